@@ -1,0 +1,168 @@
+#include "base/Files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace base::files {
+
+namespace {
+
+FileError errorFrom(int code, std::string operation, const Path& path) {
+  return FileError{code, std::move(operation), path.string()};
+}
+
+std::unexpected<FileError> failure(std::string operation, const Path& path) {
+  return std::unexpected(errorFrom(errno, std::move(operation), path));
+}
+
+// Closes a descriptor on every path out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void syncFolder(const Path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string FileError::message() const { return operation + " " + path + ": " + std::strerror(code); }
+bool FileError::isNotFound() const { return code == ENOENT; }
+bool FileError::isNoSpace() const { return code == ENOSPC || code == EDQUOT; }
+
+FileResult<Bytes> readFile(const Path& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return failure("open", path);
+  Bytes content;
+  struct stat info{};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+  std::uint8_t buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return failure("read", path);
+    }
+    if (count == 0) break;
+    content.insert(content.end(), buffer, buffer + count);
+  }
+  return content;
+}
+
+FileResult<std::string> readText(const Path& path) {
+  auto bytes = readFile(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return textOf(*bytes);
+}
+
+FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability) {
+  Path folder = path.parent_path();
+  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (fd.get() < 0) return failure("create temporary file for", path);
+  Path temporary = pattern;
+
+  auto abandon = [&](const char* operation) {
+    auto error = errorFrom(errno, operation, path);
+    ::unlink(temporary.c_str());
+    return std::unexpected(error);
+  };
+
+  struct stat existing{};
+  mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  if (::fchmod(fd.get(), mode) != 0) return abandon("set mode of");
+  if (!writeAll(fd.get(), content.data(), content.size())) return abandon("write");
+  if (durability == Durability::synced && ::fsync(fd.get()) != 0) return abandon("flush");
+  if (::close(fd.release()) != 0) return abandon("close");
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("replace");
+  if (durability == Durability::synced) syncFolder(folder);
+  return {};
+}
+
+FileResult<void> writeAtomically(const Path& path, std::string_view content, Durability durability) {
+  return writeAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()),
+                         durability);
+}
+
+FileResult<std::vector<std::string>> listFolder(const Path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return failure("list", folder);
+  std::vector<std::string> names;
+  errno = 0;
+  while (auto* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  int code = errno;
+  ::closedir(dir);
+  if (code != 0) return std::unexpected(errorFrom(code, "list", folder));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+FileResult<void> makeFolders(const Path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return std::unexpected(errorFrom(error.value(), "make folder", folder));
+  return {};
+}
+
+FileResult<void> moveItem(const Path& from, const Path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return failure("move " + from.string() + " to", to);
+  return {};
+}
+
+FileResult<void> moveWithoutReplacing(const Path& from, const Path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    return failure("move " + from.string() + " to", to);
+  return {};
+}
+
+FileResult<void> removeItem(const Path& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  if (error && error.value() != ENOENT) return std::unexpected(errorFrom(error.value(), "remove", path));
+  return {};
+}
+
+bool exists(const Path& path) {
+  struct stat info{};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace base::files

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/UUID.hpp"
+
+namespace {
+
+using base::UUID;
+
+TEST(UUID, RandomIdentifiersAreVersionFourAndDistinct) {
+  std::set<UUID> seen;
+  for (int i = 0; i < 1000; ++i) {
+    auto id = UUID::random();
+    EXPECT_EQ(id.version(), 4);
+    EXPECT_EQ(id.bytes[8] & 0xC0, 0x80);
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(UUID, TextIsUpperCaseAndRoundTrips) {
+  auto id = UUID::fromText("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->text(), "6BA7B810-9DAD-11D1-80B4-00C04FD430C8");
+  EXPECT_EQ(UUID::fromText(id->text()), id);
+}
+
+TEST(UUID, RefusesEveryOtherForm) {
+  for (const char* text : {
+           "",
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430C",     // one digit short
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430C8A",   // one digit long
+           "6BA7B8109DAD-11D1-80B4-00C04FD430C8-",    // dash moved
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430CG",    // not hexadecimal
+           "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}",  // braces
+           "6BA7B8109DAD11D180B400C04FD430C8",        // no dashes
+           " BA7B810-9DAD-11D1-80B4-00C04FD430C8",    // space
+       }) {
+    EXPECT_FALSE(UUID::fromText(text)) << text;
+  }
+}
+
+TEST(UUID, NameBasedIdentifiersMatchKnownValues) {
+  const auto dns = *UUID::fromText("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
+  const auto url = *UUID::fromText("6ba7b811-9dad-11d1-80b4-00c04fd430c8");
+  const auto oid = *UUID::fromText("6ba7b812-9dad-11d1-80b4-00c04fd430c8");
+  struct Case {
+    UUID nameSpace;
+    const char* name;
+    const char* expected;
+  };
+  for (const auto& c : {
+           Case{dns, "python.org", "886313E1-3B8A-5372-9B90-0C9AEE199E5D"},
+           Case{url, "https://tallowmere.app/", "FEFA8EB5-A0B5-59C0-BC7A-BC8AFB1414B2"},
+           Case{oid, "", "0A68EB57-C88A-5F34-9E9D-27F85E68AF4F"},
+           Case{dns, "Zo\u00eb", "11504112-53D6-5767-8AFA-3B57A834F1B0"},
+       }) {
+    auto id = UUID::nameBased(c.nameSpace, c.name);
+    EXPECT_EQ(id.text(), c.expected) << c.name;
+    EXPECT_EQ(id.version(), 5);
+  }
+}
+
+}  // namespace
