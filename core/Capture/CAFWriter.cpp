@@ -1,0 +1,242 @@
+#include "core/Capture/CAFWriter.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace tallowmere {
+
+namespace files = base::files;
+
+namespace {
+
+constexpr std::int64_t dataSizeOffset = 56;
+constexpr std::int64_t sampleRateOffset = 20;
+constexpr std::size_t paddingPiece = 1024 * 1024;
+// Our own errno for "not a readable track": no system call reports it, so it cannot be mistaken.
+constexpr int corruptFileCode = EBADMSG;
+
+std::unexpected<files::FileError> failure(const char* operation, const files::Path& path, int code = errno) {
+  return std::unexpected(files::FileError{code, operation, path.string()});
+}
+
+void putBigEndian(std::uint8_t* to, std::uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) {
+    to[i] = static_cast<std::uint8_t>(value & 0xff);
+    value >>= 8;
+  }
+}
+
+std::uint64_t readBigEndian(const std::uint8_t* from, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = (value << 8) | from[i];
+  return value;
+}
+
+std::array<std::uint8_t, CAFWriter::headerSize> header(double sampleRate) {
+  std::array<std::uint8_t, CAFWriter::headerSize> h{};
+  std::memcpy(&h[0], "caff", 4);
+  putBigEndian(&h[4], 1, 2);  // file version
+  putBigEndian(&h[6], 0, 2);  // file flags
+  std::memcpy(&h[8], "desc", 4);
+  putBigEndian(&h[12], 32, 8);
+  putBigEndian(&h[20], std::bit_cast<std::uint64_t>(sampleRate), 8);
+  std::memcpy(&h[28], "lpcm", 4);
+  putBigEndian(&h[32], 2, 4);   // little-endian integer samples
+  putBigEndian(&h[36], 2, 4);   // bytes per packet
+  putBigEndian(&h[40], 1, 4);   // frames per packet
+  putBigEndian(&h[44], 1, 4);   // channels
+  putBigEndian(&h[48], 16, 4);  // bits per channel
+  std::memcpy(&h[52], "data", 4);
+  putBigEndian(&h[56], static_cast<std::uint64_t>(std::int64_t{-1}), 8);
+  putBigEndian(&h[64], 0, 4);  // edit count
+  return h;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool readAll(int fd, std::uint8_t* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    ssize_t count = ::read(fd, data + got, size - got);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// The data size for a frame count; a count whose size overflows is a programming error.
+std::int64_t dataSize(std::int64_t frames) {
+  if (frames < 0 || frames > (std::numeric_limits<std::int64_t>::max() - 4) / 2) {
+    std::fprintf(stderr, "CAFWriter: frame count %lld has no data size\n", static_cast<long long>(frames));
+    std::abort();
+  }
+  return frames * 2 + 4;
+}
+
+bool writeSize(int fd, std::int64_t frames) {
+  std::uint8_t bytes[8];
+  putBigEndian(bytes, static_cast<std::uint64_t>(dataSize(frames)), 8);
+  return ::pwrite(fd, bytes, sizeof bytes, dataSizeOffset) == static_cast<ssize_t>(sizeof bytes);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+CAFWriter::FreeSpace CAFWriter::systemFreeSpace() {
+  return [](const files::Path& path) -> std::optional<std::int64_t> {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+  };
+}
+
+CAFWriter::CAFWriter(files::Path url, double sampleRate, int fd)
+    : url_(std::move(url)), sampleRate_(sampleRate), fd_(fd) {}
+
+CAFWriter::~CAFWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+files::FileResult<std::unique_ptr<CAFWriter>> CAFWriter::create(const files::Path& url, double sampleRate) {
+  // Replace whatever has the name, a symbolic link included, rather than write through it.
+  if (::unlink(url.c_str()) != 0 && errno != ENOENT) return failure("replace", url);
+  int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return failure("create", url);
+  auto h = header(sampleRate);
+  if (!writeAll(fd, h.data(), h.size())) {
+    int code = errno;
+    ::close(fd);
+    return failure("write header of", url, code);
+  }
+  return std::unique_ptr<CAFWriter>(new CAFWriter(url, sampleRate, fd));
+}
+
+files::FileResult<void> CAFWriter::writeAtEnd(const std::uint8_t* data, std::size_t size) {
+  if (fd_ < 0) return failure("append to", url_, EBADF);
+  if (writeAll(fd_, data, size)) return {};
+  int code = errno;
+  // Take back a partial write so that the file stays whole frames and later appends line up.
+  off_t end = static_cast<off_t>(headerSize + framesWritten_ * 2);
+  if (::ftruncate(fd_, end) == 0) ::lseek(fd_, end, SEEK_SET);
+  return failure("append to", url_, code);
+}
+
+files::FileResult<void> CAFWriter::append(std::span<const std::int16_t> samples) {
+  if (samples.empty()) return {};
+  std::vector<std::uint8_t> bytes(samples.size() * 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    auto value = static_cast<std::uint16_t>(samples[i]);
+    bytes[2 * i] = static_cast<std::uint8_t>(value & 0xff);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+  }
+  if (auto written = writeAtEnd(bytes.data(), bytes.size()); !written) return written;
+  framesWritten_ += static_cast<std::int64_t>(samples.size());
+  return {};
+}
+
+files::FileResult<void> CAFWriter::appendSilence(std::int64_t frames) {
+  static const std::vector<std::uint8_t> block(static_cast<std::size_t>(silenceBlockFrames) * 2, 0);
+  while (frames > 0) {
+    std::int64_t piece = std::min(frames, silenceBlockFrames);
+    if (auto written = writeAtEnd(block.data(), static_cast<std::size_t>(piece) * 2); !written) return written;
+    framesWritten_ += piece;
+    frames -= piece;
+  }
+  return {};
+}
+
+files::FileResult<void> CAFWriter::finish() {
+  if (fd_ < 0) return failure("finish", url_, EBADF);
+  if (!writeSize(fd_, framesWritten_)) return failure("write size of", url_);
+  ::close(fd_);
+  fd_ = -1;
+  return {};
+}
+
+std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
+  Descriptor fd(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::uint8_t h[headerSize];
+  std::size_t got = 0;
+  if (!readAll(fd.get(), h, sizeof h, got) || got < sizeof h) return std::nullopt;
+  if (std::memcmp(h, "caff", 4) != 0) return std::nullopt;
+  off_t size = ::lseek(fd.get(), 0, SEEK_END);
+  if (size < 0) return std::nullopt;
+  double rate = std::bit_cast<double>(readBigEndian(&h[sampleRateOffset], 8));
+  // Also refuses zero, negative and not-a-number rates.
+  if (!(rate >= lowestSampleRate && rate <= highestSampleRate)) return std::nullopt;
+  return Facts{rate, (static_cast<std::int64_t>(size) - headerSize) / 2};
+}
+
+bool CAFWriter::isCorruptFile(const files::FileError& error) { return error.code == corruptFileCode; }
+
+files::FileResult<void> CAFWriter::repair(const files::Path& url, std::int64_t frames, const FreeSpace& freeSpace) {
+  auto facts = inspect(url);
+  if (!facts) return failure("repair", url, corruptFileCode);
+  if (frames < 0 || frames > (std::numeric_limits<std::int64_t>::max() - headerSize) / 2)
+    return failure("repair", url, EFBIG);
+  Descriptor fd(::open(url.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return failure("open", url);
+
+  if (frames > facts->frames) {
+    std::int64_t growth = (frames - facts->frames) * 2;
+    auto free = freeSpace ? freeSpace(url.parent_path()) : std::nullopt;
+    // Unknown free space counts as none: a crafted header must not fill the disk.
+    if (!free || *free - growth < repairReserveBytes) return failure("grow", url, ENOSPC);
+    if (::lseek(fd.get(), 0, SEEK_END) < 0) return failure("seek in", url);
+    static const std::vector<std::uint8_t> zeros(paddingPiece, 0);
+    while (growth > 0) {
+      auto piece = static_cast<std::size_t>(std::min<std::int64_t>(growth, paddingPiece));
+      if (!writeAll(fd.get(), zeros.data(), piece)) return failure("grow", url);
+      growth -= static_cast<std::int64_t>(piece);
+    }
+  } else if (::ftruncate(fd.get(), static_cast<off_t>(headerSize + frames * 2)) != 0) {
+    return failure("shorten", url);
+  }
+  if (!writeSize(fd.get(), frames)) return failure("write size of", url);
+  return {};
+}
+
+}  // namespace tallowmere
