@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallowmere {
+
+// The versions of the terms and privacy policy the person accepts, and the addresses of the
+// legal pages and the download page on the maker's site.
+namespace LegalDocuments {
+
+inline constexpr int termsVersion = 1;
+// Written into every consent record.
+inline constexpr int policyVersion = 4;
+// The build setting that may hold the site's base address.
+inline constexpr std::string_view siteInfoKey = "TMSiteBaseURL";
+inline constexpr std::string_view fallbackSite = "https://tallowmere.app";
+
+// The configured base address when it is an https address with a host (kept unchanged, path
+// included); the fallback site otherwise.
+std::string site(const std::optional<std::string>& configured);
+
+std::string policyAddress(std::string_view base);
+std::string termsAddress(std::string_view base);
+std::string downloadAddress(std::string_view base);
+
+// Appends path components to an address's path with exactly one "/" between them.
+std::string appendingPath(std::string_view base, std::string_view components);
+
+}  // namespace LegalDocuments
+
+}  // namespace tallowmere
