@@ -1,0 +1,28 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+
+#include "core/Capture/ScreenFormat.hpp"
+#include "core/Capture/ScreenImage.hpp"
+#include "core/Capture/ScreenQualitySet.hpp"
+#include "core/Capture/SourceFormat.hpp"
+
+namespace tallowmere {
+
+// One display, recorded as a stream of pictures. Handlers run on the source's own threads;
+// receivers move the work to their own queue. A stopped source is not started again.
+class ScreenSource {
+ public:
+  using ImageHandler = std::function<void(const ScreenImage&)>;
+  using EventHandler = std::function<void(const ScreenEvent&)>;
+
+  virtual ~ScreenSource() = default;
+
+  virtual std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
+                                                           EventHandler onEvent) = 0;
+  // May be called in any state and more than once.
+  virtual void stop() = 0;
+};
+
+}  // namespace tallowmere
