@@ -1,0 +1,25 @@
+#include "core/Transcription/TranscriptionFailureReason.hpp"
+
+namespace tallowmere {
+
+TranscriptionFailureReason transcriptionFailureReason(ErrorCode code) {
+  using R = TranscriptionFailureReason;
+  switch (code) {
+    case ErrorCode::engineUnreachable:
+      return R::unreachable;
+    case ErrorCode::engineTimedOut:
+      return R::timedOut;
+    case ErrorCode::engineKeyRejected:
+      return R::keyRejected;
+    case ErrorCode::transcriptWriteFailed:
+      return R::saveFailed;
+    case ErrorCode::engineServiceUnreachable:
+      return R::serviceUnreachable;
+    case ErrorCode::engineServiceRefused:
+      return R::serviceRefused;
+    default:
+      return R::other;
+  }
+}
+
+}  // namespace tallowmere

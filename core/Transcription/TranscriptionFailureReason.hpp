@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "base/EnumText.hpp"
+#include "core/Logging/ErrorCode.hpp"
+
+namespace tallowmere {
+
+// Selects the words that explain a failed transcription.
+enum class TranscriptionFailureReason {
+  unreachable,
+  timedOut,
+  keyRejected,
+  saveFailed,
+  serviceUnreachable,
+  serviceRefused,
+  other,
+};
+
+// From the failure code of the transcription's error; every other code is `other`.
+TranscriptionFailureReason transcriptionFailureReason(ErrorCode code);
+
+}  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::TranscriptionFailureReason> {
+  using E = tallowmere::TranscriptionFailureReason;
+  static constexpr std::array<std::pair<E, std::string_view>, 7> cases{{
+      {E::unreachable, "unreachable"},
+      {E::timedOut, "timedOut"},
+      {E::keyRejected, "keyRejected"},
+      {E::saveFailed, "saveFailed"},
+      {E::serviceUnreachable, "serviceUnreachable"},
+      {E::serviceRefused, "serviceRefused"},
+      {E::other, "other"},
+  }};
+};
