@@ -12,6 +12,8 @@ packages=(
   libssl-dev nlohmann-json3-dev libsystemd-dev
   # core layer
   libsqlite3-dev libicu-dev
+  # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus
+  libsecret-1-dev gnome-keyring dbus-daemon
   # app layer
   qt6-base-dev qt6-base-dev-tools libgl-dev
 )

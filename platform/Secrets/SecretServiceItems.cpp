@@ -1,0 +1,106 @@
+#include "platform/Secrets/SecretServiceItems.hpp"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace tallowmere::platform {
+
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema value = {"app.tallowmere.Secret",
+                                     SECRET_SCHEMA_NONE,
+                                     {
+                                         {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     },
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
+  return &value;
+}
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorHandle = std::unique_ptr<GError, ErrorFree>;
+
+// Missing bus, no service to activate, no reply: the Secret Service is not there.
+SecretFailure failureOf(const GError* error) {
+  if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) return {SecretFailure::locked};
+  if (error->domain == G_DBUS_ERROR &&
+      (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
+       error->code == G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND || error->code == G_DBUS_ERROR_NO_SERVER ||
+       error->code == G_DBUS_ERROR_DISCONNECTED || error->code == G_DBUS_ERROR_SPAWN_EXEC_FAILED ||
+       error->code == G_DBUS_ERROR_SPAWN_CHILD_EXITED || error->code == G_DBUS_ERROR_FILE_NOT_FOUND ||
+       error->code == G_DBUS_ERROR_NO_REPLY || error->code == G_DBUS_ERROR_TIMEOUT))
+    return {SecretFailure::serviceUnavailable};
+  if (error->domain == G_IO_ERROR) return {SecretFailure::serviceUnavailable};
+  return {SecretFailure::failed};
+}
+
+// Frees the items of a search together with the list.
+struct ListFree {
+  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+
+}  // namespace
+
+SecretResult<std::optional<base::Bytes>> SecretServiceItems::read(const std::string& account) const {
+  GError* raw = nullptr;
+  // SECRET_SEARCH_ALL finds locked items too; without SECRET_SEARCH_UNLOCK nothing prompts.
+  std::unique_ptr<GList, ListFree> found(
+      secret_password_search_sync(schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL), nullptr, &raw, "service",
+                                  service_.c_str(), "account", account.c_str(), nullptr));
+  ErrorHandle error(raw);
+  if (error) return std::unexpected(failureOf(error.get()));
+  if (!found) return std::optional<base::Bytes>{};
+
+  auto* first = found.get()->data;
+  if (SECRET_IS_ITEM(first) && secret_item_get_locked(SECRET_ITEM(first)))
+    return std::unexpected(SecretFailure{SecretFailure::locked});
+
+  raw = nullptr;
+  SecretValue* value = secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(first), nullptr, &raw);
+  error.reset(raw);
+  if (error) return std::unexpected(failureOf(error.get()));
+  if (!value) return std::unexpected(SecretFailure{SecretFailure::unreadable});
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value, &length);
+  base::Bytes result(reinterpret_cast<const std::uint8_t*>(bytes),
+                     reinterpret_cast<const std::uint8_t*>(bytes) + length);
+  secret_value_unref(value);
+  return std::optional<base::Bytes>{std::move(result)};
+}
+
+SecretResult<void> SecretServiceItems::write(const std::string& account, base::ByteView bytes,
+                                             const std::string& label) const {
+  SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(bytes.data()), static_cast<gssize>(bytes.size()),
+                                        "application/octet-stream");
+  GError* raw = nullptr;
+  gboolean stored =
+      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &raw,
+                                        "service", service_.c_str(), "account", account.c_str(), nullptr);
+  secret_value_unref(value);
+  ErrorHandle error(raw);
+  if (error) return std::unexpected(failureOf(error.get()));
+  if (!stored) return std::unexpected(SecretFailure{SecretFailure::failed});
+  return {};
+}
+
+SecretResult<void> SecretServiceItems::remove(const std::string& account) const {
+  GError* raw = nullptr;
+  secret_password_clear_sync(schema(), nullptr, &raw, "service", service_.c_str(), "account", account.c_str(), nullptr);
+  ErrorHandle error(raw);
+  if (error) return std::unexpected(failureOf(error.get()));
+  return {};  // clearing nothing is not an error
+}
+
+}  // namespace tallowmere::platform

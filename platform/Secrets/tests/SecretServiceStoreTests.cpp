@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/Secrets/Identifiers.hpp"
+#include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
+#include "platform/Secrets/SecretServiceStore.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using tallowmere::platform::SecretServiceAccountKeyStore;
+using tallowmere::platform::SecretServiceStore;
+
+bool found(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A private session bus with a gnome-keyring daemon on it, unlocked with a throw-away password,
+// keeping its keyring in a temporary home. Both processes are ours and are ended by their ids.
+class PrivateKeyring {
+ public:
+  PrivateKeyring() {
+    home_ = std::filesystem::temp_directory_path() / ("tallowmere-keyring-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home_);
+    ::setenv("HOME", home_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+
+    FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (!bus) return;
+    char address[512] = {}, pid[64] = {};
+    bool read = std::fgets(address, sizeof address, bus) && std::fgets(pid, sizeof pid, bus);
+    ::pclose(bus);
+    if (!read) return;
+    busPid_ = std::atoi(pid);
+    std::string text(address);
+    text.erase(text.find_last_not_of("\n") + 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
+
+    int input[2];
+    if (::pipe(input) != 0) return;
+    keyringPid_ = ::fork();
+    if (keyringPid_ == 0) {
+      ::dup2(input[0], 0);
+      ::close(input[1]);
+      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+      ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
+               nullptr);
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    ssize_t written = ::write(input[1], "test-password", 13);
+    ::close(input[1]);
+    ready_ = written == 13 && waitForService();
+  }
+
+  ~PrivateKeyring() {
+    if (keyringPid_ > 0) {
+      ::kill(keyringPid_, SIGTERM);
+      ::waitpid(keyringPid_, nullptr, 0);
+    }
+    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  bool ready() const { return ready_; }
+
+ private:
+  static bool waitForService() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                      "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
+                      "| grep -q 'boolean true'") == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::filesystem::path home_;
+  pid_t busPid_ = -1;
+  pid_t keyringPid_ = -1;
+  bool ready_ = false;
+};
+
+// Without a Secret Service nothing is written anywhere else, and reads are failures, not "none",
+// so that identifiers are never made over items that merely could not be reached.
+// It runs first: libsecret keeps its connection to a service for the life of the process.
+TEST(SecretServiceStoreWithoutService, EveryOperationFailsAsUnavailable) {
+  auto home = std::filesystem::temp_directory_path() / ("tallowmere-nobus-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
+
+  SecretServiceStore store("app.tallowmere.test");
+  auto write = store.write(base::bytesOf("key"), SecretAccount::openAIKey);
+  ASSERT_FALSE(write);
+  EXPECT_EQ(write.error().status, SecretFailure::serviceUnavailable);
+  auto read = store.read(SecretAccount::userID);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().status, SecretFailure::serviceUnavailable);
+
+  auto ids = Identifiers::load(store);
+  EXPECT_FALSE(ids.werePersisted);
+  std::error_code ignored;
+  EXPECT_TRUE(std::filesystem::is_empty(home, ignored)) << "something was written in the clear";
+  std::filesystem::remove_all(home, ignored);
+}
+
+// One keyring for the suite: libsecret keeps its connection to a service for the life of the process.
+class SecretServiceStoreWithKeyring : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (found("dbus-daemon") && found("gnome-keyring-daemon") && found("dbus-send"))
+      keyring_ = std::make_unique<PrivateKeyring>();
+  }
+  static void TearDownTestSuite() { keyring_.reset(); }
+  void SetUp() override {
+    if (!keyring_ || !keyring_->ready()) GTEST_SKIP() << "no Secret Service could be started on this machine";
+  }
+  static inline std::unique_ptr<PrivateKeyring> keyring_;
+};
+
+TEST_F(SecretServiceStoreWithKeyring, ItemsRoundTripPerAccountAndService) {
+  SecretServiceStore store("app.tallowmere.test");
+  SecretServiceStore other("app.tallowmere.other");
+
+  auto missing = store.read(SecretAccount::openAIKey);
+  ASSERT_TRUE(missing) << missing.error().status;
+  EXPECT_FALSE(*missing);
+  EXPECT_TRUE(store.remove(SecretAccount::openAIKey));
+
+  base::Bytes binary{0x00, 0xFF, 0x10, 0x00, 0x7F};
+  ASSERT_TRUE(store.write(base::bytesOf("first"), SecretAccount::openAIKey));
+  ASSERT_TRUE(store.write(binary, SecretAccount::openAIKey));
+  ASSERT_TRUE(store.write(base::bytesOf("session"), SecretAccount::accountSession));
+
+  EXPECT_EQ(store.read(SecretAccount::openAIKey).value(), binary);
+  EXPECT_EQ(store.read(SecretAccount::accountSession).value(), base::bytesOf("session"));
+  EXPECT_FALSE(other.read(SecretAccount::openAIKey).value());
+
+  ASSERT_TRUE(store.remove(SecretAccount::openAIKey));
+  EXPECT_FALSE(store.read(SecretAccount::openAIKey).value());
+  EXPECT_EQ(store.read(SecretAccount::accountSession).value(), base::bytesOf("session"));
+}
+
+TEST_F(SecretServiceStoreWithKeyring, IdentifiersAreKeptAcrossLoads) {
+  SecretServiceStore store("app.tallowmere.ids");
+  auto first = Identifiers::load(store);
+  EXPECT_TRUE(first.werePersisted);
+  EXPECT_TRUE(first.userIDWasCreated);
+  auto second = Identifiers::load(store);
+  EXPECT_EQ(second.userID, first.userID);
+  EXPECT_EQ(second.deviceID, first.deviceID);
+  EXPECT_FALSE(second.installIDWasCreated);
+}
+
+TEST_F(SecretServiceStoreWithKeyring, AccountKeysAreItemsOfTheirOwnService) {
+  SecretServiceAccountKeyStore keys("app.tallowmere.test.account-key");
+  auto account = base::UUID::random();
+  EXPECT_FALSE(keys.attributes(account));
+  ASSERT_TRUE(keys.write(account, base::Bytes(32, 7)));
+  EXPECT_EQ(keys.read(account).value(), base::Bytes(32, 7));
+  auto attributes = keys.attributes(account);
+  ASSERT_TRUE(attributes);
+  EXPECT_EQ(*attributes, (AccountKeyStore::Attributes{false, "app.tallowmere.test.account-key"}));
+  ASSERT_TRUE(keys.remove(account));
+  EXPECT_FALSE(keys.read(account).value());
+}
+
+// Last in the suite: the keyring stays locked afterwards.
+TEST_F(SecretServiceStoreWithKeyring, LockedItemsAreFailuresAndIdentifiersAreNotMadeOverThem) {
+  SecretServiceStore store("app.tallowmere.locked");
+  auto kept = Identifiers::load(store);
+  ASSERT_TRUE(kept.werePersisted);
+  ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                        "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/aliases/default "
+                        ">/dev/null 2>&1"),
+            0);
+
+  auto read = store.read(SecretAccount::userID);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().status, SecretFailure::locked);
+  auto whileLocked = Identifiers::load(store);
+  EXPECT_FALSE(whileLocked.werePersisted);
+  EXPECT_NE(whileLocked.userID, kept.userID);
+}
+
+}  // namespace
