@@ -1,0 +1,93 @@
+#include "platform/App/SystemMachine.hpp"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "base/Files.hpp"
+
+namespace tallowmere::platform {
+
+namespace {
+
+std::optional<std::string_view> environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string_view(value);
+}
+
+std::string firstLine(const std::string& text) {
+  auto end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Strips the quotes os-release allows around a value.
+std::string_view unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+MachineClass SystemMachine::classOf(std::string_view unameMachine) {
+  return unameMachine == "aarch64" || unameMachine == "arm64" ? MachineClass::arm64 : MachineClass::x86_64;
+}
+
+std::string SystemMachine::versionOfRelease(std::string_view osRelease) {
+  std::string_view version;
+  while (!osRelease.empty()) {
+    auto end = osRelease.find('\n');
+    auto line = osRelease.substr(0, end);
+    if (line.starts_with("VERSION_ID=")) version = unquoted(line.substr(11));
+    osRelease = end == std::string_view::npos ? std::string_view() : osRelease.substr(end + 1);
+  }
+  std::vector<long> parts;
+  while (!version.empty() && parts.size() < 3) {
+    auto dot = version.find('.');
+    auto part = version.substr(0, dot);
+    if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string_view::npos) return "";
+    parts.push_back(std::strtol(std::string(part).c_str(), nullptr, 10));
+    version = dot == std::string_view::npos ? std::string_view() : version.substr(dot + 1);
+  }
+  if (parts.empty()) return "";
+  parts.resize(3, 0);
+  return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]);
+}
+
+std::string SystemMachine::localeOf(std::optional<std::string_view> lcAll, std::optional<std::string_view> lcMessages,
+                                    std::optional<std::string_view> lang) {
+  auto chosen = lcAll ? lcAll : lcMessages ? lcMessages : lang;
+  if (!chosen) return "en_US_POSIX";
+  auto name = chosen->substr(0, chosen->find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
+  return std::string(name);
+}
+
+MachineClass SystemMachine::machineClass() const {
+  utsname names{};
+  return ::uname(&names) == 0 ? classOf(names.machine) : MachineClass::x86_64;
+}
+
+std::string SystemMachine::osVersion() const {
+  auto text = base::files::readText("/etc/os-release");
+  if (!text) text = base::files::readText("/usr/lib/os-release");
+  return text ? versionOfRelease(*text) : "";
+}
+
+std::string SystemMachine::osBuild() const {
+  utsname names{};
+  return ::uname(&names) == 0 ? std::string(names.release) : "";
+}
+
+std::string SystemMachine::modelIdentifier() const {
+  auto text = base::files::readText("/sys/class/dmi/id/product_name");
+  return text ? firstLine(*text) : "";
+}
+
+std::string SystemMachine::localeIdentifier() const {
+  return localeOf(environment("LC_ALL"), environment("LC_MESSAGES"), environment("LANG"));
+}
+
+}  // namespace tallowmere::platform

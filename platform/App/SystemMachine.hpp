@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/App/MachineFacts.hpp"
+
+namespace tallowmere::platform {
+
+// The machine facts of a Linux system: the processor class and kernel release from uname, the
+// distribution's version from /etc/os-release, the model from the firmware's DMI product name
+// and the locale from the environment. Read on every access; an unreadable fact is empty text.
+class SystemMachine final : public MachineFacts {
+ public:
+  MachineClass machineClass() const override;
+  bool isRunningTranslated() const override { return false; }  // no translation layer is detected
+  std::string osVersion() const override;
+  std::string osBuild() const override;
+  std::string modelIdentifier() const override;
+  std::string localeIdentifier() const override;
+
+  // The pieces, open for tests.
+  static MachineClass classOf(std::string_view unameMachine);
+  // VERSION_ID of an os-release text as three numbers ("12" gives "12.0.0", "22.04" "22.4.0");
+  // empty when there is none or it is not numeric.
+  static std::string versionOfRelease(std::string_view osRelease);
+  // "en_US.UTF-8@euro" gives "en_US"; "C" and "POSIX" give "en_US_POSIX".
+  static std::string localeOf(std::optional<std::string_view> lcAll, std::optional<std::string_view> lcMessages,
+                              std::optional<std::string_view> lang);
+};
+
+}  // namespace tallowmere::platform
