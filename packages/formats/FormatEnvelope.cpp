@@ -1,0 +1,37 @@
+#include "packages/formats/FormatEnvelope.hpp"
+
+#include "packages/formats/JSONCoding.hpp"
+
+namespace marlowgate {
+
+void decode(ObjectReader& in, FormatEnvelope& envelope) {
+  in.field("formatVersion", envelope.formatVersion);
+  in.field("kind", envelope.kind);
+  in.field("userID", envelope.userID);
+  // A document's own "id" member may hold anything; only UUID text makes it the envelope's id.
+  auto* id = in.value("id");
+  auto* text = id ? id->string() : nullptr;
+  envelope.id = text ? base::UUID::fromText(*text) : std::nullopt;
+}
+
+void encode(ObjectWriter& out, const FormatEnvelope& envelope) {
+  out.field("formatVersion", envelope.formatVersion);
+  out.field("kind", envelope.kind);
+  out.field("userID", envelope.userID);
+  out.field("id", envelope.id);
+}
+
+std::expected<FormatEnvelope, FormatFailure> FormatEnvelope::fromDocument(const JSONValue& document) {
+  if (!document.object()) return std::unexpected(FormatFailure::noEnvelope);
+  auto envelope = fromJSON<FormatEnvelope>(document);
+  if (!envelope || envelope->formatVersion <= 0) return std::unexpected(FormatFailure::noEnvelope);
+  return std::move(*envelope);
+}
+
+std::expected<FormatEnvelope, FormatFailure> FormatEnvelope::read(std::string_view bytes) {
+  auto document = JSONValue::parse(bytes);
+  if (!document) return std::unexpected(FormatFailure::notJSON);
+  return fromDocument(*document);
+}
+
+}  // namespace marlowgate

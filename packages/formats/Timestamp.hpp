@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "packages/formats/LocalDateTime.hpp"
+
+namespace marlowgate {
+
+// A moment together with the UTC offset in force where it was taken. The same moment taken at two
+// offsets gives two different values. Text: "2023-11-14T23:13:20.123+01:00" (always three fraction
+// digits when written; 0 to 3 accepted when read).
+struct Timestamp {
+  using Date = std::chrono::system_clock::time_point;
+
+  std::int64_t millisecondsSince1970 = 0;
+  std::int32_t offsetSeconds = 0;  // east of UTC
+
+  // The date rounded to the millisecond (halves away from zero).
+  static Timestamp at(Date date, std::int32_t offsetSeconds);
+  // With the offset of the process's local zone at that date (the C library's tm_gmtoff).
+  static Timestamp inLocalZone(Date date);
+  // From seconds since 1970; NaN gives 0 and values beyond the 64-bit millisecond range are
+  // clamped, never converted with undefined behaviour.
+  static Timestamp fromSeconds(double secondsSince1970, std::int32_t offsetSeconds);
+  static std::optional<Timestamp> fromText(std::string_view text);
+
+  // Milliseconds divided by 1000, clamped to the range the system clock can hold.
+  Date date() const;
+  LocalDateTime local() const;
+  std::string text() const;
+
+  bool operator==(const Timestamp&) const = default;
+};
+
+}  // namespace marlowgate
