@@ -1,14 +1,18 @@
 #include "core/Formatting/DisplayFormats.hpp"
 
 #include <pwd.h>
+#include <unicode/dtptngen.h>
 #include <unicode/fmtable.h>
 #include <unicode/formattedvalue.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
+#include <unicode/simpletz.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 #include <unistd.h>
 
@@ -38,14 +42,15 @@ std::string utf8(const icu::UnicodeString& text) {
   return out;
 }
 
+// Accepts both "de_DE" and the BCP 47 spelling "de-DE".
 icu::Locale makeLocale(std::string_view identifier) {
   const std::string name(identifier);
-  icu::Locale locale = name.find('-') != std::string::npos ? [&] {
+  if (name.find('-') != std::string::npos) {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale tagged = icu::Locale::forLanguageTag(name, status);
-    return U_SUCCESS(status) ? tagged : icu::Locale(name.c_str());
-  }()
-                                                            : icu::Locale(name.c_str());
+    if (U_SUCCESS(status) && !tagged.isBogus()) return tagged;
+  }
+  icu::Locale locale(name.c_str());
   return locale.isBogus() ? icu::Locale::getRoot() : locale;
 }
 
@@ -77,6 +82,79 @@ class FormatterCache {
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<Formatter>> formatters_;
 };
+
+// ---- Moments ---------------------------------------------------------------------------------
+
+// The fields each kind of moment shows, as date-time skeletons: the locale picks their order,
+// punctuation and connecting words, and "j" its own 12- or 24-hour clock with an abbreviated
+// day-period marker where it uses one.
+enum class Fields { start, spokenStart, day, heading, time };
+
+const char16_t* skeleton(Fields fields) {
+  switch (fields) {
+    case Fields::start:
+      return u"EEEdMMMyjm";
+    case Fields::spokenStart:
+      return u"EEEEdMMMMjm";
+    case Fields::day:
+      return u"EEEdMMM";
+    case Fields::heading:
+      return u"EEEEdMMMM";
+    case Fields::time:
+      return u"jm";
+  }
+  return u"";
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(Fields fields, const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (U_FAILURE(status) || !generator) return nullptr;
+  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton(fields)), status);
+  auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  if (U_FAILURE(status)) return nullptr;
+  // Our dates are proleptic Gregorian throughout; ICU's Gregorian calendar would switch to the
+  // Julian one before 1582.
+  if (const auto* gregorian = dynamic_cast<const icu::GregorianCalendar*>(formatter->getCalendar())) {
+    auto proleptic = std::unique_ptr<icu::GregorianCalendar>(gregorian->clone());
+    proleptic->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    if (U_SUCCESS(status)) formatter->adoptCalendar(proleptic.release());
+  }
+  return U_SUCCESS(status) ? std::move(formatter) : nullptr;
+}
+
+FormatterCache<icu::SimpleDateFormat>& dateFormats(Fields fields) {
+  static std::array<std::unique_ptr<FormatterCache<icu::SimpleDateFormat>>, 5> caches = [] {
+    std::array<std::unique_ptr<FormatterCache<icu::SimpleDateFormat>>, 5> made;
+    for (std::size_t index = 0; index < made.size(); ++index) {
+      const auto kind = static_cast<Fields>(index);
+      made[index] = std::make_unique<FormatterCache<icu::SimpleDateFormat>>(
+          [kind](const icu::Locale& locale) { return makeDateFormat(kind, locale); });
+    }
+    return made;
+  }();
+  return *caches[static_cast<std::size_t>(fields)];
+}
+
+// The platform's zones reach 18 hours either way; a larger offset is shown in UTC.
+constexpr std::int32_t kLargestOffset = 18 * 3600;
+
+std::string formatInstant(Fields fields, double millisecondsSince1970, std::int32_t offsetSeconds,
+                          std::string_view locale) {
+  if (offsetSeconds > kLargestOffset || offsetSeconds < -kLargestOffset) offsetSeconds = 0;
+  return dateFormats(fields).with(locale, [&](icu::SimpleDateFormat* formatter, const icu::Locale&) {
+    if (formatter == nullptr) return std::string();
+    formatter->adoptTimeZone(new icu::SimpleTimeZone(offsetSeconds * 1000, icu::UnicodeString(u"offset")));
+    icu::UnicodeString text;
+    formatter->format(millisecondsSince1970, text);
+    return utf8(text);
+  });
+}
+
+std::string formatMoment(Fields fields, const marlowgate::Timestamp& moment, std::string_view locale) {
+  return formatInstant(fields, static_cast<double>(moment.millisecondsSince1970), moment.offsetSeconds, locale);
+}
 
 // ---- Lengths of time -------------------------------------------------------------------------
 
@@ -224,6 +302,35 @@ std::string zeroBytes(std::string_view locale) {
 }
 
 }  // namespace
+
+std::string recordingStart(const marlowgate::Timestamp& start, std::string_view locale) {
+  return formatMoment(Fields::start, start, locale);
+}
+
+std::string recordingStart(const marlowgate::LocalDateTime& start, std::string_view locale) {
+  if (!marlowgate::LocalDateTime::fromFields(start.year, start.month, start.day, start.hour, start.minute,
+                                             start.second))
+    return "";
+  return formatInstant(Fields::start, static_cast<double>(start.secondsSinceEpoch()) * 1000, 0, locale);
+}
+
+std::string recordingStartSpoken(const marlowgate::Timestamp& start, std::string_view locale) {
+  return formatMoment(Fields::spokenStart, start, locale);
+}
+
+std::string rowDay(const marlowgate::Timestamp& moment, std::string_view locale) {
+  return formatMoment(Fields::day, moment, locale);
+}
+
+std::string dayHeading(const marlowgate::Timestamp& moment, std::string_view locale) {
+  return formatMoment(Fields::heading, moment, locale);
+}
+
+std::string rowTime(const marlowgate::Timestamp& moment, std::string_view locale) {
+  return formatMoment(Fields::time, moment, locale);
+}
+
+std::string timeOfDay(const marlowgate::Timestamp& moment, std::string_view locale) { return rowTime(moment, locale); }
 
 std::string audioLength(double seconds, std::string_view locale) {
   return length<UMEASFMT_WIDTH_WIDE>(seconds, locale);

@@ -6,14 +6,34 @@
 #include <string>
 #include <string_view>
 
+#include "packages/formats/LocalDateTime.hpp"
+#include "packages/formats/Timestamp.hpp"
+
 namespace tallowmere {
 
-// Every text the interface shows for a length of time, a size, a rate, a fraction or a folder.
+// Every text the interface shows for a moment, a length of time, a size, a rate, a fraction or a folder.
 // Pure functions; the words, their order and punctuation come from the locale's data (ICU), the
 // choices made here are which fields and units are shown, in which width, and how values are
 // clamped and rounded first. `locale` is an ICU or BCP 47 locale identifier ("en_US", "de-DE").
 // Formatters are made once per locale and kept; every function is safe to call from any thread.
 namespace DisplayFormats {
+
+// Moments are shown at the wall-clock time they had where they were taken (the Timestamp's own
+// UTC offset, or UTC for an offset beyond 18 hours), whatever zone the person is in now.
+// Abbreviated weekday, day, abbreviated month, year, hour and minute.
+std::string recordingStart(const marlowgate::Timestamp& start, std::string_view locale);
+// The same fields for a wall-clock time, shown exactly as its fields say; empty for a time that
+// does not exist.
+std::string recordingStart(const marlowgate::LocalDateTime& start, std::string_view locale);
+// Wide weekday, day, wide month, hour and minute (no year): the spoken label of a records-list row.
+std::string recordingStartSpoken(const marlowgate::Timestamp& start, std::string_view locale);
+// Abbreviated weekday, day and abbreviated month.
+std::string rowDay(const marlowgate::Timestamp& moment, std::string_view locale);
+// Wide weekday, day and wide month.
+std::string dayHeading(const marlowgate::Timestamp& moment, std::string_view locale);
+// Hour and minute, with the locale's choice of a 12- or 24-hour clock.
+std::string rowTime(const marlowgate::Timestamp& moment, std::string_view locale);
+std::string timeOfDay(const marlowgate::Timestamp& moment, std::string_view locale);
 
 // A length in one unit with wide unit names: seconds up to 59, then whole minutes (never hours).
 std::string audioLength(double seconds, std::string_view locale);
