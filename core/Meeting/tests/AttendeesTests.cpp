@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Meeting/Attendees.hpp"
@@ -221,6 +222,29 @@ TEST(Attendees, ListOrderFollowsTheLocalesCollation) {
   const std::vector<Attendees::ListEntry> entries = {{"\u00d6rjan", 0}, {"Zelda", 0}, {"Olle", 0}};
   EXPECT_EQ(Attendees::listOrder(entries, "sv_SE"), (std::vector<std::size_t>{2, 1, 0}));
   EXPECT_EQ(Attendees::listOrder(entries, "en_US"), (std::vector<std::size_t>{2, 0, 1}));
+}
+
+// Each thread walks characters with its own iterator; several threads at once get the same answers.
+TEST(Attendees, RulesGiveTheSameAnswersFromManyThreadsAtOnce) {
+  const std::string pasted =
+      "Ann" + kNoBreakSpace + "Lee, Bob\r\n" + kCapitalIWithDot + "pek," + kDecomposedEAcute + "mile";
+  const auto answers = [&] {
+    std::string all;
+    for (const std::string& name : Attendees::parse(pasted)) all += Attendees::key(name) + "|";
+    for (const std::string& name : Attendees::suggestions("b", {"Ann Lee", "Bob", "Bea Bo"}, {"Ben"}, {}, 5))
+      all += name + ";";
+    return all;
+  };
+  const std::string expected = answers();
+  ASSERT_EQ(expected, "ann lee|bob|i" + kCombiningDotAbove + "pek|" + kPrecomposedEAcute + "mile|Bob;Bea Bo;Ben;");
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results)
+    threads.emplace_back([&result, &answers] {
+      for (int round = 0; round < 200; ++round) result = answers();
+    });
+  for (auto& thread : threads) thread.join();
+  for (const auto& result : results) EXPECT_EQ(result, expected);
 }
 
 TEST(Attendees, NoSavedVoicesHasNoNames) { EXPECT_TRUE(NoSavedVoices().names().empty()); }
