@@ -16,6 +16,10 @@ packages=(
   libsecret-1-dev gnome-keyring dbus-daemon
   # app layer
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # platform capture: sound server, X11 screen grabs, logind over D-Bus, camera headers
+  libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-randr0-dev linux-libc-dev
+  # platform capture tests: a private sound server, a virtual X display, a private D-Bus
+  pulseaudio pulseaudio-utils xvfb dbus-daemon
 )
 
 missing=()

@@ -1,0 +1,205 @@
+#include "platform/Capture/PulseRecorder.hpp"
+
+#include <pulse/pulseaudio.h>
+#include <time.h>
+
+#include "platform/Capture/PulseConnection.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+double monotonicSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct DeviceSpec {
+  pa_threaded_mainloop* loop = nullptr;
+  bool done = false;
+  bool found = false;
+  pa_sample_spec format{};
+  pa_channel_map map{};
+};
+
+void deviceSpec(pa_context*, const pa_source_info* info, int eol, void* data) {
+  auto* answer = static_cast<DeviceSpec*>(data);
+  if (eol == 0 && info) {
+    answer->found = true;
+    answer->format = info->sample_spec;
+    answer->map = info->channel_map;
+    return;
+  }
+  answer->done = true;
+  pa_threaded_mainloop_signal(answer->loop, 0);
+}
+
+}  // namespace
+
+// Lives on the connection's thread while the stream runs.
+struct PulseRecorder::Stream {
+  PulseRecorder::Options options;
+  pa_threaded_mainloop* loop = nullptr;
+  pa_stream* stream = nullptr;
+  double sampleRate = 0;
+  int channels = 1;
+  std::vector<float> scratch;
+  bool sawReady = false;
+
+  static void stateChanged(pa_stream* stream, void* data) {
+    auto* self = static_cast<Stream*>(data);
+    const auto state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) self->sawReady = true;
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+      const int error = pa_context_errno(pa_stream_get_context(stream));
+      if (self->sawReady && self->options.failed) self->options.failed(error > 0 ? error : -1);
+    }
+    pa_threaded_mainloop_signal(self->loop, 0);
+  }
+
+  static void moved(pa_stream* stream, void* data) {
+    auto* self = static_cast<Stream*>(data);
+    if (self->options.moved) self->options.moved(pa_stream_get_device_index(stream));
+  }
+
+  // Reads every fragment the server has ready; runs on the connection's thread.
+  static void readable(pa_stream* stream, size_t, void* data) {
+    auto* self = static_cast<Stream*>(data);
+    for (;;) {
+      const void* bytes = nullptr;
+      size_t size = 0;
+      if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0) return;
+      if (bytes) {
+        pa_usec_t latency = 0;
+        int negative = 0;
+        double late = 0;
+        if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative) late = double(latency) / 1e6;
+        const std::span<const float> samples(static_cast<const float*>(bytes), size / sizeof(float));
+        pushMono(samples, self->channels, monotonicSeconds() - late, self->sampleRate, self->scratch,
+                 self->options.push);
+      }
+      pa_stream_drop(stream);  // also skips a hole (no bytes) in the stream
+    }
+  }
+};
+
+std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options options) {
+  auto connection = PulseConnection::open("Tallowmere recorder");
+  if (!connection) return std::unexpected(connection.error());
+  std::unique_ptr<PulseRecorder> recorder(new PulseRecorder());
+  recorder->connection_ = std::move(*connection);
+  PulseConnection& link = *recorder->connection_;
+  PulseConnection::Lock lock(link);
+
+  // Record at the device's own rate and channel layout, so that the server converts nothing.
+  DeviceSpec device;
+  device.loop = link.loop();
+  const std::string deviceName = options.device.value_or("@DEFAULT_SOURCE@");
+  pa_operation* query = pa_context_get_source_info_by_name(link.context(), deviceName.c_str(), deviceSpec, &device);
+  if (!query) return std::unexpected(pa_context_errno(link.context()));
+  const double deadline = PulseConnection::deadlineFromNow();
+  while (!device.done)
+    if (!link.waitUntil(deadline)) {
+      pa_operation_cancel(query);
+      pa_operation_unref(query);
+      return std::unexpected(PA_ERR_TIMEOUT);
+    }
+  pa_operation_unref(query);
+  if (!device.found) return std::unexpected(PA_ERR_NOENTITY);
+
+  auto stream = std::make_unique<Stream>();
+  stream->options = std::move(options);
+  stream->loop = link.loop();
+  stream->sampleRate = device.format.rate;
+  stream->channels = device.format.channels;
+  stream->scratch.assign(std::size_t(std::max(1, stream->options.maxFrames)), 0.0f);
+
+  pa_sample_spec wanted{PA_SAMPLE_FLOAT32NE, device.format.rate, device.format.channels};
+  stream->stream = pa_stream_new(link.context(), "Tallowmere recording", &wanted, &device.map);
+  if (!stream->stream) return std::unexpected(pa_context_errno(link.context()));
+  pa_stream_set_state_callback(stream->stream, Stream::stateChanged, stream.get());
+  pa_stream_set_read_callback(stream->stream, Stream::readable, stream.get());
+  pa_stream_set_moved_callback(stream->stream, Stream::moved, stream.get());
+
+  // About 20 ms per fragment keeps chunks small and the host times close.
+  pa_buffer_attr buffer{};
+  buffer.maxlength = std::uint32_t(-1);
+  buffer.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &wanted));
+  auto flags =
+      pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+  if (stream->options.pinned) flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
+  const char* target = stream->options.device ? stream->options.device->c_str() : nullptr;
+  auto fail = [&](int error) {
+    pa_stream_set_state_callback(stream->stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream->stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream->stream, nullptr, nullptr);
+    pa_stream_disconnect(stream->stream);
+    pa_stream_unref(stream->stream);
+    return std::unexpected(error > 0 ? error : -1);
+  };
+  if (pa_stream_connect_record(stream->stream, target, &buffer, flags) < 0)
+    return fail(pa_context_errno(link.context()));
+  const double ready = PulseConnection::deadlineFromNow();
+  for (;;) {
+    const auto state = pa_stream_get_state(stream->stream);
+    if (state == PA_STREAM_READY) break;
+    if (!PA_STREAM_IS_GOOD(state)) return fail(pa_context_errno(link.context()));
+    if (!link.waitUntil(ready)) return fail(PA_ERR_TIMEOUT);
+  }
+  recorder->sampleRate_ = stream->sampleRate;
+  recorder->stream_ = std::move(stream);
+  return recorder;
+}
+
+PulseRecorder::~PulseRecorder() {
+  if (stream_ && connection_) {
+    PulseConnection::Lock lock(*connection_);
+    pa_stream_set_state_callback(stream_->stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_->stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_->stream, nullptr, nullptr);
+    pa_stream_disconnect(stream_->stream);
+    pa_stream_unref(stream_->stream);
+  }
+  connection_.reset();  // stops the thread before the stream's state goes away
+  stream_.reset();
+}
+
+std::string PulseRecorder::sourceName() const {
+  PulseConnection::Lock lock(*connection_);
+  const char* name = pa_stream_get_device_name(stream_->stream);
+  return name ? name : "";
+}
+
+namespace {
+struct MoveAnswer {
+  pa_threaded_mainloop* loop = nullptr;
+  bool done = false;
+  bool success = false;
+};
+void moveDone(pa_context*, int success, void* data) {
+  auto* answer = static_cast<MoveAnswer*>(data);
+  answer->success = success != 0;
+  answer->done = true;
+  pa_threaded_mainloop_signal(answer->loop, 0);
+}
+}  // namespace
+
+bool PulseRecorder::moveTo(const std::string& sourceName) {
+  if (connection_->isOnLoopThread()) return false;
+  PulseConnection::Lock lock(*connection_);
+  MoveAnswer answer;
+  answer.loop = connection_->loop();
+  pa_operation* operation = pa_context_move_source_output_by_name(
+      connection_->context(), pa_stream_get_index(stream_->stream), sourceName.c_str(), moveDone, &answer);
+  if (!operation) return false;
+  const double deadline = PulseConnection::deadlineFromNow();
+  while (!answer.done)
+    if (!connection_->waitUntil(deadline)) {
+      pa_operation_cancel(operation);
+      break;
+    }
+  pa_operation_unref(operation);
+  return answer.success;
+}
+
+}  // namespace tallowmere::platform

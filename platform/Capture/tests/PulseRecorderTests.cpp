@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <pulse/def.h>
+
+#include "platform/Capture/AudioDevices.hpp"
+#include "platform/Capture/PulseRecorder.hpp"
+#include "platform/Capture/PulseSoundServer.hpp"
+#include "platform/Capture/tests/PulseServer.hpp"
+#include "platform/Capture/tests/Recording.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+using testing::monotonicNow;
+using testing::PulseServer;
+using testing::Recording;
+
+TEST(PulseSoundServerTest, ReadsTheDevicesOfARunningServer) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  auto server = PulseSoundServer::open();
+  ASSERT_TRUE(server.has_value()) << server.error();
+  AudioDevices devices(*server);
+
+  const auto output = devices.defaultOutput();
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(output->name, "tallowmere_test");
+  EXPECT_EQ(output->monitorSourceName, "tallowmere_test.monitor");
+  EXPECT_EQ(output->sampleRate, 48000);
+  EXPECT_EQ(devices.defaultOutputKind(), AudioDeviceKind::virtualDevice);  // a null output is no hardware
+  const auto sources = (*server)->sources();
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_TRUE(sources[0].isMonitor);
+  EXPECT_EQ(devices.builtInInput(), std::nullopt);
+  EXPECT_EQ((*server)->source("no-such-source"), std::nullopt);
+}
+
+TEST(PulseSoundServerTest, AnnouncesANewDefaultOutput) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  auto server = PulseSoundServer::open();
+  ASSERT_TRUE(server.has_value());
+  std::mutex mutex;
+  std::condition_variable told;
+  bool defaultsChanged = false;
+  auto subscription = (*server)->subscribe([&](const SoundServerChange& change) {
+    std::lock_guard guard(mutex);
+    if (change.kind == SoundServerChange::Kind::defaults) defaultsChanged = true;
+    told.notify_all();
+  });
+  ASSERT_TRUE(pulse.control("load-module module-null-sink sink_name=second"));
+  ASSERT_TRUE(pulse.control("set-default-sink second"));
+  std::unique_lock guard(mutex);
+  EXPECT_TRUE(told.wait_for(guard, std::chrono::seconds(5), [&] { return defaultsChanged; }));
+  guard.unlock();
+  EXPECT_EQ((*server)->defaultSinkName(), "second");
+}
+
+TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  Recording recording;
+  PulseRecorder::Options options;
+  options.device = "tallowmere_test.monitor";
+  options.maxFrames = 256;
+  options.push = [&](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
+  const double before = monotonicNow();
+  auto recorder = PulseRecorder::start(options);
+  ASSERT_TRUE(recorder.has_value()) << recorder.error();
+  EXPECT_EQ((*recorder)->sampleRate(), 48000);
+  EXPECT_EQ((*recorder)->sourceName(), "tallowmere_test.monitor");
+
+  ASSERT_TRUE(pulse.playTone(440, 0.5, 1.0));
+  EXPECT_TRUE(recording.waitForSound(0.5));
+  recorder->reset();
+  const double after = monotonicNow();
+
+  const auto chunks = recording.chunks();
+  ASSERT_FALSE(chunks.empty());
+  double previous = 0;
+  for (const auto& chunk : chunks) {
+    EXPECT_LE(chunk.samples.size(), 256u);
+    EXPECT_EQ(chunk.sampleRate, 48000);
+    EXPECT_GE(chunk.hostSeconds, before - 1.0);  // less the latency, but not by seconds
+    EXPECT_LE(chunk.hostSeconds, after);
+    EXPECT_GE(chunk.hostSeconds, previous - 0.005);  // in order, give or take the latency estimate
+    previous = chunk.hostSeconds;
+  }
+  const auto tone = recording.tone(48000);
+  EXPECT_NEAR(tone.peak, 0.5, 0.05);  // both channels carried the tone: their mean is the tone
+  EXPECT_NEAR(tone.hertz, 440, 15);
+}
+
+TEST(PulseRecorderTest, FailsAtOnceWithoutAServerOrASource) {
+  {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.ready()) << pulse.log();
+    PulseRecorder::Options options;
+    options.device = "no-such-source";
+    options.push = [](double, double, std::span<const float>) { return true; };
+    auto recorder = PulseRecorder::start(options);
+    ASSERT_FALSE(recorder.has_value());
+    EXPECT_EQ(recorder.error(), PA_ERR_NOENTITY);
+  }
+  ::setenv("PULSE_SERVER", "unix:/nonexistent/tallowmere/native", 1);
+  PulseRecorder::Options options;
+  options.push = [](double, double, std::span<const float>) { return true; };
+  const double before = monotonicNow();
+  auto recorder = PulseRecorder::start(options);
+  ::unsetenv("PULSE_SERVER");
+  ASSERT_FALSE(recorder.has_value());
+  EXPECT_GT(recorder.error(), 0);
+  EXPECT_LT(monotonicNow() - before, 6.0);
+}
+
+}  // namespace
+}  // namespace tallowmere::platform
