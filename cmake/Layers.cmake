@@ -26,7 +26,18 @@ function(tallowmere_layer name)
     target_compile_options(${name}_tests PRIVATE ${TALLOWMERE_WARNINGS})
     target_compile_definitions(${name}_tests PRIVATE TALLOWMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    tallowmere_add_gtest(${name}_tests)
   endif()
+endfunction()
+
+# A test executable runs as a few shards, each one process that runs its share of the cases:
+# starting a sanitized process per case costs more than most cases do.
+set(TALLOWMERE_TEST_SHARDS 4)
+function(tallowmere_add_gtest target)
+  math(EXPR last "${TALLOWMERE_TEST_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target}.shard${index} PROPERTIES ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${TALLOWMERE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen")
+  endforeach()
 endfunction()
