@@ -116,8 +116,8 @@ class PulseServer {
   bool playTone(double hertz, double amplitude, double seconds, const char* sink = nullptr) const {
     const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, 48000, 2};
     int error = 0;
-    pa_simple* player = pa_simple_new(nullptr, "tallowmere test tone", PA_STREAM_PLAYBACK, sink, "tone", &format, nullptr,
-                                      nullptr, &error);
+    pa_simple* player = pa_simple_new(nullptr, "tallowmere test tone", PA_STREAM_PLAYBACK, sink, "tone", &format,
+                                      nullptr, nullptr, &error);
     if (!player) return false;
     const int frames = int(seconds * format.rate);
     std::vector<float> samples(std::size_t(frames) * 2);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/MainQueue.hpp"
+#include "platform/Capture/IdleSleepGuard.hpp"
+#include "platform/Capture/Logind.hpp"
+#include "platform/Capture/SystemEvents.hpp"
+#include "platform/Capture/tests/MockLogind.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+using testing::MockLogind;
+using testing::PrivateBus;
+
+TEST(IdleSleepGuardTest, HoldsOneIdleLockUntilReleased) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ready());
+  MockLogind logind;
+  ASSERT_TRUE(logind.ready());
+
+  IdleSleepGuard guard;
+  guard.release();  // without a hold: nothing happens
+  EXPECT_TRUE(logind.inhibitors().empty());
+
+  guard.hold();
+  guard.hold();  // holds do not nest
+  ASSERT_EQ(logind.inhibitors().size(), 1u);
+  EXPECT_EQ(logind.inhibitors()[0].what, "idle");
+  EXPECT_EQ(logind.inhibitors()[0].mode, "block");
+  EXPECT_EQ(logind.inhibitors()[0].why, "Tallowmere is recording");
+  EXPECT_TRUE(guard.isHeld());
+  EXPECT_TRUE(logind.isHeld(0));
+
+  guard.release();
+  EXPECT_FALSE(guard.isHeld());
+  EXPECT_FALSE(logind.isHeld(0, true));
+
+  guard.hold();
+  ASSERT_EQ(logind.inhibitors().size(), 2u);
+  EXPECT_TRUE(logind.isHeld(1));
+}
+
+TEST(IdleSleepGuardTest, WithoutLogindTheRecordingGoesOnUnguarded) {
+  PrivateBus bus;  // a bus on which nobody answers for logind
+  ASSERT_TRUE(bus.ready());
+  IdleSleepGuard guard;
+  const auto before = std::chrono::steady_clock::now();
+  guard.hold();
+  EXPECT_FALSE(guard.isHeld());
+  guard.release();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(6));
+}
+
+TEST(LogindTest, LidStateComesFromLogindAndIsUnknownWithoutIt) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ready());
+  {
+    MockLogind logind;
+    ASSERT_TRUE(logind.ready());
+    auto connection = Logind::connect();
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(connection->lidClosed(), false);
+    logind.setLidClosed(true);
+    EXPECT_EQ(connection->lidClosed(), true);
+    EXPECT_EQ(connection->sessionPath(), MockLogind::sessionPath);
+  }
+  auto connection = Logind::connect();
+  ASSERT_TRUE(connection.has_value());
+  EXPECT_EQ(connection->lidClosed(), std::nullopt);
+}
+
+// Drains the main queue until `done` holds, for at most 5 s.
+template <typename Done>
+bool drainUntil(base::ManualMainQueue& main, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    main.drain();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct Told {
+  int willSleep = 0, didWake = 0, locked = 0, unlocked = 0;
+};
+
+TEST(SystemEventsTest, SleepWaitsForTheCutAndWakeTakesTheDelayAgain) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ready());
+  MockLogind logind;
+  ASSERT_TRUE(logind.ready());
+  base::ManualMainQueue main;
+  Told told;
+  bool delayHeldDuringWillSleep = false;
+  SystemEvents::Callbacks callbacks;
+  callbacks.willSleep = [&] {
+    ++told.willSleep;
+    delayHeldDuringWillSleep = logind.isHeld(0);
+  };
+  callbacks.didWake = [&] { ++told.didWake; };
+  SystemEvents events(callbacks, main);
+  ASSERT_TRUE(logind.waitForInhibitors(1));
+  EXPECT_EQ(logind.inhibitors()[0].what, "sleep");
+  EXPECT_EQ(logind.inhibitors()[0].mode, "delay");
+  EXPECT_TRUE(events.holdsSleepDelay());
+
+  logind.prepareForSleep(true);
+  // Until the main thread has run `willSleep` (the recording closes its cut there), the machine waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(logind.isHeld(0));
+  ASSERT_TRUE(drainUntil(main, [&] { return told.willSleep == 1; }));
+  EXPECT_TRUE(delayHeldDuringWillSleep);
+  EXPECT_FALSE(logind.isHeld(0, true));
+  EXPECT_FALSE(events.holdsSleepDelay());
+
+  logind.prepareForSleep(false);
+  ASSERT_TRUE(drainUntil(main, [&] { return told.didWake == 1; }));
+  ASSERT_TRUE(logind.waitForInhibitors(2));
+  EXPECT_EQ(logind.inhibitors()[1].mode, "delay");
+  EXPECT_TRUE(logind.isHeld(1));
+}
+
+TEST(SystemEventsTest, LockAndUnlockOfTheSessionAndNothingAfterStop) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ready());
+  MockLogind logind;
+  ASSERT_TRUE(logind.ready());
+  base::ManualMainQueue main;
+  Told told;
+  SystemEvents::Callbacks callbacks;
+  callbacks.screenLocked = [&] { ++told.locked; };
+  callbacks.screenUnlocked = [&] { ++told.unlocked; };
+  callbacks.willSleep = [&] { ++told.willSleep; };
+  SystemEvents events(callbacks, main);
+  ASSERT_TRUE(logind.waitForInhibitors(1));
+
+  logind.sessionSignal("Lock");
+  ASSERT_TRUE(drainUntil(main, [&] { return told.locked == 1; }));
+  logind.sessionSignal("Unlock");
+  ASSERT_TRUE(drainUntil(main, [&] { return told.unlocked == 1; }));
+
+  events.stop();
+  events.stop();
+  EXPECT_FALSE(logind.isHeld(0, true));  // the delay lock goes with the events
+  logind.sessionSignal("Lock");
+  logind.prepareForSleep(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  main.drain();
+  EXPECT_EQ(told.locked, 1);
+  EXPECT_EQ(told.willSleep, 0);
+}
+
+}  // namespace
+}  // namespace tallowmere::platform

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tallowmere::platform::testing {
+
+// A private message bus (dbus-daemon) that stands in for the system bus while it lives:
+// DBUS_SYSTEM_BUS_ADDRESS points to it. `ready()` is false when it did not come up within 10 s.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    folder_ = std::filesystem::temp_directory_path() / ("tallowmere-bus-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    address_ = "unix:path=" + (folder_ / "bus").string();
+    {
+      std::ofstream config(folder_ / "bus.conf");
+      config << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+             << "<busconfig><type>session</type><listen>" << address_ << "</listen>"
+             << "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+             << "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    }
+    const std::string configArgument = "--config-file=" + (folder_ / "bus.conf").string();
+    std::vector<std::string> arguments{"dbus-daemon", configArgument, "--nofork", "--nopidfile"};
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = 0;
+      return;
+    }
+    if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) previous_ = previous;
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && !ready_) {
+      sd_bus* probe = nullptr;
+      if (std::filesystem::exists(folder_ / "bus") && sd_bus_open_system(&probe) >= 0) ready_ = true;
+      if (probe) sd_bus_flush_close_unref(probe);
+      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  ~PrivateBus() {
+    if (previous_.empty())
+      ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    else
+      ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_.c_str(), 1);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  bool ready() const { return ready_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string address_, previous_;
+  pid_t pid_ = 0;
+  bool ready_ = false;
+};
+
+// A stand-in for logind on the private bus: hands out inhibitor locks (pipes whose far end it
+// keeps, so it can tell when a lock was let go), answers the lid state and this process's
+// session, and sends the sleep and lock signals the test asks for.
+class MockLogind {
+ public:
+  struct Inhibitor {
+    std::string what, why, mode;
+    int watch = -1;  // our end of the pipe: hangs up once every copy of the lock is closed
+  };
+
+  static constexpr const char* sessionPath = "/org/freedesktop/login1/session/test";
+
+  MockLogind() {
+    if (sd_bus_open_system(&bus_) < 0) return;
+    if (sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                 managerTable(), this) < 0)
+      return;
+    if (sd_bus_request_name(bus_, "org.freedesktop.login1", 0) < 0) return;
+    ready_ = true;
+    thread_ = std::thread([this] {
+      while (running_) {
+        {
+          std::lock_guard guard(mutex_);
+          while (sd_bus_process(bus_, nullptr) > 0) {
+          }
+        }
+        sd_bus_wait(bus_, 20'000);
+      }
+    });
+  }
+
+  ~MockLogind() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    for (auto& inhibitor : inhibitors_)
+      if (inhibitor.watch >= 0) ::close(inhibitor.watch);
+    if (bus_) sd_bus_flush_close_unref(bus_);
+  }
+
+  bool ready() const { return ready_; }
+  void setLidClosed(bool closed) { lidClosed_ = closed; }
+
+  std::vector<Inhibitor> inhibitors() {
+    std::lock_guard guard(mutex_);
+    return inhibitors_;
+  }
+
+  // Whether inhibitor `i` is still held by the program (waits up to 5 s for a release when
+  // `expectReleased`).
+  bool isHeld(std::size_t i, bool expectReleased = false) {
+    int fd = -1;
+    {
+      std::lock_guard guard(mutex_);
+      if (i >= inhibitors_.size()) return false;
+      fd = inhibitors_[i].watch;
+    }
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, expectReleased ? 5000 : 50) == 0;
+  }
+
+  // Waits up to 5 s for at least `count` inhibitor requests.
+  bool waitForInhibitors(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (inhibitors().size() >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void prepareForSleep(bool sleeping) {
+    std::lock_guard guard(mutex_);
+    sd_bus_emit_signal(bus_, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "b",
+                       int(sleeping));
+    sd_bus_flush(bus_);
+  }
+
+  void sessionSignal(const char* name) {
+    std::lock_guard guard(mutex_);
+    sd_bus_emit_signal(bus_, sessionPath, "org.freedesktop.login1.Session", name, "");
+    sd_bus_flush(bus_);
+  }
+
+ private:
+  static int inhibit(sd_bus_message* call, void* data, sd_bus_error*) {
+    auto* self = static_cast<MockLogind*>(data);
+    const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
+    if (sd_bus_message_read(call, "ssss", &what, &who, &why, &mode) < 0) return -EINVAL;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -errno;
+    self->inhibitors_.push_back({what, why, mode, ends[0]});
+    const int sent = sd_bus_reply_method_return(call, "h", ends[1]);
+    ::close(ends[1]);
+    return sent;
+  }
+  static int sessionByPID(sd_bus_message* call, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(call, "o", sessionPath);
+  }
+  static int lid(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", int(static_cast<MockLogind*>(data)->lidClosed_.load()));
+  }
+  static const sd_bus_vtable* managerTable() {
+    static const sd_bus_vtable table[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("Inhibit", "ssss", "h", inhibit, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetSessionByPID", "u", "o", sessionByPID, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_PROPERTY("LidClosed", "b", lid, 0, 0),
+        SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
+        SD_BUS_VTABLE_END,
+    };
+    return table;
+  }
+
+  sd_bus* bus_ = nullptr;
+  std::mutex mutex_;
+  std::thread thread_;
+  std::atomic<bool> running_{true};
+  std::atomic<bool> lidClosed_{false};
+  bool ready_ = false;
+  std::vector<Inhibitor> inhibitors_;
+};
+
+}  // namespace tallowmere::platform::testing
