@@ -1,0 +1,178 @@
+#include "core/Transcript/SavedTranscript.hpp"
+
+#include "base/Base64.hpp"
+#include "base/Files.hpp"
+#include "core/Transcript/NameText.hpp"
+#include "core/Transcription/PlainFileName.hpp"
+#include "packages/formats/FileKind.hpp"
+#include "packages/formats/VersionedFile.hpp"
+
+namespace tallowmere {
+
+std::map<base::UUID, SavedTranscript::Name> SavedTranscript::presentChoices() const {
+  std::map<base::UUID, Name> choices;
+  for (const auto& entry : names) {
+    if (entry.isLive()) choices.insert_or_assign(entry.voiceID, entry);
+  }
+  return choices;
+}
+
+std::map<base::UUID, std::string> SavedTranscript::presentNames() const {
+  std::map<base::UUID, std::string> present;
+  for (const auto& entry : names) {
+    if (entry.isLive() && !entry.notParticipant && !entry.name.empty())
+      present.insert_or_assign(entry.voiceID, entry.name);
+  }
+  return present;
+}
+
+void SavedTranscript::choose(const Choice& choice, const base::UUID& voiceID, const Timestamp& at) {
+  for (auto& entry : names) {
+    if (entry.voiceID == voiceID && entry.isLive()) {
+      entry.deletedAt = at;
+      entry.updatedAt = at;
+    }
+  }
+  auto append = [&](std::string name, bool notParticipant) {
+    names.push_back({.id = base::UUID::random(),
+                     .createdAt = at,
+                     .updatedAt = at,
+                     .deletedAt = std::nullopt,
+                     .voiceID = voiceID,
+                     .name = std::move(name),
+                     .notParticipant = notParticipant});
+  };
+  if (std::holds_alternative<Choice::NotParticipant>(choice.value)) {
+    append("", true);
+  } else if (const auto* named = std::get_if<Choice::Named>(&choice.value)) {
+    auto name = NameText::trimmed(named->name);
+    if (!name.empty()) append(std::move(name), false);
+  }
+  updatedAt = at;
+}
+
+const std::vector<std::string>& SavedTranscript::fieldPaths() {
+  static const std::vector<std::string> paths = {
+      "id",
+      "createdAt",
+      "updatedAt",
+      "recordingID",
+      "resultID",
+      "state",
+      "heldAt",
+      "savedAt",
+      "fileName",
+      "folderBookmark",
+      "names[].id",
+      "names[].createdAt",
+      "names[].updatedAt",
+      "names[].deletedAt",
+      "names[].voiceID",
+      "names[].name",
+      "names[].notParticipant",
+  };
+  return paths;
+}
+
+namespace {
+
+const marlowgate::Codec<base::Bytes> base64Codec{[](const marlowgate::JSONValue& value) -> std::optional<base::Bytes> {
+                                                   const auto* text = value.string();
+                                                   return text ? base::base64::decode(*text) : std::nullopt;
+                                                 },
+                                                 [](const base::Bytes& bytes) -> std::optional<marlowgate::JSONValue> {
+                                                   return marlowgate::JSONValue(base::base64::encode(bytes));
+                                                 }};
+
+// The first version's names had no not-a-participant flag: every name then was a participant's.
+bool everyNameAParticipant(marlowgate::JSONObject& document) {
+  auto names = document.find("names");
+  if (names == document.end() || !names->second.array()) return true;
+  for (auto& name : *names->second.array()) {
+    if (auto* object = name.object()) object->insert_or_assign("notParticipant", marlowgate::JSONValue(false));
+  }
+  return true;
+}
+
+}  // namespace
+
+void decode(marlowgate::ObjectReader& in, SavedTranscript::Name& name) {
+  in.field("id", name.id);
+  in.field("createdAt", name.createdAt);
+  in.field("updatedAt", name.updatedAt);
+  in.field("deletedAt", name.deletedAt);
+  in.field("voiceID", name.voiceID);
+  in.field("name", name.name);
+  in.field("notParticipant", name.notParticipant);
+}
+
+void encode(marlowgate::ObjectWriter& out, const SavedTranscript::Name& name) {
+  out.field("id", name.id);
+  out.field("createdAt", name.createdAt);
+  out.field("updatedAt", name.updatedAt);
+  out.field("deletedAt", name.deletedAt);
+  out.field("voiceID", name.voiceID);
+  out.field("name", name.name);
+  out.field("notParticipant", name.notParticipant);
+}
+
+void decode(marlowgate::ObjectReader& in, SavedTranscript& document) {
+  in.field("id", document.id);
+  in.field("createdAt", document.createdAt);
+  in.field("updatedAt", document.updatedAt);
+  in.field("recordingID", document.recordingID);
+  in.field("resultID", document.resultID);
+  in.field("state", document.state);
+  in.field("heldAt", document.heldAt);
+  in.field("savedAt", document.savedAt);
+  in.field("fileName", document.fileName);
+  in.field("folderBookmark", document.folderBookmark, base64Codec);
+  in.field("names", document.names);
+  // The copy's name is only ever joined to its folder: a name that could lead elsewhere is not taken.
+  if (document.fileName && !isPlainFileName(*document.fileName)) document.fileName.reset();
+}
+
+void encode(marlowgate::ObjectWriter& out, const SavedTranscript& document) {
+  out.field("id", document.id);
+  out.field("createdAt", document.createdAt);
+  out.field("updatedAt", document.updatedAt);
+  out.field("recordingID", document.recordingID);
+  out.field("resultID", document.resultID);
+  out.field("state", document.state);
+  out.field("heldAt", document.heldAt);
+  out.field("savedAt", document.savedAt);
+  out.field("fileName", document.fileName);
+  out.field("folderBookmark", document.folderBookmark, base64Codec);
+  out.field("names", document.names);
+}
+
+namespace FileKinds {
+
+const marlowgate::FileKind<SavedTranscript>& savedTranscript() {
+  static const marlowgate::FileKind<SavedTranscript> kind("saved-transcript", 2, {{1, everyNameAParticipant}});
+  return kind;
+}
+
+}  // namespace FileKinds
+
+namespace SavedTranscriptFile {
+
+std::optional<SavedTranscript> read(const std::filesystem::path& folder) {
+  auto loaded = marlowgate::VersionedFile::read(folder / fileName, FileKinds::savedTranscript());
+  if (!loaded) return std::nullopt;
+  return std::move(loaded->record);
+}
+
+std::expected<void, marlowgate::FormatFailure> write(const SavedTranscript& document,
+                                                     const std::filesystem::path& folder, const base::UUID& userID) {
+  return marlowgate::VersionedFile::write(document, folder / fileName, FileKinds::savedTranscript(), userID);
+}
+
+void remove(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove(folder / fileName, ignored);
+}
+
+}  // namespace SavedTranscriptFile
+
+}  // namespace tallowmere

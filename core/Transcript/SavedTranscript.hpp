@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Transcription/TranscriptionResult.hpp"
+#include "packages/formats/FormatFailure.hpp"
+#include "packages/formats/TextCases.hpp"
+
+namespace marlowgate {
+class ObjectReader;
+class ObjectWriter;
+template <typename Record>
+struct FileKind;
+}  // namespace marlowgate
+
+namespace tallowmere {
+
+// The older per-record "transcript.json" of speaker names and the fate of its Markdown copy. The
+// program only reads it, so that names chosen before the named transcript existed are carried
+// into the first transcript of the record.
+struct SavedTranscript {
+  enum class State { held, waitingToSave, saved };
+
+  struct Name {
+    base::UUID id;
+    Timestamp createdAt;
+    Timestamp updatedAt;
+    std::optional<Timestamp> deletedAt;
+    base::UUID voiceID;
+    std::string name;
+    bool notParticipant = false;
+    bool isLive() const { return !deletedAt.has_value(); }
+    bool operator==(const Name&) const = default;
+  };
+
+  struct Choice {
+    struct Named {
+      std::string name;
+      bool operator==(const Named&) const = default;
+    };
+    struct NotParticipant {
+      bool operator==(const NotParticipant&) const = default;
+    };
+    struct None {
+      bool operator==(const None&) const = default;
+    };
+    std::variant<Named, NotParticipant, None> value = None{};
+    static Choice name(std::string text) { return {Named{std::move(text)}}; }
+    static Choice notParticipant() { return {NotParticipant{}}; }
+    static Choice none() { return {None{}}; }
+    bool operator==(const Choice&) const = default;
+  };
+
+  base::UUID id;
+  Timestamp createdAt;
+  Timestamp updatedAt;
+  base::UUID recordingID;
+  base::UUID resultID;
+  State state = State::held;
+  std::optional<Timestamp> heldAt;
+  std::optional<Timestamp> savedAt;
+  std::optional<std::string> fileName;  // only ever a plain file name
+  std::optional<base::Bytes> folderBookmark;
+  std::vector<Name> names;
+
+  bool operator==(const SavedTranscript&) const = default;
+
+  std::map<base::UUID, Name> presentChoices() const;
+  std::map<base::UUID, std::string> presentNames() const;
+  void choose(const Choice& choice, const base::UUID& voiceID, const Timestamp& at);
+
+  static const std::vector<std::string>& fieldPaths();
+};
+
+constexpr auto textCases(SavedTranscript::State) {
+  using S = SavedTranscript::State;
+  return std::to_array<marlowgate::TextCase<S>>(
+      {{S::held, "held"}, {S::waitingToSave, "waiting_to_save"}, {S::saved, "saved"}});
+}
+
+void decode(marlowgate::ObjectReader& in, SavedTranscript& document);
+void encode(marlowgate::ObjectWriter& out, const SavedTranscript& document);
+void decode(marlowgate::ObjectReader& in, SavedTranscript::Name& name);
+void encode(marlowgate::ObjectWriter& out, const SavedTranscript::Name& name);
+
+namespace FileKinds {
+// "saved-transcript", version 2: the first version had no not-a-participant flag.
+const marlowgate::FileKind<SavedTranscript>& savedTranscript();
+}  // namespace FileKinds
+
+// Reading, writing and removing "transcript.json" in a record folder.
+namespace SavedTranscriptFile {
+
+inline constexpr const char* fileName = "transcript.json";
+
+std::optional<SavedTranscript> read(const std::filesystem::path& folder);
+std::expected<void, marlowgate::FormatFailure> write(const SavedTranscript& document,
+                                                     const std::filesystem::path& folder, const base::UUID& userID);
+void remove(const std::filesystem::path& folder);
+
+}  // namespace SavedTranscriptFile
+
+}  // namespace tallowmere

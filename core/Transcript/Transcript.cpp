@@ -1,0 +1,368 @@
+#include "core/Transcript/Transcript.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Meeting/Attendees.hpp"
+#include "core/Transcript/NameText.hpp"
+#include "core/Transcription/EnumCodecs.hpp"
+#include "packages/formats/FileKind.hpp"
+#include "packages/formats/ObjectReader.hpp"
+#include "packages/formats/ObjectWriter.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+void withdrawLive(std::vector<Transcript::Name>& names, const base::UUID& voiceID, const Timestamp& at) {
+  for (auto& entry : names) {
+    if (entry.voiceID == voiceID && entry.isLive()) {
+      entry.deletedAt = at;
+      entry.updatedAt = at;
+    }
+  }
+}
+
+Transcript::Name newEntry(const base::UUID& voiceID, std::string name, bool notParticipant,
+                          std::optional<base::UUID> personID, const Timestamp& at) {
+  return {.id = base::UUID::random(),
+          .createdAt = at,
+          .updatedAt = at,
+          .deletedAt = std::nullopt,
+          .voiceID = voiceID,
+          .name = std::move(name),
+          .notParticipant = notParticipant,
+          .personID = std::move(personID)};
+}
+
+// The last live entry of a voice in list order, if any.
+Transcript::Name* lastLive(std::vector<Transcript::Name>& names, const base::UUID& voiceID) {
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (it->voiceID == voiceID && it->isLive()) return &*it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::set<base::UUID> Transcript::userVoices() const {
+  std::set<base::UUID> ids;
+  for (const auto& voice : voices) {
+    if (voice.isUser) ids.insert(voice.id);
+  }
+  return ids;
+}
+
+std::map<base::UUID, Transcript::Name> Transcript::presentChoices() const {
+  const auto users = userVoices();
+  std::map<base::UUID, Name> choices;
+  for (const auto& entry : names) {
+    if (entry.isLive() && !users.contains(entry.voiceID)) choices.insert_or_assign(entry.voiceID, entry);
+  }
+  return choices;
+}
+
+std::map<base::UUID, std::string> Transcript::presentNames() const {
+  const auto users = userVoices();
+  std::map<base::UUID, std::string> present;
+  for (const auto& entry : names) {
+    if (entry.isLive() && !entry.notParticipant && !entry.name.empty() && !users.contains(entry.voiceID)) {
+      present.insert_or_assign(entry.voiceID, entry.name);
+    }
+  }
+  return present;
+}
+
+Transcript::Choice Transcript::choice(const base::UUID& voiceID) const {
+  const auto choices = presentChoices();
+  auto it = choices.find(voiceID);
+  if (it == choices.end()) return Choice::none();
+  if (it->second.notParticipant) return Choice::notParticipant();
+  return Choice::name(it->second.name);
+}
+
+std::set<base::UUID> Transcript::notParticipants() const {
+  std::set<base::UUID> ids;
+  for (const auto& entry : names) {
+    if (entry.isLive() && entry.notParticipant) ids.insert(entry.voiceID);
+  }
+  return ids;
+}
+
+std::vector<Transcript::Voice> Transcript::voicesNeedingAttention() const {
+  std::set<base::UUID> speaking;
+  for (const auto& turn : turns) speaking.insert(turn.voiceID);
+  std::vector<Voice> out;
+  for (const auto& voice : voices) {
+    if (!voice.isUser && speaking.contains(voice.id)) out.push_back(voice);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Voice& a, const Voice& b) { return a.number < b.number; });
+  return out;
+}
+
+std::vector<Transcript::Voice> Transcript::voicesNeedingNames() const {
+  const auto choices = presentChoices();
+  auto out = voicesNeedingAttention();
+  std::erase_if(out, [&](const Voice& v) { return choices.contains(v.id); });
+  return out;
+}
+
+std::int64_t Transcript::voicesNamed() const {
+  const auto present = presentNames();
+  const auto attention = voicesNeedingAttention();
+  return std::count_if(attention.begin(), attention.end(), [&](const Voice& v) { return present.contains(v.id); });
+}
+
+std::int64_t Transcript::voicesNotParticipant() const {
+  const auto marked = notParticipants();
+  const auto attention = voicesNeedingAttention();
+  return std::count_if(attention.begin(), attention.end(), [&](const Voice& v) { return marked.contains(v.id); });
+}
+
+std::int64_t Transcript::voicesToName() const { return static_cast<std::int64_t>(voicesNeedingNames().size()); }
+
+Transcript::State Transcript::state() const {
+  if (!heldAt) return State::transcribed;
+  return voicesNeedingNames().empty() ? State::named : State::held;
+}
+
+bool Transcript::userVoiceLacksEntry() const {
+  std::set<base::UUID> entered;
+  for (const auto& entry : names) {
+    if (entry.isLive()) entered.insert(entry.voiceID);
+  }
+  for (const auto& voice : voices) {
+    if (voice.isUser && !entered.contains(voice.id)) return true;
+  }
+  return false;
+}
+
+double Transcript::missingSeconds() const {
+  auto sorted = gaps;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Gap& a, const Gap& b) { return a.start < b.start; });
+  double total = 0;
+  double reach = -INFINITY;
+  for (const auto& gap : sorted) {
+    if (!(gap.end.value > gap.start.value)) continue;
+    const double from = std::max(gap.start.value, reach);
+    if (gap.end.value > from) total += gap.end.value - from;
+    reach = std::max(reach, gap.end.value);
+  }
+  return total;
+}
+
+void Transcript::choose(const Choice& choice, const base::UUID& voiceID, const std::optional<base::UUID>& personID,
+                        const Timestamp& at) {
+  withdrawLive(names, voiceID, at);
+  if (std::holds_alternative<Choice::NotParticipant>(choice.value)) {
+    names.push_back(newEntry(voiceID, "", true, std::nullopt, at));
+  } else if (const auto* named = std::get_if<Choice::Named>(&choice.value)) {
+    auto name = NameText::trimmed(named->name);
+    if (!name.empty()) names.push_back(newEntry(voiceID, std::move(name), false, personID, at));
+  }
+  updatedAt = at;
+}
+
+bool Transcript::writeUserName(const std::string& name, bool onlyWhereAbsent, const Timestamp& at) {
+  const std::string cleaned = Attendees::clean(name);
+  if (cleaned.empty()) return false;
+  bool changed = false;
+  for (const auto& voice : voices) {
+    if (!voice.isUser) continue;
+    if (const Name* last = lastLive(names, voice.id)) {
+      if (onlyWhereAbsent) continue;
+      if (!last->notParticipant && !last->personID && NameText::canonicallyEqual(last->name, cleaned)) continue;
+    }
+    withdrawLive(names, voice.id, at);
+    auto written = NameText::trimmed(cleaned);
+    if (!written.empty()) names.push_back(newEntry(voice.id, std::move(written), false, std::nullopt, at));
+    updatedAt = at;
+    changed = true;
+  }
+  return changed;
+}
+
+void Transcript::receivedFromSender(const std::string& senderName, const Timestamp& at) {
+  for (auto& voice : voices) {
+    if (!voice.isUser) continue;
+    voice.isUser = false;
+    if (Name* last = lastLive(names, voice.id); last && !last->notParticipant && !last->name.empty()) {
+      if (last->personID) {
+        last->personID.reset();
+        last->updatedAt = at;
+      }
+      continue;
+    }
+    withdrawLive(names, voice.id, at);
+    auto name = NameText::trimmed(senderName);
+    if (!name.empty()) names.push_back(newEntry(voice.id, std::move(name), false, std::nullopt, at));
+  }
+  updatedAt = at;
+}
+
+const std::vector<std::string>& Transcript::fieldPaths() {
+  static const std::vector<std::string> paths = {
+      "id",
+      "createdAt",
+      "updatedAt",
+      "recordingID",
+      "resultID",
+      "heldAt",
+      "run.engine",
+      "run.model",
+      "run.startedAt",
+      "run.completedAt",
+      "voices[].id",
+      "voices[].number",
+      "voices[].isUser",
+      "voices[].place",
+      "voices[].secondsSpoken",
+      "names[].id",
+      "names[].createdAt",
+      "names[].updatedAt",
+      "names[].deletedAt",
+      "names[].voiceID",
+      "names[].name",
+      "names[].notParticipant",
+      "names[].personID",
+      "turns[].voiceID",
+      "turns[].start",
+      "turns[].end",
+      "turns[].text",
+      "gaps[].start",
+      "gaps[].end",
+      "gaps[].source",
+  };
+  return paths;
+}
+
+std::string_view toText(Transcript::State state) {
+  switch (state) {
+    case Transcript::State::held:
+      return "held";
+    case Transcript::State::named:
+      return "named";
+    case Transcript::State::transcribed:
+      return "transcribed";
+  }
+  return "transcribed";
+}
+
+void decode(marlowgate::ObjectReader& in, Transcript::Run& run) {
+  in.field("engine", run.engine, codecs::engine());
+  in.field("model", run.model);
+  in.field("startedAt", run.startedAt);
+  in.field("completedAt", run.completedAt);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run) {
+  out.field("engine", run.engine, codecs::engine());
+  out.field("model", run.model);
+  out.field("startedAt", run.startedAt);
+  out.field("completedAt", run.completedAt);
+}
+
+void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice) {
+  in.field("id", voice.id);
+  in.field("number", voice.number);
+  in.field("isUser", voice.isUser);
+  in.field("place", voice.place);
+  in.field("secondsSpoken", voice.secondsSpoken);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice) {
+  out.field("id", voice.id);
+  out.field("number", voice.number);
+  out.field("isUser", voice.isUser);
+  out.field("place", voice.place);
+  out.field("secondsSpoken", voice.secondsSpoken);
+}
+
+void decode(marlowgate::ObjectReader& in, Transcript::Name& name) {
+  in.field("id", name.id);
+  in.field("createdAt", name.createdAt);
+  in.field("updatedAt", name.updatedAt);
+  in.field("deletedAt", name.deletedAt);
+  in.field("voiceID", name.voiceID);
+  in.field("name", name.name);
+  in.field("notParticipant", name.notParticipant);
+  in.field("personID", name.personID);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Transcript::Name& name) {
+  out.field("id", name.id);
+  out.field("createdAt", name.createdAt);
+  out.field("updatedAt", name.updatedAt);
+  out.field("deletedAt", name.deletedAt);
+  out.field("voiceID", name.voiceID);
+  out.field("name", name.name);
+  out.field("notParticipant", name.notParticipant);
+  out.field("personID", name.personID);
+}
+
+void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn) {
+  in.field("voiceID", turn.voiceID);
+  in.field("start", turn.start);
+  in.field("end", turn.end);
+  in.field("text", turn.text);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn) {
+  out.field("voiceID", turn.voiceID);
+  out.field("start", turn.start);
+  out.field("end", turn.end);
+  out.field("text", turn.text);
+}
+
+void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
+  in.field("start", gap.start);
+  in.field("end", gap.end);
+  in.field("source", gap.source, codecs::source());
+}
+
+void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) {
+  out.field("start", gap.start);
+  out.field("end", gap.end);
+  out.field("source", gap.source, codecs::source());
+}
+
+void decode(marlowgate::ObjectReader& in, Transcript& transcript) {
+  in.field("id", transcript.id);
+  in.field("createdAt", transcript.createdAt);
+  in.field("updatedAt", transcript.updatedAt);
+  in.field("recordingID", transcript.recordingID);
+  in.field("resultID", transcript.resultID);
+  in.field("heldAt", transcript.heldAt);
+  in.field("run", transcript.run);
+  in.field("voices", transcript.voices);
+  in.field("names", transcript.names);
+  in.field("turns", transcript.turns);
+  // Documents from before gaps were kept have none.
+  in.fieldOr("gaps", transcript.gaps, std::vector<Transcript::Gap>{});
+}
+
+void encode(marlowgate::ObjectWriter& out, const Transcript& transcript) {
+  out.field("id", transcript.id);
+  out.field("createdAt", transcript.createdAt);
+  out.field("updatedAt", transcript.updatedAt);
+  out.field("recordingID", transcript.recordingID);
+  out.field("resultID", transcript.resultID);
+  out.field("heldAt", transcript.heldAt);
+  out.field("run", transcript.run);
+  out.field("voices", transcript.voices);
+  out.field("names", transcript.names);
+  out.field("turns", transcript.turns);
+  out.field("gaps", transcript.gaps);
+}
+
+namespace FileKinds {
+
+const marlowgate::FileKind<Transcript>& transcript() {
+  auto unchanged = [](marlowgate::JSONObject&) { return true; };
+  static const marlowgate::FileKind<Transcript> kind("transcript", 4, {{1, unchanged}, {2, unchanged}, {3, unchanged}});
+  return kind;
+}
+
+}  // namespace FileKinds
+
+}  // namespace tallowmere

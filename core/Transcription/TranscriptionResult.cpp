@@ -1,0 +1,325 @@
+#include "core/Transcription/TranscriptionResult.hpp"
+
+#include <algorithm>
+
+#include "core/Transcription/EnumCodecs.hpp"
+#include "core/Transcription/PlainFileName.hpp"
+#include "packages/formats/FileKind.hpp"
+#include "packages/formats/ObjectReader.hpp"
+#include "packages/formats/ObjectWriter.hpp"
+
+namespace tallowmere {
+
+using Result = TranscriptionResult;
+
+bool Result::Voice::hasMember(std::int64_t partIndex, const std::string& rawLabel) const {
+  return std::any_of(members.begin(), members.end(),
+                     [&](const Member& m) { return m.part == partIndex && m.rawLabel == rawLabel; });
+}
+
+std::vector<Result::SourcedPart> Result::allParts() const {
+  std::vector<SourcedPart> all;
+  for (const Track& track : tracks) {
+    for (const Part& part : track.parts) all.push_back({track.source, &part});
+  }
+  return all;
+}
+
+namespace {
+
+template <typename Predicate>
+std::int64_t countParts(const Result& result, Predicate predicate) {
+  std::int64_t count = 0;
+  for (const auto& track : result.tracks) {
+    for (const auto& part : track.parts) count += predicate(part) ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::int64_t Result::countedParts() const {
+  return countParts(*this, [](const Part& p) { return p.state != PartState::skippedSilent; });
+}
+
+std::int64_t Result::doneParts() const {
+  return countParts(*this, [](const Part& p) { return p.state == PartState::done; });
+}
+
+std::int64_t Result::skippedParts() const {
+  return countParts(*this, [](const Part& p) { return p.state == PartState::skippedSilent; });
+}
+
+std::int64_t Result::resentParts() const {
+  std::int64_t sum = 0;
+  for (const auto& track : tracks) {
+    for (const auto& part : track.parts) sum += part.resent;
+  }
+  return sum;
+}
+
+std::vector<Result::VoicedSegment> Result::segmentsInOrder() const {
+  std::vector<VoicedSegment> pairs;
+  for (const Track& track : tracks) {
+    for (const Part& part : track.parts) {
+      if (part.state != PartState::done) continue;
+      for (const Segment& segment : part.segments) {
+        if (segment.isEcho()) continue;
+        auto voice = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) {
+          return v.source == track.source && v.hasMember(part.index, segment.rawLabel);
+        });
+        if (voice != voices.end()) pairs.push_back({segment, *voice});
+      }
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const VoicedSegment& a, const VoicedSegment& b) {
+    return a.segment.start.value < b.segment.start.value;
+  });
+  return pairs;
+}
+
+const std::vector<std::string>& Result::fieldPaths() {
+  static const std::vector<std::string> paths = {
+      "id",
+      "createdAt",
+      "updatedAt",
+      "recordingID",
+      "engine",
+      "model",
+      "state",
+      "startedAt",
+      "completedAt",
+      "failure.code",
+      "failure.attempts",
+      "tracks[].source",
+      "tracks[].sampleRate",
+      "tracks[].partSeconds",
+      "tracks[].parts[].index",
+      "tracks[].parts[].startAt",
+      "tracks[].parts[].length",
+      "tracks[].parts[].state",
+      "tracks[].parts[].sentAt",
+      "tracks[].parts[].receivedAt",
+      "tracks[].parts[].resent",
+      "tracks[].parts[].rawLabels[]",
+      "tracks[].parts[].segments[].start",
+      "tracks[].parts[].segments[].end",
+      "tracks[].parts[].segments[].text",
+      "tracks[].parts[].segments[].rawLabel",
+      "tracks[].parts[].segments[].echo",
+      "tracks[].parts[].requestBytes",
+      "tracks[].parts[].uploadEndedAt",
+      "tracks[].parts[].waitSeconds",
+      "tracks[].parts[].attempts",
+      "voices[].id",
+      "voices[].createdAt",
+      "voices[].updatedAt",
+      "voices[].source",
+      "voices[].place",
+      "voices[].isUser",
+      "voices[].number",
+      "voices[].secondsSpoken",
+      "voices[].clip",
+      "voices[].members[].part",
+      "voices[].members[].rawLabel",
+      "references[].source",
+      "references[].voiceID",
+      "references[].name",
+      "mergedFrom",
+  };
+  return paths;
+}
+
+namespace {
+
+// The first version's parts had no attempt count; every later version keeps it.
+bool countAttemptsFromZero(marlowgate::JSONObject& document) {
+  auto tracks = document.find("tracks");
+  if (tracks == document.end() || !tracks->second.array()) return true;
+  for (auto& track : *tracks->second.array()) {
+    auto* trackObject = track.object();
+    if (!trackObject) continue;
+    auto parts = trackObject->find("parts");
+    if (parts == trackObject->end() || !parts->second.array()) continue;
+    for (auto& part : *parts->second.array()) {
+      if (auto* partObject = part.object()) partObject->insert_or_assign("attempts", marlowgate::JSONValue(0));
+    }
+  }
+  return true;
+}
+
+bool unchanged(marlowgate::JSONObject&) { return true; }
+
+}  // namespace
+
+void decode(marlowgate::ObjectReader& in, Result::Failure& failure) {
+  in.field("code", failure.code);
+  in.field("attempts", failure.attempts);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Failure& failure) {
+  out.field("code", failure.code);
+  out.field("attempts", failure.attempts);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
+  in.field("start", segment.start);
+  in.field("end", segment.end);
+  in.field("text", segment.text);
+  in.field("rawLabel", segment.rawLabel);
+  in.field("echo", segment.echo);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Segment& segment) {
+  out.field("start", segment.start);
+  out.field("end", segment.end);
+  out.field("text", segment.text);
+  out.field("rawLabel", segment.rawLabel);
+  out.field("echo", segment.echo);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Part& part) {
+  in.field("index", part.index);
+  in.field("startAt", part.startAt);
+  in.field("length", part.length);
+  in.field("state", part.state);
+  in.field("sentAt", part.sentAt);
+  in.field("receivedAt", part.receivedAt);
+  in.field("resent", part.resent);
+  in.field("rawLabels", part.rawLabels);
+  in.field("segments", part.segments);
+  in.field("requestBytes", part.requestBytes);
+  in.field("uploadEndedAt", part.uploadEndedAt);
+  in.field("waitSeconds", part.waitSeconds);
+  in.field("attempts", part.attempts);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Part& part) {
+  out.field("index", part.index);
+  out.field("startAt", part.startAt);
+  out.field("length", part.length);
+  out.field("state", part.state);
+  out.field("sentAt", part.sentAt);
+  out.field("receivedAt", part.receivedAt);
+  out.field("resent", part.resent);
+  out.field("rawLabels", part.rawLabels);
+  out.field("segments", part.segments);
+  out.field("requestBytes", part.requestBytes);
+  out.field("uploadEndedAt", part.uploadEndedAt);
+  out.field("waitSeconds", part.waitSeconds);
+  out.field("attempts", part.attempts);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Track& track) {
+  in.field("source", track.source, codecs::source());
+  in.field("sampleRate", track.sampleRate);
+  in.field("partSeconds", track.partSeconds);
+  in.field("parts", track.parts);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Track& track) {
+  out.field("source", track.source, codecs::source());
+  out.field("sampleRate", track.sampleRate);
+  out.field("partSeconds", track.partSeconds);
+  out.field("parts", track.parts);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Member& member) {
+  in.field("part", member.part);
+  in.field("rawLabel", member.rawLabel);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Member& member) {
+  out.field("part", member.part);
+  out.field("rawLabel", member.rawLabel);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
+  in.field("id", voice.id);
+  in.field("createdAt", voice.createdAt);
+  in.field("updatedAt", voice.updatedAt);
+  in.field("source", voice.source, codecs::source());
+  in.field("place", voice.place);
+  in.field("isUser", voice.isUser);
+  in.field("number", voice.number);
+  in.field("secondsSpoken", voice.secondsSpoken);
+  in.field("clip", voice.clip);
+  in.field("members", voice.members);
+  // The clip is joined to the "voices" folder: a name that could lead elsewhere is not taken.
+  if (voice.clip && !isPlainFileName(*voice.clip)) voice.clip.reset();
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) {
+  out.field("id", voice.id);
+  out.field("createdAt", voice.createdAt);
+  out.field("updatedAt", voice.updatedAt);
+  out.field("source", voice.source, codecs::source());
+  out.field("place", voice.place);
+  out.field("isUser", voice.isUser);
+  out.field("number", voice.number);
+  out.field("secondsSpoken", voice.secondsSpoken);
+  out.field("clip", voice.clip);
+  out.field("members", voice.members);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Reference& reference) {
+  in.field("source", reference.source, codecs::source());
+  in.field("voiceID", reference.voiceID);
+  in.field("name", reference.name);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Reference& reference) {
+  out.field("source", reference.source, codecs::source());
+  out.field("voiceID", reference.voiceID);
+  out.field("name", reference.name);
+}
+
+void decode(marlowgate::ObjectReader& in, Result& result) {
+  in.field("id", result.id);
+  in.field("createdAt", result.createdAt);
+  in.field("updatedAt", result.updatedAt);
+  in.field("recordingID", result.recordingID);
+  in.field("engine", result.engine, codecs::engine());
+  in.field("model", result.model);
+  in.field("state", result.state);
+  in.field("startedAt", result.startedAt);
+  in.field("completedAt", result.completedAt);
+  in.field("failure", result.failure);
+  in.field("tracks", result.tracks);
+  in.field("voices", result.voices);
+  in.field("references", result.references);
+  in.field("mergedFrom", result.mergedFrom);
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result& result) {
+  out.field("id", result.id);
+  out.field("createdAt", result.createdAt);
+  out.field("updatedAt", result.updatedAt);
+  out.field("recordingID", result.recordingID);
+  out.field("engine", result.engine, codecs::engine());
+  out.field("model", result.model);
+  out.field("state", result.state);
+  out.field("startedAt", result.startedAt);
+  out.field("completedAt", result.completedAt);
+  out.field("failure", result.failure);
+  out.field("tracks", result.tracks);
+  out.field("voices", result.voices);
+  out.field("references", result.references);
+  out.field("mergedFrom", result.mergedFrom);
+}
+
+namespace FileKinds {
+
+const marlowgate::FileKind<Result>& transcriptionResult() {
+  static const marlowgate::FileKind<Result> kind(
+      "transcription-result", 5, {{1, countAttemptsFromZero}, {2, unchanged}, {3, unchanged}, {4, unchanged}});
+  return kind;
+}
+
+const marlowgate::FileKind<Result>& transcriptionResultUnmerged() { return transcriptionResult(); }
+
+const marlowgate::FileKind<Result>& resultKind(const Result&) { return transcriptionResult(); }
+
+}  // namespace FileKinds
+
+}  // namespace tallowmere
