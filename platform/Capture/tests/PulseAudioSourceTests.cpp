@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <pulse/def.h>
+
+#include "platform/Capture/PulseAudioSource.hpp"
+#include "platform/Capture/tests/PulseServer.hpp"
+#include "platform/Capture/tests/Recording.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+using testing::PulseServer;
+using testing::Recording;
+
+// Collects what a source reports, with a bounded wait.
+class Events {
+ public:
+  AudioSource::EventHandler handler() {
+    return [this](const SourceEvent& event) {
+      std::lock_guard guard(mutex_);
+      events_.push_back(event);
+      changed_.notify_all();
+    };
+  }
+  bool waitFor(const SourceEvent& wanted) {
+    std::unique_lock guard(mutex_);
+    return changed_.wait_for(guard, std::chrono::seconds(10),
+                             [&] { return std::find(events_.begin(), events_.end(), wanted) != events_.end(); });
+  }
+  std::vector<SourceEvent> all() {
+    std::lock_guard guard(mutex_);
+    return events_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<SourceEvent> events_;
+};
+
+ChunkPush into(Recording& recording) {
+  return [&recording](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
+}
+
+TEST(SystemAudioSourceTest, RecordsWhatTheComputerPlaysAndFollowsANewDefaultOutput) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  Recording recording;
+  Events events;
+  SystemAudioSource source;
+  const auto format = source.startPushing(into(recording), 512, events.handler());
+  ASSERT_TRUE(format.has_value()) << format.error().status;
+  EXPECT_EQ(*format, (SourceFormat{48000, AudioDeviceKind::virtualDevice}));
+
+  ASSERT_TRUE(pulse.playTone(440, 0.4, 0.6));
+  ASSERT_TRUE(recording.waitForSound(0.3));
+
+  // A new default output: its monitor is recorded from now on.
+  ASSERT_TRUE(pulse.control("load-module module-null-sink sink_name=second rate=48000"));
+  ASSERT_TRUE(pulse.control("set-default-sink second"));
+  EXPECT_TRUE(events.waitFor(SourceEvent{SourceEvent::DeviceChanged{AudioDeviceKind::virtualDevice}}));
+  // The first tone gave at most 0.6 s of sound: more can only come from the new output's monitor.
+  ASSERT_TRUE(pulse.playTone(880, 0.4, 0.8, "second"));
+  EXPECT_TRUE(recording.waitForSound(1.0));
+  source.stop();
+  source.stop();
+}
+
+TEST(SystemAudioSourceTest, StartsFromARingThroughTheAccessItWasGiven) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  // The ring's own type lives with the recording engine; here a stand-in object takes its place
+  // and the access records what the source hands it.
+  Recording recording;
+  int asked = 0;
+  RingAccess access;
+  access.chunkLimit = [&](const ChunkRing&) { return 300; };
+  access.pushInto = [&](std::shared_ptr<ChunkRing> ring) -> ChunkPush {
+    ++asked;
+    return [&recording, ring](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
+  };
+  auto standIn = std::make_shared<int>(0);
+  std::shared_ptr<ChunkRing> ring(standIn, reinterpret_cast<ChunkRing*>(standIn.get()));
+
+  SystemAudioSource withoutAccess;
+  EXPECT_EQ(withoutAccess.start(ring, nullptr), std::unexpected(SourceFailure{-1}));
+  SystemAudioSource source(access);
+  EXPECT_EQ(source.start(nullptr, nullptr), std::unexpected(SourceFailure{-1}));
+  ASSERT_TRUE(source.start(ring, nullptr).has_value());
+  ASSERT_TRUE(pulse.playTone(440, 0.4, 0.5));
+  ASSERT_TRUE(recording.waitForSound(0.3));
+  source.stop();
+  EXPECT_EQ(asked, 1);
+  for (const auto& chunk : recording.chunks()) EXPECT_LE(chunk.samples.size(), 300u);
+}
+
+TEST(MicrophoneSourceTest, RecordsTheDefaultInputAndReportsItsMove) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  Recording recording;
+  Events events;
+  MicrophoneSource source;
+  // The only input of this server is the monitor of its null output.
+  const auto format = source.startPushing(into(recording), 512, events.handler());
+  ASSERT_TRUE(format.has_value()) << format.error().status;
+  EXPECT_EQ(*format, (SourceFormat{48000, AudioDeviceKind::virtualDevice}));
+  ASSERT_TRUE(pulse.playTone(440, 0.4, 0.6));
+  ASSERT_TRUE(recording.waitForSound(0.3));
+  EXPECT_NEAR(recording.tone(48000).hertz, 440, 15);
+
+  ASSERT_TRUE(pulse.control("load-module module-null-sink sink_name=second rate=48000"));
+  ASSERT_TRUE(pulse.control("set-default-source second.monitor"));
+  EXPECT_TRUE(events.waitFor(
+      SourceEvent{SourceEvent::InputRouteChanged{{InputRouteChange::Device{AudioDeviceKind::virtualDevice}}}}));
+  EXPECT_TRUE(events.waitFor(SourceEvent{SourceEvent::DeviceChanged{AudioDeviceKind::virtualDevice}}));
+  source.stop();
+  const auto told = events.all().size();
+  ASSERT_TRUE(pulse.control("set-default-source tallowmere_test.monitor"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(events.all().size(), told);  // nothing after stop
+}
+
+TEST(BuiltInMicrophoneSourceTest, AMachineWithoutItsOwnMicrophoneFailsToStart) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  BuiltInMicrophoneSource source;
+  Recording recording;
+  EXPECT_EQ(source.startPushing(into(recording), 512, nullptr), std::unexpected(SourceFailure{PA_ERR_NOENTITY}));
+  source.stop();
+}
+
+}  // namespace
+}  // namespace tallowmere::platform
