@@ -1,0 +1,251 @@
+#include "core/Formats/RecordingDetails.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace tallowmere {
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+void addPaths(Paths& into, const std::string& prefix, std::initializer_list<const char*> paths) {
+  for (const char* path : paths) into.push_back(prefix + path);
+}
+
+void addPaths(Paths& into, const std::string& prefix, const Paths& paths) {
+  for (const auto& path : paths) into.push_back(prefix + path);
+}
+
+Paths offStretchPaths() { return {"at", "length", "cause"}; }
+
+Paths videoPaths(bool isCamera) {
+  Paths paths;
+  if (isCamera) {
+    addPaths(paths, "device.", {"kind", "name"});
+  } else {
+    addPaths(paths, "", {"displayWidth", "displayHeight"});
+  }
+  addPaths(paths, "", {"width", "height", "imagesPerSecond", "codec", "length", "bytes", "startedAt"});
+  addPaths(paths, "offStretches[].", offStretchPaths());
+  addPaths(paths, "", {"onAtStart", "removedAt", "bytesFreed"});
+  return paths;
+}
+
+Paths trackPaths() {
+  Paths paths{"source", "format", "sampleRate", "channels", "length"};
+  addPaths(paths, "silences[].", {"at", "length", "cause"});
+  addPaths(paths, "", {"silencesOmittedCount", "silencesOmittedLength"});
+  addPaths(paths, "devices[].", {"at", "kind", "reason"});
+  return paths;
+}
+
+bool videoIsOff(double startedAt, bool onAtStart, const std::vector<RecordingDetails::OffStretch>& stretches,
+                double second) {
+  if (startedAt > second) return !onAtStart;
+  return std::any_of(stretches.begin(), stretches.end(), [second](const auto& stretch) {
+    return stretch.at.value <= second && stretch.at.value + stretch.length.value > second;
+  });
+}
+
+double videoShownTime(double startedAt, bool onAtStart, double second) {
+  if (!onAtStart) return second;
+  return second <= startedAt ? startedAt : second;
+}
+
+}  // namespace
+
+std::string trackFileName(RecordingDetails::Source source) {
+  return std::string(marlowgate::caseText(source)) + ".caf";
+}
+
+bool RecordingDetails::Screen::isOff(double second) const {
+  return videoIsOff(startedAt.value, onAtStart, offStretches, second);
+}
+double RecordingDetails::Screen::shownTime(double second) const {
+  return videoShownTime(startedAt.value, onAtStart, second);
+}
+bool RecordingDetails::Camera::isOff(double second) const {
+  return videoIsOff(startedAt.value, onAtStart, offStretches, second);
+}
+double RecordingDetails::Camera::shownTime(double second) const {
+  return videoShownTime(startedAt.value, onAtStart, second);
+}
+
+std::vector<RecordingDetails::Source> RecordingDetails::audioSources() const {
+  if (source == Origin::recorded) return {Source::microphone, Source::system};
+  std::vector<Source> sources;
+  for (const auto& track : tracks) sources.push_back(track.source);
+  return sources;
+}
+
+std::vector<std::string> RecordingDetails::fieldPaths() {
+  Paths paths{"id", "createdAt", "updatedAt", "startedAt", "state", "endReason", "length", "title"};
+  addPaths(paths, "attendees[].", {"id", "createdAt", "updatedAt", "deletedAt", "name"});
+  addPaths(paths, "marks[].", {"id", "createdAt", "updatedAt", "deletedAt", "deletedReason", "attendeeID", "at"});
+  addPaths(paths, "cuts[].", {"at", "wallLength", "cause"});
+  addPaths(paths, "tracks[].", trackPaths());
+  addPaths(paths, "", {"firstSoundOffset", "sourcesAtStart[]"});
+  addPaths(paths, "sourceSwitches[].", {"at", "source", "on"});
+  addPaths(paths, "systemEvents[].", {"at", "kind"});
+  addPaths(paths, "errors[].", {"at", "code"});
+  addPaths(paths, "", {"screenshotsRead", "attendeesFromScreenshots", "maximumReachedAt", "maximumSeconds"});
+  addPaths(paths, "extensions[].", {"at", "seconds"});
+  paths.push_back("transcribeRequestedAt");
+  addPaths(paths, "screen.", videoPaths(false));
+  paths.push_back("source");
+  addPaths(paths, "file.", {"name", "kind", "sampleRate", "bytes", "importedAt"});
+  addPaths(
+      paths, "images[].",
+      {"id", "kind", "fileName", "time", "createdAt", "bytes", "pixelWidth", "pixelHeight", "namesRead", "namesAdded"});
+  addPaths(paths, "camera.", videoPaths(true));
+  addPaths(paths, "joins[].", {"at", "title", "startedAt", "engine"});
+  addPaths(paths, "received.", {"from", "sharedAt", "how", "shareID", "fromAccountID"});
+  return paths;
+}
+
+// ---- queries ----
+
+std::vector<RecordingDetails::Attendee> RecordingDetails::presentAttendees() const {
+  std::vector<Attendee> present;
+  std::copy_if(attendees.begin(), attendees.end(), std::back_inserter(present),
+               [](const Attendee& a) { return a.isPresent(); });
+  return present;
+}
+
+std::vector<RecordingDetails::Mark> RecordingDetails::presentMarks() const {
+  std::vector<Mark> present;
+  std::copy_if(marks.begin(), marks.end(), std::back_inserter(present), [](const Mark& m) { return m.isPresent(); });
+  std::stable_sort(present.begin(), present.end(), [](const Mark& a, const Mark& b) { return a.at < b.at; });
+  return present;
+}
+
+std::vector<RecordingDetails::Mark> RecordingDetails::marksOf(const base::UUID& attendeeID) const {
+  auto present = presentMarks();
+  std::erase_if(present, [&](const Mark& m) { return m.attendeeID != attendeeID; });
+  return present;
+}
+
+bool RecordingDetails::isStoppedAtMaximumAwaitingTranscribe() const {
+  return state == State::finished && endReason == EndReason::maximum && !transcribeRequestedAt;
+}
+
+// ---- edits ----
+
+void RecordingDetails::setTitle(const std::string& newTitle, const Timestamp& time) {
+  if (newTitle == title) return;
+  title = newTitle;
+  updatedAt = time;
+}
+
+void RecordingDetails::renameAttendee(const base::UUID& attendeeID, const std::string& name, const Timestamp& time) {
+  for (auto& attendee : attendees) {
+    if (attendee.id != attendeeID || !attendee.isPresent()) continue;
+    attendee.name = name;
+    attendee.updatedAt = time;
+    updatedAt = time;
+    return;
+  }
+}
+
+base::UUID RecordingDetails::addAttendee(const std::string& name, const base::UUID& attendeeID, const Timestamp& time) {
+  attendees.push_back(Attendee{attendeeID, time, time, std::nullopt, name});
+  updatedAt = time;
+  return attendeeID;
+}
+
+std::vector<base::UUID> RecordingDetails::removeAttendee(const base::UUID& attendeeID, const Timestamp& time) {
+  auto attendee = std::find_if(attendees.begin(), attendees.end(),
+                               [&](const Attendee& a) { return a.id == attendeeID && a.isPresent(); });
+  if (attendee == attendees.end()) return {};
+  attendee->deletedAt = time;
+  attendee->updatedAt = time;
+  std::vector<base::UUID> tombstoned;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].attendeeID != attendeeID || !marks[i].isPresent()) continue;
+    tombstone(i, Mark::DeletedReason::attendeeRemoved, time);
+    tombstoned.push_back(marks[i].id);
+  }
+  updatedAt = time;
+  return tombstoned;
+}
+
+void RecordingDetails::restoreAttendee(const base::UUID& attendeeID, const std::vector<base::UUID>& markIDs,
+                                       const Timestamp& time) {
+  auto attendee = std::find_if(attendees.begin(), attendees.end(),
+                               [&](const Attendee& a) { return a.id == attendeeID && !a.isPresent(); });
+  if (attendee == attendees.end()) return;
+  attendee->deletedAt.reset();
+  attendee->updatedAt = time;
+  restoreMarks(markIDs, time);
+}
+
+base::UUID RecordingDetails::addMark(const base::UUID& attendeeID, double second, const base::UUID& markID,
+                                     const Timestamp& time) {
+  marks.push_back(Mark{markID, time, time, std::nullopt, std::nullopt, attendeeID, Seconds(second)});
+  updatedAt = time;
+  return markID;
+}
+
+void RecordingDetails::tombstone(std::size_t markIndex, Mark::DeletedReason reason, const Timestamp& time) {
+  auto& mark = marks[markIndex];
+  mark.deletedAt = time;
+  mark.updatedAt = time;
+  mark.deletedReason = reason;
+}
+
+void RecordingDetails::deleteMark(const base::UUID& markID, Mark::DeletedReason reason, const Timestamp& time) {
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].id != markID || !marks[i].isPresent()) continue;
+    tombstone(i, reason, time);
+    updatedAt = time;
+    return;
+  }
+}
+
+void RecordingDetails::restoreMarks(const std::vector<base::UUID>& markIDs, const Timestamp& time) {
+  for (auto& mark : marks) {
+    if (mark.isPresent() || std::find(markIDs.begin(), markIDs.end(), mark.id) == markIDs.end()) continue;
+    mark.deletedAt.reset();
+    mark.deletedReason.reset();
+    mark.updatedAt = time;
+  }
+  updatedAt = time;
+}
+
+std::vector<base::UUID> RecordingDetails::clearMarks(const base::UUID& attendeeID, const Timestamp& time) {
+  std::vector<base::UUID> cleared;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].attendeeID != attendeeID || !marks[i].isPresent()) continue;
+    tombstone(i, Mark::DeletedReason::cleared, time);
+    cleared.push_back(marks[i].id);
+  }
+  updatedAt = time;
+  return cleared;
+}
+
+std::optional<base::UUID> RecordingDetails::moveMark(const base::UUID& markID, const base::UUID& targetAttendeeID,
+                                                     const Timestamp& time) {
+  auto mark = std::find_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.id == markID && m.isPresent(); });
+  if (mark == marks.end() || mark->attendeeID == targetAttendeeID) return std::nullopt;
+  Seconds at = mark->at;
+  tombstone(static_cast<std::size_t>(mark - marks.begin()), Mark::DeletedReason::reassigned, time);
+  base::UUID newID = base::UUID::random();
+  marks.push_back(Mark{newID, time, time, std::nullopt, std::nullopt, targetAttendeeID, at});
+  updatedAt = time;
+  return newID;
+}
+
+void RecordingDetails::undoMoveMark(const base::UUID& movedMarkID, const base::UUID& originalMarkID,
+                                    const Timestamp& time) {
+  deleteMark(movedMarkID, Mark::DeletedReason::undone, time);
+  restoreMarks({originalMarkID}, time);
+}
+
+void RecordingDetails::noteScreenshotRead(std::int64_t attendeesAdded, const Timestamp& time) {
+  screenshotsRead += 1;
+  attendeesFromScreenshots += std::max<std::int64_t>(attendeesAdded, 0);
+  updatedAt = time;
+}
+
+}  // namespace tallowmere

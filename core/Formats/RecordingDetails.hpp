@@ -1,0 +1,402 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "packages/formats/Seconds.hpp"
+#include "packages/formats/TextCases.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace tallowmere {
+
+using marlowgate::Seconds;
+using marlowgate::TextCase;
+using marlowgate::Timestamp;
+
+// The details of one recording, "details.json" in its record folder. The file is the truth:
+// every change is a read, a change of this value and a write of the whole document.
+//
+// Two kinds of time are never mixed: `Seconds` on the recording's own time line (cuts left
+// out) for every "at", "time" and length, and `Timestamp` moments for every key ending in "At".
+// Deleted attendees and marks stay in their arrays as tombstones (see the edits below).
+struct RecordingDetails {
+  enum class State { recording, finished, importing };
+  enum class EndReason { finished, recovered, diskFull, writeFailed, maximum };
+  enum class Source { microphone, system, file };
+  enum class Origin { recorded, file };
+  enum class AudioFormat { cafPCM16 };
+
+  // ---- audio ----
+  struct Silence {
+    enum class Cause {
+      lateFirstSound,
+      sourceOff,
+      sourceRestart,
+      deviceChange,
+      nothingReceived,
+      allZeros,
+      sourceStopped,
+      overrun,
+      mergedGap,
+    };
+    Seconds at;
+    Seconds length;
+    Cause cause = Cause::nothingReceived;
+    bool operator==(const Silence&) const = default;
+  };
+
+  struct Device {
+    enum class Kind { builtIn, wired, bluetooth, usb, virtualDevice, other, none };
+    enum class Reason { fallback, retried };
+    Seconds at;
+    Kind kind = Kind::none;
+    std::optional<Reason> reason;  // only when the session itself changed the device
+    bool operator==(const Device&) const = default;
+  };
+
+  struct Track {
+    Source source = Source::microphone;
+    AudioFormat format = AudioFormat::cafPCM16;
+    std::int64_t sampleRate = 0;
+    std::int64_t channels = 1;
+    Seconds length;
+    std::vector<Silence> silences;  // sorted by `at`
+    std::int64_t silencesOmittedCount = 0;
+    Seconds silencesOmittedLength;
+    std::vector<Device> devices;
+    bool operator==(const Track&) const = default;
+  };
+
+  struct SourceSwitch {
+    Seconds at;
+    Source source = Source::microphone;
+    bool on = false;
+    bool operator==(const SourceSwitch&) const = default;
+  };
+
+  // ---- screen and camera videos ----
+  struct OffStretch {
+    enum class Cause { switchedOff, displayAsleep, permissionRevoked, diskFull, failed, mergedGap };
+    Seconds at;
+    Seconds length;  // covers [at, at + length)
+    Cause cause = Cause::failed;
+    bool operator==(const OffStretch&) const = default;
+  };
+
+  struct Screen {
+    using OffStretch = RecordingDetails::OffStretch;
+    std::int64_t displayWidth = 0;
+    std::int64_t displayHeight = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t imagesPerSecond = 0;
+    std::string codec;
+    Seconds length;
+    std::int64_t bytes = 0;
+    Seconds startedAt;  // the video's own time 0 lies here
+    std::vector<OffStretch> offStretches;
+    bool onAtStart = false;
+    std::optional<Timestamp> removedAt;
+    std::optional<std::int64_t> bytesFreed;
+
+    bool isKept() const { return !removedAt; }
+    // Whether the video shows nothing at this recording second.
+    bool isOff(double second) const;
+    // The recording second whose image the video shows at this one.
+    double shownTime(double second) const;
+    bool operator==(const Screen&) const = default;
+  };
+
+  struct Camera {
+    struct Device {
+      enum class Kind { builtIn, external, continuity };
+      Kind kind = Kind::external;
+      std::string name;
+      bool operator==(const Device&) const = default;
+    };
+    Device device;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t imagesPerSecond = 0;
+    std::string codec;
+    Seconds length;
+    std::int64_t bytes = 0;
+    Seconds startedAt;
+    std::vector<OffStretch> offStretches;
+    bool onAtStart = false;
+    std::optional<Timestamp> removedAt;
+    std::optional<std::int64_t> bytesFreed;
+
+    bool isKept() const { return !removedAt; }
+    bool isOff(double second) const;
+    double shownTime(double second) const;
+    bool operator==(const Camera&) const = default;
+  };
+
+  // ---- people and events ----
+  struct Attendee {
+    base::UUID id;
+    Timestamp createdAt;
+    Timestamp updatedAt;
+    std::optional<Timestamp> deletedAt;  // present: removed, kept as a tombstone
+    std::string name;
+    bool isPresent() const { return !deletedAt; }
+    bool operator==(const Attendee&) const = default;
+  };
+
+  struct Mark {
+    enum class DeletedReason { undone, removed, reassigned, attendeeRemoved, cleared };
+    base::UUID id;
+    Timestamp createdAt;
+    Timestamp updatedAt;
+    std::optional<Timestamp> deletedAt;
+    std::optional<DeletedReason> deletedReason;
+    base::UUID attendeeID;
+    Seconds at;
+    bool isPresent() const { return !deletedAt; }
+    bool operator==(const Mark&) const = default;
+  };
+
+  struct Cut {
+    enum class Cause { pause, sleep };
+    Seconds at;
+    Seconds wallLength;
+    Cause cause = Cause::pause;
+    bool operator==(const Cut&) const = default;
+  };
+
+  struct Extension {
+    Seconds at;
+    Seconds seconds;
+    bool operator==(const Extension&) const = default;
+  };
+
+  struct SystemEvent {
+    enum class Kind { screenLocked, screenUnlocked, sleep, wake };
+    Seconds at;
+    Kind kind = Kind::sleep;
+    bool operator==(const SystemEvent&) const = default;
+  };
+
+  struct RaisedError {
+    Seconds at;
+    std::string code;  // a dotted error code, kept as text even when unknown to this program
+    bool operator==(const RaisedError&) const = default;
+  };
+
+  // ---- origin and additions ----
+  struct ImportedFile {
+    std::string name;
+    std::string kind;
+    std::int64_t sampleRate = 0;
+    std::int64_t bytes = 0;
+    Timestamp importedAt;
+    bool operator==(const ImportedFile&) const = default;
+  };
+
+  struct Image {
+    enum class Kind { screenshot, photo, dropped, still, attendees };
+    base::UUID id;
+    Kind kind = Kind::screenshot;
+    std::string fileName;  // one plain file name inside the record's "images" folder
+    std::optional<Seconds> time;
+    Timestamp createdAt;
+    std::int64_t bytes = 0;
+    std::int64_t pixelWidth = 0;
+    std::int64_t pixelHeight = 0;
+    std::optional<std::int64_t> namesRead;
+    std::optional<std::int64_t> namesAdded;
+    bool operator==(const Image&) const = default;
+  };
+
+  struct Join {
+    Seconds at;
+    std::string title;
+    Timestamp startedAt;
+    std::optional<std::string> engine;
+    bool operator==(const Join&) const = default;
+  };
+
+  struct Received {
+    enum class How { link, ongoing };
+    std::string from;
+    Timestamp sharedAt;
+    How how = How::link;
+    base::UUID shareID;
+    std::optional<base::UUID> fromAccountID;
+    bool operator==(const Received&) const = default;
+  };
+
+  // ---- the document's fields, in the order of encoding and of `fieldPaths` ----
+  base::UUID id;
+  Timestamp createdAt;
+  Timestamp updatedAt;
+  Timestamp startedAt;
+  State state = State::recording;
+  std::optional<EndReason> endReason;
+  Seconds length;
+  std::string title;
+  std::vector<Attendee> attendees;
+  std::vector<Mark> marks;
+  std::vector<Cut> cuts;
+  std::vector<Track> tracks;
+  std::optional<Seconds> firstSoundOffset;
+  std::vector<Source> sourcesAtStart;
+  std::vector<SourceSwitch> sourceSwitches;
+  std::vector<SystemEvent> systemEvents;
+  std::vector<RaisedError> errors;
+  std::int64_t screenshotsRead = 0;
+  std::int64_t attendeesFromScreenshots = 0;
+  std::optional<Timestamp> maximumReachedAt;
+  std::optional<Seconds> maximumSeconds;
+  std::vector<Extension> extensions;
+  std::optional<Timestamp> transcribeRequestedAt;
+  std::optional<Screen> screen;
+  Origin source = Origin::recorded;
+  std::optional<ImportedFile> file;
+  std::vector<Image> images;
+  std::optional<Camera> camera;
+  std::optional<std::vector<Join>> joins;  // absent and empty differ: [] needs version 6
+  std::optional<Received> received;
+
+  bool operator==(const RecordingDetails&) const = default;
+
+  // Microphone then system for a captured recording; the tracks' sources for an imported one.
+  std::vector<Source> audioSources() const;
+  // The dotted path of every leaf field, for the format's documentation.
+  static std::vector<std::string> fieldPaths();
+
+  // ---- queries and edits (the caller passes every time; nothing reads a clock) ----
+  std::vector<Attendee> presentAttendees() const;
+  // Present marks, stably sorted by `at`.
+  std::vector<Mark> presentMarks() const;
+  std::vector<Mark> marksOf(const base::UUID& attendeeID) const;
+  bool isStoppedAtMaximumAwaitingTranscribe() const;
+
+  void setTitle(const std::string& newTitle, const Timestamp& time);
+  void renameAttendee(const base::UUID& attendeeID, const std::string& name, const Timestamp& time);
+  base::UUID addAttendee(const std::string& name, const base::UUID& attendeeID, const Timestamp& time);
+  // The marks it tombstoned, for undo.
+  std::vector<base::UUID> removeAttendee(const base::UUID& attendeeID, const Timestamp& time);
+  void restoreAttendee(const base::UUID& attendeeID, const std::vector<base::UUID>& markIDs, const Timestamp& time);
+  base::UUID addMark(const base::UUID& attendeeID, double second, const base::UUID& markID, const Timestamp& time);
+  void deleteMark(const base::UUID& markID, Mark::DeletedReason reason, const Timestamp& time);
+  void restoreMarks(const std::vector<base::UUID>& markIDs, const Timestamp& time);
+  std::vector<base::UUID> clearMarks(const base::UUID& attendeeID, const Timestamp& time);
+  // The new mark, or nothing when no present mark has the identifier or it is already the target's.
+  std::optional<base::UUID> moveMark(const base::UUID& markID, const base::UUID& targetAttendeeID,
+                                     const Timestamp& time);
+  void undoMoveMark(const base::UUID& movedMarkID, const base::UUID& originalMarkID, const Timestamp& time);
+  void noteScreenshotRead(std::int64_t attendeesAdded, const Timestamp& time);
+
+ private:
+  void tombstone(std::size_t markIndex, Mark::DeletedReason reason, const Timestamp& time);
+};
+
+// The file name of a track of this source: "microphone.caf", "system.caf", "file.caf".
+std::string trackFileName(RecordingDetails::Source source);
+
+// ---- the stored texts of the closed lists ----
+constexpr auto textCases(RecordingDetails::State) {
+  using E = RecordingDetails::State;
+  return std::to_array<TextCase<E>>(
+      {{E::recording, "recording"}, {E::finished, "finished"}, {E::importing, "importing"}});
+}
+constexpr auto textCases(RecordingDetails::EndReason) {
+  using E = RecordingDetails::EndReason;
+  return std::to_array<TextCase<E>>({{E::finished, "finished"},
+                                     {E::recovered, "recovered"},
+                                     {E::diskFull, "disk_full"},
+                                     {E::writeFailed, "write_failed"},
+                                     {E::maximum, "maximum"}});
+}
+constexpr auto textCases(RecordingDetails::Source) {
+  using E = RecordingDetails::Source;
+  return std::to_array<TextCase<E>>({{E::microphone, "microphone"}, {E::system, "system"}, {E::file, "file"}});
+}
+constexpr auto textCases(RecordingDetails::Origin) {
+  using E = RecordingDetails::Origin;
+  return std::to_array<TextCase<E>>({{E::recorded, "recorded"}, {E::file, "file"}});
+}
+constexpr auto textCases(RecordingDetails::AudioFormat) {
+  using E = RecordingDetails::AudioFormat;
+  return std::to_array<TextCase<E>>({{E::cafPCM16, "caf_pcm16"}});
+}
+constexpr auto textCases(RecordingDetails::Silence::Cause) {
+  using E = RecordingDetails::Silence::Cause;
+  return std::to_array<TextCase<E>>({{E::lateFirstSound, "late_first_sound"},
+                                     {E::sourceOff, "source_off"},
+                                     {E::sourceRestart, "source_restart"},
+                                     {E::deviceChange, "device_change"},
+                                     {E::nothingReceived, "nothing_received"},
+                                     {E::allZeros, "all_zeros"},
+                                     {E::sourceStopped, "source_stopped"},
+                                     {E::overrun, "overrun"},
+                                     {E::mergedGap, "merged_gap"}});
+}
+constexpr auto textCases(RecordingDetails::Device::Kind) {
+  using E = RecordingDetails::Device::Kind;
+  return std::to_array<TextCase<E>>({{E::builtIn, "built_in"},
+                                     {E::wired, "wired"},
+                                     {E::bluetooth, "bluetooth"},
+                                     {E::usb, "usb"},
+                                     {E::virtualDevice, "virtual"},
+                                     {E::other, "other"},
+                                     {E::none, "none"}});
+}
+constexpr auto textCases(RecordingDetails::Device::Reason) {
+  using E = RecordingDetails::Device::Reason;
+  return std::to_array<TextCase<E>>({{E::fallback, "fallback"}, {E::retried, "retried"}});
+}
+constexpr auto textCases(RecordingDetails::OffStretch::Cause) {
+  using E = RecordingDetails::OffStretch::Cause;
+  return std::to_array<TextCase<E>>({{E::switchedOff, "switched_off"},
+                                     {E::displayAsleep, "display_asleep"},
+                                     {E::permissionRevoked, "permission_revoked"},
+                                     {E::diskFull, "disk_full"},
+                                     {E::failed, "failed"},
+                                     {E::mergedGap, "merged_gap"}});
+}
+constexpr auto textCases(RecordingDetails::Camera::Device::Kind) {
+  using E = RecordingDetails::Camera::Device::Kind;
+  return std::to_array<TextCase<E>>(
+      {{E::builtIn, "built_in"}, {E::external, "external"}, {E::continuity, "continuity"}});
+}
+constexpr auto textCases(RecordingDetails::Mark::DeletedReason) {
+  using E = RecordingDetails::Mark::DeletedReason;
+  return std::to_array<TextCase<E>>({{E::undone, "undone"},
+                                     {E::removed, "removed"},
+                                     {E::reassigned, "reassigned"},
+                                     {E::attendeeRemoved, "attendee_removed"},
+                                     {E::cleared, "cleared"}});
+}
+constexpr auto textCases(RecordingDetails::Cut::Cause) {
+  using E = RecordingDetails::Cut::Cause;
+  return std::to_array<TextCase<E>>({{E::pause, "pause"}, {E::sleep, "sleep"}});
+}
+constexpr auto textCases(RecordingDetails::SystemEvent::Kind) {
+  using E = RecordingDetails::SystemEvent::Kind;
+  return std::to_array<TextCase<E>>({{E::screenLocked, "screen_locked"},
+                                     {E::screenUnlocked, "screen_unlocked"},
+                                     {E::sleep, "sleep"},
+                                     {E::wake, "wake"}});
+}
+constexpr auto textCases(RecordingDetails::Image::Kind) {
+  using E = RecordingDetails::Image::Kind;
+  return std::to_array<TextCase<E>>({{E::screenshot, "screenshot"},
+                                     {E::photo, "photo"},
+                                     {E::dropped, "dropped"},
+                                     {E::still, "still"},
+                                     {E::attendees, "attendees"}});
+}
+constexpr auto textCases(RecordingDetails::Received::How) {
+  using E = RecordingDetails::Received::How;
+  return std::to_array<TextCase<E>>({{E::link, "link"}, {E::ongoing, "ongoing"}});
+}
+
+}  // namespace tallowmere
