@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "packages/formats/TextCases.hpp"
+
+namespace tallowmere {
+
+// One chosen recordings folder: "current" receives new recordings (the store writes one, first
+// in the list); "earlier" ones are still looked in while they may hold recordings.
+struct RecordingFolderBookmark {
+  enum class Role { current, earlier };
+  Role role = Role::current;
+  base::Bytes bookmark;
+  bool operator==(const RecordingFolderBookmark&) const = default;
+};
+
+constexpr auto textCases(RecordingFolderBookmark::Role) {
+  using E = RecordingFolderBookmark::Role;
+  return std::to_array<marlowgate::TextCase<E>>({{E::current, "current"}, {E::earlier, "earlier"}});
+}
+
+// The settings' list of chosen folders, read and written whole. Its order is the order of the scan.
+class RecordingFolderList {
+ public:
+  virtual ~RecordingFolderList() = default;
+  // A missing or unreadable list reads as empty.
+  virtual std::vector<RecordingFolderBookmark> read() const = 0;
+  // An empty list removes the setting.
+  virtual void write(const std::vector<RecordingFolderBookmark>& folders) = 0;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,427 @@
+#include "core/Store/RecordingStore.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+
+#include "core/Capture/SessionClock.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Meeting/Attendees.hpp"
+#include "packages/formats/VersionedFile.hpp"
+
+namespace tallowmere {
+
+namespace files = base::files;
+using marlowgate::FormatFailure;
+using Path = RecordingStore::Path;
+
+namespace {
+
+// Every read-modify-write of the chosen-folder list in the process runs under this lock.
+std::mutex& foldersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Record folders being recovered now, across every store and thread: a direct scan and the scan
+// worker's may meet the same interrupted folder, and it must be repaired once.
+class RecoveryClaims {
+ public:
+  static RecoveryClaims& shared() {
+    static RecoveryClaims claims;
+    return claims;
+  }
+  // Waits while another recovery of the folder runs.
+  void claim(const std::string& folder) {
+    std::unique_lock guard(mutex_);
+    released_.wait(guard, [&] { return !claimed_.contains(folder); });
+    claimed_.insert(folder);
+  }
+  void release(const std::string& folder) {
+    {
+      std::lock_guard guard(mutex_);
+      claimed_.erase(folder);
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::set<std::string> claimed_;
+};
+
+class Claim {
+ public:
+  explicit Claim(std::string folder) : folder_(std::move(folder)) { RecoveryClaims::shared().claim(folder_); }
+  ~Claim() { RecoveryClaims::shared().release(folder_); }
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+
+ private:
+  std::string folder_;
+};
+
+// Symbolic links are never followed into or out of a recordings folder.
+bool isRealFolder(const Path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+bool isRealFile(const Path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Path standardized(const Path& path) {
+  Path normal = std::filesystem::absolute(path).lexically_normal();
+  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
+std::optional<Path> withLinksResolved(const Path& path) {
+  std::error_code error;
+  Path resolved = std::filesystem::canonical(path, error);
+  if (error) return std::nullopt;
+  return resolved;
+}
+
+auto readDetails(const Path& recordFolder) {
+  return marlowgate::VersionedFile::read(recordFolder / DetailsStore::fileName, FileKinds::recordingDetails());
+}
+
+}  // namespace
+
+RecordingStore::RecordingStore(Path ownStorage, std::shared_ptr<RecordingFolderList> folders,
+                               std::shared_ptr<FolderAccess> access, std::shared_ptr<RecordingStoreLog> log,
+                               base::UUID userID, std::shared_ptr<const SessionClock> clock,
+                               TranscriptReaders transcripts, CAFWriter::FreeSpace freeSpace)
+    : ownStorage_(std::move(ownStorage)),
+      folders_(std::move(folders)),
+      access_(std::move(access)),
+      log_(std::move(log)),
+      userID_(userID),
+      clock_(std::move(clock)),
+      transcripts_(std::move(transcripts)),
+      freeSpace_(std::move(freeSpace)) {}
+
+Timestamp RecordingStore::now() const { return Timestamp::inLocalZone(clock_->wallTime()); }
+
+// ---- folders and access ----
+
+RecordingStore::FolderAccessHold RecordingStore::holdAccess(const Path& recordFolder) {
+  auto noHold = FolderAccessHold{[] {}};
+  auto parent = withLinksResolved(standardized(recordFolder).parent_path());
+  if (!parent) return noHold;
+  for (const auto& entry : folders_->read()) {
+    auto url = access_->resolve(entry.bookmark);
+    if (!url) continue;
+    if (withLinksResolved(*url) != parent) continue;
+    bool started = access_->startAccess(*url);
+    if (!started) return noHold;
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    return FolderAccessHold{[access = access_, url = *url, released] {
+      if (!released->exchange(true)) access->stopAccess(url);
+    }};
+  }
+  return noHold;
+}
+
+RecordingStore::NewRecordingPlace RecordingStore::folderForNewRecording() const {
+  auto list = folders_->read();
+  auto current = std::find_if(list.begin(), list.end(),
+                              [](const auto& e) { return e.role == RecordingFolderBookmark::Role::current; });
+  if (current == list.end()) return {ownStorage_, false};
+  auto url = access_->resolve(current->bookmark);
+  if (!url) return {ownStorage_, true};
+  return {*url, false};
+}
+
+files::FileResult<Path> RecordingStore::makeRecordFolder(const Path& in, const Timestamp& start) {
+  if (auto made = files::makeFolders(in); !made) return std::unexpected(made.error());
+  // The name is claimed by the make-folder call itself, which fails on any existing name, so two
+  // recordings started in the same second can never share a folder.
+  constexpr std::int64_t tries = 10'000;
+  for (std::int64_t number = 1; number <= tries; ++number) {
+    Path folder = in / RecordingFolderName::name(start, number);
+    if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+    if (errno != EEXIST) return std::unexpected(files::FileError{errno, "make", folder.string()});
+  }
+  return std::unexpected(files::FileError{EEXIST, "make", in.string()});
+}
+
+void RecordingStore::setActiveRecording(const std::optional<base::UUID>& id) {
+  std::lock_guard guard(lock_);
+  activeID_ = id;
+}
+
+std::optional<base::UUID> RecordingStore::activeRecording() const {
+  std::lock_guard guard(lock_);
+  return activeID_;
+}
+
+void RecordingStore::setHoldCount(std::function<std::int64_t()> reader) {
+  std::lock_guard guard(lock_);
+  holdCountReader_ = std::move(reader);
+}
+
+// ---- scanning ----
+
+RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& active, bool includingActive,
+                                          ScanTrigger trigger) {
+  double start = clock_->hostSeconds();
+  auto leaveAlone = active ? active : activeRecording();
+  std::function<std::int64_t()> holdCount;
+  {
+    std::lock_guard guard(lock_);
+    holdCount = holdCountReader_;
+  }
+  Scan scan;
+  if (holdCount) scan.holdCount = holdCount();
+
+  struct Place {
+    Path url;
+    std::optional<RecordingFolderBookmark> entry;
+  };
+  std::vector<Place> places{{ownStorage_, std::nullopt}};
+  for (const auto& entry : folders_->read()) {
+    if (auto url = access_->resolve(entry.bookmark)) {
+      places.push_back({*url, entry});
+    } else {
+      ++scan.foldersUnreachable;
+    }
+  }
+
+  WalkTotals totals;
+  std::vector<RecordingFolderBookmark> emptyEarlier;
+  for (const auto& place : places) {
+    bool started = access_->startAccess(place.url);
+    ++scan.foldersLookedIn;
+    scan.lookedIn.push_back({place.url, place.entry.has_value()});
+    auto found = recordings(place.url, leaveAlone, includingActive, totals);
+    if (place.entry && place.entry->role == RecordingFolderBookmark::Role::earlier && found.empty())
+      emptyEarlier.push_back(*place.entry);
+    std::move(found.begin(), found.end(), std::back_inserter(scan.recordings));
+    if (started) access_->stopAccess(place.url);
+  }
+
+  if (!emptyEarlier.empty()) {
+    std::lock_guard guard(foldersLock());
+    auto list = folders_->read();
+    auto before = list.size();
+    std::erase_if(list, [&](const auto& e) {
+      return std::find(emptyEarlier.begin(), emptyEarlier.end(), e) != emptyEarlier.end();
+    });
+    if (list.size() < before) folders_->write(list);
+  }
+
+  std::stable_sort(scan.recordings.begin(), scan.recordings.end(),
+                   [](const FoundRecording& a, const FoundRecording& b) { return a.sortKey() > b.sortKey(); });
+  scan.states = std::move(totals.states);
+  scan.audioPresent = std::move(totals.audioPresent);
+  scan.oldRecords = std::move(totals.oldRecords);
+  scan.recovered = totals.recovered;
+
+  if (scan.foldersUnreachable > 0) log_->foldersUnreachable(scan.foldersUnreachable);
+  bool logMismatch = false;
+  if (totals.mismatched > 0) {
+    std::lock_guard guard(lock_);
+    logMismatch = !reportedMismatch_;
+    reportedMismatch_ = true;
+  }
+  if (logMismatch) log_->userIDMismatch(totals.mismatched);
+
+  auto milliseconds = std::llround((clock_->hostSeconds() - start) * 1000);
+  log_->scanned({static_cast<std::int64_t>(scan.recordings.size()), scan.foldersLookedIn, scan.foldersUnreachable,
+                 scan.recovered, trigger, milliseconds});
+  return scan;
+}
+
+std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std::optional<base::UUID>& active,
+                                                       bool includingActive, WalkTotals& totals) {
+  std::vector<FoundRecording> found;
+  auto names = files::listFolder(in);
+  if (!names) return found;
+  for (const auto& name : *names) {
+    Path folder = in / name;
+    // A record folder or details reached through a link could lie anywhere: not ours.
+    if (!isRealFolder(folder) || !isRealFile(folder / DetailsStore::fileName)) continue;
+    auto started = RecordingFolderName::startTime(name);
+    auto loaded = readDetails(folder);
+    if (!loaded) {
+      const auto& error = loaded.error();
+      if (error.failure == FormatFailure::newerVersion) {
+        found.push_back(
+            {FoundRecording::NewerVersion{error.envelope ? error.envelope->id : std::nullopt, started, folder}});
+      } else {
+        found.push_back({FoundRecording::Unreadable{error.failure, started, folder}});
+        report(error.failure, started, folder.string());
+      }
+      continue;
+    }
+    if (loaded->envelope.userID != userID_) ++totals.mismatched;
+    RecordingDetails details = std::move(loaded->record);
+    bool isLeftAlone = active && details.id == *active;
+    if (details.state == RecordingDetails::State::recording && !isLeftAlone &&
+        (isRealFile(folder / trackFileName(RecordingDetails::Source::microphone)) ||
+         isRealFile(folder / trackFileName(RecordingDetails::Source::system)))) {
+      details = recoverOnce(folder, details, totals);
+    }
+    fillFacts(folder, details, totals);
+    if (!(isLeftAlone && !includingActive)) found.push_back({FoundRecording::Readable{std::move(details), folder}});
+  }
+  return found;
+}
+
+void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
+  if (details.state == RecordingDetails::State::finished) {
+    if (transcripts_.state) totals.states[details.id] = transcripts_.state(folder, details);
+    if (transcripts_.savedTranscript) {
+      if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords[details.id] = std::move(saved);
+    }
+  }
+  auto sources = details.audioSources();
+  bool present = !sources.empty();
+  for (auto source : sources) {
+    if (!isRealFile(folder / trackFileName(source))) {
+      present = false;
+      break;
+    }
+  }
+  totals.audioPresent[details.id] = present;
+}
+
+void RecordingStore::report(FormatFailure failure, const std::optional<marlowgate::LocalDateTime>& started,
+                            const std::string& key) {
+  bool isNew;
+  {
+    std::lock_guard guard(lock_);
+    isNew = reported_.insert(key).second;
+  }
+  if (isNew) log_->unreadable(failure, started);
+}
+
+std::vector<std::string> RecordingStore::Scan::attendeeNames() const {
+  std::set<std::string> seen;
+  std::vector<std::string> names;
+  for (const auto& found : recordings) {
+    auto* readable = found.readable();
+    if (!readable) continue;
+    for (const auto& attendee : readable->details.presentAttendees()) {
+      auto key = Attendees::key(attendee.name);
+      if (key.empty() || !seen.insert(key).second) continue;
+      names.push_back(Attendees::clean(attendee.name));
+    }
+  }
+  return names;
+}
+
+// ---- recovery ----
+
+RecordingDetails RecordingStore::recoverOnce(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
+  Claim claim(folder.string());
+  // Another scan may have finished this folder while we waited: read it again.
+  auto again = readDetails(folder);
+  if (again && again->record.state != RecordingDetails::State::recording) return std::move(again->record);
+  const RecordingDetails& current = again ? again->record : details;
+  if (auto recovered = recover(folder, current)) {
+    ++totals.recovered;
+    return std::move(*recovered);
+  }
+  return current;
+}
+
+std::optional<RecordingDetails> RecordingStore::recover(const Path& folder, const RecordingDetails& details) {
+  struct Measured {
+    RecordingDetails::Source source;
+    Path path;
+    CAFWriter::Facts facts;
+    double seconds() const { return static_cast<double>(facts.frames) / facts.sampleRate; }
+  };
+  std::vector<Measured> measured;
+  for (auto source : {RecordingDetails::Source::microphone, RecordingDetails::Source::system}) {
+    Path path = folder / trackFileName(source);
+    auto facts = CAFWriter::inspect(path);
+    // A header claiming days of audio is damage, not a recording: it must not make the other
+    // track grow to match it.
+    if (facts && static_cast<double>(facts->frames) / facts->sampleRate <= longestRecoverableSeconds)
+      measured.push_back({source, path, *facts});
+  }
+  double length = 0;
+  for (const auto& m : measured) length = std::max(length, m.seconds());
+
+  RecordingDetails d = details;
+  for (const auto& m : measured) {
+    auto frames = static_cast<std::int64_t>(std::llround(length * m.facts.sampleRate));
+    (void)CAFWriter::repair(m.path, frames, freeSpace_);  // a track that cannot be repaired stays as it was
+    auto track = std::find_if(d.tracks.begin(), d.tracks.end(), [&](const auto& t) { return t.source == m.source; });
+    if (track == d.tracks.end()) continue;
+    track->length = Seconds(length);
+    if (length - m.seconds() > 0.1) {
+      track->silences.push_back(
+          {Seconds(m.seconds()), Seconds(length - m.seconds()), RecordingDetails::Silence::Cause::nothingReceived});
+    }
+  }
+  d.length = Seconds(length);
+  d.state = RecordingDetails::State::finished;
+  d.endReason = d.maximumReachedAt ? RecordingDetails::EndReason::maximum : RecordingDetails::EndReason::recovered;
+  d.updatedAt = now();
+  if (!DetailsStore::write(d, folder, userID_)) return std::nullopt;
+  log_->recovered(length);
+  return d;
+}
+
+// ---- choosing and requests ----
+
+void RecordingStore::choose(const std::optional<Path>& folder) {
+  std::lock_guard guard(foldersLock());
+  auto target = folder ? std::optional(standardized(*folder)) : std::nullopt;
+  std::vector<RecordingFolderBookmark> kept;
+  for (const auto& entry : folders_->read()) {
+    auto url = access_->resolve(entry.bookmark);
+    if (!url) {
+      kept.push_back({RecordingFolderBookmark::Role::earlier, entry.bookmark});
+      continue;
+    }
+    if (target && standardized(*url) == *target) continue;
+    if (hasWaitingRecording(*url)) kept.push_back({RecordingFolderBookmark::Role::earlier, entry.bookmark});
+  }
+  if (folder) {
+    if (auto bookmark = access_->makeBookmark(*folder))
+      kept.insert(kept.begin(), {RecordingFolderBookmark::Role::current, *bookmark});
+  }
+  folders_->write(kept);
+}
+
+bool RecordingStore::hasWaitingRecording(const Path& in) {
+  bool started = access_->startAccess(in);
+  WalkTotals dropped;
+  auto found = recordings(in, activeRecording(), false, dropped);
+  if (started) access_->stopAccess(in);
+  return !found.empty();
+}
+
+std::optional<RecordingStore::TranscribeRequest> RecordingStore::markTranscribeRequested(
+    const base::UUID& recordingID) {
+  auto scanned = scan(std::nullopt, false, ScanTrigger::request);
+  for (const auto& found : scanned.recordings) {
+    auto* readable = found.readable();
+    if (!readable || readable->details.id != recordingID) continue;
+    auto hold = holdAccess(readable->folder);
+    RecordingDetails details = readable->details;
+    details.transcribeRequestedAt = details.updatedAt = now();
+    auto written = DetailsStore::write(details, readable->folder, userID_);
+    hold.release();
+    if (!written) return std::nullopt;
+    return TranscribeRequest{std::move(details), readable->folder};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tallowmere

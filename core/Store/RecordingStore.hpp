@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Files.hpp"
+#include "base/UUID.hpp"
+#include "core/Capture/CAFWriter.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Store/FolderAccess.hpp"
+#include "core/Store/FoundRecording.hpp"
+#include "core/Store/RecordingFolderBookmark.hpp"
+#include "core/Store/RecordingStoreLog.hpp"
+#include "core/Store/ScanTrigger.hpp"
+#include "core/Store/WatchedFolder.hpp"
+
+namespace tallowmere {
+
+class SessionClock;
+struct TranscriptionState;
+struct SavedTranscript;
+
+// The one object that knows where recordings live: the own storage folder and the folders the
+// person chose. It hands out the folder of a new recording, holds folder access for other
+// components, walks the folders (repairing interrupted recordings on the way) and changes the
+// chosen folder. It keeps no list of recordings: every answer comes from the folders as they are.
+//
+// Used from any thread. `lock_` guards the small state below; the process-wide folders lock makes
+// every read-modify-write of the chosen-folder list atomic (it may be held while `lock_` is taken,
+// never the reverse).
+class RecordingStore {
+ public:
+  using Path = std::filesystem::path;
+
+  // Whoever receives a hold calls `release` exactly once when its work in the folder is done.
+  struct FolderAccessHold {
+    std::function<void()> release;
+  };
+
+  struct NewRecordingPlace {
+    Path folder;
+    bool chosenFolderIsUnreachable = false;
+    bool operator==(const NewRecordingPlace&) const = default;
+  };
+
+  // What the transcript documents say of a finished record folder. Installed by the owner, so
+  // that the store does not depend on how transcripts are read; absent readers read nothing.
+  struct TranscriptReaders {
+    std::function<std::shared_ptr<const TranscriptionState>(const Path& folder, const RecordingDetails&)> state;
+    std::function<std::shared_ptr<const SavedTranscript>(const Path& folder)> savedTranscript;
+  };
+
+  struct Scan {
+    std::vector<FoundRecording> recordings;  // newest first
+    // For every readable, finished recording.
+    std::map<base::UUID, std::shared_ptr<const TranscriptionState>> states;
+    std::int64_t foldersLookedIn = 0;
+    std::int64_t foldersUnreachable = 0;
+    std::int64_t recovered = 0;
+    std::vector<WatchedFolder> lookedIn;
+    std::optional<std::int64_t> holdCount;
+    // For every readable recording, the active one included: whether all its audio files exist.
+    std::map<base::UUID, bool> audioPresent;
+    std::map<base::UUID, std::shared_ptr<const SavedTranscript>> oldRecords;
+
+    // The present attendees' names, once each by their comparison key, newest recording first.
+    std::vector<std::string> attendeeNames() const;
+  };
+
+  // What one folder walk adds up.
+  struct WalkTotals {
+    std::int64_t recovered = 0;
+    std::int64_t mismatched = 0;
+    std::map<base::UUID, std::shared_ptr<const TranscriptionState>> states;
+    std::map<base::UUID, bool> audioPresent;
+    std::map<base::UUID, std::shared_ptr<const SavedTranscript>> oldRecords;
+  };
+
+  // A recorded track implying more than this is damaged, not a recording.
+  static constexpr double longestRecoverableSeconds = 7 * 24 * 3600;
+
+  RecordingStore(Path ownStorage, std::shared_ptr<RecordingFolderList> folders, std::shared_ptr<FolderAccess> access,
+                 std::shared_ptr<RecordingStoreLog> log, base::UUID userID, std::shared_ptr<const SessionClock> clock,
+                 TranscriptReaders transcripts = {}, CAFWriter::FreeSpace freeSpace = CAFWriter::systemFreeSpace());
+  RecordingStore(const RecordingStore&) = delete;
+  RecordingStore& operator=(const RecordingStore&) = delete;
+
+  const Path& ownStorage() const { return ownStorage_; }
+  const base::UUID& userID() const { return userID_; }
+
+  // Access for a record folder lying directly in a chosen folder; a hold that does nothing otherwise.
+  FolderAccessHold holdAccess(const Path& recordFolder);
+  // The first "current" folder; the own storage folder when there is none or it cannot be reached.
+  NewRecordingPlace folderForNewRecording() const;
+  // Makes the record folder of a recording started at `start` inside `in`: the name from the start
+  // moment, claimed by a make-folder call that fails on an existing name, then numbered 2, 3, ...
+  base::files::FileResult<Path> makeRecordFolder(const Path& in, const Timestamp& start);
+
+  void setActiveRecording(const std::optional<base::UUID>& id);
+  std::optional<base::UUID> activeRecording() const;
+  void setHoldCount(std::function<std::int64_t()> reader);
+
+  // Walks every folder; never fails. `active` (else the store's active recording) is left alone.
+  Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger);
+  // The walk of one folder, sorted by name.
+  std::vector<FoundRecording> recordings(const Path& in, const std::optional<base::UUID>& active, bool includingActive,
+                                         WalkTotals& totals);
+  // Logs one unreadable record folder, once per key for the life of the store.
+  void report(marlowgate::FormatFailure failure, const std::optional<marlowgate::LocalDateTime>& started,
+              const std::string& key);
+  // Finishes an interrupted recording: brings both capture tracks to the longer one's length and
+  // writes the details. Nothing when the details could not be written: the folder is then still
+  // interrupted on disk, and the next scan tries again.
+  std::optional<RecordingDetails> recover(const Path& recordFolder, const RecordingDetails& details);
+
+  // Sets (or, with nothing, clears) the folder for new recordings; earlier folders that still hold
+  // recordings stay in the list as "earlier".
+  void choose(const std::optional<Path>& folder);
+  bool hasWaitingRecording(const Path& in);
+  struct TranscribeRequest {
+    RecordingDetails details;
+    Path folder;
+  };
+  std::optional<TranscribeRequest> markTranscribeRequested(const base::UUID& recordingID);
+
+ private:
+  Timestamp now() const;
+  // Recovers one interrupted folder unless another scan is doing so; then re-reads it.
+  RecordingDetails recoverOnce(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
+  void fillFacts(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
+
+  const Path ownStorage_;
+  const std::shared_ptr<RecordingFolderList> folders_;
+  const std::shared_ptr<FolderAccess> access_;
+  const std::shared_ptr<RecordingStoreLog> log_;
+  const base::UUID userID_;
+  const std::shared_ptr<const SessionClock> clock_;
+  const TranscriptReaders transcripts_;
+  const CAFWriter::FreeSpace freeSpace_;
+
+  mutable std::mutex lock_;
+  std::set<std::string> reported_;
+  bool reportedMismatch_ = false;
+  std::optional<base::UUID> activeID_;
+  std::function<std::int64_t()> holdCountReader_;
+};
+
+}  // namespace tallowmere
