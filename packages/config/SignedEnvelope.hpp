@@ -31,4 +31,9 @@ struct SignedEnvelope {
   bool operator==(const SignedEnvelope&) const = default;
 };
 
+class ObjectReader;
+class ObjectWriter;
+void decode(ObjectReader& in, SignedEnvelope& envelope);
+void encode(ObjectWriter& out, const SignedEnvelope& envelope);
+
 }  // namespace marlowgate

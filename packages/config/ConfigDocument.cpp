@@ -1,0 +1,202 @@
+#include "packages/config/ConfigDocument.hpp"
+
+#include <algorithm>
+
+#include "packages/config/PerceivedLength.hpp"
+#include "packages/formats/JSONCoding.hpp"
+
+namespace marlowgate {
+
+void decode(ObjectReader& in, ConfigDocument::KillSwitch& record) {
+  in.field("feature", record.feature);
+  in.field("message", record.message);
+  in.field("link", record.link);
+}
+
+void encode(ObjectWriter& out, const ConfigDocument::KillSwitch& record) {
+  out.field("feature", record.feature);
+  out.field("message", record.message);
+  out.field("link", record.link);
+}
+
+namespace {
+
+using Key = ConfigDocument::Key;
+
+bool isKnownKey(std::string_view key) {
+  return std::find(ConfigDocument::keys.begin(), ConfigDocument::keys.end(), key) != ConfigDocument::keys.end();
+}
+
+void readDocument(ObjectReader& in, ConfigDocument& document) {
+  in.field(ConfigDocument::keyText(Key::formatVersion), document.formatVersion);
+  in.field(ConfigDocument::keyText(Key::kind), document.kind);
+  in.field(ConfigDocument::keyText(Key::version), document.version);
+  in.field(ConfigDocument::keyText(Key::environment), document.environment);
+  in.field(ConfigDocument::keyText(Key::issuedAt), document.issuedAt);
+  in.field(ConfigDocument::keyText(Key::minimumBuild), document.minimumBuild);
+  in.field(ConfigDocument::keyText(Key::requiredReason), document.requiredReason);
+  in.field(ConfigDocument::keyText(Key::flags), document.flags);
+  in.field(ConfigDocument::keyText(Key::models), document.models);
+  in.field(ConfigDocument::keyText(Key::killSwitches), document.killSwitches);
+  in.field(ConfigDocument::keyText(Key::introductions), document.introductions);
+  for (const auto& [key, value] : in.object())
+    if (!isKnownKey(key)) document.extra.emplace(key, value);
+}
+
+// Splits "killSwitches[1].link" into its names and positions.
+std::vector<std::string> pathSteps(std::string_view path) {
+  std::vector<std::string> steps;
+  std::string current;
+  for (char c : path) {
+    if (c == '.' || c == '[' || c == ']') {
+      if (!current.empty()) steps.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) steps.push_back(current);
+  return steps;
+}
+
+// The value at a path, or nullptr when some step on the way is absent.
+const JSONValue* valueAt(const JSONValue& root, const std::vector<std::string>& steps) {
+  const JSONValue* at = &root;
+  for (const auto& step : steps) {
+    if (auto* array = at->array()) {
+      std::size_t index = std::stoul(step);
+      if (index >= array->size()) return nullptr;
+      at = &(*array)[index];
+    } else {
+      at = at->member(step);
+      if (!at) return nullptr;
+    }
+  }
+  return at;
+}
+
+std::string joined(const std::vector<std::string>& steps) {
+  std::string out;
+  for (const auto& step : steps) out += (out.empty() ? "" : ".") + step;
+  return out;
+}
+
+// The reader reports a missing member and a null one alike; the words tell them apart.
+ConfigFailure failureOf(const FieldError& error, const JSONValue& root) {
+  auto steps = pathSteps(error.path);
+  if (error.failure == FormatFailure::fieldMissing && !steps.empty() && !valueAt(root, steps))
+    return ConfigFailure::unreadable("missing " + steps.back());
+  if (error.failure == FormatFailure::fieldMissing || error.failure == FormatFailure::wrongType)
+    return ConfigFailure::unreadable("wrong type at " + joined(steps));
+  return ConfigFailure::unreadable("not a document");
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "^\d{4}-\d{2}-\d{2}\.\d+$": a date, a point and a serial number.
+bool isVersionText(std::string_view text) {
+  if (text.size() < 12) return false;
+  for (std::size_t i = 0; i < 10; ++i) {
+    bool dash = i == 4 || i == 7;
+    if (dash ? text[i] != '-' : !isDigit(text[i])) return false;
+  }
+  if (text[10] != '.') return false;
+  return std::all_of(text.begin() + 11, text.end(), isDigit);
+}
+
+// An https address with a host, made only of visible ASCII.
+bool isHttpsAddress(std::string_view text) {
+  constexpr std::string_view prefix = "https://";
+  if (!text.starts_with(prefix)) return false;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) return false;
+  }
+  auto rest = text.substr(prefix.size());
+  auto host = rest.substr(0, rest.find_first_of("/?#"));
+  return !host.empty();
+}
+
+}  // namespace
+
+const std::vector<std::string>& ConfigDocument::fieldPaths() {
+  static const std::vector<std::string> paths{
+      "formatVersion",
+      "kind",
+      "version",
+      "environment",
+      "issuedAt",
+      "minimumBuild",
+      "requiredReason",
+      "flags",
+      "models",
+      "killSwitches[].feature",
+      "killSwitches[].message",
+      "killSwitches[].link",
+      "introductions",
+  };
+  return paths;
+}
+
+std::expected<ConfigDocument, ConfigFailure> ConfigDocument::decode(base::ByteView bytes) {
+  auto parsed = JSONValue::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!parsed || !parsed->object()) return std::unexpected(ConfigFailure::unreadable("not a JSON object"));
+  if (auto* found = parsed->member(keyText(Key::formatVersion)))
+    if (auto* version = found->integer(); version && *version > supportedFormatVersion)
+      return std::unexpected(ConfigFailure::newerFormat(*version));
+
+  CodingState state;
+  ConfigDocument document;
+  FieldPath root;
+  ObjectReader in(*parsed->object(), state, root);
+  readDocument(in, document);
+  if (state.error) return std::unexpected(failureOf(*state.error, *parsed));
+  return document;
+}
+
+JSONValue ConfigDocument::toJSON() const {
+  CodingState state;
+  FieldPath root;
+  ObjectWriter out(state, root);
+  // Known members go last so that they win over a free-form member of the same name.
+  for (const auto& [key, value] : extra) out.raw(key, value);
+  out.field(keyText(Key::formatVersion), formatVersion);
+  out.field(keyText(Key::kind), kind);
+  out.field(keyText(Key::version), version);
+  out.field(keyText(Key::environment), environment);
+  out.field(keyText(Key::issuedAt), issuedAt);
+  out.field(keyText(Key::minimumBuild), minimumBuild);
+  out.field(keyText(Key::requiredReason), requiredReason);
+  out.field(keyText(Key::flags), flags);
+  out.field(keyText(Key::models), models);
+  out.field(keyText(Key::killSwitches), killSwitches);
+  out.field(keyText(Key::introductions), introductions);
+  return out.take();
+}
+
+std::optional<std::string> ConfigDocument::encode() const { return toJSON().print(JSONStyle::pretty); }
+
+std::optional<ConfigFailure> ConfigDocument::problem(const std::optional<std::set<std::string>>& knownFeatures,
+                                                     bool allowAnyEnvironment) const {
+  if (formatVersion != supportedFormatVersion) return ConfigFailure::newerFormat(formatVersion);
+  if (kind != kindName) return ConfigFailure::unreadable("kind is " + kind);
+  if (!isVersionText(version)) return ConfigFailure::unreadable("version does not read as a date and a number");
+  bool environmentKnown =
+      environment == "staging" || environment == "production" || (allowAnyEnvironment && environment == anyEnvironment);
+  if (!environmentKnown) return ConfigFailure::unreadable("environment " + environment);
+  if (minimumBuild < 0) return ConfigFailure::unreadable("minimumBuild below 0");
+  if (perceivedLength(requiredReason) > messageLimit) return ConfigFailure::unreadable("requiredReason too long");
+  for (const auto& killSwitch : killSwitches) {
+    if (perceivedLength(killSwitch.message) > messageLimit)
+      return ConfigFailure::unreadable("a kill switch's message is too long");
+    if (killSwitch.link && !isHttpsAddress(*killSwitch.link))
+      return ConfigFailure::unreadable("a kill switch's link is not https");
+  }
+  if (!knownFeatures) return std::nullopt;
+  for (const auto& killSwitch : killSwitches)
+    if (!knownFeatures->contains(killSwitch.feature))
+      return ConfigFailure::unreadable("unknown feature " + killSwitch.feature);
+  return std::nullopt;
+}
+
+}  // namespace marlowgate
