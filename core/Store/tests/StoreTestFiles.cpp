@@ -1,0 +1,114 @@
+#include "core/Store/tests/StoreTestFiles.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "core/Store/RecordStoreSchema.hpp"
+
+namespace tallowmere::testing {
+
+ScratchFolder::ScratchFolder() {
+  char pattern[] = "/tmp/tallowmere-store-XXXXXX";
+  path_ = ::mkdtemp(pattern);
+}
+
+ScratchFolder::~ScratchFolder() { std::filesystem::remove_all(path_); }
+
+std::vector<std::string> ScratchFolder::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+FileShape shapeOf(SQLiteConnection& db) {
+  FileShape shape;
+  auto tables =
+      db.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'turnIndex_%' ORDER BY name");
+  EXPECT_TRUE(tables);
+  for (const auto& row : tables.value_or(std::vector<SQLRow>{})) {
+    const std::string name = *row[0].text();
+    auto info = db.rows("PRAGMA table_info(" + name + ")");
+    EXPECT_TRUE(info);
+    for (const auto& column : info.value_or(std::vector<SQLRow>{})) {
+      std::string text = column[1].text() ? *column[1].text() : "?";
+      text += " " + (column[2].text() ? *column[2].text() : std::string("?"));
+      text += " notnull=" + std::to_string(column[3].integer().value_or(-1));
+      text += " pk=" + std::to_string(column[5].integer().value_or(-1));
+      shape[name].push_back(text);
+    }
+  }
+  auto indexes = db.rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+  for (const auto& row : indexes.value_or(std::vector<SQLRow>{})) shape["index"].push_back(*row[1].text());
+  return shape;
+}
+
+namespace {
+
+// The version a table or column first appeared in: the "Version N." its meaning ends with, or,
+// for the tables whose meaning does not say, what the version history says.
+int addedIn(const std::string& meaning, int otherwise) {
+  static const std::regex note("Version ([0-9]+)\\.$");
+  std::smatch match;
+  if (std::regex_search(meaning, match, note)) return std::stoi(match[1]);
+  return otherwise;
+}
+
+int tableAddedIn(const RecordStoreSchema::Table& table) {
+  static const std::map<std::string, int> known{{"devices", 4},     {"events", 4},          {"images", 6},
+                                                {"syncObjects", 8}, {"recordingFiles", 10}, {"heldDeletions", 13}};
+  auto found = known.find(table.name);
+  return addedIn(table.meaning, found == known.end() ? 1 : found->second);
+}
+
+}  // namespace
+
+void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID) {
+  auto db = std::move(*SQLiteConnection::open(path, false));
+  ASSERT_TRUE(db->execute("BEGIN"));  // one write to the disk, not one per statement
+  for (const auto& table : RecordStoreSchema::tables()) {
+    if (tableAddedIn(table) > version) continue;
+    RecordStoreSchema::Table old = table;
+    std::erase_if(old.columns, [&](const auto& column) { return addedIn(column.meaning, 1) > version; });
+    if (version < 3) {
+      // Before projects there were groups.
+      if (old.name == "projects") old.name = "groups";
+      for (auto& column : old.columns)
+        if (column.name == "projectID") column.name = "groupID";
+    }
+    ASSERT_TRUE(db->execute(RecordStoreSchema::create(old))) << old.name;
+  }
+  // The first shares table, never written, lived until version 11.
+  if (version < 11) {
+    ASSERT_TRUE(db->execute("CREATE TABLE shares (id TEXT PRIMARY KEY NOT NULL, recordID TEXT, personID TEXT)"));
+  }
+  for (const auto& index : RecordStoreSchema::indexStatements()) {
+    if (version < 4 && index.find("eventsByTime") != std::string::npos) continue;
+    if (version < 6 && index.find("imagesByRecord") != std::string::npos) continue;
+    ASSERT_TRUE(db->execute(index)) << index;
+  }
+  ASSERT_TRUE(db->run("INSERT INTO store (deviceID, createdAt, lastReconciledAt, notice) VALUES (?, ?, NULL, NULL)",
+                      {deviceID, "2024-01-02T03:04:05.000+00:00"}));
+  ASSERT_TRUE(
+      db->run("INSERT INTO records (id, createdAt, updatedAt, deviceID, title, startedAt, "
+              "startedAtMilliseconds, state, availability, detailsUpdatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {"0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69", "2024-01-02T03:04:05.000+00:00", "2024-01-02T03:04:05.000+00:00",
+               deviceID, "Planning", "2024-01-02T03:04:05.000+00:00", std::int64_t{1704164645000}, "named", "present",
+               "2024-01-02T03:04:05.000+00:00"}));
+  ASSERT_TRUE(db->setUserVersion(version));
+  ASSERT_TRUE(db->execute("COMMIT"));
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace tallowmere::testing
