@@ -5,6 +5,7 @@
 
 #include "core/Meeting/Attendees.hpp"
 #include "core/Transcript/NameText.hpp"
+#include "core/Transcription/DocumentNumbers.hpp"
 #include "core/Transcription/EnumCodecs.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/ObjectReader.hpp"
@@ -268,6 +269,7 @@ void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice) {
   in.field("isUser", voice.isUser);
   in.field("place", voice.place);
   in.field("secondsSpoken", voice.secondsSpoken);
+  if (!isSaneSeconds(voice.secondsSpoken)) in.fail("secondsSpoken");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice) {
@@ -305,6 +307,8 @@ void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn) {
   in.field("start", turn.start);
   in.field("end", turn.end);
   in.field("text", turn.text);
+  if (!isSaneSeconds(turn.start, true)) in.fail("start");
+  if (!isSaneSeconds(turn.end, true)) in.fail("end");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn) {
@@ -318,6 +322,8 @@ void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
   in.field("start", gap.start);
   in.field("end", gap.end);
   in.field("source", gap.source, codecs::source());
+  if (!isSaneSeconds(gap.start, true)) in.fail("start");
+  if (!isSaneSeconds(gap.end, true)) in.fail("end");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) {

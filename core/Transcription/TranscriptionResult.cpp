@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Transcription/DocumentNumbers.hpp"
 #include "core/Transcription/EnumCodecs.hpp"
 #include "core/Transcription/PlainFileName.hpp"
 #include "packages/formats/FileKind.hpp"
@@ -168,6 +169,8 @@ void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
   in.field("text", segment.text);
   in.field("rawLabel", segment.rawLabel);
   in.field("echo", segment.echo);
+  if (!isSaneSeconds(segment.start, true)) in.fail("start");
+  if (!isSaneSeconds(segment.end, true)) in.fail("end");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Result::Segment& segment) {
@@ -192,6 +195,8 @@ void decode(marlowgate::ObjectReader& in, Result::Part& part) {
   in.field("uploadEndedAt", part.uploadEndedAt);
   in.field("waitSeconds", part.waitSeconds);
   in.field("attempts", part.attempts);
+  if (!isSaneSeconds(part.startAt)) in.fail("startAt");
+  if (!isSaneSeconds(part.length)) in.fail("length");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Result::Part& part) {
@@ -215,6 +220,7 @@ void decode(marlowgate::ObjectReader& in, Result::Track& track) {
   in.field("sampleRate", track.sampleRate);
   in.field("partSeconds", track.partSeconds);
   in.field("parts", track.parts);
+  if (!isSaneSeconds(track.partSeconds)) in.fail("partSeconds");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Result::Track& track) {
@@ -245,6 +251,7 @@ void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
   in.field("secondsSpoken", voice.secondsSpoken);
   in.field("clip", voice.clip);
   in.field("members", voice.members);
+  if (!isSaneSeconds(voice.secondsSpoken)) in.fail("secondsSpoken");
   // The clip is joined to the "voices" folder: a name that could lead elsewhere is not taken.
   if (voice.clip && !isPlainFileName(*voice.clip)) voice.clip.reset();
 }

@@ -43,6 +43,8 @@ TEST(TranscriptDocument, ReadsByTheRulesOfItsVersionsAndValues) {
       {"place room", document(4, "", "openai", "room"), FormatFailure::wrongType},
       {"gap source mic", document(4, R"(, "gaps": [{"start": 0, "end": 1, "source": "mic"}])"),
        FormatFailure::wrongType},
+      {"a gap beyond any recording", document(4, R"(, "gaps": [{"start": 0, "end": 1e300}])"),
+       FormatFailure::wrongType},
       {"nulls read as absent",
        document(4, R"(, "heldAt": null, "gaps": [{"start": 0, "end": 1, "source": null}],
          "names": [{"id": "44444444-2222-3333-4444-555555555555", "createdAt": "2026-03-07T09:05:00.000+01:00",

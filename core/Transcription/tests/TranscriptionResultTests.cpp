@@ -33,6 +33,11 @@ std::string document(int version, const std::string& partExtra = R"("attempts": 
     "references": []})";
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
 std::optional<FormatFailure> failureOf(const std::string& text) {
   auto loaded = marlowgate::VersionedFile::decode(text, FileKinds::transcriptionResult());
   if (loaded) return std::nullopt;
@@ -61,6 +66,12 @@ TEST(TranscriptionResultDocument, ReadsEveryVersionByItsRules) {
          return text;
        }(),
        FormatFailure::wrongType, 0},
+      {"a negative part length", replaced(document(5), R"("length": 600)", R"("length": -600)"),
+       FormatFailure::wrongType, 0},
+      {"a segment beyond any recording", replaced(document(5), R"("start": 1.5)", R"("start": 1e300)"),
+       FormatFailure::wrongType, 0},
+      {"a segment a little before its part", replaced(document(5), R"("start": 1.5)", R"("start": -0.25)"),
+       std::nullopt, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(failureOf(c.text), c.failure) << c.name;
