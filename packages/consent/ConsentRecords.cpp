@@ -1,5 +1,6 @@
 #include "packages/consent/ConsentRecords.hpp"
 
+#include "packages/formats/DocumentedFields.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
 namespace marlowgate {
@@ -68,9 +69,15 @@ const std::vector<std::string>& ConsentRecord::fieldPaths() {
   return paths;
 }
 
+const std::vector<std::string>& SentItem::fieldPaths() {
+  static const std::vector<std::string> paths{"kind", "amount"};
+  return paths;
+}
+
 const std::vector<std::string>& ShareRecord::fieldPaths() {
-  static const std::vector<std::string> paths{"purpose", "recipient", "sent[].kind", "sent[].amount",
-                                              "at",      "reference", "wordsVersion"};
+  static const std::vector<std::string> paths =
+      concatPaths({"purpose", "recipient"}, marlowgate::fieldPaths<SentItem>("sent[]"),
+                  std::vector<std::string>{"at", "reference", "wordsVersion"});
   return paths;
 }
 

@@ -33,6 +33,8 @@ struct ConsentRecord {
 struct SentItem {
   std::string kind;
   std::int64_t amount = 0;
+
+  static const std::vector<std::string>& fieldPaths();
   bool operator==(const SentItem&) const = default;
 };
 
