@@ -14,6 +14,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Meeting/Attendees.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {
@@ -281,9 +282,9 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
 
 void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
   if (details.state == RecordingDetails::State::finished) {
-    if (transcripts_.state) totals.states[details.id] = transcripts_.state(folder, details);
+    if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));
     if (transcripts_.savedTranscript) {
-      if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords[details.id] = std::move(saved);
+      if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords.insert_or_assign(details.id, *saved);
     }
   }
   auto sources = details.audioSources();
@@ -320,6 +321,19 @@ std::vector<std::string> RecordingStore::Scan::attendeeNames() const {
     }
   }
   return names;
+}
+
+std::int64_t RecordingStore::Scan::heldTranscripts() const {
+  return std::count_if(states.begin(), states.end(), [](const auto& entry) { return entry.second.isHeld(); });
+}
+
+RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(
+    std::shared_ptr<const TranscriptStore> transcripts) {
+  return {[transcripts](const Path& folder, const RecordingDetails& details) {
+            auto origin = details.received ? RecordOrigin::received : RecordOrigin::own;
+            return TranscriptionState::read(folder, origin, *transcripts);
+          },
+          [](const Path& folder) { return SavedTranscriptFile::read(folder); }};
 }
 
 // ---- recovery ----

@@ -22,12 +22,13 @@
 #include "core/Store/RecordingStoreLog.hpp"
 #include "core/Store/ScanTrigger.hpp"
 #include "core/Store/WatchedFolder.hpp"
+#include "core/Transcript/SavedTranscript.hpp"
+#include "core/Transcription/TranscriptionState.hpp"
 
 namespace tallowmere {
 
 class SessionClock;
-struct TranscriptionState;
-struct SavedTranscript;
+class TranscriptStore;
 
 // The one object that knows where recordings live: the own storage folder and the folders the
 // person chose. It hands out the folder of a new recording, holds folder access for other
@@ -52,17 +53,20 @@ class RecordingStore {
     bool operator==(const NewRecordingPlace&) const = default;
   };
 
-  // What the transcript documents say of a finished record folder. Installed by the owner, so
-  // that the store does not depend on how transcripts are read; absent readers read nothing.
+  // What the transcript documents say of a finished record folder. Injected so that tests of the
+  // walk need no transcripts; `over` gives the readers of the real documents. Absent readers read
+  // nothing.
   struct TranscriptReaders {
-    std::function<std::shared_ptr<const TranscriptionState>(const Path& folder, const RecordingDetails&)> state;
-    std::function<std::shared_ptr<const SavedTranscript>(const Path& folder)> savedTranscript;
+    std::function<TranscriptionState(const Path& folder, const RecordingDetails&)> state;
+    std::function<std::optional<SavedTranscript>(const Path& folder)> savedTranscript;
+
+    static TranscriptReaders over(std::shared_ptr<const TranscriptStore> transcripts);
   };
 
   struct Scan {
     std::vector<FoundRecording> recordings;  // newest first
     // For every readable, finished recording.
-    std::map<base::UUID, std::shared_ptr<const TranscriptionState>> states;
+    std::map<base::UUID, TranscriptionState> states;
     std::int64_t foldersLookedIn = 0;
     std::int64_t foldersUnreachable = 0;
     std::int64_t recovered = 0;
@@ -70,19 +74,22 @@ class RecordingStore {
     std::optional<std::int64_t> holdCount;
     // For every readable recording, the active one included: whether all its audio files exist.
     std::map<base::UUID, bool> audioPresent;
-    std::map<base::UUID, std::shared_ptr<const SavedTranscript>> oldRecords;
+    std::map<base::UUID, SavedTranscript> oldRecords;
 
     // The present attendees' names, once each by their comparison key, newest recording first.
     std::vector<std::string> attendeeNames() const;
+    // Finished transcripts held back until their voices are named.
+    std::int64_t heldTranscripts() const;
+    bool operator==(const Scan&) const = default;
   };
 
   // What one folder walk adds up.
   struct WalkTotals {
     std::int64_t recovered = 0;
     std::int64_t mismatched = 0;
-    std::map<base::UUID, std::shared_ptr<const TranscriptionState>> states;
+    std::map<base::UUID, TranscriptionState> states;
     std::map<base::UUID, bool> audioPresent;
-    std::map<base::UUID, std::shared_ptr<const SavedTranscript>> oldRecords;
+    std::map<base::UUID, SavedTranscript> oldRecords;
   };
 
   // A recorded track implying more than this is damaged, not a recording.

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <thread>
 
+#include "core/Store/OwnWrites.hpp"
 #include "core/Store/tests/StoreTestSupport.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace storetest {
@@ -407,6 +409,57 @@ TEST_F(StoreTest, AnEmptyOrMissingOwnFolderGivesAnEmptyScan) {
     EXPECT_EQ(scan.holdCount, 3);
     EXPECT_EQ(log_->scans.back().trigger, ScanTrigger::captureFinished);
   }
+}
+
+}  // namespace
+}  // namespace storetest
+
+namespace storetest {
+namespace {
+
+TEST_F(StoreTest, TranscriptFactsAreReadForFinishedRecordingsOnly) {
+  auto held = details("2024-03-05T10:00:00.000+01:00");
+  auto named = details("2024-03-05T11:00:00.000+01:00");
+  auto recording = details("2024-03-05T12:00:00.000+01:00", RecordingDetails::State::recording);
+  recordFolder(own_, "held", held);
+  recordFolder(own_, "named", named);
+  recordFolder(own_, "recording", recording);
+  std::vector<Path> asked;
+  RecordingStore::TranscriptReaders readers{
+      [&](const Path& folder, const RecordingDetails& d) {
+        asked.push_back(folder.filename());
+        Transcript transcript;
+        auto voice = base::UUID::random();
+        transcript.voices = {{voice, 1, false, TranscriptionResult::Place::inTheRoom, Seconds(5)}};
+        transcript.turns = {{voice, Seconds(0), Seconds(5), "Hello"}};
+        if (d.id == held.id) transcript.heldAt = d.startedAt;
+        return TranscriptionState{TranscriptionState::Received{transcript}};
+      },
+      [&](const Path& folder) -> std::optional<SavedTranscript> {
+        if (folder.filename() != "named") return std::nullopt;
+        return SavedTranscript{};
+      }};
+  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), readers);
+  auto scan = store.scan(std::nullopt, false, ScanTrigger::request);
+  EXPECT_EQ(asked, (std::vector<Path>{"held", "named"}));
+  EXPECT_EQ(scan.states.size(), 2u);
+  EXPECT_EQ(scan.heldTranscripts(), 1);
+  EXPECT_EQ(scan.oldRecords.size(), 1u);
+  EXPECT_TRUE(scan.oldRecords.contains(named.id));
+}
+
+TEST_F(StoreTest, TheRealReadersFindAFinishedRecordingWithoutResultWaiting) {
+  auto d = details("2024-03-05T10:00:00.000+01:00");
+  recordFolder(own_, "2024-03-05 100000", d);
+  OwnWrites ownWrites(*clock_);
+  auto transcripts = std::make_shared<TranscriptStore>(ownWrites, *clock_);
+  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_),
+                       RecordingStore::TranscriptReaders::over(transcripts));
+  auto scan = store.scan(std::nullopt, false, ScanTrigger::request);
+  ASSERT_TRUE(scan.states.contains(d.id));
+  EXPECT_TRUE(scan.states.at(d.id).isWaitingToBeTranscribed());
+  EXPECT_TRUE(scan.oldRecords.empty());
+  EXPECT_EQ(scan, store.scan(std::nullopt, false, ScanTrigger::watch)) << "the same folders give equal scans";
 }
 
 }  // namespace
