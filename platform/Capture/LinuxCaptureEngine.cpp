@@ -1,0 +1,86 @@
+#include "platform/Capture/LinuxCaptureEngine.hpp"
+
+#include <cstdlib>
+
+#include "platform/Capture/AudioDevices.hpp"
+#include "platform/Capture/Logind.hpp"
+#include "platform/Capture/PngImage.hpp"
+#include "platform/Capture/PulseAudioSource.hpp"
+#include "platform/Capture/PulseSoundServer.hpp"
+#include "platform/Capture/V4L2Camera.hpp"
+#include "platform/Capture/X11Display.hpp"
+#include "platform/Capture/X11ScreenSource.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+bool hasX11Display() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+}  // namespace
+
+LinuxCaptureEngine::LinuxCaptureEngine(RingAccess ring, std::function<std::optional<std::uint32_t>()> screenDisplay)
+    : ring_(std::move(ring)), screenDisplay_(std::move(screenDisplay)) {}
+
+std::shared_ptr<AudioSource> LinuxCaptureEngine::makeSource(RecordingSource source) {
+  return makeSource(source, std::nullopt);
+}
+
+std::shared_ptr<AudioSource> LinuxCaptureEngine::makeSource(RecordingSource source, std::optional<InputDevice> device) {
+  if (source == RecordingSource::system) return std::make_shared<SystemAudioSource>(ring_);
+  if (source == RecordingSource::microphone && device == InputDevice::builtIn)
+    return std::make_shared<BuiltInMicrophoneSource>(ring_);
+  return std::make_shared<MicrophoneSource>(ring_);
+}
+
+bool LinuxCaptureEngine::hasBuiltInInput() const {
+  auto server = PulseSoundServer::open();
+  if (!server || !AudioDevices(*server).builtInInput()) return false;
+  auto logind = Logind::connect();
+  const bool lidClosed = logind && logind->lidClosed().value_or(false);
+  return !lidClosed;
+}
+
+AudioDeviceKind LinuxCaptureEngine::outputDeviceKind() const {
+  auto server = PulseSoundServer::open();
+  return server ? AudioDevices(*server).defaultOutputKind() : AudioDeviceKind::none;
+}
+
+std::optional<std::uint32_t> LinuxCaptureEngine::wantedDisplay() const {
+  return screenDisplay_ ? screenDisplay_() : std::nullopt;
+}
+
+ScreenPermission LinuxCaptureEngine::screenPermission() const {
+  return hasX11Display() && X11Display::open() ? ScreenPermission::allowed : ScreenPermission::notGranted;
+}
+
+std::shared_ptr<ScreenSource> LinuxCaptureEngine::makeScreenSource() {
+  if (!hasX11Display()) return nullptr;
+  return std::make_shared<X11ScreenSource>(wantedDisplay());
+}
+
+// X11 cannot leave single windows out of a picture of the screen: excluded windows show.
+std::expected<base::Bytes, ScreenshotFailure> LinuxCaptureEngine::takeScreenshot(const ScreenshotRequest& request) {
+  if (!hasX11Display()) return std::unexpected(ScreenshotFailure::unavailable);
+  auto display = X11Display::open();
+  if (!display) return std::unexpected(ScreenshotFailure::unavailable);
+  const auto monitor = chooseMonitor((*display)->monitors(), request.displayID ? request.displayID : wantedDisplay());
+  if (!monitor) return std::unexpected(ScreenshotFailure::unavailable);
+  auto picture = (*display)->grab(*monitor, false);
+  if (!picture) return std::unexpected(ScreenshotFailure::failed);
+  auto png = encodePNG(*picture);
+  if (!png) return std::unexpected(ScreenshotFailure::failed);
+  return std::move(*png);
+}
+
+CameraPermission LinuxCaptureEngine::cameraPermission() const { return Cameras::permission(); }
+
+bool LinuxCaptureEngine::requestCameraPermission() { return cameraPermission() == CameraPermission::allowed; }
+
+std::vector<CameraDevice> LinuxCaptureEngine::cameras() const { return Cameras::list(); }
+
+std::shared_ptr<CameraSource> LinuxCaptureEngine::makeCameraSource() { return std::make_shared<V4L2CameraSource>(); }
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,179 @@
+#include "platform/Capture/X11Display.hpp"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Capture/PixelScaling.hpp"
+
+namespace tallowmere::platform {
+
+std::optional<X11Monitor> chooseMonitor(const std::vector<X11Monitor>& monitors, std::optional<std::uint32_t> wanted) {
+  if (wanted)
+    for (const auto& monitor : monitors)
+      if (monitor.id == *wanted) return monitor;
+  for (const auto& monitor : monitors)
+    if (monitor.primary) return monitor;
+  if (monitors.empty()) return std::nullopt;
+  return monitors.front();
+}
+
+struct X11Display::Parts {
+  xcb_connection_t* connection = nullptr;
+  xcb_screen_t* screen = nullptr;
+  bool hasShm = false;
+  bool hasFixes = false;
+  bool hasRandr = false;
+  xcb_shm_seg_t segment = 0;
+  int shmId = -1;
+  std::uint8_t* shared = nullptr;
+  std::size_t sharedSize = 0;
+
+  ~Parts() {
+    dropSegment();
+    if (connection) xcb_disconnect(connection);
+  }
+
+  void dropSegment() {
+    if (shared) {
+      xcb_shm_detach(connection, segment);
+      xcb_flush(connection);
+      shmdt(shared);
+    }
+    shared = nullptr;
+    sharedSize = 0;
+  }
+
+  // A shared segment of at least `size` bytes attached on both sides; false when that fails.
+  bool ensureSegment(std::size_t size) {
+    if (shared && sharedSize >= size) return true;
+    dropSegment();
+    shmId = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shmId < 0) return false;
+    void* address = shmat(shmId, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+      shmctl(shmId, IPC_RMID, nullptr);
+      return false;
+    }
+    segment = xcb_generate_id(connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, std::uint32_t(shmId), 0));
+    // Marked for removal now: it goes away once both sides let go of it.
+    shmctl(shmId, IPC_RMID, nullptr);
+    if (error) {
+      std::free(error);
+      shmdt(address);
+      return false;
+    }
+    shared = static_cast<std::uint8_t*>(address);
+    sharedSize = size;
+    return true;
+  }
+};
+
+std::expected<std::unique_ptr<X11Display>, int> X11Display::open() {
+  std::unique_ptr<X11Display> display(new X11Display());
+  display->parts_ = std::make_unique<Parts>();
+  Parts& parts = *display->parts_;
+  int screenNumber = 0;
+  parts.connection = xcb_connect(nullptr, &screenNumber);
+  if (const int error = xcb_connection_has_error(parts.connection)) return std::unexpected(error);
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(parts.connection));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) return std::unexpected(-1);
+  parts.screen = screens.data;
+  if (parts.screen->root_depth != 24 && parts.screen->root_depth != 32) return std::unexpected(-1);
+
+  if (const auto* shm = xcb_get_extension_data(parts.connection, &xcb_shm_id); shm && shm->present) parts.hasShm = true;
+  if (const auto* fixes = xcb_get_extension_data(parts.connection, &xcb_xfixes_id); fixes && fixes->present) {
+    // The server answers cursor requests only once the client said which version it speaks.
+    if (auto* version = xcb_xfixes_query_version_reply(parts.connection,
+                                                       xcb_xfixes_query_version(parts.connection, 4, 0), nullptr)) {
+      parts.hasFixes = true;
+      std::free(version);
+    }
+  }
+  if (const auto* randr = xcb_get_extension_data(parts.connection, &xcb_randr_id); randr && randr->present)
+    parts.hasRandr = true;
+  return display;
+}
+
+X11Display::~X11Display() = default;
+
+bool X11Display::broken() const { return xcb_connection_has_error(parts_->connection) != 0; }
+
+std::vector<X11Monitor> X11Display::monitors() {
+  std::vector<X11Monitor> monitors;
+  auto* connection = parts_->connection;
+  if (parts_->hasRandr) {
+    if (auto* reply = xcb_randr_get_monitors_reply(
+            connection, xcb_randr_get_monitors(connection, parts_->screen->root, 1), nullptr)) {
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it))
+        monitors.push_back(
+            {it.data->name, it.data->x, it.data->y, it.data->width, it.data->height, it.data->primary != 0});
+      std::free(reply);
+    }
+  }
+  if (monitors.empty())
+    monitors.push_back({0, 0, 0, parts_->screen->width_in_pixels, parts_->screen->height_in_pixels, true});
+  return monitors;
+}
+
+std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCursor) {
+  if (area.width <= 0 || area.height <= 0 || broken()) return std::nullopt;
+  auto* connection = parts_->connection;
+  const auto root = parts_->screen->root;
+  PixelBuffer picture;
+  picture.width = area.width;
+  picture.height = area.height;
+  picture.bytesPerRow = area.width * 4;
+  const std::size_t size = std::size_t(picture.bytesPerRow) * std::size_t(area.height);
+
+  bool grabbed = false;
+  if (parts_->hasShm && parts_->ensureSegment(size)) {
+    auto cookie =
+        xcb_shm_get_image(connection, root, std::int16_t(area.x), std::int16_t(area.y), std::uint16_t(area.width),
+                          std::uint16_t(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, parts_->segment, 0);
+    if (auto* reply = xcb_shm_get_image_reply(connection, cookie, nullptr)) {
+      picture.bytes.assign(parts_->shared, parts_->shared + size);
+      grabbed = true;
+      std::free(reply);
+    } else {
+      parts_->hasShm = false;  // a remote server cannot reach our memory: use plain requests
+    }
+  }
+  if (!grabbed) {
+    auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x), std::int16_t(area.y),
+                                std::uint16_t(area.width), std::uint16_t(area.height), ~0u);
+    auto* reply = xcb_get_image_reply(connection, cookie, nullptr);
+    if (!reply) return std::nullopt;
+    const auto length = std::size_t(xcb_get_image_data_length(reply));
+    if (length < size) {
+      std::free(reply);
+      return std::nullopt;
+    }
+    const auto* data = xcb_get_image_data(reply);
+    picture.bytes.assign(data, data + size);
+    std::free(reply);
+  }
+
+  if (withCursor && parts_->hasFixes) {
+    if (auto* cursor =
+            xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr)) {
+      const auto* words = xcb_xfixes_get_cursor_image_cursor_image(cursor);
+      const auto count = std::size_t(xcb_xfixes_get_cursor_image_cursor_image_length(cursor));
+      drawCursor(picture, {words, count}, cursor->width, cursor->height, cursor->x - cursor->xhot - area.x,
+                 cursor->y - cursor->yhot - area.y);
+      std::free(cursor);
+    }
+  }
+  return picture;
+}
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Capture/PixelBuffer.hpp"
+
+namespace tallowmere::platform {
+
+// One monitor of the X screen as RandR lists it. Its id is the atom of the monitor's name,
+// which stays the same while the monitor is connected.
+struct X11Monitor {
+  std::uint32_t id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool primary = false;
+  bool operator==(const X11Monitor&) const = default;
+};
+
+// Picks the monitor to record: the wanted one when it is connected, else the primary one, else
+// the first listed; nothing when there is none.
+std::optional<X11Monitor> chooseMonitor(const std::vector<X11Monitor>& monitors, std::optional<std::uint32_t> wanted);
+
+// A connection to the X server named by DISPLAY, able to grab parts of the screen through
+// shared memory (plain requests where shared memory is not offered) with or without the
+// pointer. Used from one thread at a time.
+class X11Display {
+ public:
+  // Fails with the connection's error code (positive), or -1.
+  static std::expected<std::unique_ptr<X11Display>, int> open();
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  // RandR's monitors, or the whole screen as one monitor (id 0) when RandR lists none.
+  std::vector<X11Monitor> monitors();
+  // 32-bit blue, green, red, unused pixels of the area; nothing when the grab failed.
+  std::optional<PixelBuffer> grab(const X11Monitor& area, bool withCursor);
+  // The connection broke (the server went away).
+  bool broken() const;
+
+  struct Parts;
+
+ private:
+  X11Display() = default;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,111 @@
+#include "platform/Capture/X11ScreenSource.hpp"
+
+#include <time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/Capture/PixelScaling.hpp"
+#include "platform/Capture/X11Display.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+double monotonicSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+// One capture run; shared with its thread so that a handler may stop the source it came from.
+struct X11ScreenSource::Run {
+  std::mutex lock;  // guards the fields below
+  std::condition_variable wake;
+  bool stopping = false;
+  ScreenSource::ImageHandler onImage;
+  ScreenSource::EventHandler onEvent;
+  std::thread thread;
+
+  void capture(std::unique_ptr<X11Display> display, X11Monitor monitor, ScreenFormat format, int imagesPerSecond) {
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, imagesPerSecond)));
+    auto next = std::chrono::steady_clock::now();
+    for (;;) {
+      {
+        std::unique_lock guard(lock);
+        if (wake.wait_until(guard, next, [&] { return stopping; })) return;
+      }
+      next += interval;
+      if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now() + interval;  // ran late
+      const double at = monotonicSeconds();
+      auto picture = display->grab(monitor, true);
+      if (!picture) {
+        if (!display->broken()) continue;
+        ScreenSource::EventHandler handler;
+        {
+          std::lock_guard guard(lock);
+          handler = onEvent;
+        }
+        if (handler) handler(ScreenEvent{ScreenEvent::Failed{-1}});
+        return;
+      }
+      if (picture->width != format.width || picture->height != format.height)
+        picture = scalePixels(picture->bytes.data(), picture->width, picture->height, picture->bytesPerRow,
+                              format.width, format.height);
+      ScreenSource::ImageHandler handler;
+      {
+        std::lock_guard guard(lock);
+        handler = onImage;
+      }
+      if (handler) handler(ScreenImage{std::make_shared<const PixelBuffer>(std::move(*picture)), at});
+    }
+  }
+};
+
+X11ScreenSource::X11ScreenSource(std::optional<std::uint32_t> wanted) : wanted_(wanted) {}
+
+X11ScreenSource::~X11ScreenSource() { stop(); }
+
+std::expected<ScreenFormat, SourceFailure> X11ScreenSource::start(const ScreenQualitySet& quality, ImageHandler onImage,
+                                                                  EventHandler onEvent) {
+  stop();
+  auto display = X11Display::open();
+  if (!display) return std::unexpected(SourceFailure{display.error()});
+  const auto monitor = chooseMonitor((*display)->monitors(), wanted_);
+  if (!monitor) return std::unexpected(SourceFailure{-1});
+  if (!(*display)->grab(*monitor, false)) return std::unexpected(SourceFailure{-1});
+  const auto format = ScreenFormat::scaled(monitor->width, monitor->height, quality.outputWidth(monitor->width));
+
+  auto run = std::make_shared<Run>();
+  run->onImage = std::move(onImage);
+  run->onEvent = std::move(onEvent);
+  run->thread = std::thread(
+      [run, display = std::move(*display), monitor = *monitor, format, rate = quality.imagesPerSecond]() mutable {
+        run->capture(std::move(display), monitor, format, rate);
+      });
+  run_ = std::move(run);
+  return format;
+}
+
+void X11ScreenSource::stop() {
+  auto run = std::move(run_);
+  if (!run) return;
+  {
+    std::lock_guard guard(run->lock);
+    run->stopping = true;
+    run->onImage = nullptr;
+    run->onEvent = nullptr;
+  }
+  run->wake.notify_all();
+  // A handler may stop the source from the capture thread itself: that thread then ends on its own.
+  if (run->thread.get_id() == std::this_thread::get_id())
+    run->thread.detach();
+  else if (run->thread.joinable())
+    run->thread.join();
+}
+
+}  // namespace tallowmere::platform
