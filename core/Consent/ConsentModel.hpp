@@ -1,0 +1,111 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ChangeNotifier.hpp"
+#include "base/Clock.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+
+namespace base {
+class MainQueue;
+}
+
+namespace tallowmere {
+
+// How the interface and the application model read and change the person's consents. It keeps no
+// copy of its own: every value is read from the ledger when asked, and every change is records
+// appended to it. Main thread only; the ledger's notifications come back through the main queue.
+//
+// A change that could not be written is answered as that failure (the ledger does not count it),
+// so the interface can say so. Defaults are written only over a consent file that was read whole:
+// a file this program cannot read, or one that lost lines, never has usage turned back on by them.
+class ConsentModel {
+ public:
+  using Result = std::expected<void, marlowgate::FormatFailure>;
+  using Date = base::Clock::WallTime;
+
+  static constexpr std::int64_t tallowmereWordsVersion = 1;
+  static constexpr std::string_view openAIRecipient = "openai";
+  static constexpr std::string_view throughTallowmereRecipient = "openai_through_tallowmere";
+
+  struct Dependencies {
+    std::shared_ptr<marlowgate::ConsentLedger> ledger;
+    std::shared_ptr<const base::Clock> clock;
+    base::MainQueue* mainQueue = nullptr;
+    std::string appVersion;
+    // Record the usage events "usage_reporting_turned_off" and "terms_accepted".
+    std::function<void()> usageReportingTurnedOff;
+    std::function<void(std::int64_t termsVersion, std::int64_t policyVersion)> termsAcceptedEvent;
+  };
+
+  explicit ConsentModel(Dependencies dependencies);
+  ~ConsentModel();
+  ConsentModel(const ConsentModel&) = delete;
+  ConsentModel& operator=(const ConsentModel&) = delete;
+
+  // Hooks the owner installs once; each is called on the main thread inside the command.
+  std::function<void(bool on, marlowgate::ChangedBy by)> usageTurned;
+  std::function<void()> transcriptionConsentChanged;
+  std::function<void(bool on)> tallowmereTranscriptionTurned;
+
+  base::ChangeNotifier& changeNotifier() { return notifier_; }
+  int changes() const { return changes_; }
+
+  Result recordDefaultsIfNeeded();
+  Result turnUsage(bool on, bool signedIn);
+  Result followAccount(bool usage, bool atSignIn);
+  void accountEnded();
+  Result acceptTerms();
+  Result setOpenAI(bool on);
+  Result setTallowmereTranscription(bool on);
+  Result setSync(bool on);
+
+  bool termsAccepted() const;
+  std::optional<Date> earlierAcceptance() const;
+  bool usageOn() const;
+  std::optional<Date> usageOffSince() const;
+  std::optional<marlowgate::ConsentRecord> usageRecord() const;
+  std::optional<marlowgate::ConsentRecord> syncRecord() const;
+  std::optional<marlowgate::ConsentRecord> openAIRecord() const;
+  std::optional<marlowgate::ConsentRecord> tallowmereRecord() const;
+  bool openAIAllowed() const;
+  bool tallowmereAllowed() const;
+  std::vector<marlowgate::ShareRecord> shares() const;
+
+  std::optional<bool> accountUsage() const { return accountUsage_; }
+  void setAccountUsage(std::optional<bool> value);
+  std::optional<bool> signInDiffered() const { return signInDiffered_; }
+  void setSignInDiffered(std::optional<bool> value);
+
+  // Builders of the share records of audio sent for transcription and of a problem report sent.
+  // Callable from any thread.
+  static Result recordTranscriptionShare(marlowgate::ConsentLedger& ledger, double seconds,
+                                         const marlowgate::Timestamp& at, bool throughTallowmere,
+                                         std::optional<std::string> reference);
+  static Result recordReportShare(marlowgate::ConsentLedger& ledger, std::string supportID,
+                                  std::optional<double> recordingSeconds, std::int64_t pictures, bool hasText,
+                                  std::int64_t wordsVersion, const marlowgate::Timestamp& at);
+
+ private:
+  Result record(const marlowgate::PurposeID& purpose, marlowgate::ConsentState state, marlowgate::ChangedBy by,
+                std::optional<std::int64_t> wordsVersion = std::nullopt);
+  Result recordUsage(bool on, marlowgate::ChangedBy by);
+  // This machine's own usage answer, failing closed when the file could not be trusted.
+  bool machineUsage() const;
+  marlowgate::Timestamp now() const;
+  void changed();
+
+  Dependencies dependencies_;
+  base::ChangeNotifier notifier_;
+  int changes_ = 0;
+  std::optional<bool> accountUsage_;
+  std::optional<bool> signInDiffered_;
+  std::shared_ptr<ConsentModel*> self_;
+};
+
+}  // namespace tallowmere
