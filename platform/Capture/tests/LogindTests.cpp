@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -152,6 +155,54 @@ TEST(SystemEventsTest, LockAndUnlockOfTheSessionAndNothingAfterStop) {
   main.drain();
   EXPECT_EQ(told.locked, 1);
   EXPECT_EQ(told.willSleep, 0);
+}
+
+}  // namespace
+}  // namespace tallowmere::platform
+
+namespace tallowmere::platform {
+namespace {
+
+// Runs in a child process with a mount namespace of its own, so that mounting there touches
+// nothing outside the test. Exit codes: 0 both told, 1 no mount told, 2 no unmount told,
+// 77 no namespace could be made (no privilege).
+int mountAndUnmountInOwnNamespace() {
+  if (::unshare(CLONE_NEWNS) != 0) return 77;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tallowmere-bus", 1);
+  char folder[] = "/tmp/tallowmere-mount-XXXXXX";
+  if (!::mkdtemp(folder)) return 77;
+  base::ManualMainQueue main;
+  int mounted = 0, unmounted = 0;
+  SystemEvents::Callbacks callbacks;
+  callbacks.volumeMounted = [&] { ++mounted; };
+  callbacks.volumeUnmounted = [&] { ++unmounted; };
+  SystemEvents events(callbacks, main);
+  if (::mount("tmpfs", folder, "tmpfs", 0, "size=1m") != 0) return 77;
+  if (!drainUntil(main, [&] { return mounted == 1; })) return 1;
+  ::umount(folder);
+  ::rmdir(folder);
+  if (!drainUntil(main, [&] { return unmounted == 1; })) return 2;
+  return mounted == 1 && unmounted == 1 ? 0 : 3;
+}
+
+TEST(SystemEventsTest, MountingAndUnmountingAVolumeAreTold) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(mountAndUnmountInOwnNamespace());
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the child did not finish";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace on this machine";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -131,3 +131,26 @@ TEST(BuiltInMicrophoneSourceTest, AMachineWithoutItsOwnMicrophoneFailsToStart) {
 
 }  // namespace
 }  // namespace tallowmere::platform
+
+#include "platform/Capture/LinuxCaptureEngine.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+TEST(LinuxCaptureEngineTest, OutputKindAndBuiltInInputComeFromTheSoundServer) {
+  {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.ready()) << pulse.log();
+    LinuxCaptureEngine engine;
+    EXPECT_EQ(engine.outputDeviceKind(), AudioDeviceKind::virtualDevice);
+    EXPECT_FALSE(engine.hasBuiltInInput());  // a null output's monitor is no microphone
+  }
+  ::setenv("PULSE_SERVER", "unix:/nonexistent/tallowmere/native", 1);
+  LinuxCaptureEngine engine;
+  EXPECT_EQ(engine.outputDeviceKind(), AudioDeviceKind::none);
+  EXPECT_FALSE(engine.hasBuiltInInput());
+  ::unsetenv("PULSE_SERVER");
+}
+
+}  // namespace
+}  // namespace tallowmere::platform
