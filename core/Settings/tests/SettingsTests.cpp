@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "base/Base64.hpp"
+#include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/Settings.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+std::string key(SettingsKey k) { return std::string(base::toText(k)); }
+
+struct Fresh {
+  std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+  Settings settings{store};
+};
+
+// --- Boolean settings: default, always written, a text of another kind reads the default ---
+
+struct FlagCase {
+  SettingsKey key;
+  bool (Settings::*get)() const;
+  void (Settings::*set)(bool);
+  bool fallback;
+};
+
+class FlagSettings : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagSettings, DefaultRoundTripAndStoredAsBoolean) {
+  const auto& c = GetParam();
+  Fresh f;
+  EXPECT_EQ((f.settings.*c.get)(), c.fallback);
+  (f.settings.*c.set)(!c.fallback);
+  EXPECT_EQ(f.store->boolean(key(c.key)), !c.fallback);
+  EXPECT_EQ((f.settings.*c.get)(), !c.fallback);
+  (f.settings.*c.set)(c.fallback);
+  EXPECT_EQ(f.store->boolean(key(c.key)), c.fallback) << "a Boolean is written, never removed";
+  f.store->setString("true", key(c.key));
+  EXPECT_EQ((f.settings.*c.get)(), c.fallback);
+  f.store->setInteger(c.fallback ? 0 : 1, key(c.key));
+  EXPECT_EQ((f.settings.*c.get)(), c.fallback) << "an integer is not a Boolean";
+}
+
+#define FLAG(name, Name, fallback) \
+  FlagCase { SettingsKey::name, &Settings::name, &Settings::set##Name, fallback }
+INSTANTIATE_TEST_SUITE_P(
+    Table, FlagSettings,
+    testing::Values(FLAG(microphoneOn, MicrophoneOn, true), FLAG(systemAudioOn, SystemAudioOn, true),
+                    FLAG(hasReceivedSystemAudio, HasReceivedSystemAudio, false),
+                    FLAG(firstLaunchDone, FirstLaunchDone, false), FLAG(markdownCopyOn, MarkdownCopyOn, false),
+                    FLAG(showDayHeadings, ShowDayHeadings, false), FLAG(inspectorShown, InspectorShown, true),
+                    FLAG(screenOn, ScreenOn, false), FLAG(videoPaneHidden, VideoPaneHidden, false),
+                    FLAG(speakerLanesExpanded, SpeakerLanesExpanded, true),
+                    FLAG(exportIncludesRecording, ExportIncludesRecording, false),
+                    FLAG(loginItemRegisteredOnce, LoginItemRegisteredOnce, false),
+                    FLAG(meetingWindowShown, MeetingWindowShown, true), FLAG(cameraOn, CameraOn, false),
+                    FLAG(syncOn, SyncOn, false), FLAG(meetingAttendeesOpen, MeetingAttendeesOpen, true),
+                    FLAG(meetingScreenshotsOpen, MeetingScreenshotsOpen, true),
+                    FLAG(wholeExportIncludesRecordings, WholeExportIncludesRecordings, true),
+                    FLAG(updatesOn, UpdatesOn, true), FLAG(updatesOffNoticeShown, UpdatesOffNoticeShown, false)),
+    [](const auto& info) { return std::string(base::toText(info.param.key)); });
+#undef FLAG
+
+// --- Enumerated settings: exact stored texts; anything else reads the default ---
+
+struct ChoiceCase {
+  const char* name;
+  SettingsKey key;
+  std::optional<std::string> stored;                 // none: nothing stored
+  std::function<std::string(const Settings&)> read;  // the read value as its text, "<absent>" for none
+  std::string expected;
+};
+
+class ChoiceSettings : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceSettings, ReadsOnlyExactTexts) {
+  const auto& c = GetParam();
+  Fresh f;
+  if (c.stored) f.store->setString(*c.stored, key(c.key));
+  EXPECT_EQ(c.read(f.settings), c.expected);
+}
+
+template <typename E>
+std::string optionalText(std::optional<E> value) {
+  return value ? std::string(base::toText(*value)) : "<absent>";
+}
+std::string engineOf(const Settings& s) { return optionalText(s.engine()); }
+std::string transportOf(const Settings& s) { return optionalText(s.transcriptionTransport()); }
+std::string keyStateOf(const Settings& s) { return std::string(base::toText(s.openAIKeyState())); }
+std::string qualityOf(const Settings& s) { return std::string(toText(s.screenQuality())); }
+std::string inspectorOf(const Settings& s) { return std::string(base::toText(s.inspectorView())); }
+std::string exportOf(const Settings& s) { return std::string(base::toText(s.exportFormat())); }
+std::string channelOf(const Settings& s) { return std::string(base::toText(s.updateChannel())); }
+std::string syncAnswerOf(const Settings& s) { return std::string(base::toText(s.recordingsSyncAnswer())); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChoiceSettings,
+    testing::Values(
+        ChoiceCase{"engineAbsent", SettingsKey::engine, std::nullopt, engineOf, "<absent>"},
+        ChoiceCase{"engineOpenAI", SettingsKey::engine, "openai", engineOf, "openai"},
+        ChoiceCase{"engineCapitalised", SettingsKey::engine, "OpenAI", engineOf, "<absent>"},
+        ChoiceCase{"engineOnDevice", SettingsKey::engine, "on_this_mac", engineOf, "on_this_mac"},
+        ChoiceCase{"transportOwnKey", SettingsKey::transcriptionTransport, "own_key", transportOf, "own_key"},
+        ChoiceCase{"transportUnknown", SettingsKey::transcriptionTransport, "ownKey", transportOf, "<absent>"},
+        ChoiceCase{"keyStateAbsent", SettingsKey::openAIKeyState, std::nullopt, keyStateOf, "none"},
+        ChoiceCase{"keyStateValid", SettingsKey::openAIKeyState, "valid", keyStateOf, "valid"},
+        ChoiceCase{"keyStateUnknown", SettingsKey::openAIKeyState, "good", keyStateOf, "none"},
+        ChoiceCase{"qualityBalanced", SettingsKey::screenQuality, "balanced", qualityOf, "balanced"},
+        ChoiceCase{"qualityBest", SettingsKey::screenQuality, "best", qualityOf, "smallest"},
+        ChoiceCase{"inspectorImages", SettingsKey::inspectorView, "images", inspectorOf, "images"},
+        ChoiceCase{"inspectorUnknown", SettingsKey::inspectorView, "people", inspectorOf, "record"},
+        ChoiceCase{"exportPdf", SettingsKey::exportFormat, "pdf", exportOf, "pdf"},
+        ChoiceCase{"exportOther", SettingsKey::exportFormat, "PDF", exportOf, "markdown"},
+        ChoiceCase{"channelBeta", SettingsKey::updateChannel, "beta", channelOf, "beta"},
+        ChoiceCase{"channelOther", SettingsKey::updateChannel, "nightly", channelOf, "release"},
+        ChoiceCase{"syncAnswerYes", SettingsKey::recordingsSyncAnswer, "yes", syncAnswerOf, "yes"},
+        ChoiceCase{"syncAnswerOther", SettingsKey::recordingsSyncAnswer, "Yes", syncAnswerOf, "notAsked"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, ChoicesAreWrittenAsTheirTextsAndAbsentRemoves) {
+  Fresh f;
+  f.settings.setEngine(TranscriptionEngine::openAI);
+  f.settings.setTranscriptionTransport(TranscriptionTransportChoice::tallowmere);
+  f.settings.setScreenQuality(ScreenQuality::sharpest);
+  f.settings.setOpenAIKeyState(OpenAIKeyState::rejected);
+  EXPECT_EQ(f.store->string("engine"), "openai");
+  EXPECT_EQ(f.store->string("transcriptionTransport"), "tallowmere");
+  EXPECT_EQ(f.store->string("screenQuality"), "sharpest");
+  EXPECT_EQ(f.store->string("openAIKeyState"), "rejected");
+  f.settings.setEngine(std::nullopt);
+  f.settings.setTranscriptionTransport(std::nullopt);
+  EXPECT_FALSE(f.store->string("engine"));
+  EXPECT_FALSE(f.store->string("transcriptionTransport"));
+}
+
+// --- The version step ---
+
+struct VersionCase {
+  const char* name;
+  std::optional<std::int64_t> stored;
+  bool bookmark;
+  std::optional<bool> markdownCopyOn;
+  bool newer;
+  bool migration;
+  std::int64_t storedAfter;
+};
+
+class VersionStep : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionStep, FlagsAndStoredVersion) {
+  const auto& c = GetParam();
+  auto store = std::make_shared<MemoryStore>();
+  if (c.stored) store->setInteger(*c.stored, "settingsVersion");
+  if (c.bookmark) store->setData(base::bytesOf("bookmark"), "transcriptsFolderBookmark");
+  if (c.markdownCopyOn) store->setBoolean(*c.markdownCopyOn, "markdownCopyOn");
+  auto keysBefore = store->keys();
+
+  Settings settings(store);
+  EXPECT_EQ(settings.wereWrittenByANewerBuild(), c.newer);
+  EXPECT_EQ(settings.needsMarkdownCopyMigration(), c.migration);
+  EXPECT_EQ(store->integer("settingsVersion"), c.storedAfter);
+  EXPECT_EQ(settings.version(), c.storedAfter);
+  if (!c.stored) keysBefore.insert(keysBefore.begin() + (c.bookmark || c.markdownCopyOn ? 1 : 0), "settingsVersion");
+  EXPECT_EQ(store->keys(), keysBefore) << "no other key is touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VersionStep,
+                         testing::Values(VersionCase{"fresh", std::nullopt, false, std::nullopt, false, false, 19},
+                                         VersionCase{"current", 19, false, std::nullopt, false, false, 19},
+                                         VersionCase{"newer", 20, false, std::nullopt, true, false, 20},
+                                         VersionCase{"older", 7, false, std::nullopt, false, false, 19},
+                                         VersionCase{"oldWithBookmark", 4, true, std::nullopt, false, true, 19},
+                                         VersionCase{"oldWithSwitch", 4, true, false, false, false, 19},
+                                         VersionCase{"oldWithoutBookmark", 4, false, std::nullopt, false, false, 19},
+                                         VersionCase{"fiveWithBookmark", 5, true, std::nullopt, false, false, 19},
+                                         VersionCase{"negativeWithBookmark", -1, true, std::nullopt, false, true, 19}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, CurrentVersionIsNotRewritten) {
+  // A store that counts its writes shows that reading the current version writes nothing.
+  struct Counting final : KeyValueStore {
+    MemoryStore inner;
+    int writes = 0;
+    std::optional<bool> boolean(std::string_view k) const override { return inner.boolean(k); }
+    std::optional<std::int64_t> integer(std::string_view k) const override { return inner.integer(k); }
+    std::optional<std::string> string(std::string_view k) const override { return inner.string(k); }
+    std::optional<base::Bytes> data(std::string_view k) const override { return inner.data(k); }
+    void setBoolean(bool v, std::string_view k) override { ++writes, inner.setBoolean(v, k); }
+    void setInteger(std::int64_t v, std::string_view k) override { ++writes, inner.setInteger(v, k); }
+    void setString(std::string_view v, std::string_view k) override { ++writes, inner.setString(v, k); }
+    void setData(base::ByteView v, std::string_view k) override { ++writes, inner.setData(v, k); }
+    void remove(std::string_view k) override { ++writes, inner.remove(k); }
+  };
+  auto store = std::make_shared<Counting>();
+  store->inner.setInteger(19, "settingsVersion");
+  Settings settings(store);
+  EXPECT_EQ(store->writes, 0);
+}
+
+// --- Numbers with rules ---
+
+TEST(Settings, MaximumHoursReadOnlyTheChoices) {
+  for (auto [stored, read] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+           {1, 1}, {2, 2}, {3, 3}, {6, 6}, {8, 8}, {12, 12}, {5, 4}, {0, 4}, {13, 4}, {-12, 4}}) {
+    Fresh f;
+    f.settings.setMaximumRecordingHours(stored);
+    EXPECT_EQ(f.store->integer("maximumRecordingHours"), stored) << "written unchecked";
+    EXPECT_EQ(f.settings.maximumRecordingHours(), read) << stored;
+  }
+  Fresh f;
+  EXPECT_EQ(f.settings.maximumRecordingHours(), 4);
+  f.store->setString("12", "maximumRecordingHours");
+  EXPECT_EQ(f.settings.maximumRecordingHours(), 4);
+}
+
+TEST(Settings, ApprovalCountsAreNeverNegative) {
+  Fresh f;
+  f.settings.setApprovalsGiven(-3);
+  EXPECT_EQ(f.store->integer("approvalsGiven"), 0);
+  f.settings.setApprovalsReceived(5);
+  EXPECT_EQ(f.settings.approvalsReceived(), 5);
+  f.store->setInteger(-7, "approvalsGiven");
+  EXPECT_EQ(f.settings.approvalsGiven(), 0);
+}
+
+TEST(Settings, VideoPaneHeightIsKeptInTenThousandths) {
+  struct Case {
+    double written;
+    std::int64_t stored;
+  };
+  for (const auto& c : {Case{0.5, 5000}, Case{0.123456, 1235}, Case{0.00005, 1}, Case{1.7, 10000}, Case{-0.2, 0},
+                        Case{0.0, 0}, Case{1.0, 10000}}) {
+    Fresh f;
+    f.settings.setVideoPaneHeight(c.written);
+    EXPECT_EQ(f.store->integer("videoPaneHeight"), c.stored) << c.written;
+    EXPECT_DOUBLE_EQ(*f.settings.videoPaneHeight(), static_cast<double>(c.stored) / 10000) << c.written;
+  }
+  Fresh f;
+  f.settings.setVideoPaneHeight(0.25);
+  f.settings.setVideoPaneHeight(std::nullopt);
+  EXPECT_FALSE(f.store->integer("videoPaneHeight"));
+  f.settings.setVideoPaneHeight(0.25);
+  f.settings.setVideoPaneHeight(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(f.settings.videoPaneHeight());
+}
+
+TEST(Settings, OptionalNumbersAndTexts) {
+  Fresh f;
+  EXPECT_FALSE(f.settings.lastRunBuild());
+  EXPECT_FALSE(f.settings.cameraDevice());
+  EXPECT_EQ(f.settings.userName(), "");
+  f.settings.setLastRunBuild(412);
+  f.settings.setCameraDevice("usb-0001");
+  f.settings.setUserName("Ann");
+  EXPECT_EQ(f.store->integer("lastRunBuild"), 412);
+  EXPECT_EQ(f.store->string("cameraDevice"), "usb-0001");
+  EXPECT_EQ(f.store->string("userName"), "Ann");
+  f.settings.setLastRunBuild(std::nullopt);
+  f.settings.setCameraDevice(std::nullopt);
+  EXPECT_FALSE(f.store->integer("lastRunBuild"));
+  EXPECT_FALSE(f.store->string("cameraDevice"));
+}
+
+// --- JSON values ---
+
+base::Bytes json(std::string_view text) { return base::bytesOf(text); }
+
+TEST(Settings, RecordingFoldersRoundTripInOrder) {
+  Fresh f;
+  std::vector<RecordingFolderBookmark> folders{
+      {RecordingFolderBookmark::Role::current, base::Bytes{1, 2, 3}},
+      {RecordingFolderBookmark::Role::earlier, base::Bytes{0xFF, 0x00}},
+  };
+  f.settings.setRecordingFolders(folders);
+  EXPECT_EQ(f.settings.recordingFolders(), folders);
+  Settings other(f.store);
+  EXPECT_EQ(other.recordingFolders(), folders) << "a second Settings over the store agrees";
+
+  f.settings.setRecordingFolders({});
+  EXPECT_FALSE(f.store->data("recordingFolders"));
+  EXPECT_TRUE(f.settings.recordingFolders().empty());
+}
+
+TEST(Settings, RecordingFoldersStoredFormIsRoleAndBase64) {
+  Fresh f;
+  f.settings.setRecordingFolders({{RecordingFolderBookmark::Role::earlier, base::bytesOf("ab")}});
+  auto stored = f.store->data("recordingFolders");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(base::textOf(*stored), R"([{"bookmark":"YWI=","role":"earlier"}])");
+}
+
+struct FoldersCase {
+  const char* name;
+  std::string stored;
+  std::size_t readable;
+};
+
+class DamagedFolders : public testing::TestWithParam<FoldersCase> {};
+
+// One bad element is left out; the good ones survive, and so survive the next change of the list.
+TEST_P(DamagedFolders, GoodElementsSurviveTheNextWrite) {
+  const auto& c = GetParam();
+  Fresh f;
+  f.store->setData(json(c.stored), "recordingFolders");
+  auto folders = f.settings.recordingFolders();
+  EXPECT_EQ(folders.size(), c.readable);
+  folders.push_back({RecordingFolderBookmark::Role::current, base::bytesOf("new")});
+  f.settings.setRecordingFolders(folders);
+  EXPECT_EQ(f.settings.recordingFolders().size(), c.readable + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedFolders,
+    testing::Values(
+        FoldersCase{"unknownRole", R"([{"role":"later","bookmark":"YQ=="},{"role":"current","bookmark":"Yg=="}])", 1},
+        FoldersCase{"missingBookmark", R"([{"role":"earlier"},{"role":"current","bookmark":"Yg=="}])", 1},
+        FoldersCase{"notBase64", R"([{"role":"earlier","bookmark":"%%"},{"role":"current","bookmark":"Yg=="}])", 1},
+        FoldersCase{"elementNotAnObject", R"([7,{"role":"current","bookmark":"Yg=="}])", 1},
+        FoldersCase{"notJSON", "[{", 0}, FoldersCase{"notAList", R"({"role":"current","bookmark":"Yg=="})", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, WindowPlacesNeedEveryMember) {
+  Fresh f;
+  f.settings.setLibraryWindowFrame(StoredFrame{10, 20, 800, 600.5});
+  EXPECT_EQ(f.settings.libraryWindowFrame(), (StoredFrame{10, 20, 800, 600.5}));
+  f.store->setData(json(R"({"x":1,"y":2,"width":3})"), "libraryWindowFrame");
+  EXPECT_FALSE(f.settings.libraryWindowFrame());
+  f.store->setData(json(R"({"y":2.5,"x":-1})"), "meetingDetailsWindowOrigin");
+  EXPECT_EQ(f.settings.meetingDetailsWindowOrigin(), (StoredPoint{-1, 2.5}));
+  f.store->setData(json(R"({"x":"1","y":2})"), "meetingDetailsWindowOrigin");
+  EXPECT_FALSE(f.settings.meetingDetailsWindowOrigin());
+}
+
+TEST(Settings, AFrameWithoutJSONFormRemovesTheKey) {
+  Fresh f;
+  f.settings.setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
+  f.settings.setLibraryWindowFrame(StoredFrame{std::numeric_limits<double>::infinity(), 2, 3, 4});
+  EXPECT_FALSE(f.store->data("libraryWindowFrame"));
+  f.settings.setMeetingDetailsWindowOrigin(StoredPoint{1, 2});
+  f.settings.setMeetingDetailsWindowOrigin(std::nullopt);
+  EXPECT_FALSE(f.store->data("meetingDetailsWindowOrigin"));
+}
+
+TEST(Settings, MomentsAreTimestampTexts) {
+  Fresh f;
+  auto moment = marlowgate::Timestamp{1'700'000'000'123, 3600};
+  f.settings.setLastUpdateCheckAt(moment);
+  EXPECT_EQ(f.store->string("lastUpdateCheckAt"), moment.text());
+  EXPECT_EQ(f.settings.lastUpdateCheckAt(), moment);
+  f.store->setString("yesterday", "reportsNotifiedThrough");
+  EXPECT_FALSE(f.settings.reportsNotifiedThrough());
+  f.settings.setLastUpdateCheckAt(std::nullopt);
+  EXPECT_FALSE(f.store->string("lastUpdateCheckAt"));
+}
+
+TEST(Settings, EveryKeyIsErasedVersionIncluded) {
+  Fresh f;
+  f.settings.setSyncOn(true);
+  f.settings.setUserName("Ann");
+  f.store->setString("kept", "notASetting");
+  Settings::eraseAll(*f.store);
+  EXPECT_EQ(f.store->keys(), (std::vector<std::string>{"notASetting"}));
+  EXPECT_EQ(base::allCases<SettingsKey>().size(), 45u);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "core/Events/QueuedEvent.hpp"
+
+namespace tallowmere {
+
+// Receives every usage event the event queue accepts. Until the record store attaches its
+// writer it keeps the most recent events; afterwards each goes straight to the writer.
+class EventSink {
+ public:
+  using Writer = std::function<void(const QueuedEvent&)>;
+  static constexpr std::size_t keptLimit = 1000;
+
+  void take(const QueuedEvent& event) {
+    Writer writer;
+    {
+      std::lock_guard guard(lock_);
+      if (!writer_) {
+        kept_.push_back(event);
+        if (kept_.size() > keptLimit) kept_.pop_front();
+        return;
+      }
+      writer = writer_;
+    }
+    writer(event);  // outside the lock
+  }
+
+  // Attaches the writer and hands over what was kept, oldest first.
+  std::vector<QueuedEvent> attach(Writer writer) {
+    std::lock_guard guard(lock_);
+    writer_ = std::move(writer);
+    std::vector<QueuedEvent> waiting(kept_.begin(), kept_.end());
+    kept_.clear();
+    return waiting;
+  }
+
+  std::vector<QueuedEvent> kept() const {
+    std::lock_guard guard(lock_);
+    return {kept_.begin(), kept_.end()};
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::deque<QueuedEvent> kept_;
+  Writer writer_;
+};
+
+}  // namespace tallowmere
