@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/App/LoginCheck.hpp"
+
+namespace tallowmere::platform {
+
+// Asks polkit, over the system bus, whether the person at the machine may perform the action
+// "app.tallowmere.confirm-owner". Its policy (installed with the program, see
+// app.tallowmere.confirm-owner.policy beside this file) asks for the person's own password
+// (auth_self), so polkit's authentication agent shows the desktop's usual prompt with the
+// reason text. Without polkit, without the policy, or on any error, the answer is no.
+class PolkitLoginCheck final : public LoginCheck {
+ public:
+  static constexpr const char* actionID = "app.tallowmere.confirm-owner";
+
+  explicit PolkitLoginCheck(std::function<std::string(LoginReason)> reasons) : reasons_(std::move(reasons)) {}
+
+  // Whether polkit's authority answers on the system bus.
+  bool isAvailable() const override;
+  // Blocks until the person answered the prompt (or dismissed it).
+  bool confirm(LoginReason reason) override;
+
+ private:
+  std::function<std::string(LoginReason)> reasons_;
+};
+
+}  // namespace tallowmere::platform
