@@ -15,10 +15,10 @@
 #include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/SettingsKey.hpp"
 #include "core/Settings/StoredValues.hpp"
-#include "core/Store/RecordingFolderBookmark.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Settings/TranscriptionTransportChoice.hpp"
 #include "core/Settings/UpdateChannel.hpp"
+#include "core/Store/RecordingFolderBookmark.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
