@@ -13,6 +13,7 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Capture/SleepGuard.hpp"
 #include "core/Capture/UnavailableCaptureEngine.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
 #include "core/Meeting/SavedVoices.hpp"
 #include "core/Meeting/TextRecognizer.hpp"
@@ -96,6 +97,7 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   env.machine = std::move(machine);
   env.engineMachineClass = env.machine->machineClass();
   env.appInfo = std::move(appInfo);
+  env.remoteConfig = std::make_shared<RemoteConfigHolder>();  // the built-in configuration, from the bundle
   env.logsEachEvent = logsEachEvent;
 
   env.identifiers = Identifiers::load(*env.secrets);

@@ -29,6 +29,7 @@ namespace tallowmere {
 
 class AccountKeyStore;
 class CaptureEngine;
+class RemoteConfigHolder;
 class DiskSpace;
 class EventSink;
 class FolderAccess;
@@ -83,6 +84,9 @@ struct AppEnvironment {
   std::shared_ptr<MachineFacts> machine;
   AppInfo appInfo;
   bool logsEachEvent = false;
+  // The remote configuration in force (the built-in one until the configuration model applies
+  // another) and the one waiting for the application to be idle.
+  std::shared_ptr<RemoteConfigHolder> remoteConfig;
 
   // Replaceable by whoever builds the environment.
   std::optional<base::Bytes> bundledRemoteConfig;

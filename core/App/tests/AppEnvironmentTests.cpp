@@ -4,6 +4,7 @@
 
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/MachineFacts.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Store/EventSink.hpp"
@@ -45,6 +46,10 @@ TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
   EXPECT_TRUE(env.identifiers.userIDWasCreated);
   EXPECT_EQ(store_->integer("settingsVersion"), 19);
   EXPECT_EQ(env.engineMachineClass, MachineClass::arm64);
+  EXPECT_EQ(env.remoteConfig->source(), marlowgate::ConfigSource::bundled);
+  EXPECT_FALSE(env.remoteConfig->pending());
+  auto copy = env;
+  EXPECT_EQ(copy.remoteConfig, env.remoteConfig) << "copies share one holder";
 
   auto context = env.eventContext->context();
   EXPECT_EQ(context.appID, "tallowmere");

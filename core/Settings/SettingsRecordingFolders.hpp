@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/Settings/Settings.hpp"
+#include "core/Store/RecordingFolderBookmark.hpp"
+
+namespace tallowmere {
+
+// The recording store's list of chosen folders, kept in the setting "recordingFolders".
+class SettingsRecordingFolders final : public RecordingFolderList {
+ public:
+  explicit SettingsRecordingFolders(Settings settings) : settings_(std::move(settings)) {}
+  std::vector<RecordingFolderBookmark> read() const override { return settings_.recordingFolders(); }
+  void write(const std::vector<RecordingFolderBookmark>& folders) override { settings_.setRecordingFolders(folders); }
+
+ private:
+  Settings settings_;
+};
+
+}  // namespace tallowmere
