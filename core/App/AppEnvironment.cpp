@@ -14,6 +14,7 @@
 #include "core/Capture/SleepGuard.hpp"
 #include "core/Capture/UnavailableCaptureEngine.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
 #include "core/Meeting/SavedVoices.hpp"
 #include "core/Meeting/TextRecognizer.hpp"
@@ -27,6 +28,7 @@
 #include "core/Transcription/Notifier.hpp"
 #include "core/Transcription/OpenAIKeyChecking.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
+#include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere {
 
@@ -75,7 +77,6 @@ void giveDefaults(AppEnvironment& env) {
   env.copySleep = [](double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   };
-  env.consentToSend = [] { return false; };
   // The on-device engine is not built, and the outside-service transcriber lives with the
   // transcription queue: until it is given, no engine can be made.
   env.makeTranscriber = [](TranscriptionEngine, const AppEnvironment&) { return std::shared_ptr<Transcriber>(); };
@@ -101,6 +102,12 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   env.logsEachEvent = logsEachEvent;
 
   env.identifiers = Identifiers::load(*env.secrets);
+  env.consentLedger = std::make_shared<marlowgate::ConsentLedger>(env.dataFolder, env.identifiers.userID);
+  std::weak_ptr<marlowgate::ConsentLedger> ledger = env.consentLedger;
+  env.consentToSend = [ledger] {
+    auto held = ledger.lock();
+    return held && held->allows(purposeID(TallowmerePurpose::openaiTranscription));
+  };
 
   env.eventContext = std::make_shared<EventContextHolder>(EventContext{
       .appID = std::string(appID),

@@ -25,6 +25,10 @@
 #include "core/Transcription/OpenAIModels.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 
+namespace marlowgate {
+class ConsentLedger;
+}  // namespace marlowgate
+
 namespace tallowmere {
 
 class AccountKeyStore;
@@ -84,6 +88,8 @@ struct AppEnvironment {
   std::shared_ptr<MachineFacts> machine;
   AppInfo appInfo;
   bool logsEachEvent = false;
+  // The consent, share and terms ledgers in the data folder, for the user identifier.
+  std::shared_ptr<marlowgate::ConsentLedger> consentLedger;
   // The remote configuration in force (the built-in one until the configuration model applies
   // another) and the one waiting for the application to be idle.
   std::shared_ptr<RemoteConfigHolder> remoteConfig;
@@ -135,7 +141,8 @@ struct AppEnvironment {
   std::optional<double> importHoldSeconds;
   // Blocks for that many seconds on the monotonic clock.
   std::function<void(double seconds)> copySleep;
-  // Whether audio may be sent to the outside speech-to-text service at all.
+  // Whether audio may be sent to the outside speech-to-text service at all: by default, whether
+  // the consent ledger allows "openai_transcription".
   std::function<bool()> consentToSend;
   bool watchesRecordingFolders = false;
   std::optional<std::string> transcriptionShareReference;

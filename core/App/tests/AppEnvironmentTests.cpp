@@ -8,6 +8,7 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Store/EventSink.hpp"
+#include "packages/consent/ConsentLedger.hpp"
 
 namespace {
 
@@ -62,6 +63,21 @@ TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
   EXPECT_EQ(context.installID, env.identifiers.installID);
   EXPECT_FALSE(context.accountID);
   EXPECT_EQ(context.configVersion, "");
+}
+
+TEST_F(Environment, ConsentToSendFollowsTheLedgerInTheDataFolder) {
+  auto env = make();
+  EXPECT_EQ(env.consentLedger->folder(), folder_);
+  EXPECT_FALSE(env.consentToSend()) << "no record allows nothing";
+  marlowgate::ConsentRecord granted;
+  granted.purpose = marlowgate::PurposeID{"openai_transcription"};
+  granted.state = marlowgate::ConsentState::granted;
+  granted.policyVersion = 4;
+  ASSERT_TRUE(env.consentLedger->record(granted));
+  EXPECT_TRUE(env.consentToSend());
+  granted.state = marlowgate::ConsentState::withdrawn;
+  ASSERT_TRUE(env.consentLedger->record(granted));
+  EXPECT_FALSE(env.consentToSend());
 }
 
 TEST_F(Environment, IsBuiltEvenWhenSecretsCannotBeKept) {
