@@ -1,0 +1,266 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/Locked.hpp"
+#include "base/SerialQueue.hpp"
+#include "base/UUID.hpp"
+#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/ImageRow.hpp"
+#include "core/Store/PersonSharing.hpp"
+#include "core/Store/RecordReceived.hpp"
+#include "core/Store/RecordStoreCounts.hpp"
+#include "core/Store/RecordStoreSchema.hpp"
+#include "core/Store/RecordStoreSnapshot.hpp"
+#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/SQLCondition.hpp"
+#include "core/Store/SQLiteConnection.hpp"
+#include "core/Store/ShareRow.hpp"
+#include "core/Store/SharingCounts.hpp"
+#include "core/Store/StoreLog.hpp"
+#include "core/Store/StoredEvent.hpp"
+#include "core/Store/SyncObjectState.hpp"
+
+namespace tallowmere {
+
+// The library's index: one SQLite file mirroring the recording folders, which stay the truth.
+// One connection, one serial queue ("app.tallowmere.record-store") that runs every statement,
+// every transaction, every publish and every handler. The waiting operations below may be called
+// from any thread but the queue itself (a handler calling one would wait for itself: that aborts).
+class RecordStore final {
+ public:
+  enum class Outcome { done, failed };
+  enum class Edit { title, attendees, transcript, turnMoved, speakersReset, userNameEntry };
+  enum class RebuildReason { unreadable, upgradeFailed };
+
+  struct Ready {
+    std::shared_ptr<RecordStore> store;
+  };
+  struct Rebuilt {
+    std::shared_ptr<RecordStore> store;
+    RebuildReason reason;
+  };
+  // The file was written by a newer version of the program; it is left untouched.
+  struct NewerVersion {};
+  // The file could not be used for a reason that may pass (busy, out of memory, an I/O error, no
+  // permission), or a rebuilt store could not be made. Nothing was set aside or replaced; the
+  // caller may try again later. `status` is SQLite's result code, or -1.
+  struct Unavailable {
+    int status = -1;
+  };
+  using Opening = std::variant<Ready, Rebuilt, NewerVersion, Unavailable>;
+
+  // A transaction body: answers whether the change must be published, or a failure.
+  using Body = std::function<SQLResult<bool>(SQLiteConnection&)>;
+  using ChangeHandler = std::function<void(const RecordStoreSnapshot&)>;
+  using EditHandler = std::function<void(const base::UUID&, Edit)>;
+  using HoldReleasedHandler = std::function<void()>;
+
+  struct Device {
+    base::UUID id;
+    std::string kind;
+    std::string name;
+    std::optional<marlowgate::Timestamp> firstSeenAt;
+    std::optional<marlowgate::Timestamp> lastSeenAt;
+    bool operator==(const Device&) const = default;
+  };
+  struct HeldDeletionCounts {
+    std::int64_t waiting = 0;
+    std::int64_t kept = 0;
+    bool operator==(const HeldDeletionCounts&) const = default;
+  };
+  struct SyncCursor {
+    std::optional<base::UUID> accountID;
+    std::int64_t revision = 0;
+    std::optional<marlowgate::Timestamp> lastSuccessAt;
+    bool operator==(const SyncCursor&) const = default;
+  };
+
+  // ---- opening (runs on the caller's thread, before the store exists; never throws)
+  static Opening open(const std::filesystem::path& at, const base::UUID& deviceID, std::shared_ptr<StoreLog> log,
+                      std::shared_ptr<const base::Clock> clock,
+                      const std::vector<RecordStoreSchema::UpgradeStep>& steps = RecordStoreSchema::steps(),
+                      std::int32_t currentVersion = RecordStoreSchema::currentVersion);
+  static std::filesystem::path keptCopyURL(const std::filesystem::path& store, std::int32_t version);
+  static std::filesystem::path setAsideURL(const std::filesystem::path& store, RebuildReason reason,
+                                           base::Clock::WallTime moment);
+  static std::int64_t filesSetAside(const std::filesystem::path& beside);
+  static SQLResult<void> stampVersion(std::int32_t version, const std::filesystem::path& file);
+
+  ~RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  const std::filesystem::path& url() const { return url_; }
+  bool wasCreated() const { return wasCreated_; }
+  const base::UUID& deviceID() const { return deviceID_; }
+
+  // ---- writing and publishing
+  Outcome write(const Body& body);
+  // The same, for code already on the queue.
+  Outcome transact(const Body& body);
+  // On the queue: reads a snapshot and hands it to every change handler.
+  void publish();
+  RecordStoreSnapshot snapshot();
+  void waitForWrites();
+
+  void onChange(ChangeHandler handler);
+  void onEdit(EditHandler handler);
+  void onHoldReleased(HoldReleasedHandler handler);
+  // On the queue: calls the edit handler, if any, outside the lock.
+  void raiseEdit(const base::UUID& recordID, Edit edit);
+  void raiseHoldReleased();
+
+  // ---- the row accessors; an empty answer when the read fails
+  std::vector<RecordRow> records();
+  std::vector<RecordRow> allRecords();
+  std::optional<RecordRow> record(const base::UUID& id);
+  std::vector<RecordRow> records(RecordRow::CopyState copyState);
+  std::vector<PersonRow> people();
+  std::vector<PersonRow> allPeople();
+  std::vector<RecordPersonLink> links(const base::UUID& recordID);
+  std::vector<RecordPersonLink> allLinks();
+  std::vector<ImageRow> images(const base::UUID& recordID);
+
+  // ---- the rebuilt notice
+  std::optional<RecordStoreSnapshot::Notice> notice();
+  Outcome clearNotice();
+
+  // ---- diagnostics
+  RecordStoreCounts counts();
+  std::map<std::string, std::vector<std::string>> tableColumns();
+
+  // ---- devices and usage events
+  void recordEvent(const StoredEvent& event);
+  std::vector<std::map<std::string, std::string>> storedEvents();
+  Outcome touchDevice(const std::string& kind, const std::string& name, const marlowgate::Timestamp& moment);
+  std::vector<Device> devices();
+
+  // ---- held deletions
+  bool holdDeletion(const base::UUID& recordID, std::int64_t revision, HeldDeletion::Reason reason,
+                    const std::optional<base::UUID>& otherAccountID, const marlowgate::Timestamp& moment);
+  Outcome keepHeldDeletion(const base::UUID& recordID, const marlowgate::Timestamp& moment);
+  Outcome removeHeldDeletion(const base::UUID& recordID, const marlowgate::Timestamp& moment);
+  std::vector<HeldDeletion> heldDeletions();
+  std::optional<HeldDeletion> heldDeletion(const base::UUID& recordID);
+  HeldDeletionCounts heldDeletionCounts();
+
+  // ---- recording-file rows
+  Outcome putRecordingFile(const RecordingFileRow& row, const marlowgate::Timestamp& moment);
+  Outcome markPlayed(const base::UUID& fileID, const marlowgate::Timestamp& moment);
+  Outcome forgetDownloadedCopies();
+  std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID);
+  std::optional<RecordingFileRow> recordingFile(const base::UUID& fileID);
+  std::vector<RecordingFileRow> allRecordingFiles();
+  std::vector<RecordingFileRow> downloadedFiles();
+  std::int64_t recordingFilesVersion() const { return recordingFileWrites_.get(); }
+
+  // ---- shares and the sharing revision
+  std::optional<ShareRow> share(const base::UUID& shareID);
+  std::vector<ShareRow> shares(const base::UUID& recordID);
+  std::vector<ShareRow> allShares();
+  Outcome putShare(const ShareRow& row, const marlowgate::Timestamp& writeTime);
+  Outcome setProvedAccount(const base::UUID& accountID, const base::UUID& shareID,
+                           const marlowgate::Timestamp& writeTime);
+  Outcome leaveWithThem(const base::UUID& shareID, const marlowgate::Timestamp& writeTime);
+  std::int64_t sharingRevision() const { return sharingWrites_.get(); }
+
+  // ---- people sharing columns, received records, sharing counts
+  std::optional<PersonSharing> sharing(const base::UUID& personID);
+  std::vector<std::pair<base::UUID, PersonSharing>> peopleSharing();
+  Outcome setSharing(const std::optional<PersonSharing>& sharing, const base::UUID& personID,
+                     const marlowgate::Timestamp& writeTime);
+  std::optional<RecordReceived> received(const base::UUID& recordID);
+  std::vector<std::pair<base::UUID, base::UUID>> recordsReceivedOngoing();
+  std::optional<base::UUID> recordForShare(const base::UUID& shareID);
+  std::map<base::UUID, std::string> receivedNames();
+  Outcome setReceived(const RecordReceived& received, const base::UUID& recordID,
+                      const std::optional<std::string>& name);
+  // On the queue, inside the caller's transaction: copies a details file's received block.
+  SQLResult<void> syncReceived(const base::UUID& recordID, const std::optional<RecordReceived>& block,
+                               SQLiteConnection& db);
+  bool isKeptBackFromSharing(const base::UUID& recordID);
+  Outcome setKeptBackFromSharing(bool keptBack, const base::UUID& recordID);
+  SharingCounts sharingCounts();
+
+  // ---- the sync cursor and sync-object rows
+  SyncCursor syncCursor();
+  Outcome beginSync(const base::UUID& accountID);
+  Outcome setSyncRevision(std::int64_t revision);
+  Outcome resetSyncRevision();
+  Outcome setSyncSucceeded(const marlowgate::Timestamp& time);
+  std::vector<SyncObjectState> syncObjects();
+  std::optional<SyncObjectState> syncObject(SyncObjectKind kind, const base::UUID& objectID);
+  Outcome putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime);
+
+  // ---- the whole store as SQL text
+  std::string sqlText();
+  // Makes a store file from such a text, line by line. The file must lie inside `dataFolder`, and
+  // the lines may not attach other files or set pragmas other than user_version.
+  static SQLResult<void> write(const std::string& dump, const std::filesystem::path& file,
+                               const std::filesystem::path& dataFolder);
+
+ private:
+  struct Opened;
+  RecordStore(std::filesystem::path url, bool wasCreated, base::UUID deviceID,
+              std::unique_ptr<SQLiteConnection> connection, std::shared_ptr<StoreLog> log,
+              std::shared_ptr<const base::Clock> clock);
+
+  // Runs `work` on the queue and waits for it.
+  template <typename Work>
+  auto onQueue(Work&& work) {
+    return queue_.sync([&] { return work(*connection_); });
+  }
+  void logWriteFailed(int status);
+  SQLResult<void> markSharing(SQLResult<void> done);
+  marlowgate::Timestamp now() const;
+  // The readers the accessors and publishing share; refused rows are logged once each.
+  std::vector<RecordRow> liveRecords(SQLiteConnection& db);
+  RecordStoreSnapshot readSnapshot(SQLiteConnection& db);
+  template <typename Read>
+  auto keepReadable(std::string_view table, Read read) -> decltype(read->rows);
+  void noteUnreadable(std::string_view table, const std::vector<std::string>& ids);
+  std::optional<RecordStoreSnapshot::Notice> readNotice(SQLiteConnection& db);
+  std::vector<HeldDeletion> readHolds(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
+  std::vector<RecordingFileRow> readRecordingFiles(SQLiteConnection& db, SQLCondition where,
+                                                   const std::vector<SQLValue>& values);
+  std::vector<ShareRow> readShares(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
+  std::vector<std::pair<base::UUID, PersonSharing>> readSharing(SQLiteConnection& db, SQLCondition where,
+                                                                const std::vector<SQLValue>& values);
+  std::vector<SyncObjectState> readSyncObjects(SQLiteConnection& db, SQLCondition where,
+                                               const std::vector<SQLValue>& values);
+
+  const std::filesystem::path url_;
+  const bool wasCreated_;
+  const base::UUID deviceID_;
+  std::unique_ptr<SQLiteConnection> connection_;  // touched only on queue_
+  std::shared_ptr<StoreLog> log_;
+  std::shared_ptr<const base::Clock> clock_;
+
+  std::mutex lock_;  // guards the handler fields
+  std::vector<ChangeHandler> changeHandlers_;
+  EditHandler editHandler_;
+  HoldReleasedHandler holdReleasedHandler_;
+
+  base::Locked<std::int64_t> recordingFileWrites_;
+  base::Locked<std::int64_t> sharingWrites_;
+  base::Locked<bool> eventWriteFailed_;
+  bool sharingWritten_ = false;                   // only on queue_
+  std::set<std::string> reportedUnreadableRows_;  // only on queue_
+
+  // Last, so that it stops before the connection it uses goes.
+  base::SerialQueue queue_{"app.tallowmere.record-store"};
+};
+
+}  // namespace tallowmere

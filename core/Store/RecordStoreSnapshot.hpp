@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/EnumText.hpp"
+#include "core/Store/PersonRow.hpp"
+#include "core/Store/RecordPersonLink.hpp"
+#include "core/Store/RecordRow.hpp"
+#include "core/Store/SeriesRow.hpp"
+
+namespace tallowmere {
+
+// What every change handler receives: the whole live library as one write left it.
+struct RecordStoreSnapshot {
+  enum class Notice { rebuilt };
+
+  std::vector<RecordRow> records;       // latest start first, then by id
+  std::vector<PersonRow> people;        // by name key, then by id
+  std::optional<Notice> notice;         // while the library has yet to say the store was rebuilt
+  std::vector<RecordPersonLink> links;  // in the order they were stored
+  std::vector<SeriesRow> series;        // by name
+
+  static RecordStoreSnapshot empty() { return {}; }
+  bool operator==(const RecordStoreSnapshot&) const = default;
+};
+
+}  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::RecordStoreSnapshot::Notice> {
+  using E = tallowmere::RecordStoreSnapshot::Notice;
+  static constexpr std::array<std::pair<E, std::string_view>, 1> cases{{{E::rebuilt, "rebuilt"}}};
+};

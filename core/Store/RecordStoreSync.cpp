@@ -1,0 +1,137 @@
+// The sync binding in the store row and the sync-object rows of the record sync.
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/StoredValues.hpp"
+
+namespace tallowmere {
+
+std::string SyncObjectState::key() const { return std::string(base::toText(kind)) + "/" + objectID.text(); }
+
+RecordStore::SyncCursor RecordStore::syncCursor() {
+  return onQueue([&](SQLiteConnection& db) {
+    SyncCursor cursor;
+    auto rows = db.rows("SELECT syncAccountID, syncRevision, syncLastSuccessAt FROM store");
+    if (!rows || rows->empty()) return cursor;
+    const auto& r = rows->front();
+    cursor.accountID = stored::readID(r[0]);
+    cursor.revision = stored::readWhole(r[1]).value_or(0);
+    cursor.lastSuccessAt = stored::readMoment(r[2]);
+    return cursor;
+  });
+}
+
+RecordStore::Outcome RecordStore::beginSync(const base::UUID& accountID) {
+  const std::string account = accountID.text();
+  auto bound = [&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto value = db.scalar("SELECT syncAccountID FROM store");
+    if (!value) return std::unexpected(value.error());
+    return *value && (*value)->text() && *(*value)->text() == account;
+  };
+  // The common path reads only; the decision is taken again inside the write.
+  if (onQueue([&](SQLiteConnection& db) { return bound(db).value_or(false); })) return Outcome::done;
+  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto already = bound(db);
+    if (!already) return std::unexpected(already.error());
+    if (*already) return false;
+    if (auto done = db.run("DELETE FROM syncObjects"); !done) return std::unexpected(done.error());
+    if (auto done = db.run("DELETE FROM recordingFiles WHERE source IS NULL OR source = 'downloaded'"); !done)
+      return std::unexpected(done.error());
+    if (auto done = db.run("UPDATE recordingFiles SET state = 'waiting', revision = 0, uploadID = NULL, partsDone = 0, "
+                           "sentAt = NULL, deletedAt = NULL, lastCode = NULL, accountID = ?",
+                           {account});
+        !done)
+      return std::unexpected(done.error());
+    if (auto done = db.run("UPDATE store SET syncAccountID = ?, syncRevision = 0, syncLastSuccessAt = NULL", {account});
+        !done)
+      return std::unexpected(done.error());
+    recordingFileWrites_.change([](std::int64_t& count) { ++count; });
+    return false;
+  });
+}
+
+RecordStore::Outcome RecordStore::setSyncRevision(std::int64_t revision) {
+  auto stored = onQueue([&](SQLiteConnection& db) -> std::int64_t {
+    auto value = db.scalar("SELECT syncRevision FROM store");
+    return value && *value ? stored::readWhole(**value).value_or(0) : 0;
+  });
+  if (revision <= stored) return Outcome::done;
+  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    // Never backwards, even if another write raised it between the two trips.
+    if (auto done =
+            db.run("UPDATE store SET syncRevision = ? WHERE COALESCE(syncRevision, 0) < ?", {revision, revision});
+        !done)
+      return std::unexpected(done.error());
+    return false;
+  });
+}
+
+RecordStore::Outcome RecordStore::resetSyncRevision() {
+  return write([](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto done = db.run("UPDATE store SET syncRevision = 0"); !done) return std::unexpected(done.error());
+    return false;
+  });
+}
+
+RecordStore::Outcome RecordStore::setSyncSucceeded(const marlowgate::Timestamp& time) {
+  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto done = db.run("UPDATE store SET syncLastSuccessAt = ?", {time.text()}); !done)
+      return std::unexpected(done.error());
+    return false;
+  });
+}
+
+std::vector<SyncObjectState> RecordStore::readSyncObjects(SQLiteConnection& db, SQLCondition where,
+                                                          const std::vector<SQLValue>& values) {
+  std::vector<SyncObjectState> objects;
+  auto rows = db.rows(
+      "SELECT kind, id, recordID, sentUpdatedAt, revision, pendingSince, lastCode, deletedAt FROM "
+      "syncObjects WHERE " +
+          std::string(where.text()) + " ORDER BY rowid",
+      values);
+  if (!rows) return objects;
+  for (const auto& r : *rows) {
+    auto kind = stored::readChoice<SyncObjectKind>(r[0]);
+    auto key = stored::readText(r[1]);
+    auto recordID = stored::readID(r[2]);
+    if (!kind || !key || !recordID) continue;
+    // The object id is the key's last non-empty "/"-separated piece.
+    std::string_view rest = *key;
+    while (rest.ends_with('/')) rest.remove_suffix(1);
+    auto slash = rest.rfind('/');
+    auto objectID = base::UUID::fromText(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+    if (!objectID) continue;
+    objects.push_back({*kind, *objectID, *recordID, stored::readText(r[3]), stored::readWhole(r[4]).value_or(0),
+                       stored::readMoment(r[5]), stored::readText(r[6]), r[7].text() != nullptr});
+  }
+  return objects;
+}
+
+std::vector<SyncObjectState> RecordStore::syncObjects() {
+  return onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "1 = 1", {}); });
+}
+
+std::optional<SyncObjectState> RecordStore::syncObject(SyncObjectKind kind, const base::UUID& objectID) {
+  const std::string key = std::string(base::toText(kind)) + "/" + objectID.text();
+  return onQueue([&](SQLiteConnection& db) -> std::optional<SyncObjectState> {
+    auto objects = readSyncObjects(db, "id = ?", {key});
+    if (objects.empty()) return std::nullopt;
+    return objects.front();
+  });
+}
+
+RecordStore::Outcome RecordStore::putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime) {
+  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto done = db.run(
+        "INSERT INTO syncObjects (id, createdAt, updatedAt, deletedAt, deviceID, kind, recordID, sentUpdatedAt, "
+        "revision, pendingSince, lastCode)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+        "ON CONFLICT(id) DO UPDATE SET updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt, deviceID = "
+        "excluded.deviceID,\n  recordID = excluded.recordID, sentUpdatedAt = excluded.sentUpdatedAt, revision = "
+        "excluded.revision,\n  pendingSince = excluded.pendingSince, lastCode = excluded.lastCode",
+        {state.key(), writeTime.text(), writeTime.text(), state.isTombstone ? SQLValue(writeTime.text()) : SQLValue(),
+         deviceID_.text(), stored::choice(state.kind), state.recordID.text(), stored::text(state.sentUpdatedAt),
+         state.revision, stored::moment(state.pendingSince), stored::text(state.lastCode)});
+    if (!done) return std::unexpected(done.error());
+    return false;
+  });
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,26 @@
+#include "core/Store/StoredValues.hpp"
+
+namespace tallowmere::stored {
+
+std::optional<base::UUID> readID(const SQLValue& value) {
+  auto raw = value.text();
+  return raw ? base::UUID::fromText(*raw) : std::nullopt;
+}
+
+std::optional<marlowgate::Timestamp> readMoment(const SQLValue& value) {
+  auto raw = value.text();
+  return raw ? marlowgate::Timestamp::fromText(*raw) : std::nullopt;
+}
+
+bool readFlag(const SQLValue& value) { return value.integer().value_or(0) != 0; }
+
+std::optional<std::int64_t> readWhole(const SQLValue& value) { return value.integer(); }
+
+std::optional<double> readSeconds(const SQLValue& value) { return value.real(); }
+
+std::optional<std::string> readText(const SQLValue& value) {
+  auto raw = value.text();
+  return raw ? std::optional<std::string>(*raw) : std::nullopt;
+}
+
+}  // namespace tallowmere::stored

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/EnumText.hpp"
+#include "base/UUID.hpp"
+#include "core/Store/SQLValue.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+// How the store keeps each kind of value in a column, and how it reads one back. A value of the
+// wrong kind reads as nothing; the caller decides the fallback.
+namespace tallowmere::stored {
+
+inline SQLValue id(const base::UUID& value) { return SQLValue(value.text()); }
+inline SQLValue id(const std::optional<base::UUID>& value) { return value ? id(*value) : SQLValue(); }
+inline SQLValue moment(const marlowgate::Timestamp& value) { return SQLValue(value.text()); }
+inline SQLValue moment(const std::optional<marlowgate::Timestamp>& value) {
+  return value ? moment(*value) : SQLValue();
+}
+inline SQLValue flag(bool value) { return SQLValue(std::int64_t{value ? 1 : 0}); }
+inline SQLValue text(const std::optional<std::string>& value) { return value ? SQLValue(*value) : SQLValue(); }
+template <typename E>
+SQLValue choice(E value) {
+  return SQLValue(base::toText(value));
+}
+template <typename E>
+SQLValue choice(const std::optional<E>& value) {
+  return value ? choice(*value) : SQLValue();
+}
+
+std::optional<base::UUID> readID(const SQLValue& value);
+std::optional<marlowgate::Timestamp> readMoment(const SQLValue& value);
+// Non-zero is yes; no number at all is no.
+bool readFlag(const SQLValue& value);
+// An integer as it is, a real truncated toward zero.
+std::optional<std::int64_t> readWhole(const SQLValue& value);
+// A real as it is, an integer widened.
+std::optional<double> readSeconds(const SQLValue& value);
+std::optional<std::string> readText(const SQLValue& value);
+template <typename E>
+std::optional<E> readChoice(const SQLValue& value) {
+  auto raw = value.text();
+  return raw ? base::fromText<E>(*raw) : std::nullopt;
+}
+
+}  // namespace tallowmere::stored
