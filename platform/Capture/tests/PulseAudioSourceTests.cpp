@@ -120,6 +120,46 @@ TEST(MicrophoneSourceTest, RecordsTheDefaultInputAndReportsItsMove) {
   EXPECT_EQ(events.all().size(), told);  // nothing after stop
 }
 
+// A source that says it is the board's own microphone; it hears what the null output plays.
+const char* boardMicrophone =
+    "load-module module-remap-source master=tallowmere_test.monitor source_name=board "
+    "source_properties=\"device.class=sound device.bus=pci device.form_factor=internal\"\n";
+
+TEST(BuiltInMicrophoneSourceTest, RecordsTheMachinesOwnMicrophoneWhateverTheDefaultIs) {
+  PulseServer pulse(boardMicrophone);
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  ASSERT_TRUE(pulse.control("set-default-source tallowmere_test.monitor"));
+  Recording recording;
+  Events events;
+  BuiltInMicrophoneSource source;
+  const auto format = source.startPushing(into(recording), 512, events.handler());
+  ASSERT_TRUE(format.has_value()) << format.error().status;
+  EXPECT_EQ(*format, (SourceFormat{48000, AudioDeviceKind::builtIn}));
+  ASSERT_TRUE(pulse.playTone(440, 0.4, 0.6));
+  ASSERT_TRUE(recording.waitForSound(0.3));
+  EXPECT_NEAR(recording.tone(48000).hertz, 440, 15);
+  source.stop();
+  EXPECT_TRUE(events.all().empty());
+}
+
+TEST(PulseAudioSourceTest, AServerThatGoesAwayIsReportedAsAFailure) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  Recording recording;
+  Events events;
+  SystemAudioSource source;
+  ASSERT_TRUE(source.startPushing(into(recording), 512, events.handler()).has_value());
+  pulse.end();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool failed = false;
+  while (!failed && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& event : events.all()) failed = failed || std::holds_alternative<SourceEvent::Failed>(event.value);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(failed);
+  source.stop();
+}
+
 TEST(BuiltInMicrophoneSourceTest, AMachineWithoutItsOwnMicrophoneFailsToStart) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
@@ -133,6 +173,7 @@ TEST(BuiltInMicrophoneSourceTest, AMachineWithoutItsOwnMicrophoneFailsToStart) {
 }  // namespace tallowmere::platform
 
 #include "platform/Capture/LinuxCaptureEngine.hpp"
+#include "platform/Capture/tests/MockLogind.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -144,6 +185,19 @@ TEST(LinuxCaptureEngineTest, OutputKindAndBuiltInInputComeFromTheSoundServer) {
     LinuxCaptureEngine engine;
     EXPECT_EQ(engine.outputDeviceKind(), AudioDeviceKind::virtualDevice);
     EXPECT_FALSE(engine.hasBuiltInInput());  // a null output's monitor is no microphone
+  }
+  {
+    PulseServer pulse(boardMicrophone);
+    ASSERT_TRUE(pulse.ready()) << pulse.log();
+    EXPECT_TRUE(LinuxCaptureEngine().hasBuiltInInput());
+    // A closed lid hides the machine's own microphone.
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.ready());
+    testing::MockLogind logind;
+    ASSERT_TRUE(logind.ready());
+    EXPECT_TRUE(LinuxCaptureEngine().hasBuiltInInput());
+    logind.setLidClosed(true);
+    EXPECT_FALSE(LinuxCaptureEngine().hasBuiltInInput());
   }
   ::setenv("PULSE_SERVER", "unix:/nonexistent/tallowmere/native", 1);
   LinuxCaptureEngine engine;

@@ -27,7 +27,8 @@ namespace tallowmere::platform::testing {
 // lives. Every wait is bounded; `ready()` is false when no server came up within 10 s.
 class PulseServer {
  public:
-  PulseServer() {
+  // `extraConfiguration`: further lines of the server's start-up script.
+  explicit PulseServer(const std::string& extraConfiguration = "") {
     folder_ = std::filesystem::temp_directory_path() /
               ("tallowmere-pulse-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::remove_all(folder_);
@@ -37,7 +38,8 @@ class PulseServer {
       std::ofstream config(folder_ / "server.pa");
       config << "load-module module-null-sink sink_name=tallowmere_test rate=48000 channels=2\n"
              << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket_ << "\n"
-             << "set-default-sink tallowmere_test\n";
+             << "set-default-sink tallowmere_test\n"
+             << extraConfiguration;
     }
     const std::string home = "HOME=" + folder_.string();
     const std::string runtime = "XDG_RUNTIME_DIR=" + folder_.string();
@@ -82,6 +84,13 @@ class PulseServer {
       ::unsetenv("PULSE_SERVER");
     else
       ::setenv("PULSE_SERVER", previous_.c_str(), 1);
+    end();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Ends the server now, as if it crashed.
+  void end() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       int status = 0;
@@ -94,9 +103,8 @@ class PulseServer {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
+      pid_ = 0;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   bool ready() const { return ready_; }
