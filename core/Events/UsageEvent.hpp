@@ -6,14 +6,17 @@
 #include <string>
 #include <variant>
 
+#include "packages/logging/LogName.hpp"
+
 namespace tallowmere {
 
 using EventValue = std::variant<bool, std::int64_t, double, std::string>;
 
 // One usage event: its snake_case name and its properties. The program's own events and the
-// events the maker's applications share are both made here.
+// events the maker's applications share are both made here. The name is written in the source,
+// so it can also be logged as a word.
 struct UsageEvent {
-  std::string nameLiteral;
+  marlowgate::LogToken nameLiteral{"unnamed"};
   std::map<std::string, EventValue> properties;
 
   static UsageEvent usageReportingTurnedOff() { return {"usage_reporting_turned_off", {}}; }

@@ -104,7 +104,7 @@ TEST_F(Environment, EventsCarryTheContextInForceWhenRecorded) {
 
   auto kept = env.eventSink->kept();
   ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0].event.nameLiteral, "usage_reporting_turned_off");
+  EXPECT_EQ(kept[0].event.nameLiteral.text(), "usage_reporting_turned_off");
   EXPECT_FALSE(kept[0].context.accountID);
   EXPECT_EQ(kept[1].context.accountID, account);
   EXPECT_EQ(kept[1].context.configVersion, "2024.3");
