@@ -16,6 +16,9 @@
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/SavedVoices.hpp"
 #include "core/Meeting/TextRecognizer.hpp"
 #include "core/Playback/TrackPlayback.hpp"
@@ -29,6 +32,7 @@
 #include "core/Transcription/OpenAIKeyChecking.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 #include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
@@ -83,6 +87,22 @@ void giveDefaults(AppEnvironment& env) {
   env.transcriptionRoute = std::make_shared<TranscriptionRouteHolder>();
 }
 
+// What went wrong while opening, each once, in a fixed order.
+void logOpeningProblems(const AppEnvironment& env) {
+  using marlowgate::LogValue;
+  using State = marlowgate::KeptLog::Opening::State;
+  auto& log = *env.log;
+  if (env.keptLogOpening.state == State::newerVersion)
+    log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("kept_log")}});
+  if (env.keptLogOpening.state == State::startedAfresh)
+    log.error(LogCategories::storage, ErrorCode::storageKeptLogReset);
+  if (env.events->opening() == Events::Opening::newerVersion)
+    log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("event_queue")}});
+  if (env.settings.wereWrittenByANewerBuild())
+    log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("settings")}});
+  if (!env.identifiers.werePersisted) log.error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
+}
+
 }  // namespace
 
 AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
@@ -108,6 +128,12 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
     auto held = ledger.lock();
     return held && held->allows(purposeID(TallowmerePurpose::openaiTranscription));
   };
+
+  auto keptLog = std::make_shared<marlowgate::KeptLog>(env.dataFolder / "kept-log.jsonl", env.identifiers.userID);
+  env.keptLogOpening = keptLog->opening();
+  constexpr marlowgate::FixedText subsystem("app.tallowmere");
+  env.log = std::make_shared<marlowgate::Log>(subsystem, keptLog,
+                                              [clock] { return marlowgate::Timestamp::inLocalZone(clock()); });
 
   env.eventContext = std::make_shared<EventContextHolder>(EventContext{
       .appID = std::string(appID),
@@ -140,6 +166,7 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
       .makeID = [] { return base::UUID::random(); },
       .offsetMinutes = localOffsetMinutes,
   });
+  logOpeningProblems(env);
   return env;
 }
 
@@ -152,7 +179,12 @@ ScreenQualitySet AppEnvironment::screenQualitySet(ScreenQuality quality) const {
   return set;
 }
 
-void AppEnvironment::record(const UsageEvent& event) const { events->record(event); }
+void AppEnvironment::record(const UsageEvent& event) const {
+  events->record(event);
+  if (logsEachEvent)
+    log->event(LogCategories::events, LogEvent::eventsRecorded,
+               {{"name", marlowgate::LogValue::token(event.nameLiteral)}});
+}
 
 void AppEnvironment::recordAccountCreated() const { record(UsageEvent::accountCreated("email")); }
 

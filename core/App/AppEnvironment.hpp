@@ -24,9 +24,11 @@
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
+#include "packages/logging/KeptLog.hpp"
 
 namespace marlowgate {
 class ConsentLedger;
+class Log;
 }  // namespace marlowgate
 
 namespace tallowmere {
@@ -73,8 +75,9 @@ struct AppEnvironment {
   static constexpr std::string_view keychainService = "app.tallowmere";
   static constexpr std::int64_t eventsVocabularyVersion = 8;
 
-  // Never fails: a data folder that cannot be made, a newer store or identifiers that could not
-  // be kept are reported by the services themselves; the environment is built anyway.
+  // Never fails. A data folder that cannot be made is passed over; a kept log that was newer or
+  // unreadable, a newer event queue or settings, and identifiers that could not be kept are
+  // logged (category storage) once the log exists; the environment is built anyway.
   static AppEnvironment make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
                              std::shared_ptr<SecretStore> secrets, std::shared_ptr<MachineFacts> machine,
                              AppInfo appInfo, bool logsEachEvent, WallClock clock = {});
@@ -84,10 +87,13 @@ struct AppEnvironment {
   Settings settings;
   std::shared_ptr<SecretStore> secrets;
   Identifiers identifiers;
+  // The one log of the process, over the kept log "kept-log.jsonl" in the data folder.
+  std::shared_ptr<marlowgate::Log> log;
   std::shared_ptr<Events> events;
   std::shared_ptr<MachineFacts> machine;
   AppInfo appInfo;
   bool logsEachEvent = false;
+  marlowgate::KeptLog::Opening keptLogOpening;
   // The consent, share and terms ledgers in the data folder, for the user identifier.
   std::shared_ptr<marlowgate::ConsentLedger> consentLedger;
   // The remote configuration in force (the built-in one until the configuration model applies
@@ -160,7 +166,7 @@ struct AppEnvironment {
   // The video settings of a quality, with the bit-rate override applied when set.
   ScreenQualitySet screenQualitySet(ScreenQuality quality) const;
 
-  // The one entry for usage events; never fails.
+  // The one entry for usage events; never fails. With `logsEachEvent` each is also logged.
   void record(const UsageEvent& event) const;
   void recordAccountCreated() const;
   void recordExportCompleted(ExportFormat format, bool withRecording) const;

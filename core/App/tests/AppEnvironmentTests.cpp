@@ -9,6 +9,7 @@
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Store/EventSink.hpp"
 #include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace {
 
@@ -25,14 +26,29 @@ class Environment : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_.parent_path()); }
 
-  AppEnvironment make(std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>()) {
+  AppEnvironment make(std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>(),
+                      bool logsEachEvent = false) {
     FixedMachine::Facts facts;
     facts.machineClass = MachineClass::arm64;
     facts.osVersion = "12.0.0";
     facts.localeIdentifier = "de_DE";
     auto machine = std::make_shared<FixedMachine>(facts);
     return AppEnvironment::make(folder_, store_, std::move(secrets), machine, AppInfo{"1.4", "140", "abc", false},
-                                false, [] { return std::chrono::system_clock::from_time_t(1'700'000'000); });
+                                logsEachEvent, [] { return std::chrono::system_clock::from_time_t(1'700'000'000); });
+  }
+
+  // The codes (with their "kind" word, if any) of the lines logged in one category.
+  static std::vector<std::string> logged(const AppEnvironment& env, std::string_view category) {
+    env.log->flush();
+    std::vector<std::string> codes;
+    for (const auto& line : env.log->recentLines(100)) {
+      if (line.category != category) continue;
+      auto code = line.code;
+      for (const auto& [key, value] : line.values)
+        if (value.string()) code += " " + key + "=" + *value.string();
+      codes.push_back(code);
+    }
+    return codes;
   }
 
   std::filesystem::path folder_;
@@ -47,6 +63,7 @@ TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
   EXPECT_TRUE(env.identifiers.userIDWasCreated);
   EXPECT_EQ(store_->integer("settingsVersion"), 19);
   EXPECT_EQ(env.engineMachineClass, MachineClass::arm64);
+  EXPECT_TRUE(logged(env, "storage").empty());
   EXPECT_EQ(env.remoteConfig->source(), marlowgate::ConfigSource::bundled);
   EXPECT_FALSE(env.remoteConfig->pending());
   auto copy = env;
@@ -90,6 +107,7 @@ TEST_F(Environment, IsBuiltEvenWhenSecretsCannotBeKept) {
   };
   auto env = make(std::make_shared<Refusing>());
   EXPECT_FALSE(env.identifiers.werePersisted);
+  EXPECT_EQ(logged(env, "storage"), std::vector<std::string>{"storage.secrets_unavailable"});
   EXPECT_NE(env.identifiers.userID, env.identifiers.installID);
 }
 
@@ -111,6 +129,26 @@ TEST_F(Environment, EventsCarryTheContextInForceWhenRecorded) {
   EXPECT_EQ(kept[1].vocabularyVersion, 8);
   EXPECT_EQ(kept[1].at, std::chrono::system_clock::from_time_t(1'700'000'000));
   EXPECT_NE(kept[0].id, kept[1].id);
+}
+
+TEST_F(Environment, SettingsOfANewerBuildAreLogged) {
+  store_->setInteger(20, "settingsVersion");
+  auto env = make();
+  EXPECT_EQ(logged(env, "storage"), std::vector<std::string>{"storage.newer_version kind=settings"});
+  EXPECT_EQ(store_->integer("settingsVersion"), 20);
+}
+
+TEST_F(Environment, EventsAreLoggedOnlyWhenAskedTo) {
+  auto quiet = make();
+  quiet.record(UsageEvent::usageReportingTurnedOff());
+  EXPECT_TRUE(logged(quiet, "events").empty());
+
+  std::filesystem::remove_all(folder_);
+  auto chatty = make(std::make_shared<MemorySecretStore>(), true);
+  chatty.record(UsageEvent::usageReportingTurnedOff());
+  chatty.recordWholeExportCompleted(true);
+  EXPECT_EQ(logged(chatty, "events"), (std::vector<std::string>{"events.recorded name=usage_reporting_turned_off",
+                                                                "events.recorded name=export_completed"}));
 }
 
 TEST_F(Environment, ExportEventsNameTheirFormat) {
