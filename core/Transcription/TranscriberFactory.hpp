@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include "core/Transcription/TranscriptionRoute.hpp"
+
+namespace tallowmere {
+
+struct AppEnvironment;
+
+// The pieces a transcriber for the outside speech-to-text service is built from, each taken for
+// one route copied from the environment's route holder when the transcriber is made, so that a
+// later change of route reaches only transcribers made afterwards.
+struct TranscriberFactory {
+  // Whether audio may be sent now: the environment's `consentToSend`, and on the maker's route
+  // also the ledger's consent to "tallowmere_transcription" (only asked when the first is yes).
+  static std::function<bool()> consentCheck(const TranscriptionRoute& route, const AppEnvironment& environment);
+
+  // Records one share of audio in the consent ledger each time audio was sent: its purpose and
+  // recipient follow the route, the amount is the minutes of audio rounded up (at least one).
+  static std::function<void(double secondsSent)> shareRecorder(const TranscriptionRoute& route,
+                                                               const AppEnvironment& environment);
+
+  // The minutes a share record counts for this many seconds of audio.
+  static std::int64_t minutesOf(double seconds);
+};
+
+}  // namespace tallowmere
