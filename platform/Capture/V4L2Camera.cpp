@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/Capture/CameraFormats.hpp"
+#include "platform/Capture/CameraLoop.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -232,36 +233,51 @@ struct V4L2CameraSource::Run {
     return out;
   }
 
-  void capture() {
-    while (!stopping) {
-      pollfd watched{fd, POLLIN, 0};
-      const int ready = ::poll(&watched, 1, 200);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) continue;
-      if (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) return send(CameraEvent{CameraEvent::Lost{}});
+  // The device as the capture loop sees it.
+  struct Device final : FrameSource {
+    Run& run;
+    v4l2_buffer last{};
+    explicit Device(Run& r) : run(r) {}
+    Wait wait(int milliseconds) override {
+      pollfd watched{run.fd, POLLIN, 0};
+      const int ready = ::poll(&watched, 1, milliseconds);
+      if (ready <= 0) return Wait::timeout;
+      if (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) return Wait::gone;
+      return Wait::ready;
+    }
+    std::expected<Frame, int> take() override {
       v4l2_buffer buffer{};
       buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       buffer.memory = V4L2_MEMORY_MMAP;
-      if (retrying(fd, VIDIOC_DQBUF, &buffer) != 0) {
-        if (errno == EAGAIN) continue;
-        if (errno == ENODEV) return send(CameraEvent{CameraEvent::Lost{}});
-        return send(CameraEvent{CameraEvent::Failed{errno}});
-      }
-      const bool monotonic = (buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
-      const double at =
-          monotonic ? double(buffer.timestamp.tv_sec) + double(buffer.timestamp.tv_usec) / 1e6 : monotonicSeconds();
-      std::optional<PixelBuffer> image;
-      if (!(buffer.flags & V4L2_BUF_FLAG_ERROR) && buffer.index < buffers.size())
-        image = picture(static_cast<const std::uint8_t*>(buffers[buffer.index].first), buffer.bytesused);
-      if (retrying(fd, VIDIOC_QBUF, &buffer) != 0) return send(CameraEvent{CameraEvent::Failed{errno}});
-      if (!image) continue;
+      if (retrying(run.fd, VIDIOC_DQBUF, &buffer) != 0) return std::unexpected(errno);
+      if (buffer.index >= run.buffers.size()) return std::unexpected(EINVAL);
+      last = buffer;
+      Frame frame;
+      frame.index = buffer.index;
+      frame.bytes = {static_cast<const std::uint8_t*>(run.buffers[buffer.index].first),
+                     std::min<std::size_t>(buffer.bytesused, run.buffers[buffer.index].second)};
+      frame.damaged = (buffer.flags & V4L2_BUF_FLAG_ERROR) != 0;
+      if ((buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC)
+        frame.monotonic = double(buffer.timestamp.tv_sec) + double(buffer.timestamp.tv_usec) / 1e6;
+      return frame;
+    }
+    int giveBack(const Frame&) override { return retrying(run.fd, VIDIOC_QBUF, &last) == 0 ? 0 : errno; }
+  };
+
+  void capture() {
+    Device device(*this);
+    auto onImageNow = [this](const ScreenImage& image) {
       ImageHandler handler;
       {
         std::lock_guard guard(lock);
         handler = onImage;
       }
-      if (handler) handler(ScreenImage{std::make_shared<const PixelBuffer>(std::move(*image)), at});
-    }
+      if (handler) handler(image);
+    };
+    auto onEventNow = [this](const CameraEvent& event) { send(event); };
+    runCameraLoop(
+        device, stopping, [this](std::span<const std::uint8_t> bytes) { return picture(bytes.data(), bytes.size()); },
+        monotonicSeconds, onImageNow, onEventNow);
   }
 };
 

@@ -112,3 +112,117 @@ TEST(V4L2CameraSourceTest, AMachineWithoutCamerasFailsToStartAndListsNone) {
 
 }  // namespace
 }  // namespace tallowmere::platform
+
+#include <deque>
+
+#include "platform/Capture/CameraLoop.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+// A device that plays a script: each step is a wait result, then (when ready) a frame or an
+// error from `take`, and an error from `giveBack`.
+class ScriptedFrames final : public FrameSource {
+ public:
+  struct Step {
+    Wait wait = Wait::ready;
+    int takeError = 0;
+    bool damaged = false;
+    std::optional<double> monotonic;
+    int giveBackError = 0;
+  };
+  std::deque<Step> steps;
+  std::vector<std::uint8_t> bytes{1, 2, 3, 4};
+  int given = 0;
+  std::atomic<bool>* stopAfterScript = nullptr;
+
+  Wait wait(int) override {
+    if (steps.empty()) {
+      if (stopAfterScript) *stopAfterScript = true;
+      return Wait::timeout;
+    }
+    if (steps.front().wait != Wait::ready) {
+      const auto result = steps.front().wait;
+      steps.pop_front();
+      return result;
+    }
+    return Wait::ready;
+  }
+  std::expected<Frame, int> take() override {
+    current_ = steps.front();
+    steps.pop_front();
+    if (current_.takeError) return std::unexpected(current_.takeError);
+    return Frame{0, bytes, current_.damaged, current_.monotonic};
+  }
+  int giveBack(const Frame&) override {
+    ++given;
+    return current_.giveBackError;
+  }
+
+ private:
+  Step current_;
+};
+
+struct LoopResult {
+  std::vector<double> imageTimes;
+  std::vector<CameraEvent> events;
+};
+
+LoopResult run(ScriptedFrames& frames) {
+  std::atomic<bool> stopping{false};
+  frames.stopAfterScript = &stopping;
+  LoopResult result;
+  runCameraLoop(
+      frames, stopping,
+      [](std::span<const std::uint8_t> bytes) -> std::optional<PixelBuffer> {
+        if (bytes.empty()) return std::nullopt;
+        return PixelBuffer{1, 1, 4, {bytes.begin(), bytes.end()}};
+      },
+      [] { return 99.0; }, [&](const ScreenImage& image) { result.imageTimes.push_back(image.hostSeconds); },
+      [&](const CameraEvent& event) { result.events.push_back(event); });
+  return result;
+}
+
+using Wait = FrameSource::Wait;
+
+TEST(CameraLoopTest, FramesPassWithTheDriversTimeAndDamagedOnesAreSkipped) {
+  ScriptedFrames frames;
+  frames.steps = {{Wait::ready, 0, false, 10.5, 0},
+                  {Wait::timeout, 0, false, std::nullopt, 0},
+                  {Wait::ready, EAGAIN, false, std::nullopt, 0},
+                  {Wait::ready, 0, true, 11.0, 0},
+                  {Wait::ready, 0, false, std::nullopt, 0}};
+  const auto result = run(frames);
+  EXPECT_EQ(result.imageTimes, (std::vector<double>{10.5, 99.0}));
+  EXPECT_TRUE(result.events.empty());
+  EXPECT_EQ(frames.given, 3);  // every taken buffer goes back to the driver, damaged ones too
+}
+
+TEST(CameraLoopTest, ADeviceThatGoesAwayIsLostAndOtherErrorsFail) {
+  struct Case {
+    const char* name;
+    ScriptedFrames::Step step;
+    CameraEvent expected;
+  };
+  const Case cases[] = {
+      {"hang-up while waiting", {Wait::gone, 0, false, std::nullopt, 0}, CameraEvent{CameraEvent::Lost{}}},
+      {"no device when taking a frame",
+       {Wait::ready, ENODEV, false, std::nullopt, 0},
+       CameraEvent{CameraEvent::Lost{}}},
+      {"input error when taking a frame",
+       {Wait::ready, EIO, false, std::nullopt, 0},
+       CameraEvent{CameraEvent::Failed{EIO}}},
+      {"no device when giving a buffer back", {Wait::ready, 0, false, 1.0, ENODEV}, CameraEvent{CameraEvent::Lost{}}},
+      {"invalid buffer given back", {Wait::ready, 0, false, 1.0, EINVAL}, CameraEvent{CameraEvent::Failed{EINVAL}}},
+  };
+  for (const auto& c : cases) {
+    ScriptedFrames frames;
+    frames.steps = {{Wait::ready, 0, false, 0.5, 0}, c.step, {Wait::ready, 0, false, 2.0, 0}};
+    const auto result = run(frames);
+    EXPECT_EQ(result.events, std::vector{c.expected}) << c.name;
+    EXPECT_EQ(result.imageTimes, std::vector<double>{0.5}) << c.name;  // nothing after the end
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::platform
