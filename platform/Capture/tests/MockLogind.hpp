@@ -20,12 +20,17 @@
 
 namespace tallowmere::platform::testing {
 
-// A private message bus (dbus-daemon) that stands in for the system bus while it lives:
-// DBUS_SYSTEM_BUS_ADDRESS points to it. `ready()` is false when it did not come up within 10 s.
+// A private message bus (dbus-daemon) that stands in for the system bus (or, when asked, the
+// session bus) while it lives: DBUS_SYSTEM_BUS_ADDRESS (DBUS_SESSION_BUS_ADDRESS) points to it.
+// `ready()` is false when it did not come up within 10 s.
 class PrivateBus {
  public:
-  PrivateBus() {
-    folder_ = std::filesystem::temp_directory_path() / ("tallowmere-bus-" + std::to_string(::getpid()));
+  enum class Kind { system, session };
+
+  explicit PrivateBus(Kind kind = Kind::system)
+      : variable_(kind == Kind::system ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS") {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tallowmere-bus-" + std::to_string(::getpid()) + (kind == Kind::system ? "-system" : "-session"));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     address_ = "unix:path=" + (folder_ / "bus").string();
@@ -46,12 +51,15 @@ class PrivateBus {
       pid_ = 0;
       return;
     }
-    if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) previous_ = previous;
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+    if (const char* previous = std::getenv(variable_.c_str())) previous_ = previous;
+    ::setenv(variable_.c_str(), address_.c_str(), 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline && !ready_) {
       sd_bus* probe = nullptr;
-      if (std::filesystem::exists(folder_ / "bus") && sd_bus_open_system(&probe) >= 0) ready_ = true;
+      const bool system = variable_ == "DBUS_SYSTEM_BUS_ADDRESS";
+      if (std::filesystem::exists(folder_ / "bus") &&
+          (system ? sd_bus_open_system(&probe) : sd_bus_open_user(&probe)) >= 0)
+        ready_ = true;
       if (probe) sd_bus_flush_close_unref(probe);
       if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -59,9 +67,9 @@ class PrivateBus {
 
   ~PrivateBus() {
     if (previous_.empty())
-      ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+      ::unsetenv(variable_.c_str());
     else
-      ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_.c_str(), 1);
+      ::setenv(variable_.c_str(), previous_.c_str(), 1);
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       int status = 0;
@@ -74,6 +82,7 @@ class PrivateBus {
   bool ready() const { return ready_; }
 
  private:
+  std::string variable_;
   std::filesystem::path folder_;
   std::string address_, previous_;
   pid_t pid_ = 0;
