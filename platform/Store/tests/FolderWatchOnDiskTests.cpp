@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "base/Clock.hpp"
+#include "base/Files.hpp"
+#include "core/Store/FolderWatch.hpp"
+#include "core/Store/OwnWrites.hpp"
+#include "platform/Store/InotifyFolderEvents.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using Kind = FolderWatch::Kind;
+using Path = std::filesystem::path;
+namespace files = base::files;
+
+// Generous: these wait for the kernel and a thread, they do not measure them.
+constexpr auto patience = std::chrono::seconds(10);
+
+class WatchOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-inotify-XXXXXX";
+    root_ = std::filesystem::canonical(::mkdtemp(pattern));
+    std::filesystem::create_directories(root_ / "Recordings/2024-03-05 100000/images");
+    std::filesystem::create_directories(root_ / "outside");
+  }
+  void TearDown() override {
+    watch_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  Path recordings() const { return root_ / "Recordings"; }
+
+  void watch(double debounce = 0.2) {
+    watch_ = std::make_unique<FolderWatch>(
+        std::vector<WatchedFolder>{{recordings(), false}}, nullptr, debounce, ownWrites_,
+        [this](const FolderWatch::Change& change) {
+          std::lock_guard guard(mutex_);
+          changes_.push_back(change);
+          arrived_.notify_all();
+        },
+        std::make_unique<platform::InotifyFolderEvents>());
+  }
+  std::optional<FolderWatch::Change> nextChange(std::chrono::milliseconds within = patience) {
+    std::unique_lock guard(mutex_);
+    if (!arrived_.wait_for(guard, within, [&] { return !changes_.empty(); })) return std::nullopt;
+    auto change = changes_.front();
+    changes_.erase(changes_.begin());
+    return change;
+  }
+
+  Path root_;
+  base::SystemClock clock_;
+  std::shared_ptr<OwnWrites> ownWrites_ = std::make_shared<OwnWrites>(clock_);
+  std::unique_ptr<FolderWatch> watch_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<FolderWatch::Change> changes_;
+};
+
+TEST_F(WatchOnDisk, ANewRecordFolderIsReportedAndThenWatchedInside) {
+  watch();
+  std::filesystem::create_directory(recordings() / "2024-03-05 110000");
+  auto change = nextChange();
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->count(Kind::other), 1);
+
+  // The program's own way of writing: a hidden temporary file renamed over the document.
+  ASSERT_TRUE(files::writeAtomically(recordings() / "2024-03-05 110000/details.json", std::string_view("{}")));
+  change = nextChange();
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->counts, (std::map<Kind, std::int64_t>{{Kind::recordingDetails, 1}}));
+}
+
+TEST_F(WatchOnDisk, ChangesDeepInsideARecordFolderAreCountedWithAWakingOne) {
+  watch(1.0);
+  ASSERT_TRUE(files::writeAtomically(recordings() / "2024-03-05 100000/transcription.json", std::string_view("{}")));
+  ASSERT_TRUE(files::writeAtomically(recordings() / "2024-03-05 100000/images/shot.png", std::string_view("png")));
+  auto change = nextChange();
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->count(Kind::transcriptionResult), 1);
+  EXPECT_EQ(change->count(Kind::other), 1);
+}
+
+TEST_F(WatchOnDisk, OwnWritesAndLinkedFoldersWakeNothing) {
+  watch();
+  auto details = recordings() / "2024-03-05 100000/details.json";
+  ownWrites_->note(details);
+  ASSERT_TRUE(files::writeAtomically(details, std::string_view("{}")));
+  // A record folder that is a link to a folder elsewhere: what happens there is not ours.
+  std::filesystem::create_directory_symlink(root_ / "outside", recordings() / "linked");
+  // Neither the own write nor the link (a file directly in the recordings folder) wakes the watch.
+  EXPECT_FALSE(nextChange(std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(files::writeAtomically(root_ / "outside/details.json", std::string_view("{}")));
+  std::filesystem::create_directory(recordings() / "2024-03-05 120000");  // something that wakes
+  auto change = nextChange();
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->counts, (std::map<Kind, std::int64_t>{{Kind::other, 1}}));
+}
+
+TEST_F(WatchOnDisk, AFolderThatCannotBeWatchedGivesAnInertWatch) {
+  platform::InotifyFolderEvents events;
+  EXPECT_FALSE(events.start({root_ / "missing"}, [](FolderEventStream::Batch) {}));
+  events.stop();
+}
+
+TEST_F(WatchOnDisk, AFolderMovedAwayIsNoLongerReportedUnderItsOldName) {
+  std::vector<FolderEventStream::Event> seen;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  platform::InotifyFolderEvents events;
+  ASSERT_TRUE(events.start({recordings()}, [&](FolderEventStream::Batch batch) {
+    std::lock_guard guard(mutex);
+    seen.insert(seen.end(), batch.begin(), batch.end());
+    arrived.notify_all();
+  }));
+  auto waitFor = [&](const Path& path) {
+    std::unique_lock guard(mutex);
+    return arrived.wait_for(guard, patience, [&] {
+      return std::any_of(seen.begin(), seen.end(), [&](const auto& e) { return e.path == path.string(); });
+    });
+  };
+  std::filesystem::rename(recordings() / "2024-03-05 100000", root_ / "outside/moved");
+  ASSERT_TRUE(waitFor(recordings() / "2024-03-05 100000"));
+  ASSERT_TRUE(files::writeAtomically(root_ / "outside/moved/details.json", std::string_view("{}")));
+  std::filesystem::create_directory(recordings() / "marker");
+  ASSERT_TRUE(waitFor(recordings() / "marker"));
+  events.stop();
+  for (const auto& e : seen) EXPECT_EQ(e.path.find("details.json"), std::string::npos) << e.path;
+}
+
+}  // namespace
