@@ -265,6 +265,104 @@ TEST(Settings, OptionalNumbersAndTexts) {
   EXPECT_FALSE(f.store->string("cameraDevice"));
 }
 
+// --- Every other key: written under its own name, in its stored kind, and removed when absent ---
+
+struct StoredFormCase {
+  SettingsKey key;
+  std::function<void(Settings&)> write;
+  std::function<void(Settings&)> clear;  // writes the absent value; none when the key is always written
+  std::function<bool(const MemoryStore&, const std::string&)> storedAsExpected;
+};
+
+class StoredForms : public testing::TestWithParam<StoredFormCase> {};
+
+TEST_P(StoredForms, KeyKindAndRemoval) {
+  const auto& c = GetParam();
+  Fresh f;
+  auto before = f.store->keys();
+  c.write(f.settings);
+  EXPECT_TRUE(c.storedAsExpected(*f.store, key(c.key)));
+  auto after = f.store->keys();
+  EXPECT_EQ(after.size(), before.size() + 1) << "exactly its own key is written";
+  if (c.clear) {
+    c.clear(f.settings);
+    EXPECT_EQ(f.store->keys(), before);
+  }
+}
+
+bool isText(const MemoryStore& s, const std::string& k) { return s.string(k).has_value(); }
+bool isInteger(const MemoryStore& s, const std::string& k) { return s.integer(k).has_value(); }
+bool isData(const MemoryStore& s, const std::string& k) { return s.data(k).has_value(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredForms,
+    testing::Values(
+        StoredFormCase{SettingsKey::engine, [](Settings& s) { s.setEngine(TranscriptionEngine::openAI); },
+                       [](Settings& s) { s.setEngine(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::userName, [](Settings& s) { s.setUserName("Ann"); }, nullptr, isText},
+        StoredFormCase{SettingsKey::openAIKeyState, [](Settings& s) { s.setOpenAIKeyState(OpenAIKeyState::valid); },
+                       nullptr, isText},
+        StoredFormCase{SettingsKey::transcriptsFolderBookmark,
+                       [](Settings& s) { s.setTranscriptsFolderBookmark(base::bytesOf("b")); },
+                       [](Settings& s) { s.setTranscriptsFolderBookmark(std::nullopt); }, isData},
+        StoredFormCase{SettingsKey::recordingFolders,
+                       [](Settings& s) {
+                         s.setRecordingFolders({{RecordingFolderBookmark::Role::current, {1}}});
+                       },
+                       [](Settings& s) { s.setRecordingFolders({}); }, isData},
+        StoredFormCase{SettingsKey::meetingDetailsWindowOrigin,
+                       [](Settings& s) {
+                         s.setMeetingDetailsWindowOrigin(StoredPoint{1, 2});
+                       },
+                       [](Settings& s) { s.setMeetingDetailsWindowOrigin(std::nullopt); }, isData},
+        StoredFormCase{SettingsKey::maximumRecordingHours, [](Settings& s) { s.setMaximumRecordingHours(6); }, nullptr,
+                       isInteger},
+        StoredFormCase{SettingsKey::libraryWindowFrame,
+                       [](Settings& s) {
+                         s.setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
+                       },
+                       [](Settings& s) { s.setLibraryWindowFrame(std::nullopt); }, isData},
+        StoredFormCase{SettingsKey::inspectorView, [](Settings& s) { s.setInspectorView(InspectorView::images); },
+                       nullptr, isText},
+        StoredFormCase{SettingsKey::exportFormat, [](Settings& s) { s.setExportFormat(ExportFormat::pdf); }, nullptr,
+                       isText},
+        StoredFormCase{SettingsKey::videoPaneHeight, [](Settings& s) { s.setVideoPaneHeight(0.5); },
+                       [](Settings& s) { s.setVideoPaneHeight(std::nullopt); }, isInteger},
+        StoredFormCase{SettingsKey::screenQuality, [](Settings& s) { s.setScreenQuality(ScreenQuality::balanced); },
+                       nullptr, isText},
+        StoredFormCase{SettingsKey::cameraDevice, [](Settings& s) { s.setCameraDevice("cam"); },
+                       [](Settings& s) { s.setCameraDevice(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::lastDailyStateDay, [](Settings& s) { s.setLastDailyStateDay("2024-05-01"); },
+                       [](Settings& s) { s.setLastDailyStateDay(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::recordingsSyncAnswer,
+                       [](Settings& s) { s.setRecordingsSyncAnswer(RecordingsSyncAnswer::no); }, nullptr, isText},
+        StoredFormCase{SettingsKey::approvalsGiven, [](Settings& s) { s.setApprovalsGiven(2); }, nullptr, isInteger},
+        StoredFormCase{SettingsKey::approvalsReceived, [](Settings& s) { s.setApprovalsReceived(2); }, nullptr,
+                       isInteger},
+        StoredFormCase{SettingsKey::updateChannel, [](Settings& s) { s.setUpdateChannel(UpdateChannel::beta); },
+                       nullptr, isText},
+        StoredFormCase{SettingsKey::updateChannelSince,
+                       [](Settings& s) { s.setUpdateChannelSince("2024-05-01T10:00:00+02:00"); },
+                       [](Settings& s) { s.setUpdateChannelSince(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::lastRunBuild, [](Settings& s) { s.setLastRunBuild(7); },
+                       [](Settings& s) { s.setLastRunBuild(std::nullopt); }, isInteger},
+        StoredFormCase{SettingsKey::updatedFromBuild, [](Settings& s) { s.setUpdatedFromBuild(6); },
+                       [](Settings& s) { s.setUpdatedFromBuild(std::nullopt); }, isInteger},
+        StoredFormCase{SettingsKey::transcriptionTransport,
+                       [](Settings& s) { s.setTranscriptionTransport(TranscriptionTransportChoice::ownKey); },
+                       [](Settings& s) { s.setTranscriptionTransport(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::reportsNotifiedThrough,
+                       [](Settings& s) {
+                         s.setReportsNotifiedThrough(marlowgate::Timestamp{1000, 0});
+                       },
+                       [](Settings& s) { s.setReportsNotifiedThrough(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::lastUpdateCheckAt,
+                       [](Settings& s) {
+                         s.setLastUpdateCheckAt(marlowgate::Timestamp{1000, 0});
+                       },
+                       [](Settings& s) { s.setLastUpdateCheckAt(std::nullopt); }, isText}),
+    [](const auto& info) { return std::string(base::toText(info.param.key)); });
+
 // --- JSON values ---
 
 base::Bytes json(std::string_view text) { return base::bytesOf(text); }
