@@ -21,7 +21,7 @@ bool Result::Voice::hasMember(std::int64_t partIndex, const std::string& rawLabe
 std::vector<Result::SourcedPart> Result::allParts() const {
   std::vector<SourcedPart> all;
   for (const Track& track : tracks) {
-    for (const Part& part : track.parts) all.push_back({track.source, &part});
+    for (const Part& part : track.parts) all.push_back({track.source, part});
   }
   return all;
 }

@@ -108,7 +108,8 @@ struct TranscriptionResult {
 
   struct SourcedPart {
     RecordingSource source;
-    const Part* part;
+    Part part;
+    bool operator==(const SourcedPart&) const = default;
   };
 
   struct VoicedSegment {

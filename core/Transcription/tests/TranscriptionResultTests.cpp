@@ -163,7 +163,7 @@ TEST(TranscriptionResult, CountsPartsByState) {
   EXPECT_EQ(r.resentParts(), 3);
   ASSERT_EQ(r.allParts().size(), 5u);
   EXPECT_EQ(r.allParts()[2].source, RecordingSource::system);
-  EXPECT_EQ(r.allParts()[4].part, &r.tracks[1].parts[2]);
+  EXPECT_EQ(r.allParts()[4].part, r.tracks[1].parts[2]);
 
   const auto empty = result();
   EXPECT_EQ(empty.countedParts() + empty.doneParts() + empty.skippedParts() + empty.resentParts(), 0);
