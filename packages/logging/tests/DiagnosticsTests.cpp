@@ -209,4 +209,29 @@ TEST(DiagnosticsLayout, EdgesOfTheLayout) {
   }
 }
 
+// A record with a JSON form of its own, as the application's diagnostics sections have.
+struct Section {
+  double ratio = 0;
+  std::string word;
+};
+void encode(marlowgate::ObjectWriter& out, const Section& section) {
+  out.field("ratio", section.ratio);
+  out.field("word", section.word);
+}
+
+TEST(DiagnosticsLayout, ItemsOfRecordsAreEncodedAndAFailedEncodingReadsNull) {
+  auto running = DiagnosticsRunning(someFacts());
+  const std::string text = marlowgate::DiagnosticsLayout::text(
+      {marlowgate::diagnosticsItem("formatVersion", 2)},
+      {marlowgate::diagnosticsItem("good", Section{0.5, "kept"}),
+       marlowgate::diagnosticsItem("bad", Section{std::numeric_limits<double>::infinity(), "kept"}),
+       marlowgate::diagnosticsItem("running", running)});
+  auto parsed = JSONValue::parse(text);
+  ASSERT_TRUE(parsed) << text;
+  EXPECT_EQ(*parsed->member("formatVersion"), JSONValue(2));
+  EXPECT_EQ(*parsed->member("good"), JSONValue(JSONObject{{"ratio", JSONValue(0.5)}, {"word", JSONValue("kept")}}));
+  EXPECT_TRUE(parsed->member("bad")->isNull());
+  EXPECT_EQ(*parsed->member("running"), running.json());
+}
+
 }  // namespace
