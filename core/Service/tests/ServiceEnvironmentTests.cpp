@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "core/Service/ServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+
+namespace {
+
+using tallowmere::ServiceEnvironment;
+
+TEST(ServiceEnvironment, OnlyHttpsAddressesWithAHost) {
+  struct Case {
+    std::optional<std::string_view> address;
+    bool taken;
+  };
+  for (const auto& c : {Case{"https://api.tallowmere.example/", true}, Case{"https://api.tallowmere.example", true},
+                        Case{"HTTPS://api.example:8443/v1/", true}, Case{"https://[::1]:8443/", true},
+                        Case{"http://api.tallowmere.example/", false}, Case{"https://", false},
+                        Case{"https:///path", false}, Case{"https://:443/", false}, Case{"ftp://host/", false},
+                        Case{"https://host name/", false}, Case{"https://host/\n", false},
+                        Case{"api.tallowmere.example", false}, Case{"", false}, Case{std::nullopt, false}}) {
+    auto environment = ServiceEnvironment::configured(c.address);
+    EXPECT_EQ(environment.has_value(), c.taken) << c.address.value_or("<none>");
+    if (environment) {
+      EXPECT_EQ(environment->baseURL, *c.address);
+    }
+  }
+}
+
+TEST(TranscriptionAllowanceAnswer, MonthEndIsTheNextMonthsFirstMomentInUTC) {
+  using namespace std::chrono;
+  auto at = [](int y, unsigned m, unsigned d, int h) { return sys_days{year{y} / month{m} / day{d}} + hours{h}; };
+  EXPECT_EQ(tallowmere::TranscriptionAllowanceAnswer::monthEnd(at(2024, 1, 31, 23)), at(2024, 2, 1, 0));
+  EXPECT_EQ(tallowmere::TranscriptionAllowanceAnswer::monthEnd(at(2024, 12, 15, 12)), at(2025, 1, 1, 0));
+  EXPECT_EQ(tallowmere::TranscriptionAllowanceAnswer::monthEnd(at(2024, 2, 1, 0)), at(2024, 3, 1, 0));
+}
+
+}  // namespace
