@@ -2,13 +2,6 @@
 
 namespace tallowmere {
 
-// A window origin, stored as a JSON object {"x", "y"}.
-struct StoredPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const StoredPoint&) const = default;
-};
-
 // A window frame, stored as a JSON object {"x", "y", "width", "height"}.
 struct StoredFrame {
   double x = 0;
