@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +23,33 @@ using namespace tallowmere;
 using tallowmere::platform::SecretServiceAccountKeyStore;
 using tallowmere::platform::SecretServiceStore;
 
+// Sets environment variables for a while and puts the old values back, so that tests sharing
+// the process (the sound server's, for one) still find their own.
+class EnvironmentOverride {
+ public:
+  void set(const char* name, const char* value) {
+    if (!saved_.contains(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvironmentOverride() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
 bool found(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -32,9 +61,9 @@ class PrivateKeyring {
   PrivateKeyring() {
     home_ = std::filesystem::temp_directory_path() / ("tallowmere-keyring-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
-    ::setenv("HOME", home_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+    environment_.set("HOME", home_.c_str());
+    environment_.set("XDG_DATA_HOME", (home_ / "data").c_str());
+    environment_.set("XDG_RUNTIME_DIR", home_.c_str());
 
     FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     if (!bus) return;
@@ -45,7 +74,7 @@ class PrivateKeyring {
     busPid_ = std::atoi(pid);
     std::string text(address);
     text.erase(text.find_last_not_of("\n") + 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
+    environment_.set("DBUS_SESSION_BUS_ADDRESS", text.c_str());
 
     int input[2];
     if (::pipe(input) != 0) return;
@@ -88,6 +117,7 @@ class PrivateKeyring {
     return false;
   }
 
+  EnvironmentOverride environment_;
   std::filesystem::path home_;
   pid_t busPid_ = -1;
   pid_t keyringPid_ = -1;
@@ -100,9 +130,10 @@ class PrivateKeyring {
 TEST(SecretServiceStoreWithoutService, EveryOperationFailsAsUnavailable) {
   auto home = std::filesystem::temp_directory_path() / ("tallowmere-nobus-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
+  EnvironmentOverride environment;
+  environment.set("HOME", home.c_str());
+  environment.set("XDG_RUNTIME_DIR", home.c_str());
+  environment.set("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str());
 
   SecretServiceStore store("app.tallowmere.test");
   auto write = store.write(base::bytesOf("key"), SecretAccount::openAIKey);
