@@ -1,6 +1,8 @@
 # One library per layer, built from every .cpp below the layer's folder except its tests;
 # one test executable per layer, built from every tests/*.cpp below it.
-set(TALLOWMERE_WARNINGS -Wall -Wextra -Werror)
+# g++ 12 reports false -Wrestrict and -Wmaybe-uninitialized warnings inside the standard library
+# when optimising; they stay warnings there rather than errors.
+set(TALLOWMERE_WARNINGS -Wall -Wextra -Werror -Wno-error=restrict -Wno-error=maybe-uninitialized)
 
 function(tallowmere_layer name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
