@@ -330,7 +330,7 @@ std::int64_t RecordingStore::Scan::heldTranscripts() const {
 RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(
     std::shared_ptr<const TranscriptStore> transcripts) {
   return {[transcripts](const Path& folder, const RecordingDetails& details) {
-            auto origin = details.received ? RecordOrigin::received : RecordOrigin::own;
+            auto origin = details.received ? TranscriptOrigin::received : TranscriptOrigin::own;
             return TranscriptionState::read(folder, origin, *transcripts);
           },
           [](const Path& folder) { return SavedTranscriptFile::read(folder); }};

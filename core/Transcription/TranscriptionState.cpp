@@ -10,7 +10,7 @@ namespace tallowmere {
 
 using Result = TranscriptionResult;
 
-TranscriptionState TranscriptionState::read(const std::filesystem::path& folder, RecordOrigin origin,
+TranscriptionState TranscriptionState::read(const std::filesystem::path& folder, TranscriptOrigin origin,
                                             const TranscriptStore& transcripts) {
   const auto file = folder / ResultStore::fileName;
   auto loaded = marlowgate::VersionedFile::read(file, FileKinds::transcriptionResult());
@@ -30,7 +30,7 @@ TranscriptionState TranscriptionState::read(const std::filesystem::path& folder,
   if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) return {Waiting{}};
   auto transcript = transcripts.read(folder);
   if (!transcript) return {Waiting{}};
-  if (origin == RecordOrigin::received) return {Received{std::move(*transcript)}};
+  if (origin == TranscriptOrigin::received) return {Received{std::move(*transcript)}};
   return {TranscriptOnly{std::move(*transcript)}};
 }
 

@@ -14,7 +14,7 @@ class TranscriptStore;
 
 // Where a record came from, as its details' received block says: a record shared from another
 // account arrives with a transcript and never has a working result.
-enum class RecordOrigin { own, received };
+enum class TranscriptOrigin { own, received };
 
 // How far the transcription of one record folder has come, with the documents that say so. It is
 // not stored: scans read it again from the folder's files.
@@ -54,7 +54,7 @@ struct TranscriptionState {
   bool operator==(const TranscriptionState&) const = default;
 
   // Reads the folder's result and, where it decides the state, its transcript.
-  static TranscriptionState read(const std::filesystem::path& folder, RecordOrigin origin,
+  static TranscriptionState read(const std::filesystem::path& folder, TranscriptOrigin origin,
                                  const TranscriptStore& transcripts);
 
   std::optional<TranscriptionResult> result() const;

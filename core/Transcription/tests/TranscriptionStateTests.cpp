@@ -56,22 +56,22 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
     std::optional<std::string> resultText;
     std::optional<Transcript> transcript;
     std::optional<std::string> transcriptText;
-    RecordOrigin origin;
+    TranscriptOrigin origin;
     TranscriptionState expected;
     bool waiting;
   };
   const std::string newerResult =
       R"({"formatVersion": 6, "kind": "transcription-result", "userID": ")" + base::UUID::random().text() + "\"}";
   const Case cases[] = {
-      {"nothing yet", {}, {}, {}, {}, RecordOrigin::own, {TranscriptionState::Waiting{}}, true},
-      {"in progress", inProgress, {}, {}, {}, RecordOrigin::own, {TranscriptionState::InProgress{inProgress}}, true},
-      {"failed", failed, {}, {}, {}, RecordOrigin::own, {TranscriptionState::Failed{failed}}, true},
+      {"nothing yet", {}, {}, {}, {}, TranscriptOrigin::own, {TranscriptionState::Waiting{}}, true},
+      {"in progress", inProgress, {}, {}, {}, TranscriptOrigin::own, {TranscriptionState::InProgress{inProgress}}, true},
+      {"failed", failed, {}, {}, {}, TranscriptOrigin::own, {TranscriptionState::Failed{failed}}, true},
       {"complete without transcript",
        complete,
        {},
        {},
        {},
-       RecordOrigin::own,
+       TranscriptOrigin::own,
        {TranscriptionState::Complete{complete, std::nullopt}},
        false},
       {"complete with transcript",
@@ -79,7 +79,7 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
        {},
        transcript,
        {},
-       RecordOrigin::own,
+       TranscriptOrigin::own,
        {TranscriptionState::Complete{complete, transcript}},
        false},
       {"newer result beside a transcript",
@@ -87,7 +87,7 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
        newerResult,
        transcript,
        {},
-       RecordOrigin::own,
+       TranscriptOrigin::own,
        {TranscriptionState::Waiting{}},
        true},
       {"damaged result",
@@ -95,7 +95,7 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
        "{not json",
        transcript,
        {},
-       RecordOrigin::received,
+       TranscriptOrigin::received,
        {TranscriptionState::Waiting{}},
        true},
       {"received record",
@@ -103,7 +103,7 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
        {},
        transcript,
        {},
-       RecordOrigin::received,
+       TranscriptOrigin::received,
        {TranscriptionState::Received{transcript}},
        false},
       {"received record with an unreadable transcript",
@@ -111,7 +111,7 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
        {},
        {},
        "[]",
-       RecordOrigin::received,
+       TranscriptOrigin::received,
        {TranscriptionState::Waiting{}},
        true},
       // The working result of one of the person's own records is missing (e.g. a copy synced from
@@ -121,7 +121,7 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
        {},
        transcript,
        {},
-       RecordOrigin::own,
+       TranscriptOrigin::own,
        {TranscriptionState::TranscriptOnly{transcript}},
        false},
   };

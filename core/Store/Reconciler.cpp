@@ -1,0 +1,241 @@
+#include "core/Store/Reconciler.hpp"
+
+#include <cmath>
+#include <map>
+#include <system_error>
+
+#include "core/Store/RecordDerivation.hpp"
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStorePeople.hpp"
+#include "core/Store/StoredValues.hpp"
+
+namespace tallowmere {
+
+using marlowgate::LogLevel;
+using marlowgate::Timestamp;
+
+namespace {
+
+#define TRY(expression)                                                           \
+  do {                                                                            \
+    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
+  } while (false)
+
+std::int64_t peopleCount(SQLiteConnection& db) {
+  auto value = db.scalar("SELECT count(*) FROM people");
+  if (!value || !*value) return 0;
+  return stored::readWhole(**value).value_or(0);
+}
+
+}  // namespace
+
+// One run's working state; dropped at its end.
+struct Reconciler::Run {
+  Reconciler& owner;
+  const RecordingStore::Scan& scan;
+  const std::optional<base::UUID>& active;
+  bool markdownCopyOn;
+  Timestamp now;
+  base::UUID deviceID;
+  Outcome outcome;
+  std::map<base::UUID, std::optional<HoldSkip>> skips;
+  std::set<base::UUID> seen;
+  std::map<base::UUID, RecordRow> stored;
+
+  // Each record's hold-off is asked once per run, when the record is first met.
+  bool skipped(const base::UUID& id) {
+    auto found = skips.find(id);
+    if (found == skips.end()) {
+      auto decision = owner.holdOffs_.change([&](HoldOffs& h) { return h.skip(id, scan.holdCount); });
+      if (decision == HoldSkip::stale) ++outcome.skippedStale;
+      if (decision == HoldSkip::held) ++outcome.skippedHeld;
+      found = skips.emplace(id, decision).first;
+    }
+    return found->second.has_value();
+  }
+
+  SQLResult<void> readStored(SQLiteConnection& db) {
+    auto rows = RecordRows::readRecords(db, SQLCondition("1"));
+    if (!rows) return std::unexpected(rows.error());
+    for (auto& row : rows->rows) stored.emplace(row.id, std::move(row));
+    return {};
+  }
+
+  SQLResult<void> takeFolder(SQLiteConnection& db, const FoundRecording::Readable& found) {
+    const auto& id = found.details.id;
+    if (active && id == *active) {
+      seen.insert(id);
+      return {};
+    }
+    if (skipped(id)) {
+      seen.insert(id);
+      return {};
+    }
+    if (!seen.insert(id).second) {
+      ++outcome.duplicates;
+      const bool first = owner.reportedDuplicates_.change([&](auto& ids) { return ids.insert(id).second; });
+      // Store lines carry counts, flags and status codes only, so the line names no record.
+      if (first) owner.log_->record({LogLevel::error, "storage.record_duplicate", {}});
+      return {};
+    }
+    RecordDerivation::Inputs in;
+    in.id = id;
+    in.details = found.details;
+    if (auto state = scan.states.find(id); state != scan.states.end()) in.state = state->second;
+    if (auto old = scan.oldRecords.find(id); old != scan.oldRecords.end()) in.old = old->second;
+    in.folder = found.folder;
+    if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
+    in.now = now;
+    in.deviceID = deviceID;
+    auto existing = stored.find(id);
+    if (existing != stored.end()) in.existing = existing->second;
+    in.markdownCopyOn = markdownCopyOn;
+    auto row = RecordDerivation::row(in, owner.transcripts_);
+
+    if (existing == stored.end()) {
+      ++outcome.adopted;
+      TRY(RecordRows::insertRecord(db, row));
+      return linkPeople(db, found.details);
+    }
+    const auto& old = existing->second;
+    if (old.deletedAt) {
+      row.deletedAt.reset();
+      ++outcome.revived;
+      // Exactly the links tombstoned together with the record come back.
+      TRY(
+          db.run("UPDATE recordPeople SET deletedAt = NULL, updatedAt = ?, deviceID = ? WHERE recordID = ? AND "
+                 "deletedAt = ?",
+                 {stored::moment(now), stored::id(deviceID), stored::id(id), stored::moment(*old.deletedAt)}));
+    } else if (old.availability != RecordRow::Availability::present) {
+      ++outcome.foundAgain;
+    } else {
+      ++outcome.refreshed;
+    }
+    TRY(RecordRows::updateRecord(db, row));
+    return linkPeople(db, found.details);
+  }
+
+  SQLResult<void> linkPeople(SQLiteConnection& db, const RecordingDetails& details) {
+    return RecordStorePeople{deviceID}.syncAttendeeLinks(db, details.id, details, now);
+  }
+
+  SQLResult<void> settleUnseen(SQLiteConnection& db) {
+    std::set<std::string> lookedIn;
+    for (const auto& folder : scan.lookedIn) lookedIn.insert(canonicalPath(folder.url));
+    std::set<std::string> foundPaths;
+    for (const auto& found : scan.recordings) foundPaths.insert(canonicalPath(found.folder()));
+
+    for (const auto& [id, row] : stored) {
+      if (seen.contains(id) || row.deletedAt || (active && id == *active)) continue;
+      if (skipped(id)) continue;
+      const auto folder = RecordDerivation::standardised(row.folder());
+      const bool inLookedIn = lookedIn.contains(canonicalPath(folder.parent_path()));
+      const bool stillThere = foundPaths.contains(canonicalPath(folder));
+      if (row.state == RecordRow::State::recording && inLookedIn && !stillThere) {
+        // Discarded while it ran: the row and its live links share one tombstone moment.
+        const std::vector<SQLValue> values{stored::moment(now), stored::moment(now), stored::id(deviceID),
+                                           stored::id(id)};
+        TRY(db.run("UPDATE records SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?", values));
+        TRY(
+            db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE recordID = ? AND "
+                   "deletedAt IS NULL",
+                   values));
+        ++outcome.discardedRemoved;
+        continue;
+      }
+      const auto availability = inLookedIn ? RecordRow::Availability::missing : RecordRow::Availability::unreachable;
+      if (row.availability == availability) continue;
+      TRY(db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                 {stored::choice(availability), stored::moment(now), stored::id(deviceID), stored::id(id)}));
+      if (availability == RecordRow::Availability::missing) ++outcome.markedMissing;
+    }
+    return {};
+  }
+};
+
+Reconciler::Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
+                       std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts)
+    : store_(std::move(store)), log_(std::move(log)), clock_(std::move(clock)), transcripts_(transcripts) {}
+
+std::string Reconciler::canonicalPath(const std::filesystem::path& folder) {
+  std::error_code error;
+  auto path = std::filesystem::weakly_canonical(folder, error);
+  if (error) path = folder;
+  return RecordDerivation::standardised(path).string();
+}
+
+Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                                          const std::string& /*userName*/, bool markdownCopyOn) {
+  const auto started = clock_->uptime();
+  Run run{*this, scan, active, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(), {},
+          {},    {},   {}};
+  bool neverReconciled = false;
+  std::int64_t peopleBefore = 0;
+  std::int64_t peopleAfter = 0;
+  const bool wasCreated = store_->wasCreated();
+
+  auto outcome = store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    // A retried body starts again from nothing.
+    run.outcome = {};
+    run.skips.clear();
+    run.seen.clear();
+    run.stored.clear();
+    if (wasCreated) {
+      auto last = db.scalar("SELECT lastReconciledAt FROM store");
+      neverReconciled = !last || !*last || !(*last)->text();
+    }
+    peopleBefore = peopleCount(db);
+    TRY(run.readStored(db));
+    for (const auto& found : scan.recordings) {
+      if (auto readable = found.readable()) TRY(run.takeFolder(db, *readable));
+    }
+    TRY(run.settleUnseen(db));
+    TRY(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
+    peopleAfter = peopleCount(db);
+    return true;
+  });
+
+  auto& result = run.outcome;
+  result.failed = outcome == RecordStore::Outcome::failed;
+  if (!result.failed && scan.holdCount) holdOffs_.change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
+  result.isMigration = neverReconciled && !result.failed;
+  result.peopleMade = result.failed ? 0 : peopleAfter - peopleBefore;
+
+  const auto elapsed = std::chrono::duration<double, std::milli>(clock_->uptime() - started).count();
+  log_->record({LogLevel::info,
+                "storage.reconciled",
+                {{"adopted", StoreLogValue::count(result.adopted)},
+                 {"missing", StoreLogValue::count(result.markedMissing)},
+                 {"found", StoreLogValue::count(result.foundAgain)},
+                 {"revived", StoreLogValue::count(result.revived)},
+                 {"refreshed", StoreLogValue::count(result.refreshed)},
+                 {"ms", StoreLogValue::count(static_cast<std::int64_t>(std::llround(elapsed)))}}});
+  if (result.discardedRemoved > 0)
+    log_->record(
+        {LogLevel::info, "storage.discarded_row_removed", {{"count", StoreLogValue::count(result.discardedRemoved)}}});
+  if (result.isMigration)
+    log_->record(
+        {LogLevel::info,
+         "storage.migrated",
+         {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
+  return result;
+}
+
+void Reconciler::holdOff(const std::vector<base::UUID>& ids) {
+  holdOffs_.change([&](HoldOffs& h) { h.hold(ids); });
+}
+
+void Reconciler::releaseHoldOff(const std::vector<base::UUID>& ids) {
+  if (ids.empty()) return;
+  const bool due = holdOffs_.change([&](HoldOffs& h) { return h.release(ids); });
+  if (!due) return;
+  // The handler runs on the store queue, like every store handler.
+  store_->write([&](SQLiteConnection&) -> SQLResult<bool> {
+    store_->raiseHoldReleased();
+    return false;
+  });
+}
+
+std::int64_t Reconciler::holdCount() const { return holdOffs_.get().count; }
+
+}  // namespace tallowmere

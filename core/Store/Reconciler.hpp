@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/Locked.hpp"
+#include "base/UUID.hpp"
+#include "core/Store/HoldOffs.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordingStore.hpp"
+#include "core/Store/StoreLog.hpp"
+
+namespace tallowmere {
+
+class TranscriptStore;
+
+// Brings the store's records rows into line with a folder scan, in one transaction that is rolled
+// back whole on any error. New folders become rows, found rows are derived again (keeping what
+// only the store knows), rows whose folder is gone become missing or unreachable, a tombstoned
+// record found again is revived with exactly the links tombstoned with it, and only a recording
+// discarded while it ran is tombstoned. No row is ever deleted. The recording in progress and
+// records held off by other work are left alone.
+class Reconciler final {
+ public:
+  struct Outcome {
+    std::int64_t adopted = 0;
+    std::int64_t markedMissing = 0;
+    std::int64_t foundAgain = 0;
+    std::int64_t revived = 0;
+    std::int64_t refreshed = 0;
+    std::int64_t duplicates = 0;
+    std::int64_t discardedRemoved = 0;
+    std::int64_t peopleMade = 0;
+    bool isMigration = false;
+    std::int64_t toIndex = 0;
+    bool failed = false;
+    std::int64_t skippedHeld = 0;
+    std::int64_t skippedStale = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+
+  Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
+             std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts);
+
+  // Waits for the store queue; never call it from a store handler.
+  Outcome reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                    const std::string& userName, bool markdownCopyOn);
+
+  // Hold-offs: every hold is matched by exactly one release of the same records.
+  void holdOff(const std::vector<base::UUID>& ids);
+  // Calls the store's hold-released handler when a record passed over while held is free again.
+  void releaseHoldOff(const std::vector<base::UUID>& ids);
+  // Read by the scan when it begins, from any thread.
+  std::int64_t holdCount() const;
+
+  // A folder as every comparison of this class sees it: standardised, symbolic links resolved.
+  static std::string canonicalPath(const std::filesystem::path& folder);
+
+ private:
+  struct Run;
+
+  std::shared_ptr<RecordStore> store_;
+  std::shared_ptr<StoreLog> log_;
+  std::shared_ptr<const base::Clock> clock_;
+  const TranscriptStore& transcripts_;
+  base::Locked<HoldOffs> holdOffs_;
+  base::Locked<std::set<base::UUID>> reportedDuplicates_;  // logged once for the life of this object
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/Store/OwnWrites.hpp"
+#include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/StoredValues.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+using Availability = RecordRow::Availability;
+
+// A library of record folders on disk; a scan lists the folders that are there now, as the
+// folder walk would, with the details each folder holds.
+class ReconcilerTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    std::filesystem::create_directories(library());
+    reconciler_ = std::make_unique<Reconciler>(store_, log_, clock_, transcripts_);
+  }
+
+  std::filesystem::path library() const { return folder_ / "Recordings"; }
+
+  // Makes (or rewrites) a record folder.
+  void put(int n, const std::string& title = "Meeting",
+           RecordingDetails::State state = RecordingDetails::State::finished,
+           const std::vector<std::string>& attendees = {}) {
+    RecordingDetails d;
+    d.id = uuid(n);
+    d.createdAt = at(100 + n);
+    d.updatedAt = at(200 + n);
+    d.startedAt = at(100 + n);
+    d.state = state;
+    d.endReason = RecordingDetails::EndReason::finished;
+    d.title = title;
+    for (std::size_t i = 0; i < attendees.size(); ++i) {
+      RecordingDetails::Attendee a;
+      a.id = uuid(300 + static_cast<int>(i));
+      a.createdAt = at(1);
+      a.updatedAt = at(1);
+      a.name = attendees[i];
+      if (!a.name.empty()) d.attendees.push_back(a);
+    }
+    const auto name = "record-" + std::to_string(n);
+    std::filesystem::create_directories(library() / name);
+    folders_[name] = d;
+  }
+  void removeFolder(int n) {
+    const auto name = "record-" + std::to_string(n);
+    std::filesystem::remove_all(library() / name);
+    folders_.erase(name);
+  }
+  RecordingStore::Scan scan() const {
+    RecordingStore::Scan s;
+    s.lookedIn = {{library(), true}};
+    for (const auto& [name, details] : folders_) {
+      if (!std::filesystem::exists(library() / name)) continue;
+      s.recordings.push_back({FoundRecording::Readable{details, library() / name}});
+      s.audioPresent[details.id] = true;
+    }
+    return s;
+  }
+  Reconciler::Outcome reconcile(const RecordingStore::Scan& s, std::optional<base::UUID> active = std::nullopt) {
+    return reconciler_->reconcile(s, active, "Ada", false);
+  }
+  RecordRow row(int n) {
+    for (auto& r : store_->allRecords())
+      if (r.id == uuid(n)) return r;
+    ADD_FAILURE() << "no row " << n;
+    return {};
+  }
+  std::int64_t rowCount() { return stored::readWhole(*value("SELECT count(*) FROM records")).value_or(-1); }
+  // The link of the record's attendee uuid(300 + index), live or not, by its deletedAt text.
+  std::optional<std::string> attendeeLinkDeletedAt(int index) {
+    auto v = value("SELECT deletedAt FROM recordPeople WHERE attendeeID = ?", {stored::id(uuid(300 + index))});
+    return v && v->text() ? std::optional<std::string>(*v->text()) : std::nullopt;
+  }
+  std::map<std::string, RecordingDetails> folders_;
+  OwnWrites ownWrites_{*clock_};
+  TranscriptStore transcripts_{ownWrites_, *clock_};
+  std::unique_ptr<Reconciler> reconciler_;
+};
+
+TEST_F(ReconcilerTest, LibraryAdoptedChangedRemovedAndBroughtBack) {
+  put(1, "One");
+  put(2, "Two");
+  put(3, "Three");
+  auto first = reconcile(scan());
+  EXPECT_EQ(first.adopted, 3);
+  EXPECT_TRUE(first.isMigration);
+  EXPECT_EQ(log_->value("storage.migrated", "records"), StoreLogValue::count(3));
+  EXPECT_FALSE(first.failed);
+  EXPECT_EQ(log_->count("storage.migrated"), 1);
+  EXPECT_EQ(rowCount(), 3);
+
+  // A store-only column set by other work survives the next derivation.
+  exec("UPDATE records SET seriesID = ?, indexedAt = ? WHERE id = ?",
+       {stored::id(uuid(90)), stored::moment(at(5)), stored::id(uuid(1))});
+  put(1, "One, renamed");
+  removeFolder(2);
+  auto second = reconcile(scan());
+  EXPECT_EQ(second.adopted, 0);
+  EXPECT_FALSE(second.isMigration);
+  EXPECT_EQ(second.refreshed, 2);
+  EXPECT_EQ(second.markedMissing, 1);
+  EXPECT_EQ(row(1).title, "One, renamed");
+  EXPECT_EQ(row(1).seriesID, uuid(90));
+  EXPECT_EQ(row(1).indexedAt, at(5));
+  EXPECT_EQ(row(2).availability, Availability::missing);
+  EXPECT_FALSE(row(2).isDeleted());
+  EXPECT_EQ(rowCount(), 3);
+
+  // The same scan again: nothing newly missing.
+  auto third = reconcile(scan());
+  EXPECT_EQ(third.markedMissing, 0);
+
+  put(2, "Two");
+  auto back = reconcile(scan());
+  EXPECT_EQ(back.foundAgain, 1);
+  EXPECT_EQ(row(2).availability, Availability::present);
+  EXPECT_EQ(rowCount(), 3);
+}
+
+TEST_F(ReconcilerTest, RowsNotFoundBecomeMissingOrUnreachableByWhereTheyLived) {
+  put(1);
+  put(2);
+  reconcile(scan());
+  // Record 2's row claims a folder in a recordings folder this scan did not look in.
+  exec("UPDATE records SET folderPath = ? WHERE id = ?",
+       {(folder_ / "Elsewhere" / "record-2").string(), stored::id(uuid(2))});
+  removeFolder(1);
+  removeFolder(2);
+  auto outcome = reconcile(scan());
+  EXPECT_EQ(outcome.markedMissing, 1);
+  EXPECT_EQ(row(1).availability, Availability::missing);
+  EXPECT_EQ(row(2).availability, Availability::unreachable);
+  EXPECT_EQ(rowCount(), 2);
+}
+
+TEST_F(ReconcilerTest, DiscardedRecordingIsTombstonedAndRevivedWithExactlyItsLinks) {
+  put(1, "Live", RecordingDetails::State::recording, {"Ada", "Grace", "Linus"});
+  reconcile(scan());
+  EXPECT_EQ(store_->links(uuid(1)).size(), 3u);
+  // Linus leaves the meeting's list while it runs: his link goes on its own, earlier.
+  clock_->advance(std::chrono::seconds(10));
+  put(1, "Live", RecordingDetails::State::recording, {"Ada", "Grace", ""});
+  reconcile(scan());
+  const auto linusGone = attendeeLinkDeletedAt(2);
+  ASSERT_TRUE(linusGone);
+
+  clock_->advance(std::chrono::seconds(10));
+  removeFolder(1);
+  auto gone = reconcile(scan());
+  EXPECT_EQ(gone.discardedRemoved, 1);
+  ASSERT_TRUE(row(1).isDeleted());
+  EXPECT_EQ(attendeeLinkDeletedAt(0), row(1).deletedAt->text());
+  EXPECT_EQ(attendeeLinkDeletedAt(1), row(1).deletedAt->text());
+  EXPECT_EQ(log_->count("storage.discarded_row_removed"), 1);
+
+  clock_->advance(std::chrono::seconds(10));
+  put(1, "Live", RecordingDetails::State::finished, {"Ada", "Grace", ""});
+  auto back = reconcile(scan());
+  EXPECT_EQ(back.revived, 1);
+  EXPECT_FALSE(row(1).isDeleted());
+  EXPECT_EQ(attendeeLinkDeletedAt(0), std::nullopt);
+  EXPECT_EQ(attendeeLinkDeletedAt(1), std::nullopt);
+  EXPECT_EQ(attendeeLinkDeletedAt(2), linusGone);
+  EXPECT_EQ(stored::readWhole(*value("SELECT count(*) FROM recordPeople")), 3);  // the same rows, none made
+  EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(ReconcilerTest, ActiveRecordingHeldRecordsAndDuplicatesAreLeftAlone) {
+  put(1, "Before");
+  put(2, "Before");
+  reconcile(scan());
+  put(1, "After");
+  put(2, "After");
+  put(3, "New");
+  reconciler_->holdOff({uuid(2)});
+  auto s = scan();
+  s.holdCount = reconciler_->holdCount();
+  // Record 2 twice: its hold-off is asked once.
+  s.recordings.push_back(s.recordings[1]);
+  auto outcome = reconcile(s, uuid(3));
+  EXPECT_EQ(outcome.skippedHeld, 1);
+  EXPECT_EQ(outcome.adopted, 0);
+  EXPECT_EQ(outcome.refreshed, 1);
+  EXPECT_EQ(row(2).title, "Before");
+  EXPECT_EQ(rowCount(), 2);  // the active recording gets no row
+
+  // The scan that began before the release is stale for the record; a later one takes it.
+  int released = 0;
+  store_->onHoldReleased([&] { ++released; });
+  reconciler_->releaseHoldOff({uuid(2)});
+  EXPECT_EQ(released, 1);
+  auto stale = reconcile(s);
+  EXPECT_EQ(stale.skippedStale, 1);
+  EXPECT_EQ(row(2).title, "Before");
+  auto fresh = scan();
+  fresh.holdCount = reconciler_->holdCount();
+  fresh.recordings.push_back(fresh.recordings[1]);
+  auto later = reconcile(fresh);
+  EXPECT_EQ(later.skippedStale, 0);
+  EXPECT_EQ(row(2).title, "After");
+  EXPECT_EQ(later.duplicates, 1);
+  reconcile(fresh);
+  EXPECT_EQ(log_->count("storage.record_duplicate"), 1);
+}
+
+TEST_F(ReconcilerTest, FailingRunStoresNothing) {
+  put(1, "One");
+  put(3, "Three");
+  reconcile(scan());
+  const std::string lastBefore = *value("SELECT lastReconciledAt FROM store")->text();
+  // The update of record 3 fails after record 2 was adopted in the same run.
+  exec(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN NEW.title = 'Refused' BEGIN SELECT RAISE(ABORT, "
+      "'no'); END");
+  put(2, "Fine");
+  put(3, "Refused");
+  removeFolder(1);
+  clock_->advance(std::chrono::seconds(5));
+  auto outcome = reconcile(scan());
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_FALSE(outcome.isMigration);
+  EXPECT_EQ(outcome.adopted, 1);  // counted before the error, stored nowhere
+  EXPECT_EQ(rowCount(), 2);
+  EXPECT_EQ(row(3).title, "Three");
+  EXPECT_EQ(row(1).availability, Availability::present);
+  EXPECT_EQ(*value("SELECT lastReconciledAt FROM store")->text(), lastBefore);
+  EXPECT_EQ(log_->count("storage.store_write_failed"), 1);
+  EXPECT_EQ(log_->count("storage.reconciled"), 2);
+}
+
+TEST(HoldOffsTest, HoldsReleasesAndStamps) {
+  HoldOffs h;
+  h.hold({});
+  EXPECT_EQ(h.count, 0);
+  EXPECT_FALSE(h.release({}));
+  EXPECT_EQ(h.count, 0);
+
+  const auto a = uuid(1);
+  const auto b = uuid(2);
+  h.hold({a});
+  h.hold({a});
+  EXPECT_EQ(h.skip(a, 2), HoldSkip::held);
+  EXPECT_FALSE(h.release({a}));  // one hold still outstanding
+  EXPECT_EQ(h.released[a], 3);
+  EXPECT_EQ(h.skip(a, 3), HoldSkip::held);
+  EXPECT_TRUE(h.release({a, b}));  // frees a, which was passed over while held
+  EXPECT_EQ(h.released[a], 4);
+  EXPECT_EQ(h.released[b], 4);  // released without a hold: stamped all the same
+
+  struct Case {
+    std::optional<std::int64_t> scanCount;
+    std::optional<HoldSkip> expected;
+  };
+  for (const auto& c : std::vector<Case>{{std::nullopt, HoldSkip::stale}, {3, HoldSkip::stale}, {4, std::nullopt}}) {
+    EXPECT_EQ(h.skip(a, c.scanCount), c.expected) << c.scanCount.value_or(-1);
+  }
+  h.forgetReleases(4);
+  EXPECT_EQ(h.skip(a, std::nullopt), std::nullopt);
+  EXPECT_FALSE(h.release({b}));  // b was never passed over
+}
+
+}  // namespace
+}  // namespace tallowmere::testing
