@@ -1,0 +1,510 @@
+#include "core/App/SetupModel.hpp"
+
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+
+#include "base/MainQueue.hpp"
+#include "base/SerialQueue.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Consent/LegalDocuments.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Secrets/SecretStore.hpp"
+#include "core/Settings/EngineRule.hpp"
+#include "core/Settings/MaximumLength.hpp"
+#include "core/Transcription/TranscriptionRouteHolder.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using marlowgate::ConsentState;
+using marlowgate::LogValue;
+
+// The last four characters a person sees; all of them when there are fewer.
+std::string lastFourOf(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  UBreakIterator* breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+  std::string out = text.size() > 4 ? text.substr(text.size() - 4) : text;
+  if (U_SUCCESS(status)) {
+    ubrk_setUText(breaks, utext, &status);
+    int32_t at = ubrk_last(breaks);
+    for (int i = 0; i < 4 && at > 0; ++i) at = ubrk_previous(breaks);
+    if (U_SUCCESS(status) && at >= 0) out = text.substr(static_cast<std::size_t>(at));
+  }
+  ubrk_close(breaks);
+  utext_close(utext);
+  return out;
+}
+
+std::string trimmed(const std::string& text) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
+  auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
+  return std::string(begin, end);
+}
+
+// The key travels in an HTTP header: only visible ASCII may reach it.
+bool isVisibleASCII(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+ScreenQuality qualityOf(ScreenQuality stored) { return stored; }
+
+std::string_view qualityText(ScreenQuality quality) {
+  switch (quality) {
+    case ScreenQuality::smallest:
+      return "smallest";
+    case ScreenQuality::balanced:
+      return "balanced";
+    case ScreenQuality::sharpest:
+      return "sharpest";
+  }
+  return "smallest";
+}
+
+}  // namespace
+
+SetupModel::SetupModel(AppEnvironment environment, base::MainQueue& mainQueue)
+    : environment_(std::move(environment)),
+      mainQueue_(mainQueue),
+      notifier_(mainQueue),
+      self_(std::make_shared<SetupModel*>(this)) {
+  queue_ = std::make_unique<base::SerialQueue>("app.tallowmere.setup");
+  background = [queue = queue_.get()](Work work) { queue->async(std::move(work)); };
+
+  const auto& settings = environment_.settings;
+  onThisMacIsAvailable_ = environment_.offersOnThisMac && environment_.engineMachineClass == MachineClass::arm64;
+  engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisMac);
+  userName_ = settings.userName();
+  maximumRecordingHours_ = settings.maximumRecordingHours();
+  screenQuality_ = qualityOf(settings.screenQuality());
+  if (environment_.capture) cameras_ = environment_.capture->cameras();
+  meetingWindowShown_ = settings.meetingWindowShown();
+  if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
+  key_ = savedKey();
+  transportChoice_ = settings.transcriptionTransport();
+
+  environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
+    main->post([weak] {
+      auto alive = weak.lock();
+      if (!alive || !*alive) return;
+      ++(*alive)->ledgerChanges_;
+      (*alive)->changed();
+    });
+  });
+}
+
+SetupModel::~SetupModel() {
+  *self_ = nullptr;
+  queue_->shutdown();
+}
+
+SetupModel::Date SetupModel::now() const { return environment_.clock->wallTime(); }
+
+void SetupModel::settingChanged(std::string_view setting) {
+  environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
+  UsageEvent event{"setting_changed", {{"setting", std::string(setting)}}};
+  environment_.record(event);
+}
+
+// Simple choices.
+
+void SetupModel::setUserName(const std::string& name) {
+  if (name == userName_) return;
+  if (!nameWhenEditingBegan_) nameWhenEditingBegan_ = userName_;
+  userName_ = name;
+  environment_.settings.setUserName(name);
+  changed();
+}
+
+void SetupModel::userNameEditingEnded() {
+  if (!nameWhenEditingBegan_) return;
+  auto began = *std::exchange(nameWhenEditingBegan_, std::nullopt);
+  if (began == userName_) return;  // an edit that came back to the old name leaves no trace
+  settingChanged("name");
+  userNameChanged(userName_);
+}
+
+void SetupModel::setMaximumRecordingHours(std::int64_t hours) {
+  const auto& choices = MaximumLength::choices;
+  if (hours == maximumRecordingHours_ || std::find(choices.begin(), choices.end(), hours) == choices.end()) return;
+  maximumRecordingHours_ = hours;
+  environment_.settings.setMaximumRecordingHours(hours);
+  changed();
+  settingChanged("maximumRecordingLength");
+  maximumChanged(hours);
+}
+
+void SetupModel::setMeetingWindowShown(bool shown) {
+  if (shown == meetingWindowShown_) return;
+  meetingWindowShown_ = shown;
+  environment_.settings.setMeetingWindowShown(shown);
+  changed();
+  settingChanged("meetingWindow");
+}
+
+void SetupModel::setScreenQuality(ScreenQuality quality) {
+  if (quality == screenQuality_) return;
+  screenQuality_ = quality;
+  environment_.settings.setScreenQuality(quality);
+  changed();
+  environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
+  environment_.record(UsageEvent{"screen_quality_changed", {{"quality", std::string(qualityText(quality))}}});
+}
+
+std::optional<CameraDevice> SetupModel::chosenCamera() const {
+  if (cameras_.empty()) return std::nullopt;
+  auto stored = environment_.settings.cameraDevice();
+  for (const auto& camera : cameras_)
+    if (stored && camera.id == *stored) return camera;
+  return cameras_.front();
+}
+
+void SetupModel::chooseCamera(const std::string& id) {
+  auto chosen = chosenCamera();
+  if (chosen && chosen->id == id) return;
+  environment_.settings.setCameraDevice(id);
+  settingChanged("cameraDevice");
+}
+
+void SetupModel::readCameras() {
+  if (!environment_.capture) return;
+  auto now = environment_.capture->cameras();
+  if (now == cameras_) return;
+  cameras_ = std::move(now);
+  changed();
+}
+
+void SetupModel::refreshSpeechModels() {
+  if (!environment_.speechModels) return;
+  auto state = environment_.speechModels->state();
+  if (state == speechModels_) return;
+  speechModels_ = state;
+  changed();
+}
+
+// Engine, transport, route and readiness.
+
+void SetupModel::chooseEngine(TranscriptionEngine engine) {
+  if (engine == engine_) return;
+  if (engine == TranscriptionEngine::onThisMac && !onThisMacIsAvailable_) return;
+  engine_ = engine;
+  environment_.settings.setEngine(engine);
+  changed();
+  settingChanged("engine");
+  transcriptionSetupChanged();
+}
+
+TranscriptionTransportChoice SetupModel::transport() const {
+  if (transportChoice_) return *transportChoice_;
+  bool noOwnKey = !(replacedKey_ && replacedKey_->isSaved()) && !key_.isSaved();
+  return accountSignedIn_ && noOwnKey && serviceOffered() ? TranscriptionTransportChoice::tallowmere
+                                                          : TranscriptionTransportChoice::ownKey;
+}
+
+bool SetupModel::serviceOffered() const {
+  if (serviceSaidNotOffered_) return false;
+  return environment_.service && environment_.service->transcriptionBaseURL().has_value();
+}
+
+TranscriptionRoute SetupModel::route() const {
+  if (transport() == TranscriptionTransportChoice::ownKey || !accountSignedIn_ || !serviceOffered())
+    return OpenAIRoute{};
+  auto address = environment_.service->transcriptionBaseURL();
+  if (!address) return OpenAIRoute{};
+  return TallowmereRoute{*address};
+}
+
+bool SetupModel::consented() const {
+  (void)ledgerChanges_;
+  if (environment_.consentToSend && !environment_.consentToSend()) return false;
+  if (std::holds_alternative<OpenAIRoute>(route())) return true;
+  return environment_.consentLedger->allows(purposeID(TallowmerePurpose::tallowmereTranscription));
+}
+
+bool SetupModel::onThisMacSaved() const {
+  return environment_.settings.engine() == TranscriptionEngine::onThisMac && !onThisMacIsAvailable_;
+}
+
+TranscriptionReadiness SetupModel::readiness() const {
+  TranscriptionReadiness::Inputs in;
+  in.engine = engine_;
+  if (replacedKey_ && replacedKey_->isSaved())
+    in.keyState = replacedKey_->state;
+  else if (key_.isSaved())
+    in.keyState = key_.state;
+  in.speechModels = speechModels_;
+  auto feature = engine_ == TranscriptionEngine::openAI ? TallowmereFeature::openAITranscription
+                                                        : TallowmereFeature::localTranscription;
+  in.engineSwitchedOff = killSwitch(feature).has_value();
+  in.transport = transport();
+  in.signedIn = accountSignedIn_;
+  in.serviceOffered = serviceOffered();
+  in.consented = consented();
+  // A "no" that could not be written counts as taken back too: the ledger no longer allows it.
+  in.takenBack = newest(TallowmerePurpose::openaiTranscription) &&
+                 !environment_.consentLedger->allows(purposeID(TallowmerePurpose::openaiTranscription));
+  in.onThisMacSaved = onThisMacSaved();
+  return TranscriptionReadiness::evaluate(in);
+}
+
+std::optional<marlowgate::ConsentRecord> SetupModel::newest(TallowmerePurpose purpose) const {
+  return environment_.consentLedger->latest(purposeID(purpose));
+}
+
+bool SetupModel::newestIsGranted(TallowmerePurpose purpose) const {
+  auto record = newest(purpose);
+  return record && record->state == ConsentState::granted;
+}
+
+void SetupModel::record(TallowmerePurpose purpose, ConsentState state) {
+  std::optional<std::int64_t> words;
+  if (purpose == TallowmerePurpose::tallowmereTranscription) words = 1;
+  (void)environment_.consentLedger->record(marlowgate::ConsentRecord{
+      purposeID(purpose), state, marlowgate::Timestamp::inLocalZone(now()), LegalDocuments::policyVersion,
+      environment_.appInfo.version, marlowgate::ChangedBy::person, words});
+}
+
+void SetupModel::resolveTransport() {
+  auto current = route();
+  environment_.transcriptionRoute->setRoute(current);
+  bool makers = std::holds_alternative<TallowmereRoute>(current);
+  if (makers && !transportChoice_ && !onThisMacSaved()) {
+    if (!newest(TallowmerePurpose::tallowmereTranscription)) {
+      record(TallowmerePurpose::tallowmereTranscription, ConsentState::defaultOn);
+      if (!newest(TallowmerePurpose::openaiTranscription))
+        record(TallowmerePurpose::openaiTranscription, ConsentState::defaultOn);
+    }
+  }
+  bool savedKey = (replacedKey_ && replacedKey_->isSaved()) || key_.isSaved();
+  if (!makers && savedKey && !onThisMacSaved() && !newest(TallowmerePurpose::openaiTranscription))
+    record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
+  if (!makers && allowanceUsedUntil_) {
+    allowanceUsedUntil_.reset();
+    changed();
+  }
+}
+
+bool SetupModel::setTransport(TranscriptionTransportChoice choice) {
+  if (transportChoice_ == choice) return false;
+  auto before = transport();
+  transportChoice_ = choice;
+  environment_.settings.setTranscriptionTransport(choice);
+  changed();
+  settingChanged("transcriptionTransport");
+  if (before != choice) {
+    allowanceUsedUntil_.reset();
+    serviceSaidNotOffered_ = false;
+  }
+  resolveTransport();
+  transcriptionSetupChanged();
+  return true;
+}
+
+void SetupModel::chooseTransport(TranscriptionTransportChoice choice) {
+  bool recorded = false;
+  if (!newestIsGranted(TallowmerePurpose::openaiTranscription)) {
+    record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
+    recorded = true;
+  }
+  if (choice == TranscriptionTransportChoice::tallowmere &&
+      !newestIsGranted(TallowmerePurpose::tallowmereTranscription)) {
+    record(TallowmerePurpose::tallowmereTranscription, ConsentState::granted);
+    recorded = true;
+  }
+  if (!setTransport(choice) && recorded) transcriptionSetupChanged();
+}
+
+void SetupModel::tallowmereTranscriptionSwitched(bool on) {
+  if (on) {
+    if (!newestIsGranted(TallowmerePurpose::tallowmereTranscription))
+      record(TallowmerePurpose::tallowmereTranscription, ConsentState::granted);
+    setTransport(TranscriptionTransportChoice::tallowmere);
+  } else {
+    setTransport(TranscriptionTransportChoice::ownKey);
+  }
+}
+
+void SetupModel::accountChanged(bool signedIn, bool kick) {
+  auto before = std::make_pair(readiness(), route());
+  if (signedIn != accountSignedIn_) {
+    accountSignedIn_ = signedIn;
+    changed();
+  }
+  resolveTransport();
+  if (kick && std::make_pair(readiness(), route()) != before) transcriptionSetupChanged();
+}
+
+void SetupModel::remoteConfigApplied(const RemoteConfig& config) {
+  if (config.document == remoteConfig_.document) return;
+  remoteConfig_ = config;
+  serviceSaidNotOffered_ = false;
+  changed();
+  resolveTransport();
+}
+
+void SetupModel::setServiceSaidNotOffered(bool value) {
+  if (value == serviceSaidNotOffered_) return;
+  serviceSaidNotOffered_ = value;
+  changed();
+}
+
+// The own key.
+
+SetupModel::KeyField SetupModel::savedKey() const {
+  auto state = environment_.settings.openAIKeyState();
+  if (state == OpenAIKeyState::none) return KeyField::empty();
+  auto bytes = environment_.secrets->read(SecretAccount::openAIKey);
+  if (!bytes || !*bytes || (*bytes)->empty()) return KeyField::empty();
+  return KeyField::saved(lastFourOf(base::textOf(**bytes)), state);
+}
+
+void SetupModel::enterKey(const std::string& typed) {
+  auto text = trimmed(typed);
+  if (text.empty() || key_.kind == KeyField::Case::checking) return;
+  if (!isVisibleASCII(text)) {
+    // Never sent anywhere: it could not travel in a request header.
+    keyCheckAnswered(text, KeyCheckOutcome::rejected);
+    return;
+  }
+  key_ = KeyField::checking();
+  changed();
+  background([main = &mainQueue_, weak = std::weak_ptr(self_), check = environment_.keyCheck, text] {
+    auto outcome = check ? check->check(text) : KeyCheckOutcome::couldNotCheck;
+    main->post([weak, text, outcome] {
+      auto alive = weak.lock();
+      if (alive && *alive) (*alive)->keyCheckAnswered(text, outcome);
+    });
+  });
+}
+
+void SetupModel::keyCheckAnswered(const std::string& text, KeyCheckOutcome outcome) {
+  switch (outcome) {
+    case KeyCheckOutcome::valid:
+      save(text, OpenAIKeyState::valid);
+      break;
+    case KeyCheckOutcome::rejected:
+      if (!replacedKey_) {
+        key_ = KeyField::notValid();
+      } else {
+        key_ = *std::exchange(replacedKey_, std::nullopt);
+        replacementRefused_ = true;
+      }
+      changed();
+      environment_.log->error(LogCategories::interface, ErrorCode::openAIKeyRejected);
+      environment_.record(UsageEvent{"error_shown", {{"code", std::string(toText(ErrorCode::openAIKeyRejected))}}});
+      break;
+    case KeyCheckOutcome::couldNotCheck:
+      save(text, OpenAIKeyState::unchecked);
+      environment_.log->error(LogCategories::interface, ErrorCode::openAIUnreachable);
+      environment_.record(UsageEvent{"error_shown", {{"code", std::string(toText(ErrorCode::openAIUnreachable))}}});
+      break;
+  }
+}
+
+void SetupModel::save(const std::string& text, OpenAIKeyState state) {
+  replacementRefused_ = false;
+  auto written = environment_.secrets->write(base::bytesOf(text), SecretAccount::openAIKey);
+  if (!written) {
+    environment_.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable,
+                            {{"status", LogValue::status(written.error().status)}});
+    key_ = replacedKey_ ? *replacedKey_ : KeyField::empty();
+    replacedKey_.reset();
+    changed();
+    return;
+  }
+  environment_.settings.setOpenAIKeyState(state);
+  replacedKey_.reset();
+  key_ = KeyField::saved(lastFourOf(text), state);
+  changed();
+  if (!newestIsGranted(TallowmerePurpose::openaiTranscription))
+    record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
+  resolveTransport();
+  transcriptionSetupChanged();
+}
+
+void SetupModel::keyWasEdited() {
+  replacementRefused_ = false;
+  if (key_.kind == KeyField::Case::notValid) key_ = KeyField::empty();
+  changed();
+}
+
+void SetupModel::replaceKey() {
+  if (!key_.isSaved()) return;
+  replacementRefused_ = false;
+  replacedKey_ = key_;
+  key_ = KeyField::empty();
+  changed();
+}
+
+void SetupModel::removeKey() {
+  auto removed = environment_.secrets->remove(SecretAccount::openAIKey);
+  if (!removed) {
+    environment_.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable,
+                            {{"status", LogValue::status(removed.error().status)}});
+    return;
+  }
+  environment_.settings.setOpenAIKeyState(OpenAIKeyState::none);
+  replacedKey_.reset();
+  replacementRefused_ = false;
+  key_ = KeyField::empty();
+  changed();
+  resolveTransport();
+}
+
+void SetupModel::markKeyRejected() {
+  environment_.settings.setOpenAIKeyState(OpenAIKeyState::rejected);
+  if (key_.isSaved()) {
+    key_.state = OpenAIKeyState::rejected;
+    changed();
+  }
+}
+
+// The allowance.
+
+bool SetupModel::allowanceHeld() const {
+  if (std::holds_alternative<OpenAIRoute>(route()) || !allowanceUsedUntil_) return false;
+  return now() < *allowanceUsedUntil_;
+}
+
+void SetupModel::allowanceSeen(const AllowanceHeader& header) {
+  Allowance seen{header.usedSeconds, header.capSeconds, allowance_ ? allowance_->monthEndsAt : std::nullopt};
+  if (seen == allowance_) return;
+  allowance_ = seen;
+  changed();
+}
+
+void SetupModel::refreshAllowance() {
+  if (std::holds_alternative<OpenAIRoute>(route()) || !fetchAllowance) return;
+  (*fetchAllowance)([weak = std::weak_ptr(self_)](std::optional<TranscriptionAllowanceAnswer> answer) {
+    auto alive = weak.lock();
+    if (!alive || !*alive || !answer) return;
+    auto* model = *alive;
+    Allowance fresh{answer->usedSeconds, answer->capSeconds, answer->monthEndsAt};
+    if (fresh != model->allowance_) {
+      model->allowance_ = fresh;
+      model->changed();
+    }
+    if (model->allowanceUsedUntil_ && answer->usedSeconds < answer->capSeconds) {
+      model->allowanceUsedUntil_.reset();
+      model->changed();
+      model->transcriptionSetupChanged();
+    }
+  });
+}
+
+void SetupModel::markAllowanceUsed() {
+  allowanceUsedUntil_ =
+      allowance_ && allowance_->monthEndsAt ? *allowance_->monthEndsAt : TranscriptionAllowanceAnswer::monthEnd(now());
+  changed();
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ChangeNotifier.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/Capture/CameraDevice.hpp"
+#include "core/Configuration/RemoteConfig.hpp"
+#include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/Settings/OpenAIKeyState.hpp"
+#include "core/Settings/SpeechModels.hpp"
+#include "core/Settings/TranscriptionReadiness.hpp"
+#include "core/Settings/TranscriptionTransportChoice.hpp"
+#include "core/Transcription/AllowanceHeader.hpp"
+#include "core/Transcription/OpenAIKeyChecking.hpp"
+#include "core/Transcription/TranscriptionRoute.hpp"
+#include "packages/consent/ConsentRecords.hpp"
+
+namespace base {
+class MainQueue;
+class SerialQueue;
+}  // namespace base
+
+namespace tallowmere {
+
+// The person's choices: transcription engine, transport and route with their readiness and
+// consents, the own key for the outside speech-to-text service, the maker's allowance, the name,
+// the maximum length, the screen quality, the camera and the meeting window. Main thread only.
+// Every change is written through to the settings at once; there is no separate save.
+class SetupModel {
+ public:
+  using Date = std::chrono::system_clock::time_point;
+  using Work = std::function<void()>;
+
+  // The own-key field: never more of the key than its last four characters.
+  struct KeyField {
+    enum class Case { saved, empty, checking, notValid };
+    Case kind = Case::empty;
+    std::string lastFour;  // for `saved`
+    OpenAIKeyState state = OpenAIKeyState::none;
+
+    static KeyField saved(std::string lastFour, OpenAIKeyState state) {
+      return {Case::saved, std::move(lastFour), state};
+    }
+    static KeyField empty() { return {}; }
+    static KeyField checking() { return {Case::checking, {}, OpenAIKeyState::none}; }
+    static KeyField notValid() { return {Case::notValid, {}, OpenAIKeyState::none}; }
+    bool isSaved() const { return kind == Case::saved; }
+    bool operator==(const KeyField&) const = default;
+  };
+
+  struct Allowance {
+    std::int64_t usedSeconds = 0;
+    std::int64_t capSeconds = 0;
+    std::optional<Date> monthEndsAt;
+    bool operator==(const Allowance&) const = default;
+  };
+
+  // Asks the service for the signed-in account's allowance and calls back on the main thread
+  // with the answer, or nothing when no call could be made or it failed.
+  using FetchAllowance = std::function<void(std::function<void(std::optional<TranscriptionAllowanceAnswer>)>)>;
+
+  SetupModel(AppEnvironment environment, base::MainQueue& mainQueue);
+  ~SetupModel();
+  SetupModel(const SetupModel&) = delete;
+  SetupModel& operator=(const SetupModel&) = delete;
+
+  // Hooks the owner installs once; they do nothing until then.
+  std::function<void()> transcriptionSetupChanged = [] {};
+  std::function<void(std::int64_t hours)> maximumChanged = [](std::int64_t) {};
+  std::function<void(const std::string&)> userNameChanged = [](const std::string&) {};
+  std::optional<FetchAllowance> fetchAllowance;
+  // Where the key check runs; by default the model's own queue. Tests run it in place.
+  std::function<void(Work)> background;
+
+  base::ChangeNotifier& changeNotifier() { return notifier_; }
+
+  // Flags the owner sets for the interface.
+  bool makingDiagnostics = false;
+  bool recordingRuns = false;
+
+  // Simple choices.
+  const std::string& userName() const { return userName_; }
+  void setUserName(const std::string& name);
+  void userNameEditingEnded();
+  std::int64_t maximumRecordingHours() const { return maximumRecordingHours_; }
+  void setMaximumRecordingHours(std::int64_t hours);
+  bool meetingWindowShown() const { return meetingWindowShown_; }
+  void setMeetingWindowShown(bool shown);
+  ScreenQuality screenQuality() const { return screenQuality_; }
+  void setScreenQuality(ScreenQuality quality);
+  const std::vector<CameraDevice>& cameras() const { return cameras_; }
+  std::optional<CameraDevice> chosenCamera() const;
+  void chooseCamera(const std::string& id);
+  void readCameras();
+  const SpeechModelsState& speechModels() const { return speechModels_; }
+  void refreshSpeechModels();
+  std::filesystem::path ownRecordingsFolder() const { return environment_.recordingsFolder(); }
+  const RemoteConfig& remoteConfig() const { return remoteConfig_; }
+  std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const { return remoteConfig_.killSwitch(feature); }
+
+  // Engine, transport, route and readiness.
+  TranscriptionEngine engine() const { return engine_; }
+  bool onThisMacIsAvailable() const { return onThisMacIsAvailable_; }
+  void chooseEngine(TranscriptionEngine engine);
+  std::optional<TranscriptionTransportChoice> transportChoice() const { return transportChoice_; }
+  TranscriptionTransportChoice transport() const;
+  bool transportChosen() const { return transportChoice_.has_value(); }
+  bool serviceOffered() const;
+  TranscriptionRoute route() const;
+  bool consented() const;
+  bool onThisMacSaved() const;
+  TranscriptionReadiness readiness() const;
+  void chooseTransport(TranscriptionTransportChoice choice);
+  void tallowmereTranscriptionSwitched(bool on);
+  void accountChanged(bool signedIn, bool kick);
+  bool accountSignedIn() const { return accountSignedIn_; }
+  void remoteConfigApplied(const RemoteConfig& config);
+  void resolveTransport();
+  bool serviceSaidNotOffered() const { return serviceSaidNotOffered_; }
+  void setServiceSaidNotOffered(bool value);
+  int ledgerChanges() const { return ledgerChanges_; }
+
+  // The own key.
+  const KeyField& key() const { return key_; }
+  const std::optional<KeyField>& replacedKey() const { return replacedKey_; }
+  bool replacementRefused() const { return replacementRefused_; }
+  void enterKey(const std::string& typed);
+  void keyWasEdited();
+  void replaceKey();
+  void removeKey();
+  void markKeyRejected();
+
+  // The allowance of the maker's transcription route.
+  const std::optional<Allowance>& allowance() const { return allowance_; }
+  const std::optional<Date>& allowanceUsedUntil() const { return allowanceUsedUntil_; }
+  bool allowanceHeld() const;
+  void allowanceSeen(const AllowanceHeader& header);
+  void refreshAllowance();
+  void markAllowanceUsed();
+
+ private:
+  bool setTransport(TranscriptionTransportChoice choice);
+  void record(TallowmerePurpose purpose, marlowgate::ConsentState state);
+  std::optional<marlowgate::ConsentRecord> newest(TallowmerePurpose purpose) const;
+  bool newestIsGranted(TallowmerePurpose purpose) const;
+  KeyField savedKey() const;
+  void save(const std::string& key, OpenAIKeyState state);
+  void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
+  void settingChanged(std::string_view setting);
+  Date now() const;
+  void changed() { notifier_.notifyChanged(); }
+
+  AppEnvironment environment_;
+  base::MainQueue& mainQueue_;
+  base::ChangeNotifier notifier_;
+  std::shared_ptr<SetupModel*> self_;
+  std::unique_ptr<base::SerialQueue> queue_;
+
+  std::optional<std::string> nameWhenEditingBegan_;
+  std::optional<KeyField> replacedKey_;
+  TranscriptionEngine engine_ = TranscriptionEngine::openAI;
+  bool onThisMacIsAvailable_ = false;
+  std::string userName_;
+  std::int64_t maximumRecordingHours_ = 4;
+  ScreenQuality screenQuality_ = ScreenQuality::smallest;
+  bool meetingWindowShown_ = true;
+  KeyField key_;
+  bool replacementRefused_ = false;
+  SpeechModelsState speechModels_;
+  std::optional<TranscriptionTransportChoice> transportChoice_;
+  bool accountSignedIn_ = false;
+  int ledgerChanges_ = 0;
+  bool serviceSaidNotOffered_ = false;
+  std::optional<Allowance> allowance_;
+  std::optional<Date> allowanceUsedUntil_;
+  RemoteConfig remoteConfig_{RemoteConfig::builtIn()};
+  std::vector<CameraDevice> cameras_;
+};
+
+}  // namespace tallowmere

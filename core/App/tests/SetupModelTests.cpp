@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/MainQueue.hpp"
+#include "core/App/MachineFacts.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/MemoryStore.hpp"
+#include "core/Transcription/TranscriptionRouteHolder.hpp"
+#include "packages/config/tests/ConfigFixtures.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using marlowgate::ConsentState;
+using Requirement = TranscriptionReadiness::Requirement;
+using Transport = TranscriptionTransportChoice;
+using Key = SetupModel::KeyField;
+
+class FakeService final : public ServiceClient {
+ public:
+  std::optional<std::string> address = "https://api.example.org/";
+  std::optional<std::string> transcriptionBaseURL() const override { return address; }
+  ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
+    return std::unexpected(ServiceError(ServiceUnreachable{}));
+  }
+  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
+    return std::unexpected(ServiceError(ServiceUnreachable{}));
+  }
+};
+
+class ScriptedKeyCheck final : public OpenAIKeyChecking {
+ public:
+  KeyCheckOutcome outcome = KeyCheckOutcome::valid;
+  std::vector<std::string> checked;
+  KeyCheckOutcome check(const std::string& key) override {
+    checked.push_back(key);
+    return outcome;
+  }
+};
+
+class RefusingSecrets final : public SecretStore {
+ public:
+  SecretResult<std::optional<base::Bytes>> read(SecretAccount) override { return std::unexpected(SecretFailure{-25}); }
+  SecretResult<void> write(base::ByteView, SecretAccount) override { return std::unexpected(SecretFailure{-25}); }
+  SecretResult<void> remove(SecretAccount) override { return std::unexpected(SecretFailure{-25}); }
+};
+
+class SetupModelTest : public testing::Test {
+ public:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("setup-model-" + base::UUID::random().text());
+  }
+  void TearDown() override {
+    model.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  void make() {
+    model.reset();
+    auto env = AppEnvironment::make(folder, store, secrets, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                                    AppInfo{"1.4", "140", "abc", false}, false, [this] { return manual->now(); });
+    env.service = service;
+    env.keyCheck = keyCheck;
+    env.clock = std::make_shared<SystemClock>(manual);
+    ledger = env.consentLedger;
+    route = env.transcriptionRoute;
+    model = std::make_unique<SetupModel>(env, main);
+    model->background = [](SetupModel::Work work) { work(); };
+    model->transcriptionSetupChanged = [this] { ++setupChanged; };
+  }
+
+  void record(TallowmerePurpose purpose, ConsentState state) {
+    ASSERT_TRUE(ledger->record(marlowgate::ConsentRecord{purposeID(purpose), state,
+                                                         marlowgate::Timestamp::inLocalZone(manual->now()), 4, "1.4",
+                                                         marlowgate::ChangedBy::person, std::nullopt}));
+    main.drain();
+  }
+  std::optional<ConsentState> newest(TallowmerePurpose purpose) const {
+    auto found = ledger->latest(purposeID(purpose));
+    return found ? std::optional(found->state) : std::nullopt;
+  }
+  void saveKey(const std::string& text, KeyCheckOutcome outcome = KeyCheckOutcome::valid) {
+    keyCheck->outcome = outcome;
+    model->enterKey(text);
+    main.drain();
+  }
+  std::optional<Requirement> missing() const { return model->readiness().missingRequirement(); }
+
+  std::filesystem::path folder;
+  base::ManualMainQueue main;
+  std::shared_ptr<base::ManualClock> manual = std::make_shared<base::ManualClock>();
+  std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+  std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>();
+  std::shared_ptr<ScriptedKeyCheck> keyCheck = std::make_shared<ScriptedKeyCheck>();
+  std::shared_ptr<marlowgate::ConsentLedger> ledger;
+  std::shared_ptr<TranscriptionRouteHolder> route;
+  std::unique_ptr<SetupModel> model;
+  int setupChanged = 0;
+};
+
+TEST_F(SetupModelTest, SignedInWithoutAKeyTheMakersRouteIsTakenAndItsDefaultsRecordedOnce) {
+  make();
+  model->accountChanged(true, false);
+  EXPECT_EQ(model->transport(), Transport::tallowmere);
+  EXPECT_EQ(model->route(), TranscriptionRoute(TallowmereRoute{"https://api.example.org/"}));
+  EXPECT_EQ(route->route(), model->route());
+  EXPECT_EQ(newest(TallowmerePurpose::tallowmereTranscription), ConsentState::defaultOn);
+  EXPECT_EQ(newest(TallowmerePurpose::openaiTranscription), ConsentState::defaultOn);
+  EXPECT_EQ(ledger->latest(purposeID(TallowmerePurpose::tallowmereTranscription))->wordsVersion, 1);
+  auto count = ledger->consentRecords().size();
+  model->resolveTransport();
+  EXPECT_EQ(ledger->consentRecords().size(), count);
+  EXPECT_TRUE(model->readiness().isReady());
+  EXPECT_EQ(setupChanged, 0);  // no kick
+}
+
+TEST_F(SetupModelTest, ReadinessNamesTheFirstMissingRequirement) {
+  struct Case {
+    const char* name;
+    std::function<void(SetupModelTest&)> arrange;
+    std::optional<Requirement> expected;
+  };
+  auto switchOff = [](const char* feature) {
+    return [feature](SetupModelTest& t) {
+      auto object = configfixtures::goodDocument();
+      object["killSwitches"] = marlowgate::JSONArray{marlowgate::JSONObject{{"feature", feature}, {"message", "m"}}};
+      auto document = marlowgate::ConfigDocument::decode(base::bytesOf(configfixtures::text(object)));
+      t.model->remoteConfigApplied(RemoteConfig{*document});
+    };
+  };
+  const Case cases[] = {
+      {"signed out without a key", [](SetupModelTest&) {}, Requirement::openAIKey},
+      {"own key unchecked", [](SetupModelTest& t) { t.saveKey("sk-abcd", KeyCheckOutcome::couldNotCheck); },
+       std::nullopt},
+      {"own key rejected later",
+       [](SetupModelTest& t) {
+         t.saveKey("sk-abcd");
+         t.model->markKeyRejected();
+       },
+       Requirement::openAIKey},
+      {"engine switched off", switchOff("openai_transcription"), Requirement::engineSwitchedOff},
+      {"another engine switched off",
+       [&](SetupModelTest& t) {
+         t.saveKey("sk-abcd");
+         switchOff("local_transcription")(t);
+       },
+       std::nullopt},
+      {"maker's route chosen, no transcription address",
+       [](SetupModelTest& t) {
+         t.service->address = std::nullopt;
+         t.model->accountChanged(true, false);
+         t.model->chooseTransport(Transport::tallowmere);
+       },
+       Requirement::serviceNotOffered},
+      {"the service said it is not offered",
+       [](SetupModelTest& t) {
+         t.model->accountChanged(true, false);
+         t.model->chooseTransport(Transport::tallowmere);
+         t.model->setServiceSaidNotOffered(true);
+       },
+       Requirement::serviceNotOffered},
+      {"consent withdrawn",
+       [](SetupModelTest& t) {
+         t.saveKey("sk-abcd");
+         t.record(TallowmerePurpose::openaiTranscription, ConsentState::withdrawn);
+       },
+       Requirement::openAITakenBack},
+      {"maker's route without its consent",
+       [](SetupModelTest& t) {
+         t.model->accountChanged(true, false);
+         t.record(TallowmerePurpose::tallowmereTranscription, ConsentState::withdrawn);
+       },
+       Requirement::openAIKey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.reset();
+    std::filesystem::remove_all(folder);
+    store = std::make_shared<MemoryStore>();
+    secrets = std::make_shared<MemorySecretStore>();
+    service = std::make_shared<FakeService>();
+    make();
+    c.arrange(*this);
+    EXPECT_EQ(missing(), c.expected);
+  }
+}
+
+TEST_F(SetupModelTest, AWithdrawnConsentWithAnOnDeviceEngineSavedElsewhereIsNotChosen) {
+  store->setString("on_this_mac", "engine");
+  make();
+  EXPECT_TRUE(model->onThisMacSaved());
+  EXPECT_EQ(model->engine(), TranscriptionEngine::openAI);
+  saveKey("sk-abcd");
+  record(TallowmerePurpose::openaiTranscription, ConsentState::withdrawn);
+  EXPECT_EQ(missing(), Requirement::openAINotChosen);
+}
+
+TEST_F(SetupModelTest, ChoosingATransportRecordsItsConsentsAndCallsTheHookOnce) {
+  make();
+  record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
+  model->chooseTransport(Transport::ownKey);
+  EXPECT_EQ(setupChanged, 1);
+  auto count = ledger->consentRecords().size();
+  model->chooseTransport(Transport::ownKey);  // already chosen and granted: nothing
+  EXPECT_EQ(setupChanged, 1);
+  EXPECT_EQ(ledger->consentRecords().size(), count);
+
+  record(TallowmerePurpose::openaiTranscription, ConsentState::withdrawn);
+  model->chooseTransport(Transport::ownKey);  // only the consent was missing
+  EXPECT_EQ(newest(TallowmerePurpose::openaiTranscription), ConsentState::granted);
+  EXPECT_EQ(setupChanged, 2);
+}
+
+TEST_F(SetupModelTest, LeavingTheMakersRouteClearsTheAllowanceMarkForGood) {
+  make();
+  model->accountChanged(true, false);
+  model->chooseTransport(Transport::tallowmere);
+  model->setServiceSaidNotOffered(false);
+  model->markAllowanceUsed();
+  ASSERT_TRUE(model->allowanceUsedUntil());
+  EXPECT_TRUE(model->allowanceHeld());
+  model->chooseTransport(Transport::ownKey);
+  EXPECT_FALSE(model->allowanceUsedUntil());
+  EXPECT_FALSE(model->serviceSaidNotOffered());
+  model->chooseTransport(Transport::tallowmere);
+  EXPECT_FALSE(model->allowanceUsedUntil());
+  EXPECT_FALSE(model->allowanceHeld());
+}
+
+TEST_F(SetupModelTest, AccountChangesCallTheHookOnlyWhenKickedAndSomethingChanged) {
+  make();
+  model->accountChanged(true, false);
+  EXPECT_EQ(setupChanged, 0);
+  model->accountChanged(true, true);  // nothing changed
+  EXPECT_EQ(setupChanged, 0);
+  model->accountChanged(false, true);
+  EXPECT_EQ(setupChanged, 1);
+  EXPECT_EQ(route->route(), TranscriptionRoute(OpenAIRoute{}));
+}
+
+TEST_F(SetupModelTest, TheOwnKeyIsTrimmedCheckedAndKeptOnlyAsItsLastFour) {
+  make();
+  saveKey("  sk-proj-1234wxyz \n");
+  EXPECT_EQ(keyCheck->checked, (std::vector<std::string>{"sk-proj-1234wxyz"}));
+  EXPECT_EQ(model->key(), Key::saved("wxyz", OpenAIKeyState::valid));
+  EXPECT_EQ(base::textOf(**secrets->read(SecretAccount::openAIKey)), "sk-proj-1234wxyz");
+  EXPECT_EQ(store->string("openAIKeyState"), "valid");
+  EXPECT_EQ(newest(TallowmerePurpose::openaiTranscription), ConsentState::granted);
+  EXPECT_EQ(setupChanged, 1);
+
+  saveKey("   ");  // only spaces: nothing
+  EXPECT_EQ(keyCheck->checked.size(), 1u);
+
+  make();  // read back at launch
+  EXPECT_EQ(model->key(), Key::saved("wxyz", OpenAIKeyState::valid));
+}
+
+TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> earlier;  // a key saved before, then replaced
+    std::string typed;
+    KeyCheckOutcome outcome;
+    Key expected;
+    bool refused;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {"short key", std::nullopt, "abc", KeyCheckOutcome::valid, Key::saved("abc", OpenAIKeyState::valid), false,
+       "abc"},
+      {"refused without an earlier key", std::nullopt, "sk-bad1", KeyCheckOutcome::rejected, Key::notValid(), false,
+       std::nullopt},
+      {"refused replacement", "sk-good", "sk-bad1", KeyCheckOutcome::rejected,
+       Key::saved("good", OpenAIKeyState::valid), true, "sk-good"},
+      {"unreachable check", std::nullopt, "sk-abcd", KeyCheckOutcome::couldNotCheck,
+       Key::saved("abcd", OpenAIKeyState::unchecked), false, "sk-abcd"},
+      {"accepted replacement", "sk-good", "sk-next", KeyCheckOutcome::valid, Key::saved("next", OpenAIKeyState::valid),
+       false, "sk-next"},
+      // It would go into a request header: never sent, refused as it stands.
+      {"control character", std::nullopt,
+       "sk-a\x01"
+       "bc",
+       KeyCheckOutcome::valid, Key::notValid(), false, std::nullopt},
+      {"not ASCII", "sk-good", "sk-\xC3\xA9t\xC3\xA9", KeyCheckOutcome::valid,
+       Key::saved("good", OpenAIKeyState::valid), true, "sk-good"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.reset();
+    std::filesystem::remove_all(folder);
+    secrets = std::make_shared<MemorySecretStore>();
+    store = std::make_shared<MemoryStore>();
+    keyCheck = std::make_shared<ScriptedKeyCheck>();
+    make();
+    if (c.earlier) {
+      saveKey(*c.earlier);
+      model->replaceKey();
+      EXPECT_EQ(model->key(), Key::empty());
+    }
+    auto checksBefore = keyCheck->checked.size();
+    saveKey(c.typed, c.outcome);
+    EXPECT_EQ(model->key(), c.expected);
+    EXPECT_EQ(model->replacementRefused(), c.refused);
+    auto stored = secrets->read(SecretAccount::openAIKey);
+    EXPECT_EQ(*stored ? std::optional(base::textOf(**stored)) : std::nullopt, c.stored);
+    if (std::string(c.name) == "control character" || std::string(c.name) == "not ASCII") {
+      EXPECT_EQ(keyCheck->checked.size(), checksBefore);
+    }
+  }
+  model->keyWasEdited();
+  EXPECT_FALSE(model->replacementRefused());
+}
+
+TEST_F(SetupModelTest, AKeychainThatRefusesLeavesFieldAndSettingsAlone) {
+  secrets = std::make_shared<RefusingSecrets>();
+  store->setString("valid", "openAIKeyState");
+  make();
+  EXPECT_EQ(model->key(), Key::empty());  // a state word without a readable item
+  saveKey("sk-abcd");
+  EXPECT_EQ(model->key(), Key::empty());
+  EXPECT_EQ(store->string("openAIKeyState"), "valid");
+  model->removeKey();
+  EXPECT_EQ(store->string("openAIKeyState"), "valid");
+}
+
+TEST_F(SetupModelTest, AllowanceFromHeadersRefreshesAndTheMonthEnd) {
+  make();
+  model->accountChanged(true, false);
+  using namespace std::chrono;
+  auto monthEnd = sys_days{year{2027} / January / 1};
+  int fetches = 0;
+  std::optional<TranscriptionAllowanceAnswer> answer = TranscriptionAllowanceAnswer{3600, 3600, monthEnd};
+  model->fetchAllowance = [&](auto done) {
+    ++fetches;
+    done(answer);
+  };
+  model->refreshAllowance();
+  EXPECT_EQ(model->allowance(), (SetupModel::Allowance{3600, 3600, monthEnd}));
+  model->allowanceSeen({1200, 3600});
+  EXPECT_EQ(model->allowance(), (SetupModel::Allowance{1200, 3600, monthEnd}));
+
+  model->markAllowanceUsed();
+  EXPECT_EQ(model->allowanceUsedUntil(), SetupModel::Date(monthEnd));
+  model->refreshAllowance();  // still used up: the mark stays
+  EXPECT_TRUE(model->allowanceUsedUntil());
+  answer = TranscriptionAllowanceAnswer{1800, 3600, monthEnd};
+  auto before = setupChanged;
+  model->refreshAllowance();
+  EXPECT_FALSE(model->allowanceUsedUntil());
+  EXPECT_EQ(setupChanged, before + 1);
+
+  model->chooseTransport(Transport::ownKey);
+  auto count = fetches;
+  model->refreshAllowance();  // the direct route never asks
+  EXPECT_EQ(fetches, count);
+}
+
+TEST_F(SetupModelTest, WithoutAKnownMonthEndTheMarkHoldsUntilTheNextUTCMonth) {
+  make();
+  model->accountChanged(true, false);
+  using namespace std::chrono;
+  manual->setNow(sys_days{year{2026} / February / 1} + hours(4) + minutes(30));  // 23:30 on 31 January, UTC-5
+  model->markAllowanceUsed();
+  EXPECT_EQ(model->allowanceUsedUntil(), SetupModel::Date(sys_days{year{2026} / March / 1}));
+  manual->setNow(sys_days{year{2026} / January / 31} + hours(22) + minutes(30));  // 23:30 on 31 January, UTC+1
+  model->markAllowanceUsed();
+  EXPECT_EQ(model->allowanceUsedUntil(), SetupModel::Date(sys_days{year{2026} / February / 1}));
+  EXPECT_TRUE(model->allowanceHeld());
+  manual->setNow(sys_days{year{2026} / February / 1});
+  EXPECT_FALSE(model->allowanceHeld());  // the date has passed
+}
+
+TEST_F(SetupModelTest, SimpleChoicesAreWrittenAtOnceAndAnnouncedOncePerEdit) {
+  make();
+  std::vector<std::string> names;
+  std::vector<std::int64_t> maxima;
+  model->userNameChanged = [&](const std::string& name) { names.push_back(name); };
+  model->maximumChanged = [&](std::int64_t hours) { maxima.push_back(hours); };
+
+  model->setUserName("A");
+  model->setUserName("Ada");
+  EXPECT_EQ(store->string("userName"), "Ada");
+  model->userNameEditingEnded();
+  EXPECT_EQ(names, (std::vector<std::string>{"Ada"}));
+  model->setUserName("Ad");
+  model->setUserName("Ada");
+  model->userNameEditingEnded();  // came back to the old name: no trace
+  EXPECT_EQ(names.size(), 1u);
+
+  model->setMaximumRecordingHours(5);  // not a choice
+  model->setMaximumRecordingHours(8);
+  model->setMaximumRecordingHours(8);
+  EXPECT_EQ(maxima, (std::vector<std::int64_t>{8}));
+  EXPECT_EQ(model->maximumRecordingHours(), 8);
+}
+
+}  // namespace
