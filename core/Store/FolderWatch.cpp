@@ -78,7 +78,7 @@ FolderWatch::FolderWatch(std::vector<Folder> folders, std::shared_ptr<FolderAcce
       roots_(normalisedRoots(folders_)),
       stream_(std::move(stream)) {
   for (const auto& folder : folders_) {
-    if (folder.isChosen && access_->startAccess(folder.url)) held_.push_back(folder.url);
+    if (folder.isChosen && access_ && access_->startAccess(folder.url)) held_.push_back(folder.url);
   }
   if (roots_.empty() || !stream_) {
     stream_.reset();

@@ -14,6 +14,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Meeting/Attendees.hpp"
+#include "core/Store/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -170,6 +171,21 @@ std::optional<base::UUID> RecordingStore::activeRecording() const {
 void RecordingStore::setHoldCount(std::function<std::int64_t()> reader) {
   std::lock_guard guard(lock_);
   holdCountReader_ = std::move(reader);
+}
+
+void RecordingStore::setOwnWrites(std::shared_ptr<OwnWrites> ownWrites) {
+  std::lock_guard guard(lock_);
+  ownWrites_ = std::move(ownWrites);
+}
+
+bool RecordingStore::writeDetails(const RecordingDetails& details, const Path& recordFolder) {
+  std::shared_ptr<OwnWrites> ownWrites;
+  {
+    std::lock_guard guard(lock_);
+    ownWrites = ownWrites_;
+  }
+  if (ownWrites) ownWrites->note(recordFolder / DetailsStore::fileName);
+  return DetailsStore::write(details, recordFolder, userID_).has_value();
 }
 
 // ---- scanning ----
@@ -386,7 +402,7 @@ std::optional<RecordingDetails> RecordingStore::recover(const Path& folder, cons
   d.state = RecordingDetails::State::finished;
   d.endReason = d.maximumReachedAt ? RecordingDetails::EndReason::maximum : RecordingDetails::EndReason::recovered;
   d.updatedAt = now();
-  if (!DetailsStore::write(d, folder, userID_)) return std::nullopt;
+  if (!writeDetails(d, folder)) return std::nullopt;
   log_->recovered(length);
   return d;
 }
@@ -430,7 +446,7 @@ std::optional<RecordingStore::TranscribeRequest> RecordingStore::markTranscribeR
     auto hold = holdAccess(readable->folder);
     RecordingDetails details = readable->details;
     details.transcribeRequestedAt = details.updatedAt = now();
-    auto written = DetailsStore::write(details, readable->folder, userID_);
+    bool written = writeDetails(details, readable->folder);
     hold.release();
     if (!written) return std::nullopt;
     return TranscribeRequest{std::move(details), readable->folder};

@@ -27,6 +27,7 @@
 
 namespace tallowmere {
 
+class OwnWrites;
 class SessionClock;
 class TranscriptStore;
 
@@ -115,6 +116,9 @@ class RecordingStore {
   void setActiveRecording(const std::optional<base::UUID>& id);
   std::optional<base::UUID> activeRecording() const;
   void setHoldCount(std::function<std::int64_t()> reader);
+  // The shared memory of the program's own writes: the details the store writes (recoveries,
+  // transcription requests) are noted there first, so that the folder watch does not wake for them.
+  void setOwnWrites(std::shared_ptr<OwnWrites> ownWrites);
 
   // Walks every folder; never fails. `active` (else the store's active recording) is left alone.
   Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger);
@@ -144,6 +148,7 @@ class RecordingStore {
   // Recovers one interrupted folder unless another scan is doing so; then re-reads it.
   RecordingDetails recoverOnce(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
   void fillFacts(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
+  bool writeDetails(const RecordingDetails& details, const Path& recordFolder);
 
   const Path ownStorage_;
   const std::shared_ptr<RecordingFolderList> folders_;
@@ -159,6 +164,7 @@ class RecordingStore {
   bool reportedMismatch_ = false;
   std::optional<base::UUID> activeID_;
   std::function<std::int64_t()> holdCountReader_;
+  std::shared_ptr<OwnWrites> ownWrites_;
 };
 
 }  // namespace tallowmere

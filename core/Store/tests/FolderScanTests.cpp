@@ -464,3 +464,25 @@ TEST_F(StoreTest, TheRealReadersFindAFinishedRecordingWithoutResultWaiting) {
 
 }  // namespace
 }  // namespace storetest
+
+namespace storetest {
+namespace {
+
+TEST_F(StoreTest, TheDetailsTheStoreWritesAreNotedAsItsOwnWrites) {
+  auto ownWrites = std::make_shared<OwnWrites>(*clock_);
+  store_->setOwnWrites(ownWrites);
+  auto interrupted = details("2024-03-05T10:00:00.000+01:00", RecordingDetails::State::recording);
+  Path recovered = recordFolder(own_, "2024-03-05 100000", interrupted);
+  track(recovered / "microphone.caf", 48'000, 4'800);
+  auto stopped = details("2024-03-05T11:00:00.000+01:00");
+  Path requested = recordFolder(own_, "2024-03-05 110000", stopped);
+  Path untouched = recordFolder(own_, "2024-03-05 120000", details("2024-03-05T12:00:00.000+01:00"));
+
+  ASSERT_TRUE(store_->markTranscribeRequested(stopped.id));  // its scan recovers the first one
+  EXPECT_TRUE(ownWrites->contains((recovered / "details.json").string()));
+  EXPECT_TRUE(ownWrites->contains((requested / "details.json").string()));
+  EXPECT_FALSE(ownWrites->contains((untouched / "details.json").string()));
+}
+
+}  // namespace
+}  // namespace storetest
