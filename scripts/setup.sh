@@ -12,6 +12,8 @@ packages=(
   libssl-dev nlohmann-json3-dev libsystemd-dev
   # core layer
   libsqlite3-dev libicu-dev
+  # transcript PDF export: layout and PDF writer, the fonts its tests paginate with, and poppler to check it
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus
   libsecret-1-dev gnome-keyring dbus-daemon
   # app layer

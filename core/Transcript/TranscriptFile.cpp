@@ -1,0 +1,158 @@
+#include "core/Transcript/TranscriptFile.hpp"
+
+#include <fcntl.h>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/Files.hpp"
+#include "base/UUID.hpp"
+#include "core/Transcript/NameText.hpp"
+
+namespace tallowmere::TranscriptFile {
+namespace {
+
+// The longest name `fileName` adds to a base: " (9999)" and the suffix.
+constexpr std::size_t longestTail = std::string_view(" (9999)").size() + suffix.size();
+constexpr int lastNumber = 9999;
+
+icu::BreakIterator& characters(const icu::UnicodeString& text) {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !made) {
+      std::fprintf(stderr, "TranscriptFile: ICU has no grapheme break rules\n");
+      std::abort();
+    }
+    return made;
+  }();
+  iterator->setText(text);
+  return *iterator;
+}
+
+// Each user-perceived character of a UTF-8 text, in UTF-8.
+std::vector<std::string> charactersOf(std::string_view text) {
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+  std::vector<std::string> out;
+  icu::BreakIterator& iterator = characters(wide);
+  int32_t start = iterator.first();
+  for (int32_t limit = iterator.next(); limit != icu::BreakIterator::DONE; limit = iterator.next()) {
+    std::string piece;
+    wide.tempSubStringBetween(start, limit).toUTF8String(piece);
+    out.push_back(std::move(piece));
+    start = limit;
+  }
+  return out;
+}
+
+// A control character anywhere in a character (a carriage return and line feed are one character)
+// would end up in a file name, where it breaks listings and shell use: the whole character goes.
+bool holdsControl(std::string_view character) {
+  return std::any_of(character.begin(), character.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+  });
+}
+
+std::string twoDigits(int n) { return (n > 9 ? "" : "0") + std::to_string(n); }
+
+// The longest run of whole characters of `text` that fits in `bytes`.
+std::string cutToFit(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return std::string(text);
+  std::string out;
+  for (const std::string& character : charactersOf(text)) {
+    if (out.size() + character.size() > bytes) break;
+    out += character;
+  }
+  return out;
+}
+
+std::string temporaryName() {
+  std::string name = base::UUID::random().text();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+  return "." + name + ".tmp";
+}
+
+// Creates `path` (it must not exist) holding `text`, flushed to disk. The errno of a failure.
+int createExclusively(const std::filesystem::path& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  std::size_t done = 0;
+  int failure = 0;
+  while (done < text.size() && failure == 0) {
+    ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno != EINTR) failure = errno;
+    if (wrote > 0) done += std::size_t(wrote);
+  }
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) ::unlink(path.c_str());
+  return failure;
+}
+
+WriteFailure failureOf(int error) {
+  return error == ENOSPC || error == EDQUOT ? WriteFailure::noSpace : WriteFailure::couldNotWrite;
+}
+
+}  // namespace
+
+std::string sanitised(std::string_view title) {
+  std::string out;
+  for (const std::string& character : charactersOf(title)) {
+    bool separator = character == "/" || character == ":" || character == "\\";
+    out += separator || holdsControl(character) ? std::string(" ") : character;
+  }
+  if (!out.empty() && out.front() == '.') out.front() = ' ';
+  return NameText::trimmed(out);
+}
+
+std::string base(const marlowgate::Timestamp& startedAt, std::string_view title) {
+  marlowgate::LocalDateTime local = startedAt.local();
+  std::string head = std::to_string(local.year) + "-" + twoDigits(local.month) + "-" + twoDigits(local.day) + " " +
+                     twoDigits(local.hour) + twoDigits(local.minute) + " ";
+  std::string clean = sanitised(title);
+  if (clean.empty()) clean = defaultTitle;
+  std::size_t room = maxNameBytes - longestTail - head.size();
+  // Cutting may leave white space at the end; trim again, and fall back if nothing is left.
+  clean = NameText::trimmed(cutToFit(clean, room));
+  return head + (clean.empty() ? std::string(defaultTitle) : clean);
+}
+
+std::string fileName(std::string_view base, std::int64_t number) {
+  std::string name(base);
+  if (number >= 2) name += " (" + std::to_string(number) + ")";
+  return name + std::string(suffix);
+}
+
+std::string stem(std::string_view fileName) {
+  if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
+  return std::string(fileName);
+}
+
+std::expected<std::string, WriteFailure> write(const std::filesystem::path& folder, std::string_view base,
+                                               const std::function<std::string(const std::string&)>& render) {
+  const std::filesystem::path temporary = folder / temporaryName();
+  for (int number = 1; number <= lastNumber; ++number) {
+    std::string candidate = fileName(base, number);
+    if (base::files::exists(folder / candidate)) continue;
+    if (int error = createExclusively(temporary, render(stem(candidate))); error != 0)
+      return std::unexpected(failureOf(error));
+    auto moved = base::files::moveWithoutReplacing(temporary, folder / candidate);
+    if (moved) return candidate;
+    (void)base::files::removeItem(temporary);
+    // Another writer took the name meanwhile: try the next number.
+    if (!base::files::exists(folder / candidate)) return std::unexpected(failureOf(moved.error().code));
+  }
+  return std::unexpected(WriteFailure::couldNotWrite);
+}
+
+}  // namespace tallowmere::TranscriptFile
