@@ -14,6 +14,8 @@ packages=(
   libsqlite3-dev libicu-dev
   # transcript PDF export: layout and PDF writer, the fonts its tests paginate with, and poppler to check it
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils
+  # core capture: sample-rate conversion, H.264 movies (libx264 comes with libavcodec)
+  libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus
   libsecret-1-dev gnome-keyring dbus-daemon
   # app layer

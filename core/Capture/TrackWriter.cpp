@@ -1,0 +1,224 @@
+#include "core/Capture/TrackWriter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace tallowmere {
+
+namespace {
+
+std::int64_t roundedFrames(double value) { return static_cast<std::int64_t>(std::llround(value)); }
+
+}  // namespace
+
+// One resampler per input rate, kept for the whole recording so its filter state runs on
+// from chunk to chunk. It is never flushed: the few samples it holds back at the end are lost,
+// which is less than a millisecond.
+class TrackWriter::Converter {
+ public:
+  static std::unique_ptr<Converter> make(double inputRate, double outputRate) {
+    const int in = static_cast<int>(std::lround(inputRate));
+    const int out = static_cast<int>(std::lround(outputRate));
+    if (in <= 0 || out <= 0) return nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    SwrContext* context = nullptr;
+    if (swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, out, &mono, AV_SAMPLE_FMT_FLT, in, 0, nullptr) < 0)
+      return nullptr;
+    if (swr_init(context) < 0) {
+      swr_free(&context);
+      return nullptr;
+    }
+    return std::unique_ptr<Converter>(new Converter(context, in, out));
+  }
+  ~Converter() { swr_free(&context_); }
+
+  std::vector<float> run(const std::vector<float>& samples) {
+    const auto room = static_cast<int>(std::ceil(static_cast<double>(samples.size()) * outputRate_ / inputRate_) + 64);
+    std::vector<float> output(static_cast<std::size_t>(room));
+    auto* outData = reinterpret_cast<std::uint8_t*>(output.data());
+    const auto* inData = reinterpret_cast<const std::uint8_t*>(samples.data());
+    const int made = swr_convert(context_, &outData, room, &inData, static_cast<int>(samples.size()));
+    output.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
+    return output;
+  }
+
+ private:
+  Converter(SwrContext* context, int in, int out) : context_(context), inputRate_(in), outputRate_(out) {}
+  SwrContext* context_;
+  int inputRate_;
+  int outputRate_;
+};
+
+base::files::FileResult<std::unique_ptr<TrackWriter>> TrackWriter::create(Source source, const base::files::Path& url,
+                                                                          double trackRate) {
+  auto writer = CAFWriter::create(url, trackRate);
+  if (!writer) return std::unexpected(writer.error());
+  return std::unique_ptr<TrackWriter>(new TrackWriter(source, std::move(*writer)));
+}
+
+TrackWriter::TrackWriter(Source source, std::unique_ptr<CAFWriter> writer)
+    : source_(source), writer_(std::move(writer)) {}
+
+TrackWriter::~TrackWriter() = default;
+
+double TrackWriter::writtenSeconds() const {
+  return static_cast<double>(writer_->framesWritten()) / writer_->sampleRate();
+}
+
+bool TrackWriter::isQuiet(Cause cause) { return cause == Cause::nothingReceived || cause == Cause::allZeros; }
+
+std::int16_t TrackWriter::toPCM16(float sample) {
+  // A broken source can hand over NaN or infinities; they carry no sound, and full scale would
+  // be a loud click in the track.
+  if (!std::isfinite(sample)) return 0;
+  if (sample >= 1.0f) return 32767;
+  const float raised = std::max(sample, -1.0f);
+  return static_cast<std::int16_t>(raised * 32767.0f);
+}
+
+base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChunk& chunk, double start) {
+  const double written = writtenSeconds();
+  const double gap = start - written;
+  std::vector<float> samples = chunk.samples;
+  if (gap < -slack) {
+    const std::int64_t overlap = roundedFrames(-gap * chunk.sampleRate);
+    if (overlap >= static_cast<std::int64_t>(samples.size())) return Written{Written::Kind::behind};
+    samples.erase(samples.begin(), samples.begin() + overlap);
+  }
+  // Non-finite samples become silence before they can reach the resampler, whose filter would
+  // otherwise spread them over the chunks that follow.
+  for (float& s : samples)
+    if (!std::isfinite(s)) s = 0;
+  if (chunk.sampleRate != writer_->sampleRate()) samples = convert(samples, chunk.sampleRate);
+  if (samples.empty()) return Written{Written::Kind::conversion};
+
+  if (gap > slack || (gap > 0 && (!wroteAudio_ || lostAudio))) {
+    const bool overrun = !pendingCause && lostAudio;
+    const Cause cause = pendingCause.value_or(overrun ? Cause::overrun : Cause::nothingReceived);
+    auto padded = pad(start, cause);
+    if (!padded) return std::unexpected(padded.error());
+    if (overrun && *padded) lostAudio = false;
+  }
+  pendingCause.reset();
+  wroteAudio_ = true;
+
+  measure(samples, writtenSeconds());
+  std::vector<std::int16_t> pcm(samples.size());
+  int peak = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    pcm[i] = toPCM16(samples[i]);
+    peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+  }
+  auto appended = writer_->append(pcm);
+  if (!appended) return std::unexpected(appended.error());
+  return Written{Written::Kind::wrote, peak != 0, peak / 32767.0};
+}
+
+std::vector<float> TrackWriter::convert(const std::vector<float>& samples, double rate) {
+  if (samples.empty()) return {};
+  auto found = converters_.find(rate);
+  if (found == converters_.end()) {
+    auto made = Converter::make(rate, writer_->sampleRate());
+    if (!made) return {};
+    found = converters_.emplace(rate, std::move(made)).first;
+  }
+  return found->second->run(samples);
+}
+
+void TrackWriter::measure(const std::vector<float>& samples, double at) {
+  double squares = 0;
+  bool sound = false;
+  for (float s : samples) {
+    squares += double(s) * double(s);
+    sound = sound || s != 0.0f;
+  }
+  if (sound) {
+    hasHeardSound_ = true;
+    closeZeroRun(at);
+    const double decibels = 10 * std::log10(squares / static_cast<double>(samples.size()));
+    level_ = std::clamp((decibels + 60) / 60, 0.0, 1.0);
+  } else {
+    if (!zeroRunStart_) zeroRunStart_ = at;
+    level_ = 0;
+  }
+}
+
+void TrackWriter::closeZeroRun(double end) {
+  if (!zeroRunStart_) return;
+  const double from = *zeroRunStart_;
+  zeroRunStart_.reset();
+  if (end - from >= shortestQuiet) {
+    note(from, end - from, Cause::allZeros);
+    settleOpen();
+  }
+}
+
+void TrackWriter::endZeroRun() { closeZeroRun(writtenSeconds()); }
+
+base::files::FileResult<bool> TrackWriter::pad(double trackTime, Cause cause) {
+  const double rate = writer_->sampleRate();
+  const std::int64_t missing = roundedFrames(trackTime * rate) - writer_->framesWritten();
+  if (missing <= 0) return false;
+  endZeroRun();
+  const double start = writtenSeconds();
+  auto appended = writer_->appendSilence(missing);
+  if (!appended) return std::unexpected(appended.error());
+  const double length = static_cast<double>(missing) / rate;
+  const bool noted = length > slack;
+  if (noted) note(start, length, cause);
+  level_ = 0;
+  return noted;
+}
+
+void TrackWriter::note(double at, double length, Cause cause) {
+  if (!isQuiet(cause)) {
+    silences_.push_back({Seconds(at), Seconds(length), cause});
+    return;
+  }
+  if (open_ && open_->cause == cause && at - (open_->at + open_->length) < quietJoin) {
+    open_->length = at + length - open_->at;
+    return;
+  }
+  settleOpen();
+  open_ = Open{at, length, cause};
+}
+
+void TrackWriter::settleOpen() {
+  if (!open_) return;
+  const Open taken = *open_;
+  open_.reset();
+  if (taken.length < shortestQuiet) return;
+  if (quietListed_ < mostQuietListed) {
+    silences_.push_back({Seconds(taken.at), Seconds(taken.length), taken.cause});
+    ++quietListed_;
+  } else {
+    ++omittedCount_;
+    omittedLength_ += taken.length;
+  }
+}
+
+RecordingDetails::Track TrackWriter::summary() const {
+  auto silences = silences_;
+  if (open_ && open_->length >= shortestQuiet)
+    silences.push_back({Seconds(open_->at), Seconds(open_->length), open_->cause});
+  std::stable_sort(silences.begin(), silences.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  RecordingDetails::Track track;
+  track.source = source_;
+  track.format = RecordingDetails::AudioFormat::cafPCM16;
+  track.sampleRate = static_cast<std::int64_t>(writer_->sampleRate());
+  track.channels = 1;
+  track.length = Seconds(writtenSeconds());
+  track.silences = std::move(silences);
+  track.silencesOmittedCount = omittedCount_;
+  track.silencesOmittedLength = Seconds(omittedLength_);
+  return track;
+}
+
+}  // namespace tallowmere

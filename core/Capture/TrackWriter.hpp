@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/Files.hpp"
+#include "core/Capture/AudioChunk.hpp"
+#include "core/Capture/CAFWriter.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+
+namespace tallowmere {
+
+// Turns the chunks of one audio source into its track file and keeps the track's account of
+// silence: gaps filled with zeros and why, long stretches of all-zero audio, the level of the
+// last chunk and whether any sound was heard.
+//
+// Track time is seconds from the start of the track file (frames written / track rate). Gap
+// silences (every cause but `nothingReceived` and `allZeros`) are listed at once; quiet ones
+// grow while they follow each other within a second and are listed only when they reach 10 s,
+// at most 500 of them (the rest are counted).
+//
+// Used on the session's queue only.
+class TrackWriter final {
+ public:
+  using Source = RecordingDetails::Source;
+  using Cause = RecordingDetails::Silence::Cause;
+
+  struct Written {
+    enum class Kind { wrote, behind, conversion };
+    Kind kind = Kind::wrote;
+    bool heard = false;  // the chunk held a sample that is not 0 in 16 bits
+    double peak = 0;     // largest 16-bit magnitude / 32767
+    bool operator==(const Written&) const = default;
+  };
+
+  static constexpr double slack = 0.1;           // gaps and overlaps up to this are ignored
+  static constexpr double quietJoin = 1.0;       // quiet silences closer than this join
+  static constexpr double shortestQuiet = 10.0;  // quiet silences shorter than this are forgotten
+  static constexpr std::int64_t mostQuietListed = 500;
+
+  static base::files::FileResult<std::unique_ptr<TrackWriter>> create(Source source, const base::files::Path& url,
+                                                                      double trackRate);
+  ~TrackWriter();
+  TrackWriter(const TrackWriter&) = delete;
+  TrackWriter& operator=(const TrackWriter&) = delete;
+
+  // Writes a chunk whose first sample lies at `start` seconds of track time.
+  base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
+  // Appends silence up to `trackTime`; true when more than `slack` was added (and noted).
+  base::files::FileResult<bool> pad(double trackTime, Cause cause);
+  // Closes a run of all-zero audio at the written end.
+  void endZeroRun();
+  // Finishes the file (writes its real length and closes it).
+  base::files::FileResult<void> finish() { return writer_->finish(); }
+
+  RecordingDetails::Track summary() const;
+
+  Source source() const { return source_; }
+  const CAFWriter& file() const { return *writer_; }
+  double writtenSeconds() const;
+
+  // Set by the session: the cause of the next gap, and whether the ring refused chunks.
+  std::optional<Cause> pendingCause;
+  bool lostAudio = false;
+  // Read by the session.
+  double level() const { return level_; }
+  bool hasHeardSound() const { return hasHeardSound_; }
+
+  // The 16-bit value of one sample: clamped to -1 ... 1, scaled by 32767 and cut toward zero.
+  // A sample that is not a finite number becomes 0.
+  static std::int16_t toPCM16(float sample);
+  // Whether a silence of this cause is a quiet one.
+  static bool isQuiet(Cause cause);
+
+ private:
+  class Converter;
+  TrackWriter(Source source, std::unique_ptr<CAFWriter> writer);
+
+  std::vector<float> convert(const std::vector<float>& samples, double rate);
+  void measure(const std::vector<float>& samples, double at);
+  void closeZeroRun(double end);
+  void note(double at, double length, Cause cause);
+  void settleOpen();
+
+  Source source_;
+  std::unique_ptr<CAFWriter> writer_;
+  std::map<double, std::unique_ptr<Converter>> converters_;
+  std::vector<RecordingDetails::Silence> silences_;
+  std::int64_t quietListed_ = 0;
+  std::int64_t omittedCount_ = 0;
+  double omittedLength_ = 0;
+  // The quiet silence still growing, with unrounded times (rounded when listed).
+  struct Open {
+    double at;
+    double length;
+    Cause cause;
+  };
+  std::optional<Open> open_;
+  bool wroteAudio_ = false;
+  std::optional<double> zeroRunStart_;
+  double level_ = 0;
+  bool hasHeardSound_ = false;
+};
+
+}  // namespace tallowmere

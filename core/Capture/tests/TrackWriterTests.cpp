@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include "core/Capture/TrackWriter.hpp"
+
+namespace {
+
+using marlowgate::Seconds;
+using tallowmere::AudioChunk;
+using tallowmere::RecordingDetails;
+using tallowmere::TrackWriter;
+using Cause = TrackWriter::Cause;
+using Kind = TrackWriter::Written::Kind;
+namespace files = base::files;
+
+struct ReadBack {
+  AVCodecID codec = AV_CODEC_ID_NONE;
+  int channels = 0;
+  int sampleRate = 0;
+  std::int64_t frames = 0;
+};
+
+// Reads a track the way any other program would: through FFmpeg's own demuxer.
+std::optional<ReadBack> readWithFFmpeg(const files::Path& path) {
+  AVFormatContext* format = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return std::nullopt;
+  std::optional<ReadBack> result;
+  if (avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1) {
+    const AVCodecParameters* p = format->streams[0]->codecpar;
+    ReadBack r{p->codec_id, p->ch_layout.nb_channels, p->sample_rate, 0};
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+      r.frames += packet->size / 2;
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    result = r;
+  }
+  avformat_close_input(&format);
+  return result;
+}
+
+std::vector<float> constant(std::size_t count, float value) { return std::vector<float>(count, value); }
+
+std::vector<float> sine(std::size_t count, double rate, double hertz, double amplitude, std::size_t offset = 0) {
+  std::vector<float> samples(count);
+  for (std::size_t i = 0; i < count; ++i)
+    samples[i] = float(amplitude * std::sin(2 * std::numbers::pi * hertz * double(i + offset) / rate));
+  return samples;
+}
+
+class TrackWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-track-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::unique_ptr<TrackWriter> make(double rate, const char* name = "microphone.caf") {
+    return TrackWriter::create(RecordingDetails::Source::microphone, folder_ / name, rate).value();
+  }
+
+  files::Path folder_;
+};
+
+TEST(TrackWriterSamples, ClampsScalesCutsTowardZeroAndSilencesNonFiniteValues) {
+  struct Case {
+    float sample;
+    std::int16_t expected;
+  };
+  const std::vector<Case> cases{
+      {1.5f, 32767}, {1.0f, 32767}, {-1.0f, -32767}, {-2.0f, -32767}, {0.5f, 16383},  {-0.5f, -16383},
+      {0.0f, 0},     {1e-6f, 0},    {NAN, 0},        {INFINITY, 0},   {-INFINITY, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrackWriter::toPCM16(c.sample), c.expected) << c.sample;
+}
+
+TEST_F(TrackWriterTest, GapsBeforeAndBetweenChunksArePaddedAndNotedByTheirRules) {
+  struct Step {
+    double start;        // track time of the chunk
+    std::size_t frames;  // at 1000 Hz
+    std::optional<Cause> pendingCause;
+    bool lostAudio;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double length;                                  // track length afterwards
+    std::vector<RecordingDetails::Silence> listed;  // in the summary
+    bool lostAudioAfter;
+  };
+  using S = RecordingDetails::Silence;
+  const std::vector<Case> cases{
+      {"first chunk late with a cause",
+       {{2.5, 100, Cause::lateFirstSound, false}},
+       2.6,
+       {S{Seconds(0), Seconds(2.5), Cause::lateFirstSound}},
+       false},
+      {"first chunk slightly late pads but notes nothing", {{0.05, 100, std::nullopt, false}}, 0.15, {}, false},
+      {"small lateness after audio is not padded",
+       {{0, 100, std::nullopt, false}, {0.18, 100, std::nullopt, false}},
+       0.2,
+       {},
+       false},
+      {"a late chunk's quiet gap stays open below ten seconds",
+       {{0, 100, std::nullopt, false}, {0.4, 100, std::nullopt, false}},
+       0.5,
+       {},
+       false},
+      {"lost audio fills the gap as an overrun and is cleared",
+       {{0, 100, std::nullopt, false}, {0.6, 100, std::nullopt, true}},
+       0.7,
+       {S{Seconds(0.1), Seconds(0.5), Cause::overrun}},
+       false},
+      {"lost audio pads even a small gap but notes no silence",
+       {{0, 100, std::nullopt, false}, {0.15, 100, std::nullopt, true}},
+       0.25,
+       {},
+       true},
+      {"a pending cause wins over lost audio",
+       {{0, 100, std::nullopt, false}, {1.1, 100, Cause::sourceRestart, true}},
+       1.2,
+       {S{Seconds(0.1), Seconds(1.0), Cause::sourceRestart}},
+       true},
+      {"short quiet gaps joining within a second reach ten seconds",
+       {{0, 100, std::nullopt, false},
+        {4.1, 100, std::nullopt, false},
+        {8.2, 100, std::nullopt, false},
+        {12.3, 100, std::nullopt, false}},
+       12.4,
+       {S{Seconds(0.1), Seconds(12.2), Cause::nothingReceived}},
+       false},
+  };
+  for (const auto& c : cases) {
+    auto track = make(1000, "gaps.caf");
+    for (const auto& step : c.steps) {
+      track->pendingCause = step.pendingCause;
+      track->lostAudio = step.lostAudio;
+      auto written = track->write(AudioChunk{0, 1000, constant(step.frames, 0.25f)}, step.start);
+      ASSERT_TRUE(written.has_value()) << c.name;
+      EXPECT_EQ(written->kind, Kind::wrote) << c.name;
+      EXPECT_FALSE(track->pendingCause.has_value()) << c.name << ": a written chunk uses up the cause";
+    }
+    const auto summary = track->summary();
+    EXPECT_DOUBLE_EQ(summary.length.value, c.length) << c.name;
+    EXPECT_EQ(summary.silences, c.listed) << c.name;
+    EXPECT_EQ(track->lostAudio, c.lostAudioAfter) << c.name;
+  }
+}
+
+TEST_F(TrackWriterTest, OverlapsAreTrimmedOrDroppedAndDroppedChunksChangeNothing) {
+  auto track = make(1000);
+  ASSERT_EQ(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 0)->kind, Kind::wrote);
+  struct Case {
+    const char* name;
+    double start;
+    std::size_t frames;
+    Kind kind;
+    std::int64_t framesAdded;
+  };
+  const std::vector<Case> cases{
+      {"wholly behind", 0.2, 300, Kind::behind, 0},
+      {"empty at the written end", 1.0, 0, Kind::conversion, 0},
+      {"half a second before the end loses its first half second", 0.5, 800, Kind::wrote, 300},
+      {"an overlap up to a tenth is appended whole", 1.25, 100, Kind::wrote, 100},
+  };
+  for (const auto& c : cases) {
+    track->pendingCause = Cause::deviceChange;
+    const auto before = track->file().framesWritten();
+    auto written = track->write(AudioChunk{0, 1000, constant(c.frames, 0.5f)}, c.start);
+    ASSERT_TRUE(written.has_value()) << c.name;
+    EXPECT_EQ(written->kind, c.kind) << c.name;
+    EXPECT_EQ(track->file().framesWritten() - before, c.framesAdded) << c.name;
+    EXPECT_EQ(track->pendingCause.has_value(), c.kind != Kind::wrote) << c.name;
+  }
+}
+
+TEST_F(TrackWriterTest, ZeroRunsOfTenSecondsOrMoreAreListedAtTheirStart) {
+  struct Case {
+    const char* name;
+    int zeroSeconds;
+    bool listed;
+  };
+  const std::vector<Case> cases{
+      {"twelve seconds of zeros", 12, true}, {"ten seconds of zeros", 10, true}, {"eight seconds of zeros", 8, false}};
+  for (const auto& c : cases) {
+    auto track = make(1000, "zeros.caf");
+    ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.3f)}, 0));
+    for (int i = 0; i < c.zeroSeconds; ++i)
+      ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.0f)}, 1.0 + i));
+    EXPECT_EQ(track->level(), 0) << c.name;
+    ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.3f)}, 1.0 + c.zeroSeconds));
+    std::vector<RecordingDetails::Silence> expected;
+    if (c.listed) expected.push_back({Seconds(1), Seconds(c.zeroSeconds), Cause::allZeros});
+    EXPECT_EQ(track->summary().silences, expected) << c.name;
+    EXPECT_GT(track->level(), 0.5) << c.name;
+  }
+}
+
+TEST_F(TrackWriterTest, ATrailingZeroRunIsListedWhenTheTrackEnds) {
+  auto track = make(1000);
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.0f)}, i));
+  EXPECT_FALSE(track->hasHeardSound());
+  EXPECT_TRUE(track->summary().silences.empty());
+  track->endZeroRun();
+  EXPECT_EQ(track->summary().silences,
+            (std::vector<RecordingDetails::Silence>{{Seconds(0), Seconds(11), Cause::allZeros}}));
+}
+
+TEST_F(TrackWriterTest, QuietSilencesBeyondFiveHundredAreCountedNotListed) {
+  auto track = make(1000);
+  double t = 0;
+  for (int i = 0; i < 502; ++i) {
+    ASSERT_TRUE(track->pad(t + 10.5, Cause::nothingReceived).value());
+    ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1500, 0.3f)}, t + 10.5));
+    t += 12;
+  }
+  const auto summary = track->summary();
+  // 500 listed, the 501st counted, the 502nd still growing (shown, not yet counted).
+  ASSERT_EQ(summary.silences.size(), 501u);
+  EXPECT_EQ(summary.silencesOmittedCount, 1);
+  EXPECT_EQ(summary.silencesOmittedLength, Seconds(10.5));
+  EXPECT_EQ(summary.silences[499].at, Seconds(499 * 12));
+  EXPECT_EQ(summary.silences[500].at, Seconds(501 * 12));
+}
+
+TEST_F(TrackWriterTest, PaddingToTheWrittenEndOrBeforeWritesNothing) {
+  auto track = make(1000);
+  ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(500, 0.3f)}, 0));
+  for (double to : {0.5, 0.2, 0.0}) {
+    EXPECT_FALSE(track->pad(to, Cause::sourceStopped).value()) << to;
+    EXPECT_EQ(track->file().framesWritten(), 500) << to;
+  }
+  EXPECT_FALSE(track->pad(0.55, Cause::sourceStopped).value()) << "a twentieth is padded without a note";
+  EXPECT_EQ(track->file().framesWritten(), 550);
+  EXPECT_TRUE(track->summary().silences.empty());
+}
+
+TEST_F(TrackWriterTest, OtherRatesAreResampledToTheTrackRateAndTheFileReadsBackInFFmpeg) {
+  auto track = make(16'000);
+  // One second at 48 kHz in ten chunks, then one second at 44.1 kHz, then one at the track rate.
+  for (int i = 0; i < 10; ++i) {
+    auto written = track->write(AudioChunk{0, 48'000, sine(4800, 48'000, 440, 0.5, 4800 * i)}, 0.1 * i);
+    ASSERT_EQ(written->kind, Kind::wrote) << i;
+    EXPECT_TRUE(written->heard);
+  }
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(
+        track->write(AudioChunk{0, 44'100, sine(4410, 44'100, 440, 0.5, 4410 * i)}, track->writtenSeconds())->kind,
+        Kind::wrote);
+  auto last = track->write(AudioChunk{0, 16'000, sine(16'000, 16'000, 440, 0.5)}, track->writtenSeconds());
+  ASSERT_EQ(last->kind, Kind::wrote);
+  EXPECT_NEAR(last->peak, 0.5, 0.001);
+  // The resamplers hold back a few samples of filter delay; no more than that goes missing.
+  EXPECT_NEAR(track->writtenSeconds(), 3.0, 0.01);
+  EXPECT_TRUE(track->summary().silences.empty());
+  // A sine of amplitude 0.5 has an RMS level of about -9 dB.
+  EXPECT_NEAR(track->level(), (20 * std::log10(0.5 / std::sqrt(2.0)) + 60) / 60, 0.01);
+  const auto frames = track->file().framesWritten();
+
+  const auto path = folder_ / "microphone.caf";
+  auto whileOpen = readWithFFmpeg(path);
+  ASSERT_TRUE(whileOpen.has_value()) << "an unfinished track is readable";
+  EXPECT_EQ(whileOpen->frames, frames);
+  ASSERT_TRUE(track->finish());
+  auto finished = readWithFFmpeg(path);
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_EQ(finished->codec, AV_CODEC_ID_PCM_S16LE);
+  EXPECT_EQ(finished->channels, 1);
+  EXPECT_EQ(finished->sampleRate, 16'000);
+  EXPECT_EQ(finished->frames, frames);
+  EXPECT_EQ(track->summary().sampleRate, 16'000);
+}
+
+TEST_F(TrackWriterTest, NonFiniteSamplesDoNotPoisonTheResampler) {
+  auto track = make(16'000);
+  std::vector<float> broken = sine(4800, 48'000, 440, 0.5);
+  broken[100] = NAN;
+  broken[200] = INFINITY;
+  auto first = track->write(AudioChunk{0, 48'000, broken}, 0);
+  ASSERT_EQ(first->kind, Kind::wrote);
+  EXPECT_LT(first->peak, 0.6);
+  auto next = track->write(AudioChunk{0, 48'000, sine(4800, 48'000, 440, 0.5, 4800)}, track->writtenSeconds());
+  ASSERT_EQ(next->kind, Kind::wrote);
+  EXPECT_LT(next->peak, 0.6) << "no full-scale samples after a broken chunk";
+  EXPECT_TRUE(std::isfinite(track->level()));
+}
+
+}  // namespace
