@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/Files.hpp"
+#include "base/SerialQueue.hpp"
+#include "base/UUID.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/ChunkRing.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Capture/SleepGuard.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "packages/formats/FormatFailure.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+// One recording from its start to its end, written into one record folder.
+//
+// Everything the session owns (the audio lanes with their rings and tracks, the live details,
+// the clocks that turn host time into recording time) lives on its own serial queue. The
+// public operations hop onto that queue and wait, except `startAsync`, which does not wait;
+// none of them may be called from the queue itself, and so not from the dependency callbacks.
+// Capture threads only push into the lanes' rings; source events reach the queue without
+// waiting, through weak references.
+//
+// Recording time is the session's own time line: host seconds since the start, minus the time
+// spent in cuts (pauses and sleep). It stands still while a cut is open and never goes below 0.
+// Tracks are written in recording time, so every track is in step with the others.
+class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
+ public:
+  using Source = RecordingDetails::Source;
+
+  struct Dependencies {
+    std::shared_ptr<CaptureEngine> engine;
+    std::shared_ptr<SessionClock> clock;
+    std::shared_ptr<marlowgate::Log> log;
+    std::shared_ptr<SleepGuard> sleepGuard;
+    std::shared_ptr<DiskSpace> disk;
+    base::UUID userID;
+    // The UTC offset in force at a moment; nothing means the machine's own zone.
+    std::function<std::int32_t(base::Clock::WallTime)> utcOffset;
+    std::function<bool()> hasReceivedSystemAudio = [] { return false; };
+    std::function<void()> noteSystemAudioReceived = [] {};
+    std::function<void(const RecordingDetails&, const base::files::Path&)> detailsWritten = [](auto&, auto&) {};
+    std::function<void()> makeRoom = [] {};
+    bool writesOnItsOwn = false;  // run the 50 ms beat timer (the owner may beat with `tick` instead)
+    double countdownSeconds = 60;
+  };
+
+  enum class StopReason { diskFull, writeFailed };
+
+  struct Ending {
+    enum class Kind { finishedAtMaximum, stopped, finished, discarded };
+    Kind kind = Kind::finished;
+    bool byCountdown = false;              // finishedAtMaximum only
+    std::optional<StopReason> stopReason;  // stopped only
+    bool operator==(const Ending&) const = default;
+  };
+
+  struct LimitPrompt {
+    double reachedSeconds = 0;
+    std::int64_t secondsLeft = 0;
+    bool operator==(const LimitPrompt&) const = default;
+  };
+
+  struct Snapshot {
+    enum class Activity { none, recording, paused };
+    Activity activity = Activity::none;
+    double elapsed = 0;
+    std::map<Source, double> levels;
+    double sleptSeconds = 0;
+    std::set<Source> stoppedSources;
+    bool systemAudioSeemsRefused = false;
+    std::optional<LimitPrompt> limit;
+    std::optional<Ending> ending;
+    bool operator==(const Snapshot&) const = default;
+  };
+
+  // Failures of the start: a file could not be made, or the first details could not be written.
+  struct StartFailure {
+    std::optional<base::files::FileError> file;
+    std::optional<marlowgate::FormatFailure> details;
+  };
+
+  static constexpr double beatSeconds = 0.05;
+  static constexpr double housekeepingSeconds = 10;
+  static constexpr double unseenSleepSeconds = 5;
+  static constexpr std::int64_t diskFullBytes = 50'000'000;  // below this the recording stops
+  static constexpr double restartAfterSeconds = 3;
+  static constexpr double restartSpacingSeconds = 5;
+  static constexpr double lostAfterSeconds = 10;
+  static constexpr double defaultTrackRate = 48'000;
+
+  // Touches nothing on disk.
+  static std::shared_ptr<RecordingSession> make(base::files::Path folder, Dependencies dependencies);
+  ~RecordingSession();
+
+  const base::UUID& id() const { return id_; }
+  const base::files::Path& folder() const { return folder_; }
+
+  // Schedules the start and returns at once; `done` is called on the session's queue.
+  void startAsync(bool microphone, bool systemAudio,
+                  std::function<void(std::expected<void, StartFailure>)> done = nullptr);
+  // The same, waiting for the outcome.
+  std::expected<void, StartFailure> start(bool microphone, bool systemAudio);
+
+  void tick();
+  double elapsed();
+  std::map<Source, double> trackLengths();
+  RecordingDetails currentDetails();
+  void edit(const std::function<void(RecordingDetails&)>& change);
+  Snapshot snapshot();
+
+  void setMaximum(double seconds);
+  void extend(double seconds);
+  RecordingDetails finish(RecordingDetails::EndReason reason);
+  void discard();
+
+  void pause();
+  void resume();
+  void systemWillSleep();
+  void systemDidWake();
+  void screenLocked();
+  void screenUnlocked();
+
+ private:
+  struct Lane;
+  struct Cut {
+    double host;
+    base::Clock::WallTime wall;
+    RecordingDetails::Cut::Cause cause;
+  };
+
+  RecordingSession(base::files::Path folder, Dependencies dependencies);
+
+  std::expected<void, StartFailure> begin(bool microphone, bool systemAudio);
+  void stopEverythingStarted();
+  std::optional<SourceFormat> startSource(Lane& lane, double at,
+                                          std::optional<RecordingDetails::Device::Reason> reason);
+  void handle(const std::shared_ptr<Lane>& lane, const SourceEvent& event);
+
+  void startWriter();
+  void stopWriter();
+  void work();
+  void drain();
+  void watch(double host);
+  void watchSystemAudio(double host);
+  void checkMaximum();
+  std::expected<void, marlowgate::FormatFailure> writeDetails();
+
+  void beginCut(RecordingDetails::Cut::Cause cause);
+  void endCut(double wallLength);
+  void woke(double seconds);
+  void failWriting(const base::files::FileError& error);
+  void failDetails(marlowgate::FormatFailure failure);
+  void end(Ending ending, RecordingDetails::EndReason reason);
+
+  double recordingTime() const;
+  double recordingTime(double host) const;
+  Timestamp stamp(base::Clock::WallTime wall) const;
+  bool hasEnded() const { return ending_.has_value(); }
+  void raise(ErrorCode code);
+
+  const base::files::Path folder_;
+  const Dependencies dependencies_;
+  const base::UUID id_;
+  std::unique_ptr<base::SerialQueue> queue_;
+
+  std::vector<std::shared_ptr<Lane>> lanes_;
+  RecordingDetails details_;
+  double startHost_ = 0;
+  double cutSeconds_ = 0;
+  std::optional<Cut> openCut_;
+  std::optional<std::pair<double, base::Clock::WallTime>> lastTick_;
+  double lastHousekeeping_ = 0;
+  std::uint64_t writerGeneration_ = 0;
+  bool writerRunning_ = false;
+  double sleptSeconds_ = 0;
+  std::optional<double> systemStartedAt_;
+  bool toldSystemSilent_ = false;
+  std::optional<Ending> ending_;
+  bool isStarted_ = false;
+  std::optional<double> maximumSetting_;
+  double extendedBy_ = 0;
+  std::optional<double> deadline_;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "core/Capture/CAFWriter.hpp"
+#include "core/Capture/ChunkRing.hpp"
+#include "core/Capture/RecordingSession.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using marlowgate::Seconds;
+using Source = RecordingDetails::Source;
+using Cause = RecordingDetails::Silence::Cause;
+using Ending = RecordingSession::Ending;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+class SilentSystemLog : public marlowgate::SystemLog {
+ public:
+  bool isEnabled(marlowgate::LogLevel) const override { return false; }
+  void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
+};
+
+// A source the test drives by hand: it fails or starts as told and hands its ring to the test.
+class FakeSource final : public AudioSource {
+ public:
+  std::expected<SourceFormat, SourceFailure> result = SourceFormat{48'000, AudioDeviceKind::builtIn};
+  std::shared_ptr<ChunkRing> ring;
+  EventHandler onEvent;
+  int starts = 0;
+  int stops = 0;
+  bool running = false;
+
+  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler handler) override {
+    ++starts;
+    if (!result) return std::unexpected(result.error());
+    ring = std::move(into);
+    onEvent = std::move(handler);
+    running = true;
+    return result;
+  }
+  void stop() override {
+    ++stops;
+    running = false;
+    ring.reset();
+    onEvent = nullptr;
+  }
+};
+
+// The same source object comes back for every start of a lane, so the test sees all its starts.
+class FakeEngine final : public CaptureEngine {
+ public:
+  std::shared_ptr<FakeSource> microphone = std::make_shared<FakeSource>();
+  std::shared_ptr<FakeSource> system = std::make_shared<FakeSource>();
+
+  MicrophonePermission microphonePermission() const override { return MicrophonePermission::allowed; }
+  bool requestMicrophonePermission() override { return true; }
+  std::shared_ptr<AudioSource> makeSource(RecordingSource source) override {
+    return source == RecordingSource::microphone ? microphone : system;
+  }
+  bool hasBuiltInInput() const override { return true; }
+  ScreenPermission screenPermission() const override { return ScreenPermission::notGranted; }
+  void requestScreenPermission() override {}
+  std::shared_ptr<ScreenSource> makeScreenSource() override { return nullptr; }
+  CameraPermission cameraPermission() const override { return CameraPermission::refused; }
+  bool requestCameraPermission() override { return false; }
+  std::vector<CameraDevice> cameras() const override { return {}; }
+  std::shared_ptr<CameraSource> makeCameraSource() override { return nullptr; }
+};
+
+class FakeDisk final : public DiskSpace {
+ public:
+  std::optional<std::int64_t> free = 100'000'000'000;
+  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override { return free; }
+};
+
+class CountingSleepGuard final : public SleepGuard {
+ public:
+  bool held = false;
+  int holds = 0;
+  void hold() override {
+    held = true;
+    ++holds;
+  }
+  void release() override { held = false; }
+};
+
+class RecordingSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-session-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    folder_ = root_ / "recordings" / "one";
+  }
+  void TearDown() override {
+    session_.reset();
+    fs::remove_all(root_);
+  }
+
+  std::shared_ptr<RecordingSession> make(double countdown = 60) {
+    RecordingSession::Dependencies d;
+    d.engine = engine_;
+    d.clock = std::make_shared<SystemClock>(clock_);
+    d.log = log_;
+    d.sleepGuard = guard_;
+    d.disk = disk_;
+    d.userID = base::UUID::random();
+    d.utcOffset = [](base::Clock::WallTime) { return 0; };
+    d.countdownSeconds = countdown;
+    session_ = RecordingSession::make(folder_, d);
+    return session_;
+  }
+
+  double host() const { return std::chrono::duration<double>(clock_->uptime()).count(); }
+  void advance(double s) {
+    clock_->advance(std::chrono::duration_cast<base::Clock::Duration>(std::chrono::duration<double>(s)));
+  }
+
+  // `length` seconds of a tone starting at host time `at`, in chunks of 0.1 s.
+  static void push(FakeSource& source, double at, double length, double rate = 48'000, float amplitude = 0.5f) {
+    const auto frames = std::size_t(rate / 10);
+    for (double t = 0; t < length - 1e-9; t += 0.1) {
+      std::vector<float> samples(frames);
+      for (std::size_t i = 0; i < frames; ++i) samples[i] = amplitude * float(std::sin(double(i) * 0.05));
+      ASSERT_TRUE(source.ring->push(at + t, rate, samples));
+    }
+  }
+
+  bool logged(const std::string& code) const {
+    std::lock_guard lock(linesMutex_);
+    for (const auto& line : lines_)
+      if (line.code == code) return true;
+    return false;
+  }
+  std::string lineText(const std::string& code) const {
+    std::lock_guard lock(linesMutex_);
+    for (const auto& line : lines_)
+      if (line.code == code) return line.text();
+    return {};
+  }
+
+  fs::path root_;
+  fs::path folder_;
+  std::shared_ptr<FakeEngine> engine_ = std::make_shared<FakeEngine>();
+  std::shared_ptr<base::ManualClock> clock_ = std::make_shared<base::ManualClock>();
+  std::shared_ptr<CountingSleepGuard> guard_ = std::make_shared<CountingSleepGuard>();
+  std::shared_ptr<FakeDisk> disk_ = std::make_shared<FakeDisk>();
+  mutable std::mutex linesMutex_;
+  std::vector<marlowgate::LogLine> lines_;
+  std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
+      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
+      [this](const marlowgate::LogLine& line) {
+        std::lock_guard lock(linesMutex_);
+        lines_.push_back(line);
+      },
+      std::make_shared<SilentSystemLog>());
+  std::shared_ptr<RecordingSession> session_;
+};
+
+TEST_F(RecordingSessionTest, TheStartMakesBothTracksAtTheRightRatesWithTheirFirstCauses) {
+  struct Case {
+    const char* name;
+    bool microphone, system;
+    std::expected<SourceFormat, SourceFailure> microphoneStart;
+    double microphoneRate, systemRate;
+    std::vector<Source> atStart;
+    Cause microphoneCause, systemCause;
+  };
+  const std::vector<Case> cases{
+      {"microphone only",
+       true,
+       false,
+       SourceFormat{16'000, AudioDeviceKind::usb},
+       16'000,
+       48'000,
+       {Source::microphone},
+       Cause::lateFirstSound,
+       Cause::sourceOff},
+      {"both off",
+       false,
+       false,
+       SourceFormat{16'000, AudioDeviceKind::usb},
+       48'000,
+       48'000,
+       {},
+       Cause::sourceOff,
+       Cause::sourceOff},
+      {"microphone fails to start",
+       true,
+       true,
+       std::unexpected(SourceFailure{7}),
+       48'000,
+       48'000,
+       {Source::microphone, Source::system},
+       Cause::lateFirstSound,
+       Cause::lateFirstSound},
+      {"microphone reports rate 0",
+       true,
+       false,
+       SourceFormat{0, AudioDeviceKind::builtIn},
+       48'000,
+       48'000,
+       {Source::microphone},
+       Cause::lateFirstSound,
+       Cause::sourceOff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    engine_->microphone->result = c.microphoneStart;
+    auto session = make();
+    advance(5);
+    const auto startWall = clock_->now();
+    ASSERT_TRUE(session->start(c.microphone, c.system).has_value());
+    ASSERT_TRUE(fs::is_directory(folder_)) << "missing parent folders are made";
+    EXPECT_EQ(CAFWriter::inspect(folder_ / "microphone.caf")->sampleRate, c.microphoneRate);
+    EXPECT_EQ(CAFWriter::inspect(folder_ / "system.caf")->sampleRate, c.systemRate);
+    auto written = DetailsStore::read(folder_);
+    ASSERT_TRUE(written.has_value()) << "the first details are on disk";
+    EXPECT_EQ(written->sourcesAtStart, c.atStart);
+    EXPECT_EQ(written->startedAt.date(), startWall);
+    EXPECT_EQ(written->createdAt, written->startedAt);
+    EXPECT_TRUE(guard_->held);
+    if (!c.microphoneStart) {
+      EXPECT_NE(lineText("capture.source_error").find("status=7"), std::string::npos);
+    }
+    advance(2);
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+    ASSERT_EQ(final.tracks.size(), 2u);
+    ASSERT_EQ(final.tracks[0].silences.size(), 1u);
+    EXPECT_EQ(final.tracks[0].silences[0].cause, c.microphoneCause);
+    EXPECT_EQ(final.tracks[1].silences[0].cause, c.systemCause);
+    EXPECT_EQ(final.length, Seconds(2));
+    EXPECT_FALSE(guard_->held);
+  }
+}
+
+TEST_F(RecordingSessionTest, AStartThatFailsStopsWhatItStartedAndReleasesTheSleepGuard) {
+  struct Case {
+    const char* name;
+    const char* blocked;  // a folder put where this file must go
+    bool detailsFailure;
+  };
+  const std::vector<Case> cases{{"system track cannot be made", "system.caf", false},
+                                {"details cannot be written", "details.json", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    auto session = make();
+    fs::create_directories(folder_ / c.blocked / "inside");
+    auto started = session->start(true, false);
+    ASSERT_FALSE(started.has_value());
+    EXPECT_EQ(started.error().details.has_value(), c.detailsFailure);
+    EXPECT_EQ(engine_->microphone->starts, 1);
+    EXPECT_FALSE(engine_->microphone->running) << "no source keeps recording after a failed start";
+    EXPECT_FALSE(guard_->held);
+    EXPECT_FALSE(logged("capture.started"));
+  }
+}
+
+TEST_F(RecordingSessionTest, BeatsDrainTheRingsIntoTracksInRecordingTimeAndFinishEndsThemTogether) {
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, true));
+  // Microphone from 1.2 s, system audio from 0.7 s; a chunk from before the start is dropped.
+  push(*engine_->microphone, start - 0.5, 0.3);
+  push(*engine_->microphone, start + 1.2, 1.0);
+  push(*engine_->system, start + 0.7, 1.5);
+  advance(2.3);
+  session->tick();
+  const auto lengths = session->trackLengths();
+  EXPECT_NEAR(lengths.at(Source::microphone), 2.2, 1e-9);
+  EXPECT_NEAR(lengths.at(Source::system), 2.2, 1e-9);
+  EXPECT_EQ(session->currentDetails().firstSoundOffset, Seconds(-0.5));
+  EXPECT_GT(session->snapshot().levels.at(Source::microphone), 0.5);
+  advance(0.5);
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_EQ(final.length, Seconds(2.8));
+  EXPECT_EQ(final.state, RecordingDetails::State::finished);
+  for (const char* name : {"microphone.caf", "system.caf"})
+    EXPECT_EQ(CAFWriter::inspect(folder_ / name)->frames, 134'400) << name;
+  // The 0.6 s tail is padded but, being short and quiet, not listed.
+  EXPECT_EQ(final.tracks[0].silences,
+            (std::vector<RecordingDetails::Silence>{{Seconds(0), Seconds(1.2), Cause::lateFirstSound}}));
+  EXPECT_EQ(
+      final.tracks[0].devices,
+      (std::vector<RecordingDetails::Device>{{Seconds(0), RecordingDetails::Device::Kind::builtIn, std::nullopt}}));
+  EXPECT_FALSE(engine_->microphone->running);
+  EXPECT_EQ(DetailsStore::read(folder_)->state, RecordingDetails::State::finished);
+  EXPECT_EQ(session->snapshot().ending, (Ending{Ending::Kind::finished, false, std::nullopt}));
+}
+
+TEST_F(RecordingSessionTest, APauseStopsTheSourcesAndItsTimeIsLeftOutOfTheRecording) {
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, false));
+  push(*engine_->microphone, start, 2.0);
+  advance(2);
+  session->pause();
+  EXPECT_FALSE(engine_->microphone->running);
+  EXPECT_FALSE(guard_->held);
+  EXPECT_EQ(session->snapshot().activity, RecordingSession::Snapshot::Activity::paused);
+  advance(30);
+  EXPECT_NEAR(session->elapsed(), 2.0, 1e-9) << "recording time stands still in a cut";
+  session->tick();
+  session->resume();
+  EXPECT_TRUE(engine_->microphone->running);
+  EXPECT_EQ(engine_->microphone->starts, 2);
+  EXPECT_TRUE(guard_->held);
+  push(*engine_->microphone, host() + 0.5, 1.0);
+  advance(1.5);
+  session->tick();
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_EQ(final.length, Seconds(3.5));
+  ASSERT_EQ(final.cuts.size(), 1u);
+  EXPECT_EQ(final.cuts[0], (RecordingDetails::Cut{Seconds(2), Seconds(30), RecordingDetails::Cut::Cause::pause}));
+  ASSERT_FALSE(final.tracks[0].silences.empty());
+  EXPECT_EQ(final.tracks[0].silences[0], (RecordingDetails::Silence{Seconds(2), Seconds(0.5), Cause::sourceRestart}));
+}
+
+TEST_F(RecordingSessionTest, FinishingAPausedRecordingClosesTheCutWithoutRestartingSources) {
+  auto session = make();
+  ASSERT_TRUE(session->start(true, false));
+  advance(4);
+  session->pause();
+  advance(120);
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_EQ(engine_->microphone->starts, 1);
+  ASSERT_EQ(final.cuts.size(), 1u);
+  EXPECT_EQ(final.cuts[0].wallLength, Seconds(120));
+  EXPECT_EQ(final.length, Seconds(4));
+}
+
+TEST_F(RecordingSessionTest, AnUnreportedSleepOfMoreThanFiveSecondsBecomesACut) {
+  struct Case {
+    const char* name;
+    int sleptSeconds;
+    bool paused;
+    std::size_t cuts;
+  };
+  const std::vector<Case> cases{
+      {"six seconds", 6, false, 1}, {"five seconds", 5, false, 0}, {"while paused", 6, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    auto session = make();
+    ASSERT_TRUE(session->start(true, false));
+    advance(1);
+    session->tick();
+    if (c.paused) session->pause();
+    clock_->sleepThrough(seconds(c.sleptSeconds));
+    session->tick();
+    const auto details = session->currentDetails();
+    EXPECT_EQ(details.cuts.size(), c.cuts);
+    EXPECT_EQ(details.systemEvents.size(), c.cuts);
+    if (c.cuts) {
+      EXPECT_EQ(details.cuts[0].cause, RecordingDetails::Cut::Cause::sleep);
+      EXPECT_NEAR(session->snapshot().sleptSeconds, c.sleptSeconds, 1e-6);
+      EXPECT_EQ(engine_->microphone->starts, 2) << "the source starts again after the sleep";
+    }
+  }
+}
+
+TEST_F(RecordingSessionTest, ASilentMicrophoneIsRestartedAfterThreeSecondsAndReportedLostAfterTen) {
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, false));
+  push(*engine_->microphone, start, 1.0);
+  for (int i = 0; i < 20 * 13; ++i) {
+    advance(0.05);
+    session->tick();
+  }
+  // Silent since 1.0 s: restarted at 4.0 s and, five seconds later, at 9.0 s; lost at 11.0 s.
+  EXPECT_EQ(engine_->microphone->starts, 3);
+  EXPECT_TRUE(logged("capture.source_restarted"));
+  EXPECT_TRUE(logged("capture.device_lost"));
+  const auto details = session->currentDetails();
+  ASSERT_EQ(details.errors.size(), 1u);
+  EXPECT_EQ(details.errors[0].code, "capture.device_lost");
+  EXPECT_NEAR(details.errors[0].at.value, 11.0, 0.06);
+  EXPECT_EQ(session->snapshot().stoppedSources, std::set<Source>{Source::microphone});
+  // Sound again: the gap is marked as the source having stopped and the warning goes.
+  push(*engine_->microphone, host(), 0.5);
+  advance(0.6);
+  session->tick();
+  EXPECT_TRUE(session->snapshot().stoppedSources.empty());
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  bool stoppedGap = false;
+  for (const auto& s : final.tracks[0].silences) stoppedGap = stoppedGap || s.cause == Cause::sourceStopped;
+  EXPECT_TRUE(stoppedGap);
+}
+
+TEST_F(RecordingSessionTest, SystemAudioThatFailsOrNeverArrivesIsReportedOnce) {
+  struct Case {
+    const char* name;
+    bool startFails;
+    bool receivedBefore;
+    std::vector<std::string> codes;
+  };
+  const std::vector<Case> cases{
+      // A failing source is tried again every 5 s, so it is reported as lost, not as silent.
+      {"source fails to start", true, false, {"capture.device_lost"}},
+      {"source runs but nothing arrives", false, false, {"capture.system_audio_silent"}},
+      {"nothing arrives on a computer that had system audio before", false, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    if (c.startFails) engine_->system->result = std::unexpected(SourceFailure{-1});
+    std::shared_ptr<RecordingSession> session;
+    RecordingSession::Dependencies deps;
+    deps.engine = engine_;
+    deps.clock = std::make_shared<SystemClock>(clock_);
+    deps.log = log_;
+    deps.sleepGuard = guard_;
+    deps.disk = disk_;
+    deps.utcOffset = [](base::Clock::WallTime) { return 0; };
+    deps.hasReceivedSystemAudio = [received = c.receivedBefore] { return received; };
+    session_ = session = RecordingSession::make(folder_, deps);
+    ASSERT_TRUE(session->start(false, true));
+    for (int i = 0; i < 20 * 12; ++i) {
+      advance(0.05);
+      session->tick();
+    }
+    if (c.startFails) {
+      EXPECT_GE(engine_->system->starts, 3);
+    }
+    std::vector<std::string> codes;
+    for (const auto& e : session->currentDetails().errors) codes.push_back(e.code);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(session->snapshot().systemAudioSeemsRefused, !c.startFails && !c.receivedBefore);
+  }
+}
+
+TEST_F(RecordingSessionTest, TheMaximumStartsACountdownThatEndsTheRecordingUnlessExtended) {
+  auto session = make(5);
+  ASSERT_TRUE(session->start(true, false));
+  session->setMaximum(10);
+  auto beatUntil = [&](double t) {
+    while (session->elapsed() < t && !session->snapshot().ending) {
+      advance(0.05);
+      session->tick();
+    }
+  };
+  beatUntil(10);
+  auto details = session->currentDetails();
+  ASSERT_TRUE(details.maximumSeconds.has_value());
+  EXPECT_NEAR(details.maximumSeconds->value, 10, 0.051);
+  advance(0.5);
+  ASSERT_TRUE(session->snapshot().limit.has_value());
+  EXPECT_EQ(session->snapshot().limit->secondsLeft, 5) << "4.5 s left, rounded up";
+  session->extend(0);
+  EXPECT_TRUE(session->currentDetails().maximumSeconds.has_value()) << "extending by nothing changes nothing";
+  session->extend(20);
+  details = session->currentDetails();
+  EXPECT_FALSE(details.maximumSeconds.has_value());
+  ASSERT_EQ(details.extensions.size(), 1u);
+  EXPECT_FALSE(session->snapshot().limit.has_value());
+  beatUntil(29.9);
+  EXPECT_FALSE(session->snapshot().ending.has_value());
+  beatUntil(100);
+  EXPECT_EQ(session->snapshot().ending, (Ending{Ending::Kind::finishedAtMaximum, true, std::nullopt}));
+  const auto final = session->currentDetails();
+  EXPECT_EQ(final.endReason, RecordingDetails::EndReason::maximum);
+  EXPECT_GE(final.length.value, 35.0);
+  EXPECT_LT(final.length.value, 35.1);
+}
+
+TEST_F(RecordingSessionTest, LowDiskSpaceEndsTheRecordingAtHousekeeping) {
+  struct Case {
+    std::int64_t free;
+    bool stops;
+  };
+  for (const auto& c : std::vector<Case>{{50'000'000, false}, {49'999'999, true}}) {
+    SCOPED_TRACE(c.free);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    disk_->free = c.free;
+    auto session = make();
+    ASSERT_TRUE(session->start(true, false));
+    advance(10);
+    session->tick();
+    EXPECT_EQ(session->snapshot().ending.has_value(), c.stops);
+    if (c.stops) {
+      const auto details = DetailsStore::read(folder_);
+      EXPECT_EQ(details->endReason, RecordingDetails::EndReason::diskFull);
+      ASSERT_FALSE(details->errors.empty());
+      EXPECT_EQ(details->errors.back().code, "capture.disk_full");
+      EXPECT_FALSE(engine_->microphone->running);
+    }
+  }
+}
+
+TEST_F(RecordingSessionTest, ADiscardedRecordingStopsEverythingAndIsNoLongerARecordingFolder) {
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, true));
+  push(*engine_->microphone, start, 1.0);
+  advance(1);
+  session->tick();
+  session->discard();
+  EXPECT_FALSE(engine_->microphone->running);
+  EXPECT_FALSE(engine_->system->running);
+  EXPECT_FALSE(guard_->held);
+  EXPECT_FALSE(fs::exists(folder_ / "details.json")) << "a scan must not find it again";
+  // The track files are closed with their real sizes.
+  auto bytes = base::files::readFile(folder_ / "microphone.caf").value();
+  std::int64_t size = 0;
+  for (int i = 0; i < 8; ++i) size = (size << 8) | bytes.at(56 + i);
+  EXPECT_EQ(size, 48'000 * 2 + 4);
+  EXPECT_EQ(session->snapshot().ending, (Ending{Ending::Kind::discarded, false, std::nullopt}));
+  session->discard();
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_EQ(final.state, RecordingDetails::State::recording) << "nothing ends a discarded recording again";
+}
+
+}  // namespace
