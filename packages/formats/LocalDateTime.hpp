@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,3 +33,10 @@ struct LocalDateTime {
 };
 
 }  // namespace marlowgate
+
+template <>
+struct std::hash<marlowgate::LocalDateTime> {
+  std::size_t operator()(const marlowgate::LocalDateTime& value) const noexcept {
+    return std::hash<std::int64_t>{}(value.secondsSinceEpoch());
+  }
+};

@@ -95,8 +95,17 @@ JSONValue writeValue(const T& value, CodingState& state, const FieldPath& at) {
       number = static_cast<double>(value);
     if (!std::isfinite(number)) state.fail(FormatFailure::couldNotWrite, at);
     return JSONValue(number);
-  } else if constexpr (std::is_same_v<T, base::UUID> || std::is_same_v<T, Timestamp> ||
-                       std::is_same_v<T, LocalDateTime>) {
+  } else if constexpr (std::is_same_v<T, Timestamp> || std::is_same_v<T, LocalDateTime>) {
+    // A moment beyond the years 1 to 9999 has a text that no reader accepts: refuse to write it.
+    LocalDateTime local;
+    if constexpr (std::is_same_v<T, Timestamp>)
+      local = value.local();
+    else
+      local = value;
+    if (!LocalDateTime::fromFields(local.year, local.month, local.day, local.hour, local.minute, local.second))
+      state.fail(FormatFailure::couldNotWrite, at);
+    return JSONValue(value.text());
+  } else if constexpr (std::is_same_v<T, base::UUID>) {
     return JSONValue(value.text());
   } else if constexpr (HasTextCases<T>) {
     return JSONValue(caseText(value));

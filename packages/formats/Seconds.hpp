@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 
 namespace marlowgate {
 
@@ -27,3 +28,11 @@ struct Seconds {
 double roundedToMilliseconds(double seconds);
 
 }  // namespace marlowgate
+
+template <>
+struct std::hash<marlowgate::Seconds> {
+  // 0 and -0 are equal and must hash alike.
+  std::size_t operator()(const marlowgate::Seconds& value) const noexcept {
+    return std::hash<double>{}(value.value == 0 ? 0.0 : value.value);
+  }
+};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,3 +38,11 @@ struct Timestamp {
 };
 
 }  // namespace marlowgate
+
+// Both fields take part: the same moment at two offsets hashes differently.
+template <>
+struct std::hash<marlowgate::Timestamp> {
+  std::size_t operator()(const marlowgate::Timestamp& value) const noexcept {
+    return std::hash<std::int64_t>{}(value.millisecondsSince1970) * 31 + std::hash<std::int32_t>{}(value.offsetSeconds);
+  }
+};

@@ -216,3 +216,40 @@ TEST(ObjectCoding, EnumsWithTheirOwnTextFunctionsCodeThroughATextCodec) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjectCoding, TimesWhoseTextCouldNotBeReadBackAreNotWritten) {
+  using marlowgate::LocalDateTime;
+  using marlowgate::Timestamp;
+  struct Case {
+    Timestamp stamp;
+    bool writable;
+  };
+  const Case cases[] = {
+      {{253'402'300'799'999, 0}, true},      // 9999-12-31T23:59:59.999
+      {{253'402'300'799'999, 3600}, false},  // one hour later locally: year 10000
+      {{-62'135'596'800'000, 0}, true},      // 0001-01-01
+      {{-62'135'596'800'000, -60}, false},   // year 0 locally
+      {{std::numeric_limits<std::int64_t>::max(), 0}, false},
+  };
+  for (const auto& c : cases) {
+    auto json = toJSON(c.stamp);
+    EXPECT_EQ(json.has_value(), c.writable) << c.stamp.text();
+    if (json) {
+      EXPECT_EQ(fromJSON<Timestamp>(*json), c.stamp);
+    }
+  }
+  EXPECT_FALSE(toJSON(LocalDateTime{2025, 2, 29, 0, 0, 0}));
+  EXPECT_EQ(toJSON(LocalDateTime{2024, 2, 29, 0, 0, 0}), JSONValue("2024-02-29T00:00:00"));
+}
+
+TEST(ObjectCoding, EqualTimeValuesHashAlike) {
+  using marlowgate::Seconds;
+  using marlowgate::Timestamp;
+  EXPECT_EQ(std::hash<Seconds>{}(Seconds(0.0)), std::hash<Seconds>{}(Seconds(-0.0)));
+  EXPECT_EQ(std::hash<Seconds>{}(Seconds(1.0004)), std::hash<Seconds>{}(Seconds(1.0)));
+  EXPECT_NE(std::hash<Timestamp>{}(Timestamp{1000, 0}), std::hash<Timestamp>{}(Timestamp{1000, 3600}));
+}
+
+}  // namespace
