@@ -6,11 +6,10 @@
 namespace marlowgate {
 
 double roundedToMilliseconds(double seconds) {
-  if (!std::isfinite(seconds)) return seconds;
-  double milliseconds = std::round(seconds * 1000);
-  // Far beyond any length of time we meet, the scaled value no longer has a fraction anyway.
-  if (!std::isfinite(milliseconds)) return seconds;
-  return milliseconds / 1000;
+  // From 2^53 milliseconds on, a double holds nothing finer than a millisecond, and scaling there
+  // and back would move the value to a neighbouring double (1e20 would become 9.999999999999998e19).
+  if (!std::isfinite(seconds) || std::fabs(seconds) * 1000 >= 0x1p53) return seconds;
+  return std::round(seconds * 1000) / 1000;
 }
 
 Seconds::Seconds(double seconds) : value(roundedToMilliseconds(seconds)) {}

@@ -207,6 +207,13 @@ TEST(Seconds, HoldsWholeMillisecondsRoundedHalvesAwayFromZero) {
   EXPECT_EQ(Seconds(1.0004), Seconds(1.0));
 }
 
+TEST(Seconds, ValuesWithoutRoomForAFractionAreLeftExactlyAsTheyAre) {
+  const double unchanged[] = {1e20, -1e20, 0x1p53 / 1000, 1.7976931348623157e308, 9007199254740.993};
+  for (double value : unchanged) EXPECT_EQ(Seconds(value).value, value) << value;
+  EXPECT_EQ(marlowgate::roundedToMilliseconds(1e20), 1e20);
+  EXPECT_EQ(Seconds(9007199254740.0004).value, 9007199254740.0);  // just below: still rounded
+}
+
 TEST(Seconds, HugeAndNonFiniteValuesPassThroughAndClampAsMilliseconds) {
   constexpr auto max = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(Seconds(1e300).value, 1e300);
