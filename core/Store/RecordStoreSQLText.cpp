@@ -65,11 +65,14 @@ std::string literal(const SQLValue& value) {
 }
 
 // Replaying a text may only make and fill this one file: no other database may be attached and no
-// pragma but the version may be set.
-int authorize(void*, int action, const char* first, const char*, const char*, const char*) {
+// pragma but the version may be used. The full-text table reads data_version itself, which
+// changes nothing, so that one may be read.
+int authorize(void*, int action, const char* name, const char* argument, const char*, const char*) {
   if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
-  if (action == SQLITE_PRAGMA && (!first || std::string_view(first) != "user_version")) return SQLITE_DENY;
-  return SQLITE_OK;
+  if (action != SQLITE_PRAGMA) return SQLITE_OK;
+  const std::string_view pragma = name ? name : "";
+  if (pragma == "user_version" || (pragma == "data_version" && !argument)) return SQLITE_OK;
+  return SQLITE_DENY;
 }
 
 bool liesInside(const std::filesystem::path& file, const std::filesystem::path& folder) {

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "core/Store/tests/StoreFixture.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using namespace tallowmere::testing;
+
+class Devices : public StoreFixture {
+ protected:
+  static StoredEvent event(std::string name, marlowgate::JSONObject properties = {}) {
+    return {std::move(name),  at(500, 0),           uuid(77), "2.1", "210", "12", "x86_64", "en_GB", "",
+            "app.tallowmere", std::move(properties)};
+  }
+};
+
+TEST_F(Devices, EventsAreCopiedInOrderWithSortedPropertiesAndTheirOwnIds) {
+  store_->recordEvent(event("export_completed", {{"withRecording", true}, {"format", "markdown"}}));
+  store_->recordEvent(event("terms_accepted"));
+  store_->recordEvent(event("terms_accepted"));
+  store_->waitForWrites();
+  auto events = store_->storedEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0]["name"], "export_completed");
+  EXPECT_EQ(events[0]["properties"], R"({"format":"markdown","withRecording":true})");
+  EXPECT_EQ(events[1]["properties"], "{}");
+  EXPECT_EQ(events[0]["deviceID"], storeDevice.text());
+  EXPECT_EQ(events[0]["at"], at(500, 0).text());
+  EXPECT_EQ(events[0]["installID"], uuid(77).text());
+  EXPECT_EQ(events[0].size(), 12u);
+  EXPECT_EQ(value("SELECT count(DISTINCT id) FROM events"), SQLValue(3));
+  EXPECT_EQ(store_->counts().events, 3);
+}
+
+TEST_F(Devices, OnlyTheFirstFailedEventIsLogged) {
+  exec("DROP TABLE events");
+  store_->recordEvent(event("a"));
+  store_->recordEvent(event("b"));
+  store_->waitForWrites();
+  EXPECT_EQ(log_->count("storage.store_write_failed"), 1);
+  EXPECT_TRUE(store_->storedEvents().empty());
+}
+
+TEST_F(Devices, TheFirstLaunchMakesTheRowAndLaterOnesRefreshIt) {
+  ASSERT_EQ(store_->touchDevice("mac", "Ada's laptop", at(100)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->devices(),
+            (std::vector<RecordStore::Device>{{storeDevice, "mac", "Ada's laptop", at(100), at(100)}}));
+  ASSERT_EQ(store_->touchDevice("desktop", "Workstation", at(900)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->devices(),
+            (std::vector<RecordStore::Device>{{storeDevice, "desktop", "Workstation", at(100), at(900)}}));
+  EXPECT_EQ(value("SELECT createdAt FROM devices"), SQLValue(at(100).text()));
+  EXPECT_EQ(value("SELECT updatedAt FROM devices"), SQLValue(at(900).text()));
+  exec("INSERT INTO devices (id, kind) VALUES ('not-an-id', 'web')");
+  EXPECT_EQ(store_->devices().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using namespace tallowmere::testing;
+
+class SQLText : public StoreFixture {
+ protected:
+  std::vector<std::string> inserts(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      auto end = text.find('\n', start);
+      while (end != std::string::npos && end > 0 && text[end - 1] == '\r') end = text.find('\n', end + 1);
+      auto line = text.substr(start, end - start);
+      if (line.starts_with("INSERT INTO")) lines.push_back(line);
+      start = end + 1;
+    }
+    return lines;
+  }
+};
+
+TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
+  exec("DELETE FROM store");
+  std::string expected;
+  for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
+  expected += "PRAGMA user_version = 13;\n";
+  EXPECT_EQ(store_->sqlText(), expected);
+}
+
+TEST_F(SQLText, WritesEachValueByItsStorageClass) {
+  struct Case {
+    SQLValue value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {SQLValue("Ada's notes"), "'Ada''s notes'"},
+      {SQLValue("one\ntwo"), "'one'||char(10)||'two'"},
+      {SQLValue("\n"), "''||char(10)||''"},
+      {SQLValue("crlf\r\nstays"), "'crlf\r\nstays'"},
+      {SQLValue(""), "''"},
+      {SQLValue(12.0), "12.0"},
+      {SQLValue(-3.0), "-3.0"},
+      {SQLValue(12.5), "12.5"},
+      {SQLValue(0.25), "0.25"},
+      {SQLValue(1e16), "1e+16"},
+      {SQLValue(std::int64_t{-42}), "-42"},
+      {SQLValue(base::Bytes{0x00, 0xAB}), "X'00AB'"},
+      {SQLValue(base::Bytes{}), "X''"},
+      {SQLValue(), "NULL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    // The full-text table keeps every value in the class it came in.
+    exec("DELETE FROM turnIndex");
+    exec("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES ('r', ?, NULL, 'x')", {c.value});
+    auto lines = inserts(store_->sqlText());
+    std::vector<std::string> series;
+    for (const auto& line : lines)
+      if (line.starts_with("INSERT INTO turnIndex ")) series.push_back(line);
+    ASSERT_EQ(series.size(), 1u) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(series[0], std::string("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES ('r', ") +
+                             c.written + ", NULL, 'x');");
+  }
+}
+
+TEST_F(SQLText, AnUnreadableTableIsLeftOutAndTheRestWritten) {
+  exec("INSERT INTO projects (id, name) VALUES ('p', 'Work')");
+  exec("DROP TABLE places");
+  auto text = store_->sqlText();
+  EXPECT_EQ(text.find("INSERT INTO places"), std::string::npos);
+  EXPECT_NE(text.find("INSERT INTO projects (id, createdAt, updatedAt, deletedAt, deviceID, name) VALUES ('p', "
+                      "NULL, NULL, NULL, NULL, 'Work');"),
+            std::string::npos);
+  EXPECT_NE(text.find("INSERT INTO store "), std::string::npos);
+}
+
+TEST_F(SQLText, ReplayingTheTextMakesTheSameStore) {
+  auto row = recordRow(1, 100);
+  row.title = "Line one\nLine two\r\nand 'three'";
+  row.markdownFolderBookmark = base::Bytes{1, 2, 255};
+  store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    EXPECT_TRUE(RecordRows::insertRecord(db, row));
+    EXPECT_TRUE(db.run("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES (?, 4.5, 'voice:1', 'café')",
+                       {row.id.text()}));
+    return false;
+  });
+  const auto text = store_->sqlText();
+  const auto copy = folder_ / "copy" / "record-store.sqlite";
+  std::filesystem::create_directories(copy.parent_path());
+  ASSERT_TRUE(RecordStore::write(text, copy, folder_.path()));
+  auto opening = RecordStore::open(copy, storeDevice, log_, clock_);
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto replayed = std::get<RecordStore::Ready>(opening).store;
+  EXPECT_EQ(replayed->record(row.id), row);
+  EXPECT_EQ(replayed->sqlText(), text);
+}
+
+TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {
+  const auto file = folder_ / "replay.sqlite";
+  struct Case {
+    const char* name;
+    std::string text;
+    int status;
+    std::int64_t tablesLeft;
+  };
+  const Case cases[] = {
+      {"a broken third line", "CREATE TABLE a (x);\n\nCREATE TABLE b (x);\nCREATE TABLE oops (;\nCREATE TABLE c (x);\n",
+       1, 2},
+      {"attaching another file",
+       "CREATE TABLE a (x);\nATTACH DATABASE '" + (folder_ / "other.sqlite").string() + "' AS other;\n", 23, 1},
+      {"a pragma that is not the version", "CREATE TABLE a (x);\nPRAGMA journal_mode = OFF;\n", 23, 1},
+      {"the version", "CREATE TABLE a (x);\nPRAGMA user_version = 13;\n", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto replayed = RecordStore::write(c.text, file, folder_.path());
+    EXPECT_EQ(replayed ? 0 : replayed.error().status, c.status);
+    auto db = std::move(*SQLiteConnection::open(file, true));
+    EXPECT_EQ((**db->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).integer(), c.tablesLeft);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "other.sqlite"));
+
+  // Only ever inside the data folder.
+  for (const auto& outside : {folder_ / ".." / "escaped.sqlite", std::filesystem::path("/tmp/escaped.sqlite")}) {
+    auto refused = RecordStore::write("CREATE TABLE a (x);\n", outside, folder_ / "copy");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 23);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+  }
+}
+
+}  // namespace
