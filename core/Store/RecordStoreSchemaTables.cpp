@@ -409,7 +409,7 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"deletedAt", K::text, "timestamp", "Absent unless the row was removed.", false, false},
            {"deviceID", K::text, "UUID", "The device that last changed the row: this one, for its own row.", false,
             false},
-           {"kind", K::text, "one of", "\"mac\", \"iphone\" or \"web\".", false, false},
+           {"kind", K::text, "one of", "The kind of device, such as \"desktop\", \"phone\" or \"web\".", false, false},
            {"name", K::text, "text",
             "The device's name as its system gives it, such as the computer's name. The user's content: it never "
             "leaves the store. Refreshed at every launch.",
@@ -434,7 +434,8 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"appVersion", K::text, "text", "The envelope: the app's version.", false, false},
            {"build", K::text, "text", "The envelope: the build number.", false, false},
            {"osVersion", K::text, "text", "The envelope: the system's version.", false, false},
-           {"machineClass", K::text, "text", "The envelope: \"apple_silicon\" or \"intel\".", false, false},
+           {"machineClass", K::text, "text", "The envelope: the class of machine, such as its processor architecture.",
+            false, false},
            {"locale", K::text, "text", "The envelope: the locale's identifier.", false, false},
            {"configVersion", K::text, "text",
             "The envelope: the remote configuration's version, empty until there is one.", false, false},

@@ -43,12 +43,12 @@ TEST_F(Devices, OnlyTheFirstFailedEventIsLogged) {
 }
 
 TEST_F(Devices, TheFirstLaunchMakesTheRowAndLaterOnesRefreshIt) {
-  ASSERT_EQ(store_->touchDevice("mac", "Ada's laptop", at(100)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->touchDevice("desktop", "Ada's laptop", at(100)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->devices(),
-            (std::vector<RecordStore::Device>{{storeDevice, "mac", "Ada's laptop", at(100), at(100)}}));
-  ASSERT_EQ(store_->touchDevice("desktop", "Workstation", at(900)), RecordStore::Outcome::done);
+            (std::vector<RecordStore::Device>{{storeDevice, "desktop", "Ada's laptop", at(100), at(100)}}));
+  ASSERT_EQ(store_->touchDevice("laptop", "Workstation", at(900)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->devices(),
-            (std::vector<RecordStore::Device>{{storeDevice, "desktop", "Workstation", at(100), at(900)}}));
+            (std::vector<RecordStore::Device>{{storeDevice, "laptop", "Workstation", at(100), at(900)}}));
   EXPECT_EQ(value("SELECT createdAt FROM devices"), SQLValue(at(100).text()));
   EXPECT_EQ(value("SELECT updatedAt FROM devices"), SQLValue(at(900).text()));
   exec("INSERT INTO devices (id, kind) VALUES ('not-an-id', 'web')");
