@@ -9,7 +9,7 @@
 #include "base/Bytes.hpp"
 #include "core/Capture/ScreenQuality.hpp"
 #include "core/Settings/ExportFormat.hpp"
-#include "core/Settings/InspectorView.hpp"
+#include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Settings/KeyValueStore.hpp"
 #include "core/Settings/OpenAIKeyState.hpp"
 #include "core/Settings/RecordingsSyncAnswer.hpp"

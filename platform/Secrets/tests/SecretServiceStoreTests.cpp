@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "base/tests/EnvironmentOverride.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
@@ -23,32 +24,7 @@ using namespace tallowmere;
 using tallowmere::platform::SecretServiceAccountKeyStore;
 using tallowmere::platform::SecretServiceStore;
 
-// Sets environment variables for a while and puts the old values back, so that tests sharing
-// the process (the sound server's, for one) still find their own.
-class EnvironmentOverride {
- public:
-  void set(const char* name, const char* value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvironmentOverride() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using tallowmere::testsupport::EnvironmentOverride;
 
 bool found(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
