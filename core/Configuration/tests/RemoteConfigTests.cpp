@@ -5,6 +5,7 @@
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "packages/config/tests/ConfigFixtures.hpp"
+#include "testsupport/SourceFolder.hpp"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(RemoteConfig, BuildReadersKeepOnlyUsableValues) {
 }
 
 TEST(RemoteConfig, TheInstalledDocumentIsTheBuiltInOne) {
-  auto bytes = RemoteConfig::bundled(std::filesystem::path(TALLOWMERE_SOURCE_DIR) / "resources");
+  auto bytes = RemoteConfig::bundled(testsupport::sourceFolder() / "resources");
   ASSERT_TRUE(bytes);
   auto document = ConfigDocument::decode(*bytes);
   ASSERT_TRUE(document) << document.error().text();

@@ -10,6 +10,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/VersionedFile.hpp"
+#include "testsupport/SourceFolder.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ using Path = std::filesystem::path;
 const Timestamp t0{1'709'627'400'000, 3600};
 const UUID writer = UUID::fromText("11111111-2222-4333-8444-555555555555").value();
 
-Path fixture(const char* name) { return Path(TALLOWMERE_SOURCE_DIR) / "core/Formats/tests/fixtures" / name; }
+Path fixture(const char* name) { return testsupport::sourceFolder() / "core/Formats/tests/fixtures" / name; }
 
 // A finished recording with every optional member present and one element in every array, so that
 // every field of the document appears in its JSON.

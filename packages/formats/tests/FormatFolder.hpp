@@ -9,13 +9,14 @@
 #include <string>
 
 #include "base/Files.hpp"
+#include "testsupport/SourceFolder.hpp"
 
 namespace formattest {
 
 using Path = std::filesystem::path;
 
 inline std::string fixture(const std::string& name) {
-  auto text = base::files::readText(Path(TALLOWMERE_SOURCE_DIR) / "packages/formats/tests/fixtures" / name);
+  auto text = base::files::readText(tallowmere::testsupport::sourceFolder() / "packages/formats/tests/fixtures" / name);
   EXPECT_TRUE(text) << name;
   return text.value_or("");
 }
