@@ -72,8 +72,9 @@ std::string_view qualityText(ScreenQuality quality) {
 
 }  // namespace
 
-SetupModel::SetupModel(AppEnvironment environment, base::MainQueue& mainQueue)
+SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStore> store, base::MainQueue& mainQueue)
     : environment_(std::move(environment)),
+      store_(std::move(store)),
       mainQueue_(mainQueue),
       notifier_(mainQueue),
       self_(std::make_shared<SetupModel*>(this)) {
@@ -88,9 +89,11 @@ SetupModel::SetupModel(AppEnvironment environment, base::MainQueue& mainQueue)
   screenQuality_ = qualityOf(settings.screenQuality());
   if (environment_.capture) cameras_ = environment_.capture->cameras();
   meetingWindowShown_ = settings.meetingWindowShown();
+  markdownCopyOn_ = settings.markdownCopyOn();
   if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcriptionTransport();
+  refreshFolders();
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
     main->post([weak] {

@@ -9,6 +9,8 @@
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/SettingsRecordingFolders.hpp"
+#include "core/Store/tests/StoreTestSupport.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/config/tests/ConfigFixtures.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -70,7 +72,10 @@ class SetupModelTest : public testing::Test {
     env.clock = std::make_shared<SystemClock>(manual);
     ledger = env.consentLedger;
     route = env.transcriptionRoute;
-    model = std::make_unique<SetupModel>(env, main);
+    auto recordings = std::make_shared<RecordingStore>(
+        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
+        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock);
+    model = std::make_unique<SetupModel>(env, recordings, main);
     model->background = [](SetupModel::Work work) { work(); };
     model->transcriptionSetupChanged = [this] { ++setupChanged; };
   }
