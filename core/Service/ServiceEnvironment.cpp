@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/Configuration/RemoteConfig.hpp"
+
 namespace tallowmere {
 
 std::optional<ServiceEnvironment> ServiceEnvironment::configured(std::optional<std::string_view> address) {
@@ -20,5 +22,7 @@ std::optional<ServiceEnvironment> ServiceEnvironment::configured(std::optional<s
   if (host.empty() || host == "[]") return std::nullopt;
   return ServiceEnvironment{std::string(*address)};
 }
+
+std::string ServiceEnvironment::configEnvironment() const { return RemoteConfig::environment(baseURL); }
 
 }  // namespace tallowmere

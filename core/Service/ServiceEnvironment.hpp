@@ -14,6 +14,10 @@ struct ServiceEnvironment {
   // anything else gives none, and the program then has no service.
   static std::optional<ServiceEnvironment> configured(std::optional<std::string_view> address);
 
+  // The configuration environment this service belongs to ("staging" or "production"), by the
+  // same rule the launch applies to the build's service address.
+  std::string configEnvironment() const;
+
   bool operator==(const ServiceEnvironment&) const = default;
 };
 

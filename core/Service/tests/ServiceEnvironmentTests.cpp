@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Configuration/RemoteConfig.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 
@@ -24,6 +25,12 @@ TEST(ServiceEnvironment, OnlyHttpsAddressesWithAHost) {
       EXPECT_EQ(environment->baseURL, *c.address);
     }
   }
+}
+
+TEST(ServiceEnvironment, BelongsToTheConfigurationEnvironmentOfItsHost) {
+  auto prefix = std::string(tallowmere::RemoteConfig::buildStagingHostPrefix());
+  EXPECT_EQ(ServiceEnvironment{"https://" + prefix + "example.org/api"}.configEnvironment(), "staging");
+  EXPECT_EQ(ServiceEnvironment{"https://api.example.org/" + prefix}.configEnvironment(), "production");
 }
 
 TEST(TranscriptionAllowanceAnswer, MonthEndIsTheNextMonthsFirstMomentInUTC) {
