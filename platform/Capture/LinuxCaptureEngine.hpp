@@ -17,7 +17,7 @@ namespace tallowmere::platform {
 class LinuxCaptureEngine final : public CaptureEngine {
  public:
   // `screenDisplay` names the monitor to record and photograph when a request names none.
-  explicit LinuxCaptureEngine(RingAccess ring = {},
+  explicit LinuxCaptureEngine(RingAccess ring = RingAccess::chunkRing(),
                               std::function<std::optional<std::uint32_t>()> screenDisplay = nullptr);
 
   MicrophonePermission microphonePermission() const override { return MicrophonePermission::allowed; }

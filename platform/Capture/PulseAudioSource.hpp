@@ -59,7 +59,7 @@ class PulseAudioSource : public AudioSource {
 // The system's default input, followed when the default changes.
 class MicrophoneSource final : public PulseAudioSource {
  public:
-  explicit MicrophoneSource(RingAccess ring = {});
+  explicit MicrophoneSource(RingAccess ring = RingAccess::chunkRing());
   ~MicrophoneSource() override;
 
  private:
@@ -75,7 +75,7 @@ class MicrophoneSource final : public PulseAudioSource {
 // The computer's own microphone, whatever the default input is.
 class BuiltInMicrophoneSource final : public PulseAudioSource {
  public:
-  explicit BuiltInMicrophoneSource(RingAccess ring = {});
+  explicit BuiltInMicrophoneSource(RingAccess ring = RingAccess::chunkRing());
   ~BuiltInMicrophoneSource() override;
 
  private:
@@ -87,7 +87,7 @@ class BuiltInMicrophoneSource final : public PulseAudioSource {
 // output changes. The monitor carries the whole mix, this program's own playback included.
 class SystemAudioSource final : public PulseAudioSource {
  public:
-  explicit SystemAudioSource(RingAccess ring = {});
+  explicit SystemAudioSource(RingAccess ring = RingAccess::chunkRing());
   ~SystemAudioSource() override;
 
  private:

@@ -2,6 +2,10 @@
 
 #include <pulse/def.h>
 
+#include <atomic>
+#include <thread>
+
+#include "core/Capture/ChunkRing.hpp"
 #include "platform/Capture/PulseAudioSource.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "platform/Capture/tests/Recording.hpp"
@@ -66,31 +70,32 @@ TEST(SystemAudioSourceTest, RecordsWhatTheComputerPlaysAndFollowsANewDefaultOutp
   source.stop();
 }
 
-TEST(SystemAudioSourceTest, StartsFromARingThroughTheAccessItWasGiven) {
+TEST(SystemAudioSourceTest, FillsTheRecordingRingInChunksThatFitItsSlots) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
-  // The ring's own type lives with the recording engine; here a stand-in object takes its place
-  // and the access records what the source hands it.
-  Recording recording;
-  int asked = 0;
-  RingAccess access;
-  access.chunkLimit = [&](const ChunkRing&) { return 300; };
-  access.pushInto = [&](std::shared_ptr<ChunkRing> ring) -> ChunkPush {
-    ++asked;
-    return [&recording, ring](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
-  };
-  auto standIn = std::make_shared<int>(0);
-  std::shared_ptr<ChunkRing> ring(standIn, reinterpret_cast<ChunkRing*>(standIn.get()));
+  auto ring = std::make_shared<ChunkRing>(64, 300);
 
-  SystemAudioSource withoutAccess;
+  SystemAudioSource withoutAccess{RingAccess{}};
   EXPECT_EQ(withoutAccess.start(ring, nullptr), std::unexpected(SourceFailure{-1}));
-  SystemAudioSource source(access);
+  SystemAudioSource source;
   EXPECT_EQ(source.start(nullptr, nullptr), std::unexpected(SourceFailure{-1}));
   ASSERT_TRUE(source.start(ring, nullptr).has_value());
+
+  // The session's side: drain the ring as its beat would.
+  Recording recording;
+  std::atomic<bool> draining = true;
+  std::thread consumer([&] {
+    while (draining) {
+      while (auto chunk = ring->pop()) recording.push(chunk->hostSeconds, chunk->sampleRate, chunk->samples);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
   ASSERT_TRUE(pulse.playTone(440, 0.4, 0.5));
-  ASSERT_TRUE(recording.waitForSound(0.3));
+  EXPECT_TRUE(recording.waitForSound(0.3));
   source.stop();
-  EXPECT_EQ(asked, 1);
+  draining = false;
+  consumer.join();
+  EXPECT_EQ(ring->takeDropped(), 0u);
   for (const auto& chunk : recording.chunks()) EXPECT_LE(chunk.samples.size(), 300u);
 }
 
