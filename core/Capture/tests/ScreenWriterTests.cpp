@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+#include "base/Files.hpp"
+#include "core/Capture/ScreenWriter.hpp"
+
+namespace {
+
+using tallowmere::PixelBuffer;
+using tallowmere::ScreenFormat;
+using tallowmere::ScreenQuality;
+using tallowmere::ScreenQualitySet;
+using tallowmere::ScreenWriter;
+namespace fs = std::filesystem;
+
+// A moving picture, so that the encoder has something to do in every frame.
+std::shared_ptr<const PixelBuffer> picture(int width, int height, int step) {
+  auto p = std::make_shared<PixelBuffer>();
+  p->width = width;
+  p->height = height;
+  p->bytesPerRow = width * 4;
+  p->bytes.resize(std::size_t(p->bytesPerRow) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      auto* px = &p->bytes[std::size_t(y * p->bytesPerRow + x * 4)];
+      px[0] = std::uint8_t(x + step * 3);
+      px[1] = std::uint8_t(y * 2 + step);
+      px[2] = std::uint8_t((x ^ y) + step * 5);
+      px[3] = 255;
+    }
+  return p;
+}
+
+struct Movie {
+  AVCodecID codec = AV_CODEC_ID_NONE;
+  int profile = 0;
+  int width = 0, height = 0;
+  AVRational timeBase{0, 1};
+  AVRational frameRate{0, 1};
+  std::vector<std::int64_t> pts, dts, sizes;
+  std::vector<bool> key;
+  double trackEnd = 0;  // where the track's last picture ends, in seconds
+};
+
+std::optional<Movie> readMovie(const fs::path& path) {
+  AVFormatContext* format = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return std::nullopt;
+  std::optional<Movie> movie;
+  if (avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1) {
+    const AVStream* s = format->streams[0];
+    Movie m;
+    m.codec = s->codecpar->codec_id;
+    m.profile = s->codecpar->profile;
+    m.width = s->codecpar->width;
+    m.height = s->codecpar->height;
+    m.timeBase = s->time_base;
+    m.frameRate = s->r_frame_rate;
+    // The demuxer adds up the stored sample durations, so this is the end the file records.
+    m.trackEnd = double(s->duration) * av_q2d(s->time_base);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+      m.pts.push_back(packet->pts);
+      m.dts.push_back(packet->dts);
+      m.key.push_back(packet->flags & AV_PKT_FLAG_KEY);
+      m.sizes.push_back(packet->size);
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    movie = m;
+  }
+  avformat_close_input(&format);
+  return movie;
+}
+
+// Tests hand pictures over faster than real time, so the encoder may be behind: a picture it
+// refuses as busy is handed over again, as a later slot of a lane would.
+bool feed(ScreenWriter& writer, std::shared_ptr<const PixelBuffer> pixels, double at) {
+  for (int tries = 0; tries < 200; ++tries)
+    if (writer.append(pixels, at)) return true;
+  return false;
+}
+
+class ScreenWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no test output
+    char pattern[] = "/tmp/tallowmere-movie-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+  ScreenFormat format_{640, 360, 320, 180};
+};
+
+TEST(ScreenWriterSettings, EachQualityGivesItsKeyFrameSpacingAndDataRateLimit) {
+  struct Case {
+    ScreenQuality quality;
+    int keyFrameImages, imagesPerSecond, averageBitRate, peakBytes;
+  };
+  const std::vector<Case> cases{{ScreenQuality::smallest, 60, 15, 300'000, 75'000},
+                                {ScreenQuality::balanced, 60, 15, 900'000, 225'000},
+                                {ScreenQuality::sharpest, 120, 30, 2'000'000, 500'000}};
+  for (const auto& c : cases) {
+    const auto s = ScreenWriter::settingsFor(ScreenFormat{1920, 1080, 1280, 720}, ScreenQualitySet::of(c.quality));
+    EXPECT_EQ(s,
+              (ScreenWriter::Settings{1280, 720, c.imagesPerSecond, c.averageBitRate, c.keyFrameImages, c.peakBytes}));
+  }
+  auto odd = ScreenQualitySet::of(ScreenQuality::smallest);
+  odd.peakBitRate = 1'000'001;
+  EXPECT_EQ(ScreenWriter::settingsFor(ScreenFormat{2, 2, 2, 2}, odd).peakBytesPerSecond, 125'000);
+}
+
+TEST_F(ScreenWriterTest, PicturesAreTakenOnlyInIncreasingTimeAndNotAfterTheFinish) {
+  auto writer =
+      ScreenWriter::create(folder_ / "screen.mp4", format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
+  struct Step {
+    double at;
+    bool taken;
+  };
+  const std::vector<Step> steps{{10.0, true}, {10.0, false}, {9.9, false}, {10.0667, true}};
+  int n = 0;
+  for (const auto& step : steps) EXPECT_EQ(writer->append(picture(640, 360, n++), step.at), step.taken) << step.at;
+  EXPECT_TRUE(writer->finish(std::nullopt));
+  EXPECT_FALSE(writer->append(picture(640, 360, n++), 11));
+  EXPECT_TRUE(writer->finish(12)) << "a second finish returns at once";
+  EXPECT_EQ(writer->images(), 2);
+}
+
+TEST_F(ScreenWriterTest, TheMovieIsHighProfileH264WithoutBFramesOnRecordingTime) {
+  const auto path = folder_ / "screen.mp4";
+  ASSERT_TRUE(base::files::writeAtomically(path, std::string_view("an older movie")));
+  auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
+  // 10 s at 15 pictures a second, starting at recording second 12.
+  const int count = 150;
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(feed(*writer, picture(640, 360, i), 12.0 + i / 15.0)) << i;
+  ASSERT_TRUE(writer->finish(22.5));
+  EXPECT_GT(writer->bytes(), 1000);
+  EXPECT_FALSE(writer->hasFailed());
+
+  auto movie = readMovie(path);
+  ASSERT_TRUE(movie.has_value()) << "the older file was replaced by a readable movie";
+  EXPECT_EQ(movie->codec, AV_CODEC_ID_H264);
+  EXPECT_EQ(movie->profile, FF_PROFILE_H264_HIGH);
+  EXPECT_EQ(movie->width, 320);
+  EXPECT_EQ(movie->height, 180);
+  EXPECT_EQ(movie->timeBase.den, 600);
+  EXPECT_EQ(av_cmp_q(movie->frameRate, AVRational{15, 1}), 0);
+  ASSERT_EQ(movie->pts.size(), std::size_t(count));
+  // Movie time is recording time: picture i is shown at 12 s + i/15 s, 40 ticks of 1/600 s apart.
+  for (int i = 0; i < count; ++i) EXPECT_EQ(movie->pts[i], 12 * 600 + 40 * i) << i;
+  // No B-frames: decoding order is showing order.
+  EXPECT_EQ(movie->pts, movie->dts);
+  // Key frames at most 4 s (60 pictures) apart, the first picture being one.
+  ASSERT_TRUE(movie->key.front());
+  std::int64_t lastKey = movie->pts.front();
+  for (std::size_t i = 0; i < movie->key.size(); ++i) {
+    if (!movie->key[i]) continue;
+    EXPECT_LE(movie->pts[i] - lastKey, 4 * 600) << i;
+    lastKey = movie->pts[i];
+  }
+  EXPECT_LE(movie->pts.back() + 40 - lastKey, 4 * 600) << "the last key frame is not too far back either";
+  EXPECT_NEAR(movie->trackEnd, 22.5, 0.002) << "the last picture lasts until the recording ended";
+}
+
+TEST_F(ScreenWriterTest, AMovieThatIsNeverFinishedIsReadableUpToItsLastFragment) {
+  const auto path = folder_ / "camera.mp4";
+  const auto copy = folder_ / "after-crash.mp4";
+  auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
+  for (int i = 0; i < 90; ++i) ASSERT_TRUE(feed(*writer, picture(640, 360, i), i / 15.0));
+  // The encoder thread writes on its own; wait (boundedly) until the first fragments are on disk.
+  for (int tries = 0; tries < 200 && writer->bytes() < 4000; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fs::copy_file(path, copy);
+  auto movie = readMovie(copy);
+  ASSERT_TRUE(movie.has_value());
+  EXPECT_GT(movie->pts.size(), 0u);
+  EXPECT_EQ(movie->codec, AV_CODEC_ID_H264);
+}
+
+// Pictures the encoder cannot squeeze: every pixel random.
+std::shared_ptr<const PixelBuffer> noise(int width, int height, std::mt19937& random) {
+  auto p = std::make_shared<PixelBuffer>();
+  p->width = width;
+  p->height = height;
+  p->bytesPerRow = width * 4;
+  p->bytes.resize(std::size_t(p->bytesPerRow) * height);
+  for (auto& byte : p->bytes) byte = std::uint8_t(random());
+  return p;
+}
+
+TEST_F(ScreenWriterTest, NoSecondOfVideoGoesAboveThePeakRate) {
+  const auto path = folder_ / "screen.mp4";
+  const auto quality = ScreenQualitySet::of(ScreenQuality::smallest);
+  auto writer = ScreenWriter::create(path, format_, quality, 10).value();
+  std::mt19937 random(7);
+  const int count = 15 * 20;
+  // A still screen for 10 s saves bits an average-rate encoder would spend at once on the
+  // 3 s of change that follow.
+  const auto still = picture(640, 360, 0);
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(feed(*writer, i >= 150 && i < 195 ? noise(640, 360, random) : still, i / 15.0));
+  ASSERT_TRUE(writer->finish(count / 15.0));
+  auto movie = readMovie(path);
+  ASSERT_TRUE(movie.has_value());
+  std::int64_t largest = 0;
+  for (std::size_t first = 0; first + 15 <= movie->sizes.size(); ++first) {
+    std::int64_t window = 0;
+    for (std::size_t i = first; i < first + 15; ++i) window += movie->sizes[i];
+    largest = std::max(largest, window);
+  }
+  EXPECT_LE(largest, quality.peakBitRate / 8);
+}
+
+TEST_F(ScreenWriterTest, TheMovieEndsAtTheFinishOrAtItsLastPicture) {
+  struct Case {
+    const char* name;
+    std::optional<double> finishAt;
+    double end;  // seconds
+  };
+  // Pictures at 20.0 s up to 21.9333 s (30 at 15 a second).
+  const double lastPicture = 20.0 + 29 / 15.0;
+  const std::vector<Case> cases{
+      {"a finish after the last picture holds it until then", 22.5, 22.5},
+      {"a finish before the last picture cannot cut it short", 21.0, lastPicture + 1 / 600.0},
+      {"without a finish time the last picture lasts one picture", std::nullopt, lastPicture + 1 / 15.0},
+  };
+  for (const auto& c : cases) {
+    const auto path = folder_ / "camera.mp4";
+    auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(feed(*writer, picture(640, 360, i), 20.0 + i / 15.0));
+    ASSERT_TRUE(writer->finish(c.finishAt));
+    writer.reset();
+    auto movie = readMovie(path);
+    ASSERT_TRUE(movie.has_value()) << c.name;
+    EXPECT_EQ(movie->pts.front(), 20 * 600) << c.name;
+    EXPECT_NEAR(movie->trackEnd, c.end, 0.5 / 600) << c.name;
+  }
+}
+
+TEST_F(ScreenWriterTest, ACancelledMovieTakesNoMorePicturesAndNeedsNoFinish) {
+  const auto path = folder_ / "screen.mp4";
+  auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(feed(*writer, picture(640, 360, i), i / 15.0));
+  writer->cancel();
+  EXPECT_FALSE(writer->append(picture(640, 360, 21), 5));
+  EXPECT_TRUE(writer->finish(6));
+  EXPECT_TRUE(fs::exists(path)) << "what was written stays";
+}
+
+TEST_F(ScreenWriterTest, AWriterThatCannotMakeItsFileDoesNotStart) {
+  auto writer = ScreenWriter::create(folder_ / "missing" / "screen.mp4", format_,
+                                     ScreenQualitySet::of(ScreenQuality::smallest), 10);
+  ASSERT_FALSE(writer.has_value());
+  EXPECT_EQ(writer.error(), ScreenWriter::Failure::couldNotStart);
+}
+
+}  // namespace
