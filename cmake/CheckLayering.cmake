@@ -1,6 +1,6 @@
 # Fails when a lower layer includes a header that belongs to a higher one, or when
 # base, packages or core include a desktop or system-service header.
-set(forbidden_in_core "<Q[A-Za-z]+|<qt|<pulse/|<libsecret/|<systemd/|<xcb/|<X11/|<linux/videodev2|<dbus/|<curl/|<tesseract/|<exiv2/|<libavdevice/|\"(platform|app)/")
+set(forbidden_in_core "<Q[A-Za-z]+|<qt|<pulse/|<pipewire/|<spa/|<libsecret/|<systemd/|<xcb/|<X11/|<linux/videodev2|<dbus/|<curl/|<tesseract/|<exiv2/|<libavdevice/|\"(platform|app)/")
 set(forbidden_in_platform "\"app/|<QtWidgets|<QWidget")
 set(failures "")
 foreach(layer base packages core platform)

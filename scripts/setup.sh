@@ -22,8 +22,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # platform capture: sound server, X11 screen grabs, logind over D-Bus, camera headers
   libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-randr0-dev linux-libc-dev
-  # platform capture tests: a private sound server, a virtual X display, a private D-Bus
-  pulseaudio pulseaudio-utils xvfb dbus-daemon
+  # platform capture: screen pictures through PipeWire where there is no X11 display
+  libpipewire-0.3-dev
+  # platform capture tests: a private sound server, a virtual X display, a private D-Bus, a private PipeWire
+  pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
 )
 
 missing=()

@@ -1,12 +1,16 @@
 #include "platform/Capture/LinuxCaptureEngine.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <thread>
 
 #include "platform/Capture/AudioDevices.hpp"
 #include "platform/Capture/Logind.hpp"
 #include "platform/Capture/PngImage.hpp"
 #include "platform/Capture/PulseAudioSource.hpp"
 #include "platform/Capture/PulseSoundServer.hpp"
+#include "platform/Capture/ScreenCastPortal.hpp"
 #include "platform/Capture/V4L2Camera.hpp"
 #include "platform/Capture/X11Display.hpp"
 #include "platform/Capture/X11ScreenSource.hpp"
@@ -53,12 +57,28 @@ std::optional<std::uint32_t> LinuxCaptureEngine::wantedDisplay() const {
 }
 
 ScreenPermission LinuxCaptureEngine::screenPermission() const {
-  return hasX11Display() && X11Display::open() ? ScreenPermission::allowed : ScreenPermission::notGranted;
+  if (!hasX11Display()) return shareToken_->value().empty() ? ScreenPermission::notGranted : ScreenPermission::allowed;
+  return X11Display::open() ? ScreenPermission::allowed : ScreenPermission::notGranted;
+}
+
+// The portal's dialog waits for the person, so it runs on a thread of its own; the share it
+// opens is closed at once, and only the remembered choice is kept.
+void LinuxCaptureEngine::requestScreenPermission() {
+  if (hasX11Display() || askingPortal_->exchange(true)) return;
+  std::thread([token = shareToken_, asking = askingPortal_] {
+    constexpr int choiceSeconds = 120;
+    if (auto grant = ScreenCastPortal::ask(choiceSeconds, token->value())) {
+      token->keep(grant->restoreToken);
+      ::close(grant->pipeWire);
+    }
+    *asking = false;
+  }).detach();
 }
 
 std::shared_ptr<ScreenSource> LinuxCaptureEngine::makeScreenSource() {
-  if (!hasX11Display()) return nullptr;
-  return std::make_shared<X11ScreenSource>(wantedDisplay());
+  if (hasX11Display()) return std::make_shared<X11ScreenSource>(wantedDisplay());
+  if (shareToken_->value().empty()) return nullptr;
+  return std::make_shared<PortalScreenSource>(shareToken_);
 }
 
 // X11 cannot leave single windows out of a picture of the screen: excluded windows show.

@@ -16,6 +16,8 @@ constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* screenCast = "org.freedesktop.portal.ScreenCast";
 constexpr std::uint32_t monitorType = 1;
 constexpr std::uint32_t embeddedCursor = 2;
+// Remember the choice until the person revokes it (portal interface version 4 and later).
+constexpr std::uint32_t persistUntilRevoked = 2;
 
 double monotonicSeconds() {
   timespec now{};
@@ -28,6 +30,7 @@ struct Response {
   bool arrived = false;
   std::uint32_t code = 2;
   std::string sessionHandle;
+  std::string restoreToken;
   std::optional<std::uint32_t> node;
   int width = 0, height = 0;
 };
@@ -68,10 +71,11 @@ int responded(sd_bus_message* message, void* data, sd_bus_error*) {
     const char* key = nullptr;
     sd_bus_message_read(message, "s", &key);
     const std::string name = key ? key : "";
-    if (name == "session_handle" && sd_bus_message_enter_container(message, 'v', "s") > 0) {
-      const char* handle = nullptr;
-      sd_bus_message_read(message, "s", &handle);
-      if (handle) response->sessionHandle = handle;
+    if ((name == "session_handle" || name == "restore_token") &&
+        sd_bus_message_enter_container(message, 'v', "s") > 0) {
+      const char* text = nullptr;
+      sd_bus_message_read(message, "s", &text);
+      if (text) (name == "session_handle" ? response->sessionHandle : response->restoreToken) = text;
       sd_bus_message_exit_container(message);
     } else if (name == "streams" && sd_bus_message_enter_container(message, 'v', "a(ua{sv})") > 0) {
       readStreams(message, *response);
@@ -145,13 +149,13 @@ class Handshake {
 
 }  // namespace
 
-std::expected<ScreenCastPortal::Grant, ScreenCastPortal::Failure> ScreenCastPortal::ask(int choiceSeconds) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return std::unexpected(Failure::noPortal);
-  struct Closer {
-    sd_bus* bus;
-    ~Closer() { sd_bus_flush_close_unref(bus); }
-  } closer{bus};
+std::expected<ScreenCastPortal::Grant, ScreenCastPortal::Failure> ScreenCastPortal::ask(
+    int choiceSeconds, const std::string& restoreToken) {
+  sd_bus* opened = nullptr;
+  if (sd_bus_open_user(&opened) < 0) return std::unexpected(Failure::noPortal);
+  // Held by the grant on success: closing the connection ends the session and the share.
+  std::shared_ptr<sd_bus> connection(opened, [](sd_bus* bus) { sd_bus_flush_close_unref(bus); });
+  sd_bus* bus = connection.get();
   Handshake handshake(bus);
 
   auto session = handshake.request(
@@ -172,17 +176,25 @@ std::expected<ScreenCastPortal::Grant, ScreenCastPortal::Failure> ScreenCastPort
   sd_bus_get_property_trivial(bus, portal, portalPath, screenCast, "AvailableCursorModes", &error, 'u', &cursorModes);
   sd_bus_error_free(&error);
   const bool embedCursor = (cursorModes & embeddedCursor) != 0;
+  std::uint32_t version = 0;
+  sd_bus_get_property_trivial(bus, portal, portalPath, screenCast, "version", &error, 'u', &version);
+  sd_bus_error_free(&error);
+  const bool remembers = version >= 4;
 
   auto selected = handshake.request(
       "SelectSources",
       [&](sd_bus_message* call, const std::string& handleToken) {
         sd_bus_message_append(call, "o", sessionPath.c_str());
-        if (embedCursor)
-          sd_bus_message_append(call, "a{sv}", 4, "handle_token", "s", handleToken.c_str(), "types", "u", monitorType,
-                                "multiple", "b", 0, "cursor_mode", "u", embeddedCursor);
-        else
-          sd_bus_message_append(call, "a{sv}", 3, "handle_token", "s", handleToken.c_str(), "types", "u", monitorType,
-                                "multiple", "b", 0);
+        sd_bus_message_open_container(call, 'a', "{sv}");
+        sd_bus_message_append(call, "{sv}", "handle_token", "s", handleToken.c_str());
+        sd_bus_message_append(call, "{sv}", "types", "u", monitorType);
+        sd_bus_message_append(call, "{sv}", "multiple", "b", 0);
+        if (embedCursor) sd_bus_message_append(call, "{sv}", "cursor_mode", "u", embeddedCursor);
+        if (remembers) {
+          sd_bus_message_append(call, "{sv}", "persist_mode", "u", persistUntilRevoked);
+          if (!restoreToken.empty()) sd_bus_message_append(call, "{sv}", "restore_token", "s", restoreToken.c_str());
+        }
+        sd_bus_message_close_container(call);
       },
       5);
   if (!selected) return std::unexpected(selected.error());
@@ -208,7 +220,8 @@ std::expected<ScreenCastPortal::Grant, ScreenCastPortal::Failure> ScreenCastPort
   sd_bus_message_unref(reply);
   sd_bus_error_free(&error);
   if (pipeWire < 0) return std::unexpected(Failure::failed);
-  return Grant{pipeWire, *started->node, started->width, started->height, sessionPath};
+  return Grant{pipeWire,    *started->node,        started->width, started->height,
+               sessionPath, started->restoreToken, connection};
 }
 
 }  // namespace tallowmere::platform
