@@ -58,46 +58,44 @@ struct Answer {
   std::string defaultSource, defaultSink;
 };
 
+// The facts sources and sinks share; `Info` is pa_source_info or pa_sink_info.
+template <typename Info>
+AudioDeviceFacts commonFacts(const Info& info) {
+  AudioDeviceFacts facts;
+  facts.name = info.name ? info.name : "";
+  facts.index = info.index;
+  facts.properties = propertiesOf(info.proplist);
+  if (info.active_port) {
+    facts.activePortName = info.active_port->name ? info.active_port->name : "";
+    facts.activePortType = portTypeText(info.active_port->type);
+  }
+  facts.sampleRate = info.sample_spec.rate;
+  facts.channels = info.sample_spec.channels;
+  facts.muted = info.mute != 0;
+  return facts;
+}
+
+// Ends the wait at the end of the list; answers whether an entry came.
+template <typename Info>
+bool listed(const Info* info, int eol, Answer& answer) {
+  if (eol == 0 && info) return true;
+  answer.done = true;
+  pa_threaded_mainloop_signal(answer.loop, 0);
+  return false;
+}
+
 void sourceInfo(pa_context*, const pa_source_info* info, int eol, void* data) {
   auto* answer = static_cast<Answer*>(data);
-  if (eol != 0 || !info) {
-    answer->done = true;
-    pa_threaded_mainloop_signal(answer->loop, 0);
-    return;
-  }
-  AudioDeviceFacts facts;
-  facts.name = info->name ? info->name : "";
-  facts.index = info->index;
-  facts.properties = propertiesOf(info->proplist);
-  if (info->active_port) {
-    facts.activePortName = info->active_port->name ? info->active_port->name : "";
-    facts.activePortType = portTypeText(info->active_port->type);
-  }
-  facts.sampleRate = info->sample_spec.rate;
-  facts.channels = info->sample_spec.channels;
-  facts.muted = info->mute != 0;
+  if (!listed(info, eol, *answer)) return;
+  auto facts = commonFacts(*info);
   facts.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
   answer->devices.push_back(std::move(facts));
 }
 
 void sinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data) {
   auto* answer = static_cast<Answer*>(data);
-  if (eol != 0 || !info) {
-    answer->done = true;
-    pa_threaded_mainloop_signal(answer->loop, 0);
-    return;
-  }
-  AudioDeviceFacts facts;
-  facts.name = info->name ? info->name : "";
-  facts.index = info->index;
-  facts.properties = propertiesOf(info->proplist);
-  if (info->active_port) {
-    facts.activePortName = info->active_port->name ? info->active_port->name : "";
-    facts.activePortType = portTypeText(info->active_port->type);
-  }
-  facts.sampleRate = info->sample_spec.rate;
-  facts.channels = info->sample_spec.channels;
-  facts.muted = info->mute != 0;
+  if (!listed(info, eol, *answer)) return;
+  auto facts = commonFacts(*info);
   facts.monitorSourceName = info->monitor_source_name ? info->monitor_source_name : "";
   answer->devices.push_back(std::move(facts));
 }
