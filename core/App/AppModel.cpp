@@ -1,0 +1,196 @@
+// Construction of the model: the components in their fixed order, the record store and what is
+// attached to it.
+#include "core/App/AppModel.hpp"
+
+#include <variant>
+
+#include "base/MainQueue.hpp"
+#include "core/App/EventsSenderLink.hpp"
+#include "core/App/LogStoreLines.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/SessionClockTime.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Settings/SettingsRecordingFolders.hpp"
+#include "core/Store/EventSink.hpp"
+#include "core/Store/OwnWrites.hpp"
+#include "core/Store/RecordingStoreLogLines.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+marlowgate::JSONValue jsonOf(const EventValue& value) {
+  return std::visit([](const auto& v) { return marlowgate::JSONValue(v); }, value);
+}
+
+// The content-free copy of a queued usage event that the record store keeps.
+StoredEvent storedEvent(const QueuedEvent& queued) {
+  StoredEvent stored;
+  stored.name = std::string(queued.event.nameLiteral.text());
+  stored.at = marlowgate::Timestamp::at(queued.at, queued.offsetMinutes * 60);
+  stored.installID = queued.context.installID;
+  stored.appVersion = queued.context.appVersion;
+  stored.build = queued.context.build;
+  stored.osVersion = queued.context.osVersion;
+  stored.machineClass = queued.context.machineClass;
+  stored.locale = queued.context.locale;
+  stored.configVersion = queued.context.configVersion;
+  stored.appID = queued.context.appID;
+  for (const auto& [key, value] : queued.event.properties) stored.properties.emplace(key, jsonOf(value));
+  return stored;
+}
+
+UsageEvent errorShown(ErrorCode code) { return UsageEvent{"error_shown", {{"code", std::string(toText(code))}}}; }
+
+}  // namespace
+
+std::shared_ptr<AppModel> AppModel::make(AppEnvironment environment, base::MainQueue& mainQueue,
+                                         Components components) {
+  std::shared_ptr<AppModel> model(new AppModel(std::move(environment), mainQueue, std::move(components)));
+  model->build();
+  return model;
+}
+
+AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components)
+    : environment_(std::move(environment)),
+      mainQueue_(mainQueue),
+      notifier_(mainQueue),
+      transcriptions_(std::move(components.transcriptions)),
+      eventsSender_(std::move(components.eventsSender)),
+      copier_(std::move(components.copier)),
+      folderEvents_(std::move(components.folderEvents)) {
+  if (!transcriptions_) transcriptions_ = std::make_shared<NoTranscriptionQueue>();
+  if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
+  reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
+  asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
+}
+
+AppModel::~AppModel() {
+  // Work still queued here refers to the stores; let it finish before they go.
+  asking_->shutdown();
+  reconciling_->shutdown();
+  if (folderWatch_) folderWatch_->stop();
+}
+
+void AppModel::build() {
+  const auto& env = environment_;
+  clock_ = std::make_shared<SessionClockTime>(env.clock);
+  ownWrites_ = std::make_shared<OwnWrites>(*clock_);
+  transcriptStore_ = std::make_shared<TranscriptStore>(*ownWrites_, *clock_);
+
+  // The recording folders, the switches, the scanner, the person's choices and consents.
+  std::weak_ptr<marlowgate::Log> log = env.log;
+  auto storeLog =
+      std::make_shared<RecordingStoreLogLines>([log](marlowgate::LogLevel level, marlowgate::LogCategory category,
+                                                     marlowgate::LogCode code, const marlowgate::LogValues& values) {
+        if (auto held = log.lock()) held->record(level, category, code, values);
+      });
+  store_ = std::make_shared<RecordingStore>(
+      env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders, storeLog,
+      env.identifiers.userID, env.clock, RecordingStore::TranscriptReaders::over(transcriptStore_));
+  store_->setOwnWrites(ownWrites_);
+  state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
+  scanner_ = ScanWorker::make(store_, scanSettleSeconds);
+  setup_ = std::make_unique<SetupModel>(env, mainQueue_);
+  consent_ = std::make_unique<ConsentModel>(ConsentModel::Dependencies{
+      env.consentLedger, clock_, &mainQueue_, env.appInfo.version,
+      [env] { env.record(UsageEvent::usageReportingTurnedOff()); },
+      [env](std::int64_t terms, std::int64_t policy) { env.record(UsageEvent::termsAccepted(terms, policy)); }});
+  state_.microphonePermission = env.capture->microphonePermission();
+
+  openRecordStore();
+  if (!copier_ && recordStore_) copier_ = std::make_shared<NoMarkdownCopier>();
+  if (!recordStore_) copier_.reset();
+  if (recordStore_) attachRecordStore();
+}
+
+void AppModel::openRecordStore() {
+  auto opening = RecordStore::open(environment_.dataFolder / "record-store.sqlite", environment_.identifiers.deviceID,
+                                   std::make_shared<LogStoreLines>(environment_.log), clock_);
+  if (auto* ready = std::get_if<RecordStore::Ready>(&opening)) {
+    recordStore_ = ready->store;
+    state_.storeState = AppModelStoreState::ok;
+    if (recordStore_->wasCreated()) pendingRebuildEvent_ = StoreRebuildReason::firstLaunch;
+  } else if (auto* rebuilt = std::get_if<RecordStore::Rebuilt>(&opening)) {
+    recordStore_ = rebuilt->store;
+    state_.storeState =
+        std::filesystem::exists(recordStore_->url()) ? AppModelStoreState::rebuilt : AppModelStoreState::unreadable;
+    const bool upgradeFailed = rebuilt->reason == RecordStore::RebuildReason::upgradeFailed;
+    pendingRebuildEvent_ = upgradeFailed ? StoreRebuildReason::upgradeFailed : StoreRebuildReason::unreadable;
+    if (!upgradeFailed) record(errorShown(ErrorCode::storageStoreUnreadable));
+  } else if (std::holds_alternative<RecordStore::NewerVersion>(opening)) {
+    state_.storeState = AppModelStoreState::newerVersion;
+    record(errorShown(ErrorCode::storageStoreNewerVersion));
+  } else {
+    // Busy, an I/O failure or no permission: nothing was set aside, so the library works without
+    // a store for this run and the file is tried again at the next launch.
+    state_.storeState = AppModelStoreState::unreadable;
+    record(errorShown(ErrorCode::storageStoreUnreadable));
+  }
+}
+
+void AppModel::attachRecordStore() {
+  auto& store = *recordStore_;
+  (void)store.touchDevice(std::string(AppEnvironment::deviceKind),
+                          environment_.deviceName ? environment_.deviceName() : "", now());
+
+  // Events kept before the store existed go in first, in order; later ones straight after.
+  std::weak_ptr<RecordStore> weakStore = recordStore_;
+  auto kept = environment_.eventSink->attach([weakStore](const QueuedEvent& event) {
+    if (auto held = weakStore.lock()) held->recordEvent(storedEvent(event));
+  });
+  for (const auto& event : kept) store.recordEvent(storedEvent(event));
+
+  setStoreSnapshot(store.snapshot());
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto& main = mainQueue_;
+  store.onChange([weak, &main](const RecordStoreSnapshot& snapshot) {
+    main.post([weak, snapshot] {
+      if (auto model = weak.lock()) model->setStoreSnapshot(snapshot);
+    });
+  });
+
+  reconciler_ = std::make_unique<Reconciler>(recordStore_, std::make_shared<LogStoreLines>(environment_.log), clock_,
+                                             *transcriptStore_);
+  Reconciler* reconciler = reconciler_.get();
+  store_->setHoldCount([reconciler] { return reconciler->holdCount(); });
+  store.onHoldReleased([weak, &main] {
+    main.post([weak] {
+      if (auto model = weak.lock()) model->requestScan(ScanTrigger::request);
+    });
+  });
+  std::weak_ptr<MarkdownCopierLink> copier = copier_;
+  store.onEdit([copier, &main](const base::UUID& id, RecordStore::Edit edit) {
+    main.post([copier, id, edit] {
+      if (auto held = copier.lock()) held->recordEdited(id, edit);
+    });
+  });
+}
+
+marlowgate::Timestamp AppModel::now() const {
+  return marlowgate::Timestamp::inLocalZone(environment_.clock->wallTime());
+}
+
+void AppModel::record(const UsageEvent& event) const { environment_.record(event); }
+
+void AppModel::setRecording(RecordingActivity activity) {
+  set(state_.recording, activity);
+  const bool runs = state_.recording.isRecordingOrPaused();
+  if (setup_->recordingRuns != runs) setup_->recordingRuns = runs;
+}
+
+void AppModel::setStoreSnapshot(RecordStoreSnapshot snapshot) {
+  if (storeSnapshot_ != snapshot) {
+    storeSnapshot_ = std::move(snapshot);
+    changed();
+  }
+  ++storeSnapshotVersion_;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ChangeNotifier.hpp"
+#include "base/SerialQueue.hpp"
+#include "base/UUID.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/App/AppModelState.hpp"
+#include "core/App/StoreRebuildReason.hpp"
+#include "core/Capture/RecordingSession.hpp"
+#include "core/Store/FolderWatch.hpp"
+#include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreSnapshot.hpp"
+#include "core/Store/RecordingStore.hpp"
+#include "core/Store/ScanWorker.hpp"
+#include "core/Transcription/TranscriptionState.hpp"
+
+namespace base {
+class Clock;
+class MainQueue;
+}  // namespace base
+
+namespace tallowmere {
+
+class ConsentModel;
+class EventsSenderLink;
+class MarkdownCopierLink;
+class OwnWrites;
+class SetupModel;
+class TranscriptStore;
+class TranscriptionQueueLink;
+
+// The one long-lived object behind the status item, the panel and every window. It builds and
+// wires the components, starts, pauses, finishes and discards recordings, and carries every scan
+// of the recording folders into the record store. Main thread only, except where a member says
+// otherwise; work from other queues comes back through the main queue, collected in two small
+// mailboxes so that a burst is handled in one go and in arrival order.
+//
+// Made through `make`: callbacks it hands out hold it weakly and do nothing once it is gone.
+class AppModel : public std::enable_shared_from_this<AppModel> {
+ public:
+  using Path = std::filesystem::path;
+  using Scan = RecordingStore::Scan;
+  using ReconcileOutcome = Reconciler::Outcome;
+
+  // Components of subsystems that are not built into the model yet. Each absent one is replaced
+  // by its inert form: a transcription queue that runs nothing, an events sender that sends
+  // nothing, a Markdown copier that writes nothing; without `folderEvents` a folder watch sees no
+  // change (it still knows its folders and the busy ones).
+  struct Components {
+    std::shared_ptr<TranscriptionQueueLink> transcriptions;
+    std::shared_ptr<EventsSenderLink> eventsSender;
+    std::shared_ptr<MarkdownCopierLink> copier;
+    std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
+  };
+
+  static constexpr double scanSettleSeconds = 0.3;
+  static constexpr double folderWatchDebounceSeconds = 1.0;
+  static constexpr double downloadedRecordingsThresholdBytes = 8'000'000'000;
+
+  static std::shared_ptr<AppModel> make(AppEnvironment environment, base::MainQueue& mainQueue,
+                                        Components components = {});
+  ~AppModel();
+  AppModel(const AppModel&) = delete;
+  AppModel& operator=(const AppModel&) = delete;
+
+  // ---- what the interface reads
+  base::ChangeNotifier& changeNotifier() { return notifier_; }
+  const AppModelState& state() const { return state_; }
+  const AppEnvironment& environment() const { return environment_; }
+  bool isRecordingOrPaused() const { return state_.isRecordingOrPaused(); }
+  const std::optional<RecordingSession::StopReason>& stopReason() const { return stopReason_; }
+  const std::optional<RecordingSession::LimitPrompt>& limitPrompt() const { return limitPrompt_; }
+  const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
+  std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
+  const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
+  const std::map<base::UUID, TranscriptionState>& scannedStates() const { return scannedStates_; }
+  const std::map<base::UUID, double>& scannedMaximums() const { return scannedMaximums_; }
+  const std::vector<std::string>& scannedNames() const { return scannedNames_; }
+  // The folders last handed to the folder watch as being written now.
+  const std::vector<Path>& busyFolders() const { return busyFolders_; }
+
+  // ---- owned components
+  RecordingStore& store() { return *store_; }
+  ScanWorker& scanner() { return *scanner_; }
+  SetupModel& setup() { return *setup_; }
+  ConsentModel& consent() { return *consent_; }
+  TranscriptionQueueLink& transcriptions() { return *transcriptions_; }
+  // Absent when the store file was written by a newer version or could not be opened.
+  const std::shared_ptr<RecordStore>& recordStore() const { return recordStore_; }
+  const std::shared_ptr<RecordingSession>& session() const { return session_; }
+  const FolderWatch* folderWatch() const { return folderWatch_.get(); }
+
+  // Records whose Markdown copy waits for their row (the merge of records puts ids here).
+  std::set<base::UUID> recordsAwaitingCopy;
+
+  // ---- hooks the application shell fills; all run on the main thread
+  std::function<void()> recordingWillStart = [] {};
+  std::function<void()> startBegan;
+  std::function<void(bool)> showTerms;
+
+  // ---- recording control
+  // Returns at once; the start goes on through the main queue (asking for the microphone, then
+  // the session's own start). `settled`, when given, runs on the main thread once the start has
+  // succeeded, failed or was refused.
+  void startRecording(std::function<void()> settled = {});
+  void finishRecording();
+  void pauseRecording();
+  void resumeRecording();
+  void extendRecording(double seconds);
+  void finishRecordingAtMaximum();
+  void transcribeStoppedRecording(const base::UUID& recordID);
+  double recordingLength();
+  void discardRecording();
+  // One beat of the running recording: copies the session's state into the model and notices a
+  // session that ended by itself.
+  void refresh(bool metersAreVisible);
+
+  // ---- scans and the record store
+  void apply(const Scan& scan);
+  void recordingFoldersChanged();
+  // Blocks until every scan and reconciliation asked for so far has been taken in and the
+  // snapshot re-read.
+  void waitForStore();
+  void updateBusyFolders();
+
+ private:
+  struct Mailbox {
+    std::mutex lock;
+    std::vector<Scan> kept;
+  };
+  struct PendingReconciled {
+    std::mutex lock;
+    std::vector<std::pair<ReconcileOutcome, std::vector<FolderWatch::Folder>>> kept;
+  };
+
+  AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
+  void build();
+  void openRecordStore();
+  void attachRecordStore();
+  marlowgate::Timestamp now() const;
+  void changed() { notifier_.notifyChanged(); }
+  template <typename T, typename U>
+  void set(T& field, U&& value) {
+    if (assign(field, std::forward<U>(value))) changed();
+  }
+  void setRecording(RecordingActivity activity);
+  void setStoreSnapshot(RecordStoreSnapshot snapshot);
+  void record(const UsageEvent& event) const;
+
+  // Recording.
+  void continueStart(std::function<void()> settled);
+  void beginStart(std::function<void()> settled);
+  void started(const std::shared_ptr<RecordingSession>& session,
+               const std::expected<void, RecordingSession::StartFailure>& outcome);
+  RecordingSession::Dependencies sessionDependencies() const;
+  double maximumSeconds() const;
+  void ended(const std::shared_ptr<RecordingSession>& session);
+  void releaseFolder();
+  void recordLimitReached(std::string_view outcome, double elapsed) const;
+
+  // Scans.
+  ScanWorker::Deliver scanDelivery();
+  void requestScan(ScanTrigger trigger);
+  void drainScans();
+  void reconcile(const Scan& scan);
+  void drainReconciled();
+  void reconciled(const ReconcileOutcome& outcome, const std::vector<FolderWatch::Folder>& lookedIn);
+  void watchFolders(const std::vector<FolderWatch::Folder>& lookedIn);
+
+  AppEnvironment environment_;
+  base::MainQueue& mainQueue_;
+  base::ChangeNotifier notifier_;
+  AppModelState state_;
+
+  std::shared_ptr<const base::Clock> clock_;
+  std::shared_ptr<OwnWrites> ownWrites_;
+  std::shared_ptr<TranscriptStore> transcriptStore_;
+  std::shared_ptr<RecordingStore> store_;
+  std::shared_ptr<ScanWorker> scanner_;
+  std::unique_ptr<SetupModel> setup_;
+  std::unique_ptr<ConsentModel> consent_;
+  std::shared_ptr<TranscriptionQueueLink> transcriptions_;
+  std::shared_ptr<EventsSenderLink> eventsSender_;
+  std::shared_ptr<MarkdownCopierLink> copier_;
+  std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
+  std::shared_ptr<RecordStore> recordStore_;
+  std::unique_ptr<Reconciler> reconciler_;
+  std::unique_ptr<FolderWatch> folderWatch_;
+
+  std::shared_ptr<Mailbox> scans_ = std::make_shared<Mailbox>();
+  std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
+
+  std::shared_ptr<RecordingSession> session_;
+  std::optional<Path> accessedFolder_;
+  std::optional<RecordingSession::StopReason> stopReason_;
+  std::optional<RecordingSession::LimitPrompt> limitPrompt_;
+  std::vector<Path> busyFolders_;
+
+  RecordStoreSnapshot storeSnapshot_;
+  std::int64_t storeSnapshotVersion_ = 0;
+  std::optional<StoreRebuildReason> pendingRebuildEvent_;
+  std::map<base::UUID, TranscriptionState> scannedStates_;
+  std::map<base::UUID, double> scannedMaximums_;
+  std::vector<std::string> scannedNames_;
+  bool copiesTriedAtLaunch_ = false;
+
+  // Reconciliations run here, one at a time and in order; each waits on the store's own queue.
+  // Last but one: it stops (finishing what was queued) while the stores are still alive.
+  std::unique_ptr<base::SerialQueue> reconciling_;
+  // Where the model waits for the person's answer about the microphone.
+  std::unique_ptr<base::SerialQueue> asking_;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,294 @@
+// Recording control: from the person's start command to a finished record folder, and the beat
+// that copies a running recording's state into the model.
+#include <cmath>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/EventsSenderLink.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Store/FolderAccess.hpp"
+#include "core/Store/Trash.hpp"
+#include "core/Transcription/AppNotification.hpp"
+#include "core/Transcription/Notifier.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+UsageEvent errorShown(ErrorCode code) { return UsageEvent{"error_shown", {{"code", std::string(toText(code))}}}; }
+
+// The usage events' word for a recorded length; every bound is strict.
+std::string lengthBucket(double seconds) {
+  const double minutes = seconds / 60;
+  if (minutes < 1) return "under_1_min";
+  if (minutes < 5) return "1_to_5_min";
+  if (minutes < 15) return "5_to_15_min";
+  if (minutes < 30) return "15_to_30_min";
+  if (minutes < 60) return "30_to_60_min";
+  if (minutes < 120) return "60_to_120_min";
+  return "over_120_min";
+}
+
+RecordingActivity activityOf(const RecordingSession::Snapshot& snapshot) {
+  // Whole seconds only, so that a beat of 30 a second changes the activity once a second.
+  const double elapsed = std::floor(snapshot.elapsed);
+  switch (snapshot.activity) {
+    case RecordingSession::Snapshot::Activity::recording:
+      return RecordingActivity::recording(elapsed);
+    case RecordingSession::Snapshot::Activity::paused:
+      return RecordingActivity::paused(elapsed);
+    case RecordingSession::Snapshot::Activity::none:
+      break;
+  }
+  return RecordingActivity::none();
+}
+
+}  // namespace
+
+void AppModel::startRecording(std::function<void()> settled) {
+  auto finish = [&settled] {
+    if (settled) settled();
+  };
+  if (state_.recording.isRecordingOrPaused() || state_.startInProgress) return finish();
+  if (!state_.microphoneOn && !state_.systemAudioOn) return finish();
+  if (!consent_->termsAccepted()) {
+    set(state_.termsAskedByStart, true);
+    if (showTerms) showTerms(true);
+    return finish();
+  }
+  set(state_.microphonePermission, environment_.capture->microphonePermission());
+  if (!state_.microphoneOn || state_.microphonePermission != MicrophonePermission::notAsked)
+    return continueStart(std::move(settled));
+
+  // The question blocks until the person answers: never on the main thread.
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto engine = environment_.capture;
+  auto& main = mainQueue_;
+  asking_->async([weak, engine, &main, settled = std::move(settled)]() mutable {
+    engine->requestMicrophonePermission();
+    main.post([weak, engine, settled = std::move(settled)]() mutable {
+      auto model = weak.lock();
+      if (!model) return;
+      model->set(model->state_.microphonePermission, engine->microphonePermission());
+      model->continueStart(std::move(settled));
+    });
+  });
+}
+
+void AppModel::continueStart(std::function<void()> settled) {
+  auto finish = [&settled] {
+    if (settled) settled();
+  };
+  if (state_.microphoneOn && state_.microphonePermission != MicrophonePermission::allowed) {
+    environment_.log->error(LogCategories::capture, ErrorCode::capturePermissionDenied);
+    record(errorShown(ErrorCode::capturePermissionDenied));
+    return finish();
+  }
+  // Another start, or a recording, may have come while the person was asked.
+  if (state_.recording.isRecordingOrPaused() || session_ || state_.startInProgress) return finish();
+  beginStart(std::move(settled));
+}
+
+void AppModel::beginStart(std::function<void()> settled) {
+  set(state_.startInProgress, true);
+  if (recordingWillStart) recordingWillStart();
+  if (startBegan) startBegan();
+
+  auto place = store_->folderForNewRecording();
+  set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
+  if (place.chosenFolderIsUnreachable) {
+    environment_.log->error(LogCategories::storage, ErrorCode::storageRecordingsFolderUnreachable);
+    record(errorShown(ErrorCode::storageRecordingsFolderUnreachable));
+  }
+  if (environment_.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
+
+  // The record folder's name comes from the start moment; the store claims the first free one.
+  const auto start = now();
+  auto made = store_->makeRecordFolder(place.folder, start);
+  Path folder = made ? *made : place.folder / RecordingFolderName::name(start, 1);
+
+  auto session = RecordingSession::make(folder, sessionDependencies());
+  store_->setActiveRecording(session->id());
+  busyFolders_ = {session->folder()};
+  if (folderWatch_) folderWatch_->setBusy(busyFolders_);
+  set(state_.screenPermission, environment_.capture->screenPermission());
+  set(state_.cameraPermission, environment_.capture->cameraPermission());
+
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto& main = mainQueue_;
+  session->startAsync(state_.microphoneOn, state_.systemAudioOn,
+                      [weak, session, &main, settled = std::move(settled)](
+                          std::expected<void, RecordingSession::StartFailure> outcome) mutable {
+                        main.post([weak, session, outcome = std::move(outcome), settled = std::move(settled)] {
+                          if (auto model = weak.lock()) model->started(session, outcome);
+                          if (settled) settled();
+                        });
+                      });
+}
+
+void AppModel::started(const std::shared_ptr<RecordingSession>& session,
+                       const std::expected<void, RecordingSession::StartFailure>& outcome) {
+  if (!outcome) {
+    store_->setActiveRecording(std::nullopt);
+    environment_.log->error(LogCategories::capture, ErrorCode::captureWriteFailed);
+    record(errorShown(ErrorCode::captureWriteFailed));
+    set(stopReason_, RecordingSession::StopReason::writeFailed);
+    releaseFolder();
+    // The failed folder is no longer being written: the watch may report it again at once.
+    updateBusyFolders();
+    // The session stopped what it had started; an empty record folder is all that may be left.
+    std::error_code ignored;
+    if (std::filesystem::is_empty(session->folder(), ignored)) std::filesystem::remove(session->folder(), ignored);
+    set(state_.startInProgress, false);
+    return;
+  }
+  set(stopReason_, std::nullopt);
+  set(state_.stoppedAtMaximumHours, std::nullopt);
+  session->setMaximum(maximumSeconds());
+  session_ = session;
+  updateBusyFolders();
+  refresh(true);
+  set(state_.startInProgress, false);
+}
+
+RecordingSession::Dependencies AppModel::sessionDependencies() const {
+  RecordingSession::Dependencies d;
+  d.engine = environment_.capture;
+  d.clock = environment_.clock;
+  d.log = environment_.log;
+  d.sleepGuard = environment_.sleepGuard;
+  d.disk = environment_.disk;
+  d.userID = environment_.identifiers.userID;
+  Settings settings = environment_.settings;
+  d.hasReceivedSystemAudio = [settings] { return settings.hasReceivedSystemAudio(); };
+  d.noteSystemAudioReceived = [settings]() mutable { settings.setHasReceivedSystemAudio(true); };
+  d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
+  d.countdownSeconds = environment_.countdownSeconds;
+  return d;
+}
+
+double AppModel::maximumSeconds() const {
+  if (environment_.maximumLengthOverrideSeconds) return *environment_.maximumLengthOverrideSeconds;
+  return double(setup_->maximumRecordingHours()) * 3600;
+}
+
+void AppModel::finishRecording() {
+  if (!session_) return;
+  auto session = session_;
+  (void)session->finish(RecordingDetails::EndReason::finished);
+  ended(session);
+}
+
+void AppModel::pauseRecording() {
+  if (session_) session_->pause();
+  refresh(true);
+}
+
+void AppModel::resumeRecording() {
+  if (session_) session_->resume();
+  refresh(true);
+}
+
+void AppModel::extendRecording(double seconds) {
+  if (!session_ || !limitPrompt_) return;
+  session_->extend(seconds);
+  recordLimitReached("extended", session_->elapsed());
+  refresh(true);
+}
+
+void AppModel::finishRecordingAtMaximum() {
+  if (!session_ || !limitPrompt_) return;
+  auto session = session_;
+  recordLimitReached("finished", session->elapsed());
+  (void)session->finish(RecordingDetails::EndReason::maximum);
+  ended(session);
+}
+
+void AppModel::recordLimitReached(std::string_view outcome, double elapsed) const {
+  record(UsageEvent{"recording_limit_reached", {{"outcome", std::string(outcome)}, {"length", lengthBucket(elapsed)}}});
+}
+
+void AppModel::transcribeStoppedRecording(const base::UUID& recordID) {
+  if (!recordStore_) return;
+  auto row = recordStore_->record(recordID);
+  if (!row || !row->audioAvailable) return;
+  if (!store_->markTranscribeRequested(recordID)) return;
+  requestScan(ScanTrigger::request);
+  transcriptions_->kick();
+}
+
+double AppModel::recordingLength() { return session_ ? session_->elapsed() : 0; }
+
+void AppModel::discardRecording() {
+  if (!session_) return;
+  auto session = session_;
+  session->discard();
+  // Only the session's own record folder is ever moved; a failure leaves it where it is.
+  (void)environment_.trash->trash(session->folder());
+  ended(session);
+}
+
+void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
+  const auto snapshot = session->snapshot();
+  const auto ending = snapshot.ending.value_or(RecordingSession::Ending{});
+  if (ending.kind == RecordingSession::Ending::Kind::stopped && ending.stopReason) set(stopReason_, ending.stopReason);
+  if (ending.kind == RecordingSession::Ending::Kind::finishedAtMaximum && ending.byCountdown) {
+    const auto hours = setup_->maximumRecordingHours();
+    set(state_.stoppedAtMaximumHours, hours);
+    recordLimitReached("timed_out", snapshot.elapsed);
+    environment_.notifier->show(AppNotification{AppNotification::RecordingStopped{hours, session->id()}});
+  }
+
+  set(limitPrompt_, std::nullopt);
+  session_.reset();
+  updateBusyFolders();
+  store_->setActiveRecording(std::nullopt);
+
+  setRecording(RecordingActivity::none());
+  set(state_.levels, std::map<AppModelState::Source, double>{});
+  set(state_.sleptSeconds, 0.0);
+  set(state_.stoppedSources, std::set<AppModelState::Source>{});
+  set(state_.microphoneFellBackAt, std::nullopt);
+  set(state_.fallbackBandRead, false);
+  set(state_.returnedToEarphones, false);
+  set(state_.retryAwaitingDevice, false);
+  set(state_.fallbackNotified, false);
+  set(state_.systemAudioSeemsRefused, false);
+
+  releaseFolder();
+  requestScan(ScanTrigger::captureFinished);
+  if (ending.kind != RecordingSession::Ending::Kind::discarded) transcriptions_->kick();
+  if (environment_.eventsSendOnItsOwn) eventsSender_->kick();
+}
+
+void AppModel::releaseFolder() {
+  if (accessedFolder_) environment_.folders->stopAccess(*accessedFolder_);
+  accessedFolder_.reset();
+}
+
+void AppModel::refresh(bool metersAreVisible) {
+  if (!session_) return;
+  auto session = session_;
+  session->tick();
+  const auto snapshot = session->snapshot();
+  if (snapshot.ending) return ended(session);
+
+  setRecording(activityOf(snapshot));
+  set(state_.sleptSeconds, snapshot.sleptSeconds);
+  set(limitPrompt_, snapshot.limit);
+  set(state_.stoppedSources, snapshot.stoppedSources);
+  set(state_.systemAudioSeemsRefused, snapshot.systemAudioSeemsRefused);
+  if (metersAreVisible)
+    set(state_.levels, snapshot.levels);
+  else if (!state_.levels.empty())
+    set(state_.levels, std::map<AppModelState::Source, double>{});
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,177 @@
+// Scan delivery and store reconciliation: every scan reaches the main thread through one mailbox,
+// is reconciled into the record store off the main thread, and comes back through a second one.
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Store/OwnWrites.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+ScanWorker::Deliver AppModel::scanDelivery() {
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto mailbox = scans_;
+  auto* main = &mainQueue_;
+  return [weak, mailbox, main](const Scan& scan) {
+    {
+      std::lock_guard guard(mailbox->lock);
+      mailbox->kept.push_back(scan);
+    }
+    main->post([weak] {
+      if (auto model = weak.lock()) model->drainScans();
+    });
+  };
+}
+
+void AppModel::requestScan(ScanTrigger trigger) { scanner_->request(trigger, scanDelivery()); }
+
+void AppModel::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
+
+void AppModel::drainScans() {
+  std::vector<Scan> taken;
+  {
+    std::lock_guard guard(scans_->lock);
+    taken.swap(scans_->kept);
+  }
+  for (const auto& scan : taken) apply(scan);
+}
+
+void AppModel::apply(const Scan& scan) {
+  set(scannedStates_, scan.states);
+  set(state_.scannedHeld, scan.heldTranscripts());
+  // Recordings stopped at their maximum that nobody has asked to transcribe yet.
+  std::map<base::UUID, double> maximums;
+  for (const auto& found : scan.recordings) {
+    const auto* readable = found.readable();
+    if (!readable) continue;
+    const auto& details = readable->details;
+    if (details.state != RecordingDetails::State::finished) continue;
+    if (details.endReason != RecordingDetails::EndReason::maximum || details.transcribeRequestedAt) continue;
+    maximums[details.id] = details.maximumSeconds.value_or(details.length).value;
+  }
+  set(scannedMaximums_, std::move(maximums));
+  scannedNames_ = scan.attendeeNames();
+  reconcile(scan);
+}
+
+void AppModel::reconcile(const Scan& scan) {
+  if (!recordStore_) return;
+  const auto userName = environment_.settings.userName();
+  const bool markdownCopyOn = environment_.settings.markdownCopyOn();
+  const auto active = session_ ? std::optional(session_->id()) : std::nullopt;
+
+  if (pendingRebuildEvent_) {
+    // The first filling of a new or rebuilt store is complete before the main thread goes on.
+    auto outcome = reconciling_->sync([&] { return reconciler_->reconcile(scan, active, userName, markdownCopyOn); });
+    reconciled(outcome, scan.lookedIn);
+    return;
+  }
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto pending = pendingReconciled_;
+  auto* main = &mainQueue_;
+  Reconciler* reconciler = reconciler_.get();
+  reconciling_->async([=] {
+    auto outcome = reconciler->reconcile(scan, active, userName, markdownCopyOn);
+    {
+      std::lock_guard guard(pending->lock);
+      pending->kept.emplace_back(outcome, scan.lookedIn);
+    }
+    main->post([weak] {
+      if (auto model = weak.lock()) model->drainReconciled();
+    });
+  });
+}
+
+void AppModel::drainReconciled() {
+  std::vector<std::pair<ReconcileOutcome, std::vector<FolderWatch::Folder>>> taken;
+  {
+    std::lock_guard guard(pendingReconciled_->lock);
+    taken.swap(pendingReconciled_->kept);
+  }
+  for (const auto& [outcome, lookedIn] : taken) reconciled(outcome, lookedIn);
+}
+
+void AppModel::reconciled(const ReconcileOutcome& outcome, const std::vector<FolderWatch::Folder>& lookedIn) {
+  // Records skipped because this scan began before a hold on them was released.
+  if (outcome.skippedStale > 0) requestScan(ScanTrigger::request);
+
+  if (recordStore_) {
+    for (auto id = recordsAwaitingCopy.begin(); id != recordsAwaitingCopy.end();) {
+      if (!recordStore_->record(*id)) {
+        ++id;
+        continue;
+      }
+      if (copier_) copier_->recordEdited(*id, RecordStore::Edit::transcript);
+      id = recordsAwaitingCopy.erase(id);
+    }
+  }
+
+  if (!outcome.failed) {
+    if (auto reason = std::exchange(pendingRebuildEvent_, std::nullopt))
+      record(
+          UsageEvent{"store_rebuilt", {{"reason", std::string(base::toText(*reason))}, {"records", outcome.adopted}}});
+    if (!std::exchange(copiesTriedAtLaunch_, true) && copier_) {
+      copier_->retryWaiting();
+      copier_->writeHeldCopies();
+    }
+  }
+
+  if (environment_.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
+}
+
+void AppModel::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
+  if (folderWatch_ && folderWatch_->folders() == lookedIn) return;
+  if (folderWatch_) folderWatch_->stop();
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto* main = &mainQueue_;
+  std::weak_ptr<marlowgate::Log> log = environment_.log;
+  auto onChange = [weak, main, log](const FolderWatch::Change& change) {
+    if (auto held = log.lock()) {
+      using marlowgate::LogValue;
+      using Kind = FolderWatch::Kind;
+      held->info(LogCategories::storage, marlowgate::LogCode("storage.changed"),
+                 {{"folder", LogValue::token("recordings")},
+                  {"recording-details", LogValue::count(change.count(Kind::recordingDetails))},
+                  {"transcription-result", LogValue::count(change.count(Kind::transcriptionResult))},
+                  {"transcript", LogValue::count(change.count(Kind::transcript))},
+                  {"audio", LogValue::count(change.count(Kind::audio))},
+                  {"engine_part", LogValue::count(change.count(Kind::enginePart))},
+                  {"voice_clip", LogValue::count(change.count(Kind::voiceClip))},
+                  {"kept_log", LogValue::count(change.count(Kind::keptLog))},
+                  {"other", LogValue::count(change.count(Kind::other))}});
+    }
+    main->post([weak] {
+      if (auto model = weak.lock()) model->recordingFoldersChanged();
+    });
+  };
+  folderWatch_ = std::make_unique<FolderWatch>(lookedIn, environment_.folders, folderWatchDebounceSeconds, ownWrites_,
+                                               onChange, folderEvents_ ? folderEvents_() : nullptr);
+  updateBusyFolders();
+}
+
+void AppModel::updateBusyFolders() {
+  std::vector<Path> busy;
+  if (session_) busy.push_back(session_->folder());
+  if (auto active = transcriptions_->active()) {
+    for (const auto& row : storeSnapshot_.records) {
+      if (row.id != *active) continue;
+      busy.emplace_back(row.folderPath);
+      break;
+    }
+  }
+  busyFolders_ = busy;
+  if (folderWatch_) folderWatch_->setBusy(busy);
+}
+
+void AppModel::waitForStore() {
+  scanner_->waitUntilIdle();
+  drainScans();
+  if (!recordStore_) return;
+  reconciling_->sync([] {});
+  drainReconciled();
+  setStoreSnapshot(recordStore_->snapshot());
+}
+
+}  // namespace tallowmere

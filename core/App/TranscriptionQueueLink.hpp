@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include "base/UUID.hpp"
+
+namespace tallowmere {
+
+// What the application model asks of the transcription queue. The queue itself is made by the
+// transcription subsystem; until it is there the model holds `NoTranscriptionQueue`, which never
+// runs anything and so never reports a record as being transcribed.
+class TranscriptionQueueLink {
+ public:
+  virtual ~TranscriptionQueueLink() = default;
+  // Starts a run, or notes the kick while one is going; returns at once.
+  virtual void kick() = 0;
+  virtual bool isTranscribing() const = 0;
+  // The record being transcribed now.
+  virtual std::optional<base::UUID> active() const = 0;
+};
+
+// A queue with nothing running: kicks are counted and nothing else happens.
+class NoTranscriptionQueue final : public TranscriptionQueueLink {
+ public:
+  void kick() override { ++kicks; }
+  bool isTranscribing() const override { return false; }
+  std::optional<base::UUID> active() const override { return std::nullopt; }
+
+  int kicks = 0;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,219 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/EventsSenderLink.hpp"
+#include "core/App/MachineFacts.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/ChunkRing.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Events/Events.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/MemoryStore.hpp"
+#include "core/Store/FolderAccess.hpp"
+#include "core/Store/Trash.hpp"
+#include "core/Transcription/Notifier.hpp"
+
+namespace appmodeltest {
+
+using namespace tallowmere;
+namespace fs = std::filesystem;
+
+// An audio source the test feeds by hand through the ring it is started with.
+class FakeSource final : public AudioSource {
+ public:
+  std::shared_ptr<ChunkRing> ring;
+  int starts = 0;
+  int stops = 0;
+
+  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler) override {
+    ++starts;
+    ring = std::move(into);
+    return SourceFormat{48'000, AudioDeviceKind::builtIn};
+  }
+  void stop() override {
+    ++stops;
+    ring.reset();
+  }
+  bool running() const { return starts > stops; }
+};
+
+class FakeEngine final : public CaptureEngine {
+ public:
+  std::shared_ptr<FakeSource> microphone = std::make_shared<FakeSource>();
+  std::shared_ptr<FakeSource> system = std::make_shared<FakeSource>();
+  MicrophonePermission permission = MicrophonePermission::allowed;
+  MicrophonePermission answer = MicrophonePermission::allowed;
+  int asked = 0;
+  // Called as a source is handed out, before the session makes its track.
+  std::function<void(RecordingSource)> onMakeSource;
+
+  MicrophonePermission microphonePermission() const override { return permission; }
+  bool requestMicrophonePermission() override {
+    ++asked;
+    permission = answer;
+    return permission == MicrophonePermission::allowed;
+  }
+  std::shared_ptr<AudioSource> makeSource(RecordingSource source) override {
+    if (onMakeSource) onMakeSource(source);
+    return source == RecordingSource::microphone ? microphone : system;
+  }
+  bool hasBuiltInInput() const override { return true; }
+  ScreenPermission screenPermission() const override { return ScreenPermission::notGranted; }
+  void requestScreenPermission() override {}
+  std::shared_ptr<ScreenSource> makeScreenSource() override { return nullptr; }
+  CameraPermission cameraPermission() const override { return CameraPermission::notAsked; }
+  bool requestCameraPermission() override { return false; }
+  std::vector<CameraDevice> cameras() const override { return {}; }
+  std::shared_ptr<CameraSource> makeCameraSource() override { return nullptr; }
+};
+
+// Grants every folder and counts the accesses still held.
+class CountingFolderAccess final : public FolderAccess {
+ public:
+  std::optional<Path> resolve(base::ByteView) const override { return std::nullopt; }
+  std::optional<base::Bytes> renewed(base::ByteView) const override { return std::nullopt; }
+  std::optional<base::Bytes> makeBookmark(const Path&) const override { return std::nullopt; }
+  bool startAccess(const Path&) override {
+    std::lock_guard guard(lock);
+    ++held;
+    return true;
+  }
+  void stopAccess(const Path&) override {
+    std::lock_guard guard(lock);
+    --held;
+  }
+  int heldNow() {
+    std::lock_guard guard(lock);
+    return held;
+  }
+  std::mutex lock;
+  int held = 0;
+};
+
+// Moves items into a "Trash" folder beside the data and remembers what it moved.
+class FolderTrash final : public Trash {
+ public:
+  explicit FolderTrash(fs::path into) : into_(std::move(into)) {}
+  base::files::FileResult<void> trash(const fs::path& item) override {
+    moved.push_back(item);
+    fs::create_directories(into_);
+    std::error_code error;
+    fs::rename(item, into_ / item.filename(), error);
+    if (error) return std::unexpected(base::files::FileError{error.value(), "trash", item.string()});
+    return {};
+  }
+  std::vector<fs::path> moved;
+
+ private:
+  fs::path into_;
+};
+
+class AppModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("app-model-" + base::UUID::random().text());
+    fs::create_directories(root);
+    trash = std::make_shared<FolderTrash>(root / "Trash");
+  }
+  void TearDown() override {
+    model.reset();
+    main.drain();
+    fs::remove_all(root);
+  }
+
+  fs::path dataFolder() const { return root / "data"; }
+
+  AppEnvironment environment() {
+    auto env = AppEnvironment::make(dataFolder(), settingsStore, std::make_shared<MemorySecretStore>(),
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                                    AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
+    env.capture = engine;
+    env.clock = std::make_shared<SystemClock>(clock);
+    env.folders = access;
+    env.trash = trash;
+    env.watchesRecordingFolders = true;
+    env.countdownSeconds = countdownSeconds;
+    env.notifier = notifier;
+    return env;
+  }
+
+  void launch() {
+    auto env = environment();
+    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  }
+
+  void acceptTerms() {
+    ASSERT_TRUE(model->consent().acceptTerms());
+    main.drain();
+  }
+
+  // Runs the main queue until `done` holds; the session starts on a queue of its own.
+  void drainUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      main.drain();
+      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(done()) << "the main queue never got there";
+  }
+
+  void start() {
+    bool settled = false;
+    model->startRecording([&] { settled = true; });
+    drainUntil([&] { return settled; });
+  }
+
+  // `seconds` of sound into both sources, in steps of 0.1 s, with a beat after each step.
+  void record(double seconds) {
+    for (int step = 0; step < int(std::lround(seconds * 10)); ++step) {
+      const double at = std::chrono::duration<double>(clock->uptime()).count();
+      for (auto* source : {engine->microphone.get(), engine->system.get()}) {
+        std::vector<float> samples(4800);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * float(std::sin(double(i) * 0.05));
+        if (source->ring) {
+          ASSERT_TRUE(source->ring->push(at, 48'000, samples));
+        }
+      }
+      clock->advance(std::chrono::milliseconds(100));
+      model->refresh(false);
+    }
+  }
+
+  std::vector<std::string> eventNames() const {
+    std::vector<std::string> names;
+    for (const auto& queued : events->queued()) names.emplace_back(queued.event.nameLiteral.text());
+    return names;
+  }
+
+  fs::path root;
+  double countdownSeconds = 60;
+  base::ManualMainQueue main;
+  std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
+  std::shared_ptr<MemoryStore> settingsStore = std::make_shared<MemoryStore>();
+  std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
+  std::shared_ptr<CountingFolderAccess> access = std::make_shared<CountingFolderAccess>();
+  std::shared_ptr<FolderTrash> trash;
+  std::shared_ptr<NoTranscriptionQueue> transcriptions = std::make_shared<NoTranscriptionQueue>();
+  std::shared_ptr<NoEventsSender> sender = std::make_shared<NoEventsSender>();
+  std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+  std::shared_ptr<MemoryEvents> events;
+  std::shared_ptr<AppModel> model;
+};
+
+}  // namespace appmodeltest

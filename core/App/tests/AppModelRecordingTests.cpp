@@ -1,0 +1,215 @@
+#include <algorithm>
+
+#include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Formats/DetailsStore.hpp"
+
+namespace appmodeltest {
+namespace {
+
+using Kind = RecordingActivity::Kind;
+
+// What a launch does with the recording folders: scan them and take the scan into the store.
+void firstScan(AppModel& model) { model.apply(model.store().scan(std::nullopt, false, ScanTrigger::launch)); }
+
+TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndDetails) {
+  launch();
+  acceptTerms();
+  firstScan(*model);
+  ASSERT_NE(model->folderWatch(), nullptr) << "the first reconciliation watches the folders it looked in";
+  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt);
+
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto id = model->session()->id();
+  const auto folder = model->session()->folder();
+  EXPECT_EQ(folder.parent_path(), dataFolder() / "Recordings");
+  EXPECT_EQ(model->store().activeRecording(), id);
+  EXPECT_EQ(model->busyFolders(), std::vector<fs::path>{folder});
+  EXPECT_EQ(access->heldNow(), 1);
+  EXPECT_FALSE(model->state().startInProgress);
+
+  record(3.0);
+  EXPECT_EQ(model->state().recording, RecordingActivity::recording(3));
+  model->pauseRecording();
+  EXPECT_EQ(model->state().recording, RecordingActivity::paused(3));
+  clock->advance(std::chrono::seconds(2));
+  model->refresh(false);
+  EXPECT_EQ(model->state().recording, RecordingActivity::paused(3)) << "a pause does not count";
+
+  model->finishRecording();
+  EXPECT_EQ(model->state().recording.kind, Kind::none);
+  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(model->store().activeRecording(), std::nullopt);
+  EXPECT_TRUE(model->busyFolders().empty());
+  EXPECT_EQ(transcriptions->kicks, 1);
+  EXPECT_EQ(sender->kicks, 1);
+
+  model->waitForStore();
+  EXPECT_EQ(access->heldNow(), 0) << "the recording's folder access ended with it";
+  const auto& rows = model->storeSnapshot().records;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, id);
+  EXPECT_TRUE(fs::equivalent(rows[0].folder(), folder));
+  EXPECT_NEAR(rows[0].length, 3.0, 0.05);
+
+  auto details = DetailsStore::read(folder);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->state, RecordingDetails::State::finished);
+  EXPECT_EQ(details->endReason, RecordingDetails::EndReason::finished);
+  ASSERT_EQ(details->cuts.size(), 1u);
+  EXPECT_EQ(details->cuts[0].cause, RecordingDetails::Cut::Cause::pause);
+  ASSERT_EQ(details->tracks.size(), 2u);
+  for (const auto& track : details->tracks) {
+    EXPECT_NEAR(track.length.value, 3.0, 0.05);
+    const auto file = folder / (track.source == RecordingDetails::Source::microphone ? "microphone.caf" : "system.caf");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_GT(fs::file_size(file), std::uintmax_t(3 * 48'000 * 2 * 95 / 100)) << "three seconds of 16-bit samples";
+  }
+
+  // The new store's rebuild event went out once, and into the store's own copy of the events.
+  EXPECT_EQ(std::ranges::count(eventNames(), "store_rebuilt"), 1);
+  auto stored = model->recordStore()->storedEvents();
+  EXPECT_TRUE(std::ranges::any_of(stored, [](auto& e) { return e.at("name") == "store_rebuilt"; }));
+}
+
+TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
+  launch();
+  acceptTerms();
+  firstScan(*model);
+  // The microphone's track cannot be made: a folder stands where its file would go.
+  engine->onMakeSource = [this](RecordingSource source) {
+    if (source != RecordingSource::microphone) return;
+    for (const auto& entry : fs::directory_iterator(dataFolder() / "Recordings"))
+      fs::create_directories(entry.path() / "microphone.caf");
+  };
+  start();
+  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(model->state().recording.kind, Kind::none);
+  EXPECT_FALSE(model->state().startInProgress);
+  EXPECT_EQ(model->stopReason(), RecordingSession::StopReason::writeFailed);
+  model->waitForStore();
+  EXPECT_EQ(access->heldNow(), 0) << "the folder access is given back";
+  EXPECT_EQ(model->store().activeRecording(), std::nullopt);
+  EXPECT_TRUE(model->busyFolders().empty()) << "the failed folder is no longer marked busy";
+  EXPECT_EQ(engine->microphone->starts, 1);
+  EXPECT_FALSE(engine->microphone->running()) << "the started microphone is stopped again";
+  EXPECT_EQ(transcriptions->kicks, 0);
+
+  // The next start goes through.
+  engine->onMakeSource = nullptr;
+  start();
+  EXPECT_NE(model->session(), nullptr);
+  EXPECT_EQ(model->stopReason(), std::nullopt) << "a successful start clears the last failure";
+}
+
+TEST_F(AppModelTest, DiscardingMovesTheFolderAwayAndAsksForNoTranscription) {
+  launch();
+  acceptTerms();
+  firstScan(*model);
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto folder = model->session()->folder();
+  record(1.0);
+  model->discardRecording();
+  EXPECT_EQ(trash->moved, std::vector<fs::path>{folder});
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(model->state().recording.kind, Kind::none);
+  EXPECT_EQ(transcriptions->kicks, 0);
+  model->waitForStore();
+  EXPECT_TRUE(model->storeSnapshot().records.empty());
+}
+
+TEST_F(AppModelTest, AStartIsRefusedUntilEveryCheckPasses) {
+  struct Case {
+    const char* name;
+    bool terms;
+    bool microphone;
+    bool systemAudio;
+    MicrophonePermission permission;
+    MicrophonePermission answer;
+    bool starts;
+    int asked;
+    bool termsAsked;
+  };
+  using P = MicrophonePermission;
+  const std::vector<Case> cases{
+      {"terms not accepted", false, true, true, P::allowed, P::allowed, false, 0, true},
+      {"both audio sources off", true, false, false, P::allowed, P::allowed, false, 0, false},
+      {"microphone refused", true, true, true, P::refused, P::allowed, false, 0, false},
+      {"microphone asked and allowed", true, true, true, P::notAsked, P::allowed, true, 1, false},
+      {"microphone asked and refused", true, true, true, P::notAsked, P::refused, false, 1, false},
+      {"microphone off is never asked", true, false, true, P::notAsked, P::refused, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.reset();
+    engine = std::make_shared<FakeEngine>();
+    engine->permission = c.permission;
+    engine->answer = c.answer;
+    settingsStore = std::make_shared<MemoryStore>();
+    Settings(settingsStore).setMicrophoneOn(c.microphone);
+    Settings(settingsStore).setSystemAudioOn(c.systemAudio);
+    fs::remove_all(dataFolder());
+    launch();
+    if (c.terms) acceptTerms();
+    bool showedTerms = false;
+    model->showTerms = [&](bool show) { showedTerms = show; };
+    start();
+    EXPECT_EQ(model->session() != nullptr, c.starts);
+    EXPECT_EQ(engine->asked, c.asked);
+    EXPECT_EQ(model->state().termsAskedByStart, c.termsAsked);
+    EXPECT_EQ(showedTerms, c.termsAsked);
+    const bool deniedLogged = std::ranges::count(eventNames(), "error_shown") > 0;
+    EXPECT_EQ(deniedLogged, !c.starts && c.terms && c.microphone);
+    if (model->session()) model->finishRecording();
+  }
+}
+
+TEST_F(AppModelTest, TheMaximumCountdownEndsTheRecordingOnTheBeatThatSeesIt) {
+  launch();
+  acceptTerms();
+  model->setup().setMaximumRecordingHours(1);
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  model->extendRecording(60);
+  EXPECT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 0) << "no countdown, no extension";
+  model->finishRecordingAtMaximum();
+  EXPECT_NE(model->session(), nullptr) << "finishing at the maximum needs the countdown";
+  record(1.0);
+  model->session()->setMaximum(1);
+  record(0.2);
+  ASSERT_TRUE(model->limitPrompt()) << "the countdown is showing";
+  model->finishRecordingAtMaximum();
+  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 1);
+  EXPECT_EQ(model->state().stoppedAtMaximumHours, std::nullopt) << "only a countdown that ran out records the hours";
+  EXPECT_TRUE(notifier->shown().empty());
+}
+
+TEST_F(AppModelTest, ACountdownThatRunsOutEndsTheRecordingAndKeepsItsHours) {
+  countdownSeconds = 1;
+  launch();
+  acceptTerms();
+  model->setup().setMaximumRecordingHours(2);
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto id = model->session()->id();
+  model->session()->setMaximum(0.5);
+  record(2.0);
+  EXPECT_EQ(model->session(), nullptr) << "the beat noticed the end";
+  EXPECT_EQ(model->state().stoppedAtMaximumHours, 2);
+  ASSERT_EQ(notifier->shown().size(), 1u);
+  EXPECT_EQ(notifier->shown()[0].value, AppNotification::Case(AppNotification::RecordingStopped{2, id}));
+  EXPECT_EQ(model->limitPrompt(), std::nullopt);
+  EXPECT_EQ(transcriptions->kicks, 1);
+  ASSERT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 1);
+  for (const auto& queued : events->queued()) {
+    if (queued.event.nameLiteral.text() == "recording_limit_reached") {
+      EXPECT_EQ(queued.event.properties.at("outcome"), EventValue(std::string("timed_out")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace appmodeltest
