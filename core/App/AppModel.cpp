@@ -97,7 +97,7 @@ void AppModel::build() {
   store_->setOwnWrites(ownWrites_);
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);
-  setup_ = std::make_unique<SetupModel>(env, mainQueue_);
+  setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);
   consent_ = std::make_unique<ConsentModel>(ConsentModel::Dependencies{
       env.consentLedger, clock_, &mainQueue_, env.appInfo.version,
       [env] { env.record(UsageEvent::usageReportingTurnedOff()); },
