@@ -140,7 +140,7 @@ class AppModelTest : public ::testing::Test {
   fs::path dataFolder() const { return root / "data"; }
 
   AppEnvironment environment() {
-    auto env = AppEnvironment::make(dataFolder(), settingsStore, std::make_shared<MemorySecretStore>(),
+    auto env = AppEnvironment::make(dataFolder(), settingsStore, secrets,
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
     env.capture = engine;
@@ -206,6 +206,7 @@ class AppModelTest : public ::testing::Test {
   base::ManualMainQueue main;
   std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
   std::shared_ptr<MemoryStore> settingsStore = std::make_shared<MemoryStore>();
+  std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
   std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
   std::shared_ptr<CountingFolderAccess> access = std::make_shared<CountingFolderAccess>();
   std::shared_ptr<FolderTrash> trash;
