@@ -6,7 +6,7 @@
 
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"
-#include "core/Store/RecordStorePeople.hpp"
+#include "core/Store/RecordStoreSpeakers.hpp"
 #include "core/Store/StoredValues.hpp"
 
 namespace tallowmere {
@@ -34,6 +34,7 @@ struct Reconciler::Run {
   Reconciler& owner;
   const RecordingStore::Scan& scan;
   const std::optional<base::UUID>& active;
+  const std::string& userName;
   bool markdownCopyOn;
   Timestamp now;
   base::UUID deviceID;
@@ -46,7 +47,7 @@ struct Reconciler::Run {
   bool skipped(const base::UUID& id) {
     auto found = skips.find(id);
     if (found == skips.end()) {
-      auto decision = owner.holdOffs_.change([&](HoldOffs& h) { return h.skip(id, scan.holdCount); });
+      auto decision = owner.store_->holdOffs().change([&](HoldOffs& h) { return h.skip(id, scan.holdCount); });
       if (decision == HoldSkip::stale) ++outcome.skippedStale;
       if (decision == HoldSkip::held) ++outcome.skippedHeld;
       found = skips.emplace(id, decision).first;
@@ -95,7 +96,7 @@ struct Reconciler::Run {
     if (existing == stored.end()) {
       ++outcome.adopted;
       TRY(RecordRows::insertRecord(db, row));
-      return linkPeople(db, found.details);
+      return linkPeople(db, row, in);
     }
     const auto& old = existing->second;
     if (old.deletedAt) {
@@ -112,11 +113,11 @@ struct Reconciler::Run {
       ++outcome.refreshed;
     }
     TRY(RecordRows::updateRecord(db, row));
-    return linkPeople(db, found.details);
+    return linkPeople(db, row, in);
   }
 
-  SQLResult<void> linkPeople(SQLiteConnection& db, const RecordingDetails& details) {
-    return RecordStorePeople{deviceID}.syncAttendeeLinks(db, details.id, details, now);
+  SQLResult<void> linkPeople(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
+    return RecordStoreSpeakers{deviceID}.syncLinks(db, row, in.details, in.state, in.old, userName, now);
   }
 
   SQLResult<void> settleUnseen(SQLiteConnection& db) {
@@ -165,10 +166,10 @@ std::string Reconciler::canonicalPath(const std::filesystem::path& folder) {
 }
 
 Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
-                                          const std::string& /*userName*/, bool markdownCopyOn) {
+                                          const std::string& userName, bool markdownCopyOn) {
   const auto started = clock_->uptime();
-  Run run{*this, scan, active, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(), {},
-          {},    {},   {}};
+  Run run{*this, scan, active, userName, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(),
+          {},    {},   {},     {}};
   bool neverReconciled = false;
   std::int64_t peopleBefore = 0;
   std::int64_t peopleAfter = 0;
@@ -197,7 +198,8 @@ Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, cons
 
   auto& result = run.outcome;
   result.failed = outcome == RecordStore::Outcome::failed;
-  if (!result.failed && scan.holdCount) holdOffs_.change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
+  if (!result.failed && scan.holdCount)
+    store_->holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
   result.isMigration = neverReconciled && !result.failed;
   result.peopleMade = result.failed ? 0 : peopleAfter - peopleBefore;
 
@@ -221,21 +223,13 @@ Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, cons
   return result;
 }
 
-void Reconciler::holdOff(const std::vector<base::UUID>& ids) {
-  holdOffs_.change([&](HoldOffs& h) { h.hold(ids); });
-}
+void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->holdOff(ids); }
 
 void Reconciler::releaseHoldOff(const std::vector<base::UUID>& ids) {
-  if (ids.empty()) return;
-  const bool due = holdOffs_.change([&](HoldOffs& h) { return h.release(ids); });
-  if (!due) return;
-  // The handler runs on the store queue, like every store handler.
-  store_->write([&](SQLiteConnection&) -> SQLResult<bool> {
-    store_->raiseHoldReleased();
-    return false;
-  });
+  store_->releaseHoldOff(ids);
+  store_->waitForWrites();  // the handler has run when this returns
 }
 
-std::int64_t Reconciler::holdCount() const { return holdOffs_.get().count; }
+std::int64_t Reconciler::holdCount() const { return store_->holdCount(); }
 
 }  // namespace tallowmere

@@ -68,7 +68,6 @@ class Reconciler final {
   std::shared_ptr<StoreLog> log_;
   std::shared_ptr<const base::Clock> clock_;
   const TranscriptStore& transcripts_;
-  base::Locked<HoldOffs> holdOffs_;
   base::Locked<std::set<base::UUID>> reportedDuplicates_;  // logged once for the life of this object
 };
 

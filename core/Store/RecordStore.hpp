@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,8 +18,11 @@
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/Store/HeldDeletion.hpp"
+#include "core/Store/HoldOffs.hpp"
 #include "core/Store/ImageRow.hpp"
+#include "core/Store/PersonRow.hpp"
 #include "core/Store/PersonSharing.hpp"
+#include "core/Store/RecordPersonLink.hpp"
 #include "core/Store/RecordReceived.hpp"
 #include "core/Store/RecordStoreCounts.hpp"
 #include "core/Store/RecordStoreSchema.hpp"
@@ -204,6 +208,40 @@ class RecordStore final {
   std::optional<SyncObjectState> syncObject(SyncObjectKind kind, const base::UUID& objectID);
   Outcome putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime);
 
+  // ---- hold-offs: records whose files other work rewrites, kept out of reconciliation
+  // Waits for the queue, so every reconciliation run after it sees the hold.
+  void holdOff(const std::vector<base::UUID>& ids);
+  // Returns at once; the release runs on the queue and calls the hold-released handler when a
+  // record passed over while held is free again. Every hold is matched by one release.
+  void releaseHoldOff(const std::vector<base::UUID>& ids);
+  // Read by a scan when it begins, from any thread.
+  std::int64_t holdCount() const;
+  // The bookkeeping itself, for code on the queue; hold its mutex for one step only.
+  base::Locked<HoldOffs>& holdOffs() { return holdOffs_; }
+
+  // ---- people and single links, each in a transaction of its own
+  // Publishes whenever it answers a person, found or made; nothing for a name of whitespace.
+  std::optional<PersonRow> findOrMakePerson(std::string_view name, const marlowgate::Timestamp& moment);
+  Outcome link(const base::UUID& personID, const base::UUID& recordID, RecordPersonLink::Role role,
+               const std::optional<base::UUID>& attendeeID, const std::optional<base::UUID>& voiceID,
+               const marlowgate::Timestamp& moment);
+  // Without a voice id every live link of the record, person and role goes.
+  Outcome unlink(const base::UUID& personID, const base::UUID& recordID, RecordPersonLink::Role role,
+                 const std::optional<base::UUID>& voiceID, const marlowgate::Timestamp& moment);
+
+  // ---- the user's name: records whose files still name the user by an old name are marked
+  Outcome renameUser(const std::string& name, const marlowgate::Timestamp& moment);
+  Outcome markUserNameStale(const marlowgate::Timestamp& moment);
+  std::vector<base::UUID> userNameStaleRecords();
+  std::int64_t userNameStaleCount();
+  Outcome clearUserNameStale(const base::UUID& recordID, const marlowgate::Timestamp& moment);
+  struct UserLinks {
+    PersonRow user;
+    std::vector<RecordPersonLink> links;
+    bool operator==(const UserLinks&) const = default;
+  };
+  std::optional<UserLinks> userLinks(const base::UUID& recordID);
+
   // ---- the whole store as SQL text
   std::string sqlText();
   // Makes a store file from such a text, line by line. The file must lie inside `dataFolder`, and
@@ -253,6 +291,7 @@ class RecordStore final {
   EditHandler editHandler_;
   HoldReleasedHandler holdReleasedHandler_;
 
+  mutable base::Locked<HoldOffs> holdOffs_;
   base::Locked<std::int64_t> recordingFileWrites_;
   base::Locked<std::int64_t> sharingWrites_;
   base::Locked<bool> eventWriteFailed_;

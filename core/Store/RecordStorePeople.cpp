@@ -6,6 +6,7 @@
 
 #include "core/Meeting/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStoreUserName.hpp"
 #include "core/Store/StoredValues.hpp"
 
 namespace tallowmere {
@@ -21,6 +22,16 @@ SQLResult<std::vector<PersonRow>> livePeopleWithKey(SQLiteConnection& db, const 
 }
 
 }  // namespace
+
+SQLResult<std::optional<base::UUID>> RecordStorePeople::heldUser(SQLiteConnection& db, const base::UUID& recordID) {
+  auto stale = RecordStoreUserName::isStale(db, recordID);
+  if (!stale) return std::unexpected(stale.error());
+  if (!*stale) return std::optional<base::UUID>();
+  auto users = RecordRows::readPeople(db, SQLCondition("isUser = 1 AND deletedAt IS NULL"));
+  if (!users) return std::unexpected(users.error());
+  if (users->rows.empty()) return std::optional<base::UUID>();
+  return std::optional<base::UUID>(users->rows.front().id);
+}
 
 SQLResult<std::optional<PersonRow>> RecordStorePeople::findOrMakePerson(SQLiteConnection& db, std::string_view name,
                                                                         const marlowgate::Timestamp& at) const {
@@ -82,6 +93,8 @@ SQLResult<void> RecordStorePeople::syncAttendeeLinks(SQLiteConnection& db, const
   auto current = RecordRows::readLinks(db, SQLCondition("recordID = ? AND role = 'attendee' AND deletedAt IS NULL"),
                                        {stored::id(recordID)});
   if (!current) return std::unexpected(current.error());
+  auto heldUser = RecordStorePeople::heldUser(db, recordID);
+  if (!heldUser) return std::unexpected(heldUser.error());
   std::map<base::UUID, base::UUID> wanted;  // attendee id to person id
   std::set<base::UUID> taken;
   for (const auto& attendee : details.presentAttendees()) {
@@ -99,7 +112,10 @@ SQLResult<void> RecordStorePeople::syncAttendeeLinks(SQLiteConnection& db, const
       }
     }
     std::optional<base::UUID> chosen;
-    if (currentPerson && std::ranges::any_of(*candidates, [&](const PersonRow& p) { return p.id == *currentPerson; }))
+    if (*heldUser && currentPerson == *heldUser && !taken.contains(**heldUser))
+      chosen = currentPerson;
+    else if (currentPerson &&
+             std::ranges::any_of(*candidates, [&](const PersonRow& p) { return p.id == *currentPerson; }))
       chosen = currentPerson;
     else if (!candidates->empty())
       chosen = candidates->front().id;

@@ -40,9 +40,22 @@ struct RecordStorePeople {
 
   // Makes the record's live attendee links match its present attendees: each attendee keeps the
   // person it is linked to while that person still carries its name key, two attendees never
-  // share a person, and every other attendee link is tombstoned.
+  // share a person, and every other attendee link is tombstoned. While the record's user-name
+  // mark is set, an attendee linked to the user stays on the user: its name in the details is
+  // the user's former one.
   SQLResult<void> syncAttendeeLinks(SQLiteConnection& db, const base::UUID& recordID, const RecordingDetails& details,
                                     const marlowgate::Timestamp& at) const;
+
+  // Whether the details' attendees differ from those the record's links were made for. With the
+  // signature cached when the links were last made, the two signatures are compared as text;
+  // without one, the linked people's name keys are compared with the attendees' keys, as
+  // unordered lists where repeats count.
+  // The user, while the record's user-name mark is set; otherwise none.
+  static SQLResult<std::optional<base::UUID>> heldUser(SQLiteConnection& db, const base::UUID& recordID);
+
+  static SQLResult<bool> attendeeNamesDiffer(SQLiteConnection& db, const base::UUID& recordID,
+                                             const RecordingDetails& details, const std::optional<std::string>& cached,
+                                             const std::string& current);
 };
 
 }  // namespace tallowmere

@@ -1,0 +1,24 @@
+// Hold-offs: the store keeps the bookkeeping, reconciliation and the people acts read and change
+// it, each under its mutex for one step.
+#include "core/Store/RecordStore.hpp"
+
+namespace tallowmere {
+
+void RecordStore::holdOff(const std::vector<base::UUID>& ids) {
+  queue_.sync([&] { holdOffs_.change([&](HoldOffs& h) { h.hold(ids); }); });
+}
+
+void RecordStore::releaseHoldOff(const std::vector<base::UUID>& ids) {
+  if (ids.empty()) return;
+  queue_.async([this, ids] {
+    const bool due = holdOffs_.change([&](HoldOffs& h) { return h.release(ids); });
+    // Outside the mutex: the handler may ask for a scan, which reads the counter.
+    if (due) raiseHoldReleased();
+  });
+}
+
+std::int64_t RecordStore::holdCount() const {
+  return holdOffs_.change([](HoldOffs& h) { return h.count; });
+}
+
+}  // namespace tallowmere
