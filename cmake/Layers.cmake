@@ -32,13 +32,14 @@ function(tallowmere_layer name)
 endfunction()
 
 # A test executable runs as a few shards, each one process that runs its share of the cases:
-# starting a sanitized process per case costs more than most cases do.
+# starting a sanitized process per case costs more than most cases do. Leaks inside the libraries
+# named in cmake/lsan.supp (process-wide caches kept until exit) are not reported.
 set(TALLOWMERE_TEST_SHARDS 4)
 function(tallowmere_add_gtest target)
   math(EXPR last "${TALLOWMERE_TEST_SHARDS} - 1")
   foreach(index RANGE ${last})
     add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target}.shard${index} PROPERTIES ENVIRONMENT
-      "GTEST_TOTAL_SHARDS=${TALLOWMERE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen")
+      "GTEST_TOTAL_SHARDS=${TALLOWMERE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()

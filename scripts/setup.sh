@@ -12,8 +12,9 @@ packages=(
   libssl-dev nlohmann-json3-dev libsystemd-dev
   # core layer
   libsqlite3-dev libicu-dev
-  # transcript PDF export: layout and PDF writer, the fonts its tests paginate with, and poppler to check it
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils
+  # transcript PDF export: layout and PDF writer, the fonts its tests paginate with (Latin, Greek and
+  # Cyrillic, and a fallback for Chinese, Japanese and Korean names), and poppler to check it
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-droid-fallback poppler-utils
   # core capture: sample-rate conversion, H.264 movies (libx264 comes with libavcodec)
   libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus

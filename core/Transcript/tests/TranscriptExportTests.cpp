@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/Files.hpp"
+#include "base/UUID.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Store/OwnWrites.hpp"
+#include "core/Transcript/TranscriptExporter.hpp"
+#include "core/Transcript/TranscriptPdf.hpp"
+#include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcript/tests/TranscriptFixtures.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using namespace tallowmere::fixtures;
+namespace fs = std::filesystem;
+namespace E = tallowmere::TranscriptExporter;
+
+class Scratch {
+ public:
+  Scratch() : path_(fs::temp_directory_path() / ("transcript-export-" + base::UUID::random().text())) {
+    fs::create_directories(path_);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What a command prints, or nothing when it fails.
+std::optional<std::string> run(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  if (!pipe) return std::nullopt;
+  std::string out;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+  if (pclose(pipe.release()) != 0) return std::nullopt;
+  return out;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string infoField(const std::string& info, const std::string& field) {
+  auto at = info.find(field + ":");
+  if (at == std::string::npos) return "";
+  auto start = info.find_first_not_of(' ', at + field.size() + 1);
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+struct Checked {
+  int pages = 0;
+  std::string title;
+  std::vector<std::string> pageTexts;
+};
+
+Checked check(const base::Bytes& pdf, const Scratch& scratch) {
+  fs::path file = scratch.path() / "checked.pdf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+  Checked out;
+  auto info = run("pdfinfo " + quoted(file));
+  if (!info) return out;
+  out.pages = std::stoi(infoField(*info, "Pages"));
+  out.title = infoField(*info, "Title");
+  for (int page = 1; page <= out.pages; ++page)
+    out.pageTexts.push_back(
+        run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + quoted(file) + " -")
+            .value_or(""));
+  return out;
+}
+
+TranscriptInput longInput(int turns) {
+  std::vector<Transcript::Turn> list;
+  for (int i = 0; i < turns; ++i)
+    list.push_back(turn(1 + i % 2, i * 7.0, i * 7.0 + 6,
+                        "Turn " + std::to_string(i) + " says something about the plan for the coming weeks."));
+  auto in = input(std::move(list), turns * 7.0 + 10);
+  in.title = "Planning";
+  in.names = {{voice(1), "Ana"}, {voice(2), "Jörg 王"}};
+  return in;
+}
+
+const std::string stem = "2025-03-04 0905 Planning";
+
+TEST(TranscriptPdf, AShortTranscriptIsOnePageWithoutRunningHeader) {
+  Scratch scratch;
+  auto in = longInput(3);
+  auto pdf = E::pdf(in, stem, TranscriptPdf::a4);
+  ASSERT_TRUE(pdf);
+  auto checked = check(*pdf, scratch);
+  ASSERT_EQ(checked.pages, 1);
+  EXPECT_EQ(checked.title, stem);
+  const std::string& page = checked.pageTexts[0];
+  EXPECT_NE(page.find(stem), std::string::npos);
+  EXPECT_NE(page.find("[00:00:07] Jörg 王: Turn 1 says"), std::string::npos) << page;
+  EXPECT_EQ(page.find(stem + " · "), std::string::npos) << "no running header on page 1";
+  EXPECT_NE(page.find("\n"), std::string::npos);
+}
+
+TEST(TranscriptPdf, LongTranscriptsHaveARunningHeaderAndNumberFromPageTwo) {
+  Scratch scratch;
+  auto in = longInput(120);
+  auto checked = check(*E::pdf(in, stem, TranscriptPdf::a4), scratch);
+  ASSERT_GE(checked.pages, 3);
+  const std::string header = stem + " · " + TranscriptRenderer::dateLine(in.startedAt);
+  EXPECT_EQ(checked.pageTexts[0].find(header), std::string::npos);
+  for (int page = 2; page <= checked.pages; ++page) {
+    const std::string& text = checked.pageTexts[std::size_t(page - 1)];
+    EXPECT_NE(text.find(header), std::string::npos) << "page " << page;
+    // The page number is the last text on the page.
+    std::string trimmed = text.substr(0, text.find_last_not_of(" \n\f") + 1);
+    EXPECT_TRUE(trimmed.ends_with(std::to_string(page))) << "page " << page;
+  }
+  // Every turn is shown exactly once across the pages.
+  std::string all;
+  for (const auto& text : checked.pageTexts) all += text;
+  for (int i = 0; i < 120; i += 17) EXPECT_NE(all.find("Turn " + std::to_string(i) + " says"), std::string::npos) << i;
+  // A smaller page needs more pages.
+  EXPECT_GT(check(*E::pdf(in, stem, PageSize{300, 400}), scratch).pages, checked.pages);
+}
+
+TEST(TranscriptPdf, ParagraphsFollowTheLines) {
+  struct Case {
+    const char* what;
+    TranscriptInput input;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  auto noTurns = input({}, 300);
+  noTurns.cuts = {cut(60, 90)};
+  auto gapsOnly = input({}, 300);
+  gapsOnly.gaps = {gap(10, 200)};
+  auto joined = input({turn(1, 0, 4, "Hi")}, 300);
+  joined.joins = {join(100, "Sync **two**")};
+  const std::vector<Case> cases = {
+      {"no turns and no gaps says so, then the pause",
+       noTurns,
+       {"No speech was found in this recording.", "[00:01:00] — recording paused for"},
+       {}},
+      {"gaps but no turns does not say so", gapsOnly, {}, {"No speech was found in this recording."}},
+      {"a join loses every double asterisk", joined, {"Joined: Sync two, recorded "}, {"**"}},
+  };
+  for (const auto& c : cases) {
+    auto paragraphs = TranscriptPdf::paragraphs(c.input, stem);
+    std::string all;
+    for (const auto& p : paragraphs) all += p + "\n";
+    EXPECT_EQ(paragraphs.front(), stem) << c.what;
+    for (const auto& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << c.what << ": " << text;
+    for (const auto& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+TEST(TranscriptPdf, AnImpossiblePageIsAFailureNotAnEmptyFile) {
+  struct Case {
+    const char* what;
+    PageSize page;
+  };
+  const std::vector<Case> cases = {
+      {"negative and zero", {-5, 0}},
+      {"not a number", {std::nan(""), 800}},
+      {"infinite", {600, std::numeric_limits<double>::infinity()}},
+      {"no width inside the side margins", {108, 800}},
+      {"no height inside the top and bottom margins", {600, 156}},
+      {"beyond the largest PDF page", {600, 14401}},
+  };
+  for (const auto& c : cases) {
+    auto made = E::pdf(longInput(2), stem, c.page);
+    ASSERT_FALSE(made) << c.what << ": " << made->size() << " bytes";
+    EXPECT_EQ(made.error(), E::Failure::couldNotRender) << c.what;
+  }
+  // A small page with some room inside its margins still gives a document.
+  Scratch scratch;
+  auto small = E::pdf(longInput(2), stem, PageSize{200, 260});
+  ASSERT_TRUE(small);
+  EXPECT_GE(check(*small, scratch).pages, 2);
+}
+
+TEST(TranscriptExport, SuggestedNamesDifferOnlyInTheirExtension) {
+  auto start = *marlowgate::Timestamp::fromText("2025-03-04T09:05:00.000+01:00");
+  EXPECT_EQ(E::suggestedName(start, "Plan", ExportFormat::markdown), "2025-03-04 0905 Plan - transcript.md");
+  EXPECT_EQ(E::suggestedName(start, "Plan", ExportFormat::pdf), "2025-03-04 0905 Plan - transcript.pdf");
+}
+
+TEST(TranscriptExport, WritingReplacesWholeAndLeavesNothingBehind) {
+  Scratch scratch;
+  fs::path target = scratch.path() / "out.md";
+  std::string first = "first", second = "second";
+  ASSERT_TRUE(E::write(base::ByteView(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()), target));
+  ASSERT_TRUE(E::write(base::ByteView(reinterpret_cast<const std::uint8_t*>(second.data()), second.size()), target));
+  EXPECT_EQ(*base::files::readText(target), "second");
+  EXPECT_EQ(*base::files::listFolder(scratch.path()), std::vector<std::string>{"out.md"});
+  // A folder in the way cannot be replaced by a file: the write fails and the folder stays.
+  fs::create_directories(scratch.path() / "taken" / "inside");
+  auto failed = E::write(base::ByteView(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()),
+                         scratch.path() / "taken");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), E::Failure::couldNotWrite);
+  EXPECT_TRUE(fs::is_directory(scratch.path() / "taken" / "inside"));
+  EXPECT_EQ(*base::files::listFolder(scratch.path()), (std::vector<std::string>{"out.md", "taken"}));
+}
+
+class RecordExport : public ::testing::Test {
+ protected:
+  base::ManualClock clock{marlowgate::Timestamp::Date{std::chrono::seconds(1'900'000'000)}};
+  OwnWrites ownWrites{clock};
+  TranscriptStore store{ownWrites, clock};
+  Scratch scratch;
+  fs::path record = scratch.path() / "record";
+
+  void SetUp() override { fs::create_directories(record); }
+  void writeDetails(std::optional<std::vector<RecordingDetails::Join>> joins = std::nullopt) {
+    RecordingDetails details;
+    details.startedAt = *marlowgate::Timestamp::fromText("2025-03-04T09:05:00.000+01:00");
+    details.title = "Weekly: plan";
+    details.length = marlowgate::Seconds(120);
+    details.joins = std::move(joins);
+    ASSERT_TRUE(DetailsStore::write(details, record, base::UUID::random()));
+  }
+  void writeTranscript() {
+    Transcript t;
+    t.voices = {voiceRecord(1)};
+    t.turns = {turn(1, 2, 5, "Hello there.")};
+    ASSERT_TRUE(store.write(t, record, base::UUID::random()));
+  }
+};
+
+TEST_F(RecordExport, ARecordNeedsBothDetailsAndTranscript) {
+  struct Case {
+    const char* what;
+    bool details;
+    bool transcript;
+  };
+  for (const auto& c :
+       std::vector<Case>{{"neither", false, false}, {"details only", true, false}, {"transcript only", false, true}}) {
+    fs::remove_all(record);
+    fs::create_directories(record);
+    if (c.details) writeDetails();
+    if (c.transcript) writeTranscript();
+    auto read = E::input(record, "Sam", store);
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_EQ(read.error(), E::Failure::unreadable) << c.what;
+  }
+}
+
+TEST_F(RecordExport, ExportsAsMarkdownAndPdf) {
+  writeDetails();
+  writeTranscript();
+  auto read = E::input(record, "Sam", store);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->stem, "2025-03-04 0905 Weekly  plan");
+  EXPECT_TRUE(read->input.joins.empty());
+  EXPECT_EQ(read->input.userName, "Sam");
+
+  fs::path markdown = scratch.path() / "out.md";
+  ASSERT_TRUE(E::exportRecord(record, "Sam", ExportFormat::markdown, TranscriptPdf::a4, markdown, store));
+  EXPECT_EQ(*base::files::readText(markdown), TranscriptRenderer::render(read->input, read->stem));
+
+  fs::path pdf = scratch.path() / "out.pdf";
+  ASSERT_TRUE(E::exportRecord(record, "Sam", ExportFormat::pdf, TranscriptPdf::letter, pdf, store));
+  auto info = run("pdfinfo " + quoted(pdf));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(infoField(*info, "Title"), read->stem);
+  EXPECT_NE(infoField(*info, "Page size").find("612 x 792"), std::string::npos) << *info;
+  EXPECT_NE(run("pdftotext " + quoted(pdf) + " -")->find("Hello there."), std::string::npos);
+}
+
+}  // namespace
