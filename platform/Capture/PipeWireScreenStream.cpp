@@ -1,4 +1,5 @@
 #include "platform/Capture/PipeWireScreenStream.hpp"
+#include "platform/Capture/MonotonicSeconds.hpp"
 
 #include <time.h>
 #include <unistd.h>
@@ -19,12 +20,6 @@
 
 namespace tallowmere::platform {
 namespace {
-
-double monotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 void initialiseOnce() {
   static std::once_flag once;

@@ -1,16 +1,11 @@
 #include "platform/Capture/PulseConnection.hpp"
+#include "platform/Capture/MonotonicSeconds.hpp"
 
 #include <pulse/pulseaudio.h>
 #include <time.h>
 
 namespace tallowmere::platform {
 namespace {
-
-double monotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 void signalLoop(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
 

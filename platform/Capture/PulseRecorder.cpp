@@ -3,16 +3,11 @@
 #include <pulse/pulseaudio.h>
 #include <time.h>
 
+#include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseConnection.hpp"
 
 namespace tallowmere::platform {
 namespace {
-
-double monotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 struct DeviceSpec {
   pa_threaded_mainloop* loop = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/Capture/ScreenCastPortal.hpp"
+#include "platform/Capture/MonotonicSeconds.hpp"
 
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
@@ -18,12 +19,6 @@ constexpr std::uint32_t monitorType = 1;
 constexpr std::uint32_t embeddedCursor = 2;
 // Remember the choice until the person revokes it (portal interface version 4 and later).
 constexpr std::uint32_t persistUntilRevoked = 2;
-
-double monotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // One portal request: the Response signal on the request's path, caught from before the call.
 struct Response {

@@ -19,6 +19,7 @@
 
 #include "platform/Capture/CameraFormats.hpp"
 #include "platform/Capture/CameraLoop.hpp"
+#include "platform/Capture/MonotonicSeconds.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -115,12 +116,6 @@ struct Node {
 };
 
 std::uint8_t clamp(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
-
-double monotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 }  // namespace
 

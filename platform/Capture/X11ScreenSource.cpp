@@ -7,20 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PixelScaling.hpp"
 #include "platform/Capture/X11Display.hpp"
 
 namespace tallowmere::platform {
-namespace {
-
-double monotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-}  // namespace
-
 // One capture run; shared with its thread so that a handler may stop the source it came from.
 struct X11ScreenSource::Run {
   std::mutex lock;  // guards the fields below
