@@ -61,11 +61,19 @@ class StagingArea {
 
 // Puts `staged` at `destination` in one step. Something already there is exchanged with the staged
 // folder (so no moment sees neither) and then lies at `staged`, to be removed with the staging area.
+// File systems without the exchange (some network and layered ones) get two renames instead: the
+// old content moves aside into the staging area, and comes back if the new one cannot go in.
 std::expected<void, int> swapIn(const fs::path& staged, const fs::path& destination) {
   if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EEXIST) return std::unexpected(errno);
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return std::unexpected(errno);
   if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) return {};
-  return std::unexpected(errno);
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(errno);
+  fs::path aside = staged.string() + ".old";
+  if (::rename(destination.c_str(), aside.c_str()) != 0 && errno != ENOENT) return std::unexpected(errno);
+  if (::rename(staged.c_str(), destination.c_str()) == 0) return {};
+  int error = errno;
+  (void)::rename(aside.c_str(), destination.c_str());
+  return std::unexpected(error);
 }
 
 // Closes on every way out.
