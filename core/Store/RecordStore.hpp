@@ -20,6 +20,7 @@
 #include "core/Store/HeldDeletion.hpp"
 #include "core/Store/HoldOffs.hpp"
 #include "core/Store/ImageRow.hpp"
+#include "core/Store/PeopleActOutcome.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/PersonSharing.hpp"
 #include "core/Store/RecordPersonLink.hpp"
@@ -30,6 +31,7 @@
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/Store/SQLCondition.hpp"
 #include "core/Store/SQLiteConnection.hpp"
+#include "core/Store/SeriesRow.hpp"
 #include "core/Store/ShareRow.hpp"
 #include "core/Store/SharingCounts.hpp"
 #include "core/Store/StoreLog.hpp"
@@ -241,6 +243,27 @@ class RecordStore final {
     bool operator==(const UserLinks&) const = default;
   };
   std::optional<UserLinks> userLinks(const base::UUID& recordID);
+
+  // ---- people acts across the library, with undo. Each act checks, saves what it changes,
+  // holds the records whose files the caller rewrites, and changes the rows, in one transaction.
+  PeopleActOutcome renamePerson(const base::UUID& personID, const std::string& name,
+                                const marlowgate::Timestamp& moment);
+  // Never the user's own person.
+  PeopleActOutcome deletePerson(const base::UUID& personID, const marlowgate::Timestamp& moment);
+  // The target keeps its name; every occurrence of the target in the list is left out.
+  PeopleActOutcome mergePeople(const std::vector<base::UUID>& personIDs, const base::UUID& targetID,
+                               const marlowgate::Timestamp& moment);
+  PeopleActOutcome mergePerson(const base::UUID& personID, const base::UUID& targetID,
+                               const marlowgate::Timestamp& moment);
+  // Writes the saved rows back whole; takes and releases no hold.
+  Outcome restore(const PeopleMemento& memento);
+  // The current state of the memento's rows and of the records' live links, for a later redo.
+  PeopleMemento peopleState(const PeopleMemento& memento, const std::vector<base::UUID>& recordIDs);
+  std::vector<RecordPersonLink> peopleLinks();
+  std::vector<SeriesRow> series();
+  Outcome seedPerson(const std::string& name, const marlowgate::Timestamp& moment);
+  std::optional<base::UUID> seedSeries(const std::string& name, const std::vector<base::UUID>& recordIDs,
+                                       const marlowgate::Timestamp& moment);
 
   // ---- the whole store as SQL text
   std::string sqlText();
