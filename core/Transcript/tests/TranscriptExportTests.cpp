@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Clock.hpp"
@@ -129,6 +130,42 @@ TEST(TranscriptPdf, LongTranscriptsHaveARunningHeaderAndNumberFromPageTwo) {
   for (int i = 0; i < 120; i += 17) EXPECT_NE(all.find("Turn " + std::to_string(i) + " says"), std::string::npos) << i;
   // A smaller page needs more pages.
   EXPECT_GT(check(*E::pdf(in, stem, PageSize{300, 400}), scratch).pages, checked.pages);
+}
+
+TEST(TranscriptPdf, AFrameTooLowForAnyLineStillShowsOneLinePerPage) {
+  Scratch scratch;
+  auto in = longInput(4);
+  auto pdf = E::pdf(in, stem, PageSize{400, 160});  // a frame 4 points high
+  ASSERT_TRUE(pdf);
+  auto checked = check(*pdf, scratch);
+  EXPECT_GE(checked.pages, int(TranscriptPdf::paragraphs(in, stem).size()));
+  std::string all;
+  for (const auto& text : checked.pageTexts) all += text;
+  for (int i = 0; i < 4; ++i) EXPECT_NE(all.find("Turn " + std::to_string(i) + " says"), std::string::npos) << i;
+}
+
+TEST(TranscriptPdf, RendersOnSeveralThreadsAtOnce) {
+  Scratch scratch;
+  auto in = longInput(40);
+  auto textOf = [&](const base::Bytes& pdf, int n) {
+    fs::path file = scratch.path() / ("thread" + std::to_string(n) + ".pdf");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+    return run("pdftotext -layout " + quoted(file) + " -").value_or("");
+  };
+  auto alone = E::pdf(in, stem, TranscriptPdf::a4);
+  ASSERT_TRUE(alone);
+  const std::string expected = textOf(*alone, 0);
+  ASSERT_NE(expected.find("Turn 39 says"), std::string::npos);
+
+  std::vector<std::expected<base::Bytes, E::Failure>> made(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < made.size(); ++i)
+    threads.emplace_back([&, i] { made[i] = E::pdf(in, stem, TranscriptPdf::a4); });
+  for (auto& thread : threads) thread.join();
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    ASSERT_TRUE(made[i]) << i;
+    EXPECT_EQ(textOf(*made[i], int(i) + 1), expected) << i;
+  }
 }
 
 TEST(TranscriptPdf, ParagraphsFollowTheLines) {
