@@ -313,4 +313,19 @@ TEST_F(RecordExport, ExportsAsMarkdownAndPdf) {
   EXPECT_NE(run("pdftotext " + quoted(pdf) + " -")->find("Hello there."), std::string::npos);
 }
 
+TEST_F(RecordExport, APdfThatCannotBeMadeWritesNoFile) {
+  writeDetails();
+  writeTranscript();
+  fs::path target = scratch.path() / "out.pdf";
+  auto absent = E::exportRecord(record, "Sam", ExportFormat::pdf, PageSize{50, 50}, target, store);
+  ASSERT_FALSE(absent);
+  EXPECT_EQ(absent.error(), E::Failure::couldNotRender);
+  EXPECT_FALSE(fs::exists(target));
+
+  ASSERT_TRUE(base::files::writeAtomically(target, std::string_view("older")));
+  auto kept = E::exportRecord(record, "Sam", ExportFormat::pdf, PageSize{50, 50}, target, store);
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(*base::files::readText(target), "older");
+}
+
 }  // namespace

@@ -90,8 +90,7 @@ class FolderExport : public ::testing::Test {
   void expectNothingStaged() {
     auto names = base::files::listFolder(scratch);
     ASSERT_TRUE(names);
-    for (const auto& name : *names)
-      EXPECT_TRUE(name == "record" || name == "out") << "left behind: " << name;
+    for (const auto& name : *names) EXPECT_TRUE(name == "record" || name == "out") << "left behind: " << name;
   }
 };
 
@@ -297,11 +296,20 @@ TEST_F(FolderExport, CopiesOnlyPlainFilesOfTheRecordItself) {
   EXPECT_EQ(made.error(), E::FolderFailure::unreadable);
 }
 
-TEST_F(FolderExport, AnExportAsPdfHoldsThePdf) {
+TEST_F(FolderExport, AnExportAsPdfHoldsThePdfOrFailsWhenItCannotBeMade) {
   writeRecord(details());
   ASSERT_TRUE(exportTo(out, unknownSpace, neverCancelled, ExportFormat::pdf));
   EXPECT_EQ(entries(out), std::vector<std::string>{"2025-03-04 0905 Weekly - transcript.pdf"});
   EXPECT_TRUE(base::files::readText(out / "2025-03-04 0905 Weekly - transcript.pdf")->starts_with("%PDF-"));
+
+  // A PDF that cannot be made fails the export and leaves the earlier one as it was.
+  auto made =
+      E::exportFolder(record, "Sam", ExportFormat::pdf, PageSize{50, 50}, out, unknownSpace, neverCancelled, store);
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), E::FolderFailure::couldNotRender);
+  EXPECT_EQ(entries(out), std::vector<std::string>{"2025-03-04 0905 Weekly - transcript.pdf"});
+  EXPECT_GT(fs::file_size(out / "2025-03-04 0905 Weekly - transcript.pdf"), 0u);
+  expectNothingStaged();
 }
 
 TEST(FolderExportErrors, OnlyAFullVolumeOrUsedQuotaIsOutOfSpace) {
