@@ -6,9 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Capture/RecordingSessionLanes.hpp"
+#include "core/Capture/RecordingUsageEvents.hpp"
 #include "core/Capture/TrackWriter.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 
 namespace tallowmere {
@@ -18,55 +19,10 @@ using marlowgate::LogValue;
 using Cause = RecordingDetails::Silence::Cause;
 using CutCause = RecordingDetails::Cut::Cause;
 
+using namespace sessionwords;
+using Kind = VideoKind;
+
 namespace {
-
-constexpr auto category = LogCategories::capture;
-
-LogToken token(RecordingDetails::Source source) {
-  switch (source) {
-    case RecordingDetails::Source::microphone:
-      return "microphone";
-    case RecordingDetails::Source::system:
-      return "system";
-    case RecordingDetails::Source::file:
-      return "file";
-  }
-  return "file";
-}
-
-// The capture seam and the details document each keep their own copy of these two lists.
-RecordingDetails::Device::Kind detailsKind(AudioDeviceKind kind) {
-  using K = RecordingDetails::Device::Kind;
-  switch (kind) {
-    case AudioDeviceKind::builtIn:
-      return K::builtIn;
-    case AudioDeviceKind::wired:
-      return K::wired;
-    case AudioDeviceKind::bluetooth:
-      return K::bluetooth;
-    case AudioDeviceKind::usb:
-      return K::usb;
-    case AudioDeviceKind::virtualDevice:
-      return K::virtualDevice;
-    case AudioDeviceKind::other:
-      return K::other;
-    case AudioDeviceKind::none:
-      return K::none;
-  }
-  return K::none;
-}
-
-RecordingSource captureSource(RecordingDetails::Source source) {
-  switch (source) {
-    case RecordingDetails::Source::microphone:
-      return RecordingSource::microphone;
-    case RecordingDetails::Source::system:
-      return RecordingSource::system;
-    case RecordingDetails::Source::file:
-      return RecordingSource::file;
-  }
-  return RecordingSource::file;
-}
 
 double secondsBetween(base::Clock::WallTime later, base::Clock::WallTime earlier) {
   return std::chrono::duration<double>(later - earlier).count();
@@ -78,29 +34,6 @@ double chunkEnd(const AudioChunk& chunk) {
 
 }  // namespace
 
-// One audio source and its track.
-struct RecordingSession::Lane {
-  Lane(Source source, bool isOn) : source(source), isOn(isOn) {}
-  const Source source;
-  const std::shared_ptr<ChunkRing> ring =
-      std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot);
-  bool isOn;
-  std::shared_ptr<AudioSource> running;
-  std::unique_ptr<TrackWriter> track;
-  std::vector<RecordingDetails::Device> devices;
-  std::optional<double> replacedAt;
-  std::optional<double> failedSince;
-  bool toldStopped = false;
-  std::optional<double> firstSoundAt;
-  std::optional<RecordingDetails::Track> finished;
-  std::optional<double> writtenAt;
-  std::optional<double> heardAt;
-
-  bool lastDeviceIsVirtual() const {
-    return !devices.empty() && devices.back().kind == RecordingDetails::Device::Kind::virtualDevice;
-  }
-};
-
 std::shared_ptr<RecordingSession> RecordingSession::make(base::files::Path folder, Dependencies dependencies) {
   return std::shared_ptr<RecordingSession>(new RecordingSession(std::move(folder), std::move(dependencies)));
 }
@@ -109,7 +42,9 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
     : folder_(std::move(folder)),
       dependencies_(std::move(dependencies)),
       id_(base::UUID::random()),
-      queue_(std::make_unique<base::SerialQueue>("app.tallowmere.recording-session")) {
+      queue_(std::make_unique<base::SerialQueue>("app.tallowmere.recording-session")),
+      screen_(std::make_shared<VideoLane>(Kind::screen, false)),
+      camera_(std::make_shared<VideoLane>(Kind::camera, false)) {
   const Timestamp now = stamp(dependencies_.clock->wallTime());
   details_.id = id_;
   details_.createdAt = details_.updatedAt = details_.startedAt = now;
@@ -140,19 +75,21 @@ double RecordingSession::recordingTime() const { return recordingTime(dependenci
 
 // ---- start ----
 
-void RecordingSession::startAsync(bool microphone, bool systemAudio,
+void RecordingSession::startAsync(bool microphone, bool systemAudio, bool screen, bool camera,
                                   std::function<void(std::expected<void, StartFailure>)> done) {
-  queue_->async([self = shared_from_this(), microphone, systemAudio, done = std::move(done)] {
-    auto outcome = self->begin(microphone, systemAudio);
+  queue_->async([self = shared_from_this(), microphone, systemAudio, screen, camera, done = std::move(done)] {
+    auto outcome = self->begin(microphone, systemAudio, screen, camera);
     if (done) done(std::move(outcome));
   });
 }
 
-std::expected<void, RecordingSession::StartFailure> RecordingSession::start(bool microphone, bool systemAudio) {
-  return queue_->sync([&] { return begin(microphone, systemAudio); });
+std::expected<void, RecordingSession::StartFailure> RecordingSession::start(bool microphone, bool systemAudio,
+                                                                            bool screen, bool camera) {
+  return queue_->sync([&] { return begin(microphone, systemAudio, screen, camera); });
 }
 
-std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool microphone, bool systemAudio) {
+std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool microphone, bool systemAudio,
+                                                                            bool screen, bool camera) {
   if (isStarted_ || hasEnded() || !lanes_.empty()) return {};
   if (auto made = base::files::makeFolders(folder_); !made) return std::unexpected(StartFailure{made.error(), {}});
   const auto& clock = *dependencies_.clock;
@@ -182,6 +119,11 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
     lane->track = std::move(*track);
   }
   isStarted_ = true;
+  screen_ = std::make_shared<VideoLane>(Kind::screen, screen);
+  camera_ = std::make_shared<VideoLane>(Kind::camera, camera);
+  // A granted permission starts the video now, so the first details already hold its record.
+  if (screen) checkPermission(*screen_, startHost_, true);
+  if (camera) checkPermission(*camera_, startHost_, true);
   dependencies_.sleepGuard->hold();
   if (auto written = writeDetails(); !written) {
     stopEverythingStarted();
@@ -192,8 +134,9 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
   dependencies_.log->event(category, LogEvent::captureStarted,
                            {{"microphone", LogValue::flag(microphone)},
                             {"system", LogValue::flag(systemAudio)},
-                            {"screen", LogValue::flag(false)},
-                            {"camera", LogValue::flag(false)}});
+                            {"screen", LogValue::flag(screen)},
+                            {"camera", LogValue::flag(camera)}});
+  dependencies_.record(RecordingUsageEvents::recordingStarted(microphone, systemAudio, screen, camera, id_));
   return {};
 }
 
@@ -203,60 +146,8 @@ void RecordingSession::stopEverythingStarted() {
     lane->running.reset();
     if (lane->track) (void)lane->track->finish();
   }
-}
-
-std::optional<SourceFormat> RecordingSession::startSource(Lane& lane, double at,
-                                                          std::optional<RecordingDetails::Device::Reason> reason) {
-  auto source = dependencies_.engine->makeSource(captureSource(lane.source));
-  const double now = dependencies_.clock->hostSeconds();
-  lane.heardAt = lane.writtenAt = now;
-  if (lane.source == Source::system) systemStartedAt_ = now;
-  std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
-  std::weak_ptr<Lane> weakLane;
-  for (const auto& l : lanes_)
-    if (l.get() == &lane) weakLane = l;
-  auto onEvent = [weakSelf, weakLane](const SourceEvent& event) {
-    auto self = weakSelf.lock();
-    if (!self) return;
-    self->queue_->async([weakSelf, weakLane, event] {
-      auto session = weakSelf.lock();
-      auto lane = weakLane.lock();
-      if (session && lane) session->handle(lane, event);
-    });
-  };
-  std::expected<SourceFormat, SourceFailure> started =
-      source ? source->start(lane.ring, onEvent) : std::unexpected(SourceFailure{-1});
-  if (!started) {
-    dependencies_.log->error(
-        category, ErrorCode::captureSourceError,
-        {{"source", LogValue::token(token(lane.source))}, {"status", LogValue::status(started.error().status)}});
-    lane.running.reset();
-    if (!lane.failedSince) lane.failedSince = now;
-    return std::nullopt;
-  }
-  lane.running = source;
-  lane.failedSince.reset();
-  const auto kind = detailsKind(started->deviceKind);
-  if (reason || lane.devices.empty() || lane.devices.back().kind != kind)
-    lane.devices.push_back({Seconds(at), kind, reason});
-  return *started;
-}
-
-void RecordingSession::handle(const std::shared_ptr<Lane>& lane, const SourceEvent& event) {
-  if (hasEnded() || !isStarted_) return;
-  if (const auto* changed = std::get_if<SourceEvent::DeviceChanged>(&event.value)) {
-    lane->devices.push_back({Seconds(recordingTime()), detailsKind(changed->kind), std::nullopt});
-    if (lane->track && !lane->track->pendingCause) lane->track->pendingCause = Cause::deviceChange;
-    dependencies_.log->event(category, LogEvent::captureDeviceChanged,
-                             {{"source", LogValue::token(token(lane->source))}});
-  } else if (const auto* failed = std::get_if<SourceEvent::Failed>(&event.value)) {
-    dependencies_.log->error(
-        category, ErrorCode::captureSourceError,
-        {{"source", LogValue::token(token(lane->source))}, {"status", LogValue::status(failed->status)}});
-    if (lane->running) lane->running->stop();
-    lane->running.reset();
-    if (!lane->failedSince) lane->failedSince = dependencies_.clock->hostSeconds();
-  }
+  cancelVideo(*screen_);
+  cancelVideo(*camera_);
 }
 
 // ---- the beat ----
@@ -307,6 +198,11 @@ void RecordingSession::work() {
   drain();
   if (hasEnded()) return;
   if (!openCut_) {
+    for (auto* lane : {screen_.get(), camera_.get()}) {
+      pump(*lane);
+      checkPermission(*lane, host, false);
+    }
+    if (hasEnded()) return;
     watch(host);
     watchSystemAudio(host);
     checkMaximum();
@@ -319,7 +215,10 @@ void RecordingSession::work() {
       dependencies_.log->error(category, ErrorCode::captureDiskFull, {{"free", LogValue::bytes(*free)}});
       end({Ending::Kind::stopped, false, StopReason::diskFull}, RecordingDetails::EndReason::diskFull);
       return;
+    } else if (free) {
+      checkVideoSpace(*free);
     }
+    for (auto* lane : {screen_.get(), camera_.get()}) lane->bytes = lane->writer ? lane->writer->bytes() : 0;
     if (!(openCut_ && openCut_->cause == CutCause::pause))
       if (auto written = writeDetails(); !written) failDetails(written.error());
   }
@@ -359,12 +258,13 @@ void RecordingSession::drain() {
              {"seconds", LogValue::seconds(end - chunk->hostSeconds)}});
         continue;
       }
-      lane->writtenAt = end;
+      lane->quietSince = lane->lastChunkAt = lane->writtenAt = end;
       if (lane->source == Source::system || outcome->heard || lane->lastDeviceIsVirtual()) {
         lane->heardAt = end;
         lane->replacedAt.reset();
         lane->toldStopped = false;
       }
+      if (lane->source == Source::microphone) logLevel(*lane, outcome->heard, outcome->peak, end);
       if (lane->source == Source::system && lane->track->hasHeardSound()) {
         toldSystemSilent_ = false;
         if (!dependencies_.hasReceivedSystemAudio()) dependencies_.noteSystemAudioReceived();
@@ -376,43 +276,50 @@ void RecordingSession::drain() {
 void RecordingSession::watch(double now) {
   for (const auto& lane : lanes_) {
     if (!lane->isOn) continue;
+    const bool microphone = lane->source == Source::microphone;
     double since = 0;
-    if (lane->source == Source::microphone && lane->running) {
+    bool due = false;
+    if (microphone && lane->running) {
       if (!lane->heardAt) continue;
       since = *lane->heardAt;
-      // Chunks that keep coming hold off a restart; only a source that went quiet is restarted.
-      const bool due = lane->writtenAt && now - *lane->writtenAt >= restartAfterSeconds;
-      if (due && now - lane->replacedAt.value_or(-std::numeric_limits<double>::infinity()) >= restartSpacingSeconds) {
-        lane->replacedAt = now;
-        lane->running->stop();
-        lane->running.reset();
-        const auto kept = std::make_tuple(lane->failedSince, lane->heardAt, lane->writtenAt);
-        if (startSource(*lane, recordingTime(), std::nullopt))
-          dependencies_.log->event(category, LogEvent::captureSourceRestarted,
-                                   {{"source", LogValue::token(token(lane->source))}});
-        lane->heardAt = std::get<1>(kept);
-        lane->writtenAt = std::get<2>(kept);
-        if (!lane->running) lane->failedSince = std::get<0>(kept).value_or(since);
-        if (lane->track && !lane->track->pendingCause) lane->track->pendingCause = Cause::sourceRestart;
+      if (lane->routeChangedAt && *lane->routeChangedAt >= since - routeChangeWindow) {
+        // Right after a route change, chunks of nothing do not count: it waits for heard sound.
+        due = now - since >= restartAfterSeconds;
+      } else {
+        // Chunks that keep coming hold off a restart; only a source that went quiet is restarted.
+        due = lane->writtenAt && now - *lane->writtenAt >= restartAfterSeconds;
       }
     } else {
       if (!lane->failedSince) continue;
       since = *lane->failedSince;
-      if (now - since >= restartAfterSeconds &&
-          now - lane->replacedAt.value_or(-std::numeric_limits<double>::infinity()) >= restartSpacingSeconds) {
-        lane->replacedAt = now;
-        if (lane->running) lane->running->stop();
-        lane->running.reset();
-        const auto keptFailed = lane->failedSince;
-        if (startSource(*lane, recordingTime(), std::nullopt))
-          dependencies_.log->event(category, LogEvent::captureSourceRestarted,
-                                   {{"source", LogValue::token(token(lane->source))}});
-        if (!lane->running) lane->failedSince = keptFailed.value_or(since);
-        if (lane->track && !lane->track->pendingCause) lane->track->pendingCause = Cause::sourceRestart;
-      }
+      due = now - since >= restartAfterSeconds;
     }
     const double silence = now - since;
+    if (due && now - lane->replacedAt.value_or(-std::numeric_limits<double>::infinity()) >= restartSpacingSeconds) {
+      lane->replacedAt = now;
+      if (lane->running) lane->running->stop();
+      lane->running.reset();
+      const auto keptFailed = lane->failedSince;
+      const auto keptQuiet = lane->quietSince;
+      const auto keptHeard = lane->heardAt;
+      const auto keptWritten = lane->writtenAt;
+      if (startSource(*lane, recordingTime(), std::nullopt))
+        dependencies_.log->event(category, LogEvent::captureSourceRestarted,
+                                 {{"source", LogValue::token(token(lane->source))}});
+      if (microphone) {
+        // A restart is no sound.
+        lane->quietSince = keptQuiet;
+        lane->heardAt = keptHeard;
+        lane->writtenAt = keptWritten;
+        dependencies_.log->event(category, LogEvent::captureEngineConfigurationChanged,
+                                 {{"replaced", LogValue::flag(true)}, {"at", LogValue::seconds(recordingTime())}});
+      }
+      // A failure keeps its first time, so the silence counts from it.
+      if (!lane->running) lane->failedSince = keptFailed.value_or(since);
+      if (lane->track && !lane->track->pendingCause) lane->track->pendingCause = Cause::sourceRestart;
+    }
     if (silence >= lostAfterSeconds && !lane->toldStopped) {
+      if (microphone && fallBack(*lane, since, silence, now)) continue;
       lane->toldStopped = true;
       dependencies_.log->error(
           category, ErrorCode::captureDeviceLost,
@@ -439,6 +346,7 @@ void RecordingSession::watchSystemAudio(double now) {
 
 void RecordingSession::raise(ErrorCode code) {
   details_.errors.push_back({Seconds(recordingTime()), std::string(logCode(code).text())});
+  dependencies_.record(RecordingUsageEvents::errorShown(code));
 }
 
 // ---- details and the maximum ----
@@ -452,7 +360,12 @@ std::expected<void, marlowgate::FormatFailure> RecordingSession::writeDetails() 
     track->devices = lane->devices;
     details_.tracks.push_back(std::move(*track));
   }
-  if (!hasEnded()) details_.length = Seconds(recordingTime());
+  if (!hasEnded()) {
+    const double t = recordingTime();
+    details_.length = Seconds(t);
+    noteLength(*screen_, t);
+    noteLength(*camera_, t);
+  }
   details_.updatedAt = stamp(dependencies_.clock->wallTime());
   auto written = DetailsStore::write(details_, folder_, dependencies_.userID);
   if (!written) return written;
@@ -523,20 +436,38 @@ std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
 RecordingSession::Snapshot RecordingSession::snapshot() {
   return queue_->sync([&] {
     Snapshot shot;
-    if (isStarted_ && !hasEnded())
-      shot.activity =
-          openCut_ && openCut_->cause == CutCause::pause ? Snapshot::Activity::paused : Snapshot::Activity::recording;
-    shot.elapsed = recordingTime();
-    for (const auto& lane : lanes_) {
-      shot.levels[lane->source] = lane->track && lane->isOn && !openCut_ ? lane->track->level() : 0;
-      if (lane->isOn && lane->toldStopped) shot.stoppedSources.insert(lane->source);
-    }
     shot.sleptSeconds = sleptSeconds_;
-    shot.systemAudioSeemsRefused = toldSystemSilent_;
-    if (deadline_ && !hasEnded())
-      shot.limit = LimitPrompt{details_.maximumSeconds.value_or(Seconds()).value,
-                               std::max<std::int64_t>(0, std::int64_t(std::ceil(*deadline_ - recordingTime())))};
     shot.ending = ending_;
+    // The elapsed time stays readable after the end: the owner reports where a recording stopped.
+    if (isStarted_) shot.elapsed = recordingTime();
+    if (!isStarted_ || hasEnded()) return shot;
+    const double t = recordingTime();
+    if (deadline_) {
+      const double reached = details_.maximumSeconds ? details_.maximumSeconds->value
+                             : maximumSetting_       ? *maximumSetting_ + extendedBy_
+                                                     : t;
+      shot.limit = LimitPrompt{reached, std::max<std::int64_t>(0, std::int64_t(std::ceil(*deadline_ - t)))};
+    }
+    for (const auto& lane : lanes_)
+      if (lane->isOn && lane->fellBackAt) shot.fallbackSources[lane->source] = *lane->fellBackAt;
+    if (const Lane* microphone = microphoneLane(); microphone && !microphone->devices.empty())
+      shot.microphoneDevice = microphone->devices.back();
+    shot.screen = screenState();
+    shot.camera = cameraState();
+    if (openCut_ && openCut_->cause == CutCause::pause) {
+      shot.activity = Snapshot::Activity::paused;
+      return shot;
+    }
+    shot.activity = Snapshot::Activity::recording;
+    const double hostNow = dependencies_.clock->hostSeconds();
+    for (const auto& lane : lanes_) {
+      if (!lane->isOn) continue;
+      // A level that no chunk has refreshed lately shows as 0, not as the last one heard.
+      const bool fresh = lane->lastChunkAt && hostNow - *lane->lastChunkAt < levelFreshSeconds && lane->track;
+      shot.levels[lane->source] = fresh ? lane->track->level() : 0;
+      if (lane->toldStopped) shot.stoppedSources.insert(lane->source);
+    }
+    shot.systemAudioSeemsRefused = toldSystemSilent_;
     return shot;
   });
 }
@@ -546,10 +477,14 @@ RecordingSession::Snapshot RecordingSession::snapshot() {
 void RecordingSession::beginCut(CutCause cause) {
   drain();
   const double at = recordingTime();
+  pump(*screen_);
+  pump(*camera_);
   for (const auto& lane : lanes_) {
     if (lane->running) lane->running->stop();
     lane->running.reset();
   }
+  stopVideoSource(*screen_);
+  stopVideoSource(*camera_);
   for (const auto& lane : lanes_) {
     if (!lane->track || hasEnded()) continue;
     const Cause padCause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
@@ -570,7 +505,16 @@ void RecordingSession::endCut(double wallLength) {
   for (const auto& lane : lanes_) {
     if (!lane->isOn) continue;
     if (lane->track) lane->track->pendingCause = Cause::sourceRestart;
-    startSource(*lane, at, std::nullopt);
+    const auto reason = lane->reasonAtResume;
+    lane->reasonAtResume.reset();
+    startSource(*lane, at, reason);
+    if (reason == RecordingDetails::Device::Reason::retried) lane->routeChangedAt = hostNow;
+  }
+  for (auto* lane : {screen_.get(), camera_.get()}) {
+    // A lane in an off-stretch (switched off, display asleep, camera gone) waits for its own end.
+    if (!lane->isOn || lane->offSince || lane->stopped || lane->running || openCut_ || hasEnded()) continue;
+    lane->lastPermissionCheck = hostNow;
+    if (permitted(*lane)) startVideo(*lane, recordingTime());
   }
   (void)writeDetails();
 }
@@ -673,14 +617,20 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
     cutSeconds_ += std::max(0.0, dependencies_.clock->hostSeconds() - openCut_->host);
     openCut_.reset();
   }
+  pump(*screen_);
+  pump(*camera_);
   for (const auto& lane : lanes_) {
     if (lane->running) lane->running->stop();
     lane->running.reset();
   }
+  stopVideoSource(*screen_);
+  stopVideoSource(*camera_);
   ending_ = ending;
   double endAt = recordingTime();
   for (const auto& lane : lanes_)
     if (lane->track) endAt = std::max(endAt, lane->track->writtenSeconds());
+  closeVideo(*screen_, endAt);
+  closeVideo(*camera_, endAt);
   for (const auto& lane : lanes_) {
     if (!lane->track) continue;
     const Cause cause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
@@ -696,12 +646,14 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
     const auto code =
         *ending.stopReason == StopReason::diskFull ? ErrorCode::captureDiskFull : ErrorCode::captureWriteFailed;
     details_.errors.push_back({Seconds(endAt), std::string(logCode(code).text())});
+    dependencies_.record(RecordingUsageEvents::errorShown(code));
   }
   (void)writeDetails();
   dependencies_.sleepGuard->release();
   dependencies_.log->event(
       category, LogEvent::captureFinished,
       {{"length", LogValue::seconds(endAt)}, {"cuts", LogValue::count(std::int64_t(details_.cuts.size()))}});
+  dependencies_.record(RecordingUsageEvents::recordingFinished(endAt, id_));
 }
 
 RecordingDetails RecordingSession::finish(RecordingDetails::EndReason reason) {
@@ -728,12 +680,17 @@ void RecordingSession::discard() {
         (void)lane->track->finish();
       }
     }
+    // The movies are left unfinished: the owner removes the folder.
+    cancelVideo(*screen_);
+    cancelVideo(*camera_);
     if (isStarted_) dependencies_.sleepGuard->release();
     ending_ = Ending{Ending::Kind::discarded, false, std::nullopt};
     // Without "details.json" the folder is no longer a recording: should the owner fail to
     // remove it, the next scan does not bring the discarded recording back.
     (void)base::files::removeItem(folder_ / DetailsStore::fileName);
-    dependencies_.log->event(category, LogEvent::captureDiscarded, {{"length", LogValue::seconds(recordingTime())}});
+    const double length = recordingTime();
+    dependencies_.log->event(category, LogEvent::captureDiscarded, {{"length", LogValue::seconds(length)}});
+    dependencies_.record(RecordingUsageEvents::recordingDiscarded(length));
   });
 }
 

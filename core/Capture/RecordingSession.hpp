@@ -16,8 +16,10 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/DiskSpace.hpp"
+#include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Capture/SleepGuard.hpp"
+#include "core/Events/UsageEvent.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "packages/formats/FormatFailure.hpp"
@@ -56,6 +58,11 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     std::function<void()> makeRoom = [] {};
     bool writesOnItsOwn = false;  // run the 50 ms beat timer (the owner may beat with `tick` instead)
     double countdownSeconds = 60;
+    // The usage-event queue; the session checks no consent itself.
+    std::function<void(const UsageEvent&)> record = [](const UsageEvent&) {};
+    ScreenQualitySet screenQuality = ScreenQualitySet::of(ScreenQuality::smallest);
+    std::optional<std::string> cameraDevice;  // the person's camera; absent for the default one
+    bool logsMicrophoneLevel = false;         // log the microphone's peak level every second
   };
 
   enum class StopReason { diskFull, writeFailed };
@@ -74,16 +81,39 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     bool operator==(const LimitPrompt&) const = default;
   };
 
+  using OffCause = RecordingDetails::OffStretch::Cause;
+
+  struct ScreenState {
+    bool isOn = false;
+    bool waitingForPermission = false;
+    std::optional<OffCause> stopped;
+    std::int64_t bytes = 0;
+    bool operator==(const ScreenState&) const = default;
+  };
+
+  struct CameraState {
+    bool isOn = false;
+    bool waitingForPermission = false;
+    bool inUse = false;
+    std::optional<OffCause> stopped;
+    std::int64_t bytes = 0;
+    bool operator==(const CameraState&) const = default;
+  };
+
   struct Snapshot {
     enum class Activity { none, recording, paused };
     Activity activity = Activity::none;
     double elapsed = 0;
-    std::map<Source, double> levels;
+    std::map<Source, double> levels;  // the sources that are on, 0 to 1
     double sleptSeconds = 0;
     std::set<Source> stoppedSources;
     bool systemAudioSeemsRefused = false;
     std::optional<LimitPrompt> limit;
     std::optional<Ending> ending;
+    std::optional<ScreenState> screen;  // absent when the screen video never ran and is off
+    std::optional<CameraState> camera;
+    std::map<Source, double> fallbackSources;  // on the built-in microphone since this recording second
+    std::optional<RecordingDetails::Device> microphoneDevice;
     bool operator==(const Snapshot&) const = default;
   };
 
@@ -110,10 +140,14 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   const base::files::Path& folder() const { return folder_; }
 
   // Schedules the start and returns at once; `done` is called on the session's queue.
-  void startAsync(bool microphone, bool systemAudio,
+  void startAsync(bool microphone, bool systemAudio, bool screen, bool camera,
                   std::function<void(std::expected<void, StartFailure>)> done = nullptr);
+  void startAsync(bool microphone, bool systemAudio,
+                  std::function<void(std::expected<void, StartFailure>)> done = nullptr) {
+    startAsync(microphone, systemAudio, false, false, std::move(done));
+  }
   // The same, waiting for the outcome.
-  std::expected<void, StartFailure> start(bool microphone, bool systemAudio);
+  std::expected<void, StartFailure> start(bool microphone, bool systemAudio, bool screen = false, bool camera = false);
 
   void tick();
   double elapsed();
@@ -134,8 +168,24 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void screenLocked();
   void screenUnlocked();
 
+  // The person switches an audio source, the screen or the camera on or off while recording.
+  void setSource(Source source, bool on);
+  void setScreen(bool on);
+  void setCamera(bool on);
+  // Leaves the built-in microphone the session fell back to.
+  void tryDefaultMicrophoneAgain();
+  void displayDidSleep();
+  void displayDidWake();
+
+  static constexpr int waitingImagesLimit = 64;      // images per video lane not yet fed
+  static constexpr double videoFinishBound = 10;     // seconds a movie may take to finish
+  static constexpr double routeChangeWindow = 2;     // a route change this long before the silence
+  static constexpr double levelLogSeconds = 1;       // the microphone's level line, at most this often
+  static constexpr double levelFreshSeconds = 0.25;  // a level older than this shows as 0
+
  private:
   struct Lane;
+  struct VideoLane;
   struct Cut {
     double host;
     base::Clock::WallTime wall;
@@ -144,11 +194,35 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
 
   RecordingSession(base::files::Path folder, Dependencies dependencies);
 
-  std::expected<void, StartFailure> begin(bool microphone, bool systemAudio);
+  std::expected<void, StartFailure> begin(bool microphone, bool systemAudio, bool screen, bool camera);
   void stopEverythingStarted();
   std::optional<SourceFormat> startSource(Lane& lane, double at,
                                           std::optional<RecordingDetails::Device::Reason> reason);
   void handle(const std::shared_ptr<Lane>& lane, const SourceEvent& event);
+  bool fallBack(Lane& lane, double since, double quiet, double at);
+  void logLevel(Lane& lane, bool nonZero, double peak, double at);
+  Lane* microphoneLane() const;
+
+  // Video lanes.
+  void checkPermission(VideoLane& lane, double host, bool force);
+  bool permitted(const VideoLane& lane) const;
+  bool waitingForPermission(const VideoLane& lane) const;
+  void startVideo(VideoLane& lane, double at);
+  void stopVideoSource(VideoLane& lane);
+  void stopVideo(VideoLane& lane, OffCause cause);
+  void setVideo(VideoLane& lane, bool on);
+  void pump(VideoLane& lane);
+  void received(const ScreenImage& image, VideoLane& lane);
+  void handleScreen(const ScreenEvent& event);
+  void handleCamera(const CameraEvent& event);
+  void regrid(VideoLane& lane, double at);
+  void closeOffStretch(VideoLane& lane, double at);
+  void noteLength(VideoLane& lane, double to);
+  void closeVideo(VideoLane& lane, double at);
+  void cancelVideo(VideoLane& lane);
+  void checkVideoSpace(std::int64_t free);
+  std::optional<ScreenState> screenState() const;
+  std::optional<CameraState> cameraState() const;
 
   void startWriter();
   void stopWriter();
@@ -170,7 +244,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   double recordingTime(double host) const;
   Timestamp stamp(base::Clock::WallTime wall) const;
   bool hasEnded() const { return ending_.has_value(); }
-  void raise(ErrorCode code);
+  void raise(ErrorCode code);  // kept in the details and recorded as an error shown
 
   const base::files::Path folder_;
   const Dependencies dependencies_;
@@ -178,6 +252,8 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   std::unique_ptr<base::SerialQueue> queue_;
 
   std::vector<std::shared_ptr<Lane>> lanes_;
+  std::shared_ptr<VideoLane> screen_;
+  std::shared_ptr<VideoLane> camera_;
   RecordingDetails details_;
   double startHost_ = 0;
   double cutSeconds_ = 0;

@@ -14,161 +14,13 @@
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace {
 
-using namespace tallowmere;
-using marlowgate::Seconds;
-using Source = RecordingDetails::Source;
-using Cause = RecordingDetails::Silence::Cause;
-using Ending = RecordingSession::Ending;
-namespace fs = std::filesystem;
-using std::chrono::milliseconds;
-using std::chrono::seconds;
-
-class SilentSystemLog : public marlowgate::SystemLog {
- public:
-  bool isEnabled(marlowgate::LogLevel) const override { return false; }
-  void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
-};
-
-// A source the test drives by hand: it fails or starts as told and hands its ring to the test.
-class FakeSource final : public AudioSource {
- public:
-  std::expected<SourceFormat, SourceFailure> result = SourceFormat{48'000, AudioDeviceKind::builtIn};
-  std::shared_ptr<ChunkRing> ring;
-  EventHandler onEvent;
-  int starts = 0;
-  int stops = 0;
-  bool running = false;
-
-  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler handler) override {
-    ++starts;
-    if (!result) return std::unexpected(result.error());
-    ring = std::move(into);
-    onEvent = std::move(handler);
-    running = true;
-    return result;
-  }
-  void stop() override {
-    ++stops;
-    running = false;
-    ring.reset();
-    onEvent = nullptr;
-  }
-};
-
-// The same source object comes back for every start of a lane, so the test sees all its starts.
-class FakeEngine final : public CaptureEngine {
- public:
-  std::shared_ptr<FakeSource> microphone = std::make_shared<FakeSource>();
-  std::shared_ptr<FakeSource> system = std::make_shared<FakeSource>();
-
-  MicrophonePermission microphonePermission() const override { return MicrophonePermission::allowed; }
-  bool requestMicrophonePermission() override { return true; }
-  std::shared_ptr<AudioSource> makeSource(RecordingSource source) override {
-    return source == RecordingSource::microphone ? microphone : system;
-  }
-  bool hasBuiltInInput() const override { return true; }
-  ScreenPermission screenPermission() const override { return ScreenPermission::notGranted; }
-  void requestScreenPermission() override {}
-  std::shared_ptr<ScreenSource> makeScreenSource() override { return nullptr; }
-  CameraPermission cameraPermission() const override { return CameraPermission::refused; }
-  bool requestCameraPermission() override { return false; }
-  std::vector<CameraDevice> cameras() const override { return {}; }
-  std::shared_ptr<CameraSource> makeCameraSource() override { return nullptr; }
-};
-
-class FakeDisk final : public DiskSpace {
- public:
-  std::optional<std::int64_t> free = 100'000'000'000;
-  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override { return free; }
-};
-
-class CountingSleepGuard final : public SleepGuard {
- public:
-  bool held = false;
-  int holds = 0;
-  void hold() override {
-    held = true;
-    ++holds;
-  }
-  void release() override { held = false; }
-};
-
-class RecordingSessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-session-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    folder_ = root_ / "recordings" / "one";
-  }
-  void TearDown() override {
-    session_.reset();
-    fs::remove_all(root_);
-  }
-
-  std::shared_ptr<RecordingSession> make(double countdown = 60) {
-    RecordingSession::Dependencies d;
-    d.engine = engine_;
-    d.clock = std::make_shared<SystemClock>(clock_);
-    d.log = log_;
-    d.sleepGuard = guard_;
-    d.disk = disk_;
-    d.userID = base::UUID::random();
-    d.utcOffset = [](base::Clock::WallTime) { return 0; };
-    d.countdownSeconds = countdown;
-    session_ = RecordingSession::make(folder_, d);
-    return session_;
-  }
-
-  double host() const { return std::chrono::duration<double>(clock_->uptime()).count(); }
-  void advance(double s) {
-    clock_->advance(std::chrono::duration_cast<base::Clock::Duration>(std::chrono::duration<double>(s)));
-  }
-
-  // `length` seconds of a tone starting at host time `at`, in chunks of 0.1 s.
-  static void push(FakeSource& source, double at, double length, double rate = 48'000, float amplitude = 0.5f) {
-    const auto frames = std::size_t(rate / 10);
-    for (double t = 0; t < length - 1e-9; t += 0.1) {
-      std::vector<float> samples(frames);
-      for (std::size_t i = 0; i < frames; ++i) samples[i] = amplitude * float(std::sin(double(i) * 0.05));
-      ASSERT_TRUE(source.ring->push(at + t, rate, samples));
-    }
-  }
-
-  bool logged(const std::string& code) const {
-    std::lock_guard lock(linesMutex_);
-    for (const auto& line : lines_)
-      if (line.code == code) return true;
-    return false;
-  }
-  std::string lineText(const std::string& code) const {
-    std::lock_guard lock(linesMutex_);
-    for (const auto& line : lines_)
-      if (line.code == code) return line.text();
-    return {};
-  }
-
-  fs::path root_;
-  fs::path folder_;
-  std::shared_ptr<FakeEngine> engine_ = std::make_shared<FakeEngine>();
-  std::shared_ptr<base::ManualClock> clock_ = std::make_shared<base::ManualClock>();
-  std::shared_ptr<CountingSleepGuard> guard_ = std::make_shared<CountingSleepGuard>();
-  std::shared_ptr<FakeDisk> disk_ = std::make_shared<FakeDisk>();
-  mutable std::mutex linesMutex_;
-  std::vector<marlowgate::LogLine> lines_;
-  std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
-      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
-      [this](const marlowgate::LogLine& line) {
-        std::lock_guard lock(linesMutex_);
-        lines_.push_back(line);
-      },
-      std::make_shared<SilentSystemLog>());
-  std::shared_ptr<RecordingSession> session_;
-};
+using namespace sessiontest;
 
 TEST_F(RecordingSessionTest, TheStartMakesBothTracksAtTheRightRatesWithTheirFirstCauses) {
   struct Case {
@@ -261,13 +113,16 @@ TEST_F(RecordingSessionTest, AStartThatFailsStopsWhatItStartedAndReleasesTheSlee
     SCOPED_TRACE(c.name);
     fs::remove_all(root_);
     engine_ = std::make_shared<FakeEngine>();
+    engine_->screenAllowed = ScreenPermission::allowed;
     auto session = make();
     fs::create_directories(folder_ / c.blocked / "inside");
-    auto started = session->start(true, false);
+    auto started = session->start(true, false, true, false);
     ASSERT_FALSE(started.has_value());
     EXPECT_EQ(started.error().details.has_value(), c.detailsFailure);
     EXPECT_EQ(engine_->microphone->starts, 1);
     EXPECT_FALSE(engine_->microphone->running) << "no source keeps recording after a failed start";
+    EXPECT_FALSE(engine_->screen->fake.running);
+    EXPECT_EQ(engine_->screen->fake.starts, c.detailsFailure ? 1 : 0) << "the screen starts after the tracks";
     EXPECT_FALSE(guard_->held);
     EXPECT_FALSE(logged("capture.started"));
   }

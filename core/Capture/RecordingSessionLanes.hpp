@@ -1,0 +1,186 @@
+#pragma once
+
+// The lanes of a recording session: shared by the session's source files, used nowhere else.
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/Capture/AudioSource.hpp"
+#include "core/Capture/CapturePermissions.hpp"
+#include "core/Capture/ChunkRing.hpp"
+#include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/ScreenImage.hpp"
+#include "core/Capture/ScreenWriter.hpp"
+#include "core/Capture/TrackWriter.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "packages/logging/LogName.hpp"
+
+namespace tallowmere {
+
+// One audio source and its track. Host times are `SessionClock::hostSeconds`; "at" times are
+// recording seconds.
+struct RecordingSession::Lane {
+  Lane(Source source, bool isOn) : source(source), isOn(isOn) {}
+  const Source source;
+  const std::shared_ptr<ChunkRing> ring =
+      std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot);
+  bool isOn;
+  std::shared_ptr<AudioSource> running;
+  std::unique_ptr<TrackWriter> track;
+  std::vector<RecordingDetails::Device> devices;
+  std::optional<double> quietSince;  // host: last start, or end of the last chunk written
+  std::optional<double> replacedAt;  // host: last restart by the watch
+  std::optional<double> failedSince;
+  bool toldStopped = false;
+  std::optional<double> firstSoundAt;
+  std::optional<double> lastChunkAt;  // host: end of the last chunk written
+  std::optional<RecordingDetails::Track> finished;
+  std::optional<double> writtenAt;       // host: last start, or end of the last chunk written
+  std::optional<double> heardAt;         // host: last start, or end of the last chunk heard
+  std::optional<double> routeChangedAt;  // host: last input route or device change
+  std::optional<InputDevice> device;     // builtIn while on the fall-back
+  std::optional<double> fellBackAt;
+  std::optional<RecordingDetails::Device::Reason> reasonAtResume;
+  std::optional<double> zerosSince;  // host: start of the present run of all-zero chunks
+  bool zerosLogged = false;
+  double peak = 0;
+  std::optional<double> peakSince;
+
+  bool lastDeviceIsVirtual() const {
+    return !devices.empty() && devices.back().kind == RecordingDetails::Device::Kind::virtualDevice;
+  }
+};
+
+enum class VideoKind { screen, camera };
+
+// The screen or the camera and its movie.
+struct RecordingSession::VideoLane {
+  using Kind = VideoKind;
+  struct Off {
+    double time;  // recording seconds
+    OffCause cause;
+  };
+
+  VideoLane(Kind kind, bool isOn) : kind(kind), isOn(isOn), onAtStart(isOn) {}
+  const Kind kind;
+  bool isOn;
+  bool onAtStart;
+  std::function<void()> running;  // stops the source; present exactly while one is started
+  std::unique_ptr<ScreenWriter> writer;
+  std::deque<ScreenImage> delivered;
+  std::shared_ptr<const PixelBuffer> last;  // fed again at every slot until a newer one comes
+  std::optional<double> nextSlot;
+  std::optional<Off> offSince;
+  std::optional<OffCause> stopped;  // stopped for good
+  bool inUse = false;               // another program holds the camera
+  bool lost = false;                // the camera went away; failed restarts are not logged
+  double lastPermissionCheck = -std::numeric_limits<double>::infinity();
+  std::int64_t bytes = 0;
+};
+
+// The words the session logs, and the conversions between the capture seam's lists and the
+// details document's.
+namespace sessionwords {
+
+inline constexpr auto category = LogCategories::capture;
+
+inline marlowgate::LogToken token(RecordingDetails::Source source) {
+  switch (source) {
+    case RecordingDetails::Source::microphone:
+      return "microphone";
+    case RecordingDetails::Source::system:
+      return "system";
+    case RecordingDetails::Source::file:
+      return "file";
+  }
+  return "file";
+}
+
+inline marlowgate::LogToken token(RecordingDetails::Device::Kind kind) {
+  using K = RecordingDetails::Device::Kind;
+  switch (kind) {
+    case K::builtIn:
+      return "built_in";
+    case K::wired:
+      return "wired";
+    case K::bluetooth:
+      return "bluetooth";
+    case K::usb:
+      return "usb";
+    case K::virtualDevice:
+      return "virtual";
+    case K::other:
+      return "other";
+    case K::none:
+      return "none";
+  }
+  return "none";
+}
+
+inline marlowgate::LogToken token(RecordingDetails::Camera::Device::Kind kind) {
+  using K = RecordingDetails::Camera::Device::Kind;
+  switch (kind) {
+    case K::builtIn:
+      return "built_in";
+    case K::external:
+      return "external";
+    case K::continuity:
+      return "continuity";
+  }
+  return "external";
+}
+
+inline RecordingDetails::Device::Kind detailsKind(AudioDeviceKind kind) {
+  using K = RecordingDetails::Device::Kind;
+  switch (kind) {
+    case AudioDeviceKind::builtIn:
+      return K::builtIn;
+    case AudioDeviceKind::wired:
+      return K::wired;
+    case AudioDeviceKind::bluetooth:
+      return K::bluetooth;
+    case AudioDeviceKind::usb:
+      return K::usb;
+    case AudioDeviceKind::virtualDevice:
+      return K::virtualDevice;
+    case AudioDeviceKind::other:
+      return K::other;
+    case AudioDeviceKind::none:
+      return K::none;
+  }
+  return K::none;
+}
+
+inline RecordingDetails::Camera::Device::Kind detailsKind(CameraKind kind) {
+  using K = RecordingDetails::Camera::Device::Kind;
+  switch (kind) {
+    case CameraKind::builtIn:
+      return K::builtIn;
+    case CameraKind::external:
+      return K::external;
+    case CameraKind::continuity:
+      return K::continuity;
+  }
+  return K::external;
+}
+
+inline RecordingSource captureSource(RecordingDetails::Source source) {
+  switch (source) {
+    case RecordingDetails::Source::microphone:
+      return RecordingSource::microphone;
+    case RecordingDetails::Source::system:
+      return RecordingSource::system;
+    case RecordingDetails::Source::file:
+      return RecordingSource::file;
+  }
+  return RecordingSource::file;
+}
+
+}  // namespace sessionwords
+
+}  // namespace tallowmere

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+#include "core/Capture/tests/RecordingSessionFixture.hpp"
+#include "core/Formats/DetailsStore.hpp"
+
+namespace {
+
+using namespace sessiontest;
+using OffCause = RecordingDetails::OffStretch::Cause;
+using OffStretch = RecordingDetails::OffStretch;
+using ScreenState = RecordingSession::ScreenState;
+using CameraState = RecordingSession::CameraState;
+
+// The presentation times of a movie's pictures, in 1/600 s.
+std::vector<std::int64_t> pictureTimes(const fs::path& path) {
+  AVFormatContext* format = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  std::vector<std::int64_t> times;
+  if (opened < 0) return times;
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(format, packet) >= 0) {
+    times.push_back(packet->pts);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return times;
+}
+
+class SessionVideoTest : public RecordingSessionTest {
+ protected:
+  void SetUp() override {
+    RecordingSessionTest::SetUp();
+    av_log_set_level(AV_LOG_ERROR);
+  }
+  // Beats every `step` seconds for `seconds`, the screen showing a new picture at each.
+  void film(RecordingSession& session, double seconds, double step = 0.5) {
+    for (int i = 0; i < int(std::lround(seconds / step)); ++i) {
+      if (engine_->screen->fake.running) engine_->screen->fake.show(host());
+      if (engine_->camera->fake.running) engine_->camera->fake.show(host());
+      advance(step);
+      session.tick();
+    }
+  }
+};
+
+TEST_F(SessionVideoTest, TheScreenStartsOnlyWithItsPermission) {
+  struct Case {
+    const char* name;
+    std::optional<double> grantedAt;  // seconds after the start
+    std::optional<double> startedAt;
+  };
+  const std::vector<Case> cases{
+      {"granted before the start", 0, 0},
+      {"granted at 7 s: found by the check every 5 s", 7, 10},
+      {"never granted", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    if (c.grantedAt == 0.0) engine_->screenAllowed = ScreenPermission::allowed;
+    auto session = make();
+    ASSERT_TRUE(session->start(true, false, true, false));
+    if (c.grantedAt == 0.0) {
+      const auto first = DetailsStore::read(folder_);
+      ASSERT_TRUE(first->screen.has_value()) << "the first details already hold the screen";
+      EXPECT_EQ(first->screen->displayWidth, 1280);
+      EXPECT_EQ(first->screen->width, 64);
+      EXPECT_EQ(first->screen->height, 36);
+      EXPECT_EQ(first->screen->imagesPerSecond, 15);
+      EXPECT_EQ(first->screen->codec, "h264");
+      EXPECT_TRUE(first->screen->onAtStart);
+    } else {
+      EXPECT_FALSE(fs::exists(folder_ / "screen.mp4"));
+      EXPECT_EQ(session->snapshot().screen, (ScreenState{true, true, std::nullopt, 0}));
+    }
+    for (int i = 0; i < 24; ++i) {
+      if (c.grantedAt && i * 0.5 >= *c.grantedAt) engine_->screenAllowed = ScreenPermission::allowed;
+      film(*session, 0.5, 0.05);
+    }
+    const auto details = session->currentDetails();
+    ASSERT_EQ(details.screen.has_value(), c.startedAt.has_value());
+    if (c.startedAt) {
+      EXPECT_NEAR(details.screen->startedAt.value, *c.startedAt, 0.051);
+      EXPECT_FALSE(session->snapshot().screen->waitingForPermission);
+    }
+    session->finish(RecordingDetails::EndReason::finished);
+  }
+}
+
+TEST_F(SessionVideoTest, TheMovieKeepsOneGridOfRecordingSecondsAcrossAnOffStretch) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  ASSERT_TRUE(session->start(true, false, false, false));
+  EXPECT_FALSE(session->snapshot().screen.has_value()) << "never on, never started";
+  advance(10.02);
+  session->tick();
+  session->setScreen(true);
+  film(*session, 9.5);
+  advance(0.48);  // to 20 s
+  session->tick();
+  session->setScreen(false);
+  EXPECT_FALSE(engine_->screen->fake.running);
+  advance(11.5);  // to 31.5 s
+  session->tick();
+  session->setScreen(true);
+  film(*session, 3.5);  // to 35 s, then nothing new: the last picture is repeated
+  advance(1);
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+  ASSERT_TRUE(final.screen.has_value());
+  EXPECT_EQ(final.screen->startedAt, Seconds(10.02));
+  EXPECT_FALSE(final.screen->onAtStart);
+  EXPECT_EQ(final.screen->offStretches, (std::vector<OffStretch>{{Seconds(20), Seconds(11.5), OffCause::switchedOff}}));
+  EXPECT_EQ(final.screen->length, Seconds(36 - 10.02));
+  EXPECT_GT(final.screen->bytes, 0);
+  EXPECT_EQ(engine_->screen->fake.starts, 2) << "one file for both stretches";
+
+  const auto times = pictureTimes(folder_ / "screen.mp4");
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), std::llround(10.02 * 600)) << "movie time is recording time";
+  // Every picture lies on 10.02 + n/15 s, and the pictures after the gap start at slot 323.
+  std::size_t afterGap = 0;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const double n = (double(times[i]) / 600 - 10.02) * 15;
+    EXPECT_NEAR(n, std::round(n), 0.02) << i;
+    if (afterGap == 0 && times[i] > 21 * 600) afterGap = i;
+  }
+  ASSERT_GT(afterGap, 0u);
+  EXPECT_EQ(times[afterGap], std::llround((10.02 + 323 / 15.0) * 600));
+  EXPECT_GE(times.back(), 35 * 600) << "the last picture is repeated to the end";
+}
+
+TEST_F(SessionVideoTest, ACameraTakenByAnotherProgramOrUnpluggedLeavesOffStretchesAndGoesOn) {
+  engine_->cameraAllowed = CameraPermission::allowed;
+  adjust_ = [](RecordingSession::Dependencies& d) { d.cameraDevice = "cam-1"; };
+  auto session = make();
+  ASSERT_TRUE(session->start(true, false, false, true));
+  EXPECT_EQ(engine_->camera->fake.cameraAskedFor, std::optional<std::string>("cam-1"));
+  EXPECT_TRUE(logged("capture.camera_started"));
+  film(*session, 5);
+  engine_->camera->fake.onEvent({CameraEvent::InUse{true}});
+  session->tick();
+  film(*session, 3);
+  EXPECT_TRUE(session->snapshot().camera->inUse);
+  engine_->camera->fake.onEvent({CameraEvent::InUse{false}});
+  session->tick();
+  film(*session, 2);  // to 10 s
+  // Unplugged at 10 s; starts fail while it is away, silently; back at 17 s.
+  engine_->camera->fake.result = std::unexpected(SourceFailure{-1});
+  engine_->camera->fake.onEvent({CameraEvent::Lost{}});
+  session->tick();
+  film(*session, 7);
+  engine_->camera->fake.result =
+      CameraFormat{CameraDevice{"cam-1", "Desk camera", CameraKind::external, false}, 64, 36};
+  film(*session, 5);
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+  ASSERT_TRUE(final.camera.has_value());
+  ASSERT_EQ(final.camera->offStretches.size(), 2u);
+  EXPECT_EQ(final.camera->offStretches[0], (OffStretch{Seconds(5), Seconds(3), OffCause::failed}));
+  EXPECT_EQ(final.camera->offStretches[1].at, Seconds(10));
+  EXPECT_EQ(final.camera->offStretches[1].cause, OffCause::failed);
+  EXPECT_NEAR(final.camera->offStretches[1].length.value, 10, 0.01)
+      << "tried at 10 s and 15 s, found by the check at 20 s";
+  EXPECT_TRUE(logged("capture.camera_in_use"));
+  EXPECT_FALSE(logged("capture.camera_failed")) << "no failure lines while the camera is away";
+  std::vector<std::string> reasons;
+  for (const auto& line : linesOf("capture.camera_stopped")) reasons.push_back(line.text());
+  ASSERT_EQ(reasons.size(), 3u);
+  EXPECT_NE(reasons[0].find("in_use"), std::string::npos);
+  EXPECT_NE(reasons[1].find("camera_lost"), std::string::npos);
+  EXPECT_NE(reasons[2].find("finished"), std::string::npos);
+  EXPECT_EQ(pictureTimes(folder_ / "camera.mp4").front(), 0);
+}
+
+TEST_F(SessionVideoTest, LowDiskSpaceStopsTheCameraFirstAndThenTheScreen) {
+  struct Case {
+    std::int64_t free;
+    bool cameraStops, screenStops;
+  };
+  const std::vector<Case> cases{{2'500'000'000, false, false},
+                                {2'400'000'000, true, false},
+                                {2'000'000'000, true, false},
+                                {1'900'000'000, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    engine_->screenAllowed = ScreenPermission::allowed;
+    engine_->cameraAllowed = CameraPermission::allowed;
+    disk_->free = c.free;
+    auto session = make();
+    forget();
+    ASSERT_TRUE(session->start(false, false, true, true));
+    film(*session, 10);
+    const auto shot = session->snapshot();
+    EXPECT_EQ(shot.camera->stopped, c.cameraStops ? std::optional(OffCause::diskFull) : std::nullopt);
+    EXPECT_EQ(shot.screen->stopped, c.screenStops ? std::optional(OffCause::diskFull) : std::nullopt);
+    EXPECT_EQ(logged("capture.camera_disk_full"), c.cameraStops);
+    EXPECT_EQ(logged("capture.screen_disk_full"), c.screenStops);
+    EXPECT_FALSE(shot.ending.has_value()) << "the audio goes on";
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+    if (c.cameraStops) {
+      EXPECT_EQ(final.camera->offStretches, (std::vector<OffStretch>{{Seconds(10), Seconds(0), OffCause::diskFull}}))
+          << "stopped for good: the stretch runs to the end";
+      EXPECT_EQ(final.errors.front().code, "capture.camera_disk_full");
+    }
+  }
+}
+
+TEST_F(SessionVideoTest, AScreenThatFailsIsStoppedForGoodAndNotStartedBySwitching) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  ASSERT_TRUE(session->start(false, true, true, false));
+  film(*session, 4);
+  engine_->screen->fake.onEvent({ScreenEvent::Failed{-3801}});
+  session->tick();
+  film(*session, 1);
+  const auto lines = linesOf("capture.screen_failed");
+  ASSERT_EQ(lines.size(), 2u) << "once with the status, once from the stop";
+  EXPECT_NE(lines[0].text().find("status=-3801"), std::string::npos);
+  session->setScreen(false);
+  session->setScreen(true);
+  film(*session, 6);
+  EXPECT_EQ(engine_->screen->fake.starts, 1);
+  EXPECT_EQ(session->snapshot().screen,
+            (ScreenState{true, false, OffCause::failed, std::int64_t(fs::file_size(folder_ / "screen.mp4"))}));
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_EQ(final.screen->offStretches, (std::vector<OffStretch>{{Seconds(4), Seconds(7), OffCause::failed}}));
+  std::vector<std::string> events = eventNames();
+  EXPECT_EQ(events.front(), "recording_started");
+  EXPECT_NE(std::find(events.begin(), events.end(), "screen_recording_stopped"), events.end());
+  EXPECT_EQ(events.back(), "recording_finished");
+}
+
+TEST_F(SessionVideoTest, APauseStopsTheVideoAndTheSnapshotShowsItWithoutLevels) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, false, true, false));
+  push(*engine_->microphone, start, 2.0);
+  film(*session, 2.1, 0.05);
+  auto shot = session->snapshot();
+  EXPECT_EQ(shot.activity, RecordingSession::Snapshot::Activity::recording);
+  EXPECT_GT(shot.levels.at(Source::microphone), 0);
+  EXPECT_EQ(shot.levels.count(Source::system), 0u) << "a source that is off has no level";
+  advance(0.3);
+  EXPECT_EQ(session->snapshot().levels.at(Source::microphone), 0) << "no chunk for 0.3 s: level 0";
+  session->pause();
+  EXPECT_FALSE(engine_->screen->fake.running);
+  shot = session->snapshot();
+  EXPECT_EQ(shot.activity, RecordingSession::Snapshot::Activity::paused);
+  EXPECT_TRUE(shot.levels.empty());
+  ASSERT_TRUE(shot.screen.has_value());
+  EXPECT_TRUE(shot.screen->isOn);
+  advance(20);
+  session->resume();
+  EXPECT_TRUE(engine_->screen->fake.running) << "the cut's end starts the screen again";
+  EXPECT_EQ(engine_->screen->fake.starts, 2);
+  session->discard();
+  EXPECT_FALSE(engine_->screen->fake.running);
+  EXPECT_EQ(eventNames().back(), "recording_discarded");
+  EXPECT_TRUE(fs::exists(folder_ / "screen.mp4")) << "left unfinished for the owner to remove";
+}
+
+}  // namespace
