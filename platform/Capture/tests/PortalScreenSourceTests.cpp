@@ -107,17 +107,17 @@ TEST_F(PortalDesktop, TheScreenNeedsTheChoiceFirstThenSharesStartFromIt) {
   source->stop();
 
   auto images = shown.received();
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const auto& picture = *images[i].pixelBuffer;
+  for (const auto& image : images) {
+    const auto& picture = *image.pixelBuffer;
     EXPECT_EQ(picture.width, format->width);
     EXPECT_EQ(picture.height, format->height);
     EXPECT_EQ(picture.bytes[0], 30);
     EXPECT_EQ(picture.bytes[2], 90);
-    // The producer sends 20 pictures a second (one each 50 ms); the quality asks for 5.
-    if (i > 0) {
-      EXPECT_GE(images[i].hostSeconds - images[i - 1].hostSeconds, 0.12);
-    }
   }
+  // The producer sends 20 pictures a second; the quality asks for 5. Single gaps stretch and
+  // shrink with the machine's load, the rate over the run does not.
+  const double span = images.back().hostSeconds - images.front().hostSeconds;
+  EXPECT_LE(double(images.size() - 1) / span, 6.5);
 }
 
 TEST_F(PortalDesktop, EndingTheShareFromTheDesktopRevokesThePermissionOnce) {
