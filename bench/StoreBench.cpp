@@ -90,7 +90,7 @@ void snapshotOfTheLibrary(benchmark::State& state) {
     benchmark::DoNotOptimize(snapshot.records.size() + snapshot.links.size());
   }
 }
-BENCHMARK(snapshotOfTheLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(snapshotOfTheLibrary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A reconciliation-sized write: every record rewritten in one transaction, then published.
 void rewriteEveryRecordAndPublish(benchmark::State& state) {
@@ -110,7 +110,7 @@ void rewriteEveryRecordAndPublish(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(seen);
 }
-BENCHMARK(rewriteEveryRecordAndPublish)->Unit(benchmark::kMillisecond);
+BENCHMARK(rewriteEveryRecordAndPublish)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same rewrite without the publish, to show what the write alone costs.
 void rewriteEveryRecord(benchmark::State& state) {
@@ -129,6 +129,6 @@ void rewriteEveryRecord(benchmark::State& state) {
     benchmark::DoNotOptimize(outcome);
   }
 }
-BENCHMARK(rewriteEveryRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(rewriteEveryRecord)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

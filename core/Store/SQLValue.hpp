@@ -38,6 +38,9 @@ class SQLValue {
   const std::string* text() const { return std::get_if<std::string>(&storage_); }
   const base::Bytes* blob() const { return std::get_if<base::Bytes>(&storage_); }
 
+  // The rule of `integer` for a real: truncated toward zero when finite and within range.
+  static std::optional<std::int64_t> truncated(double value);
+
   bool operator==(const SQLValue&) const = default;
 
  private:

@@ -2,15 +2,18 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Store/SQLColumn.hpp"
 #include "core/Store/SQLValue.hpp"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tallowmere {
 
@@ -24,9 +27,29 @@ template <typename T>
 using SQLResult = std::expected<T, SQLiteFailure>;
 using SQLRow = std::vector<SQLValue>;
 
+// The current row of a statement being read, seen in place: valid only inside the visit that
+// receives it. Columns are read by their position in the select list.
+class SQLiteRow {
+ public:
+  int count() const { return count_; }
+  // Null past the last column. Text reads up to its first NUL; a blob reads exactly its bytes.
+  SQLColumn operator[](int position) const;
+  // Every column, as owned values.
+  SQLRow values() const;
+
+ private:
+  friend class SQLiteConnection;
+  explicit SQLiteRow(sqlite3_stmt* statement);
+  sqlite3_stmt* statement_;
+  int count_;
+};
+
 // One open database handle, used by one thread at a time (the store runs it on its own queue).
 // Every value is bound to a "?" mark; SQL text only ever holds fixed table, column and condition texts.
-// Statements live within one call and are never cached.
+// Prepared statements are kept per connection under their exact text and reused after a reset
+// (the texts are the program's own, so the set is small; a bounded number is kept all the same).
+// A kept statement follows schema changes: SQLite prepares it again when the schema it was made
+// against has changed, and one whose step fails is dropped and prepared afresh at its next use.
 class SQLiteConnection {
  public:
   // ":memory:" opens a private in-memory database. Read-write opening creates a missing file.
@@ -39,6 +62,11 @@ class SQLiteConnection {
   SQLResult<void> run(std::string_view sql, const std::vector<SQLValue>& values = {});
   // Every row of the first statement of `sql`, each the columns in select order.
   SQLResult<std::vector<SQLRow>> rows(std::string_view sql, const std::vector<SQLValue>& values = {});
+  // Every row of the first statement of `sql`, handed to `visit` as it is stepped, so that nothing
+  // is copied that the caller does not keep. When a step fails midway the rows already visited
+  // were seen, and the failure is answered.
+  SQLResult<void> each(std::string_view sql, const std::vector<SQLValue>& values,
+                       const std::function<void(const SQLiteRow&)>& visit);
   // The first column of the first row, if there is one.
   SQLResult<std::optional<SQLValue>> scalar(std::string_view sql, const std::vector<SQLValue>& values = {});
   // Every statement of a parameterless text: schema, upgrades, pragmas, transaction words.
@@ -63,14 +91,22 @@ class SQLiteConnection {
   }
 
   int transactionsBegun() const { return transactionsBegun_; }
+  // How many prepared statements are kept for reuse.
+  int keptStatements() const;
+  static constexpr int keptStatementLimit = 128;
   // Rows changed by the most recent statement.
   int changes() const;
   // For the few callers that must install a hook on the handle (an authorizer, say).
   sqlite3* handle() const { return handle_; }
 
  private:
-  explicit SQLiteConnection(sqlite3* handle) : handle_(handle) {}
+  class Statements;
+  class Lease;
+  explicit SQLiteConnection(sqlite3* handle);
+  SQLResult<Lease> lease(std::string_view sql, const std::vector<SQLValue>& values);
+
   sqlite3* handle_;
+  std::unique_ptr<Statements> statements_;
   int transactionsBegun_ = 0;
 };
 

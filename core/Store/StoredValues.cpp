@@ -2,25 +2,25 @@
 
 namespace tallowmere::stored {
 
-std::optional<base::UUID> readID(const SQLValue& value) {
+std::optional<base::UUID> readID(SQLColumn value) {
   auto raw = value.text();
   return raw ? base::UUID::fromText(*raw) : std::nullopt;
 }
 
-std::optional<marlowgate::Timestamp> readMoment(const SQLValue& value) {
+std::optional<marlowgate::Timestamp> readMoment(SQLColumn value) {
   auto raw = value.text();
   return raw ? marlowgate::Timestamp::fromText(*raw) : std::nullopt;
 }
 
-bool readFlag(const SQLValue& value) { return value.integer().value_or(0) != 0; }
+bool readFlag(SQLColumn value) { return value.integer().value_or(0) != 0; }
 
-std::optional<std::int64_t> readWhole(const SQLValue& value) { return value.integer(); }
+std::optional<std::int64_t> readWhole(SQLColumn value) { return value.integer(); }
 
-std::optional<double> readSeconds(const SQLValue& value) { return value.real(); }
+std::optional<double> readSeconds(SQLColumn value) { return value.real(); }
 
-std::optional<std::string> readText(const SQLValue& value) {
+std::optional<std::string> readText(SQLColumn value) {
   auto raw = value.text();
-  return raw ? std::optional<std::string>(*raw) : std::nullopt;
+  return raw ? std::optional<std::string>(std::string(*raw)) : std::nullopt;
 }
 
 }  // namespace tallowmere::stored

@@ -7,6 +7,7 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Store/SQLColumn.hpp"
 #include "core/Store/SQLValue.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -31,19 +32,31 @@ SQLValue choice(const std::optional<E>& value) {
   return value ? choice(*value) : SQLValue();
 }
 
-std::optional<base::UUID> readID(const SQLValue& value);
-std::optional<marlowgate::Timestamp> readMoment(const SQLValue& value);
+// Each reader takes a column seen in place or a held value, with the same rule for both.
+std::optional<base::UUID> readID(SQLColumn value);
+std::optional<marlowgate::Timestamp> readMoment(SQLColumn value);
 // Non-zero is yes; no number at all is no.
-bool readFlag(const SQLValue& value);
+bool readFlag(SQLColumn value);
 // An integer as it is, a real truncated toward zero.
-std::optional<std::int64_t> readWhole(const SQLValue& value);
+std::optional<std::int64_t> readWhole(SQLColumn value);
 // A real as it is, an integer widened.
-std::optional<double> readSeconds(const SQLValue& value);
-std::optional<std::string> readText(const SQLValue& value);
+std::optional<double> readSeconds(SQLColumn value);
+std::optional<std::string> readText(SQLColumn value);
 template <typename E>
-std::optional<E> readChoice(const SQLValue& value) {
+std::optional<E> readChoice(SQLColumn value) {
   auto raw = value.text();
   return raw ? base::fromText<E>(*raw) : std::nullopt;
+}
+
+inline std::optional<base::UUID> readID(const SQLValue& value) { return readID(SQLColumn(value)); }
+inline std::optional<marlowgate::Timestamp> readMoment(const SQLValue& value) { return readMoment(SQLColumn(value)); }
+inline bool readFlag(const SQLValue& value) { return readFlag(SQLColumn(value)); }
+inline std::optional<std::int64_t> readWhole(const SQLValue& value) { return readWhole(SQLColumn(value)); }
+inline std::optional<double> readSeconds(const SQLValue& value) { return readSeconds(SQLColumn(value)); }
+inline std::optional<std::string> readText(const SQLValue& value) { return readText(SQLColumn(value)); }
+template <typename E>
+std::optional<E> readChoice(const SQLValue& value) {
+  return readChoice<E>(SQLColumn(value));
 }
 
 }  // namespace tallowmere::stored

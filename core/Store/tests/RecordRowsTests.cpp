@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStoreSchema.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -201,6 +204,123 @@ TEST_F(Rows, PeopleAndLinksComeBackInTheirOrder) {
   EXPECT_EQ(store_->links(uuid(1)), (std::vector<RecordPersonLink>{link(42, 31), link(41, 32)}));
   exec("UPDATE recordPeople SET role = 'guest' WHERE id = ?", {uuid(42).text()});
   EXPECT_EQ(store_->allLinks(), (std::vector<RecordPersonLink>{link(41, 32)}));
+}
+
+// Rows are read by the place of each column in the reader's select list. Each column here holds a
+// value that no other column of the base row holds, so a column read into another field shows.
+TEST_F(Rows, EveryColumnIsReadIntoItsOwnField) {
+  struct Case {
+    const char* column;
+    SQLValue stored;
+    std::function<void(RecordRow&)> expect;
+  };
+  const Case cases[] = {
+      {"createdAt", SQLValue(at(11).text()), [](RecordRow& r) { r.createdAt = at(11); }},
+      {"updatedAt", SQLValue(at(12).text()), [](RecordRow& r) { r.updatedAt = at(12); }},
+      {"deletedAt", SQLValue(at(13).text()), [](RecordRow& r) { r.deletedAt = at(13); }},
+      {"deviceID", SQLValue(uuid(14).text()), [](RecordRow& r) { r.deviceID = uuid(14); }},
+      {"folderPath", SQLValue("/elsewhere"), [](RecordRow& r) { r.folderPath = "/elsewhere"; }},
+      {"title", SQLValue("Retitled"), [](RecordRow& r) { r.title = "Retitled"; }},
+      {"startedAt", SQLValue(at(15).text()), [](RecordRow& r) { r.startedAt = at(15); }},
+      {"length", SQLValue(16.25), [](RecordRow& r) { r.length = 16.25; }},
+      {"state", SQLValue("held"), [](RecordRow& r) { r.state = RecordRow::State::held; }},
+      {"failureCode", SQLValue("disk.full"), [](RecordRow& r) { r.failureCode = "disk.full"; }},
+      {"availability", SQLValue("missing"), [](RecordRow& r) { r.availability = RecordRow::Availability::missing; }},
+      {"audioAvailable", SQLValue(1), [](RecordRow& r) { r.audioAvailable = true; }},
+      {"engine", SQLValue("openai"), [](RecordRow& r) { r.engine = TranscriptionEngine::openAI; }},
+      {"voices", SQLValue(17), [](RecordRow& r) { r.voices = 17; }},
+      {"voicesNamed", SQLValue(18), [](RecordRow& r) { r.voicesNamed = 18; }},
+      {"voicesNotParticipant", SQLValue(19), [](RecordRow& r) { r.voicesNotParticipant = 19; }},
+      {"detailsUpdatedAt", SQLValue(at(20).text()), [](RecordRow& r) { r.detailsUpdatedAt = at(20); }},
+      {"transcriptUpdatedAt", SQLValue(at(21).text()), [](RecordRow& r) { r.transcriptUpdatedAt = at(21); }},
+      {"indexedAt", SQLValue(at(22).text()), [](RecordRow& r) { r.indexedAt = at(22); }},
+      {"markdownFileName", SQLValue("Copy.md"), [](RecordRow& r) { r.markdownFileName = "Copy.md"; }},
+      {"markdownFolderBookmark", SQLValue(base::Bytes{0, 23}),
+       [](RecordRow& r) {
+         r.markdownFolderBookmark = base::Bytes{0, 23};
+       }},
+      {"seriesID", SQLValue(uuid(24).text()), [](RecordRow& r) { r.seriesID = uuid(24); }},
+      {"projectID", SQLValue(uuid(25).text()), [](RecordRow& r) { r.projectID = uuid(25); }},
+      {"markdownWrittenAt", SQLValue(at(26).text()), [](RecordRow& r) { r.markdownWrittenAt = at(26); }},
+      {"markdownState", SQLValue("waiting"), [](RecordRow& r) { r.markdownState = RecordRow::CopyState::waiting; }},
+      {"madeOnDeviceID", SQLValue(uuid(27).text()), [](RecordRow& r) { r.madeOnDeviceID = uuid(27); }},
+      {"markdownRenameDue", SQLValue(1), [](RecordRow& r) { r.markdownRenameDue = true; }},
+      {"hasVideo", SQLValue(1), [](RecordRow& r) { r.hasVideo = true; }},
+      {"source", SQLValue("file"), [](RecordRow& r) { r.source = RecordOrigin::file; }},
+      {"hasCameraVideo", SQLValue(1), [](RecordRow& r) { r.hasCameraVideo = true; }},
+      {"imageCount", SQLValue(28), [](RecordRow& r) { r.imageCount = 28; }},
+      {"imageStack", SQLValue(uuid(29).text() + ":29.png"),
+       [](RecordRow& r) {
+         r.imageStack = {{uuid(29), "29.png"}};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column));
+    exec("DELETE FROM records");
+    const auto base = recordRow(1, 100);
+    insert(base);
+    exec("UPDATE records SET " + std::string(c.column) + " = ?", {c.stored});
+    auto expected = base;
+    c.expect(expected);
+    auto all = store_->allRecords();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], expected);
+  }
+}
+
+// A table made with its columns in another order than the schema's (as an older file may be):
+// readers name every column they select, so each value still lands in its field, and a row held
+// as a map of names reads the same as one read from the file.
+TEST(RowsInAnyTableOrder, ReadAsTheyWereWritten) {
+  auto opened = SQLiteConnection::open(":memory:", false);
+  ASSERT_TRUE(opened);
+  auto& db = **opened;
+  for (const char* name : {"records", "people", "recordPeople", "images"}) {
+    auto columns = RecordStoreSchema::table(name).columns;
+    std::reverse(columns.begin(), columns.end());
+    ASSERT_TRUE(db.execute(RecordStoreSchema::create(name, columns, false)));
+  }
+  RecordRow record;
+  record.id = uuid(1);
+  record.createdAt = at(1);
+  record.updatedAt = at(2);
+  record.deviceID = uuid(4);
+  record.folderPath = "/home/ada/Recordings/1";
+  record.title = "Planning";
+  record.startedAt = at(100);
+  record.length = 90.5;
+  record.state = RecordRow::State::transcribing;
+  record.availability = RecordRow::Availability::unreachable;
+  record.detailsUpdatedAt = at(3);
+  record.voicesNamed = 2;
+  record.markdownFolderBookmark = base::Bytes{};
+  record.seriesID = uuid(5);
+  record.imageStack = {{uuid(6), "6.png"}};
+  PersonRow person{uuid(2), at(1), at(2), at(3), uuid(4), "Ada", "ada", true, uuid(5), at(6), uuid(7)};
+  RecordPersonLink link{uuid(3), at(1),  at(2), std::nullopt, uuid(4), uuid(1), uuid(2), RecordPersonLink::Role::user,
+                        uuid(8), uuid(9)};
+  ImageRow image{uuid(10), at(1), at(2), std::nullopt, uuid(4), uuid(1),      ImageKind::still,
+                 "10.png", 1.5,   -3,    640,          480,     std::nullopt, 2};
+  ASSERT_TRUE(RecordRows::insertRecord(db, record));
+  ASSERT_TRUE(RecordRows::insertPerson(db, person));
+  ASSERT_TRUE(RecordRows::insertLink(db, link));
+  ASSERT_TRUE(RecordRows::insertImage(db, image));
+
+  EXPECT_EQ(RecordRows::readRecords(db, "1")->rows, std::vector<RecordRow>{record});
+  EXPECT_EQ(RecordRows::readPeople(db, "1")->rows, std::vector<PersonRow>{person});
+  EXPECT_EQ(RecordRows::readLinks(db, "1")->rows, std::vector<RecordPersonLink>{link});
+  EXPECT_EQ(RecordRows::readImages(db, "1")->rows, std::vector<ImageRow>{image});
+
+  auto asMap = [](const RecordRows::ColumnValues& values) {
+    RecordRows::ColumnMap map;
+    for (const auto& [name, value] : values) map.emplace(name, value);
+    return map;
+  };
+  EXPECT_EQ(RecordRows::record(asMap(RecordRows::values(record))), record);
+  EXPECT_EQ(RecordRows::person(asMap(RecordRows::values(person))), person);
+  EXPECT_EQ(RecordRows::link(asMap(RecordRows::values(link))), link);
+  EXPECT_EQ(RecordRows::image(asMap(RecordRows::values(image))), image);
+  EXPECT_EQ(RecordRows::link({}), std::nullopt);  // a map without the required columns
 }
 
 TEST(RecordRow, DerivedValues) {

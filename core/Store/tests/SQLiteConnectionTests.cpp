@@ -9,8 +9,10 @@
 
 namespace {
 
+using tallowmere::SQLColumn;
 using tallowmere::SQLiteConnection;
 using tallowmere::SQLiteFailure;
+using tallowmere::SQLiteRow;
 using tallowmere::SQLValue;
 
 // The answer of a query that must succeed.
@@ -19,6 +21,7 @@ std::optional<SQLValue> one(const tallowmere::SQLResult<std::optional<SQLValue>>
   return result.value_or(std::nullopt);
 }
 
+constexpr int sqliteError = 1;
 constexpr int sqliteCantOpen = 14;
 constexpr int sqliteNotADatabase = 26;
 constexpr int sqliteRange = 25;
@@ -152,6 +155,165 @@ TEST_F(SQLite, ATransactionThatFailsLeavesTheDatabaseAsItWas) {
   });
   EXPECT_EQ(committed, 1);
   EXPECT_EQ(one(db_->scalar("SELECT v FROM t")), std::optional<SQLValue>(SQLValue("kept")));
+}
+
+// ---- reading in place
+
+// What a reader learns from a column, whichever way the column reached it.
+struct ColumnReading {
+  SQLValue::Kind kind;
+  std::optional<std::int64_t> integer;
+  std::optional<double> real;
+  std::optional<std::string> text;
+  std::optional<base::Bytes> blob;
+  SQLValue value;
+  bool operator==(const ColumnReading&) const = default;
+};
+
+ColumnReading reading(const SQLColumn& column) {
+  auto text = column.text();
+  auto blob = column.blob();
+  return {column.kind(),
+          column.integer(),
+          column.real(),
+          text ? std::optional<std::string>(*text) : std::nullopt,
+          blob ? std::optional<base::Bytes>(base::Bytes(blob->begin(), blob->end())) : std::nullopt,
+          column.value()};
+}
+
+TEST_F(SQLite, ColumnsReadInPlaceByPositionMatchTheirValues) {
+  constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+  constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* name;
+    SQLValue stored;
+    ColumnReading read;
+  };
+  const Case cases[] = {
+      {"null", SQLValue(), {SQLValue::Kind::null, {}, {}, {}, {}, SQLValue()}},
+      {"lowest integer", SQLValue(lowest), {SQLValue::Kind::integer, lowest, double(lowest), {}, {}, SQLValue(lowest)}},
+      {"highest integer",
+       SQLValue(highest),
+       {SQLValue::Kind::integer, highest, double(highest), {}, {}, SQLValue(highest)}},
+      {"zero", SQLValue(0), {SQLValue::Kind::integer, 0, 0.0, {}, {}, SQLValue(0)}},
+      {"real truncates toward zero", SQLValue(-2.9), {SQLValue::Kind::real, -2, -2.9, {}, {}, SQLValue(-2.9)}},
+      {"real beyond 64 bits has no whole number",
+       SQLValue(1e19),
+       {SQLValue::Kind::real, {}, 1e19, {}, {}, SQLValue(1e19)}},
+      {"text", SQLValue("Zoë"), {SQLValue::Kind::text, {}, {}, "Zoë", {}, SQLValue("Zoë")}},
+      {"empty text", SQLValue(""), {SQLValue::Kind::text, {}, {}, "", {}, SQLValue("")}},
+      {"a digit in text is no number", SQLValue("5"), {SQLValue::Kind::text, {}, {}, "5", {}, SQLValue("5")}},
+      {"blob with a NUL",
+       SQLValue(base::Bytes{0, 1, 255}),
+       {SQLValue::Kind::blob, {}, {}, {}, base::Bytes{0, 1, 255}, SQLValue(base::Bytes{0, 1, 255})}},
+      {"empty blob",
+       SQLValue(base::Bytes{}),
+       {SQLValue::Kind::blob, {}, {}, {}, base::Bytes{}, SQLValue(base::Bytes{})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db_->run("DELETE FROM t"));
+    ASSERT_TRUE(db_->run("INSERT INTO t (id, v) VALUES (7, ?)", {c.stored}));
+    int rows = 0;
+    // The stored value sits between two others, so a wrong position reads one of them.
+    ASSERT_TRUE(db_->each("SELECT id, v, 'after' FROM t", {}, [&](const SQLiteRow& row) {
+      ++rows;
+      EXPECT_EQ(row.count(), 3);
+      EXPECT_EQ(reading(row[1]), c.read);
+      EXPECT_EQ(row[0].integer(), 7);
+      EXPECT_EQ(row[2].text(), "after");
+      EXPECT_TRUE(row[3].isNull());  // past the last column
+      EXPECT_TRUE(row[-1].isNull());
+      EXPECT_EQ(row.values(), (tallowmere::SQLRow{SQLValue(7), c.stored, SQLValue("after")}));
+    }));
+    EXPECT_EQ(rows, 1);
+    // A held value seen as a column answers the same.
+    EXPECT_EQ(reading(SQLColumn(c.stored)), c.read);
+  }
+}
+
+TEST_F(SQLite, EveryRowIsVisitedInOrderAndAFailureMidwayIsAnswered) {
+  ASSERT_TRUE(db_->execute("INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 'x'); INSERT INTO t VALUES (3, 3)"));
+  std::vector<std::int64_t> seen;
+  ASSERT_TRUE(db_->each("SELECT id FROM t WHERE id > ? ORDER BY id DESC", {1},
+                        [&](const SQLiteRow& row) { seen.push_back(*row[0].integer()); }));
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{3, 2}));
+
+  ASSERT_TRUE(db_->run("UPDATE t SET v = ? WHERE id = 2", {base::Bytes{1}}));
+  seen.clear();
+  auto failed = db_->each("SELECT json(v) FROM t ORDER BY id", {}, [&](const SQLiteRow&) { seen.push_back(0); });
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().status, 0);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+// ---- kept statements
+
+TEST_F(SQLite, AKeptStatementStartsAfreshAtEachUse) {
+  const std::string insert = "INSERT INTO t (id, v) VALUES (?, ?)";
+  ASSERT_TRUE(db_->run(insert, {1, "first"}));
+  const int kept = db_->keptStatements();
+  ASSERT_TRUE(db_->run(insert, {2}));  // the value bound before does not linger
+  EXPECT_EQ(db_->keptStatements(), kept);
+  EXPECT_EQ(one(db_->scalar("SELECT v IS NULL FROM t WHERE id = 2")), std::optional<SQLValue>(SQLValue(1)));
+
+  // A query stepped once and one read to its end are both reset: nothing holds the table.
+  EXPECT_TRUE(db_->run("SELECT v FROM t"));
+  EXPECT_TRUE(db_->scalar("SELECT id FROM t ORDER BY id"));
+  ASSERT_TRUE(db_->rows("SELECT id FROM t"));
+  EXPECT_TRUE(db_->execute("DROP TABLE t"));
+
+  // A text whose step failed is prepared afresh and then succeeds.
+  ASSERT_TRUE(db_->execute("CREATE TABLE u (id INTEGER PRIMARY KEY)"));
+  ASSERT_TRUE(db_->run("INSERT INTO u (id) VALUES (?)", {1}));
+  EXPECT_EQ(db_->run("INSERT INTO u (id) VALUES (?)", {1}).error(), SQLiteFailure{sqliteConstraint});
+  EXPECT_TRUE(db_->run("INSERT INTO u (id) VALUES (?)", {2}));
+  EXPECT_EQ(one(db_->scalar("SELECT count(*) FROM u")), std::optional<SQLValue>(SQLValue(2)));
+}
+
+TEST_F(SQLite, AVisitMayRunTheSameTextAgain) {
+  ASSERT_TRUE(db_->execute("INSERT INTO t VALUES (1, 'a'); INSERT INTO t VALUES (2, 'b')"));
+  const std::string text = "SELECT v FROM t WHERE id = ?";
+  std::vector<std::string> inner;
+  ASSERT_TRUE(db_->each("SELECT id FROM t ORDER BY id", {}, [&](const SQLiteRow& row) {
+    ASSERT_TRUE(db_->each(text, {*row[0].integer()}, [&](const SQLiteRow& found) {
+      // The kept statement of `text` is lent out here; the same text runs on one of its own.
+      auto again = db_->scalar(text, {3 - *row[0].integer()});
+      inner.push_back(std::string(*found[0].text()) + (again && *again ? *(*again)->text() : "?"));
+    }));
+  }));
+  EXPECT_EQ(inner, (std::vector<std::string>{"ab", "ba"}));
+}
+
+TEST_F(SQLite, ThereIsALimitToTheStatementsKept) {
+  for (int i = 0; i < SQLiteConnection::keptStatementLimit + 20; ++i)
+    ASSERT_EQ(one(db_->scalar("SELECT " + std::to_string(i))), std::optional<SQLValue>(SQLValue(i)));
+  EXPECT_EQ(db_->keptStatements(), SQLiteConnection::keptStatementLimit);
+  // The oldest went first; the newest are still answered.
+  EXPECT_EQ(one(db_->scalar("SELECT 0")), std::optional<SQLValue>(SQLValue(0)));
+}
+
+TEST_F(SQLite, KeptStatementsFollowChangesOfTheSchema) {
+  ASSERT_TRUE(db_->run("INSERT INTO t (id, v) VALUES (1, 'a')"));
+  const std::string everything = "SELECT * FROM t";
+  ASSERT_EQ(db_->rows(everything)->front().size(), 2u);
+
+  ASSERT_TRUE(db_->execute("ALTER TABLE t ADD COLUMN w DEFAULT 7"));
+  auto widened = db_->rows(everything);
+  ASSERT_TRUE(widened);
+  EXPECT_EQ(widened->front(), (tallowmere::SQLRow{SQLValue(1), SQLValue("a"), SQLValue(7)}));
+
+  // Gone, the table fails its statements; made again with its columns in another order, the same
+  // texts put each value where its name says.
+  const std::string insert = "INSERT INTO t (id, v) VALUES (?, ?)";
+  ASSERT_TRUE(db_->run(insert, {2, "b"}));
+  ASSERT_TRUE(db_->execute("DROP TABLE t"));
+  EXPECT_EQ(db_->rows(everything).error(), SQLiteFailure{sqliteError});
+  EXPECT_EQ(db_->run(insert, {3, "c"}).error(), SQLiteFailure{sqliteError});
+  ASSERT_TRUE(db_->execute("CREATE TABLE t (v, id INTEGER PRIMARY KEY)"));
+  ASSERT_TRUE(db_->run(insert, {3, "c"}));
+  EXPECT_EQ(db_->rows(everything), (tallowmere::SQLResult<std::vector<tallowmere::SQLRow>>{
+                                       std::vector<tallowmere::SQLRow>{{SQLValue("c"), SQLValue(3)}}}));
 }
 
 }  // namespace
