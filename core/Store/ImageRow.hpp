@@ -9,12 +9,10 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Store/DetailsChoices.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
-
-// The kinds of image a record's details list; the raw text is the case name.
-enum class ImageKind { screenshot, photo, dropped, still, attendees };
 
 // One image of a record, mirrored from its details file. Never a pixel.
 struct ImageRow {
@@ -38,12 +36,3 @@ struct ImageRow {
 
 }  // namespace tallowmere
 
-template <>
-struct base::EnumTexts<tallowmere::ImageKind> {
-  using E = tallowmere::ImageKind;
-  static constexpr std::array<std::pair<E, std::string_view>, 5> cases{{{E::screenshot, "screenshot"},
-                                                                        {E::photo, "photo"},
-                                                                        {E::dropped, "dropped"},
-                                                                        {E::still, "still"},
-                                                                        {E::attendees, "attendees"}}};
-};

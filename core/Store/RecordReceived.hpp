@@ -8,12 +8,10 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Store/DetailsChoices.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
-
-// How a received record came: through a link, or by every meeting the two are both in.
-enum class ReceivedHow { link, ongoing };
 
 // The received-share columns of one record.
 struct RecordReceived {
@@ -28,11 +26,3 @@ struct RecordReceived {
 
 }  // namespace tallowmere
 
-template <>
-struct base::EnumTexts<tallowmere::ReceivedHow> {
-  using E = tallowmere::ReceivedHow;
-  static constexpr std::array<std::pair<E, std::string_view>, 2> cases{{
-      {E::link, "link"},
-      {E::ongoing, "ongoing"},
-  }};
-};

@@ -12,13 +12,11 @@
 #include "base/Bytes.hpp"
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Store/DetailsChoices.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
-
-// Where a recording came from, as its details say: recorded by the app, or an imported file.
-enum class RecordOrigin { recorded, file };
 
 // One recording as the library lists it: a plain value, never a live database object.
 struct RecordRow {
@@ -76,12 +74,6 @@ struct RecordRow {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::RecordOrigin> {
-  using E = tallowmere::RecordOrigin;
-  static constexpr std::array<std::pair<E, std::string_view>, 2> cases{{{E::recorded, "recorded"}, {E::file, "file"}}};
-};
 
 template <>
 struct base::EnumTexts<tallowmere::RecordRow::State> {
