@@ -274,4 +274,42 @@ TEST_F(SessionVideoTest, APauseStopsTheVideoAndTheSnapshotShowsItWithoutLevels) 
   EXPECT_TRUE(fs::exists(folder_ / "screen.mp4")) << "left unfinished for the owner to remove";
 }
 
+TEST_F(SessionVideoTest, ASleepingDisplayLeavesOneOffStretchUntilItWakes) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  ASSERT_TRUE(session->start(false, false, true, false));
+  film(*session, 10);
+  session->displayDidSleep();
+  EXPECT_FALSE(engine_->screen->fake.running);
+  // While the display sleeps the source cannot start: every try of the 5 s check is logged.
+  engine_->screen->fake.result = std::unexpected(SourceFailure{-3817});
+  film(*session, 6);
+  EXPECT_EQ(linesOf("capture.screen_failed").size(), 2u) << "tried at 10.5 s and 15.5 s";
+  engine_->screen->fake.result = ScreenFormat{1280, 720, 64, 36};
+  session->displayDidWake();
+  EXPECT_TRUE(engine_->screen->fake.running);
+  film(*session, 2);
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_EQ(final.screen->offStretches, (std::vector<OffStretch>{{Seconds(10), Seconds(6), OffCause::displayAsleep}}));
+  EXPECT_FALSE(final.screen->isOff(9.9));
+  EXPECT_TRUE(final.screen->isOff(12));
+  EXPECT_FALSE(final.screen->isOff(16.5));
+}
+
+TEST_F(SessionVideoTest, TheEndOfAPauseStartsAScreenWhosePermissionCameMeanwhile) {
+  auto session = make();
+  ASSERT_TRUE(session->start(true, false, true, false));
+  film(*session, 2);
+  session->pause();
+  engine_->screenAllowed = ScreenPermission::allowed;
+  advance(1);
+  session->resume();
+  EXPECT_TRUE(engine_->screen->fake.running);
+  const auto details = session->currentDetails();
+  ASSERT_TRUE(details.screen.has_value());
+  EXPECT_EQ(details.screen->startedAt, Seconds(2)) << "the recording time at the pause";
+  EXPECT_TRUE(details.screen->onAtStart);
+  session->finish(RecordingDetails::EndReason::finished);
+}
+
 }  // namespace
