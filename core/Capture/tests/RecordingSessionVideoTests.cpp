@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
@@ -34,6 +35,43 @@ std::vector<std::int64_t> pictureTimes(const fs::path& path) {
   av_packet_free(&packet);
   avformat_close_input(&format);
   return times;
+}
+
+// The luma at the centre of every picture of a movie, in showing order.
+std::vector<int> centreLuma(const fs::path& path) {
+  std::vector<int> luma;
+  AVFormatContext* format = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return luma;
+  if (avformat_find_stream_info(format, nullptr) < 0) {
+    avformat_close_input(&format);
+    return luma;
+  }
+  const AVCodec* h264 = avcodec_find_decoder(format->streams[0]->codecpar->codec_id);
+  AVCodecContext* codec = avcodec_alloc_context3(h264);
+  avcodec_parameters_to_context(codec, format->streams[0]->codecpar);
+  avcodec_open2(codec, h264, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  auto take = [&] {
+    while (avcodec_receive_frame(codec, frame) >= 0)
+      luma.push_back(frame->data[0][(frame->height / 2) * frame->linesize[0] + frame->width / 2]);
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    avcodec_send_packet(codec, packet);
+    av_packet_unref(packet);
+    take();
+  }
+  avcodec_send_packet(codec, nullptr);
+  take();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return luma;
 }
 
 class SessionVideoTest : public RecordingSessionTest {
@@ -139,6 +177,40 @@ TEST_F(SessionVideoTest, TheMovieKeepsOneGridOfRecordingSecondsAcrossAnOffStretc
   ASSERT_GT(afterGap, 0u);
   EXPECT_EQ(times[afterGap], std::llround((10.02 + 323 / 15.0) * 600));
   EXPECT_GE(times.back(), 35 * 600) << "the last picture is repeated to the end";
+}
+
+TEST_F(SessionVideoTest, EachSlotShowsTheNewestPictureTakenAtOrBeforeIt) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  ASSERT_TRUE(session->start(false, false, true, false));
+  // 30 pictures at 60 a second, each a flat grey of its own, then nothing for half a second.
+  auto grey = [](int i) { return 8 * i + 8; };
+  const double start = host();
+  for (int i = 0; i < 60; ++i) {
+    if (i < 30) {
+      auto pixels = std::make_shared<PixelBuffer>();
+      pixels->width = 64;
+      pixels->height = 36;
+      pixels->bytesPerRow = 64 * 4;
+      pixels->bytes.assign(std::size_t(pixels->bytesPerRow) * 36, std::uint8_t(grey(i)));
+      engine_->screen->fake.onImage(ScreenImage{pixels, start + i / 60.0});
+    }
+    if (i % 4 == 0) session->tick();  // a beat at every slot, just after its picture came
+    advance(1 / 60.0);
+  }
+  session->finish(RecordingDetails::EndReason::finished);
+
+  const auto luma = centreLuma(folder_ / "screen.mp4");
+  ASSERT_EQ(luma.size(), 16u) << "slots 0 to 15 of 1 s at 15 a second";
+  // Which picture a decoded grey is: the one whose own grey, as luma, lies nearest.
+  auto picture = [&](int y) {
+    int best = 0;
+    for (int i = 1; i < 30; ++i)
+      if (std::abs(16 + grey(i) * 219 / 255 - y) < std::abs(16 + grey(best) * 219 / 255 - y)) best = i;
+    return best;
+  };
+  for (int slot = 0; slot < 16; ++slot)
+    EXPECT_EQ(picture(luma[std::size_t(slot)]), std::min(4 * slot, 29)) << "slot " << slot;
 }
 
 TEST_F(SessionVideoTest, ACameraTakenByAnotherProgramOrUnpluggedLeavesOffStretchesAndGoesOn) {
