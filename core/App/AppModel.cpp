@@ -67,6 +67,7 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       folderEvents_(std::move(components.folderEvents)) {
   if (!transcriptions_) transcriptions_ = std::make_shared<NoTranscriptionQueue>();
   if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
+  fileWriter_ = std::make_unique<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
 }
@@ -74,6 +75,7 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
 AppModel::~AppModel() {
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
+  fileWriter_->shutdown();
   reconciling_->shutdown();
   if (folderWatch_) folderWatch_->stop();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Clock.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/App/AppEnvironment.hpp"
@@ -28,7 +29,6 @@
 #include "core/Transcription/TranscriptionState.hpp"
 
 namespace base {
-class Clock;
 class MainQueue;
 }  // namespace base
 
@@ -128,6 +128,25 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // session that ended by itself.
   void refresh(bool metersAreVisible);
 
+  // ---- launch and daily state
+  // Once, after the shell built the model and its windows.
+  void appDidLaunch(bool openedAtLogin);
+  // Scans at once, leaving the running recording alone.
+  Scan scanRecordings();
+  void recordDailyStateIfNeeded();
+  // The local calendar day of a moment, "2026-03-05".
+  static std::string dailyStateDay(base::Clock::WallTime date);
+  // The start of the local day a day text names; nothing for a text that names no day.
+  static std::optional<marlowgate::Timestamp> dayStart(std::string_view text);
+  bool isFirstLaunch() const;
+  void firstLaunchWasShown();
+  void appWillTerminate();
+  void systemWillSleep();
+  void systemDidWake();
+  void screenLocked();
+  void screenUnlocked();
+  void volumesChanged();
+
   // ---- scans and the record store
   void apply(const Scan& scan);
   void recordingFoldersChanged();
@@ -135,6 +154,11 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // snapshot re-read.
   void waitForStore();
   void updateBusyFolders();
+  // After record files were rewritten outside a recording: a scan that starts only once every
+  // file write queued before it on the file-writer queue has finished.
+  void recordFilesChanged();
+  // The one queue on which every read-modify-write of a record file runs.
+  base::SerialQueue& fileWriter() { return *fileWriter_; }
 
  private:
   struct Mailbox {
@@ -170,8 +194,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void ended(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
   void recordLimitReached(std::string_view outcome, double elapsed) const;
+  void showLevels(const std::map<AppModelState::Source, double>& levels);
 
   // Scans.
+  Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);
   ScanWorker::Deliver scanDelivery();
   void requestScan(ScanTrigger trigger);
   void drainScans();
@@ -217,6 +243,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::vector<std::string> scannedNames_;
   bool copiesTriedAtLaunch_ = false;
 
+  std::unique_ptr<base::SerialQueue> fileWriter_;
   // Reconciliations run here, one at a time and in order; each waits on the store's own queue.
   // Last but one: it stops (finishing what was queued) while the stores are still alive.
   std::unique_ptr<base::SerialQueue> reconciling_;

@@ -286,9 +286,22 @@ void AppModel::refresh(bool metersAreVisible) {
   set(state_.stoppedSources, snapshot.stoppedSources);
   set(state_.systemAudioSeemsRefused, snapshot.systemAudioSeemsRefused);
   if (metersAreVisible)
-    set(state_.levels, snapshot.levels);
+    showLevels(snapshot.levels);
   else if (!state_.levels.empty())
     set(state_.levels, std::map<AppModelState::Source, double>{});
+}
+
+// Meters rise at once and fall at most full scale in 0.3 s.
+void AppModel::showLevels(const std::map<AppModelState::Source, double>& levels) {
+  const double now = environment_.clock->hostSeconds();
+  const double fall = std::max(0.0, now - state_.levelsShownAt) / 0.3;
+  state_.levelsShownAt = now;
+  std::map<AppModelState::Source, double> shown;
+  for (const auto& [source, level] : levels) {
+    auto before = state_.levels.find(source);
+    shown[source] = std::max((before == state_.levels.end() ? 0.0 : before->second) - fall, level);
+  }
+  set(state_.levels, std::move(shown));
 }
 
 }  // namespace tallowmere

@@ -165,7 +165,14 @@ void AppModel::updateBusyFolders() {
   if (folderWatch_) folderWatch_->setBusy(busy);
 }
 
+void AppModel::recordFilesChanged() {
+  auto scanner = scanner_;
+  auto deliver = scanDelivery();
+  fileWriter_->async([scanner, deliver] { scanner->request(ScanTrigger::request, deliver); });
+}
+
 void AppModel::waitForStore() {
+  fileWriter_->sync([] {});
   scanner_->waitUntilIdle();
   drainScans();
   if (!recordStore_) return;

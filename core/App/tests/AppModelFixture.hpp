@@ -180,18 +180,18 @@ class AppModelTest : public ::testing::Test {
   }
 
   // `seconds` of sound into both sources, in steps of 0.1 s, with a beat after each step.
-  void record(double seconds) {
+  void record(double seconds, bool meters = false, float amplitude = 0.3f) {
     for (int step = 0; step < int(std::lround(seconds * 10)); ++step) {
       const double at = std::chrono::duration<double>(clock->uptime()).count();
       for (auto* source : {engine->microphone.get(), engine->system.get()}) {
         std::vector<float> samples(4800);
-        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * float(std::sin(double(i) * 0.05));
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = amplitude * float(std::sin(double(i) * 0.05));
         if (source->ring) {
           ASSERT_TRUE(source->ring->push(at, 48'000, samples));
         }
       }
       clock->advance(std::chrono::milliseconds(100));
-      model->refresh(false);
+      model->refresh(meters);
     }
   }
 

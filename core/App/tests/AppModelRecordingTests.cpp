@@ -211,5 +211,49 @@ TEST_F(AppModelTest, ACountdownThatRunsOutEndsTheRecordingAndKeepsItsHours) {
   }
 }
 
+TEST_F(AppModelTest, ARewrittenRecordReachesTheStoreAfterTheWritesQueuedBeforeIt) {
+  launch();
+  acceptTerms();
+  firstScan(*model);
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto folder = model->session()->folder();
+  record(0.5);
+  model->finishRecording();
+  model->waitForStore();
+  ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
+
+  const auto userID = model->environment().identifiers.userID;
+  model->fileWriter().async([folder, userID] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto details = DetailsStore::read(folder);
+    ASSERT_TRUE(details);
+    details->title = "Planning";
+    ASSERT_TRUE(DetailsStore::write(*details, folder, userID));
+  });
+  model->recordFilesChanged();
+  model->waitForStore();
+  EXPECT_EQ(model->storeSnapshot().records[0].title, "Planning");
+}
+
+TEST_F(AppModelTest, MetersRiseAtOnceAndFallFullScaleInAThirdOfASecond) {
+  using Source = RecordingDetails::Source;
+  launch();
+  acceptTerms();
+  start();
+  record(0.5, true, 0.9f);
+  ASSERT_TRUE(model->state().levels.contains(Source::microphone));
+  const double loud = model->state().levels.at(Source::microphone);
+  ASSERT_GT(loud, 0.5);
+  record(0.1, true, 0.0f);
+  EXPECT_NEAR(model->state().levels.at(Source::microphone), loud - 0.1 / 0.3, 1e-9);
+  record(0.3, true, 0.0f);
+  EXPECT_EQ(model->state().levels.at(Source::microphone), 0.0);
+  record(0.1, true, 0.9f);
+  EXPECT_NEAR(model->state().levels.at(Source::microphone), loud, 1e-9) << "a rising level shows at once";
+  record(0.1, false);
+  EXPECT_TRUE(model->state().levels.empty()) << "meters out of sight are cleared";
+}
+
 }  // namespace
 }  // namespace appmodeltest

@@ -1,0 +1,158 @@
+// The launch sequence, the once-a-day state event and the answers to the system's events.
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/EventsSenderLink.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using WallTime = base::Clock::WallTime;
+
+std::optional<std::tm> localDay(WallTime date) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return std::nullopt;
+  return local;
+}
+
+// Midnight of the given day in the machine's zone; the day may lie outside its month (the C
+// library carries it over), which is how a day before the first of a month is found.
+std::optional<WallTime> localMidnight(int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == std::time_t(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(seconds);
+}
+
+double secondsSince1970(WallTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
+
+}  // namespace
+
+void AppModel::appDidLaunch(bool openedAtLogin) {
+  using marlowgate::LogValue;
+  environment_.log->event(LogCategories::interface, LogEvent::appLaunched,
+                          {{"firstLaunch", LogValue::flag(isFirstLaunch())}});
+  record(UsageEvent{"app_opened",
+                    {{"signedIn", false},
+                     {"syncOn", environment_.settings.syncOn()},
+                     {"engine", std::string(base::toText(setup_->engine()))},
+                     {"openedAtLogin", openedAtLogin}}});
+  (void)consent_->recordDefaultsIfNeeded();
+
+  apply(scanRecordings(std::nullopt, ScanTrigger::launch));
+  transcriptions_->kick();
+  recordDailyStateIfNeeded();
+  if (environment_.eventsSendOnItsOwn) eventsSender_->start();
+}
+
+AppModel::Scan AppModel::scanRecordings() {
+  return scanRecordings(session_ ? std::optional(session_->id()) : std::nullopt, ScanTrigger::request);
+}
+
+AppModel::Scan AppModel::scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger) {
+  return store_->scan(active, false, trigger);
+}
+
+bool AppModel::isFirstLaunch() const { return !environment_.settings.firstLaunchDone(); }
+
+void AppModel::firstLaunchWasShown() { environment_.settings.setFirstLaunchDone(true); }
+
+std::string AppModel::dailyStateDay(WallTime date) {
+  const auto local = localDay(date);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local ? local->tm_year + 1900 : 0, local ? local->tm_mon + 1 : 0,
+                local ? local->tm_mday : 0);
+  return text;
+}
+
+std::optional<marlowgate::Timestamp> AppModel::dayStart(std::string_view text) {
+  std::vector<int> numbers;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    const auto end = std::min(text.find('-', begin), text.size());
+    const auto piece = text.substr(begin, end - begin);
+    int value = 0;
+    auto [rest, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (!piece.empty() && error == std::errc() && rest == piece.data() + piece.size()) numbers.push_back(value);
+    begin = end + 1;
+  }
+  if (numbers.size() != 3) return std::nullopt;
+  auto midnight = localMidnight(numbers[0], numbers[1], numbers[2]);
+  if (!midnight) return std::nullopt;
+  return marlowgate::Timestamp::inLocalZone(*midnight);
+}
+
+void AppModel::recordDailyStateIfNeeded() {
+  const auto wall = environment_.clock->wallTime();
+  const auto today = localDay(wall);
+  std::optional<WallTime> todayStart;
+  if (today) todayStart = localMidnight(today->tm_year + 1900, today->tm_mon + 1, today->tm_mday);
+  const auto start = todayStart.value_or(wall);
+  const auto day = dailyStateDay(start);
+  if (environment_.settings.lastDailyStateDay() == day) return;
+  environment_.settings.setLastDailyStateDay(day);
+
+  std::optional<WallTime> yesterday;
+  if (today) yesterday = localMidnight(today->tm_year + 1900, today->tm_mon + 1, today->tm_mday - 1);
+  const double from = secondsSince1970(yesterday.value_or(start));
+  const double to = secondsSince1970(start);
+
+  const auto rows = recordStore_ ? recordStore_->records() : std::vector<RecordRow>{};
+  std::int64_t previousDay = 0;
+  for (const auto& row : rows) {
+    const double end = double(row.startedAt.millisecondsSince1970) / 1000 + row.length;
+    if (end >= from && end < to) ++previousDay;
+  }
+  record(UsageEvent{"daily_state",
+                    {{"signedIn", false},
+                     {"syncOn", environment_.settings.syncOn()},
+                     {"engine", std::string(base::toText(setup_->engine()))},
+                     {"records", std::int64_t(rows.size())},
+                     {"recordingsPreviousDay", previousDay},
+                     {"loginItem", state_.opensAtLogin}}});
+}
+
+void AppModel::systemWillSleep() {
+  if (session_) session_->systemWillSleep();
+}
+
+void AppModel::systemDidWake() {
+  recordDailyStateIfNeeded();
+  if (session_) session_->systemDidWake();
+  refresh(true);
+}
+
+void AppModel::screenLocked() {
+  if (session_) session_->screenLocked();
+}
+
+void AppModel::screenUnlocked() {
+  if (session_) session_->screenUnlocked();
+}
+
+void AppModel::volumesChanged() {
+  if (copier_) copier_->retryWaiting();
+  requestScan(ScanTrigger::request);
+}
+
+void AppModel::appWillTerminate() {
+  if (copier_) copier_->flush();
+}
+
+}  // namespace tallowmere

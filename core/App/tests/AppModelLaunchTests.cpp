@@ -1,0 +1,172 @@
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Formats/DetailsStore.hpp"
+
+namespace appmodeltest {
+namespace {
+
+class AppModelLaunchTest : public AppModelTest {
+ protected:
+  // One finished recording of `seconds`, made by a model that is gone afterwards.
+  base::UUID recordOnce(double seconds) {
+    launch();
+    acceptTerms();
+    model->appDidLaunch(false);
+    start();
+    EXPECT_NE(model->session(), nullptr);
+    const auto id = model->session()->id();
+    record(seconds);
+    model->finishRecording();
+    model->waitForStore();
+    model.reset();
+    main.drain();
+    return id;
+  }
+  std::int64_t count(const std::string& name) const { return std::ranges::count(eventNames(), name); }
+  std::optional<QueuedEvent> last(const std::string& name) const {
+    std::optional<QueuedEvent> found;
+    for (const auto& queued : events->queued())
+      if (queued.event.nameLiteral.text() == name) found = queued;
+    return found;
+  }
+};
+
+TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
+  const auto first = recordOnce(1.0);
+  clock->advance(std::chrono::seconds(5));
+  const auto second = recordOnce(2.0);
+
+  transcriptions->kicks = 0;
+  launch();
+  EXPECT_EQ(model->state().storeState, AppModelStoreState::ok);
+  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt) << "an existing store is not new";
+  EXPECT_EQ(model->storeSnapshot().records.size(), 2u) << "the store's first snapshot is read at construction";
+  model->appDidLaunch(true);
+  model->waitForStore();
+  std::vector<base::UUID> ids;
+  for (const auto& row : model->storeSnapshot().records) ids.push_back(row.id);
+  EXPECT_EQ(ids, (std::vector<base::UUID>{second, first})) << "latest start first";
+  EXPECT_EQ(count("store_rebuilt"), 0);
+  ASSERT_TRUE(last("app_opened"));
+  EXPECT_EQ(last("app_opened")->event.properties.at("openedAtLogin"), EventValue(true));
+  EXPECT_EQ(transcriptions->kicks, 1) << "the launch kicks the transcription queue";
+}
+
+TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
+  const auto id = recordOnce(1.0);
+  {
+    std::ofstream garbage(dataFolder() / "record-store.sqlite", std::ios::trunc | std::ios::binary);
+    garbage << std::string(8192, 'x');
+  }
+  launch();
+  EXPECT_EQ(model->state().storeState, AppModelStoreState::rebuilt);
+  EXPECT_EQ(model->pendingRebuildEvent(), StoreRebuildReason::unreadable);
+  ASSERT_TRUE(last("error_shown"));
+  EXPECT_EQ(last("error_shown")->event.properties.at("code"), EventValue(std::string("storage.store_unreadable")));
+  EXPECT_TRUE(model->storeSnapshot().records.empty());
+
+  model->appDidLaunch(false);
+  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt) << "the first filling of a rebuilt store is awaited";
+  main.drain();
+  ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
+  EXPECT_EQ(model->storeSnapshot().records[0].id, id);
+  ASSERT_EQ(count("store_rebuilt"), 1);
+  EXPECT_EQ(last("store_rebuilt")->event.properties.at("reason"), EventValue(std::string("unreadable")));
+  EXPECT_EQ(last("store_rebuilt")->event.properties.at("records"), EventValue(std::int64_t(1)));
+  bool setAside = false;
+  for (const auto& entry : fs::directory_iterator(dataFolder()))
+    setAside = setAside || entry.path().filename().string().starts_with("record-store.unreadable-");
+  EXPECT_TRUE(setAside) << "the unreadable file is kept beside the new one";
+}
+
+// The local zone is fixed for these cases so that days have their calendar lengths.
+class ZoneFixed {
+ public:
+  explicit ZoneFixed(const char* zone) {
+    if (const char* old = ::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneFixed() {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(AppModelDays, DayTextsAndTheStartsOfTheDaysTheyName) {
+  ZoneFixed zone("UTC");
+  using std::chrono::sys_days;
+  const auto fifthOfMarch = sys_days{std::chrono::year{2026} / 3 / 5} + std::chrono::hours(15);
+  EXPECT_EQ(AppModel::dailyStateDay(fifthOfMarch), "2026-03-05");
+
+  struct Case {
+    const char* text;
+    std::optional<std::string> start;
+  };
+  const std::vector<Case> cases{
+      {"2026-03-05", "2026-03-05T00:00:00.000+00:00"},
+      {"2026-3-5", "2026-03-05T00:00:00.000+00:00"},
+      {"day-2026-03-05", "2026-03-05T00:00:00.000+00:00"},
+      {"2026--03-05", "2026-03-05T00:00:00.000+00:00"},
+      {"2026-03", std::nullopt},
+      {"", std::nullopt},
+      {"2026-03-05-01", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto start = AppModel::dayStart(c.text);
+    EXPECT_EQ(start ? std::optional(start->text()) : std::nullopt, c.start);
+  }
+}
+
+TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore) {
+  ZoneFixed zone("UTC");
+  using std::chrono::sys_days;
+  const auto today = sys_days{std::chrono::year{2026} / 3 / 5};
+  clock->setNow(today + std::chrono::hours(9));
+  launch();
+  // Two recordings of 20 minutes: from 23:50 the day before yesterday (it ends yesterday) and
+  // from 23:50 yesterday (it ends today).
+  const auto userID = model->environment().identifiers.userID;
+  for (int daysBack : {2, 1}) {
+    RecordingDetails details;
+    details.id = base::UUID::random();
+    details.startedAt = marlowgate::Timestamp::at(
+        today - std::chrono::days(daysBack) + std::chrono::hours(23) + std::chrono::minutes(50), 0);
+    details.createdAt = details.updatedAt = details.startedAt;
+    details.state = RecordingDetails::State::finished;
+    details.endReason = RecordingDetails::EndReason::finished;
+    details.length = marlowgate::Seconds(1200);
+    const auto folder = dataFolder() / "Recordings" / ("day " + std::to_string(daysBack));
+    fs::create_directories(folder);
+    ASSERT_TRUE(DetailsStore::write(details, folder, userID));
+  }
+
+  model->appDidLaunch(false);
+  ASSERT_TRUE(last("daily_state"));
+  EXPECT_EQ(last("daily_state")->event.properties.at("records"), EventValue(std::int64_t(2)));
+  EXPECT_EQ(last("daily_state")->event.properties.at("recordingsPreviousDay"), EventValue(std::int64_t(1)));
+  EXPECT_EQ(Settings(settingsStore).lastDailyStateDay(), "2026-03-05");
+
+  const auto before = count("daily_state");
+  model->recordDailyStateIfNeeded();
+  clock->advance(std::chrono::hours(10));
+  model->systemDidWake();
+  EXPECT_EQ(count("daily_state"), before) << "once a day";
+  clock->advance(std::chrono::hours(6));
+  model->systemDidWake();
+  EXPECT_EQ(count("daily_state"), before + 1) << "a wake on a new day records it";
+}
+
+}  // namespace
+}  // namespace appmodeltest
