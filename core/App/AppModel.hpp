@@ -18,8 +18,10 @@
 #include "base/UUID.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/AppModelState.hpp"
+#include "core/App/MenuBarStatus.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Store/FolderWatch.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -147,6 +149,39 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void screenUnlocked();
   void volumesChanged();
 
+  // ---- panel, permissions and source switches
+  void panelWillOpen();
+  void panelDidClose();
+  void readLoginItem();
+  void readScreenPermission();
+  void readCameras();
+  void setMicrophone(bool on);
+  void setSystemAudio(bool on);
+  void setScreen(bool on);
+  void setCamera(bool on);
+  bool canStartRecording() const;
+  bool bothSourcesAreOff() const;
+  bool microphoneIsRefused() const;
+  bool screenNeedsPermission() const;
+  bool cameraNeedsPermission() const;
+  bool cameraInUse() const;
+
+  // ---- interface queries and forwarding
+  MenuBarStatus menuBarStatus() const;
+  std::optional<base::UUID> runningRecordingID() const;
+  std::optional<TranscriptionState> transcriptionState(const base::UUID& recordID) const;
+  std::optional<double> maximumSeconds(const base::UUID& recordID) const;
+  // The people of the store, the user left out, most recently seen first.
+  std::vector<std::string> peopleSuggestionNames();
+  RecordingStore::FolderAccessHold holdAccess(const Path& url);
+  void chooseEngine(TranscriptionEngine engine);
+
+  // ---- deleting everything on this computer
+  // Ends a running recording, closes the record store, then removes every recording and the
+  // program's own data; returns when done.
+  void deleteEverythingOnThisMac();
+  std::function<void()> localDataDeleted;
+
   // ---- scans and the record store
   void apply(const Scan& scan);
   void recordingFoldersChanged();
@@ -190,11 +225,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void started(const std::shared_ptr<RecordingSession>& session,
                const std::expected<void, RecordingSession::StartFailure>& outcome);
   RecordingSession::Dependencies sessionDependencies() const;
-  double maximumSeconds() const;
+  double maximumLengthSeconds() const;
   void ended(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
   void recordLimitReached(std::string_view outcome, double elapsed) const;
   void showLevels(const std::map<AppModelState::Source, double>& levels);
+  void switched(std::string_view setting);
+  void closeRecordStore();
 
   // Scans.
   Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);

@@ -151,7 +151,7 @@ void AppModel::started(const std::shared_ptr<RecordingSession>& session,
   }
   set(stopReason_, std::nullopt);
   set(state_.stoppedAtMaximumHours, std::nullopt);
-  session->setMaximum(maximumSeconds());
+  session->setMaximum(maximumLengthSeconds());
   session_ = session;
   updateBusyFolders();
   refresh(true);
@@ -174,7 +174,7 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   return d;
 }
 
-double AppModel::maximumSeconds() const {
+double AppModel::maximumLengthSeconds() const {
   if (environment_.maximumLengthOverrideSeconds) return *environment_.maximumLengthOverrideSeconds;
   return double(setup_->maximumRecordingHours()) * 3600;
 }

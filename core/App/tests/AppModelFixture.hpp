@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -60,6 +61,7 @@ class FakeEngine final : public CaptureEngine {
   MicrophonePermission permission = MicrophonePermission::allowed;
   MicrophonePermission answer = MicrophonePermission::allowed;
   int asked = 0;
+  int screenAsked = 0;
   // Called as a source is handed out, before the session makes its track.
   std::function<void(RecordingSource)> onMakeSource;
 
@@ -75,7 +77,7 @@ class FakeEngine final : public CaptureEngine {
   }
   bool hasBuiltInInput() const override { return true; }
   ScreenPermission screenPermission() const override { return ScreenPermission::notGranted; }
-  void requestScreenPermission() override {}
+  void requestScreenPermission() override { ++screenAsked; }
   std::shared_ptr<ScreenSource> makeScreenSource() override { return nullptr; }
   CameraPermission cameraPermission() const override { return CameraPermission::notAsked; }
   bool requestCameraPermission() override { return false; }

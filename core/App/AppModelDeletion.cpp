@@ -1,0 +1,39 @@
+// Deleting every recording and all of the application's own data on this computer.
+#include "core/App/AppModel.hpp"
+#include "core/App/LocalDataDeletion.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+
+namespace tallowmere {
+
+void AppModel::deleteEverythingOnThisMac() {
+  // Nothing may still write into the folders and files about to go: the recording ends first.
+  if (session_) finishRecording();
+
+  auto scan = store_->scan(std::nullopt, true, ScanTrigger::request);
+  std::vector<Path> folders;
+  for (const auto& found : scan.recordings) folders.push_back(found.folder());
+  std::vector<Path> recordingsFolders;
+  for (const auto& watched : scan.lookedIn) recordingsFolders.push_back(watched.url);
+
+  closeRecordStore();
+  (void)LocalDataDeletion::deleteEverything(environment_, folders, recordingsFolders);
+  if (localDataDeleted) localDataDeleted();
+}
+
+void AppModel::closeRecordStore() {
+  if (folderWatch_) {
+    folderWatch_->stop();
+    folderWatch_.reset();
+  }
+  // Let every queued write, scan and reconciliation finish before the store goes.
+  fileWriter_->sync([] {});
+  scanner_->waitUntilIdle();
+  reconciling_->sync([] {});
+  store_->setHoldCount({});
+  reconciler_.reset();
+  copier_.reset();
+  if (recordStore_) recordStore_->waitForWrites();
+  recordStore_.reset();
+}
+
+}  // namespace tallowmere

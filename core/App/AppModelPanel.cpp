@@ -1,0 +1,129 @@
+// The panel's side of the model: what opening and closing it reads again, the four source
+// switches, and the predicates that enable the start button and show its warnings.
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/LoginItem.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+void AppModel::panelWillOpen() {
+  ++state_.panelOpenings;
+  changed();
+  set(state_.panelIsOpen, true);
+  readLoginItem();
+  set(state_.microphonePermission, environment_.capture->microphonePermission());
+  set(state_.screenPermission, environment_.capture->screenPermission());
+  readCameras();
+  setup_->refreshFolders();
+  if (!state_.recording.isRecordingOrPaused())
+    set(state_.recordingsFolderIsUnreachable, store_->folderForNewRecording().chosenFolderIsUnreachable);
+  transcriptions_->kick();
+  if (copier_) copier_->retryWaiting();
+}
+
+void AppModel::panelDidClose() {
+  set(state_.panelIsOpen, false);
+  if (state_.microphoneFellBackAt && !state_.fallbackBandRead) set(state_.fallbackBandRead, true);
+  if (state_.returnedToEarphones) set(state_.returnedToEarphones, false);
+}
+
+void AppModel::readLoginItem() { set(state_.opensAtLogin, environment_.loginItem->isOn()); }
+
+void AppModel::readScreenPermission() { set(state_.screenPermission, environment_.capture->screenPermission()); }
+
+void AppModel::readCameras() {
+  set(state_.cameraPermission, environment_.capture->cameraPermission());
+  setup_->readCameras();
+}
+
+void AppModel::switched(std::string_view setting) {
+  environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
+  record(UsageEvent{"setting_changed", {{"setting", std::string(setting)}}});
+}
+
+void AppModel::setMicrophone(bool on) {
+  if (state_.microphoneOn == on) return;
+  set(state_.microphoneOn, on);
+  environment_.settings.setMicrophoneOn(on);
+  switched("microphone_switch");
+}
+
+void AppModel::setSystemAudio(bool on) {
+  if (state_.systemAudioOn == on) return;
+  set(state_.systemAudioOn, on);
+  environment_.settings.setSystemAudioOn(on);
+  switched("system_audio_switch");
+}
+
+void AppModel::setScreen(bool on) {
+  if (state_.screenOn == on) return;
+  if (on) {
+    readScreenPermission();
+    if (state_.screenPermission == ScreenPermission::notGranted && !state_.askedForScreen) {
+      state_.askedForScreen = true;
+      environment_.capture->requestScreenPermission();
+      readScreenPermission();
+    }
+  }
+  set(state_.screenOn, on);
+  environment_.settings.setScreenOn(on);
+  switched("screen_switch");
+  refresh(true);
+}
+
+void AppModel::setCamera(bool on) {
+  if (state_.cameraOn == on) return;
+  if (on) {
+    set(state_.cameraPermission, environment_.capture->cameraPermission());
+    if (state_.cameraPermission == CameraPermission::notAsked) {
+      // The question blocks until the person answers; the switch does not wait for it.
+      std::weak_ptr<AppModel> weak = weak_from_this();
+      auto engine = environment_.capture;
+      auto* main = &mainQueue_;
+      asking_->async([weak, engine, main] {
+        engine->requestCameraPermission();
+        main->post([weak] {
+          if (auto model = weak.lock()) model->readCameras();
+        });
+      });
+    }
+  }
+  set(state_.cameraOn, on);
+  environment_.settings.setCameraOn(on);
+  switched("camera_switch");
+  refresh(true);
+}
+
+bool AppModel::bothSourcesAreOff() const { return !state_.microphoneOn && !state_.systemAudioOn; }
+
+bool AppModel::microphoneIsRefused() const {
+  return state_.microphoneOn && state_.microphonePermission == MicrophonePermission::refused;
+}
+
+bool AppModel::canStartRecording() const {
+  return !state_.recording.isRecordingOrPaused() && !state_.startInProgress && !bothSourcesAreOff() &&
+         !microphoneIsRefused() && !(state_.termsAskedByStart && state_.termsWindowOpen);
+}
+
+bool AppModel::screenNeedsPermission() const {
+  return state_.screenOn && state_.screenPermission == ScreenPermission::notGranted;
+}
+
+bool AppModel::cameraNeedsPermission() const {
+  return state_.cameraOn && state_.cameraPermission != CameraPermission::allowed;
+}
+
+bool AppModel::cameraInUse() const {
+  if (!state_.cameraOn) return false;
+  auto chosen = setup_->chosenCamera();
+  return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,50 @@
+// The small answers the status item, the panel and the library read, and the commands that pass
+// straight to the component that owns the work.
+#include <algorithm>
+
+#include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+
+namespace tallowmere {
+
+MenuBarStatus AppModel::menuBarStatus() const {
+  return MenuBarStatus::of(state_.recording, int(state_.scannedHeld), transcriptions_->isTranscribing());
+}
+
+std::optional<base::UUID> AppModel::runningRecordingID() const {
+  if (!state_.recording.isRecordingOrPaused() || !session_) return std::nullopt;
+  return session_->id();
+}
+
+std::optional<TranscriptionState> AppModel::transcriptionState(const base::UUID& recordID) const {
+  auto found = scannedStates_.find(recordID);
+  return found == scannedStates_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<double> AppModel::maximumSeconds(const base::UUID& recordID) const {
+  auto found = scannedMaximums_.find(recordID);
+  return found == scannedMaximums_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::vector<std::string> AppModel::peopleSuggestionNames() {
+  if (!recordStore_) return {};
+  auto people = recordStore_->people();
+  std::erase_if(people, [](const PersonRow& person) { return person.isUser; });
+  // Most recently seen first; never seen counts as the distant past. Stable, so equals keep order.
+  std::ranges::stable_sort(people, [](const PersonRow& a, const PersonRow& b) {
+    const auto at = [](const PersonRow& p) {
+      return p.lastAppearedAt ? p.lastAppearedAt->millisecondsSince1970 : std::numeric_limits<std::int64_t>::min();
+    };
+    return at(a) > at(b);
+  });
+  std::vector<std::string> names;
+  for (const auto& person : people) names.push_back(person.name);
+  return names;
+}
+
+RecordingStore::FolderAccessHold AppModel::holdAccess(const Path& url) { return store_->holdAccess(url); }
+
+void AppModel::chooseEngine(TranscriptionEngine engine) { setup_->chooseEngine(engine); }
+
+}  // namespace tallowmere

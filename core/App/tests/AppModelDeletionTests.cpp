@@ -1,0 +1,83 @@
+#include <fstream>
+
+#include "core/App/LocalDataDeletion.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Secrets/SecretAccount.hpp"
+
+namespace appmodeltest {
+namespace {
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+void writeFile(const fs::path& file, const std::string& text = "x") {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWhatIsNotOurs) {
+  launch();
+  acceptTerms();
+  model->appDidLaunch(false);
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto folder = model->session()->folder();
+  record(0.5);
+  // Not a recording: a folder without details beside the recording, and a file of the person's.
+  writeFile(dataFolder() / "Recordings" / "notes" / "todo.txt");
+  writeFile(dataFolder() / "mine.txt");
+  ASSERT_TRUE(secrets->write(base::Bytes{1, 2, 3}, SecretAccount::openAIKey));
+  int told = 0;
+  model->localDataDeleted = [&] { ++told; };
+
+  model->deleteEverythingOnThisMac();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(model->session(), nullptr) << "the running recording was ended first";
+  EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
+  EXPECT_FALSE(engine->microphone->running());
+  EXPECT_EQ(trash->moved, std::vector<fs::path>{folder}) << "only the recording goes to the Trash";
+  EXPECT_TRUE(fs::exists(dataFolder() / "Recordings" / "notes" / "todo.txt"));
+  EXPECT_EQ(model->recordStore(), nullptr) << "the store is closed before its files go";
+
+  // Whatever still arrives finds no store to write into: no store file comes back.
+  model->recordingFoldersChanged();
+  model->environment().record(UsageEvent{"late", {}});
+  model->waitForStore();
+  main.drain();
+  const auto left = entries(dataFolder());
+  EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& name) { return name.starts_with("record-store"); }))
+      << testing::PrintToString(left);
+  EXPECT_TRUE(std::ranges::find(left, "mine.txt") != left.end());
+  EXPECT_FALSE(settingsStore->boolean("firstLaunchDone") || settingsStore->integer("settingsVersion"));
+  EXPECT_EQ(secrets->read(SecretAccount::openAIKey).value_or(std::nullopt), std::nullopt);
+}
+
+TEST_F(AppModelTest, OnlyRecordingFoldersInsideARecordingsFolderAreMoved) {
+  launch();
+  const auto recordings = dataFolder() / "Recordings";
+  const auto real = recordings / "2026-03-05 100000";
+  writeFile(real / DetailsStore::fileName, "{}");
+  const auto noDetails = recordings / "2026-03-05 110000";
+  writeFile(noDetails / "microphone.caf");
+  const auto outside = root / "Documents" / "2026-03-05 120000";
+  writeFile(outside / DetailsStore::fileName, "{}");
+  const auto link = recordings / "2026-03-05 130000";
+  fs::create_directory_symlink(outside, link);
+  const auto missing = recordings / "gone";
+
+  auto left = LocalDataDeletion::deleteEverything(model->environment(), {real, noDetails, outside, link, missing},
+                                                  {recordings});
+  EXPECT_EQ(left, LocalDataDeletion::Leftovers{});
+  EXPECT_EQ(trash->moved, std::vector<fs::path>{real});
+  EXPECT_TRUE(fs::exists(noDetails / "microphone.caf"));
+  EXPECT_TRUE(fs::exists(outside / DetailsStore::fileName));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+}  // namespace
+}  // namespace appmodeltest
