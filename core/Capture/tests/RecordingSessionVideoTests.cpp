@@ -213,6 +213,21 @@ TEST_F(SessionVideoTest, EachSlotShowsTheNewestPictureTakenAtOrBeforeIt) {
     EXPECT_EQ(picture(luma[std::size_t(slot)]), std::min(4 * slot, 29)) << "slot " << slot;
 }
 
+TEST_F(SessionVideoTest, OnlyThe64NewestWaitingPicturesAreKept) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  ASSERT_TRUE(session->start(false, false, true, false));
+  // 100 pictures at 60 a second arrive before any beat: the 36 oldest (up to 0.583 s) are gone,
+  // so the first slots have no picture and the movie begins with slot 9 (0.6 s).
+  const double start = host();
+  for (int i = 0; i < 100; ++i) engine_->screen->fake.show(start + i / 60.0);
+  advance(1.7);
+  session->finish(RecordingDetails::EndReason::finished);
+  const auto times = pictureTimes(folder_ / "screen.mp4");
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), 9 * 40);
+}
+
 TEST_F(SessionVideoTest, ACameraTakenByAnotherProgramOrUnpluggedLeavesOffStretchesAndGoesOn) {
   engine_->cameraAllowed = CameraPermission::allowed;
   adjust_ = [](RecordingSession::Dependencies& d) { d.cameraDevice = "cam-1"; };
