@@ -214,6 +214,9 @@ std::expected<base::Bytes, std::string> render(const TranscriptInput& input, con
 
   // A font map of this call's own: Pango's shared map is not for use from several threads.
   FontMap fontMap(pango_cairo_font_map_new(), &g_object_unref);
+  // Sizes are in points and so is the PDF page; the font map's default of 96 dpi would draw every
+  // font a third larger than its size.
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap.get()), 72);
   Context context(pango_font_map_create_context(fontMap.get()), &g_object_unref);
   pango_cairo_update_context(cairo, context.get());
 

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +145,96 @@ TEST(TranscriptPdf, AFrameTooLowForAnyLineStillShowsOneLinePerPage) {
   std::string all;
   for (const auto& text : checked.pageTexts) all += text;
   for (int i = 0; i < 4; ++i) EXPECT_NE(all.find("Turn " + std::to_string(i) + " says"), std::string::npos) << i;
+}
+
+// One run of text as poppler places it: page, box in points from the top left, font size, style.
+struct Placed {
+  int page = 0;
+  double top = 0, left = 0, width = 0, height = 0;
+  int size = 0;
+  bool bold = false, italic = false;
+  std::string text;
+};
+
+std::vector<Placed> placed(const base::Bytes& pdf, const Scratch& scratch) {
+  fs::path file = scratch.path() / "placed.pdf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+  auto xml = run("pdftohtml -xml -i -zoom 1 -stdout " + quoted(file));
+  if (!xml) return {};
+  static const std::regex pageTag(R"re(<page number="(\d+)")re");
+  static const std::regex fontTag(R"re(<fontspec id="(\d+)" size="(\d+)")re");
+  static const std::regex textTag(
+      R"re(<text top="(-?\d+)" left="(-?\d+)" width="(\d+)" height="(\d+)" font="(\d+)">(.*)</text>)re");
+  static const std::regex tags("<[^>]*>");
+  std::map<int, int> sizes;
+  std::vector<Placed> out;
+  int page = 0;
+  std::istringstream lines(*xml);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, pageTag)) page = std::stoi(m[1]);
+    if (std::regex_search(line, m, fontTag)) sizes[std::stoi(m[1])] = std::stoi(m[2]);
+    if (std::regex_search(line, m, textTag)) {
+      std::string content = m[6];
+      out.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), sizes[std::stoi(m[5])],
+                     content.find("<b>") != std::string::npos, content.find("<i>") != std::string::npos,
+                     std::regex_replace(content, tags, "")});
+    }
+  }
+  return out;
+}
+
+TEST(TranscriptPdf, TextSitsInItsFrameAtItsSizes) {
+  Scratch scratch;
+  auto in = longInput(60);
+  in.cuts = {cut(100, 90)};
+  const PageSize page = TranscriptPdf::a4;
+  auto pdf = E::pdf(in, stem, page);
+  ASSERT_TRUE(pdf);
+  auto texts = placed(*pdf, scratch);
+  ASSERT_FALSE(texts.empty()) << "poppler's pdftohtml is needed";
+  const int pages = texts.back().page;
+  ASSERT_GE(pages, 2);
+  const std::string header = stem + " · " + TranscriptRenderer::dateLine(in.startedAt);
+
+  // The title opens the frame's first line, 78 points below the top edge, in 17-point bold.
+  EXPECT_EQ(texts[0].text, stem);
+  EXPECT_EQ(texts[0].size, 17);
+  EXPECT_TRUE(texts[0].bold);
+  EXPECT_NEAR(texts[0].left, 54, 1);
+  EXPECT_NEAR(texts[0].top, 78, 1);
+  int headers = 0, numbers = 0;
+  for (const Placed& t : texts) {
+    SCOPED_TRACE("page " + std::to_string(t.page) + ": " + t.text);
+    if (t.text == header) {
+      // The running header: 10 points, its baseline 64 points below the top edge, from page 2 on.
+      ++headers;
+      EXPECT_GE(t.page, 2);
+      EXPECT_EQ(t.size, 10);
+      EXPECT_NEAR(t.left, 54, 1);
+      EXPECT_TRUE(t.top < 64 && t.top > 64 - 12) << t.top;
+    } else if (t.text == std::to_string(t.page) && t.top > page.height - 78) {
+      // The page number: 10 points, centred over the frame, its baseline 44 points above the bottom.
+      ++numbers;
+      EXPECT_EQ(t.size, 10);
+      EXPECT_NEAR(t.left + t.width / 2, page.width / 2, 1);
+      EXPECT_TRUE(t.top < page.height - 44 && t.top > page.height - 44 - 12) << t.top;
+    } else {
+      // Everything else lies inside the frame, in 13 points (the title aside).
+      EXPECT_GE(t.left, 54 - 1);
+      EXPECT_LE(t.left + t.width, page.width - 54 + 1);
+      EXPECT_GE(t.top, 78 - 1);
+      EXPECT_LE(t.top + t.height, page.height - 78 + 1);
+      if (&t != &texts[0]) {
+        EXPECT_EQ(t.size, 13);
+      }
+      if (t.text.find("recording paused") != std::string::npos) {
+        EXPECT_TRUE(t.italic);
+      }
+    }
+  }
+  EXPECT_EQ(headers, pages - 1);
+  EXPECT_EQ(numbers, pages);
 }
 
 TEST(TranscriptPdf, RendersOnSeveralThreadsAtOnce) {
