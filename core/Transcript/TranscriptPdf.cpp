@@ -102,6 +102,14 @@ Font font(Style style) {
   return description;
 }
 
+// A NUL in a text makes Pango drop the rest of its paragraph, and a broken UTF-8 sequence makes the
+// document fail; names and texts read from documents may hold a NUL ("\u0000"). Each such byte
+// shows as U+FFFD instead, and the words after it stay.
+std::string valid(const std::string& text) {
+  std::unique_ptr<gchar, decltype(&g_free)> made(g_utf8_make_valid(text.data(), gssize(text.size())), &g_free);
+  return made.get();
+}
+
 // A paragraph laid out `width` points wide, each run in its own font.
 Layout layoutOf(PangoContext* context, const Paragraph& paragraph, double width) {
   Layout layout(pango_layout_new(context), &g_object_unref);
@@ -113,7 +121,7 @@ Layout layoutOf(PangoContext* context, const Paragraph& paragraph, double width)
   for (const Run& run : paragraph.runs) {
     PangoAttribute* attribute = pango_attr_font_desc_new(font(run.style).get());
     attribute->start_index = guint(text.size());
-    text += run.text;
+    text += valid(run.text);
     attribute->end_index = guint(text.size());
     pango_attr_list_insert(attributes, attribute);
   }
@@ -150,7 +158,8 @@ void drawOneLine(cairo_t* cairo, PangoContext* context, const std::string& text,
                  bool centredIn = false, double frameWidth = 0) {
   Layout layout(pango_layout_new(context), &g_object_unref);
   pango_layout_set_font_description(layout.get(), font(Style::small).get());
-  pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
+  const std::string shown = valid(text);
+  pango_layout_set_text(layout.get(), shown.c_str(), int(shown.size()));
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
   if (centredIn) {
     PangoRectangle logical;

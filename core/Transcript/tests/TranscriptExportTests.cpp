@@ -237,6 +237,34 @@ TEST(TranscriptPdf, TextSitsInItsFrameAtItsSizes) {
   EXPECT_EQ(numbers, pages);
 }
 
+TEST(TranscriptPdf, WordsAfterANulOrABrokenSequenceStillShow) {
+  struct Case {
+    const char* what;
+    void (*change)(TranscriptInput& in);
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"a NUL inside a turn's text",
+       [](TranscriptInput& in) { in.turns[0].text = std::string("before\0after the nul", 20); }, "after the nul"},
+      {"a NUL inside a chosen name", [](TranscriptInput& in) { in.names[voice(2)] = std::string("Ana\0Maria", 9); },
+       "Maria: Turn 1 says"},
+      {"a broken UTF-8 sequence inside a turn's text",
+       [](TranscriptInput& in) { in.turns[1].text = "broken \xff\xfe sequence then more words"; },
+       "sequence then more words"},
+  };
+  Scratch scratch;
+  for (const auto& c : cases) {
+    auto in = longInput(3);
+    c.change(in);
+    auto pdf = E::pdf(in, stem, TranscriptPdf::a4);
+    ASSERT_TRUE(pdf) << c.what;
+    auto checked = check(*pdf, scratch);
+    ASSERT_EQ(checked.pages, 1) << c.what;
+    EXPECT_NE(checked.pageTexts[0].find(c.shown), std::string::npos) << c.what << "\n" << checked.pageTexts[0];
+    EXPECT_NE(checked.pageTexts[0].find("Turn 2 says"), std::string::npos) << c.what;
+  }
+}
+
 TEST(TranscriptPdf, RendersOnSeveralThreadsAtOnce) {
   Scratch scratch;
   auto in = longInput(40);
