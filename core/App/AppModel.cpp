@@ -109,6 +109,10 @@ void AppModel::build() {
   state_.microphonePermission = env.capture->microphonePermission();
 
   openRecordStore();
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  setup_->userNameChanged = [weak](const std::string& name) {
+    if (auto model = weak.lock()) model->userNameChanged(name);
+  };
   if (!copier_ && recordStore_) copier_ = std::make_shared<NoMarkdownCopier>();
   if (!recordStore_) copier_.reset();
   if (recordStore_) attachRecordStore();

@@ -85,6 +85,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool isRecordingOrPaused() const { return state_.isRecordingOrPaused(); }
   const std::optional<RecordingSession::StopReason>& stopReason() const { return stopReason_; }
   const std::optional<RecordingSession::LimitPrompt>& limitPrompt() const { return limitPrompt_; }
+  // The running recording's screen and camera video, byte counts in whole millions.
+  const std::optional<RecordingSession::ScreenState>& screen() const { return screen_; }
+  const std::optional<RecordingSession::CameraState>& camera() const { return camera_; }
   const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
   std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
   const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
@@ -147,6 +150,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void systemDidWake();
   void screenLocked();
   void screenUnlocked();
+  void displayDidSleep();
+  void displayDidWake();
   void volumesChanged();
 
   // ---- panel, permissions and source switches
@@ -159,6 +164,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void setSystemAudio(bool on);
   void setScreen(bool on);
   void setCamera(bool on);
+  // Back from the built-in microphone the recording fell back to, to the default one.
+  void tryEarphonesAgain();
   bool canStartRecording() const;
   bool bothSourcesAreOff() const;
   bool microphoneIsRefused() const;
@@ -175,6 +182,19 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::vector<std::string> peopleSuggestionNames();
   RecordingStore::FolderAccessHold holdAccess(const Path& url);
   void chooseEngine(TranscriptionEngine engine);
+
+  // ---- the person's own name in stored records
+  // After editing the name ended with a change: renames the user's person, marks every record
+  // linked to it and rewrites the marked records.
+  void userNameChanged(const std::string& name);
+  // Rewrites the records marked stale on the file-writer queue, holding them off reconciliation
+  // meanwhile; a record that could not be rewritten keeps its mark for the next try.
+  void rewriteUserNameStale();
+  // One record folder; true when it is done and its mark may be cleared.
+  static bool rewriteUserName(const Path& folder, const std::optional<base::UUID>& user,
+                              const std::set<base::UUID>& attendees, const std::string& to, const base::UUID& userID,
+                              const TranscriptStore& transcripts, marlowgate::Log& log,
+                              const marlowgate::Timestamp& now);
 
   // ---- deleting everything on this computer
   // Ends a running recording, closes the record store, then removes every recording and the
@@ -231,6 +251,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void recordLimitReached(std::string_view outcome, double elapsed) const;
   void showLevels(const std::map<AppModelState::Source, double>& levels);
   void switched(std::string_view setting);
+  void followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session);
+  void followVideo(const RecordingSession::Snapshot& snapshot);
   void closeRecordStore();
 
   // Scans.
@@ -270,6 +292,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::optional<Path> accessedFolder_;
   std::optional<RecordingSession::StopReason> stopReason_;
   std::optional<RecordingSession::LimitPrompt> limitPrompt_;
+  std::optional<RecordingSession::ScreenState> screen_;
+  std::optional<RecordingSession::CameraState> camera_;
   std::vector<Path> busyFolders_;
 
   RecordStoreSnapshot storeSnapshot_;

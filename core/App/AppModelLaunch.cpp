@@ -146,6 +146,14 @@ void AppModel::screenUnlocked() {
   if (session_) session_->screenUnlocked();
 }
 
+void AppModel::displayDidSleep() {
+  if (session_) session_->displayDidSleep();
+}
+
+void AppModel::displayDidWake() {
+  if (session_) session_->displayDidWake();
+}
+
 void AppModel::volumesChanged() {
   if (copier_) copier_->retryWaiting();
   requestScan(ScanTrigger::request);

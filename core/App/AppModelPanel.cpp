@@ -52,6 +52,7 @@ void AppModel::setMicrophone(bool on) {
   if (state_.microphoneOn == on) return;
   set(state_.microphoneOn, on);
   environment_.settings.setMicrophoneOn(on);
+  if (session_) session_->setSource(AppModelState::Source::microphone, on);
   switched("microphone_switch");
 }
 
@@ -59,6 +60,7 @@ void AppModel::setSystemAudio(bool on) {
   if (state_.systemAudioOn == on) return;
   set(state_.systemAudioOn, on);
   environment_.settings.setSystemAudioOn(on);
+  if (session_) session_->setSource(AppModelState::Source::system, on);
   switched("system_audio_switch");
 }
 
@@ -74,6 +76,7 @@ void AppModel::setScreen(bool on) {
   }
   set(state_.screenOn, on);
   environment_.settings.setScreenOn(on);
+  if (session_) session_->setScreen(on);
   switched("screen_switch");
   refresh(true);
 }
@@ -97,7 +100,15 @@ void AppModel::setCamera(bool on) {
   }
   set(state_.cameraOn, on);
   environment_.settings.setCameraOn(on);
+  if (session_) session_->setCamera(on);
   switched("camera_switch");
+  refresh(true);
+}
+
+void AppModel::tryEarphonesAgain() {
+  if (!session_ || !state_.microphoneFellBackAt) return;
+  set(state_.retryAwaitingDevice, true);
+  session_->tryDefaultMicrophoneAgain();
   refresh(true);
 }
 
@@ -113,15 +124,16 @@ bool AppModel::canStartRecording() const {
 }
 
 bool AppModel::screenNeedsPermission() const {
-  return state_.screenOn && state_.screenPermission == ScreenPermission::notGranted;
+  return state_.screenOn && state_.screenPermission == ScreenPermission::notGranted && (!screen_ || !screen_->stopped);
 }
 
 bool AppModel::cameraNeedsPermission() const {
-  return state_.cameraOn && state_.cameraPermission != CameraPermission::allowed;
+  return state_.cameraOn && state_.cameraPermission != CameraPermission::allowed && (!camera_ || !camera_->stopped);
 }
 
 bool AppModel::cameraInUse() const {
   if (!state_.cameraOn) return false;
+  if (camera_) return camera_->inUse;
   auto chosen = setup_->chosenCamera();
   return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
 }

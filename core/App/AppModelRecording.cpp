@@ -123,7 +123,7 @@ void AppModel::beginStart(std::function<void()> settled) {
 
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto& main = mainQueue_;
-  session->startAsync(state_.microphoneOn, state_.systemAudioOn,
+  session->startAsync(state_.microphoneOn, state_.systemAudioOn, state_.screenOn, state_.cameraOn,
                       [weak, session, &main, settled = std::move(settled)](
                           std::expected<void, RecordingSession::StartFailure> outcome) mutable {
                         main.post([weak, session, outcome = std::move(outcome), settled = std::move(settled)] {
@@ -169,6 +169,10 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   Settings settings = environment_.settings;
   d.hasReceivedSystemAudio = [settings] { return settings.hasReceivedSystemAudio(); };
   d.noteSystemAudioReceived = [settings]() mutable { settings.setHasReceivedSystemAudio(true); };
+  d.record = [environment = environment_](const UsageEvent& event) { environment.record(event); };
+  d.screenQuality = environment_.screenQualitySet(setup_->screenQuality());
+  d.cameraDevice = environment_.settings.cameraDevice();
+  d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;
   return d;
@@ -247,6 +251,10 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
   }
 
   set(limitPrompt_, std::nullopt);
+  // The camera's state goes with the recording as the screen's does: a stale "in use" would
+  // otherwise show for the next recording while the camera switch is on.
+  set(screen_, std::nullopt);
+  set(camera_, std::nullopt);
   session_.reset();
   updateBusyFolders();
   store_->setActiveRecording(std::nullopt);
@@ -284,11 +292,58 @@ void AppModel::refresh(bool metersAreVisible) {
   set(state_.sleptSeconds, snapshot.sleptSeconds);
   set(limitPrompt_, snapshot.limit);
   set(state_.stoppedSources, snapshot.stoppedSources);
+  followMicrophone(snapshot, *session);
   set(state_.systemAudioSeemsRefused, snapshot.systemAudioSeemsRefused);
+  followVideo(snapshot);
   if (metersAreVisible)
     showLevels(snapshot.levels);
   else if (!state_.levels.empty())
     set(state_.levels, std::map<AppModelState::Source, double>{});
+}
+
+// The earphones retry and the fall-back to the built-in microphone, with at most one notice a
+// recording and none while the panel shows the band.
+void AppModel::followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session) {
+  using Reason = RecordingDetails::Device::Reason;
+  const auto& device = snapshot.microphoneDevice;
+  if (state_.retryAwaitingDevice && device && device->reason == Reason::retried) {
+    set(state_.retryAwaitingDevice, false);
+    if (device->kind != RecordingDetails::Device::Kind::builtIn) set(state_.returnedToEarphones, true);
+  }
+  auto found = snapshot.fallbackSources.find(AppModelState::Source::microphone);
+  const auto fellBackAt = found == snapshot.fallbackSources.end() ? std::nullopt : std::optional<double>(found->second);
+  if (!fellBackAt) {
+    if (state_.microphoneFellBackAt) set(state_.microphoneFellBackAt, std::nullopt);
+    return;
+  }
+  if (fellBackAt == state_.microphoneFellBackAt) return;
+  set(state_.fallbackBandRead, false);
+  set(state_.returnedToEarphones, false);
+  set(state_.retryAwaitingDevice, false);
+  if (!state_.panelIsOpen && !state_.fallbackNotified) {
+    set(state_.fallbackNotified, true);
+    environment_.notifier->show(AppNotification{AppNotification::MicrophoneFellBack{*fellBackAt, session.id()}});
+  }
+  set(state_.microphoneFellBackAt, fellBackAt);
+}
+
+// Byte counts in whole millions, so that a beat of 30 a second changes the state rarely; a wait
+// for permission that ended reads the permission again.
+void AppModel::followVideo(const RecordingSession::Snapshot& snapshot) {
+  auto screen = snapshot.screen;
+  if (screen) screen->bytes = screen->bytes / 1'000'000 * 1'000'000;
+  if (screen != screen_) {
+    if (screen_ && screen_->waitingForPermission && screen && !screen->waitingForPermission)
+      set(state_.screenPermission, environment_.capture->screenPermission());
+    set(screen_, screen);
+  }
+  auto camera = snapshot.camera;
+  if (camera) camera->bytes = camera->bytes / 1'000'000 * 1'000'000;
+  if (camera != camera_) {
+    if (camera_ && camera_->waitingForPermission && camera && !camera->waitingForPermission)
+      set(state_.cameraPermission, environment_.capture->cameraPermission());
+    set(camera_, camera);
+  }
 }
 
 // Meters rise at once and fall at most full scale in 0.3 s.

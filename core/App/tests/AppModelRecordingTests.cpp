@@ -236,6 +236,38 @@ TEST_F(AppModelTest, ARewrittenRecordReachesTheStoreAfterTheWritesQueuedBeforeIt
   EXPECT_EQ(model->storeSnapshot().records[0].title, "Planning");
 }
 
+TEST_F(AppModelTest, TheCameraStateEndsWithTheRecording) {
+  Settings(settingsStore).setCameraOn(true);
+  launch();
+  acceptTerms();
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  record(0.3);
+  ASSERT_TRUE(model->camera()) << "the camera's state shows while recording";
+  model->finishRecording();
+  EXPECT_EQ(model->camera(), std::nullopt) << "no camera state is left for the next recording";
+  EXPECT_EQ(model->screen(), std::nullopt);
+  EXPECT_FALSE(model->cameraInUse());
+}
+
+TEST_F(AppModelTest, ASwitchDuringARecordingReachesTheRecording) {
+  launch();
+  acceptTerms();
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto folder = model->session()->folder();
+  record(0.5);
+  model->setMicrophone(false);
+  record(0.5);
+  model->finishRecording();
+  auto details = DetailsStore::read(folder);
+  ASSERT_TRUE(details);
+  ASSERT_EQ(details->sourceSwitches.size(), 1u);
+  EXPECT_EQ(details->sourceSwitches[0].source, RecordingDetails::Source::microphone);
+  EXPECT_FALSE(details->sourceSwitches[0].on);
+  EXPECT_NEAR(details->sourceSwitches[0].at.value, 0.5, 0.05);
+}
+
 TEST_F(AppModelTest, MetersRiseAtOnceAndFallFullScaleInAThirdOfASecond) {
   using Source = RecordingDetails::Source;
   launch();

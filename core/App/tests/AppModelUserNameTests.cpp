@@ -1,0 +1,95 @@
+#include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Store/OwnWrites.hpp"
+#include "core/Store/StoredValues.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace appmodeltest {
+namespace {
+
+RecordingDetails details(const base::UUID& me, const base::UUID& other) {
+  RecordingDetails d;
+  d.id = base::UUID::random();
+  d.startedAt = marlowgate::Timestamp::at(std::chrono::system_clock::time_point(std::chrono::hours(490'000)), 0);
+  d.createdAt = d.updatedAt = d.startedAt;
+  d.state = RecordingDetails::State::finished;
+  d.endReason = RecordingDetails::EndReason::finished;
+  d.length = marlowgate::Seconds(60);
+  d.attendees = {{me, d.startedAt, d.startedAt, std::nullopt, "Me Before"},
+                 {other, d.startedAt, d.startedAt, std::nullopt, "Bo"}};
+  return d;
+}
+
+std::string attendeeName(const fs::path& folder, const base::UUID& id) {
+  auto read = DetailsStore::read(folder);
+  if (!read) return "(unreadable)";
+  for (const auto& a : read->attendees)
+    if (a.id == id && !a.deletedAt) return a.name;
+  return "(none)";
+}
+
+TEST_F(AppModelTest, OneFolderTakesTheNewNameOnlyWhereItStandsForThePerson) {
+  launch();
+  const auto me = base::UUID::random();
+  const auto other = base::UUID::random();
+  const auto folder = root / "record";
+  fs::create_directories(folder);
+  const auto userID = model->environment().identifiers.userID;
+  ASSERT_TRUE(DetailsStore::write(details(me, other), folder, userID));
+  OwnWrites ownWrites(*std::make_shared<base::ManualClock>());
+  TranscriptStore transcripts(ownWrites, *clock);
+  const auto now = marlowgate::Timestamp::inLocalZone(clock->now());
+  auto& log = *model->environment().log;
+
+  struct Case {
+    const char* name;
+    std::string to;
+    bool done;
+    std::string mine;
+  };
+  const std::vector<Case> cases{
+      {"an empty name writes nothing", "   ", false, "Me Before"},
+      {"a new name, cleaned", "  Me \t Now ", true, "Me Now"},
+      {"the same name again changes nothing and is done", "Me Now", true, "Me Now"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AppModel::rewriteUserName(folder, std::nullopt, {me}, c.to, userID, transcripts, log, now), c.done);
+    EXPECT_EQ(attendeeName(folder, me), c.mine);
+    EXPECT_EQ(attendeeName(folder, other), "Bo");
+  }
+  EXPECT_FALSE(AppModel::rewriteUserName(root / "nothing", std::nullopt, {me}, "Me", userID, transcripts, log, now))
+      << "a folder without details stays marked";
+}
+
+TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
+  launch();
+  const auto me = base::UUID::random();
+  const auto other = base::UUID::random();
+  const auto folder = dataFolder() / "Recordings" / "2026-03-05 100000";
+  fs::create_directories(folder);
+  ASSERT_TRUE(DetailsStore::write(details(me, other), folder, model->environment().identifiers.userID));
+  model->appDidLaunch(false);
+  main.drain();
+  ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
+  // The person behind the first attendee is the user of this computer.
+  ASSERT_EQ(model->recordStore()->write([](SQLiteConnection& db) -> SQLResult<bool> {
+    auto done = db.run("UPDATE people SET isUser = 1 WHERE name = ?", {SQLValue(std::string("Me Before"))});
+    if (!done) return std::unexpected(done.error());
+    return true;
+  }),
+            RecordStore::Outcome::done);
+
+  model->setup().setUserName("Me Now");
+  model->setup().userNameEditingEnded();
+  model->waitForStore();
+  main.drain();
+  model->waitForStore();
+  EXPECT_EQ(attendeeName(folder, me), "Me Now");
+  EXPECT_EQ(attendeeName(folder, other), "Bo");
+  EXPECT_TRUE(model->recordStore()->userNameStaleRecords().empty()) << "the mark is cleared once rewritten";
+}
+
+}  // namespace
+}  // namespace appmodeltest
