@@ -164,10 +164,15 @@ void AppModel::attachRecordStore() {
     });
   });
 
-  reconciler_ = std::make_unique<Reconciler>(recordStore_, std::make_shared<LogStoreLines>(environment_.log), clock_,
+  reconciler_ = std::make_shared<Reconciler>(recordStore_, std::make_shared<LogStoreLines>(environment_.log), clock_,
                                              *transcriptStore_);
-  Reconciler* reconciler = reconciler_.get();
-  store_->setHoldCount([reconciler] { return reconciler->holdCount(); });
+  // A scan on the scanner's thread may have taken this reader just before the model went: it keeps
+  // the reconciler (and with it the record store) alive for that one call.
+  std::weak_ptr<Reconciler> reconciler = reconciler_;
+  store_->setHoldCount([reconciler]() -> std::int64_t {
+    auto held = reconciler.lock();
+    return held ? held->holdCount() : 0;
+  });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {
       if (auto model = weak.lock()) model->requestScan(ScanTrigger::request);

@@ -282,7 +282,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
   std::shared_ptr<RecordStore> recordStore_;
-  std::unique_ptr<Reconciler> reconciler_;
+  std::shared_ptr<Reconciler> reconciler_;
   std::unique_ptr<FolderWatch> folderWatch_;
 
   std::shared_ptr<Mailbox> scans_ = std::make_shared<Mailbox>();
