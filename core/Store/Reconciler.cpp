@@ -6,6 +6,8 @@
 
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStoreImages.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/RecordStoreSpeakers.hpp"
 #include "core/Store/StoredValues.hpp"
 
@@ -42,6 +44,7 @@ struct Reconciler::Run {
   std::map<base::UUID, std::optional<HoldSkip>> skips;
   std::set<base::UUID> seen;
   std::map<base::UUID, RecordRow> stored;
+  std::vector<IndexWork> toIndex;  // built inside the run, written after it
 
   // Each record's hold-off is asked once per run, when the record is first met.
   bool skipped(const base::UUID& id) {
@@ -96,7 +99,7 @@ struct Reconciler::Run {
     if (existing == stored.end()) {
       ++outcome.adopted;
       TRY(RecordRows::insertRecord(db, row));
-      return linkPeople(db, row, in);
+      return follow(db, row, in);
     }
     const auto& old = existing->second;
     if (old.deletedAt) {
@@ -113,11 +116,23 @@ struct Reconciler::Run {
       ++outcome.refreshed;
     }
     TRY(RecordRows::updateRecord(db, row));
-    return linkPeople(db, row, in);
+    return follow(db, row, in);
   }
 
-  SQLResult<void> linkPeople(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
-    return RecordStoreSpeakers{deviceID}.syncLinks(db, row, in.details, in.state, in.old, userName, now);
+  // What follows a written row: its links and images, and its transcript's index entries.
+  SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
+    const auto& details = in.details;
+    const auto& state = in.state;
+    TRY(RecordStoreSpeakers{deviceID}.syncLinks(db, row, details, state, in.old, userName, now));
+    TRY(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
+    auto transcript = state ? state->transcript() : std::nullopt;
+    if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
+    auto people = RecordRows::readPeople(db, "deletedAt IS NULL");
+    if (!people) return std::unexpected(people.error());
+    toIndex.push_back({details.id,
+                       RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, people->rows),
+                       *row.transcriptUpdatedAt});
+    return {};
   }
 
   SQLResult<void> settleUnseen(SQLiteConnection& db) {
@@ -165,22 +180,36 @@ std::string Reconciler::canonicalPath(const std::filesystem::path& folder) {
   return RecordDerivation::standardised(path).string();
 }
 
+Reconciler::~Reconciler() { store_->waitForWrites(); }
+
 Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
                                           const std::string& userName, bool markdownCopyOn) {
+  Outcome outcome;
+  store_->sync([&] { outcome = reconcileOnQueue(scan, active, userName, markdownCopyOn); });
+  return outcome;
+}
+
+void Reconciler::reconcileLater(RecordingStore::Scan scan, std::optional<base::UUID> active, std::string userName,
+                                bool markdownCopyOn, std::function<void(const Outcome&)> done) {
+  store_->async([this, scan = std::move(scan), active = std::move(active), userName = std::move(userName),
+                 markdownCopyOn, done = std::move(done)] {
+    const auto outcome = reconcileOnQueue(scan, active, userName, markdownCopyOn);
+    if (done) done(outcome);
+  });
+}
+
+Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& scan,
+                                                 const std::optional<base::UUID>& active, const std::string& userName,
+                                                 bool markdownCopyOn) {
   const auto started = clock_->uptime();
-  Run run{*this, scan, active, userName, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(),
+  Run run{*this, scan, active, userName, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(), {},
           {},    {},   {},     {}};
   bool neverReconciled = false;
   std::int64_t peopleBefore = 0;
   std::int64_t peopleAfter = 0;
   const bool wasCreated = store_->wasCreated();
 
-  auto outcome = store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    // A retried body starts again from nothing.
-    run.outcome = {};
-    run.skips.clear();
-    run.seen.clear();
-    run.stored.clear();
+  auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (wasCreated) {
       auto last = db.scalar("SELECT lastReconciledAt FROM store");
       neverReconciled = !last || !*last || !(*last)->text();
@@ -202,6 +231,7 @@ Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, cons
     store_->holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
   result.isMigration = neverReconciled && !result.failed;
   result.peopleMade = result.failed ? 0 : peopleAfter - peopleBefore;
+  result.toIndex = static_cast<std::int64_t>(run.toIndex.size());
 
   const auto elapsed = std::chrono::duration<double, std::milli>(clock_->uptime() - started).count();
   log_->record({LogLevel::info,
@@ -220,7 +250,26 @@ Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, cons
         {LogLevel::info,
          "storage.migrated",
          {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
+  if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
   return result;
+}
+
+void Reconciler::queueIndexing(std::vector<IndexWork> work) {
+  // Short transactions, one per record, after the run has committed and published. A transcript
+  // applied in between has already written newer entries; those are never replaced by these.
+  RecordStore* store = store_.get();  // the queue runs this before the store goes
+  store->async([store, work = std::move(work)] {
+    bool written = false;
+    for (const auto& entry : work) {
+      store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+        auto replaced = RecordStoreIndex::replaceUnlessNewer(db, entry.id, entry.turns, entry.transcriptUpdatedAt);
+        if (!replaced) return std::unexpected(replaced.error());
+        written = written || *replaced;
+        return false;
+      });
+    }
+    if (written) store->publish();
+  });
 }
 
 void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->holdOff(ids); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "base/UUID.hpp"
 #include "core/Store/HoldOffs.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/RecordingStore.hpp"
 #include "core/Store/StoreLog.hpp"
 
@@ -47,9 +49,14 @@ class Reconciler final {
   Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
              std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts);
 
-  // Waits for the store queue; never call it from a store handler.
+  // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
+  // the store queue too: it waits for the runs it queued.
+  ~Reconciler();
   Outcome reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
                     const std::string& userName, bool markdownCopyOn);
+  // The same run, queued: returns at once and hands the outcome to `done` on the store queue.
+  void reconcileLater(RecordingStore::Scan scan, std::optional<base::UUID> active, std::string userName,
+                      bool markdownCopyOn, std::function<void(const Outcome&)> done);
 
   // Hold-offs: every hold is matched by exactly one release of the same records.
   void holdOff(const std::vector<base::UUID>& ids);
@@ -63,6 +70,15 @@ class Reconciler final {
 
  private:
   struct Run;
+  // One record's index entries, built inside a run and written after it.
+  struct IndexWork {
+    base::UUID id;
+    std::vector<RecordStoreIndex::Turn> turns;
+    marlowgate::Timestamp transcriptUpdatedAt;
+  };
+  void queueIndexing(std::vector<IndexWork> work);
+  Outcome reconcileOnQueue(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                           const std::string& userName, bool markdownCopyOn);
 
   std::shared_ptr<RecordStore> store_;
   std::shared_ptr<StoreLog> log_;

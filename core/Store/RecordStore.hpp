@@ -26,7 +26,9 @@
 #include "core/Store/RecordPersonLink.hpp"
 #include "core/Store/RecordReceived.hpp"
 #include "core/Store/RecordStoreCounts.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/RecordStoreSchema.hpp"
+#include "core/Store/RecordStoreSearch.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/Store/SQLCondition.hpp"
@@ -138,6 +140,21 @@ class RecordStore final {
   std::vector<RecordPersonLink> links(const base::UUID& recordID);
   std::vector<RecordPersonLink> allLinks();
   std::vector<ImageRow> images(const base::UUID& recordID);
+
+  // ---- the full-text index and search (RecordStoreSearch.cpp)
+  using IndexTurn = RecordStoreIndex::Turn;
+  // Lines said in live records matching every word of `text`, latest recording first; bounded.
+  std::vector<SearchHit> search(const std::string& text, std::int64_t limit = RecordStoreSearch::hitLimit);
+  // Replaces a record's entries in a transaction of its own; publishes nothing.
+  Outcome indexTranscript(const base::UUID& recordID, const std::vector<IndexTurn>& entries,
+                          const marlowgate::Timestamp& transcriptUpdatedAt);
+  // Live records whose entries are missing or older than their transcript, in list order.
+  std::vector<RecordRow> recordsNeedingIndex();
+
+  // For work that belongs on the store queue (reconciliation): `async` returns at once, `sync`
+  // waits and must not be called from the queue.
+  void async(std::function<void()> work);
+  void sync(const std::function<void()>& work);
 
   // ---- the rebuilt notice
   std::optional<RecordStoreSnapshot::Notice> notice();

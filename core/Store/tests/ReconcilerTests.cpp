@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 
 #include "core/Store/OwnWrites.hpp"
@@ -235,6 +236,98 @@ TEST_F(ReconcilerTest, FailingRunStoresNothing) {
   EXPECT_EQ(*value("SELECT lastReconciledAt FROM store")->text(), lastBefore);
   EXPECT_EQ(log_->count("storage.store_write_failed"), 1);
   EXPECT_EQ(log_->count("storage.reconciled"), 2);
+}
+
+// A completed transcription whose transcript, updated at `updated`, has voice 1 say `words`.
+TranscriptionState transcribed(int record, std::int64_t updated, const std::string& words) {
+  TranscriptionResult result;
+  result.id = uuid(500 + record);
+  result.recordingID = uuid(record);
+  result.updatedAt = at(updated);
+  result.state = TranscriptionResult::State::complete;
+  Transcript transcript;
+  transcript.id = uuid(600 + record);
+  transcript.recordingID = uuid(record);
+  transcript.updatedAt = at(updated);
+  Transcript::Voice voice;
+  voice.id = uuid(650);
+  voice.number = 1;
+  transcript.voices = {voice};
+  transcript.turns = {{uuid(650), marlowgate::Seconds(3), marlowgate::Seconds(5), words}};
+  return {TranscriptionState::Complete{result, transcript}};
+}
+
+TEST_F(ReconcilerTest, NewerTranscriptsAreIndexedAfterTheRunWithASecondSnapshot) {
+  int snapshots = 0;
+  store_->onChange([&](const RecordStoreSnapshot&) { ++snapshots; });
+  put(1, "One");
+  put(2, "Two");
+  auto s = scan();
+  s.states[uuid(1)] = transcribed(1, 400, "the budget talk");
+
+  auto first = reconcile(s);
+  store_->waitForWrites();
+  EXPECT_EQ(first.toIndex, 1);
+  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(store_->search("budget"), (std::vector<SearchHit>{{uuid(1), 3}}));
+  EXPECT_EQ(row(1).indexedAt, at(400));
+
+  // Unchanged: nothing is queued, one snapshot.
+  EXPECT_EQ(reconcile(s).toIndex, 0);
+  store_->waitForWrites();
+  EXPECT_EQ(snapshots, 3);
+
+  s.states[uuid(1)] = transcribed(1, 401, "the forecast talk");
+  EXPECT_EQ(reconcile(s).toIndex, 1);
+  store_->waitForWrites();
+  EXPECT_TRUE(store_->search("budget").empty());
+  EXPECT_EQ(store_->search("forecast").size(), 1u);
+}
+
+TEST_F(ReconcilerTest, QueuedEntriesNeverReplaceThoseOfATranscriptAppliedMeanwhile) {
+  put(1, "One");
+  auto s = scan();
+  s.states[uuid(1)] = transcribed(1, 400, "the budget talk");
+
+  // Hold the store queue so that a newer transcript is applied between the run and its index work.
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  store_->async([opened] { opened.wait(); });
+  std::optional<Reconciler::Outcome> outcome;
+  reconciler_->reconcileLater(s, std::nullopt, "Ada", false, [&](const Reconciler::Outcome& o) { outcome = o; });
+  store_->async([&] {
+    store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordStoreIndex::replace(db, uuid(1), {{1, "voice:1", "the newest words"}}, at(600)); !done)
+        return std::unexpected(done.error());
+      return false;
+    });
+  });
+  gate.set_value();
+  store_->waitForWrites();  // the run has queued its index work by now
+  store_->waitForWrites();
+
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->toIndex, 1);
+  EXPECT_EQ(store_->search("newest").size(), 1u);
+  EXPECT_TRUE(store_->search("budget").empty());
+  EXPECT_EQ(row(1).indexedAt, at(600));
+}
+
+TEST_F(ReconcilerTest, ImagesOfTheDetailsGetRowsAndARemovedOneATombstone) {
+  put(1, "One");
+  RecordingDetails::Image image;
+  image.id = uuid(800);
+  image.fileName = "a.png";
+  image.createdAt = at(5);
+  folders_["record-1"].images = {image};
+  reconcile(scan());
+  ASSERT_EQ(store_->images(uuid(1)).size(), 1u);
+  EXPECT_EQ(store_->images(uuid(1))[0].fileName, "a.png");
+
+  folders_["record-1"].images.clear();
+  reconcile(scan());
+  EXPECT_TRUE(store_->images(uuid(1)).empty());
+  EXPECT_TRUE(value("SELECT deletedAt FROM images WHERE id = ?", {stored::id(uuid(800))})->text());
 }
 
 TEST(HoldOffsTest, HoldsReleasesAndStamps) {

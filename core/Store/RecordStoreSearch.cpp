@@ -1,0 +1,95 @@
+#include "core/Store/RecordStoreSearch.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
+#include "core/Store/StoredValues.hpp"
+
+namespace tallowmere {
+
+std::vector<std::string> RecordStoreSearch::terms(std::string_view text) {
+  std::vector<std::string> out;
+  std::string current;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t at = 0; at < length;) {
+    const std::int32_t start = at;
+    UChar32 c;
+    U8_NEXT(bytes, at, length, c);
+    // A broken byte sequence is kept as it is: it cannot be white space.
+    if (c >= 0 && u_isUWhiteSpace(c)) {
+      if (!current.empty()) out.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+    }
+  }
+  if (!current.empty()) out.push_back(std::move(current));
+  return out;
+}
+
+std::string RecordStoreSearch::matchExpression(const std::vector<std::string>& terms) {
+  // A quoted string is a phrase of the tokens it holds; a doubled quote is a quote character,
+  // which the tokenizer then treats as a separator. Nothing else is special inside the quotes.
+  std::string phrases;
+  for (const auto& term : terms) {
+    if (!phrases.empty()) phrases += ' ';
+    phrases += '"';
+    for (char c : term) {
+      if (c == '"') phrases += '"';
+      phrases += c;
+    }
+    phrases += '"';
+  }
+  return "text : (" + phrases + ")";
+}
+
+std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_view text, std::int64_t limit) {
+  const auto words = terms(text);
+  if (words.empty() || limit <= 0) return {};
+  auto rows = db.rows(
+      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex JOIN records ON records.id = turnIndex.recordID "
+      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL "
+      "ORDER BY records.startedAtMilliseconds DESC, turnIndex.start LIMIT ?",
+      {SQLValue(matchExpression(words)), SQLValue(limit)});
+  if (!rows) return {};
+  std::vector<SearchHit> hits;
+  hits.reserve(rows->size());
+  for (const auto& row : *rows) {
+    auto id = stored::readID(row[0]);
+    auto start = stored::readSeconds(row[1]);
+    if (id && start) hits.push_back({*id, *start});
+  }
+  return hits;
+}
+
+// ---- the store's search operations
+
+std::vector<SearchHit> RecordStore::search(const std::string& text, std::int64_t limit) {
+  if (RecordStoreSearch::terms(text).empty()) return {};
+  return onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
+}
+
+RecordStore::Outcome RecordStore::indexTranscript(const base::UUID& recordID,
+                                                  const std::vector<RecordStoreIndex::Turn>& entries,
+                                                  const marlowgate::Timestamp& transcriptUpdatedAt) {
+  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto done = RecordStoreIndex::replace(db, recordID, entries, transcriptUpdatedAt); !done)
+      return std::unexpected(done.error());
+    return false;  // the library's lists do not show the index
+  });
+}
+
+std::vector<RecordRow> RecordStore::recordsNeedingIndex() {
+  auto live = records();
+  std::erase_if(live, [](const RecordRow& row) { return !RecordStoreIndex::needsEntries(row); });
+  return live;
+}
+
+void RecordStore::async(std::function<void()> work) { queue_.async(std::move(work)); }
+
+void RecordStore::sync(const std::function<void()>& work) { queue_.sync(work); }
+
+}  // namespace tallowmere

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStoreSearch.hpp"
+#include "core/Store/StoredValues.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+using Turn = RecordStoreIndex::Turn;
+
+class SearchTest : public StoreFixture {
+ protected:
+  // A live record started at `start`, whose index holds `lines` (speaker "voice:1").
+  void recordWith(int n, marlowgate::Timestamp start, const std::vector<std::pair<double, std::string>>& lines) {
+    auto row = recordRow(n, 0);
+    row.startedAt = start;
+    ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      return false;
+    }),
+              RecordStore::Outcome::done);
+    std::vector<Turn> turns;
+    for (const auto& [startSeconds, text] : lines) turns.push_back({startSeconds, "voice:1", text});
+    ASSERT_EQ(store_->indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
+  }
+  std::vector<double> startsFound(const std::string& text) {
+    std::vector<double> starts;
+    for (const auto& hit : store_->search(text)) starts.push_back(hit.start);
+    return starts;
+  }
+};
+
+TEST_F(SearchTest, EveryWordMustBeSaidInTheLineAsAWholeTokenAndNothingTypedIsQuerySyntax) {
+  recordWith(1, at(1000),
+             {{1, "The budget is final"},
+              {2, "Un café à Zürich"},
+              {3, "cats and dogs"},
+              {4, "She said \"hello\" twice"},
+              {5, "rate: 5*3 (approx)"}});
+  struct Case {
+    const char* typed;
+    std::vector<double> starts;
+  };
+  const std::vector<Case> cases{
+      // case and accents do not matter
+      {"BUDGET", {1}},
+      {"cafe zurich", {2}},
+      {"CAFÉ", {2}},
+      // every word, in any order, in one line
+      {"final budget", {1}},
+      {"budget dogs", {}},
+      // whole tokens only: no prefixes, stars are not wildcards
+      {"budg", {}},
+      {"budg*", {}},
+      // quotes never break the query; inside a word they only separate tokens
+      {"\"hello\"", {4}},
+      {"hello\"", {4}},
+      {"\"", {}},
+      {"said\"hello", {4}},
+      // operators are words like any other
+      {"budget OR dogs", {}},
+      {"cats AND dogs", {3}},
+      {"NOT dogs", {}},
+      {"NEAR(cats dogs)", {}},
+      {"(approx)", {5}},
+      {"rate:", {5}},
+      {"text:budget", {}},
+      {"^budget", {1}},
+      {"-dogs", {3}},
+      {"{speaker}:voice", {}},
+      // the speaker key is not something said
+      {"voice", {}},
+      {"1", {}},
+      // nothing to search for
+      {" \t\n", {}},
+      {"\u00A0\u3000", {}},
+      // Unicode white space separates words
+      {"budget\u00A0final", {1}},
+      {"cats\u2028dogs", {3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(startsFound(c.typed), c.starts) << c.typed;
+}
+
+TEST_F(SearchTest, LatestRecordingFirstByTheMomentNotItsTextThenLinesByStartAndBounded) {
+  // Record 1 began an hour after record 2, but its local time reads earlier (UTC-10 against
+  // UTC+14): text order would put it last.
+  recordWith(1, at(10'000 + 3600, -36000), {{9, "agenda item"}, {2, "the agenda"}});
+  recordWith(2, at(10'000, 50400), {{1, "agenda first"}, {7, "agenda again"}});
+  recordWith(3, at(500), {{4, "agenda old"}});
+  recordWith(4, at(20'000), {{1, "agenda of a discarded recording"}});
+  exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
+
+  const std::vector<SearchHit> all{{uuid(1), 2}, {uuid(1), 9}, {uuid(2), 1}, {uuid(2), 7}, {uuid(3), 4}};
+  EXPECT_EQ(store_->search("agenda"), all);
+  EXPECT_EQ(store_->search("agenda", 3), std::vector<SearchHit>(all.begin(), all.begin() + 3));
+  EXPECT_TRUE(store_->search("discarded").empty());
+}
+
+TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
+  EXPECT_EQ(RecordStoreSearch::terms(" a\tb\n\nc\u00A0d "), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(RecordStoreSearch::matchExpression({"say", "\"hi\"", "a*"}), "text : (\"say\" \"\"\"hi\"\"\" \"a*\")");
+}
+
+}  // namespace
+}  // namespace tallowmere::testing
