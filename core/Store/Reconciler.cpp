@@ -114,6 +114,12 @@ struct Reconciler::Run {
       ++outcome.foundAgain;
     } else {
       ++outcome.refreshed;
+      // A row whose folder says nothing new keeps its stamps: rewriting it would only make the
+      // row look changed to everything that follows update times.
+      auto same = row;
+      same.updatedAt = old.updatedAt;
+      same.deviceID = old.deviceID;
+      if (same == old) return follow(db, row, in);
     }
     TRY(RecordRows::updateRecord(db, row));
     return follow(db, row, in);

@@ -238,6 +238,30 @@ TEST_F(ReconcilerTest, FailingRunStoresNothing) {
   EXPECT_EQ(log_->count("storage.reconciled"), 2);
 }
 
+TEST_F(ReconcilerTest, UnchangedFoldersLeaveTheirRowsUnwritten) {
+  put(1, "One", RecordingDetails::State::finished, {"Ada"});
+  put(2, "Two");
+  reconcile(scan());
+  const auto before = store_->allRecords();
+  const auto changesBefore = value("SELECT total_changes()");
+
+  clock_->advance(std::chrono::seconds(60));
+  auto again = reconcile(scan());
+  EXPECT_EQ(again.refreshed, 2);
+  EXPECT_EQ(store_->allRecords(), before);
+  // Only the store row's reconciliation time was written.
+  EXPECT_EQ(
+      stored::readWhole(*value("SELECT total_changes()")).value_or(0) - stored::readWhole(*changesBefore).value_or(0),
+      1);
+
+  put(2, "Two, renamed");
+  clock_->advance(std::chrono::seconds(60));
+  reconcile(scan());
+  EXPECT_EQ(row(1).updatedAt, before[0].id == uuid(1) ? before[0].updatedAt : before[1].updatedAt);
+  EXPECT_EQ(row(2).title, "Two, renamed");
+  EXPECT_GT(row(2).updatedAt.millisecondsSince1970, row(1).updatedAt.millisecondsSince1970);
+}
+
 // A completed transcription whose transcript, updated at `updated`, has voice 1 say `words`.
 TranscriptionState transcribed(int record, std::int64_t updated, const std::string& words) {
   TranscriptionResult result;
