@@ -1,0 +1,270 @@
+// The record store's search and reconciliation at library size, each beside the plain SQLite work
+// on the same file through the sqlite3 C API:
+// - search over 500,000 indexed lines (5,000 records of 100 lines), file kept at
+//   /tmp/tallowmere-search-bench/record-store.sqlite;
+// - reconciling a scan of 5,000 unchanged records (two attendees each), file kept at
+//   /tmp/tallowmere-reconcile-bench/record-store.sqlite. The "changes" counter is the number of
+//   rows a run wrote: an unchanged library must cost one (the store row's reconciliation time).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "core/Store/OwnWrites.hpp"
+#include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
+#include "core/Store/RecordStoreSearch.hpp"
+#include "core/Store/StoredValues.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+class QuietLog final : public StoreLog {
+ public:
+  void record(const StoreLogLine&) override {}
+};
+
+base::UUID numberedID(int kind, int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08d-0000-4000-8000-%012d", kind, n);
+  return *base::UUID::fromText(text);
+}
+
+const base::UUID device = numberedID(9, 1);
+constexpr int records = 5000;
+constexpr int linesPerRecord = 100;
+
+std::shared_ptr<RecordStore> openFresh(const std::filesystem::path& folder) {
+  std::filesystem::remove_all(folder);
+  auto opening = RecordStore::open(folder / "record-store.sqlite", device, std::make_shared<QuietLog>(),
+                                   std::make_shared<base::SystemClock>());
+  return std::get<RecordStore::Ready>(opening).store;
+}
+
+// ---- search
+
+// A small fixed vocabulary of made-up words, drawn with a skew so that some words are common.
+struct Words {
+  std::vector<std::string> vocabulary;
+  std::uint64_t seed = 12345;
+  Words() {
+    const char* syllables[] = {"ka", "lo", "mi", "ren", "to", "sa", "vel", "du", "an", "or", "pe", "qui"};
+    for (int a = 0; a < 12; ++a)
+      for (int b = 0; b < 12; ++b)
+        for (int c = 0; c < 12; ++c) vocabulary.push_back(std::string(syllables[a]) + syllables[b] + syllables[c]);
+  }
+  std::uint64_t next() {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 33;
+  }
+  // Line n of record r: "the", eleven skewed words, and the marked words of the benchmark.
+  std::string line(int r, int n) {
+    std::string text = "the";
+    for (int i = 0; i < 11; ++i) {
+      const auto a = next() % vocabulary.size();
+      const auto b = next() % vocabulary.size();
+      text += ' ';
+      text += vocabulary[std::min(a, b) % 200 == 0 ? a : std::min(a, b)];
+    }
+    if ((r * linesPerRecord + n) % 50 == 0) text += " budget";             // 10,000 lines
+    if ((r * linesPerRecord + n) % 45 == 0) text += " forecast";           // about 11,000 lines
+    if ((r * linesPerRecord + n) % 25'000 == 7) text += " Zanzibar café";  // 20 lines
+    return text;
+  }
+};
+
+const std::filesystem::path& searchFile() {
+  static const std::filesystem::path file = [] {
+    const auto folder = std::filesystem::path("/tmp/tallowmere-search-bench");
+    auto store = openFresh(folder);
+    Words words;
+    store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      for (int r = 0; r < records; ++r) {
+        RecordRow row;
+        row.id = numberedID(1, r);
+        row.createdAt = row.updatedAt = marlowgate::Timestamp{1'700'000'000'000, 3600};
+        row.deviceID = device;
+        row.folderPath = "/home/ada/Recordings/" + std::to_string(r);
+        row.title = "Meeting " + std::to_string(r);
+        row.startedAt = marlowgate::Timestamp{1'700'000'000'000 + r * 3'600'000LL, 3600};
+        row.state = RecordRow::State::transcribed;
+        row.detailsUpdatedAt = row.updatedAt;
+        if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+        std::vector<RecordStoreIndex::Turn> turns;
+        for (int n = 0; n < linesPerRecord; ++n)
+          turns.push_back({n * 12.5, "voice:" + std::to_string(n % 4), words.line(r, n)});
+        if (auto done = RecordStoreIndex::replace(db, row.id, turns, row.updatedAt); !done)
+          return std::unexpected(done.error());
+      }
+      return false;
+    });
+    return folder / "record-store.sqlite";
+  }();
+  return file;
+}
+
+std::shared_ptr<RecordStore> searchStore() {
+  static std::shared_ptr<RecordStore> store = [] {
+    const auto& file = searchFile();
+    auto opening = RecordStore::open(file, device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
+    return std::get<RecordStore::Ready>(opening).store;
+  }();
+  return store;
+}
+
+const char* const queries[] = {"zanzibar", "budget", "budget forecast", "the"};
+
+// The store's search: the text split and quoted, the query run on the store queue, hits decoded.
+void storeSearch(benchmark::State& state) {
+  auto store = searchStore();
+  const std::string text = queries[state.range(0)];
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    hits = store->search(text).size();
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetLabel(text);
+  state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same statement and match expression on the same file, straight through the C API.
+void plainSQLiteSearch(benchmark::State& state) {
+  searchStore();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(searchFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const std::string expression = RecordStoreSearch::matchExpression(RecordStoreSearch::terms(queries[state.range(0)]));
+  const char* sql =
+      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex JOIN records ON records.id = turnIndex.recordID "
+      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL "
+      "ORDER BY records.startedAtMilliseconds DESC, turnIndex.start LIMIT ?";
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, expression.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, 2, RecordStoreSearch::hitLimit);
+    hits = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+      benchmark::DoNotOptimize(sqlite3_column_double(statement, 1));
+      ++hits;
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  state.SetLabel(queries[state.range(0)]);
+  state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(plainSQLiteSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// ---- reconciling an unchanged library
+
+struct Library {
+  std::shared_ptr<RecordStore> store;
+  base::SystemClock clock;
+  OwnWrites ownWrites{clock};
+  TranscriptStore transcripts{ownWrites, clock};
+  std::unique_ptr<Reconciler> reconciler;
+  RecordingStore::Scan scan;
+};
+
+Library& library() {
+  static Library* made = [] {
+    auto* l = new Library;
+    const auto folder = std::filesystem::path("/tmp/tallowmere-reconcile-bench");
+    l->store = openFresh(folder);
+    l->reconciler = std::make_unique<Reconciler>(l->store, std::make_shared<QuietLog>(),
+                                                 std::make_shared<base::SystemClock>(), l->transcripts);
+    const auto recordings = folder / "Recordings";
+    l->scan.lookedIn = {{recordings, true}};
+    for (int r = 0; r < records; ++r) {
+      RecordingDetails d;
+      d.id = numberedID(1, r);
+      d.createdAt = d.updatedAt = marlowgate::Timestamp{1'700'000'000'000, 3600};
+      d.startedAt = marlowgate::Timestamp{1'700'000'000'000 + r * 3'600'000LL, 3600};
+      d.state = RecordingDetails::State::finished;
+      d.endReason = RecordingDetails::EndReason::finished;
+      d.length = marlowgate::Seconds(1800);
+      d.title = "Meeting " + std::to_string(r);
+      for (int a = 0; a < 2; ++a)
+        d.attendees.push_back({numberedID(3, r * 2 + a), d.createdAt, d.createdAt, std::nullopt,
+                               "Person " + std::to_string((r * 7 + a) % 2000)});
+      l->scan.recordings.push_back({FoundRecording::Readable{d, recordings / std::to_string(r)}});
+      l->scan.audioPresent[d.id] = true;
+    }
+    l->reconciler->reconcile(l->scan, std::nullopt, "Ada", false);  // adopts everything once
+    return l;
+  }();
+  return *made;
+}
+
+std::int64_t totalChanges(RecordStore& store) {
+  std::int64_t changes = 0;
+  store.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto value = db.scalar("SELECT total_changes()"); value && *value)
+      changes = stored::readWhole(**value).value_or(0);
+    return false;
+  });
+  return changes;
+}
+
+void reconcileUnchangedLibrary(benchmark::State& state) {
+  auto& l = library();
+  std::int64_t written = 0;
+  for (auto _ : state) {
+    const auto before = totalChanges(*l.store);
+    auto outcome = l.reconciler->reconcile(l.scan, std::nullopt, "Ada", false);
+    benchmark::DoNotOptimize(outcome);
+    written = totalChanges(*l.store) - before;
+  }
+  state.counters["changes"] = static_cast<double>(written);
+}
+BENCHMARK(reconcileUnchangedLibrary)->Unit(benchmark::kMillisecond);
+
+// The reads an unchanged run cannot do without, on the same file: every records row, each
+// record's live attendee links and image rows, the people of each attendee's key, and the one
+// write of the reconciliation time, in one transaction.
+void plainSQLiteReconcileReads(benchmark::State& state) {
+  auto& l = library();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(l.store->url().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  auto each = [&](const char* sql, const std::vector<std::string>& values) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      for (int c = 0; c < sqlite3_column_count(statement); ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+    sqlite3_finalize(statement);
+  };
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    each("SELECT * FROM records WHERE 1 ORDER BY startedAtMilliseconds DESC, id", {});
+    for (const auto& found : l.scan.recordings) {
+      const auto& d = found.readable()->details;
+      const auto id = d.id.text();
+      each("SELECT * FROM recordPeople WHERE recordID = ? AND role = 'attendee' AND deletedAt IS NULL ORDER BY rowid",
+           {id});
+      for (const auto& a : d.attendees)
+        each("SELECT * FROM people WHERE nameKey = ? AND deletedAt IS NULL ORDER BY nameKey, id",
+             {"person " + a.name.substr(7)});
+      each("SELECT * FROM images WHERE recordID = ? ORDER BY time IS NULL, time, createdAt, id", {id});
+    }
+    each("UPDATE store SET lastReconciledAt = ?", {"2026-12-16T23:00:00.000+00:00"});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(plainSQLiteReconcileReads)->Unit(benchmark::kMillisecond);
+
+}  // namespace
