@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "core/Store/ReceivedBlock.hpp"
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStoreImages.hpp"
@@ -131,6 +132,7 @@ struct Reconciler::Run {
     const auto& state = in.state;
     TRY(RecordStoreSpeakers{deviceID}.syncLinks(db, row, details, state, in.old, userName, now));
     TRY(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
+    TRY(owner.store_->syncReceived(details.id, receivedBlock(details), db));
     auto transcript = state ? state->transcript() : std::nullopt;
     if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
     auto people = RecordRows::readPeople(db, "deletedAt IS NULL");

@@ -337,7 +337,7 @@ TEST_F(ReconcilerTest, QueuedEntriesNeverReplaceThoseOfATranscriptAppliedMeanwhi
   EXPECT_EQ(row(1).indexedAt, at(600));
 }
 
-TEST_F(ReconcilerTest, ImagesOfTheDetailsGetRowsAndARemovedOneATombstone) {
+TEST_F(ReconcilerTest, ImagesAndReceivedColumnsFollowTheDetails) {
   put(1, "One");
   RecordingDetails::Image image;
   image.id = uuid(800);
@@ -349,7 +349,11 @@ TEST_F(ReconcilerTest, ImagesOfTheDetailsGetRowsAndARemovedOneATombstone) {
   EXPECT_EQ(store_->images(uuid(1))[0].fileName, "a.png");
 
   folders_["record-1"].images.clear();
+  folders_["record-1"].received =
+      RecordingDetails::Received{"Grace", at(7), RecordingDetails::Received::How::ongoing, uuid(900), uuid(901)};
   reconcile(scan());
+  EXPECT_EQ(store_->received(uuid(1)),
+            (RecordReceived{uuid(900), uuid(901), at(7), ReceivedHow::ongoing, std::string("Grace")}));
   EXPECT_TRUE(store_->images(uuid(1)).empty());
   EXPECT_TRUE(value("SELECT deletedAt FROM images WHERE id = ?", {stored::id(uuid(800))})->text());
 }
