@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/Clock.hpp"
+#include "base/Locked.hpp"
+#include "base/UUID.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Transcript/Transcript.hpp"
+#include "core/Transcription/TranscriptionResult.hpp"
+
+namespace tallowmere {
+
+class OwnWrites;
+class TranscriptStore;
+
+// Brings one record's row up to date right after the program writes one of its files, without
+// waiting for a folder scan: details keep the row, attendee links, images and received columns in
+// step; a working result moves the transcription state; a named transcript also replaces the
+// record's full-text entries. A title or attendee change of a record with a Markdown copy, and
+// every transcript write, is handed to the store's edit handler.
+class RecordFileApplier final {
+ public:
+  // A written record file with the folder it lies in.
+  struct FileChange {
+    struct Details {
+      RecordingDetails details;
+      std::filesystem::path folder;
+    };
+    struct Result {
+      TranscriptionResult result;
+      std::filesystem::path folder;
+    };
+    struct TranscriptFile {
+      Transcript transcript;
+      std::filesystem::path folder;
+    };
+    std::variant<Details, Result, TranscriptFile> value;
+
+    const std::filesystem::path& folder() const;
+    base::UUID recordID() const;
+    // "details.json", "transcription.json" or "record-transcript.json".
+    std::string fileName() const;
+  };
+
+  RecordFileApplier(std::shared_ptr<RecordStore> store, OwnWrites& ownWrites, std::shared_ptr<const base::Clock> clock,
+                    const TranscriptStore& transcripts);
+  // Waits for the work it queued; not from the store queue.
+  ~RecordFileApplier();
+
+  // From any thread, right after the write: notes the write as the program's own and queues its
+  // application. Details written again before the queue reaches the first are applied once, newest.
+  void recordFileWritten(FileChange change, std::optional<RecordStore::Edit> edit);
+  // The same without noting or folding; waits until the file is applied. Not from the store queue.
+  void applyFileWritten(const FileChange& change, std::optional<RecordStore::Edit> edit);
+
+  // "id:name" of the present attendees, one a line: equal texts, equal attendee lists.
+  static std::string attendeeSignature(const RecordingDetails& details);
+
+ private:
+  void applyOnQueue(const FileChange& change, std::optional<RecordStore::Edit> edit);
+
+  std::shared_ptr<RecordStore> store_;
+  OwnWrites& ownWrites_;
+  std::shared_ptr<const base::Clock> clock_;
+  const TranscriptStore& transcripts_;
+  base::Locked<std::map<base::UUID, FileChange>> pendingDetails_;
+  std::map<base::UUID, std::string> syncedAttendees_;  // only on the store queue
+};
+
+}  // namespace tallowmere
