@@ -11,9 +11,7 @@ namespace tallowmere {
 inline std::optional<RecordReceived> receivedBlock(const RecordingDetails& details) {
   if (!details.received) return std::nullopt;
   const auto& r = *details.received;
-  return RecordReceived{r.shareID, r.fromAccountID, r.sharedAt,
-                        r.how == RecordingDetails::Received::How::ongoing ? ReceivedHow::ongoing : ReceivedHow::link,
-                        r.from};
+  return RecordReceived{r.shareID, r.fromAccountID, r.sharedAt, r.how, r.from};
 }
 
 }  // namespace tallowmere

@@ -200,7 +200,7 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
     const auto kept = row;
     row.title = details.title;
     row.startedAt = details.startedAt;
-    row.source = details.source == RecordingDetails::Origin::file ? RecordOrigin::file : RecordOrigin::recorded;
+    row.source = details.source;
     row.hasVideo = details.screen && !details.screen->removedAt;
     row.hasCameraVideo = details.camera && !details.camera->removedAt;
     row.imageCount = static_cast<std::int64_t>(details.images.size());

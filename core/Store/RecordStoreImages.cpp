@@ -8,27 +8,6 @@
 
 namespace tallowmere {
 
-namespace {
-
-ImageKind kindOf(RecordingDetails::Image::Kind kind) {
-  using K = RecordingDetails::Image::Kind;
-  switch (kind) {
-    case K::screenshot:
-      return ImageKind::screenshot;
-    case K::photo:
-      return ImageKind::photo;
-    case K::dropped:
-      return ImageKind::dropped;
-    case K::still:
-      return ImageKind::still;
-    case K::attendees:
-      return ImageKind::attendees;
-  }
-  return ImageKind::screenshot;
-}
-
-}  // namespace
-
 ImageRow RecordStoreImages::wanted(const base::UUID& recordID, const RecordingDetails::Image& image,
                                    const marlowgate::Timestamp& createdAt, const marlowgate::Timestamp& at,
                                    const base::UUID& deviceID) {
@@ -38,7 +17,7 @@ ImageRow RecordStoreImages::wanted(const base::UUID& recordID, const RecordingDe
   row.updatedAt = at;
   row.deviceID = deviceID;
   row.recordID = recordID;
-  row.kind = kindOf(image.kind);
+  row.kind = image.kind;
   row.fileName = image.fileName;
   if (image.time) row.time = image.time->value;
   row.bytes = image.bytes;
