@@ -63,6 +63,49 @@ TEST_F(AppModelTest, OneFolderTakesTheNewNameOnlyWhereItStandsForThePerson) {
       << "a folder without details stays marked";
 }
 
+TEST_F(AppModelTest, TheUsersVoiceIsRenamedByANewEntryAndTheOldOneWithdrawn) {
+  launch();
+  const auto me = base::UUID::random();
+  const auto user = base::UUID::random();
+  const auto folder = root / "record";
+  fs::create_directories(folder);
+  const auto userID = model->environment().identifiers.userID;
+  const auto d = details(me, base::UUID::random());
+  ASSERT_TRUE(DetailsStore::write(d, folder, userID));
+  Transcript transcript;
+  transcript.id = base::UUID::random();
+  transcript.createdAt = transcript.updatedAt = d.startedAt;
+  transcript.recordingID = d.id;
+  transcript.resultID = base::UUID::random();
+  transcript.run.startedAt = d.startedAt;
+  transcript.run.completedAt = d.startedAt;
+  const auto mine = base::UUID::random();
+  const auto theirs = base::UUID::random();
+  transcript.voices = {{mine, 1, false, {}, marlowgate::Seconds(10)}, {theirs, 2, false, {}, marlowgate::Seconds(5)}};
+  transcript.names = {
+      {base::UUID::random(), d.startedAt, d.startedAt, std::nullopt, mine, "Me Before", false, user},
+      {base::UUID::random(), d.startedAt, d.startedAt, std::nullopt, theirs, "Bo", false, std::nullopt}};
+  OwnWrites ownWrites(*clock);
+  TranscriptStore transcripts(ownWrites, *clock);
+  ASSERT_TRUE(transcripts.write(transcript, folder, userID));
+
+  const auto now = marlowgate::Timestamp::inLocalZone(clock->now() + std::chrono::hours(1));
+  ASSERT_TRUE(
+      AppModel::rewriteUserName(folder, user, {me}, "Me Now", userID, transcripts, *model->environment().log, now));
+  auto read = transcripts.read(folder);
+  ASSERT_TRUE(read);
+  std::vector<std::string> live;
+  for (const auto& entry : read->names)
+    if (entry.isLive()) live.push_back(entry.name);
+  EXPECT_EQ(live, (std::vector<std::string>{"Bo", "Me Now"}));
+  ASSERT_EQ(read->names.size(), 3u) << "naming never removes an entry";
+  EXPECT_EQ(read->names[0].deletedAt, now);
+  EXPECT_EQ(read->names[2].personID, user);
+  EXPECT_EQ(read->names[2].voiceID, mine);
+  EXPECT_EQ(read->updatedAt, now);
+  EXPECT_EQ(attendeeName(folder, me), "Me Now");
+}
+
 TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
   launch();
   const auto me = base::UUID::random();
