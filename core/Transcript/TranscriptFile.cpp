@@ -56,11 +56,14 @@ std::vector<std::string> charactersOf(std::string_view text) {
 
 // A control character anywhere in a character (a carriage return and line feed are one character)
 // would end up in a file name, where it breaks listings and shell use: the whole character goes.
+// Controls are C0, DEL and C1 (U+0080 to U+009F, in UTF-8 0xC2 followed by 0x80 to 0x9F).
 bool holdsControl(std::string_view character) {
-  return std::any_of(character.begin(), character.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte == 127;
-  });
+  for (std::size_t i = 0; i < character.size(); ++i) {
+    auto byte = static_cast<unsigned char>(character[i]);
+    if (byte < 32 || byte == 127) return true;
+    if (byte == 0xC2 && i + 1 < character.size() && static_cast<unsigned char>(character[i + 1]) <= 0x9F) return true;
+  }
+  return false;
 }
 
 std::string twoDigits(int n) { return (n > 9 ? "" : "0") + std::to_string(n); }

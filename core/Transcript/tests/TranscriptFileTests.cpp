@@ -31,6 +31,7 @@ TEST(TranscriptFile, TitlesBecomeSafeFileNames) {
        "c",
        "a b c"},
       {"other control characters become spaces", std::string("a\x01z", 3), "a z"},
+      {"C1 control characters become spaces", "a\u0085b\u009fc\u00a0d", "a b c\u00a0d"},
       {"a leading dot goes", ".hidden", "hidden"},
       {"only the first of two leading dots goes", "..x", ".x"},
       {"ends are trimmed, inner runs stay", " \t Team   sync \t", "Team   sync"},
@@ -135,6 +136,25 @@ TEST_F(TranscriptFileWriting, ATakenNameIsSkippedAndTheRendererGetsTheNewStem) {
   EXPECT_EQ(*base::files::readText(folder / "B - transcript.md"), "old");
   EXPECT_EQ(*base::files::readText(folder / *written), "# B (2)\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"B (2) - transcript.md", "B - transcript.md"}));
+}
+
+TEST_F(TranscriptFileWriting, ANameTakenWhileRenderingGoesToTheOtherWriter) {
+  // Another writer takes the bare name between the check and the move: its file stays as it is,
+  // and this write goes on to the next number with a fresh rendering.
+  std::vector<std::string> stems;
+  auto written = TranscriptFile::write(folder, "B", [&](const std::string& s) {
+    if (stems.empty()) {
+      EXPECT_TRUE(base::files::writeAtomically(folder / "B - transcript.md", std::string_view("other")));
+    }
+    stems.push_back(s);
+    return "# " + s + "\n";
+  });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, "B (2) - transcript.md");
+  EXPECT_EQ(stems, (std::vector<std::string>{"B", "B (2)"}));
+  EXPECT_EQ(*base::files::readText(folder / "B - transcript.md"), "other");
+  EXPECT_EQ(*base::files::readText(folder / *written), "# B (2)\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"B (2) - transcript.md", "B - transcript.md"})) << "no temporary file";
 }
 
 TEST_F(TranscriptFileWriting, AFolderOfTheNameCountsAsTaken) {
