@@ -168,7 +168,8 @@ std::expected<std::vector<std::string>, FolderFailure> assembleFolder(const std:
                                                                       const IsCancelled& isCancelled) {
   if (at.filename().empty()) return std::unexpected(FolderFailure::couldNotWrite);
   auto staging = StagingArea::besides(at);
-  if (!staging) return std::unexpected(FolderFailure::couldNotWrite);
+  // A full volume may already refuse the staging folder: that is told as such too.
+  if (!staging) return failed(staging.error());
   return assembleIn(staging->path(), transcript, files, images, at, isCancelled);
 }
 

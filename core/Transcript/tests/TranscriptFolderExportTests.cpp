@@ -359,4 +359,25 @@ TEST_F(FolderExport, AVolumeThatFillsUpIsReportedAsFull) {
   EXPECT_EQ(*status, 0) << "1-3 folder export, 4-6 single file, 7-9 transcript file";
 }
 
+// On a volume so full that even the staging folder cannot be made (its entries used up here).
+TEST_F(FolderExport, AVolumeTooFullForTheStagingFolderIsReportedAsFull) {
+  writeRecord(details());
+  fs::path volume = scratch / "volume";
+  fs::create_directories(volume);
+  auto status = testsupport::onSmallVolume(
+      volume, 1024 * 1024,
+      [&] {
+        for (int n = 0; std::ofstream(volume / std::to_string(n)); ++n) {
+        }
+        auto made = exportTo(volume / "out");
+        if (made) return 1;
+        if (made.error() != E::FolderFailure::notEnoughSpace) return 2;
+        if (fs::exists(volume / "out")) return 3;
+        return 0;
+      },
+      "nr_inodes=8");
+  if (!status) GTEST_SKIP() << "this machine cannot mount a small volume for the test";
+  EXPECT_EQ(*status, 0) << "1 exported, 2 another failure, 3 something at the destination";
+}
+
 }  // namespace
