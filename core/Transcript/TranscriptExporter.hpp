@@ -30,6 +30,10 @@ enum class Failure {
   couldNotRender,  // no PDF could be made: reported rather than written as an empty file
 };
 
+// The named page sizes, in points.
+inline constexpr PageSize a4 = TranscriptPdf::a4;
+inline constexpr PageSize letter = TranscriptPdf::letter;
+
 struct Read {
   TranscriptInput input;
   std::string stem;  // the record's base file name; heads the PDF and is its title

@@ -422,11 +422,11 @@ TEST_F(RecordExport, ExportsAsMarkdownAndPdf) {
   EXPECT_EQ(read->input.userName, "Sam");
 
   fs::path markdown = scratch.path() / "out.md";
-  ASSERT_TRUE(E::exportRecord(record, "Sam", ExportFormat::markdown, TranscriptPdf::a4, markdown, store));
+  ASSERT_TRUE(E::exportRecord(record, "Sam", ExportFormat::markdown, E::a4, markdown, store));
   EXPECT_EQ(*base::files::readText(markdown), TranscriptRenderer::render(read->input, read->stem));
 
   fs::path pdf = scratch.path() / "out.pdf";
-  ASSERT_TRUE(E::exportRecord(record, "Sam", ExportFormat::pdf, TranscriptPdf::letter, pdf, store));
+  ASSERT_TRUE(E::exportRecord(record, "Sam", ExportFormat::pdf, E::letter, pdf, store));
   auto info = run("pdfinfo " + quoted(pdf));
   ASSERT_TRUE(info);
   EXPECT_EQ(infoField(*info, "Title"), read->stem);
