@@ -125,6 +125,56 @@ TEST(DisplayLines, JoiningMakesOneLinePerRunOfOneSpeaker) {
   EXPECT_EQ(merged[0].turn()->voiceIDs, (std::vector<base::UUID>{voice(1), voice(2)}));
 }
 
+// Turn lines that open a run are marked "> "; a line that goes on a run is not.
+std::vector<std::string> describeRuns(const std::vector<DisplayLine>& lines) {
+  auto out = describeAll(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (auto turn = lines[i].turn(); turn && turn->opensRun) out[i] = "> " + out[i];
+  return out;
+}
+
+TEST(DisplayLines, ARunOfOneSpeakerEndsAtASilencePauseGapOrJoin) {
+  struct Case {
+    const char* name;
+    TranscriptInput input;
+    bool joined;
+    Lines expected;
+  };
+  auto with = [](TranscriptInput in, std::vector<RecordingDetails::Cut> cuts,
+                 std::vector<RecordingDetails::Join> joins) {
+    in.cuts = std::move(cuts);
+    in.joins = std::move(joins);
+    return in;
+  };
+  const Case cases[] = {
+      {"the same voice again goes on the run",
+       input({turn(1, 0, 5, "a"), turn(1, 6, 9, "b")}, 10),
+       false,
+       {"> turn 0 Speaker 1: a", "turn 6 Speaker 1: b"}},
+      {"a silence between turns of one voice opens a new run",
+       input({turn(1, 0, 5, "a"), turn(1, 30, 35, "b")}, 40),
+       false,
+       {"> turn 0 Speaker 1: a", "silence 5+25", "> turn 30 Speaker 1: b"}},
+      {"a pause between turns of one voice keeps them apart when joining",
+       with(input({turn(1, 0, 5, "a"), turn(1, 10, 15, "b")}, 20), {cut(7)}, {}),
+       true,
+       {"> turn 0 Speaker 1: a", "pause 7", "> turn 10 Speaker 1: b"}},
+      {"a join between turns of one voice keeps them apart when joining",
+       with(input({turn(1, 0, 5, "a"), turn(1, 10, 15, "b")}, 20), {}, {join(7, "Other")}),
+       true,
+       {"> turn 0 Speaker 1: a", "join 7", "> turn 10 Speaker 1: b"}},
+      {"a join inside a quiet stretch replaces the silence",
+       with(input({turn(1, 0, 5, "a"), turn(2, 60, 65, "b")}, 70), {}, {join(30, "Other")}),
+       false,
+       {"> turn 0 Speaker 1: a", "join 30", "> turn 60 Speaker 2: b"}},
+      {"a turn ending early still counts the pause its predecessor showed before it",
+       with(input({turn(1, 90, 120, "long"), turn(1, 95, 99, "short")}, 200), {cut(100)}, {}),
+       true,
+       {"silence 0+90", "pause 100", "> turn 90 Speaker 1: long short", "silence 120+80"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describeRuns(R::wordLines(c.input, c.joined)), c.expected) << c.name;
+}
+
 TEST(DisplayLines, SegmentsKeepSourcePositionsAndNeverRunBackwards) {
   // The empty turn makes no line but keeps its place in the positions; the turn ending before it
   // starts does not pull the end of speech back from 50 s, so 50 to 70 is a silence.
