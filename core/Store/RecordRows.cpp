@@ -290,6 +290,9 @@ SQLResult<RecordRows::Read<Row>> read(SQLiteConnection& db, const std::string& s
   sql += " ORDER BY ";
   sql += order;
   RecordRows::Read<Row> answer;
+  // A library's worth of rows grown one by one is copied and its memory touched afresh many times
+  // over; the last read of the same statement is a good guess of the size.
+  answer.rows.reserve(db.rowsLastRead(sql));
   auto done = db.each(sql, values, [&](const SQLiteRow& row) {
     if (auto decoded = decode(row))
       answer.rows.push_back(std::move(*decoded));
@@ -297,6 +300,7 @@ SQLResult<RecordRows::Read<Row>> read(SQLiteConnection& db, const std::string& s
       answer.refused.push_back(stored::readText(row[id]).value_or(""));
   });
   if (!done) return std::unexpected(done.error());
+  if (answer.rows.capacity() > 2 * answer.rows.size() + 16) answer.rows.shrink_to_fit();  // far fewer this time
   return answer;
 }
 

@@ -54,6 +54,7 @@ class SQLiteConnection::Statements {
     sqlite3_stmt* handle = nullptr;
     bool lent = false;
     std::uint64_t lastUse = 0;
+    std::size_t rowsLastRead = 0;
   };
 
   ~Statements() {
@@ -86,6 +87,11 @@ class SQLiteConnection::Statements {
   }
 
   int count() const { return static_cast<int>(kept_.size()); }
+
+  std::size_t rowsLastRead(std::string_view text) const {
+    auto found = kept_.find(text);
+    return found == kept_.end() ? 0 : found->second.rowsLastRead;
+  }
 
  private:
   bool evictOne() {
@@ -131,6 +137,9 @@ class SQLiteConnection::Lease {
   }
 
   sqlite3_stmt* handle() const { return handle_; }
+  void noteRowsRead(std::size_t count) {
+    if (kept_) kept_->rowsLastRead = count;
+  }
 
   // Steps once; a failure marks the statement to be prepared afresh at its next use.
   int step() {
@@ -234,15 +243,21 @@ SQLResult<void> SQLiteConnection::each(std::string_view sql, const std::vector<S
   auto statement = lease(sql, values);
   if (!statement) return std::unexpected(statement.error());
   int status;
+  std::size_t count = 0;
   // The row is seen after its step: a statement that SQLite prepared again for a changed schema may
   // have gained or lost columns.
-  while ((status = statement->step()) == SQLITE_ROW) visit(SQLiteRow(statement->handle()));
+  while ((status = statement->step()) == SQLITE_ROW) {
+    visit(SQLiteRow(statement->handle()));
+    ++count;
+  }
   if (status != SQLITE_DONE) return failure(status);
+  statement->noteRowsRead(count);
   return {};
 }
 
 SQLResult<std::vector<SQLRow>> SQLiteConnection::rows(std::string_view sql, const std::vector<SQLValue>& values) {
   std::vector<SQLRow> result;
+  result.reserve(rowsLastRead(sql));
   auto done = each(sql, values, [&](const SQLiteRow& row) { result.push_back(row.values()); });
   if (!done) return std::unexpected(done.error());
   return result;
@@ -272,5 +287,7 @@ SQLResult<void> SQLiteConnection::setUserVersion(std::int32_t version) {
 int SQLiteConnection::changes() const { return sqlite3_changes(handle_); }
 
 int SQLiteConnection::keptStatements() const { return statements_->count(); }
+
+std::size_t SQLiteConnection::rowsLastRead(std::string_view sql) const { return statements_->rowsLastRead(sql); }
 
 }  // namespace tallowmere

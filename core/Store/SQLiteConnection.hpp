@@ -94,6 +94,9 @@ class SQLiteConnection {
   // How many prepared statements are kept for reuse.
   int keptStatements() const;
   static constexpr int keptStatementLimit = 128;
+  // How many rows the kept statement of `sql` gave when it was last read to its end (0 when it is
+  // not kept): a reader sizes its answer by it instead of growing it row by row.
+  std::size_t rowsLastRead(std::string_view sql) const;
   // Rows changed by the most recent statement.
   int changes() const;
   // For the few callers that must install a hook on the handle (an authorizer, say).

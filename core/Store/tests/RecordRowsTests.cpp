@@ -206,6 +206,25 @@ TEST_F(Rows, PeopleAndLinksComeBackInTheirOrder) {
   EXPECT_EQ(store_->allLinks(), (std::vector<RecordPersonLink>{link(41, 32)}));
 }
 
+// A reader sizes its answer by the last read of the same statement; the answer is still exactly
+// the rows of this read, however many the last one had.
+TEST_F(Rows, AReaderAnswersTheRowsOfThisReadWhateverTheLastOneGave) {
+  auto link = [](int n, int record) {
+    return RecordPersonLink{uuid(n),      at(1),        at(2),     std::nullopt,
+                            storeDevice,  uuid(record), uuid(500), RecordPersonLink::Role::attendee,
+                            std::nullopt, std::nullopt};
+  };
+  store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    for (int n = 0; n < 40; ++n) EXPECT_TRUE(RecordRows::insertLink(db, link(100 + n, 1)));
+    EXPECT_TRUE(RecordRows::insertLink(db, link(200, 2)));
+    return false;
+  });
+  EXPECT_EQ(store_->links(uuid(1)).size(), 40u);
+  EXPECT_EQ(store_->links(uuid(2)), std::vector<RecordPersonLink>{link(200, 2)});
+  EXPECT_EQ(store_->links(uuid(3)), std::vector<RecordPersonLink>{});
+  EXPECT_EQ(store_->links(uuid(1)).size(), 40u);
+}
+
 // Rows are read by the place of each column in the reader's select list. Each column here holds a
 // value that no other column of the base row holds, so a column read into another field shows.
 TEST_F(Rows, EveryColumnIsReadIntoItsOwnField) {

@@ -271,6 +271,23 @@ TEST_F(SQLite, AKeptStatementStartsAfreshAtEachUse) {
   EXPECT_EQ(one(db_->scalar("SELECT count(*) FROM u")), std::optional<SQLValue>(SQLValue(2)));
 }
 
+TEST_F(SQLite, AStatementReadToItsEndRemembersHowManyRowsItGave) {
+  ASSERT_TRUE(db_->execute("INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 2); INSERT INTO t VALUES (3, 3)"));
+  const std::string above = "SELECT id FROM t WHERE id > ?";
+  EXPECT_EQ(db_->rowsLastRead(above), 0u);  // never run
+  ASSERT_EQ(db_->rows(above, {0})->size(), 3u);
+  EXPECT_EQ(db_->rowsLastRead(above), 3u);
+  ASSERT_EQ(db_->rows(above, {2})->size(), 1u);
+  EXPECT_EQ(db_->rowsLastRead(above), 1u);
+
+  // A read that fails midway leaves the last full count.
+  const std::string json = "SELECT json(v) FROM t ORDER BY id";
+  ASSERT_EQ(db_->rows(json)->size(), 3u);
+  ASSERT_TRUE(db_->run("UPDATE t SET v = ? WHERE id = 2", {base::Bytes{1}}));
+  ASSERT_FALSE(db_->rows(json));
+  EXPECT_EQ(db_->rowsLastRead(json), 0u);  // the failed statement is no longer kept
+}
+
 TEST_F(SQLite, AVisitMayRunTheSameTextAgain) {
   ASSERT_TRUE(db_->execute("INSERT INTO t VALUES (1, 'a'); INSERT INTO t VALUES (2, 'b')"));
   const std::string text = "SELECT v FROM t WHERE id = ?";
