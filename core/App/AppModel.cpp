@@ -168,6 +168,7 @@ void AppModel::attachRecordStore() {
                                              *transcriptStore_);
   // A scan on the scanner's thread may have taken this reader just before the model went: it keeps
   // the reconciler (and with it the record store) alive for that one call.
+  fileApplier_ = std::make_shared<RecordFileApplier>(recordStore_, *ownWrites_, clock_, *transcriptStore_);
   std::weak_ptr<Reconciler> reconciler = reconciler_;
   store_->setHoldCount([reconciler]() -> std::int64_t {
     auto held = reconciler.lock();

@@ -24,6 +24,7 @@
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Store/FolderWatch.hpp"
 #include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "core/Store/RecordingStore.hpp"
@@ -283,6 +284,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
   std::shared_ptr<RecordStore> recordStore_;
   std::shared_ptr<Reconciler> reconciler_;
+  std::shared_ptr<RecordFileApplier> fileApplier_;
   std::unique_ptr<FolderWatch> folderWatch_;
 
   std::shared_ptr<Mailbox> scans_ = std::make_shared<Mailbox>();

@@ -175,6 +175,16 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;
+  // The details the recording writes reach the store at once, not only at the next scan. The
+  // session may outlive the model by its last write: the applier is then gone, and the scan after
+  // the next launch brings the details in.
+  if (fileApplier_) {
+    d.detailsWritten = [applier = std::weak_ptr(fileApplier_)](const RecordingDetails& details,
+                                                               const base::files::Path& folder) {
+      if (auto held = applier.lock())
+        held->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
+    };
+  }
   return d;
 }
 

@@ -73,6 +73,23 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   EXPECT_TRUE(std::ranges::any_of(stored, [](auto& e) { return e.at("name") == "store_rebuilt"; }));
 }
 
+TEST_F(AppModelTest, TheDetailsARecordingWritesReachTheStoreWithoutAScan) {
+  launch();
+  acceptTerms();
+  firstScan(*model);
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  const auto id = model->session()->id();
+  record(1.0);
+  model->finishRecording();
+  // No scan after the end: only the written details can have brought the row.
+  model->recordStore()->sync([] {});
+  auto snapshot = model->recordStore()->snapshot();
+  auto row = std::ranges::find_if(snapshot.records, [&](const auto& r) { return r.id == id; });
+  ASSERT_NE(row, snapshot.records.end());
+  EXPECT_NEAR(row->length, 1.0, 0.05);
+}
+
 TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
   launch();
   acceptTerms();
