@@ -302,6 +302,11 @@ class RecordStore final {
   // Tombstones the merged record and writes the saved rows and links back whole.
   Outcome undoMerge(const MergeMemento& memento, const base::UUID& mergedID, const marlowgate::Timestamp& moment);
 
+  // ---- one fixed set of sample rows reaching every table, for looking at a store by hand.
+  // One transaction that publishes nothing; fails with status -1 (and leaves nothing) when any
+  // row cannot be written, as on a second run, whose fixed ids are taken.
+  SQLResult<void> seedFixtureRows(const marlowgate::Timestamp& at);
+
   // ---- the whole store as SQL text
   std::string sqlText();
   // Makes a store file from such a text, line by line. The file must lie inside `dataFolder`, and
