@@ -1,10 +1,12 @@
 // One fixed set of sample rows: a named record with everything a record can carry, a tombstoned
 // record whose folder is missing, the user, a tombstoned person, links of all three roles (one
-// tombstoned), this device, two usage events, the sync cursor and one sync object.
+// tombstoned), this device, two usage events, the sync cursor, one sync object and the named
+// record's full-text entries.
 #include <cctype>
 
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/StoredValues.hpp"
 
 namespace tallowmere {
@@ -216,6 +218,10 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
                "NULL)",
                {"details/" + recordA.text(), stored::moment(at), stored::moment(at), device, stored::id(recordA),
                 stored::moment(t3)}));
+    TRY(RecordStoreIndex::replace(
+        db, recordA,
+        {{0.5, "voice:1", "alpha bravo charlie delta echo"}, {21.176, personP.text(), "foxtrot golf hotel india"}},
+        t4));
 #undef TRY
     return false;
   });

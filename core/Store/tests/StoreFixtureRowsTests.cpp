@@ -48,6 +48,16 @@ TEST_F(FixtureRowsTest, TheSampleRowsShowLiveAndTombstonedRowsSideBySide) {
             SQLValue(R"({"length":"30_to_60_min"})"));
 }
 
+TEST_F(FixtureRowsTest, EitherIndexedLineFindsTheNamedRecordWhereTheLineStarts) {
+  ASSERT_TRUE(store_->seedFixtureRows(at(1'790'000'000)));
+  struct Case {
+    const char* word;
+    double start;
+  };
+  for (const auto& c : std::vector<Case>{{"charlie", 0.5}, {"golf", 21.176}})
+    EXPECT_EQ(store_->search(c.word), (std::vector<SearchHit>{{recordA, c.start}})) << c.word;
+}
+
 TEST_F(FixtureRowsTest, ASecondRunFailsAndLeavesTheFirstRunsRows) {
   ASSERT_TRUE(store_->seedFixtureRows(at(1'790'000'000)));
   const auto text = store_->sqlText();
