@@ -246,6 +246,7 @@ void AppModel::discardRecording() {
   session->discard();
   // Only the session's own record folder is ever moved; a failure leaves it where it is.
   (void)environment_.trash->trash(session->folder());
+  if (fileApplier_) (void)fileApplier_->recordDiscarded(session->id(), now());
   ended(session);
 }
 

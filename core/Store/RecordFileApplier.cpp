@@ -99,6 +99,12 @@ void RecordFileApplier::recordFileWritten(FileChange change, std::optional<Recor
   });
 }
 
+RecordStore::Outcome RecordFileApplier::recordDiscarded(const base::UUID& recordID,
+                                                        const marlowgate::Timestamp& moment) {
+  pendingDetails_.change([&](auto& pending) { pending.erase(recordID); });
+  return store_->tombstone(recordID, moment);
+}
+
 void RecordFileApplier::applyFileWritten(const FileChange& change, std::optional<RecordStore::Edit> edit) {
   store_->sync([&] { applyOnQueue(change, edit); });
 }

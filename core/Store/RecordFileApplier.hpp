@@ -60,6 +60,10 @@ class RecordFileApplier final {
   // The same without noting or folding; waits until the file is applied. Not from the store queue.
   void applyFileWritten(const FileChange& change, std::optional<RecordStore::Edit> edit);
 
+  // A recording was discarded: drops its details still waiting to be applied (so that they cannot
+  // bring the row back afterwards), then tombstones its row. Waits; not from the store queue.
+  RecordStore::Outcome recordDiscarded(const base::UUID& recordID, const marlowgate::Timestamp& moment);
+
   // "id:name" of the present attendees, one a line: equal texts, equal attendee lists.
   static std::string attendeeSignature(const RecordingDetails& details);
 

@@ -127,6 +127,7 @@ TEST_F(AppModelTest, DiscardingMovesTheFolderAwayAndAsksForNoTranscription) {
   start();
   ASSERT_NE(model->session(), nullptr);
   const auto folder = model->session()->folder();
+  const auto id = model->session()->id();
   record(1.0);
   model->discardRecording();
   EXPECT_EQ(trash->moved, std::vector<fs::path>{folder});
@@ -135,6 +136,10 @@ TEST_F(AppModelTest, DiscardingMovesTheFolderAwayAndAsksForNoTranscription) {
   EXPECT_EQ(transcriptions->kicks, 0);
   model->waitForStore();
   EXPECT_TRUE(model->storeSnapshot().records.empty());
+  // The row its written details made while it ran is tombstoned, not left live.
+  auto row = model->recordStore()->record(id);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->isDeleted());
 }
 
 TEST_F(AppModelTest, AStartIsRefusedUntilEveryCheckPasses) {

@@ -100,6 +100,22 @@ TEST_F(RecordFileApplierTest, DetailsWrittenInQuickSuccessionAreAppliedOnceWithT
   EXPECT_EQ(snapshots_, 2);
 }
 
+TEST_F(RecordFileApplierTest, ADiscardedRecordingIsTombstonedEvenWithItsLastDetailsStillWaiting) {
+  applier_->applyFileWritten(detailsChange(details("Kept")), {});
+  ASSERT_FALSE(row().isDeleted());
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  store_->async([opened] { opened.wait(); });
+  applier_->recordFileWritten(detailsChange(details("Written just before the discard")), {});
+  auto discarded = std::async(std::launch::async, [this] { return applier_->recordDiscarded(uuid(1), at(500)); });
+  gate.set_value();
+  EXPECT_EQ(discarded.get(), RecordStore::Outcome::done);
+  store_->waitForWrites();
+  EXPECT_TRUE(row().isDeleted());
+  EXPECT_EQ(row().deletedAt, at(500));
+  EXPECT_EQ(applier_->recordDiscarded(uuid(999), at(600)), RecordStore::Outcome::done) << "no row is no failure";
+}
+
 TEST_F(RecordFileApplierTest, DetailsPublishOnlyWhatTheLibraryShowsAndHandOnEditsOfCopiedRecords) {
   applier_->applyFileWritten(detailsChange(details("Plan", {"Ada"})), {});
   ASSERT_EQ(attendeeLinks(), 1);
