@@ -125,13 +125,6 @@ void RecordStore::noteUnreadable(std::string_view table, const std::vector<std::
   }
 }
 
-template <typename Read>
-auto RecordStore::keepReadable(std::string_view table, Read read) -> decltype(read->rows) {
-  if (!read) return {};
-  noteUnreadable(table, read->refused);
-  return std::move(read->rows);
-}
-
 std::vector<RecordRow> RecordStore::liveRecords(SQLiteConnection& db) {
   return keepReadable("records", RecordRows::readRecords(db, "deletedAt IS NULL"));
 }

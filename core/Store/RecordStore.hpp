@@ -332,7 +332,12 @@ class RecordStore final {
   std::vector<RecordRow> liveRecords(SQLiteConnection& db);
   RecordStoreSnapshot readSnapshot(SQLiteConnection& db);
   template <typename Read>
-  auto keepReadable(std::string_view table, Read read) -> decltype(read->rows);
+  auto keepReadable(std::string_view table, Read read) -> decltype(read->rows) {
+    // Defined here: the topic files of the store instantiate it too.
+    if (!read) return {};
+    noteUnreadable(table, read->refused);
+    return std::move(read->rows);
+  }
   void noteUnreadable(std::string_view table, const std::vector<std::string>& ids);
   std::optional<RecordStoreSnapshot::Notice> readNotice(SQLiteConnection& db);
   std::vector<HeldDeletion> readHolds(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
