@@ -54,6 +54,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
                      {"engine", std::string(base::toText(setup_->engine()))},
                      {"openedAtLogin", openedAtLogin}}});
   (void)consent_->recordDefaultsIfNeeded();
+  setup_->migrateMarkdownCopyIfNeeded();
 
   apply(scanRecordings(std::nullopt, ScanTrigger::launch));
   transcriptions_->kick();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
@@ -54,6 +55,17 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   ASSERT_TRUE(last("app_opened"));
   EXPECT_EQ(last("app_opened")->event.properties.at("openedAtLogin"), EventValue(true));
   EXPECT_EQ(transcriptions->kicks, 1) << "the launch kicks the transcription queue";
+}
+
+TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopiesOn) {
+  // Settings of version 4 with a copy folder chosen and no switch stored yet.
+  settingsStore->setInteger(4, "settingsVersion");
+  settingsStore->setData(base::bytesOf("/somewhere/Notes"), "transcriptsFolderBookmark");
+  launch();
+  EXPECT_FALSE(model->setup().markdownCopyOn());
+  model->appDidLaunch(false);
+  EXPECT_TRUE(model->setup().markdownCopyOn());
+  EXPECT_TRUE(Settings(settingsStore).markdownCopyOn());
 }
 
 TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
