@@ -7,31 +7,14 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "bench/CaptureBenchSupport.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/ScreenWriter.hpp"
-#include "packages/logging/Log.hpp"
 
 namespace {
 
-using namespace tallowmere;
-namespace fs = std::filesystem;
-
-class QuietLog : public marlowgate::SystemLog {
- public:
-  bool isEnabled(marlowgate::LogLevel) const override { return false; }
-  void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
-};
-
-class PushSource final : public AudioSource {
- public:
-  std::shared_ptr<ChunkRing> ring;
-  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler) override {
-    ring = std::move(into);
-    return SourceFormat{48'000, AudioDeviceKind::builtIn};
-  }
-  void stop() override { ring.reset(); }
-};
+using namespace capturebench;
 
 class ShowingScreen final : public ScreenSource {
  public:
@@ -43,36 +26,6 @@ class ShowingScreen final : public ScreenSource {
   }
   void stop() override { onImage = nullptr; }
 };
-
-class Engine final : public CaptureEngine {
- public:
-  std::shared_ptr<PushSource> microphone = std::make_shared<PushSource>();
-  std::shared_ptr<PushSource> system = std::make_shared<PushSource>();
-  std::shared_ptr<ShowingScreen> screen = std::make_shared<ShowingScreen>();
-  MicrophonePermission microphonePermission() const override { return MicrophonePermission::allowed; }
-  bool requestMicrophonePermission() override { return true; }
-  std::shared_ptr<AudioSource> makeSource(RecordingSource s) override {
-    return s == RecordingSource::microphone ? microphone : system;
-  }
-  bool hasBuiltInInput() const override { return true; }
-  ScreenPermission screenPermission() const override { return ScreenPermission::allowed; }
-  void requestScreenPermission() override {}
-  std::shared_ptr<ScreenSource> makeScreenSource() override { return screen; }
-  CameraPermission cameraPermission() const override { return CameraPermission::refused; }
-  bool requestCameraPermission() override { return false; }
-  std::vector<CameraDevice> cameras() const override { return {}; }
-  std::shared_ptr<CameraSource> makeCameraSource() override { return nullptr; }
-};
-
-class PlentyOfDisk final : public DiskSpace {
- public:
-  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override { return 100'000'000'000; }
-};
-
-fs::path temporaryFolder(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-  return ::mkdtemp(pattern.data());
-}
 
 // Pictures with something moving in them, so that the encoder has work in every one.
 std::vector<std::shared_ptr<const PixelBuffer>> moving(int width, int height, int count) {
@@ -102,19 +55,11 @@ std::vector<std::shared_ptr<const PixelBuffer>> moving(int width, int height, in
 // `cpu_per_recorded_second` is the share of one core the recording takes.
 void recordingWithTwoAudioTracksAndTheScreen(benchmark::State& state) {
   const auto folder = temporaryFolder("tallowmere-bench-recording");
-  auto engine = std::make_shared<Engine>();
+  auto screen = std::make_shared<ShowingScreen>();
+  auto engine = std::make_shared<BenchEngine>(screen);
   auto clock = std::make_shared<base::ManualClock>();
-  RecordingSession::Dependencies d;
-  d.engine = engine;
-  d.clock = std::make_shared<SystemClock>(clock);
-  d.log = std::make_shared<marlowgate::Log>(
-      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; }, nullptr,
-      std::make_shared<QuietLog>());
-  d.sleepGuard = std::make_shared<NoSleepGuard>();
-  d.disk = std::make_shared<PlentyOfDisk>();
-  d.utcOffset = [](base::Clock::WallTime) { return 0; };
-  auto session = RecordingSession::make(folder / "one", d);
-  if (!session->start(true, true, true, false) || !engine->screen->onImage) {
+  auto session = RecordingSession::make(folder / "one", sessionDependencies(engine, clock));
+  if (!session->start(true, true, true, false) || !screen->onImage) {
     state.SkipWithError("start failed");
     return;
   }
@@ -126,7 +71,7 @@ void recordingWithTwoAudioTracksAndTheScreen(benchmark::State& state) {
   for (auto _ : state) {
     engine->microphone->ring->push(host, 48'000, samples);
     engine->system->ring->push(host, 48'000, samples);
-    engine->screen->onImage(ScreenImage{pictures[beats % pictures.size()], host});
+    screen->onImage(ScreenImage{pictures[beats % pictures.size()], host});
     clock->advance(std::chrono::milliseconds(50));
     host += 0.05;
     session->tick();
