@@ -92,21 +92,15 @@ class PrivateBus {
 // A stand-in for logind on the private bus: hands out inhibitor locks (pipes whose far end it
 // keeps, so it can tell when a lock was let go), answers the lid state and this process's
 // session, and sends the sleep and lock signals the test asks for.
-class MockLogind {
+// One well-known name on a private bus, answered on a thread of its own. Handlers run with
+// `lock()` held, so whoever reads what they recorded, or emits on the bus, takes the same lock.
+class BusService {
  public:
-  struct Inhibitor {
-    std::string what, why, mode;
-    int watch = -1;  // our end of the pipe: hangs up once every copy of the lock is closed
-  };
-
-  static constexpr const char* sessionPath = "/org/freedesktop/login1/session/test";
-
-  MockLogind() {
-    if (sd_bus_open_system(&bus_) < 0) return;
-    if (sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                 managerTable(), this) < 0)
-      return;
-    if (sd_bus_request_name(bus_, "org.freedesktop.login1", 0) < 0) return;
+  BusService(PrivateBus::Kind kind, const char* path, const char* interface, const sd_bus_vtable* table, void* data,
+             const char* name) {
+    if ((kind == PrivateBus::Kind::system ? sd_bus_open_system(&bus_) : sd_bus_open_user(&bus_)) < 0) return;
+    if (sd_bus_add_object_vtable(bus_, nullptr, path, interface, table, data) < 0) return;
+    if (sd_bus_request_name(bus_, name, 0) < 0) return;
     ready_ = true;
     thread_ = std::thread([this] {
       while (running_) {
@@ -119,20 +113,52 @@ class MockLogind {
       }
     });
   }
-
-  ~MockLogind() {
-    running_ = false;
-    if (thread_.joinable()) thread_.join();
-    for (auto& inhibitor : inhibitors_)
-      if (inhibitor.watch >= 0) ::close(inhibitor.watch);
+  ~BusService() {
+    stop();
     if (bus_) sd_bus_flush_close_unref(bus_);
   }
+  BusService(const BusService&) = delete;
+  BusService& operator=(const BusService&) = delete;
 
+  // No handler runs once it returns.
+  void stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
   bool ready() const { return ready_; }
+  sd_bus* bus() const { return bus_; }
+  std::mutex& lock() { return mutex_; }
+
+ private:
+  sd_bus* bus_ = nullptr;
+  std::mutex mutex_;
+  std::thread thread_;
+  std::atomic<bool> running_{true};
+  bool ready_ = false;
+};
+
+class MockLogind {
+ public:
+  struct Inhibitor {
+    std::string what, why, mode;
+    int watch = -1;  // our end of the pipe: hangs up once every copy of the lock is closed
+  };
+
+  static constexpr const char* sessionPath = "/org/freedesktop/login1/session/test";
+
+  MockLogind() = default;
+
+  ~MockLogind() {
+    service_.stop();
+    for (auto& inhibitor : inhibitors_)
+      if (inhibitor.watch >= 0) ::close(inhibitor.watch);
+  }
+
+  bool ready() const { return service_.ready(); }
   void setLidClosed(bool closed) { lidClosed_ = closed; }
 
   std::vector<Inhibitor> inhibitors() {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(service_.lock());
     return inhibitors_;
   }
 
@@ -141,7 +167,7 @@ class MockLogind {
   bool isHeld(std::size_t i, bool expectReleased = false) {
     int fd = -1;
     {
-      std::lock_guard guard(mutex_);
+      std::lock_guard guard(service_.lock());
       if (i >= inhibitors_.size()) return false;
       fd = inhibitors_[i].watch;
     }
@@ -160,16 +186,16 @@ class MockLogind {
   }
 
   void prepareForSleep(bool sleeping) {
-    std::lock_guard guard(mutex_);
-    sd_bus_emit_signal(bus_, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "b",
-                       int(sleeping));
-    sd_bus_flush(bus_);
+    std::lock_guard guard(service_.lock());
+    sd_bus_emit_signal(service_.bus(), "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                       "b", int(sleeping));
+    sd_bus_flush(service_.bus());
   }
 
   void sessionSignal(const char* name) {
-    std::lock_guard guard(mutex_);
-    sd_bus_emit_signal(bus_, sessionPath, "org.freedesktop.login1.Session", name, "");
-    sd_bus_flush(bus_);
+    std::lock_guard guard(service_.lock());
+    sd_bus_emit_signal(service_.bus(), sessionPath, "org.freedesktop.login1.Session", name, "");
+    sd_bus_flush(service_.bus());
   }
 
  private:
@@ -202,13 +228,12 @@ class MockLogind {
     return table;
   }
 
-  sd_bus* bus_ = nullptr;
-  std::mutex mutex_;
-  std::thread thread_;
-  std::atomic<bool> running_{true};
   std::atomic<bool> lidClosed_{false};
-  bool ready_ = false;
   std::vector<Inhibitor> inhibitors_;
+  // Last: its thread calls the handlers, which use the members above.
+  BusService service_{
+      PrivateBus::Kind::system, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", managerTable(), this,
+      "org.freedesktop.login1"};
 };
 
 }  // namespace tallowmere::platform::testing

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/Capture/tests/MockLogind.hpp"
+
 namespace tallowmere::platform::testing {
 
 // A stand-in for the desktop portal's screen casting on a private session bus: it answers each
@@ -32,30 +34,7 @@ class MockPortal {
   std::optional<std::string> askedRestoreToken;
   int starts = 0;
 
-  MockPortal() {
-    if (sd_bus_open_user(&bus_) < 0) return;
-    if (sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.ScreenCast",
-                                 table(), this) < 0)
-      return;
-    if (sd_bus_request_name(bus_, "org.freedesktop.portal.Desktop", 0) < 0) return;
-    ready_ = true;
-    thread_ = std::thread([this] {
-      while (running_) {
-        {
-          std::lock_guard guard(mutex_);
-          while (sd_bus_process(bus_, nullptr) > 0) {
-          }
-        }
-        sd_bus_wait(bus_, 20'000);
-      }
-    });
-  }
-  ~MockPortal() {
-    running_ = false;
-    if (thread_.joinable()) thread_.join();
-    if (bus_) sd_bus_flush_close_unref(bus_);
-  }
-  bool ready() const { return ready_; }
+  bool ready() const { return service_.ready(); }
 
  private:
   // Reads the options a{sv}: the handle token, and what the program asked for.
@@ -167,11 +146,13 @@ class MockPortal {
     return vtable;
   }
 
-  sd_bus* bus_ = nullptr;
-  std::mutex mutex_;
-  std::thread thread_;
-  std::atomic<bool> running_{true};
-  bool ready_ = false;
+  // Last: its thread calls the handlers, which use the members above.
+  BusService service_{PrivateBus::Kind::session,
+                      "/org/freedesktop/portal/desktop",
+                      "org.freedesktop.portal.ScreenCast",
+                      table(),
+                      this,
+                      "org.freedesktop.portal.Desktop"};
 };
 
 }  // namespace tallowmere::platform::testing
