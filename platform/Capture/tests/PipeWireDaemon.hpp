@@ -24,6 +24,7 @@
 #pragma GCC diagnostic pop
 
 #include "base/tests/EnvironmentOverride.hpp"
+#include "platform/Capture/tests/SpawnedProgram.hpp"
 
 namespace tallowmere::platform::testing {
 
@@ -41,19 +42,7 @@ class PipeWireDaemon {
         "HOME=" + folder_.string(), "XDG_RUNTIME_DIR=" + folder_.string(), "PIPEWIRE_RUNTIME_DIR=" + folder_.string(),
         "XDG_CONFIG_HOME=" + folder_.string(),
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
-    std::vector<std::string> arguments{"pipewire"};
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (folder_ / "daemon.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&pid_, "pipewire", &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = spawnProgram({"pipewire"}, (folder_ / "daemon.log").string(), environment);
     environment_.set("PIPEWIRE_RUNTIME_DIR", folder_.c_str());
     for (int i = 0; i < 200 && pid_ > 0 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

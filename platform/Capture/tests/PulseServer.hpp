@@ -19,6 +19,7 @@
 #include <pulse/simple.h>
 
 #include "platform/Capture/PulseConnection.hpp"
+#include "platform/Capture/tests/SpawnedProgram.hpp"
 
 namespace tallowmere::platform::testing {
 
@@ -50,22 +51,12 @@ class PulseServer {
     std::vector<std::string> arguments{
         "pulseaudio",        "--daemonize=no",     "-n", "-F", script, "--exit-idle-time=-1", "--use-pid-file=no",
         "--disable-shm=yes", "--log-target=stderr"};
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (folder_ / "server.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned = posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t spawned = spawnProgram(arguments, (folder_ / "server.log").string(), environment);
+    if (spawned < 0) {
       pid_ = 0;
       return;
     }
+    pid_ = spawned;
     const char* previous = std::getenv("PULSE_SERVER");
     if (previous) previous_ = previous;
     ::setenv("PULSE_SERVER", address().c_str(), 1);

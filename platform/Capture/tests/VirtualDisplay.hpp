@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Capture/tests/SpawnedProgram.hpp"
+
 extern char** environ;
 
 namespace tallowmere::platform::testing {
@@ -29,16 +31,9 @@ class VirtualDisplay {
       const std::string name = ":" + std::to_string(number_);
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
       std::vector<std::string> arguments{"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-      std::vector<char*> argv;
-      for (auto& a : arguments) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      if (spawned != 0) return;
+      const pid_t spawned = spawnProgram(arguments, "/dev/null");
+      if (spawned > 0) pid_ = spawned;
+      if (spawned < 0) return;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (std::chrono::steady_clock::now() < deadline && !ready_) {
         xcb_connection_t* probe = xcb_connect(name.c_str(), nullptr);
