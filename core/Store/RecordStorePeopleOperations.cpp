@@ -40,6 +40,14 @@ SQLResult<std::optional<PersonActBlock>> blockOf(SQLiteConnection& db, const bas
   return std::optional<PersonActBlock>();
 }
 
+// Refuses the act when the person must wait; true when the answer now says why.
+SQLResult<bool> refuseIfBlocked(SQLiteConnection& db, const base::UUID& personID, PeopleActOutcome& answer) {
+  auto block = blockOf(db, personID);
+  if (!block) return std::unexpected(block.error());
+  if (*block) answer.value = PeopleActOutcome::Refused{**block};
+  return block->has_value();
+}
+
 SQLResult<std::vector<base::UUID>> liveRecordIDs(SQLiteConnection& db, const base::UUID& personID) {
   auto rows = db.rows(
       "SELECT DISTINCT l.recordID FROM recordPeople l JOIN records r ON r.id = l.recordID\n"
@@ -98,12 +106,9 @@ PeopleActOutcome RecordStore::renamePerson(const base::UUID& personID, const std
     auto person = onePerson(db, "id = ? AND deletedAt IS NULL", personID);
     if (!person) return std::unexpected(person.error());
     if (!*person) return false;
-    auto block = blockOf(db, personID);
-    if (!block) return std::unexpected(block.error());
-    if (*block) {
-      answer.value = PeopleActOutcome::Refused{**block};
-      return false;
-    }
+    auto refused = refuseIfBlocked(db, personID, answer);
+    if (!refused) return std::unexpected(refused.error());
+    if (*refused) return false;
     auto records = liveRecordIDs(db, personID);
     if (!records) return std::unexpected(records.error());
     decide(*this, answer, {{**person}, {}}, std::move(*records));
@@ -119,12 +124,9 @@ PeopleActOutcome RecordStore::deletePerson(const base::UUID& personID, const Tim
     auto person = onePerson(db, "id = ? AND deletedAt IS NULL AND isUser = 0", personID);
     if (!person) return std::unexpected(person.error());
     if (!*person) return false;
-    auto block = blockOf(db, personID);
-    if (!block) return std::unexpected(block.error());
-    if (*block) {
-      answer.value = PeopleActOutcome::Refused{**block};
-      return false;
-    }
+    auto refused = refuseIfBlocked(db, personID, answer);
+    if (!refused) return std::unexpected(refused.error());
+    if (*refused) return false;
     // Links on tombstoned records too: an undo must find them as they were.
     auto links = liveLinksOf(db, personID);
     if (!links) return std::unexpected(links.error());
@@ -166,12 +168,9 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
     std::vector<base::UUID> checked = sourceIDs;
     if ((*target)->isUser) checked.push_back(targetID);  // the user's own records are guarded too
     for (const auto& id : checked) {
-      auto block = blockOf(db, id);
-      if (!block) return std::unexpected(block.error());
-      if (*block) {
-        answer.value = PeopleActOutcome::Refused{**block};
-        return false;
-      }
+      auto refused = refuseIfBlocked(db, id, answer);
+      if (!refused) return std::unexpected(refused.error());
+      if (*refused) return false;
     }
     std::vector<base::UUID> records;
     PeopleMemento memento{sources, {}};
