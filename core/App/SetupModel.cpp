@@ -56,20 +56,6 @@ bool isVisibleASCII(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
-ScreenQuality qualityOf(ScreenQuality stored) { return stored; }
-
-std::string_view qualityText(ScreenQuality quality) {
-  switch (quality) {
-    case ScreenQuality::smallest:
-      return "smallest";
-    case ScreenQuality::balanced:
-      return "balanced";
-    case ScreenQuality::sharpest:
-      return "sharpest";
-  }
-  return "smallest";
-}
-
 }  // namespace
 
 SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStore> store, base::MainQueue& mainQueue)
@@ -86,7 +72,7 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisMac);
   userName_ = settings.userName();
   maximumRecordingHours_ = settings.maximumRecordingHours();
-  screenQuality_ = qualityOf(settings.screenQuality());
+  screenQuality_ = settings.screenQuality();
   if (environment_.capture) cameras_ = environment_.capture->cameras();
   meetingWindowShown_ = settings.meetingWindowShown();
   markdownCopyOn_ = settings.markdownCopyOn();
@@ -160,7 +146,7 @@ void SetupModel::setScreenQuality(ScreenQuality quality) {
   environment_.settings.setScreenQuality(quality);
   changed();
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  environment_.record(UsageEvent{"screen_quality_changed", {{"quality", std::string(qualityText(quality))}}});
+  environment_.record(UsageEvent{"screen_quality_changed", {{"quality", std::string(toText(quality))}}});
 }
 
 std::optional<CameraDevice> SetupModel::chosenCamera() const {
