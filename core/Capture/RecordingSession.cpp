@@ -474,9 +474,8 @@ RecordingSession::Snapshot RecordingSession::snapshot() {
 
 // ---- cuts ----
 
-void RecordingSession::beginCut(CutCause cause) {
-  drain();
-  const double at = recordingTime();
+// Takes in what the video sources already handed over, then stops every source.
+void RecordingSession::stopAllSources() {
   pump(*screen_);
   pump(*camera_);
   for (const auto& lane : lanes_) {
@@ -485,6 +484,12 @@ void RecordingSession::beginCut(CutCause cause) {
   }
   stopVideoSource(*screen_);
   stopVideoSource(*camera_);
+}
+
+void RecordingSession::beginCut(CutCause cause) {
+  drain();
+  const double at = recordingTime();
+  stopAllSources();
   for (const auto& lane : lanes_) {
     if (!lane->track || hasEnded()) continue;
     const Cause padCause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
@@ -617,14 +622,7 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
     cutSeconds_ += std::max(0.0, dependencies_.clock->hostSeconds() - openCut_->host);
     openCut_.reset();
   }
-  pump(*screen_);
-  pump(*camera_);
-  for (const auto& lane : lanes_) {
-    if (lane->running) lane->running->stop();
-    lane->running.reset();
-  }
-  stopVideoSource(*screen_);
-  stopVideoSource(*camera_);
+  stopAllSources();
   ending_ = ending;
   double endAt = recordingTime();
   for (const auto& lane : lanes_)

@@ -209,6 +209,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   bool waitingForPermission(const VideoLane& lane) const;
   void startVideo(VideoLane& lane, double at);
   void stopVideoSource(VideoLane& lane);
+  void stopAllSources();
   void stopVideo(VideoLane& lane, OffCause cause);
   void setVideo(VideoLane& lane, bool on);
   void pump(VideoLane& lane);
