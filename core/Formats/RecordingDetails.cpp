@@ -55,9 +55,7 @@ double videoShownTime(double startedAt, bool onAtStart, double second) {
 
 }  // namespace
 
-std::string trackFileName(RecordingDetails::Source source) {
-  return std::string(marlowgate::caseText(source)) + ".caf";
-}
+std::string trackFileName(RecordingDetails::Source source) { return std::string(base::toText(source)) + ".caf"; }
 
 bool RecordingDetails::Screen::isOff(double second) const {
   return videoIsOff(startedAt.value, onAtStart, offStretches, second);

@@ -7,15 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/Seconds.hpp"
-#include "packages/formats/TextCases.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
 
 using marlowgate::Seconds;
-using marlowgate::TextCase;
 using marlowgate::Timestamp;
 
 // The details of one recording, "details.json" in its record folder. The file is the truth:
@@ -301,102 +300,138 @@ struct RecordingDetails {
 // The file name of a track of this source: "microphone.caf", "system.caf", "file.caf".
 std::string trackFileName(RecordingDetails::Source source);
 
-// ---- the stored texts of the closed lists ----
-constexpr auto textCases(RecordingDetails::State) {
-  using E = RecordingDetails::State;
-  return std::to_array<TextCase<E>>(
-      {{E::recording, "recording"}, {E::finished, "finished"}, {E::importing, "importing"}});
-}
-constexpr auto textCases(RecordingDetails::EndReason) {
-  using E = RecordingDetails::EndReason;
-  return std::to_array<TextCase<E>>({{E::finished, "finished"},
-                                     {E::recovered, "recovered"},
-                                     {E::diskFull, "disk_full"},
-                                     {E::writeFailed, "write_failed"},
-                                     {E::maximum, "maximum"}});
-}
-constexpr auto textCases(RecordingDetails::Source) {
-  using E = RecordingDetails::Source;
-  return std::to_array<TextCase<E>>({{E::microphone, "microphone"}, {E::system, "system"}, {E::file, "file"}});
-}
-constexpr auto textCases(RecordingDetails::Origin) {
-  using E = RecordingDetails::Origin;
-  return std::to_array<TextCase<E>>({{E::recorded, "recorded"}, {E::file, "file"}});
-}
-constexpr auto textCases(RecordingDetails::AudioFormat) {
-  using E = RecordingDetails::AudioFormat;
-  return std::to_array<TextCase<E>>({{E::cafPCM16, "caf_pcm16"}});
-}
-constexpr auto textCases(RecordingDetails::Silence::Cause) {
-  using E = RecordingDetails::Silence::Cause;
-  return std::to_array<TextCase<E>>({{E::lateFirstSound, "late_first_sound"},
-                                     {E::sourceOff, "source_off"},
-                                     {E::sourceRestart, "source_restart"},
-                                     {E::deviceChange, "device_change"},
-                                     {E::nothingReceived, "nothing_received"},
-                                     {E::allZeros, "all_zeros"},
-                                     {E::sourceStopped, "source_stopped"},
-                                     {E::overrun, "overrun"},
-                                     {E::mergedGap, "merged_gap"}});
-}
-constexpr auto textCases(RecordingDetails::Device::Kind) {
-  using E = RecordingDetails::Device::Kind;
-  return std::to_array<TextCase<E>>({{E::builtIn, "built_in"},
-                                     {E::wired, "wired"},
-                                     {E::bluetooth, "bluetooth"},
-                                     {E::usb, "usb"},
-                                     {E::virtualDevice, "virtual"},
-                                     {E::other, "other"},
-                                     {E::none, "none"}});
-}
-constexpr auto textCases(RecordingDetails::Device::Reason) {
-  using E = RecordingDetails::Device::Reason;
-  return std::to_array<TextCase<E>>({{E::fallback, "fallback"}, {E::retried, "retried"}});
-}
-constexpr auto textCases(RecordingDetails::OffStretch::Cause) {
-  using E = RecordingDetails::OffStretch::Cause;
-  return std::to_array<TextCase<E>>({{E::switchedOff, "switched_off"},
-                                     {E::displayAsleep, "display_asleep"},
-                                     {E::permissionRevoked, "permission_revoked"},
-                                     {E::diskFull, "disk_full"},
-                                     {E::failed, "failed"},
-                                     {E::mergedGap, "merged_gap"}});
-}
-constexpr auto textCases(RecordingDetails::Camera::Device::Kind) {
-  using E = RecordingDetails::Camera::Device::Kind;
-  return std::to_array<TextCase<E>>(
-      {{E::builtIn, "built_in"}, {E::external, "external"}, {E::continuity, "continuity"}});
-}
-constexpr auto textCases(RecordingDetails::Mark::DeletedReason) {
-  using E = RecordingDetails::Mark::DeletedReason;
-  return std::to_array<TextCase<E>>({{E::undone, "undone"},
-                                     {E::removed, "removed"},
-                                     {E::reassigned, "reassigned"},
-                                     {E::attendeeRemoved, "attendee_removed"},
-                                     {E::cleared, "cleared"}});
-}
-constexpr auto textCases(RecordingDetails::Cut::Cause) {
-  using E = RecordingDetails::Cut::Cause;
-  return std::to_array<TextCase<E>>({{E::pause, "pause"}, {E::sleep, "sleep"}});
-}
-constexpr auto textCases(RecordingDetails::SystemEvent::Kind) {
-  using E = RecordingDetails::SystemEvent::Kind;
-  return std::to_array<TextCase<E>>({{E::screenLocked, "screen_locked"},
-                                     {E::screenUnlocked, "screen_unlocked"},
-                                     {E::sleep, "sleep"},
-                                     {E::wake, "wake"}});
-}
-constexpr auto textCases(RecordingDetails::Image::Kind) {
-  using E = RecordingDetails::Image::Kind;
-  return std::to_array<TextCase<E>>({{E::screenshot, "screenshot"},
-                                     {E::photo, "photo"},
-                                     {E::dropped, "dropped"},
-                                     {E::still, "still"},
-                                     {E::attendees, "attendees"}});
-}
-constexpr auto textCases(RecordingDetails::Received::How) {
-  using E = RecordingDetails::Received::How;
-  return std::to_array<TextCase<E>>({{E::link, "link"}, {E::ongoing, "ongoing"}});
-}
-
 }  // namespace tallowmere
+
+// ---- the stored texts of the closed lists ----
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::State> {
+  using E = tallowmere::RecordingDetails::State;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>(
+      {{E::recording, "recording"}, {E::finished, "finished"}, {E::importing, "importing"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::EndReason> {
+  using E = tallowmere::RecordingDetails::EndReason;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::finished, "finished"},
+                                                                               {E::recovered, "recovered"},
+                                                                               {E::diskFull, "disk_full"},
+                                                                               {E::writeFailed, "write_failed"},
+                                                                               {E::maximum, "maximum"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Source> {
+  using E = tallowmere::RecordingDetails::Source;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>(
+      {{E::microphone, "microphone"}, {E::system, "system"}, {E::file, "file"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Origin> {
+  using E = tallowmere::RecordingDetails::Origin;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::recorded, "recorded"}, {E::file, "file"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::AudioFormat> {
+  using E = tallowmere::RecordingDetails::AudioFormat;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::cafPCM16, "caf_pcm16"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Silence::Cause> {
+  using E = tallowmere::RecordingDetails::Silence::Cause;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::lateFirstSound, "late_first_sound"},
+                                                                               {E::sourceOff, "source_off"},
+                                                                               {E::sourceRestart, "source_restart"},
+                                                                               {E::deviceChange, "device_change"},
+                                                                               {E::nothingReceived, "nothing_received"},
+                                                                               {E::allZeros, "all_zeros"},
+                                                                               {E::sourceStopped, "source_stopped"},
+                                                                               {E::overrun, "overrun"},
+                                                                               {E::mergedGap, "merged_gap"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Device::Kind> {
+  using E = tallowmere::RecordingDetails::Device::Kind;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::builtIn, "built_in"},
+                                                                               {E::wired, "wired"},
+                                                                               {E::bluetooth, "bluetooth"},
+                                                                               {E::usb, "usb"},
+                                                                               {E::virtualDevice, "virtual"},
+                                                                               {E::other, "other"},
+                                                                               {E::none, "none"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Device::Reason> {
+  using E = tallowmere::RecordingDetails::Device::Reason;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::fallback, "fallback"}, {E::retried, "retried"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::OffStretch::Cause> {
+  using E = tallowmere::RecordingDetails::OffStretch::Cause;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::switchedOff, "switched_off"},
+                                                     {E::displayAsleep, "display_asleep"},
+                                                     {E::permissionRevoked, "permission_revoked"},
+                                                     {E::diskFull, "disk_full"},
+                                                     {E::failed, "failed"},
+                                                     {E::mergedGap, "merged_gap"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Camera::Device::Kind> {
+  using E = tallowmere::RecordingDetails::Camera::Device::Kind;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>(
+      {{E::builtIn, "built_in"}, {E::external, "external"}, {E::continuity, "continuity"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Mark::DeletedReason> {
+  using E = tallowmere::RecordingDetails::Mark::DeletedReason;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::undone, "undone"},
+                                                                               {E::removed, "removed"},
+                                                                               {E::reassigned, "reassigned"},
+                                                                               {E::attendeeRemoved, "attendee_removed"},
+                                                                               {E::cleared, "cleared"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Cut::Cause> {
+  using E = tallowmere::RecordingDetails::Cut::Cause;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::pause, "pause"}, {E::sleep, "sleep"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::SystemEvent::Kind> {
+  using E = tallowmere::RecordingDetails::SystemEvent::Kind;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenLocked, "screen_locked"},
+                                                                               {E::screenUnlocked, "screen_unlocked"},
+                                                                               {E::sleep, "sleep"},
+                                                                               {E::wake, "wake"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Image::Kind> {
+  using E = tallowmere::RecordingDetails::Image::Kind;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenshot, "screenshot"},
+                                                                               {E::photo, "photo"},
+                                                                               {E::dropped, "dropped"},
+                                                                               {E::still, "still"},
+                                                                               {E::attendees, "attendees"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Received::How> {
+  using E = tallowmere::RecordingDetails::Received::How;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::link, "link"}, {E::ongoing, "ongoing"}});
+};

@@ -45,7 +45,7 @@ std::optional<RecordingFolderBookmark> folderOf(const JSONValue& value) {
   auto* role = value.member("role");
   auto* bookmark = value.member("bookmark");
   if (!role || !bookmark || !role->string() || !bookmark->string()) return std::nullopt;
-  auto parsedRole = marlowgate::caseFromText<RecordingFolderBookmark::Role>(*role->string());
+  auto parsedRole = base::fromText<RecordingFolderBookmark::Role>(*role->string());
   auto bytes = base::base64::decode(*bookmark->string());
   if (!parsedRole || !bytes) return std::nullopt;
   return RecordingFolderBookmark{*parsedRole, std::move(*bytes)};
@@ -169,7 +169,7 @@ void Settings::setRecordingFolders(const std::vector<RecordingFolderBookmark>& v
   if (value.empty()) return setBytes(SettingsKey::recordingFolders, std::nullopt);
   JSONArray array;
   for (const auto& folder : value)
-    array.push_back(JSONObject{{"role", std::string(marlowgate::caseText(folder.role))},
+    array.push_back(JSONObject{{"role", std::string(base::toText(folder.role))},
                                {"bookmark", base::base64::encode(folder.bookmark)}});
   setBytes(SettingsKey::recordingFolders, encoded(JSONValue(std::move(array))));
 }

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/EnumText.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/Store/FolderAccess.hpp"
 #include "core/Store/WatchedFolder.hpp"
-#include "packages/formats/TextCases.hpp"
 
 namespace tallowmere {
 
@@ -113,16 +113,18 @@ class FolderWatch {
   base::SerialQueue queue_{"app.tallowmere.folder-watch"};  // last: stops first
 };
 
-constexpr auto textCases(FolderWatch::Kind) {
-  using E = FolderWatch::Kind;
-  return std::to_array<marlowgate::TextCase<E>>({{E::recordingDetails, "recording-details"},
-                                                 {E::transcriptionResult, "transcription-result"},
-                                                 {E::transcript, "transcript"},
-                                                 {E::audio, "audio"},
-                                                 {E::enginePart, "engine_part"},
-                                                 {E::voiceClip, "voice_clip"},
-                                                 {E::keptLog, "kept_log"},
-                                                 {E::other, "other"}});
-}
-
 }  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::FolderWatch::Kind> {
+  using E = tallowmere::FolderWatch::Kind;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::recordingDetails, "recording-details"},
+                                                     {E::transcriptionResult, "transcription-result"},
+                                                     {E::transcript, "transcript"},
+                                                     {E::audio, "audio"},
+                                                     {E::enginePart, "engine_part"},
+                                                     {E::voiceClip, "voice_clip"},
+                                                     {E::keptLog, "kept_log"},
+                                                     {E::other, "other"}});
+};

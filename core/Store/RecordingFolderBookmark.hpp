@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
-#include "packages/formats/TextCases.hpp"
+#include "base/EnumText.hpp"
 
 namespace tallowmere {
 
@@ -17,11 +17,6 @@ struct RecordingFolderBookmark {
   bool operator==(const RecordingFolderBookmark&) const = default;
 };
 
-constexpr auto textCases(RecordingFolderBookmark::Role) {
-  using E = RecordingFolderBookmark::Role;
-  return std::to_array<marlowgate::TextCase<E>>({{E::current, "current"}, {E::earlier, "earlier"}});
-}
-
 // The settings' list of chosen folders, read and written whole. Its order is the order of the scan.
 class RecordingFolderList {
  public:
@@ -33,3 +28,10 @@ class RecordingFolderList {
 };
 
 }  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingFolderBookmark::Role> {
+  using E = tallowmere::RecordingFolderBookmark::Role;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::current, "current"}, {E::earlier, "earlier"}});
+};

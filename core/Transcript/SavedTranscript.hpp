@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
+#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Transcription/TranscriptionResult.hpp"
 #include "packages/formats/FormatFailure.hpp"
-#include "packages/formats/TextCases.hpp"
 
 namespace marlowgate {
 class ObjectReader;
@@ -81,12 +81,6 @@ struct SavedTranscript {
   static const std::vector<std::string>& fieldPaths();
 };
 
-constexpr auto textCases(SavedTranscript::State) {
-  using S = SavedTranscript::State;
-  return std::to_array<marlowgate::TextCase<S>>(
-      {{S::held, "held"}, {S::waitingToSave, "waiting_to_save"}, {S::saved, "saved"}});
-}
-
 void decode(marlowgate::ObjectReader& in, SavedTranscript& document);
 void encode(marlowgate::ObjectWriter& out, const SavedTranscript& document);
 void decode(marlowgate::ObjectReader& in, SavedTranscript::Name& name);
@@ -110,3 +104,10 @@ void remove(const std::filesystem::path& folder);
 }  // namespace SavedTranscriptFile
 
 }  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::SavedTranscript::State> {
+  using S = tallowmere::SavedTranscript::State;
+  static constexpr auto cases = std::to_array<std::pair<S, std::string_view>>(
+      {{S::held, "held"}, {S::waitingToSave, "waiting_to_save"}, {S::saved, "saved"}});
+};

@@ -10,7 +10,6 @@
 
 #include "base/UUID.hpp"
 #include "core/Transcription/TranscriptionResult.hpp"
-#include "packages/formats/TextCases.hpp"
 
 namespace tallowmere {
 

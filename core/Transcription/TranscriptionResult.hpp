@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Capture/DeviceKinds.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "packages/formats/Seconds.hpp"
-#include "packages/formats/TextCases.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace marlowgate {
@@ -148,22 +148,6 @@ struct TranscriptionResult {
   static const std::vector<std::string>& fieldPaths();
 };
 
-constexpr auto textCases(TranscriptionResult::State) {
-  using S = TranscriptionResult::State;
-  return std::to_array<marlowgate::TextCase<S>>(
-      {{S::inProgress, "in_progress"}, {S::complete, "complete"}, {S::failed, "failed"}});
-}
-constexpr auto textCases(TranscriptionResult::PartState) {
-  using S = TranscriptionResult::PartState;
-  return std::to_array<marlowgate::TextCase<S>>(
-      {{S::pending, "pending"}, {S::sent, "sent"}, {S::done, "done"}, {S::skippedSilent, "skipped_silent"}});
-}
-constexpr auto textCases(TranscriptionResult::Place) {
-  using P = TranscriptionResult::Place;
-  return std::to_array<marlowgate::TextCase<P>>(
-      {{P::inTheRoom, "in_the_room"}, {P::onTheCall, "on_the_call"}, {P::fromFile, "from_file"}});
-}
-
 // The document's members, without the envelope.
 void decode(marlowgate::ObjectReader& in, TranscriptionResult& result);
 void encode(marlowgate::ObjectWriter& out, const TranscriptionResult& result);
@@ -191,3 +175,24 @@ const marlowgate::FileKind<TranscriptionResult>& resultKind(const TranscriptionR
 }  // namespace FileKinds
 
 }  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::TranscriptionResult::State> {
+  using S = tallowmere::TranscriptionResult::State;
+  static constexpr auto cases = std::to_array<std::pair<S, std::string_view>>(
+      {{S::inProgress, "in_progress"}, {S::complete, "complete"}, {S::failed, "failed"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::TranscriptionResult::PartState> {
+  using S = tallowmere::TranscriptionResult::PartState;
+  static constexpr auto cases = std::to_array<std::pair<S, std::string_view>>(
+      {{S::pending, "pending"}, {S::sent, "sent"}, {S::done, "done"}, {S::skippedSilent, "skipped_silent"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::TranscriptionResult::Place> {
+  using P = tallowmere::TranscriptionResult::Place;
+  static constexpr auto cases = std::to_array<std::pair<P, std::string_view>>(
+      {{P::inTheRoom, "in_the_room"}, {P::onTheCall, "on_the_call"}, {P::fromFile, "from_file"}});
+};

@@ -4,46 +4,56 @@
 #include <optional>
 #include <string_view>
 
-#include "packages/formats/TextCases.hpp"
+#include "base/EnumText.hpp"
 
 namespace marlowgate {
 
 // The state one consent record sets.
 enum class ConsentState { defaultOn, granted, declined, withdrawn };
 
-inline constexpr std::array<ConsentState, 4> allConsentStates{ConsentState::defaultOn, ConsentState::granted,
-                                                              ConsentState::declined, ConsentState::withdrawn};
-
-// Only a default that was never answered and an explicit yes let anything leave the machine.
-constexpr bool allows(ConsentState state) { return state == ConsentState::defaultOn || state == ConsentState::granted; }
-
-constexpr auto textCases(ConsentState) {
-  return std::to_array<TextCase<ConsentState>>({{ConsentState::defaultOn, "default_on"},
-                                                {ConsentState::granted, "granted"},
-                                                {ConsentState::declined, "declined"},
-                                                {ConsentState::withdrawn, "withdrawn"}});
-}
-constexpr std::string_view toText(ConsentState state) { return caseText(state); }
-constexpr std::optional<ConsentState> consentStateFromText(std::string_view text) {
-  return caseFromText<ConsentState>(text);
-}
-
 // Who gave the answer of a consent record.
 enum class ChangedBy { person, account };
-
-constexpr auto textCases(ChangedBy) {
-  return std::to_array<TextCase<ChangedBy>>({{ChangedBy::person, "person"}, {ChangedBy::account, "account"}});
-}
-constexpr std::string_view toText(ChangedBy by) { return caseText(by); }
-constexpr std::optional<ChangedBy> changedByFromText(std::string_view text) { return caseFromText<ChangedBy>(text); }
 
 // Where the terms were accepted.
 enum class Surface { mac, iphone, web };
 
-constexpr auto textCases(Surface) {
-  return std::to_array<TextCase<Surface>>({{Surface::mac, "mac"}, {Surface::iphone, "iphone"}, {Surface::web, "web"}});
+}  // namespace marlowgate
+
+template <>
+struct base::EnumTexts<marlowgate::ConsentState> {
+  using E = marlowgate::ConsentState;
+  static constexpr std::array<std::pair<E, std::string_view>, 4> cases{
+      {{E::defaultOn, "default_on"}, {E::granted, "granted"}, {E::declined, "declined"}, {E::withdrawn, "withdrawn"}}};
+};
+
+template <>
+struct base::EnumTexts<marlowgate::ChangedBy> {
+  using E = marlowgate::ChangedBy;
+  static constexpr std::array<std::pair<E, std::string_view>, 2> cases{
+      {{E::person, "person"}, {E::account, "account"}}};
+};
+
+template <>
+struct base::EnumTexts<marlowgate::Surface> {
+  using E = marlowgate::Surface;
+  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{
+      {{E::mac, "mac"}, {E::iphone, "iphone"}, {E::web, "web"}}};
+};
+
+namespace marlowgate {
+
+inline constexpr std::array<ConsentState, 4> allConsentStates = base::allCases<ConsentState>();
+
+// Only a default that was never answered and an explicit yes let anything leave the machine.
+constexpr bool allows(ConsentState state) { return state == ConsentState::defaultOn || state == ConsentState::granted; }
+
+constexpr std::string_view toText(ConsentState state) { return base::toText(state); }
+constexpr std::optional<ConsentState> consentStateFromText(std::string_view text) {
+  return base::fromText<ConsentState>(text);
 }
-constexpr std::string_view toText(Surface surface) { return caseText(surface); }
-constexpr std::optional<Surface> surfaceFromText(std::string_view text) { return caseFromText<Surface>(text); }
+constexpr std::string_view toText(ChangedBy by) { return base::toText(by); }
+constexpr std::optional<ChangedBy> changedByFromText(std::string_view text) { return base::fromText<ChangedBy>(text); }
+constexpr std::string_view toText(Surface surface) { return base::toText(surface); }
+constexpr std::optional<Surface> surfaceFromText(std::string_view text) { return base::fromText<Surface>(text); }
 
 }  // namespace marlowgate

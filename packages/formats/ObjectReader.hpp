@@ -11,13 +11,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/Codec.hpp"
 #include "packages/formats/FieldPath.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 #include "packages/formats/Seconds.hpp"
-#include "packages/formats/TextCases.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace marlowgate {
@@ -32,7 +32,7 @@ concept ReadableRecord = requires(ObjectReader& in, T& record) {
 
 // Reads the members of one JSON object into a record. Each member's JSON form follows from its C++
 // type: bool, integers (a whole number only: 2.5 never truncates), double, string, base::UUID,
-// Timestamp, LocalDateTime and Seconds as their texts or numbers, enums with `textCases`, nested
+// Timestamp, LocalDateTime and Seconds as their texts or numbers, enums with `base::EnumTexts`, nested
 // records, vector, map<string, …>, JSONValue, JSONObject. A std::optional member is optional
 // (absent or null reads as nothing); every other member is required.
 //
@@ -196,9 +196,9 @@ void readValue(const JSONValue& value, T& out, CodingState& state, const FieldPa
       out = *read;
     else
       wrong();
-  } else if constexpr (HasTextCases<T>) {
+  } else if constexpr (base::HasEnumTexts<T>) {
     auto* text = value.string();
-    auto read = text ? caseFromText<T>(*text) : std::nullopt;
+    auto read = text ? base::fromText<T>(*text) : std::nullopt;
     if (read)
       out = *read;
     else

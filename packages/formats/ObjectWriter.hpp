@@ -107,8 +107,8 @@ JSONValue writeValue(const T& value, CodingState& state, const FieldPath& at) {
     return JSONValue(value.text());
   } else if constexpr (std::is_same_v<T, base::UUID>) {
     return JSONValue(value.text());
-  } else if constexpr (HasTextCases<T>) {
-    return JSONValue(caseText(value));
+  } else if constexpr (base::HasEnumTexts<T>) {
+    return JSONValue(base::toText(value));
   } else if constexpr (IsVector<T>::value) {
     JSONArray array;
     array.reserve(value.size());

@@ -2,7 +2,7 @@
 
 namespace marlowgate {
 
-std::string_view toText(LogLevel level) { return caseText(level); }
-std::optional<LogLevel> logLevelFromText(std::string_view text) { return caseFromText<LogLevel>(text); }
+std::string_view toText(LogLevel level) { return base::toText(level); }
+std::optional<LogLevel> logLevelFromText(std::string_view text) { return base::fromText<LogLevel>(text); }
 
 }  // namespace marlowgate

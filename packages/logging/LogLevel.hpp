@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "packages/formats/TextCases.hpp"
+#include "base/EnumText.hpp"
 
 namespace marlowgate {
 
@@ -12,17 +12,19 @@ namespace marlowgate {
 // of them it keeps, every other receiver takes them all.
 enum class LogLevel { debug, info, notice, error, fault };
 
-inline constexpr std::array<LogLevel, 5> allLogLevels{LogLevel::debug, LogLevel::info, LogLevel::notice,
-                                                      LogLevel::error, LogLevel::fault};
+}  // namespace marlowgate
 
 // Lets the formats readers and writers code a level as its text.
-constexpr auto textCases(LogLevel) {
-  return std::to_array<TextCase<LogLevel>>({{LogLevel::debug, "debug"},
-                                            {LogLevel::info, "info"},
-                                            {LogLevel::notice, "notice"},
-                                            {LogLevel::error, "error"},
-                                            {LogLevel::fault, "fault"}});
-}
+template <>
+struct base::EnumTexts<marlowgate::LogLevel> {
+  using E = marlowgate::LogLevel;
+  static constexpr std::array<std::pair<E, std::string_view>, 5> cases{
+      {{E::debug, "debug"}, {E::info, "info"}, {E::notice, "notice"}, {E::error, "error"}, {E::fault, "fault"}}};
+};
+
+namespace marlowgate {
+
+inline constexpr std::array<LogLevel, 5> allLogLevels = base::allCases<LogLevel>();
 
 std::string_view toText(LogLevel level);
 std::optional<LogLevel> logLevelFromText(std::string_view text);

@@ -210,9 +210,9 @@ TEST(ObjectCoding, EnumsWithTheirOwnTextFunctionsCodeThroughATextCodec) {
   EXPECT_EQ(codec.read(JSONValue("low")), Level::low);
   EXPECT_EQ(codec.read(JSONValue("medium")), std::nullopt);
   EXPECT_EQ(codec.read(JSONValue(1)), std::nullopt);
-  EXPECT_EQ(marlowgate::caseText(sample::TrackKind::screen), "screen");
-  EXPECT_EQ(marlowgate::caseFromText<sample::TrackKind>("audio"), sample::TrackKind::audio);
-  EXPECT_EQ(marlowgate::caseFromText<sample::TrackKind>("Audio"), std::nullopt);
+  EXPECT_EQ(base::toText(sample::TrackKind::screen), "screen");
+  EXPECT_EQ(base::fromText<sample::TrackKind>("audio"), sample::TrackKind::audio);
+  EXPECT_EQ(base::fromText<sample::TrackKind>("Audio"), std::nullopt);
 }
 
 }  // namespace

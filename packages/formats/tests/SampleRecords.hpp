@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
@@ -16,9 +17,16 @@ using marlowgate::ObjectReader;
 using marlowgate::ObjectWriter;
 
 enum class TrackKind { audio, screen };
-constexpr auto textCases(TrackKind) {
-  return std::to_array<marlowgate::TextCase<TrackKind>>({{TrackKind::audio, "audio"}, {TrackKind::screen, "screen"}});
-}
+
+}  // namespace sample
+
+template <>
+struct base::EnumTexts<sample::TrackKind> {
+  using E = sample::TrackKind;
+  static constexpr std::array<std::pair<E, std::string_view>, 2> cases{{{E::audio, "audio"}, {E::screen, "screen"}}};
+};
+
+namespace sample {
 
 struct Device {
   std::string name;
