@@ -10,6 +10,8 @@ namespace base {
 
 namespace {
 constexpr std::array<std::size_t, 4> dashPositions{8, 13, 18, 23};
+// Where the two digits of each byte start in the text: every position that holds no dash.
+constexpr std::array<std::size_t, 16> byteDigitPositions{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
 UUID stamped(UUID id, int version) {
   id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | version << 4);
@@ -34,18 +36,18 @@ UUID UUID::nameBased(const UUID& nameSpace, std::string_view name) {
   return stamped(id, 5);
 }
 
+// Reads in place: stores parse identifiers by the thousand, so this never allocates.
 std::optional<UUID> UUID::fromText(std::string_view text) {
   if (text.size() != 36) return std::nullopt;
-  std::string digits;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bool dashHere = std::find(dashPositions.begin(), dashPositions.end(), i) != dashPositions.end();
-    if (dashHere != (text[i] == '-')) return std::nullopt;
-    if (!dashHere) digits += text[i];
-  }
-  auto bytes = hex::decode(digits);
-  if (!bytes) return std::nullopt;
+  for (auto position : dashPositions)
+    if (text[position] != '-') return std::nullopt;
   UUID id;
-  std::copy(bytes->begin(), bytes->end(), id.bytes.begin());
+  for (std::size_t i = 0; i < id.bytes.size(); ++i) {
+    int high = hex::digitValue(text[byteDigitPositions[i]]);
+    int low = hex::digitValue(text[byteDigitPositions[i] + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    id.bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
   return id;
 }
 

@@ -26,16 +26,27 @@ TEST(UUID, TextIsUpperCaseAndRoundTrips) {
   EXPECT_EQ(UUID::fromText(id->text()), id);
 }
 
+TEST(UUID, AcceptsDigitsOfEitherCase) {
+  const auto upper = UUID::fromText("6BA7B810-9DAD-11D1-80B4-00C04FD430C8");
+  ASSERT_TRUE(upper);
+  for (const char* text : {"6ba7b810-9dad-11d1-80b4-00c04fd430c8", "6Ba7B810-9dAd-11D1-80b4-00C04fD430c8"})
+    EXPECT_EQ(UUID::fromText(text), upper) << text;
+}
+
 TEST(UUID, RefusesEveryOtherForm) {
   for (const char* text : {
            "",
-           "6BA7B810-9DAD-11D1-80B4-00C04FD430C",     // one digit short
-           "6BA7B810-9DAD-11D1-80B4-00C04FD430C8A",   // one digit long
-           "6BA7B8109DAD-11D1-80B4-00C04FD430C8-",    // dash moved
-           "6BA7B810-9DAD-11D1-80B4-00C04FD430CG",    // not hexadecimal
-           "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}",  // braces
-           "6BA7B8109DAD11D180B400C04FD430C8",        // no dashes
-           " BA7B810-9DAD-11D1-80B4-00C04FD430C8",    // space
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430C",         // one digit short
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430C8A",       // one digit long
+           "6BA7B8109DAD-11D1-80B4-00C04FD430C8-",        // dash moved
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430CG",        // not hexadecimal
+           "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}",      // braces
+           "6BA7B8109DAD11D180B400C04FD430C8",            // no dashes
+           " BA7B810-9DAD-11D1-80B4-00C04FD430C8",        // space
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430-8",        // dash in place of a digit
+           "6BA7B810-9DAD-11D1-80B4+00C04FD430C8",        // another separator
+           "6BA7B810-9DAD-11D1-80B4-+0C04FD430C8",        // sign
+           "6BA7B810-9DAD-11D1-80B4-00C04FD430\xC3\xA9",  // a letter beyond ASCII
        }) {
     EXPECT_FALSE(UUID::fromText(text)) << text;
   }
