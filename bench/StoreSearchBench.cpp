@@ -1,7 +1,7 @@
 // The record store's search and reconciliation at library size, each beside the plain SQLite work
 // on the same file through the sqlite3 C API:
-// - search over 500,000 indexed lines (5,000 records of 100 lines), file kept at
-//   /tmp/tallowmere-search-bench/record-store.sqlite;
+// - search over 500,000 indexed lines (5,000 records of 100 lines), warm and just after opening,
+//   file kept at /tmp/tallowmere-search-bench/record-store.sqlite;
 // - reconciling a scan of 5,000 unchanged records (two attendees each), file kept at
 //   /tmp/tallowmere-reconcile-bench/record-store.sqlite. The "changes" counter is the number of
 //   rows a run wrote: an unchanged library must cost one (the store row's reconciliation time).
@@ -136,16 +136,36 @@ void storeSearch(benchmark::State& state) {
 }
 BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The first search after the store opens, before any page of the file is in its memory: what the
+// first letters typed after launch wait for. The opening itself is not timed.
+void storeSearchJustOpened(benchmark::State& state) {
+  const auto& file = searchFile();
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto opening = RecordStore::open(file, device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
+    auto store = std::get<RecordStore::Ready>(opening).store;
+    state.ResumeTiming();
+    hits = store->search(queries[state.range(0)]).size();
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(queries[state.range(0)]);
+  state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(storeSearchJustOpened)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // The same statement and match expression on the same file, straight through the C API.
 void plainSQLiteSearch(benchmark::State& state) {
   searchStore();
   sqlite3* db = nullptr;
   sqlite3_open_v2(searchFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   const std::string expression = RecordStoreSearch::matchExpression(RecordStoreSearch::terms(queries[state.range(0)]));
+  sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);  // as the store has it
   const char* sql =
-      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex JOIN records ON records.id = turnIndex.recordID "
-      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL "
-      "ORDER BY records.startedAtMilliseconds DESC, turnIndex.start LIMIT ?";
+      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON records.id = turnIndex.recordID "
+      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?";
   std::size_t hits = 0;
   for (auto _ : state) {
     sqlite3_stmt* statement = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/Store/RecordStoreSchema.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/TurnIndexKeys.hpp"
 
 namespace tallowmere {
 
@@ -487,7 +488,13 @@ SQLResult<void> RecordRows::insertRecord(SQLiteConnection& db, const RecordRow& 
   return insert(db, insertStatement<RecordRow>("records"), values(row));
 }
 SQLResult<void> RecordRows::updateRecord(SQLiteConnection& db, const RecordRow& row) {
-  return update(db, updateStatement<RecordRow>("records"), values(row));
+  // The record's index entries sit by its start; a new start takes them along.
+  auto before = TurnIndexKeys::startOf(db, row.id);
+  if (!before) return std::unexpected(before.error());
+  if (auto done = update(db, updateStatement<RecordRow>("records"), values(row)); !done) return done;
+  const auto after = row.startedAt.millisecondsSince1970;
+  if (!*before || **before == after) return {};
+  return TurnIndexKeys{}.move(db, row.id, **before, after);
 }
 SQLResult<void> RecordRows::insertPerson(SQLiteConnection& db, const PersonRow& row) {
   return insert(db, insertStatement<PersonRow>("people"), values(row));

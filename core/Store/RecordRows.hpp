@@ -53,6 +53,7 @@ struct RecordRows {
   static ColumnValues values(const ImageRow& row);
 
   static SQLResult<void> insertRecord(SQLiteConnection& db, const RecordRow& row);
+  // Writes every column of the row; a changed start takes the record's index entries along.
   static SQLResult<void> updateRecord(SQLiteConnection& db, const RecordRow& row);
   static SQLResult<void> insertPerson(SQLiteConnection& db, const PersonRow& row);
   static SQLResult<void> insertLink(SQLiteConnection& db, const RecordPersonLink& row);

@@ -6,6 +6,7 @@
 
 #include "core/Meeting/Attendees.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/TurnIndexKeys.hpp"
 #include "core/Transcript/TranscriptRenderer.hpp"
 
 namespace tallowmere {
@@ -69,14 +70,14 @@ std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& tr
 SQLResult<void> RecordStoreIndex::replace(SQLiteConnection& db, const base::UUID& recordID,
                                           const std::vector<Turn>& entries,
                                           const marlowgate::Timestamp& transcriptUpdatedAt) {
-  const auto id = stored::id(recordID);
-  if (auto done = db.run("DELETE FROM turnIndex WHERE recordID = ?", {id}); !done) return done;
-  for (const auto& entry : entries) {
-    auto done = db.run("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES (?, ?, ?, ?)",
-                       {id, SQLValue(entry.start), SQLValue(entry.speaker), SQLValue(entry.text)});
-    if (!done) return done;
-  }
-  return db.run("UPDATE records SET indexedAt = ? WHERE id = ?", {stored::moment(transcriptUpdatedAt), id});
+  auto start = TurnIndexKeys::startOf(db, recordID);
+  if (!start) return std::unexpected(start.error());
+  if (!*start) return {};
+  const TurnIndexKeys keys;
+  if (auto done = keys.remove(db, recordID, **start); !done) return done;
+  if (auto done = keys.add(db, recordID, **start, entries); !done) return done;
+  return db.run("UPDATE records SET indexedAt = ? WHERE id = ?",
+                {stored::moment(transcriptUpdatedAt), stored::id(recordID)});
 }
 
 SQLResult<bool> RecordStoreIndex::replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,

@@ -5,6 +5,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Store/IndexTurn.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordRow.hpp"
 #include "core/Store/SQLiteConnection.hpp"
@@ -15,15 +16,10 @@ namespace tallowmere {
 
 // The full-text index of what was said: one `turnIndex` entry per line of a record's transcript,
 // the lines joined as the Markdown copy joins them. A record's entries are always replaced whole,
-// and `records.indexedAt` says from which transcript (by its update time) they were built.
+// and `records.indexedAt` says from which transcript (by its update time) they were built. Where
+// the entries sit, and so the order search finds them in, is `TurnIndexKeys`'.
 struct RecordStoreIndex {
-  // One entry before it is stored.
-  struct Turn {
-    double start = 0;     // where the line starts, in recording time
-    std::string speaker;  // a person's id, or "voice:" and the voice's number
-    std::string text;     // what is said
-    bool operator==(const Turn&) const = default;
-  };
+  using Turn = IndexTurn;
 
   // The transcript's spoken lines, in reading order. `people` are the live people as the store
   // lists them; they decide the speaker keys. Touches no store state.
@@ -31,7 +27,8 @@ struct RecordStoreIndex {
                                  double length, const std::vector<PersonRow>& people);
 
   // Inside the caller's transaction: removes the record's entries, writes `entries` and stamps
-  // `indexedAt` with the transcript's update time (an empty list too).
+  // `indexedAt` with the transcript's update time (an empty list too). A record the store has no
+  // row for gets no entries: nothing could find them.
   static SQLResult<void> replace(SQLiteConnection& db, const base::UUID& recordID, const std::vector<Turn>& entries,
                                  const marlowgate::Timestamp& transcriptUpdatedAt);
 

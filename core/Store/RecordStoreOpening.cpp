@@ -8,6 +8,7 @@
 
 #include "base/Files.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/TurnIndexKeys.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 
 namespace tallowmere {
@@ -177,6 +178,10 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
   }
   auto db = std::move(*opened);
   if (auto schema = db->scalar("PRAGMA schema_version"); !schema) return opening.failed(schema.error().status, db);
+  // Up to 64 MiB of the file stays in memory (taken only as pages are read): a search typed letter
+  // by letter reads the same index and record pages again, and the default 2 MiB holds too few of
+  // them for a large library. Kept pages stay valid while no other connection writes the file.
+  (void)db->execute("PRAGMA cache_size = -65536");
 
   int status = 0;
   auto version = versionOf(*db, &status);
@@ -232,6 +237,12 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
   }
 
   auto store = std::shared_ptr<RecordStore>(new RecordStore(at, created, deviceID, std::move(db), log, clock));
+  // Index entries from before they were kept in search order get their places; should that fail,
+  // the store still opens and tries again at its next opening.
+  store->write([](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto keyed = TurnIndexKeys{}.keyLooseEntries(db); !keyed) return std::unexpected(keyed.error());
+    return false;
+  });
   const auto counts = store->counts();
   opening.logLine(LogLevel::info, "storage.store_opened",
                   {{"version", StoreLogValue::count(counts.schemaVersion)},

@@ -49,10 +49,12 @@ std::string RecordStoreSearch::matchExpression(const std::vector<std::string>& t
 std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_view text, std::int64_t limit) {
   const auto words = terms(text);
   if (words.empty() || limit <= 0) return {};
+  // The rowid order is the answer's order (see TurnIndexKeys): the index is walked from its top
+  // and each match's record looked up, so the query stops at the limit without sorting anything.
+  // CROSS JOIN keeps the index as the outer loop.
   auto rows = db.rows(
-      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex JOIN records ON records.id = turnIndex.recordID "
-      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL "
-      "ORDER BY records.startedAtMilliseconds DESC, turnIndex.start LIMIT ?",
+      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON records.id = turnIndex.recordID "
+      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?",
       {SQLValue(matchExpression(words)), SQLValue(limit)});
   if (!rows) return {};
   std::vector<SearchHit> hits;
