@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/EnumText.hpp"
+
 namespace tallowmere {
 
 // The closed lists that cross the capture seam and are also stored in a recording's details.
@@ -31,3 +33,31 @@ std::string_view toText(CameraKind kind);
 std::optional<CameraKind> cameraKindFromText(std::string_view text);
 
 }  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::AudioDeviceKind> {
+  using E = tallowmere::AudioDeviceKind;
+  static constexpr std::array<std::pair<E, std::string_view>, 7> cases{{
+      {E::builtIn, "built_in"},
+      {E::wired, "wired"},
+      {E::bluetooth, "bluetooth"},
+      {E::usb, "usb"},
+      {E::virtualDevice, "virtual"},
+      {E::other, "other"},
+      {E::none, "none"},
+  }};
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingSource> {
+  using E = tallowmere::RecordingSource;
+  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{
+      {{E::microphone, "microphone"}, {E::system, "system"}, {E::file, "file"}}};
+};
+
+template <>
+struct base::EnumTexts<tallowmere::CameraKind> {
+  using E = tallowmere::CameraKind;
+  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{
+      {{E::builtIn, "built_in"}, {E::external, "external"}, {E::continuity, "continuity"}}};
+};

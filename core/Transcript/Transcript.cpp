@@ -6,7 +6,6 @@
 #include "core/Meeting/Attendees.hpp"
 #include "core/Transcript/NameText.hpp"
 #include "core/Transcription/DocumentNumbers.hpp"
-#include "core/Transcription/EnumCodecs.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
@@ -250,14 +249,14 @@ std::string_view toText(Transcript::State state) {
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Run& run) {
-  in.field("engine", run.engine, codecs::engine());
+  in.field("engine", run.engine);
   in.field("model", run.model);
   in.field("startedAt", run.startedAt);
   in.field("completedAt", run.completedAt);
 }
 
 void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run) {
-  out.field("engine", run.engine, codecs::engine());
+  out.field("engine", run.engine);
   out.field("model", run.model);
   out.field("startedAt", run.startedAt);
   out.field("completedAt", run.completedAt);
@@ -321,7 +320,7 @@ void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn) {
 void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
   in.field("start", gap.start);
   in.field("end", gap.end);
-  in.field("source", gap.source, codecs::source());
+  in.field("source", gap.source);
   if (!isSaneSeconds(gap.start, true)) in.fail("start");
   if (!isSaneSeconds(gap.end, true)) in.fail("end");
 }
@@ -329,7 +328,7 @@ void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
 void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) {
   out.field("start", gap.start);
   out.field("end", gap.end);
-  out.field("source", gap.source, codecs::source());
+  out.field("source", gap.source);
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript& transcript) {

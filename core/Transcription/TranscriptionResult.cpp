@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Transcription/DocumentNumbers.hpp"
-#include "core/Transcription/EnumCodecs.hpp"
 #include "core/Transcription/PlainFileName.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/ObjectReader.hpp"
@@ -216,7 +215,7 @@ void encode(marlowgate::ObjectWriter& out, const Result::Part& part) {
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Track& track) {
-  in.field("source", track.source, codecs::source());
+  in.field("source", track.source);
   in.field("sampleRate", track.sampleRate);
   in.field("partSeconds", track.partSeconds);
   in.field("parts", track.parts);
@@ -224,7 +223,7 @@ void decode(marlowgate::ObjectReader& in, Result::Track& track) {
 }
 
 void encode(marlowgate::ObjectWriter& out, const Result::Track& track) {
-  out.field("source", track.source, codecs::source());
+  out.field("source", track.source);
   out.field("sampleRate", track.sampleRate);
   out.field("partSeconds", track.partSeconds);
   out.field("parts", track.parts);
@@ -244,7 +243,7 @@ void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
   in.field("id", voice.id);
   in.field("createdAt", voice.createdAt);
   in.field("updatedAt", voice.updatedAt);
-  in.field("source", voice.source, codecs::source());
+  in.field("source", voice.source);
   in.field("place", voice.place);
   in.field("isUser", voice.isUser);
   in.field("number", voice.number);
@@ -260,7 +259,7 @@ void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) {
   out.field("id", voice.id);
   out.field("createdAt", voice.createdAt);
   out.field("updatedAt", voice.updatedAt);
-  out.field("source", voice.source, codecs::source());
+  out.field("source", voice.source);
   out.field("place", voice.place);
   out.field("isUser", voice.isUser);
   out.field("number", voice.number);
@@ -270,13 +269,13 @@ void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) {
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Reference& reference) {
-  in.field("source", reference.source, codecs::source());
+  in.field("source", reference.source);
   in.field("voiceID", reference.voiceID);
   in.field("name", reference.name);
 }
 
 void encode(marlowgate::ObjectWriter& out, const Result::Reference& reference) {
-  out.field("source", reference.source, codecs::source());
+  out.field("source", reference.source);
   out.field("voiceID", reference.voiceID);
   out.field("name", reference.name);
 }
@@ -286,7 +285,7 @@ void decode(marlowgate::ObjectReader& in, Result& result) {
   in.field("createdAt", result.createdAt);
   in.field("updatedAt", result.updatedAt);
   in.field("recordingID", result.recordingID);
-  in.field("engine", result.engine, codecs::engine());
+  in.field("engine", result.engine);
   in.field("model", result.model);
   in.field("state", result.state);
   in.field("startedAt", result.startedAt);
@@ -303,7 +302,7 @@ void encode(marlowgate::ObjectWriter& out, const Result& result) {
   out.field("createdAt", result.createdAt);
   out.field("updatedAt", result.updatedAt);
   out.field("recordingID", result.recordingID);
-  out.field("engine", result.engine, codecs::engine());
+  out.field("engine", result.engine);
   out.field("model", result.model);
   out.field("state", result.state);
   out.field("startedAt", result.startedAt);
