@@ -83,6 +83,14 @@ struct Reconciler::Run {
       if (first) owner.log_->record({LogLevel::error, "storage.record_duplicate", {}});
       return {};
     }
+    auto existing = stored.find(id);
+    if (existing == stored.end()) {
+      // A row that does not read is not among the stored rows, yet it holds the id: it is left
+      // as it is, since inserting over it would fail this and every later run.
+      auto taken = db.scalar("SELECT id FROM records WHERE id = ?", {stored::id(id)});
+      if (!taken) return std::unexpected(taken.error());
+      if (*taken) return {};
+    }
     RecordDerivation::Inputs in;
     in.id = id;
     in.details = found.details;
@@ -92,7 +100,6 @@ struct Reconciler::Run {
     if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
     in.now = now;
     in.deviceID = deviceID;
-    auto existing = stored.find(id);
     if (existing != stored.end()) in.existing = existing->second;
     in.markdownCopyOn = markdownCopyOn;
     auto row = RecordDerivation::row(in, owner.transcripts_);

@@ -238,6 +238,41 @@ TEST_F(ReconcilerTest, FailingRunStoresNothing) {
   EXPECT_EQ(log_->count("storage.reconciled"), 2);
 }
 
+TEST_F(ReconcilerTest, ARowThatDoesNotReadIsLeftAsItIsAndTheRestOfTheLibraryStillReconciles) {
+  // Each case damages one column of its own record's row, so that the row no longer reads.
+  const std::vector<std::string> damages{"UPDATE records SET state = 'archived' WHERE id = ?",
+                                         "UPDATE records SET startedAt = 'yesterday' WHERE id = ?",
+                                         "UPDATE records SET availability = NULL, deletedAt = 'x' WHERE id = ?"};
+  auto raw = [&](int n) {
+    return value(
+        "SELECT quote(state) || quote(startedAt) || quote(availability) || quote(deletedAt) || quote(updatedAt) FROM "
+        "records WHERE id = ?",
+        {stored::id(uuid(n))});
+  };
+  for (std::size_t i = 0; i < damages.size(); ++i) {
+    SCOPED_TRACE(damages[i]);
+    const int damaged = 10 * static_cast<int>(i + 1);
+    put(damaged, "Damaged");
+    put(damaged + 1, "Kept");
+    ASSERT_FALSE(reconcile(scan()).failed);
+    exec(damages[i], {stored::id(uuid(damaged))});
+    const auto before = raw(damaged);
+    const auto rowsBefore = rowCount();
+
+    clock_->advance(std::chrono::seconds(60));
+    put(damaged, "Damaged, renamed");
+    put(damaged + 1, "Kept, renamed");
+    put(damaged + 2, "New");
+    auto outcome = reconcile(scan());
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.adopted, 1);
+    EXPECT_EQ(row(damaged + 1).title, "Kept, renamed");
+    EXPECT_EQ(row(damaged + 2).title, "New");
+    EXPECT_EQ(rowCount(), rowsBefore + 1);
+    EXPECT_EQ(raw(damaged), before);
+  }
+}
+
 TEST_F(ReconcilerTest, UnchangedFoldersLeaveTheirRowsUnwritten) {
   put(1, "One", RecordingDetails::State::finished, {"Ada"});
   put(2, "Two");
