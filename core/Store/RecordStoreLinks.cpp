@@ -7,13 +7,15 @@ namespace tallowmere {
 
 std::optional<PersonRow> RecordStore::findOrMakePerson(std::string_view name, const marlowgate::Timestamp& moment) {
   std::optional<PersonRow> answer;
-  write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  const auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
     answer.reset();  // a retried body starts again
     auto found = RecordStorePeople{deviceID_}.findOrMakePerson(db, name, moment);
     if (!found) return std::unexpected(found.error());
     answer = *found;
     return answer.has_value();
   });
+  // A commit that failed rolled back the person the body made: there is nobody to answer.
+  if (outcome == Outcome::failed) return std::nullopt;
   return answer;
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
 
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStorePeople.hpp"
@@ -68,6 +71,23 @@ TEST_F(RecordStorePeopleTest, NamesFindTheSamePersonByKey) {
   }
   EXPECT_EQ(findOrMake(" \xC2\xA0\t"), std::nullopt);
   EXPECT_EQ(store_->allPeople().size(), 3u);
+}
+
+TEST_F(RecordStorePeopleTest, APersonWhoseTransactionDidNotCommitIsNotAnswered) {
+  // The commit itself fails (a disk that fills at the end, say): SQLite rolls the work back.
+  static std::atomic<bool> refuse = false;
+  ASSERT_EQ(store_->write([](SQLiteConnection& db) -> SQLResult<bool> {
+    sqlite3_commit_hook(
+        db.handle(), [](void*) { return refuse.load() ? 1 : 0; }, nullptr);
+    return false;
+  }),
+            RecordStore::Outcome::done);
+  refuse = true;
+  const auto answer = store_->findOrMakePerson("Grace Hopper", at(10));
+  refuse = false;
+  EXPECT_EQ(answer, std::nullopt);
+  EXPECT_TRUE(store_->allPeople().empty());
+  EXPECT_EQ(log_->count("storage.store_write_failed"), 1);
 }
 
 TEST_F(RecordStorePeopleTest, TombstonedPersonIsNeverFound) {
