@@ -36,6 +36,17 @@ std::string lengthBucket(double seconds) {
   return "over_120_min";
 }
 
+// When no folder could be claimed for the start, the first name of the start moment that nothing
+// has yet: never a folder that exists, which would be another recording's. The session's own
+// start then makes it, or fails.
+std::filesystem::path unclaimedFolder(const std::filesystem::path& in, const marlowgate::Timestamp& start) {
+  for (std::int64_t number = 1;; ++number) {
+    auto folder = in / RecordingFolderName::name(start, number);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return folder;
+  }
+}
+
 RecordingActivity activityOf(const RecordingSession::Snapshot& snapshot) {
   // Whole seconds only, so that a beat of 30 a second changes the activity once a second.
   const double elapsed = std::floor(snapshot.elapsed);
@@ -112,7 +123,7 @@ void AppModel::beginStart(std::function<void()> settled) {
   // The record folder's name comes from the start moment; the store claims the first free one.
   const auto start = now();
   auto made = store_->makeRecordFolder(place.folder, start);
-  Path folder = made ? *made : place.folder / RecordingFolderName::name(start, 1);
+  Path folder = made ? *made : unclaimedFolder(place.folder, start);
 
   auto session = RecordingSession::make(folder, sessionDependencies());
   store_->setActiveRecording(session->id());

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formatting/RecordingFolderName.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -118,6 +121,32 @@ TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
   start();
   EXPECT_NE(model->session(), nullptr);
   EXPECT_EQ(model->stopReason(), std::nullopt) << "a successful start clears the last failure";
+}
+
+TEST_F(AppModelTest, AStartThatCannotClaimANewFolderNeverWritesIntoAnExistingRecording) {
+  launch();
+  acceptTerms();
+  // Every name the store tries for this start moment is taken, the first by an earlier recording
+  // of the same second: claiming a new folder fails.
+  const auto recordings = dataFolder() / "Recordings";
+  const auto moment = marlowgate::Timestamp::inLocalZone(model->environment().clock->wallTime());
+  for (std::int64_t number = 1; number <= 10'000; ++number)
+    fs::create_directories(recordings / RecordingFolderName::name(moment, number));
+  const auto earlier = recordings / RecordingFolderName::name(moment, 1);
+  std::ofstream(earlier / DetailsStore::fileName) << "the earlier recording's details";
+  std::ofstream(earlier / "microphone.caf") << "the earlier recording's sound";
+
+  start();
+  if (model->session()) {
+    EXPECT_FALSE(fs::equivalent(model->session()->folder(), earlier));
+    model->finishRecording();
+  }
+  std::stringstream details, sound;
+  details << std::ifstream(earlier / DetailsStore::fileName).rdbuf();
+  sound << std::ifstream(earlier / "microphone.caf").rdbuf();
+  EXPECT_EQ(details.str(), "the earlier recording's details");
+  EXPECT_EQ(sound.str(), "the earlier recording's sound");
+  EXPECT_FALSE(fs::exists(earlier / "system.caf"));
 }
 
 TEST_F(AppModelTest, DiscardingMovesTheFolderAwayAndAsksForNoTranscription) {
