@@ -31,6 +31,9 @@ void AppModel::closeRecordStore() {
   reconciling_->sync([] {});
   store_->setHoldCount({});
   reconciler_.reset();
+  // The applier holds the store too: while it lives the connection stays open, and the details of
+  // a later recording would still be written into the store whose file is gone.
+  fileApplier_.reset();
   copier_.reset();
   if (recordStore_) recordStore_->waitForWrites();
   recordStore_.reset();

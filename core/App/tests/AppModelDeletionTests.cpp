@@ -1,4 +1,5 @@
 #include <fstream>
+#include <sstream>
 
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -55,6 +56,29 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   EXPECT_TRUE(std::ranges::find(left, "mine.txt") != left.end());
   EXPECT_FALSE(settingsStore->boolean("firstLaunchDone") || settingsStore->integer("settingsVersion"));
   EXPECT_EQ(secrets->read(SecretAccount::openAIKey).value_or(std::nullopt), std::nullopt);
+}
+
+TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWritesIntoNoStore) {
+  launch();
+  acceptTerms();
+  model->appDidLaunch(false);
+  std::weak_ptr<RecordStore> store = model->recordStore();
+  ASSERT_FALSE(store.expired());
+
+  model->deleteEverythingOnThisMac();
+  EXPECT_TRUE(store.expired()) << "nothing keeps the store, and with it its connection, open";
+
+  // A recording made afterwards has no store to tell of its details: none fails to take them.
+  acceptTerms();
+  start();
+  ASSERT_NE(model->session(), nullptr);
+  record(0.5);
+  model->finishRecording();
+  model->waitForStore();
+  main.drain();
+  std::stringstream kept;
+  kept << std::ifstream(dataFolder() / "kept-log.jsonl").rdbuf();
+  EXPECT_EQ(kept.str().find("storage.store_write_failed"), std::string::npos) << kept.str();
 }
 
 TEST_F(AppModelTest, OnlyRecordingFoldersInsideARecordingsFolderAreMoved) {
