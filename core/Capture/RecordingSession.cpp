@@ -43,8 +43,10 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
       dependencies_(std::move(dependencies)),
       id_(base::UUID::random()),
       queue_(std::make_unique<base::SerialQueue>("app.tallowmere.recording-session")),
-      screen_(std::make_shared<VideoLane>(Kind::screen, false)),
-      camera_(std::make_shared<VideoLane>(Kind::camera, false)) {
+      screenSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-screen")),
+      cameraSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-camera")),
+      screen_(std::make_shared<VideoLane>(Kind::screen, false, *screenSources_)),
+      camera_(std::make_shared<VideoLane>(Kind::camera, false, *cameraSources_)) {
   const Timestamp now = stamp(dependencies_.clock->wallTime());
   details_.id = id_;
   details_.createdAt = details_.updatedAt = details_.startedAt = now;
@@ -52,13 +54,32 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
 }
 
 RecordingSession::~RecordingSession() {
-  // The last reference may go in work running on the queue itself (a beat, the start); a queue
-  // cannot wait for its own thread, so another thread shuts it down once that work is over.
-  if (queue_->isCurrent()) {
-    std::thread([queue = queue_.release()] { delete queue; }).detach();
+  // The video queues go first: what they still run may hand over to the session's queue.
+  std::vector<std::unique_ptr<base::SerialQueue>> queues;
+  queues.push_back(std::move(screenSources_));
+  queues.push_back(std::move(cameraSources_));
+  queues.push_back(std::move(queue_));
+  // The last reference may go in work running on one of them (a beat, the start, a video
+  // source's start); a queue cannot wait for its own thread, so another thread shuts them down
+  // once that work is over.
+  const bool onOne = std::any_of(queues.begin(), queues.end(), [](const auto& queue) { return queue->isCurrent(); });
+  auto shutDown = [](std::vector<std::unique_ptr<base::SerialQueue>> all) {
+    for (auto& queue : all) queue.reset();
+  };
+  if (onOne) {
+    std::thread(shutDown, std::move(queues)).detach();
     return;
   }
-  queue_->shutdown();
+  shutDown(std::move(queues));
+}
+
+void RecordingSession::settleVideo() {
+  // A start's outcome may ask for a stop, hence the rounds.
+  while (videoWork_->load() > 0) {
+    screenSources_->sync([] {});
+    cameraSources_->sync([] {});
+    queue_->sync([] {});
+  }
 }
 
 Timestamp RecordingSession::stamp(base::Clock::WallTime wall) const {
@@ -85,7 +106,7 @@ void RecordingSession::startAsync(bool microphone, bool systemAudio, bool screen
 
 std::expected<void, RecordingSession::StartFailure> RecordingSession::start(bool microphone, bool systemAudio,
                                                                             bool screen, bool camera) {
-  return queue_->sync([&] { return begin(microphone, systemAudio, screen, camera); });
+  return hop([&] { return begin(microphone, systemAudio, screen, camera); });
 }
 
 std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool microphone, bool systemAudio,
@@ -119,8 +140,8 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
     lane->track = std::move(*track);
   }
   isStarted_ = true;
-  screen_ = std::make_shared<VideoLane>(Kind::screen, screen);
-  camera_ = std::make_shared<VideoLane>(Kind::camera, camera);
+  screen_ = std::make_shared<VideoLane>(Kind::screen, screen, *screenSources_);
+  camera_ = std::make_shared<VideoLane>(Kind::camera, camera, *cameraSources_);
   // A granted permission starts the video now, so the first details already hold its record.
   if (screen) checkPermission(*screen_, startHost_, true);
   if (camera) checkPermission(*camera_, startHost_, true);
@@ -175,7 +196,7 @@ void RecordingSession::stopWriter() {
 }
 
 void RecordingSession::tick() {
-  queue_->sync([&] { work(); });
+  hop([&] { work(); });
 }
 
 void RecordingSession::work() {
@@ -386,7 +407,7 @@ void RecordingSession::checkMaximum() {
 }
 
 void RecordingSession::setMaximum(double seconds) {
-  queue_->sync([&] {
+  hop([&] {
     maximumSetting_ = seconds;
     if (isStarted_ && !hasEnded() && deadline_ && recordingTime() < seconds + extendedBy_) {
       deadline_.reset();
@@ -398,7 +419,7 @@ void RecordingSession::setMaximum(double seconds) {
 }
 
 void RecordingSession::extend(double seconds) {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded() || !(seconds > 0)) return;
     extendedBy_ += seconds;
     deadline_.reset();
@@ -410,11 +431,11 @@ void RecordingSession::extend(double seconds) {
 }
 
 RecordingDetails RecordingSession::currentDetails() {
-  return queue_->sync([&] { return details_; });
+  return hop([&] { return details_; });
 }
 
 void RecordingSession::edit(const std::function<void(RecordingDetails&)>& change) {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_) return;
     change(details_);
     (void)writeDetails();
@@ -422,11 +443,11 @@ void RecordingSession::edit(const std::function<void(RecordingDetails&)>& change
 }
 
 double RecordingSession::elapsed() {
-  return queue_->sync([&] { return recordingTime(); });
+  return hop([&] { return recordingTime(); });
 }
 
 std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
-  return queue_->sync([&] {
+  return hop([&] {
     std::map<Source, double> lengths;
     for (const auto& lane : lanes_) lengths[lane->source] = lane->track ? lane->track->writtenSeconds() : 0;
     return lengths;
@@ -434,7 +455,7 @@ std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
 }
 
 RecordingSession::Snapshot RecordingSession::snapshot() {
-  return queue_->sync([&] {
+  return hop([&] {
     Snapshot shot;
     shot.sleptSeconds = sleptSeconds_;
     shot.ending = ending_;
@@ -517,7 +538,7 @@ void RecordingSession::endCut(double wallLength) {
   }
   for (auto* lane : {screen_.get(), camera_.get()}) {
     // A lane in an off-stretch (switched off, display asleep, camera gone) waits for its own end.
-    if (!lane->isOn || lane->offSince || lane->stopped || lane->running || openCut_ || hasEnded()) continue;
+    if (!lane->isOn || lane->offSince || lane->stopped || lane->hasSource() || openCut_ || hasEnded()) continue;
     lane->lastPermissionCheck = hostNow;
     if (permitted(*lane)) startVideo(*lane, recordingTime());
   }
@@ -532,7 +553,7 @@ void RecordingSession::woke(double seconds) {
 }
 
 void RecordingSession::pause() {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded() || openCut_) return;
     beginCut(CutCause::pause);
     stopWriter();
@@ -544,7 +565,7 @@ void RecordingSession::pause() {
 }
 
 void RecordingSession::resume() {
-  queue_->sync([&] {
+  hop([&] {
     if (hasEnded() || !openCut_ || openCut_->cause != CutCause::pause) return;
     endCut(secondsBetween(dependencies_.clock->wallTime(), openCut_->wall));
     if (dependencies_.writesOnItsOwn) startWriter();
@@ -554,7 +575,7 @@ void RecordingSession::resume() {
 }
 
 void RecordingSession::systemWillSleep() {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded()) return;
     details_.systemEvents.push_back({Seconds(recordingTime()), RecordingDetails::SystemEvent::Kind::sleep});
     if (openCut_) return;
@@ -564,7 +585,7 @@ void RecordingSession::systemWillSleep() {
 }
 
 void RecordingSession::systemDidWake() {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded()) return;
     details_.systemEvents.push_back({Seconds(recordingTime()), RecordingDetails::SystemEvent::Kind::wake});
     if (openCut_ && openCut_->cause == CutCause::sleep)
@@ -574,7 +595,7 @@ void RecordingSession::systemDidWake() {
 }
 
 void RecordingSession::screenLocked() {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded()) return;
     details_.systemEvents.push_back({Seconds(recordingTime()), RecordingDetails::SystemEvent::Kind::screenLocked});
     dependencies_.log->event(category, LogEvent::captureScreenLocked, {{"at", LogValue::seconds(recordingTime())}});
@@ -582,7 +603,7 @@ void RecordingSession::screenLocked() {
 }
 
 void RecordingSession::screenUnlocked() {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded()) return;
     details_.systemEvents.push_back({Seconds(recordingTime()), RecordingDetails::SystemEvent::Kind::screenUnlocked});
     dependencies_.log->event(category, LogEvent::captureScreenUnlocked, {{"at", LogValue::seconds(recordingTime())}});
@@ -655,7 +676,7 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
 }
 
 RecordingDetails RecordingSession::finish(RecordingDetails::EndReason reason) {
-  return queue_->sync([&] {
+  return hop([&] {
     if (!hasEnded()) {
       if (reason == RecordingDetails::EndReason::maximum)
         end({Ending::Kind::finishedAtMaximum, false, std::nullopt}, reason);
@@ -667,7 +688,7 @@ RecordingDetails RecordingSession::finish(RecordingDetails::EndReason reason) {
 }
 
 void RecordingSession::discard() {
-  queue_->sync([&] {
+  hop([&] {
     if (hasEnded()) return;
     stopWriter();
     for (const auto& lane : lanes_) {

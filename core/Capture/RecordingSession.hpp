@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "base/Clock.hpp"
@@ -34,7 +36,10 @@ namespace tallowmere {
 // public operations hop onto that queue and wait, except `startAsync`, which does not wait;
 // none of them may be called from the queue itself, and so not from the dependency callbacks.
 // Capture threads only push into the lanes' rings; source events reach the queue without
-// waiting, through weak references.
+// waiting, through weak references. The screen and the camera start and stop on a queue of their
+// own, since that may take seconds (a desktop service, a camera) during which the beat must go on
+// draining the audio; the waiting operations wait for those starts and stops as well, so their
+// callers see the outcome as before.
 //
 // Recording time is the session's own time line: host seconds since the start, minus the time
 // spent in cuts (pauses and sleep). It stands still while a cut is open and never goes below 0.
@@ -186,6 +191,8 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
  private:
   struct Lane;
   struct VideoLane;
+  struct VideoLaunch;
+  struct VideoStart;
   struct Cut {
     double host;
     base::Clock::WallTime wall;
@@ -193,6 +200,22 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   };
 
   RecordingSession(base::files::Path folder, Dependencies dependencies);
+
+  // Runs `work` on the queue and waits, after and before waiting for the video sources' starts
+  // and stops under way.
+  template <typename F>
+  auto hop(F&& work) -> std::invoke_result_t<F&> {
+    settleVideo();
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+      queue_->sync(std::forward<F>(work));
+      settleVideo();
+    } else {
+      auto result = queue_->sync(std::forward<F>(work));
+      settleVideo();
+      return result;
+    }
+  }
+  void settleVideo();
 
   std::expected<void, StartFailure> begin(bool microphone, bool systemAudio, bool screen, bool camera);
   void stopEverythingStarted();
@@ -208,6 +231,13 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   bool permitted(const VideoLane& lane) const;
   bool waitingForPermission(const VideoLane& lane) const;
   void startVideo(VideoLane& lane, double at);
+  std::optional<VideoLaunch> makeVideoSource(VideoLane& lane, std::uint64_t ticket);
+  void videoStarted(VideoLane& lane, std::uint64_t ticket, double at, const VideoStart& outcome,
+                    const std::function<void()>& stop);
+  bool openMovie(VideoLane& lane, const VideoStart& outcome, double at);
+  void stopOnVideoQueue(VideoLane& lane, std::function<void()> stop);
+  using SourceWork = std::function<void(RecordingSession&, VideoLane&)>;
+  void forSource(VideoLane& lane, std::uint64_t ticket, SourceWork work);
   void stopVideoSource(VideoLane& lane);
   void stopAllSources();
   void stopVideo(VideoLane& lane, OffCause cause);
@@ -216,6 +246,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void received(const ScreenImage& image, VideoLane& lane);
   void handleScreen(const ScreenEvent& event);
   void handleCamera(const CameraEvent& event);
+  VideoLane& videoLane(bool screen) const { return screen ? *screen_ : *camera_; }
   void regrid(VideoLane& lane, double at);
   void closeOffStretch(VideoLane& lane, double at);
   void noteLength(VideoLane& lane, double to);
@@ -251,6 +282,11 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   const Dependencies dependencies_;
   const base::UUID id_;
   std::unique_ptr<base::SerialQueue> queue_;
+  // Where the screen's and the camera's sources start and stop.
+  std::unique_ptr<base::SerialQueue> screenSources_;
+  std::unique_ptr<base::SerialQueue> cameraSources_;
+  // Starts and stops handed to those queues whose outcome is not yet back on the session's queue.
+  std::shared_ptr<std::atomic<int>> videoWork_ = std::make_shared<std::atomic<int>>(0);
 
   std::vector<std::shared_ptr<Lane>> lanes_;
   std::shared_ptr<VideoLane> screen_;

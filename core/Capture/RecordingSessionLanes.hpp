@@ -2,6 +2,7 @@
 
 // The lanes of a recording session: shared by the session's source files, used nowhere else.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -10,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/SerialQueue.hpp"
 #include "core/Capture/AudioSource.hpp"
+#include "core/Capture/CameraDevice.hpp"
 #include "core/Capture/CapturePermissions.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/ScreenFormat.hpp"
 #include "core/Capture/ScreenImage.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Capture/TrackWriter.hpp"
@@ -66,11 +70,17 @@ struct RecordingSession::VideoLane {
     OffCause cause;
   };
 
-  VideoLane(Kind kind, bool isOn) : kind(kind), isOn(isOn), onAtStart(isOn) {}
+  VideoLane(Kind kind, bool isOn, base::SerialQueue& sources)
+      : kind(kind), isOn(isOn), onAtStart(isOn), sources(sources) {}
   const Kind kind;
   bool isOn;
   bool onAtStart;
+  base::SerialQueue& sources;     // the queue the lane's sources start and stop on
   std::function<void()> running;  // stops the source; present exactly while one is started
+  bool starting = false;          // a start is under way on `sources`
+  // Numbers the lane's starts; each stop moves it on, so a start under way at a stop, and
+  // whatever a stopped source still hands over, come to nothing.
+  std::uint64_t ticket = 0;
   std::unique_ptr<ScreenWriter> writer;
   std::deque<ScreenImage> delivered;
   std::shared_ptr<const PixelBuffer> last;  // fed again at every slot until a newer one comes
@@ -81,6 +91,21 @@ struct RecordingSession::VideoLane {
   bool lost = false;                // the camera went away; failed restarts are not logged
   double lastPermissionCheck = -std::numeric_limits<double>::infinity();
   std::int64_t bytes = 0;
+
+  bool hasSource() const { return running || starting; }
+};
+
+// A video source made and not yet started; both run on the lane's queue.
+struct RecordingSession::VideoLaunch {
+  std::function<VideoStart()> start;
+  std::function<void()> stop;
+};
+
+// What a video source's start gave: the failure, or the picture format (and the camera's).
+struct RecordingSession::VideoStart {
+  std::optional<std::int32_t> failure;  // the status
+  ScreenFormat format;
+  std::optional<CameraFormat> camera;
 };
 
 // The words the session logs, and the conversions between the capture seam's lists and the

@@ -104,7 +104,7 @@ void RecordingSession::handle(const std::shared_ptr<Lane>& lane, const SourceEve
 }
 
 void RecordingSession::setSource(Source source, bool on) {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded()) return;
     Lane* lane = nullptr;
     for (const auto& l : lanes_)
@@ -162,7 +162,7 @@ bool RecordingSession::fallBack(Lane& lane, double since, double quiet, double a
 }
 
 void RecordingSession::tryDefaultMicrophoneAgain() {
-  queue_->sync([&] {
+  hop([&] {
     if (!isStarted_ || hasEnded()) return;
     Lane* lane = microphoneLane();
     if (!lane || !lane->isOn || !lane->device) return;

@@ -32,109 +32,175 @@ bool RecordingSession::permitted(const VideoLane& lane) const {
 }
 
 bool RecordingSession::waitingForPermission(const VideoLane& lane) const {
-  return lane.isOn && !lane.running && !lane.stopped && !lane.offSince && !permitted(lane);
+  return lane.isOn && !lane.hasSource() && !lane.stopped && !lane.offSince && !permitted(lane);
 }
 
 void RecordingSession::checkPermission(VideoLane& lane, double host, bool force) {
-  if (!lane.isOn || lane.running || lane.stopped || openCut_ || hasEnded()) return;
+  if (!lane.isOn || lane.hasSource() || lane.stopped || openCut_ || hasEnded()) return;
   if (!force && host - lane.lastPermissionCheck < ScreenRecording::permissionPollSeconds) return;
   lane.lastPermissionCheck = host;
   if (permitted(lane)) startVideo(lane, recordingTime());
 }
 
+// Stops a source on the lane's queue, where it was started; counted until it has stopped.
+void RecordingSession::stopOnVideoQueue(VideoLane& lane, std::function<void()> stop) {
+  ++*videoWork_;
+  lane.sources.async([stop = std::move(stop), work = videoWork_] {
+    stop();
+    --*work;
+  });
+}
+
+// The source's start may take seconds: it runs on the lane's queue, and its outcome comes back
+// to the session's queue, where `videoStarted` takes it. `at` stays the recording time at which
+// the start was asked for, as when the start ran on the session's queue.
 void RecordingSession::startVideo(VideoLane& lane, double at) {
-  const auto& quality = dependencies_.screenQuality;
+  const std::uint64_t ticket = lane.ticket + 1;
+  auto launch = makeVideoSource(lane, ticket);
+  if (!launch) return;
+  lane.ticket = ticket;
+  lane.starting = true;
+  const bool screen = lane.kind == Kind::screen;
+  ++*videoWork_;  // until the outcome is taken
+  lane.sources.async([weakSelf = weak_from_this(), launch = std::move(*launch), screen, ticket, at] {
+    const auto outcome = launch.start();
+    auto self = weakSelf.lock();
+    if (!self) return launch.stop();
+    self->queue_->async([weakSelf, launch, outcome, screen, ticket, at] {
+      auto session = weakSelf.lock();
+      if (!session) return launch.stop();
+      session->videoStarted(session->videoLane(screen), ticket, at, outcome, launch.stop);
+      --*session->videoWork_;
+    });
+  });
+}
+
+// Work for the lane's source numbered `ticket`, on the session's queue: nothing once that source
+// is stale; while its start is still under way, sent round by the lane's queue so that it comes
+// after the start's outcome.
+void RecordingSession::forSource(VideoLane& lane, std::uint64_t ticket, SourceWork work) {
+  if (ticket != lane.ticket) return;
+  if (!lane.starting) return work(*this, lane);
+  const bool screen = lane.kind == Kind::screen;
+  lane.sources.async([weakSelf = weak_from_this(), screen, ticket, work = std::move(work)] {
+    if (auto self = weakSelf.lock())
+      self->queue_->async([weakSelf, screen, ticket, work] {
+        if (auto session = weakSelf.lock()) session->forSource(session->videoLane(screen), ticket, work);
+      });
+  });
+}
+
+// Makes the lane's source and the handlers that bring its pictures and events to the session's
+// queue; nothing when the engine has no such source.
+std::optional<RecordingSession::VideoLaunch> RecordingSession::makeVideoSource(VideoLane& lane, std::uint64_t ticket) {
+  const bool screen = lane.kind == Kind::screen;
   std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
-  std::weak_ptr<VideoLane> weakLane = lane.kind == Kind::screen ? screen_ : camera_;
-  auto onImage = [weakSelf, weakLane](const ScreenImage& image) {
+  auto deliver = [weakSelf, screen, ticket](SourceWork work) {
     auto self = weakSelf.lock();
     if (!self) return;
-    self->queue_->async([weakSelf, weakLane, image] {
-      auto session = weakSelf.lock();
-      auto lane = weakLane.lock();
-      if (session && lane) session->received(image, *lane);
+    self->queue_->async([weakSelf, screen, ticket, work = std::move(work)] {
+      if (auto session = weakSelf.lock()) session->forSource(session->videoLane(screen), ticket, work);
     });
   };
-  const auto failedCode = lane.kind == Kind::screen ? ErrorCode::captureScreenFailed : ErrorCode::captureCameraFailed;
-  auto failed = [&](std::int32_t status) {
-    if (lane.running) lane.running();
-    lane.running = nullptr;
-    if (!lane.lost) dependencies_.log->error(category, failedCode, {{"status", LogValue::status(status)}});
+  auto onImage = [deliver](const ScreenImage& image) {
+    deliver([image](RecordingSession& session, VideoLane& lane) { session.received(image, lane); });
   };
-
-  ScreenFormat format;
-  std::optional<CameraFormat> camera;
-  if (lane.kind == Kind::camera) {
-    auto source = dependencies_.engine->makeCameraSource();
-    if (!source) return;
-    auto onEvent = [weakSelf](const CameraEvent& event) {
-      if (auto self = weakSelf.lock())
-        self->queue_->async([weakSelf, event] {
-          if (auto session = weakSelf.lock()) session->handleCamera(event);
-        });
-    };
-    lane.running = [source] { source->stop(); };
-    auto started = source->start(dependencies_.cameraDevice, quality, onImage, onEvent);
-    if (!started) return failed(started.error().status);
-    camera = *started;
-    format = ScreenFormat{started->width, started->height, started->width, started->height};
-  } else {
+  const auto quality = dependencies_.screenQuality;
+  if (screen) {
     auto source = dependencies_.engine->makeScreenSource();
-    if (!source) return;
-    auto onEvent = [weakSelf](const ScreenEvent& event) {
-      if (auto self = weakSelf.lock())
-        self->queue_->async([weakSelf, event] {
-          if (auto session = weakSelf.lock()) session->handleScreen(event);
-        });
+    if (!source) return std::nullopt;
+    auto onEvent = [deliver](const ScreenEvent& event) {
+      deliver([event](RecordingSession& session, VideoLane&) { session.handleScreen(event); });
     };
-    lane.running = [source] { source->stop(); };
-    auto started = source->start(quality, onImage, onEvent);
-    if (!started) return failed(started.error().status);
-    format = *started;
+    return VideoLaunch{[source, quality, onImage, onEvent] {
+                         auto started = source->start(quality, onImage, onEvent);
+                         if (!started) return VideoStart{started.error().status, {}, std::nullopt};
+                         return VideoStart{std::nullopt, *started, std::nullopt};
+                       },
+                       [source] { source->stop(); }};
   }
+  auto source = dependencies_.engine->makeCameraSource();
+  if (!source) return std::nullopt;
+  auto onEvent = [deliver](const CameraEvent& event) {
+    deliver([event](RecordingSession& session, VideoLane&) { session.handleCamera(event); });
+  };
+  return VideoLaunch{[source, device = dependencies_.cameraDevice, quality, onImage, onEvent] {
+                       auto started = source->start(device, quality, onImage, onEvent);
+                       if (!started) return VideoStart{started.error().status, {}, std::nullopt};
+                       const ScreenFormat format{started->width, started->height, started->width, started->height};
+                       return VideoStart{std::nullopt, format, *started};
+                     },
+                     [source] { source->stop(); }};
+}
 
-  if (!lane.writer) {
-    const auto name = lane.kind == Kind::screen ? ScreenRecording::fileName : CameraRecording::fileName;
-    auto writer = ScreenWriter::create(folder_ / std::string(name), format, quality, videoFinishBound);
-    if (!writer) return failed(-1);
-    lane.writer = std::move(*writer);
-    // One file and one record per lane and recording: a later start reuses both.
-    if (camera) {
-      RecordingDetails::Camera record;
-      record.device = {detailsKind(camera->device.kind), camera->device.name};
-      record.width = camera->width;
-      record.height = camera->height;
-      record.imagesPerSecond = quality.imagesPerSecond;
-      record.codec = "h264";
-      record.startedAt = Seconds(at);
-      record.onAtStart = lane.onAtStart;
-      details_.camera = record;
-    } else {
-      RecordingDetails::Screen record;
-      record.displayWidth = format.displayWidth;
-      record.displayHeight = format.displayHeight;
-      record.width = format.width;
-      record.height = format.height;
-      record.imagesPerSecond = quality.imagesPerSecond;
-      record.codec = "h264";
-      record.startedAt = Seconds(at);
-      record.onAtStart = lane.onAtStart;
-      details_.screen = record;
-    }
+// The outcome of a start, on the session's queue.
+void RecordingSession::videoStarted(VideoLane& lane, std::uint64_t ticket, double at, const VideoStart& outcome,
+                                    const std::function<void()>& stop) {
+  // The lane was stopped while its source started: that source goes at once.
+  if (ticket != lane.ticket || !lane.starting) return stopOnVideoQueue(lane, stop);
+  lane.starting = false;
+  lane.running = [this, &lane, stop] { stopOnVideoQueue(lane, stop); };
+  const bool opened = !outcome.failure && openMovie(lane, outcome, at);
+  if (!opened) {
+    stopVideoSource(lane);
+    const auto code = lane.kind == Kind::screen ? ErrorCode::captureScreenFailed : ErrorCode::captureCameraFailed;
+    if (!lane.lost)
+      dependencies_.log->error(category, code, {{"status", LogValue::status(outcome.failure.value_or(-1))}});
+    return;
   }
-  if (camera)
+  if (outcome.camera)
     dependencies_.log->event(category, LogEvent::captureCameraStarted,
-                             {{"kind", LogValue::token(token(detailsKind(camera->device.kind)))},
-                              {"width", LogValue::count(camera->width)},
-                              {"height", LogValue::count(camera->height)}});
+                             {{"kind", LogValue::token(token(detailsKind(outcome.camera->device.kind)))},
+                              {"width", LogValue::count(outcome.camera->width)},
+                              {"height", LogValue::count(outcome.camera->height)}});
   closeOffStretch(lane, at);
   lane.lost = false;
   regrid(lane, at);
+  // The start may come back after the last details write: the file shows the video now.
+  (void)writeDetails();
+}
+
+// The movie writer and the details record, made at the lane's first start and kept for later
+// ones, so that each lane writes one file and one record per recording. False when the writer
+// cannot be made.
+bool RecordingSession::openMovie(VideoLane& lane, const VideoStart& outcome, double at) {
+  if (lane.writer) return true;
+  const auto& quality = dependencies_.screenQuality;
+  const auto& format = outcome.format;
+  const auto name = lane.kind == Kind::screen ? ScreenRecording::fileName : CameraRecording::fileName;
+  auto writer = ScreenWriter::create(folder_ / std::string(name), format, quality, videoFinishBound);
+  if (!writer) return false;
+  lane.writer = std::move(*writer);
+  if (const auto& camera = outcome.camera) {
+    RecordingDetails::Camera record;
+    record.device = {detailsKind(camera->device.kind), camera->device.name};
+    record.width = camera->width;
+    record.height = camera->height;
+    record.imagesPerSecond = quality.imagesPerSecond;
+    record.codec = "h264";
+    record.startedAt = Seconds(at);
+    record.onAtStart = lane.onAtStart;
+    details_.camera = record;
+  } else {
+    RecordingDetails::Screen record;
+    record.displayWidth = format.displayWidth;
+    record.displayHeight = format.displayHeight;
+    record.width = format.width;
+    record.height = format.height;
+    record.imagesPerSecond = quality.imagesPerSecond;
+    record.codec = "h264";
+    record.startedAt = Seconds(at);
+    record.onAtStart = lane.onAtStart;
+    details_.screen = record;
+  }
+  return true;
 }
 
 void RecordingSession::stopVideoSource(VideoLane& lane) {
   if (lane.running) lane.running();
   lane.running = nullptr;
+  lane.starting = false;
+  ++lane.ticket;
   lane.delivered.clear();
 }
 
@@ -181,6 +247,7 @@ void RecordingSession::setVideo(VideoLane& lane, bool on) {
   lane.isOn = on;
   const bool screen = lane.kind == Kind::screen;
   if (!on) {
+    if (lane.starting) stopVideoSource(lane);  // the start under way comes to nothing
     if (!lane.offSince && (lane.running || lane.writer)) {
       stopVideoSource(lane);
       if (lane.writer && !lane.offSince) lane.offSince = VideoLane::Off{t, OffCause::switchedOff};
@@ -203,11 +270,11 @@ void RecordingSession::setVideo(VideoLane& lane, bool on) {
 }
 
 void RecordingSession::setScreen(bool on) {
-  queue_->sync([&] { setVideo(*screen_, on); });
+  hop([&] { setVideo(*screen_, on); });
 }
 
 void RecordingSession::setCamera(bool on) {
-  queue_->sync([&] { setVideo(*camera_, on); });
+  hop([&] { setVideo(*camera_, on); });
 }
 
 void RecordingSession::received(const ScreenImage& image, VideoLane& lane) {
@@ -345,9 +412,9 @@ void RecordingSession::handleCamera(const CameraEvent& event) {
 }
 
 void RecordingSession::displayDidSleep() {
-  queue_->sync([&] {
+  hop([&] {
     auto& lane = *screen_;
-    if (!isStarted_ || hasEnded() || !lane.running) return;
+    if (!isStarted_ || hasEnded() || !lane.hasSource()) return;
     pump(lane);
     const double t = recordingTime();
     stopVideoSource(lane);
@@ -356,7 +423,7 @@ void RecordingSession::displayDidSleep() {
 }
 
 void RecordingSession::displayDidWake() {
-  queue_->sync([&] {
+  hop([&] {
     auto& lane = *screen_;
     if (!isStarted_ || hasEnded() || !lane.isOn || lane.stopped || openCut_) return;
     if (!lane.offSince || lane.offSince->cause != OffCause::displayAsleep) return;

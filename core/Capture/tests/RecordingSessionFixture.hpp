@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -63,24 +65,47 @@ class FakeSource final : public AudioSource {
   }
 };
 
+// Holds a source's start or stop until the test opens it, as a slow device or desktop service
+// does; the test learns when the source has come to it.
+class Gate {
+ public:
+  // Called by the source, once.
+  void pass() {
+    reached_.set_value();
+    opened_.wait();
+  }
+  void waitUntilReached() { reachedFuture_.wait(); }
+  void open() { open_.set_value(); }
+
+ private:
+  std::promise<void> reached_;
+  std::future<void> reachedFuture_ = reached_.get_future();
+  std::promise<void> open_;
+  std::shared_future<void> opened_ = open_.get_future().share();
+};
+
 // A screen or camera the test drives by hand: images and events go through the handlers the
-// session gave it.
+// session gave it. The counts are atomic because the session may start and stop its video
+// sources on a thread other than the test's.
 template <class Base, class Format>
 class FakeVideoSource final {
  public:
   std::expected<Format, SourceFailure> result;
   typename Base::ImageHandler onImage;
   typename Base::EventHandler onEvent;
-  int starts = 0;
-  int stops = 0;
-  bool running = false;
+  std::atomic<int> starts = 0;
+  std::atomic<int> stops = 0;
+  std::atomic<bool> running = false;
   std::optional<std::string> cameraAskedFor;
+  std::shared_ptr<Gate> startGate;  // the next start waits here
+  std::shared_ptr<Gate> stopGate;   // the next stop waits here
 
   explicit FakeVideoSource(Format format) : result(format) {}
 
   std::expected<Format, SourceFailure> start(const ScreenQualitySet&, typename Base::ImageHandler image,
                                              typename Base::EventHandler event) {
     ++starts;
+    if (auto gate = std::exchange(startGate, nullptr)) gate->pass();
     if (!result) return std::unexpected(result.error());
     onImage = std::move(image);
     onEvent = std::move(event);
@@ -89,6 +114,7 @@ class FakeVideoSource final {
   }
   void stop() {
     ++stops;
+    if (auto gate = std::exchange(stopGate, nullptr)) gate->pass();
     running = false;
   }
   // A picture taken at host time `at`.

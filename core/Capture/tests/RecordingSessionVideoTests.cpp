@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <thread>
+
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
@@ -91,6 +93,80 @@ class SessionVideoTest : public RecordingSessionTest {
   }
 };
 
+// A desktop's screen-share service or a camera may take seconds to start or stop. The audio that
+// comes meanwhile must still be drained: a ring holds no more than 127 chunks.
+TEST_F(SessionVideoTest, AudioIsDrainedWhileAVideoSourceTakesLongToStartOrStop) {
+  enum class Step { screenAtStart, screenSwitchedOn, cameraSwitchedOn, screenSwitchedOff };
+  struct Case {
+    const char* name;
+    Step step;
+  };
+  const std::vector<Case> cases{{"the screen on from the start", Step::screenAtStart},
+                                {"the screen switched on while recording", Step::screenSwitchedOn},
+                                {"the camera switched on while recording", Step::cameraSwitchedOn},
+                                {"the screen switched off while recording", Step::screenSwitchedOff}};
+  constexpr int chunks = 160;  // more than a ring holds
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    engine_->screenAllowed = ScreenPermission::allowed;
+    engine_->cameraAllowed = CameraPermission::allowed;
+    adjust_ = [](RecordingSession::Dependencies& d) { d.writesOnItsOwn = true; };  // beats on its own timer
+    auto session = make();
+    auto& screen = engine_->screen->fake;
+    auto& camera = engine_->camera->fake;
+    auto gate = std::make_shared<Gate>();
+    const double begun = host();
+    if (c.step != Step::screenAtStart) {
+      ASSERT_TRUE(session->start(true, false, c.step == Step::screenSwitchedOff, false));
+    }
+    // 10 ms chunks at about real rate, from the moment the video source holds until it is done.
+    int refused = 0;
+    double pushedUntil = 0;
+    std::thread microphone([&] {
+      gate->waitUntilReached();
+      auto ring = engine_->microphone->ring;
+      const std::vector<float> tone(480, 0.25f);
+      for (int i = 0; i < chunks; ++i) {
+        const double at = host();
+        if (!ring->push(at, 48'000, tone)) ++refused;
+        advance(0.01);
+        std::this_thread::sleep_for(milliseconds(8));
+      }
+      pushedUntil = host();
+      gate->open();
+    });
+    switch (c.step) {
+      case Step::screenAtStart:
+        screen.startGate = gate;
+        EXPECT_TRUE(session->start(true, false, true, false));
+        break;
+      case Step::screenSwitchedOn:
+        screen.startGate = gate;
+        session->setScreen(true);
+        break;
+      case Step::cameraSwitchedOn:
+        camera.startGate = gate;
+        session->setCamera(true);
+        break;
+      case Step::screenSwitchedOff:
+        screen.stopGate = gate;
+        session->setScreen(false);
+        break;
+    }
+    microphone.join();
+    EXPECT_EQ(c.step == Step::cameraSwitchedOn ? camera.running : screen.running, c.step != Step::screenSwitchedOff)
+        << "the switch took effect";
+    session->tick();
+    EXPECT_EQ(refused, 0);
+    EXPECT_FALSE(logged("capture.overrun"));
+    EXPECT_NEAR(session->trackLengths().at(Source::microphone), pushedUntil - begun, 0.001) << "every chunk written";
+    session->finish(RecordingDetails::EndReason::finished);
+    forget();
+  }
+}
+
 TEST_F(SessionVideoTest, TheScreenStartsOnlyWithItsPermission) {
   struct Case {
     const char* name;
@@ -111,7 +187,7 @@ TEST_F(SessionVideoTest, TheScreenStartsOnlyWithItsPermission) {
     ASSERT_TRUE(session->start(true, false, true, false));
     if (c.grantedAt == 0.0) {
       const auto first = DetailsStore::read(folder_);
-      ASSERT_TRUE(first->screen.has_value()) << "the first details already hold the screen";
+      ASSERT_TRUE(first->screen.has_value()) << "the details hold the screen once the start returns";
       EXPECT_EQ(first->screen->displayWidth, 1280);
       EXPECT_EQ(first->screen->width, 64);
       EXPECT_EQ(first->screen->height, 36);
