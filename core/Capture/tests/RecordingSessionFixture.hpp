@@ -99,6 +99,9 @@ class FakeVideoSource final {
   std::optional<std::string> cameraAskedFor;
   std::shared_ptr<Gate> startGate;  // the next start waits here
   std::shared_ptr<Gate> stopGate;   // the next stop waits here
+  // A picture taken at this host time is handed over from within the start, before it returns:
+  // a desktop sends its first picture at once and then only when the screen changes.
+  std::optional<double> pictureDuringStart;
 
   explicit FakeVideoSource(Format format) : result(format) {}
 
@@ -110,6 +113,7 @@ class FakeVideoSource final {
     onImage = std::move(image);
     onEvent = std::move(event);
     running = true;
+    if (pictureDuringStart) show(*pictureDuringStart);
     return result;
   }
   void stop() {

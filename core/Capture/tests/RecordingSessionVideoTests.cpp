@@ -167,6 +167,45 @@ TEST_F(SessionVideoTest, AudioIsDrainedWhileAVideoSourceTakesLongToStartOrStop) 
   }
 }
 
+TEST_F(SessionVideoTest, APictureHandedOverBeforeTheStartReturnedIsInTheMovie) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  engine_->screen->fake.pictureDuringStart = host();
+  auto session = make();
+  ASSERT_TRUE(session->start(false, false, true, false));
+  beat(*session, 1);  // nothing new on the screen
+  session->finish(RecordingDetails::EndReason::finished);
+  const auto times = pictureTimes(folder_ / "screen.mp4");
+  ASSERT_EQ(times.size(), 16u) << "the one picture, shown at every slot of 1 s at 15 a second";
+  EXPECT_EQ(times.front(), 0);
+}
+
+TEST_F(SessionVideoTest, AStartThatComesBackAfterTheRecordingEndedIsStoppedAndLeavesNoMovie) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  disk_->free = 1'000'000;  // the first housekeeping ends the recording
+  adjust_ = [](RecordingSession::Dependencies& d) { d.writesOnItsOwn = true; };
+  auto session = make();
+  ASSERT_TRUE(session->start(true, false, false, false));
+  auto& screen = engine_->screen->fake;
+  auto gate = std::make_shared<Gate>();
+  screen.startGate = gate;
+  std::thread person([&] { session->setScreen(true); });
+  gate->waitUntilReached();
+  advance(10);
+  for (int i = 0; i < 1000 && !logged("capture.finished"); ++i) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_TRUE(logged("capture.finished")) << "the beat ended the recording while the screen was starting";
+  gate->open();
+  person.join();
+  EXPECT_EQ(screen.starts, 1);
+  EXPECT_FALSE(screen.running) << "stopped as soon as its start came back";
+  EXPECT_EQ(screen.stops, 1);
+  const auto shot = session->snapshot();
+  ASSERT_TRUE(shot.ending.has_value());
+  EXPECT_EQ(shot.ending->stopReason, RecordingSession::StopReason::diskFull);
+  EXPECT_FALSE(session->currentDetails().screen.has_value());
+  EXPECT_FALSE(DetailsStore::read(folder_)->screen.has_value());
+  EXPECT_FALSE(fs::exists(folder_ / "screen.mp4"));
+}
+
 TEST_F(SessionVideoTest, TheScreenStartsOnlyWithItsPermission) {
   struct Case {
     const char* name;
