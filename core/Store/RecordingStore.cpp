@@ -193,7 +193,6 @@ bool RecordingStore::writeDetails(const RecordingDetails& details, const Path& r
 RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& active, bool includingActive,
                                           ScanTrigger trigger) {
   double start = clock_->hostSeconds();
-  auto leaveAlone = active ? active : activeRecording();
   std::function<std::int64_t()> holdCount;
   {
     std::lock_guard guard(lock_);
@@ -221,7 +220,7 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
     bool started = access_->startAccess(place.url);
     ++scan.foldersLookedIn;
     scan.lookedIn.push_back({place.url, place.entry.has_value()});
-    auto found = recordings(place.url, leaveAlone, includingActive, totals);
+    auto found = recordings(place.url, active, includingActive, totals);
     if (place.entry && place.entry->role == RecordingFolderBookmark::Role::earlier && found.empty())
       emptyEarlier.push_back(*place.entry);
     std::move(found.begin(), found.end(), std::back_inserter(scan.recordings));
@@ -284,7 +283,10 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     }
     if (loaded->envelope.userID != userID_) ++totals.mismatched;
     RecordingDetails details = std::move(loaded->record);
-    bool isLeftAlone = active && details.id == *active;
+    // The running recording is looked up after its details were read: a recording that started
+    // while this scan was under way had its id set before it wrote its first details.
+    const auto leaveAlone = active ? active : activeRecording();
+    bool isLeftAlone = leaveAlone && details.id == *leaveAlone;
     if (details.state == RecordingDetails::State::recording && !isLeftAlone &&
         (isRealFile(folder / trackFileName(RecordingDetails::Source::microphone)) ||
          isRealFile(folder / trackFileName(RecordingDetails::Source::system)))) {

@@ -122,7 +122,8 @@ class RecordingStore {
 
   // Walks every folder; never fails. `active` (else the store's active recording) is left alone.
   Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger);
-  // The walk of one folder, sorted by name.
+  // The walk of one folder, sorted by name. Without `active`, the store's active recording is read
+  // for each folder, after its details.
   std::vector<FoundRecording> recordings(const Path& in, const std::optional<base::UUID>& active, bool includingActive,
                                          WalkTotals& totals);
   // Logs one unreadable record folder, once per key for the life of the store.

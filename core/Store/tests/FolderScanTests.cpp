@@ -153,6 +153,40 @@ TEST_F(FixtureTree, TheActiveRecordingIsNeitherListedNorRecoveredButItsAudioIsRe
   EXPECT_EQ(store_->scan(std::nullopt, false, ScanTrigger::request).recovered, 0);
 }
 
+// The list of chosen folders, read by a scan right after it looked up the running recording; a
+// recording that starts at that moment starts there.
+class StartingOnRead final : public RecordingFolderList {
+ public:
+  std::vector<RecordingFolderBookmark> read() const override {
+    if (auto start = std::exchange(onRead, nullptr)) start();
+    return {};
+  }
+  void write(const std::vector<RecordingFolderBookmark>&) override {}
+  mutable std::function<void()> onRead;
+};
+
+TEST_F(StoreTest, ARecordingThatStartsWhileAScanIsUnderWayIsLeftAlone) {
+  auto list = std::make_shared<StartingOnRead>();
+  RecordingStore store(own_, list, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_),
+                       RecordingStore::TranscriptReaders{}, plenty());
+  // As a start does: the running recording's id first, then its folder, tracks and first details.
+  const auto running = details("2024-03-05T10:00:00.000+01:00", State::recording);
+  const auto folder = own_ / "2024-03-05 100000";
+  list->onRead = [&] {
+    store.setActiveRecording(running.id);
+    std::filesystem::create_directories(folder);
+    track(folder / "microphone.caf", 48'000, 48'000);
+    track(folder / "system.caf", 48'000, 24'000);
+    ASSERT_TRUE(DetailsStore::write(running, folder, me));
+  };
+
+  auto scan = store.scan(std::nullopt, false, ScanTrigger::watch);
+  EXPECT_EQ(scan.recovered, 0);
+  EXPECT_TRUE(folderNames(scan).empty()) << "the running recording is not listed";
+  EXPECT_EQ(DetailsStore::read(folder)->state, State::recording);
+  EXPECT_EQ(CAFWriter::inspect(folder / "system.caf")->frames, 24'000) << "its tracks are not touched";
+}
+
 TEST_F(FixtureTree, TwoScansAtOnceRecoverAFolderOnce) {
   auto other = makeStore();
   RecordingStore::Scan first, second;
