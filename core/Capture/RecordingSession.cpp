@@ -129,7 +129,7 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
       auto format = startSource(*lane, 0, std::nullopt);
       if (format && format->sampleRate > 0) rate = format->sampleRate;
     }
-    const auto name = std::string(toText(captureSource(lane->source))) + ".caf";
+    const auto name = std::string(toText(lane->source)) + ".caf";
     auto track = TrackWriter::create(lane->source, folder_ / name, rate);
     if (!track) {
       // Nothing must keep recording for a start that failed: the owner drops the session.

@@ -108,8 +108,7 @@ struct RecordingSession::VideoStart {
   std::optional<CameraFormat> camera;
 };
 
-// The words the session logs, and the conversions between the capture seam's lists and the
-// details document's.
+// The words the session logs.
 namespace sessionwords {
 
 inline constexpr auto category = LogCategories::capture;
@@ -158,52 +157,6 @@ inline marlowgate::LogToken token(RecordingDetails::Camera::Device::Kind kind) {
       return "continuity";
   }
   return "external";
-}
-
-inline RecordingDetails::Device::Kind detailsKind(AudioDeviceKind kind) {
-  using K = RecordingDetails::Device::Kind;
-  switch (kind) {
-    case AudioDeviceKind::builtIn:
-      return K::builtIn;
-    case AudioDeviceKind::wired:
-      return K::wired;
-    case AudioDeviceKind::bluetooth:
-      return K::bluetooth;
-    case AudioDeviceKind::usb:
-      return K::usb;
-    case AudioDeviceKind::virtualDevice:
-      return K::virtualDevice;
-    case AudioDeviceKind::other:
-      return K::other;
-    case AudioDeviceKind::none:
-      return K::none;
-  }
-  return K::none;
-}
-
-inline RecordingDetails::Camera::Device::Kind detailsKind(CameraKind kind) {
-  using K = RecordingDetails::Camera::Device::Kind;
-  switch (kind) {
-    case CameraKind::builtIn:
-      return K::builtIn;
-    case CameraKind::external:
-      return K::external;
-    case CameraKind::continuity:
-      return K::continuity;
-  }
-  return K::external;
-}
-
-inline RecordingSource captureSource(RecordingDetails::Source source) {
-  switch (source) {
-    case RecordingDetails::Source::microphone:
-      return RecordingSource::microphone;
-    case RecordingDetails::Source::system:
-      return RecordingSource::system;
-    case RecordingDetails::Source::file:
-      return RecordingSource::file;
-  }
-  return RecordingSource::file;
 }
 
 }  // namespace sessionwords

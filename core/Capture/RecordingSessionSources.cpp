@@ -23,8 +23,8 @@ RecordingSession::Lane* RecordingSession::microphoneLane() const {
 }
 
 std::optional<SourceFormat> RecordingSession::startSource(Lane& lane, double at, std::optional<Reason> reason) {
-  auto source = lane.device ? dependencies_.engine->makeSource(captureSource(lane.source), lane.device)
-                            : dependencies_.engine->makeSource(captureSource(lane.source));
+  auto source = lane.device ? dependencies_.engine->makeSource(lane.source, lane.device)
+                            : dependencies_.engine->makeSource(lane.source);
   const double now = dependencies_.clock->hostSeconds();
   lane.quietSince = lane.heardAt = lane.writtenAt = now;
   if (lane.source == Source::system) systemStartedAt_ = now;
@@ -53,7 +53,7 @@ std::optional<SourceFormat> RecordingSession::startSource(Lane& lane, double at,
   }
   lane.running = source;
   lane.failedSince.reset();
-  const auto kind = detailsKind(started->deviceKind);
+  const auto kind = started->deviceKind;
   if (reason || lane.devices.empty() || lane.devices.back().kind != kind)
     lane.devices.push_back({Seconds(at), kind, reason});
   return *started;
@@ -64,7 +64,7 @@ void RecordingSession::handle(const std::shared_ptr<Lane>& lane, const SourceEve
   const double t = recordingTime();
   const auto at = LogValue::seconds(t);
   if (const auto* changed = std::get_if<SourceEvent::DeviceChanged>(&event.value)) {
-    const auto kind = detailsKind(changed->kind);
+    const auto kind = changed->kind;
     lane->devices.push_back({Seconds(t), kind, std::nullopt});
     lane->routeChangedAt = dependencies_.clock->hostSeconds();
     if (lane->track && !lane->track->pendingCause) lane->track->pendingCause = Cause::deviceChange;
@@ -83,7 +83,7 @@ void RecordingSession::handle(const std::shared_ptr<Lane>& lane, const SourceEve
     const auto& change = route->change.value;
     if (const auto* device = std::get_if<InputRouteChange::Device>(&change)) {
       dependencies_.log->event(category, LogEvent::captureInputDeviceChanged,
-                               {{"kind", LogValue::token(token(detailsKind(device->kind)))}, {"at", at}});
+                               {{"kind", LogValue::token(token(device->kind))}, {"at", at}});
     } else if (const auto* format = std::get_if<InputRouteChange::Format>(&change)) {
       // A rate that no whole count can carry is logged as 0.
       const double rate = std::trunc(format->sampleRate);
@@ -185,7 +185,7 @@ void RecordingSession::tryDefaultMicrophoneAgain() {
     if (auto format = startSource(*lane, t, Reason::retried))
       dependencies_.log->event(category, LogEvent::captureDeviceChanged,
                                {{"source", LogValue::token(token(lane->source))},
-                                {"kind", LogValue::token(token(detailsKind(format->deviceKind)))},
+                                {"kind", LogValue::token(token(format->deviceKind))},
                                 {"at", LogValue::seconds(t)}});
     // A default microphone that stays quiet counts as a fresh route change: it may fall back again.
     lane->routeChangedAt = dependencies_.clock->hostSeconds();

@@ -150,7 +150,7 @@ void RecordingSession::videoStarted(VideoLane& lane, std::uint64_t ticket, doubl
   }
   if (outcome.camera)
     dependencies_.log->event(category, LogEvent::captureCameraStarted,
-                             {{"kind", LogValue::token(token(detailsKind(outcome.camera->device.kind)))},
+                             {{"kind", LogValue::token(token(outcome.camera->device.kind))},
                               {"width", LogValue::count(outcome.camera->width)},
                               {"height", LogValue::count(outcome.camera->height)}});
   closeOffStretch(lane, at);
@@ -173,7 +173,7 @@ bool RecordingSession::openMovie(VideoLane& lane, const VideoStart& outcome, dou
   lane.writer = std::move(*writer);
   if (const auto& camera = outcome.camera) {
     RecordingDetails::Camera record;
-    record.device = {detailsKind(camera->device.kind), camera->device.name};
+    record.device = {camera->device.kind, camera->device.name};
     record.width = camera->width;
     record.height = camera->height;
     record.imagesPerSecond = quality.imagesPerSecond;

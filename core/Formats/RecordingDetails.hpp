@@ -9,6 +9,7 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Capture/DeviceKinds.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -26,7 +27,7 @@ using marlowgate::Timestamp;
 struct RecordingDetails {
   enum class State { recording, finished, importing };
   enum class EndReason { finished, recovered, diskFull, writeFailed, maximum };
-  enum class Source { microphone, system, file };
+  using Source = RecordingSource;
   enum class Origin { recorded, file };
   enum class AudioFormat { cafPCM16 };
 
@@ -50,7 +51,7 @@ struct RecordingDetails {
   };
 
   struct Device {
-    enum class Kind { builtIn, wired, bluetooth, usb, virtualDevice, other, none };
+    using Kind = AudioDeviceKind;
     enum class Reason { fallback, retried };
     Seconds at;
     Kind kind = Kind::none;
@@ -113,7 +114,7 @@ struct RecordingDetails {
 
   struct Camera {
     struct Device {
-      enum class Kind { builtIn, external, continuity };
+      using Kind = CameraKind;
       Kind kind = Kind::external;
       std::string name;
       bool operator==(const Device&) const = default;
@@ -322,13 +323,6 @@ struct base::EnumTexts<tallowmere::RecordingDetails::EndReason> {
 };
 
 template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Source> {
-  using E = tallowmere::RecordingDetails::Source;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>(
-      {{E::microphone, "microphone"}, {E::system, "system"}, {E::file, "file"}});
-};
-
-template <>
 struct base::EnumTexts<tallowmere::RecordingDetails::Origin> {
   using E = tallowmere::RecordingDetails::Origin;
   static constexpr auto cases =
@@ -356,18 +350,6 @@ struct base::EnumTexts<tallowmere::RecordingDetails::Silence::Cause> {
 };
 
 template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Device::Kind> {
-  using E = tallowmere::RecordingDetails::Device::Kind;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::builtIn, "built_in"},
-                                                                               {E::wired, "wired"},
-                                                                               {E::bluetooth, "bluetooth"},
-                                                                               {E::usb, "usb"},
-                                                                               {E::virtualDevice, "virtual"},
-                                                                               {E::other, "other"},
-                                                                               {E::none, "none"}});
-};
-
-template <>
 struct base::EnumTexts<tallowmere::RecordingDetails::Device::Reason> {
   using E = tallowmere::RecordingDetails::Device::Reason;
   static constexpr auto cases =
@@ -384,13 +366,6 @@ struct base::EnumTexts<tallowmere::RecordingDetails::OffStretch::Cause> {
                                                      {E::diskFull, "disk_full"},
                                                      {E::failed, "failed"},
                                                      {E::mergedGap, "merged_gap"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Camera::Device::Kind> {
-  using E = tallowmere::RecordingDetails::Camera::Device::Kind;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>(
-      {{E::builtIn, "built_in"}, {E::external, "external"}, {E::continuity, "continuity"}});
 };
 
 template <>
