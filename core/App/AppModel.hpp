@@ -291,6 +291,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
 
   std::shared_ptr<RecordingSession> session_;
+  // The session whose start is under way, until its outcome is back on the main thread.
+  std::shared_ptr<RecordingSession> starting_;
   std::optional<Path> accessedFolder_;
   std::optional<RecordingSession::StopReason> stopReason_;
   std::optional<RecordingSession::LimitPrompt> limitPrompt_;

@@ -8,6 +8,9 @@ namespace tallowmere {
 void AppModel::deleteEverythingOnThisMac() {
   // Nothing may still write into the folders and files about to go: the recording ends first.
   if (session_) finishRecording();
+  // So does one whose start is still under way: the finish waits for the start on the session's
+  // queue, and the start's outcome then comes back to a session that has ended.
+  if (starting_) (void)starting_->finish(RecordingDetails::EndReason::finished);
 
   auto scan = store_->scan(std::nullopt, true, ScanTrigger::request);
   std::vector<Path> folders;

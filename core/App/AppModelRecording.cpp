@@ -132,6 +132,7 @@ void AppModel::beginStart(std::function<void()> settled) {
   set(state_.screenPermission, environment_.capture->screenPermission());
   set(state_.cameraPermission, environment_.capture->cameraPermission());
 
+  starting_ = session;
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto& main = mainQueue_;
   session->startAsync(state_.microphoneOn, state_.systemAudioOn, state_.screenOn, state_.cameraOn,
@@ -146,6 +147,7 @@ void AppModel::beginStart(std::function<void()> settled) {
 
 void AppModel::started(const std::shared_ptr<RecordingSession>& session,
                        const std::expected<void, RecordingSession::StartFailure>& outcome) {
+  starting_.reset();
   if (!outcome) {
     store_->setActiveRecording(std::nullopt);
     environment_.log->error(LogCategories::capture, ErrorCode::captureWriteFailed);

@@ -81,6 +81,25 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
   EXPECT_EQ(kept.str().find("storage.store_write_failed"), std::string::npos) << kept.str();
 }
 
+TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEverything) {
+  launch();
+  acceptTerms();
+  model->appDidLaunch(false);
+  bool settled = false;
+  model->startRecording([&] { settled = true; });
+  ASSERT_TRUE(model->state().startInProgress) << "the session's start is still to come back";
+
+  model->deleteEverythingOnThisMac();
+  drainUntil([&] { return settled; });
+  EXPECT_EQ(model->session(), nullptr) << "no recording runs after everything was deleted";
+  EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
+  EXPECT_FALSE(engine->microphone->running());
+  EXPECT_FALSE(engine->system->running());
+  EXPECT_EQ(trash->moved.size(), 1u) << "its record folder went with the others";
+  EXPECT_TRUE(entries(dataFolder() / "Recordings").empty())
+      << testing::PrintToString(entries(dataFolder() / "Recordings"));
+}
+
 TEST_F(AppModelTest, OnlyRecordingFoldersInsideARecordingsFolderAreMoved) {
   launch();
   const auto recordings = dataFolder() / "Recordings";
