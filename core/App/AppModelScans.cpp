@@ -60,7 +60,10 @@ void AppModel::reconcile(const Scan& scan) {
   if (!recordStore_) return;
   const auto userName = environment_.settings.userName();
   const bool markdownCopyOn = environment_.settings.markdownCopyOn();
-  const auto active = session_ ? std::optional(session_->id()) : std::nullopt;
+  // A recording whose start is under way already writes its folder and its row; the scan leaves
+  // it out, and so must the reconciliation, or its row reads as discarded while it ran.
+  const auto& running = session_ ? session_ : starting_;
+  const auto active = running ? std::optional(running->id()) : std::nullopt;
 
   if (pendingRebuildEvent_) {
     // The first filling of a new or rebuilt store is complete before the main thread goes on.

@@ -93,6 +93,33 @@ TEST_F(AppModelTest, TheDetailsARecordingWritesReachTheStoreWithoutAScan) {
   EXPECT_NEAR(row->length, 1.0, 0.05);
 }
 
+TEST_F(AppModelTest, AScanTakenInWhileARecordingStartsLeavesItsRowAlone) {
+  launch();
+  acceptTerms();
+  firstScan(*model);
+  bool settled = false;
+  model->startRecording([&] { settled = true; });
+  // The session has written its first details, and their row is in the store; the start's
+  // outcome has not reached the main thread yet.
+  std::vector<RecordRow> rows;
+  for (int i = 0; i < 2000 && rows.empty(); ++i) {
+    rows = model->recordStore()->records();
+    if (rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_TRUE(model->state().startInProgress);
+
+  firstScan(*model);
+  model->waitForStore();
+  auto row = model->recordStore()->record(rows[0].id);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->isDeleted()) << "the recording being started was taken for one discarded while it ran";
+
+  drainUntil([&] { return settled; });
+  ASSERT_NE(model->session(), nullptr);
+  model->finishRecording();
+}
+
 TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
   launch();
   acceptTerms();
