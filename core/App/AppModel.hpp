@@ -255,6 +255,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session);
   void followVideo(const RecordingSession::Snapshot& snapshot);
   void closeRecordStore();
+  // The running session, else the one whose start is under way: a switch or a reconciliation in
+  // the start's window concerns it already.
+  const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }
 
   // Scans.
   Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);

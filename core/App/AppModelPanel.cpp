@@ -52,7 +52,7 @@ void AppModel::setMicrophone(bool on) {
   if (state_.microphoneOn == on) return;
   set(state_.microphoneOn, on);
   environment_.settings.setMicrophoneOn(on);
-  if (session_) session_->setSource(AppModelState::Source::microphone, on);
+  if (auto& session = runningOrStarting()) session->setSource(AppModelState::Source::microphone, on);
   switched("microphone_switch");
 }
 
@@ -60,7 +60,7 @@ void AppModel::setSystemAudio(bool on) {
   if (state_.systemAudioOn == on) return;
   set(state_.systemAudioOn, on);
   environment_.settings.setSystemAudioOn(on);
-  if (session_) session_->setSource(AppModelState::Source::system, on);
+  if (auto& session = runningOrStarting()) session->setSource(AppModelState::Source::system, on);
   switched("system_audio_switch");
 }
 
@@ -76,7 +76,7 @@ void AppModel::setScreen(bool on) {
   }
   set(state_.screenOn, on);
   environment_.settings.setScreenOn(on);
-  if (session_) session_->setScreen(on);
+  if (auto& session = runningOrStarting()) session->setScreen(on);
   switched("screen_switch");
   refresh(true);
 }
@@ -100,7 +100,7 @@ void AppModel::setCamera(bool on) {
   }
   set(state_.cameraOn, on);
   environment_.settings.setCameraOn(on);
-  if (session_) session_->setCamera(on);
+  if (auto& session = runningOrStarting()) session->setCamera(on);
   switched("camera_switch");
   refresh(true);
 }

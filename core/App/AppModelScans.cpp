@@ -62,7 +62,7 @@ void AppModel::reconcile(const Scan& scan) {
   const bool markdownCopyOn = environment_.settings.markdownCopyOn();
   // A recording whose start is under way already writes its folder and its row; the scan leaves
   // it out, and so must the reconciliation, or its row reads as discarded while it ran.
-  const auto& running = session_ ? session_ : starting_;
+  const auto& running = runningOrStarting();
   const auto active = running ? std::optional(running->id()) : std::nullopt;
 
   if (pendingRebuildEvent_) {

@@ -346,6 +346,26 @@ TEST_F(AppModelTest, ASwitchDuringARecordingReachesTheRecording) {
   EXPECT_NEAR(details->sourceSwitches[0].at.value, 0.5, 0.05);
 }
 
+TEST_F(AppModelTest, ASwitchWhileTheRecordingStartsReachesTheRecording) {
+  launch();
+  acceptTerms();
+  bool settled = false;
+  model->startRecording([&] { settled = true; });
+  ASSERT_TRUE(model->state().startInProgress);
+  model->setMicrophone(false);
+  drainUntil([&] { return settled; });
+  ASSERT_NE(model->session(), nullptr);
+  const auto folder = model->session()->folder();
+  EXPECT_FALSE(engine->microphone->running()) << "the panel shows the microphone off: it records nothing";
+  record(0.5);
+  model->finishRecording();
+  auto details = DetailsStore::read(folder);
+  ASSERT_TRUE(details);
+  ASSERT_EQ(details->sourceSwitches.size(), 1u);
+  EXPECT_EQ(details->sourceSwitches[0].source, RecordingDetails::Source::microphone);
+  EXPECT_FALSE(details->sourceSwitches[0].on);
+}
+
 TEST_F(AppModelTest, MetersRiseAtOnceAndFallFullScaleInAThirdOfASecond) {
   using Source = RecordingDetails::Source;
   launch();
