@@ -328,6 +328,13 @@ TEST_F(AppModelTest, TheCameraStateEndsWithTheRecording) {
   EXPECT_FALSE(model->cameraInUse());
 }
 
+// The one source switch a finished recording's details hold; nothing when they hold another number.
+std::optional<RecordingDetails::SourceSwitch> onlySourceSwitch(const std::filesystem::path& folder) {
+  auto details = DetailsStore::read(folder);
+  if (!details || details->sourceSwitches.size() != 1) return std::nullopt;
+  return details->sourceSwitches[0];
+}
+
 TEST_F(AppModelTest, ASwitchDuringARecordingReachesTheRecording) {
   launch();
   acceptTerms();
@@ -338,12 +345,11 @@ TEST_F(AppModelTest, ASwitchDuringARecordingReachesTheRecording) {
   model->setMicrophone(false);
   record(0.5);
   model->finishRecording();
-  auto details = DetailsStore::read(folder);
-  ASSERT_TRUE(details);
-  ASSERT_EQ(details->sourceSwitches.size(), 1u);
-  EXPECT_EQ(details->sourceSwitches[0].source, RecordingDetails::Source::microphone);
-  EXPECT_FALSE(details->sourceSwitches[0].on);
-  EXPECT_NEAR(details->sourceSwitches[0].at.value, 0.5, 0.05);
+  const auto switched = onlySourceSwitch(folder);
+  ASSERT_TRUE(switched);
+  EXPECT_EQ(switched->source, RecordingDetails::Source::microphone);
+  EXPECT_FALSE(switched->on);
+  EXPECT_NEAR(switched->at.value, 0.5, 0.05);
 }
 
 TEST_F(AppModelTest, ASwitchWhileTheRecordingStartsReachesTheRecording) {
@@ -359,11 +365,10 @@ TEST_F(AppModelTest, ASwitchWhileTheRecordingStartsReachesTheRecording) {
   EXPECT_FALSE(engine->microphone->running()) << "the panel shows the microphone off: it records nothing";
   record(0.5);
   model->finishRecording();
-  auto details = DetailsStore::read(folder);
-  ASSERT_TRUE(details);
-  ASSERT_EQ(details->sourceSwitches.size(), 1u);
-  EXPECT_EQ(details->sourceSwitches[0].source, RecordingDetails::Source::microphone);
-  EXPECT_FALSE(details->sourceSwitches[0].on);
+  const auto switched = onlySourceSwitch(folder);
+  ASSERT_TRUE(switched);
+  EXPECT_EQ(switched->source, RecordingDetails::Source::microphone);
+  EXPECT_FALSE(switched->on);
 }
 
 TEST_F(AppModelTest, MetersRiseAtOnceAndFallFullScaleInAThirdOfASecond) {
