@@ -446,7 +446,14 @@ std::optional<RecordingStore::TranscribeRequest> RecordingStore::markTranscribeR
     auto* readable = found.readable();
     if (!readable || readable->details.id != recordingID) continue;
     auto hold = holdAccess(readable->folder);
-    RecordingDetails details = readable->details;
+    // Read again: the scan may have walked for a while, and another writer of this file (an edit,
+    // a rename) may have written since; its change must not be overwritten with the scan's copy.
+    auto fresh = DetailsStore::read(readable->folder);
+    if (!fresh || fresh->id != recordingID) {
+      hold.release();
+      return std::nullopt;
+    }
+    RecordingDetails details = std::move(*fresh);
     details.transcribeRequestedAt = details.updatedAt = now();
     bool written = writeDetails(details, readable->folder);
     hold.release();

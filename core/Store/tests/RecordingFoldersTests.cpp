@@ -209,6 +209,29 @@ TEST_F(RecordingFolders, ATranscriptionRequestIsWrittenOnlyForAReadableRecording
   EXPECT_EQ(DetailsStore::read(stoppedFolder), request->details);
 }
 
+TEST_F(RecordingFolders, ATranscriptionRequestKeepsAChangeWrittenToTheDetailsDuringItsScan) {
+  auto stopped = details("2024-03-05T10:00:00.000+01:00");
+  Path folder = recordFolder(own_, "2024-03-05 100000", stopped);
+  // Another writer (an edit on the application's file queue) renames the recording while the
+  // request's scan walks the folders: the scan reads the folder's transcription state after its details.
+  auto renamed = stopped;
+  renamed.title = "Budget review";
+  RecordingStore::TranscriptReaders readers;
+  readers.state = [&](const Path& at, const RecordingDetails&) {
+    EXPECT_TRUE(DetailsStore::write(renamed, at, me));
+    return TranscriptionState{};
+  };
+  auto store = std::make_unique<RecordingStore>(own_, list_, access_, log_, me,
+                                                std::make_shared<tallowmere::SystemClock>(clock_), readers, plenty());
+  auto request = store->markTranscribeRequested(stopped.id);
+  ASSERT_TRUE(request);
+  auto onDisk = DetailsStore::read(folder);
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->title, "Budget review") << "the rename is kept";
+  EXPECT_TRUE(onDisk->transcribeRequestedAt) << "and the request is noted";
+  EXPECT_EQ(request->details, *onDisk);
+}
+
 TEST_F(RecordingFolders, ANewRecordFolderNeverTakesAnExistingName) {
   auto start = at("2024-03-05T10:00:00.000+01:00");
   Path in = own_ / "not yet made";
