@@ -134,4 +134,49 @@ TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {
   }
 }
 
+// The text leaves out the index's keys; the replayed file's entries get them when it opens, so a
+// search there finds the same lines in the same order, and a recording indexed later still comes by
+// its start rather than behind every replayed line.
+TEST_F(SQLText, AReplayedStoreSearchesAsTheOriginalDid) {
+  for (int n : {1, 2}) {
+    auto row = recordRow(n, 100 * n);
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      EXPECT_TRUE(RecordRows::insertRecord(db, row));
+      return false;
+    });
+  }
+  ASSERT_EQ(store_->indexTranscript(uuid(1), {{1, "voice:1", "plan a"}, {9, "voice:1", "plan b"}}, at(50)),
+            RecordStore::Outcome::done);
+  ASSERT_EQ(store_->indexTranscript(uuid(2), {{3, "voice:1", "plan c"}, {2, "voice:1", "plan d"}}, at(50)),
+            RecordStore::Outcome::done);
+  auto before = store_->search("plan");
+  ASSERT_EQ(before.size(), 4u);
+  const auto text = store_->sqlText();
+  const auto copy = folder_ / "copy" / "record-store.sqlite";
+  std::filesystem::create_directories(copy.parent_path());
+  ASSERT_TRUE(RecordStore::write(text, copy, folder_.path()));
+  auto opening = RecordStore::open(copy, storeDevice, log_, clock_);
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto replayed = std::get<RecordStore::Ready>(opening).store;
+  auto after = replayed->search("plan");
+  ASSERT_EQ(after.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(after[i].recordID, before[i].recordID);
+    EXPECT_EQ(after[i].start, before[i].start);
+  }
+  EXPECT_EQ(replayed->sqlText(), text);
+
+  auto later = recordRow(3, 300);
+  replayed->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    EXPECT_TRUE(RecordRows::insertRecord(db, later));
+    return false;
+  });
+  ASSERT_EQ(replayed->indexTranscript(uuid(3), {{4, "voice:1", "plan e"}}, at(50)), RecordStore::Outcome::done);
+  auto hits = replayed->search("plan");
+  ASSERT_EQ(hits.size(), 5u);
+  EXPECT_EQ(hits[0].recordID, uuid(3));
+  EXPECT_EQ(hits[1].recordID, uuid(2));
+  EXPECT_EQ(hits[4].recordID, uuid(1));
+}
+
 }  // namespace
