@@ -28,6 +28,11 @@ double secondsBetween(base::Clock::WallTime later, base::Clock::WallTime earlier
   return std::chrono::duration<double>(later - earlier).count();
 }
 
+RecordingDetails::EndReason endReason(RecordingSession::StopReason stop) {
+  return stop == RecordingSession::StopReason::diskFull ? RecordingDetails::EndReason::diskFull
+                                                        : RecordingDetails::EndReason::writeFailed;
+}
+
 double chunkEnd(const AudioChunk& chunk) {
   return chunk.sampleRate > 0 ? chunk.hostSeconds + double(chunk.samples.size()) / chunk.sampleRate : chunk.hostSeconds;
 }
@@ -268,7 +273,9 @@ void RecordingSession::drain() {
       auto outcome = lane->track->write(*chunk, t);
       if (!outcome) {
         failWriting(outcome.error());
-        return;
+        // During the end's last drain the other lane still gives up what it holds.
+        if (hasEnded()) return;
+        break;
       }
       if (outcome->kind != TrackWriter::Written::Kind::wrote) {
         dependencies_.log->error(
@@ -613,14 +620,14 @@ void RecordingSession::screenUnlocked() {
 // ---- failures and the end ----
 
 void RecordingSession::failWriting(const base::files::FileError& error) {
-  if (hasEnded()) return;
+  if (hasEnded() || writeFailure_) return;
   const bool full = error.code == ENOSPC;
+  writeFailure_ = full ? StopReason::diskFull : StopReason::writeFailed;
   dependencies_.log->error(category, full ? ErrorCode::captureDiskFull : ErrorCode::captureWriteFailed,
                            {{"status", LogValue::status(error.code)}});
-  if (full)
-    end({Ending::Kind::stopped, false, StopReason::diskFull}, RecordingDetails::EndReason::diskFull);
-  else
-    end({Ending::Kind::stopped, false, StopReason::writeFailed}, RecordingDetails::EndReason::writeFailed);
+  // An end under way (its last drain failed) takes the failure over itself; starting a second
+  // end inside it would end the recording twice.
+  if (!endingUnderWay_) end({Ending::Kind::stopped, false, *writeFailure_}, endReason(*writeFailure_));
 }
 
 void RecordingSession::failDetails(marlowgate::FormatFailure) {
@@ -635,7 +642,14 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
     ending_ = ending;
     return;
   }
+  endingUnderWay_ = true;
   drain();
+  // Audio that could not be written in the last drain is lost: the recording stopped, it did
+  // not finish.
+  if (writeFailure_ && ending.kind != Ending::Kind::stopped) {
+    ending = {Ending::Kind::stopped, false, *writeFailure_};
+    reason = endReason(*writeFailure_);
+  }
   if (openCut_) {
     const double at = recordingTime(openCut_->host);
     details_.cuts.push_back(

@@ -303,6 +303,8 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   std::optional<double> systemStartedAt_;
   bool toldSystemSilent_ = false;
   std::optional<Ending> ending_;
+  bool endingUnderWay_ = false;             // `end` runs; `ending_` is set part-way through it
+  std::optional<StopReason> writeFailure_;  // the first failed write, which ends the recording
   bool isStarted_ = false;
   std::optional<double> maximumSetting_;
   double extendedBy_ = 0;

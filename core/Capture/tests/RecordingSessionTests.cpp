@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <numbers>
@@ -360,6 +364,61 @@ TEST_F(RecordingSessionTest, LowDiskSpaceEndsTheRecordingAtHousekeeping) {
       EXPECT_EQ(details->errors.back().code, "capture.disk_full");
       EXPECT_FALSE(engine_->microphone->running);
     }
+  }
+}
+
+// Lets the process grow no file past `bytes` while it lives: a disk that takes no more audio.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*handler_)(int);
+};
+
+TEST_F(RecordingSessionTest, AWriteThatFailsEndsTheRecordingOnceAsStoppedAlsoWhenItComesWhileFinishing) {
+  struct Case {
+    const char* name;
+    bool beatFirst;  // the failing chunks reach the track at a beat, not at the finish
+  };
+  for (const auto& c : {Case{"at a beat", true}, Case{"in the finish's last drain", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    forget();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    // The microphone's track takes one second of audio; three seconds wait in the ring.
+    push(*engine_->microphone, start, 3.0);
+    advance(3);
+    RecordingDetails final;
+    {
+      FileSizeLimit limit(68 + 48'000 * 2);
+      if (c.beatFirst) session->tick();
+      final = session->finish(RecordingDetails::EndReason::finished);
+    }
+    const Ending stopped{Ending::Kind::stopped, false, RecordingSession::StopReason::writeFailed};
+    EXPECT_EQ(session->snapshot().ending, stopped) << "the failure is not reported as a finish";
+    EXPECT_EQ(final.endReason, RecordingDetails::EndReason::writeFailed);
+    EXPECT_EQ(DetailsStore::read(folder_)->endReason, RecordingDetails::EndReason::writeFailed);
+    EXPECT_EQ(std::count_if(final.errors.begin(), final.errors.end(),
+                            [](const auto& e) { return e.code == "capture.write_failed"; }),
+              1);
+    EXPECT_EQ(linesOf("capture.finished").size(), 1u);
+    // The track keeps the second it took, and its header says so.
+    EXPECT_EQ(final.tracks.at(0).length, Seconds(1.0));
+    EXPECT_EQ(CAFWriter::inspect(folder_ / "microphone.caf")->frames, 48'000);
   }
 }
 
