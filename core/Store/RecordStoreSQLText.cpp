@@ -66,9 +66,17 @@ std::string literal(const SQLValue& value) {
 
 // Replaying a text may only make and fill this one file: no other database may be attached and no
 // pragma but the version may be used. The full-text table reads data_version itself, which
-// changes nothing, so that one may be read.
-int authorize(void*, int action, const char* name, const char* argument, const char*, const char*) {
+// changes nothing, so that one may be read. The older full-text module's tokenizer function gives
+// out and takes the addresses of code (this build of SQLite allows both), so a text could make
+// SQLite call anything; no dump uses it. SQLite reports a refused function as a plain error, so
+// that refusal is noted in `functionRefused`.
+int authorize(void* functionRefused, int action, const char* name, const char* argument, const char*, const char*) {
   if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+  if (action == SQLITE_FUNCTION) {
+    if (!argument || sqlite3_stricmp(argument, "fts3_tokenizer") != 0) return SQLITE_OK;
+    *static_cast<bool*>(functionRefused) = true;
+    return SQLITE_DENY;
+  }
   if (action != SQLITE_PRAGMA) return SQLITE_OK;
   const std::string_view pragma = name ? name : "";
   if (pragma == "user_version" || (pragma == "data_version" && !argument)) return SQLITE_OK;
@@ -117,14 +125,16 @@ SQLResult<void> RecordStore::write(const std::string& dump, const std::filesyste
   auto opened = SQLiteConnection::open(file, false);
   if (!opened) return std::unexpected(opened.error());
   auto& db = **opened;
-  sqlite3_set_authorizer(db.handle(), authorize, nullptr);
+  bool functionRefused = false;
+  sqlite3_set_authorizer(db.handle(), authorize, &functionRefused);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= dump.size(); ++i) {
     if (i < dump.size() && !endsLine(dump, i)) continue;
     std::string line = dump.substr(start, i - start);
     start = i + 1;
     if (line.empty()) continue;
-    if (auto done = db.execute(line); !done) return done;
+    if (auto done = db.execute(line); !done)
+      return std::unexpected(SQLiteFailure{functionRefused ? SQLITE_AUTH : done.error().status});
   }
   return {};
 }

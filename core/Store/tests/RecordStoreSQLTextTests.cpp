@@ -114,6 +114,10 @@ TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {
       {"attaching another file",
        "CREATE TABLE a (x);\nATTACH DATABASE '" + (folder_ / "other.sqlite").string() + "' AS other;\n", 23, 1},
       {"a pragma that is not the version", "CREATE TABLE a (x);\nPRAGMA journal_mode = OFF;\n", 23, 1},
+      // The full-text tokenizer function hands out and takes raw addresses of code.
+      {"a tokenizer registered by its address",
+       "CREATE TABLE a (x);\nSELECT fts3_tokenizer('mine', fts3_tokenizer('simple'));\n", 23, 1},
+      {"a tokenizer's address read", "CREATE TABLE a (x);\nSELECT FTS3_TOKENIZER('simple');\n", 23, 1},
       {"the version", "CREATE TABLE a (x);\nPRAGMA user_version = 13;\n", 0, 1},
   };
   for (const auto& c : cases) {
