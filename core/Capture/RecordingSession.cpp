@@ -443,7 +443,8 @@ RecordingDetails RecordingSession::currentDetails() {
 
 void RecordingSession::edit(const std::function<void(RecordingDetails&)>& change) {
   hop([&] {
-    if (!isStarted_) return;
+    // A discarded recording has no details file any more, and must not get one back.
+    if (!isStarted_ || (ending_ && ending_->kind == Ending::Kind::discarded)) return;
     change(details_);
     (void)writeDetails();
   });

@@ -443,6 +443,9 @@ TEST_F(RecordingSessionTest, ADiscardedRecordingStopsEverythingAndIsNoLongerARec
   session->discard();
   const auto final = session->finish(RecordingDetails::EndReason::finished);
   EXPECT_EQ(final.state, RecordingDetails::State::recording) << "nothing ends a discarded recording again";
+  // A change that comes after the discard (a late rename) writes no details back.
+  session->edit([](RecordingDetails& details) { details.title = "Late title"; });
+  EXPECT_FALSE(fs::exists(folder_ / "details.json")) << "a late change must not bring the recording back";
 }
 
 }  // namespace
