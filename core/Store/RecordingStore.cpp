@@ -220,8 +220,10 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
     bool started = access_->startAccess(place.url);
     ++scan.foldersLookedIn;
     scan.lookedIn.push_back({place.url, place.entry.has_value()});
+    auto leftOutBefore = totals.leftOut;
     auto found = recordings(place.url, active, includingActive, totals);
-    if (place.entry && place.entry->role == RecordingFolderBookmark::Role::earlier && found.empty())
+    if (place.entry && place.entry->role == RecordingFolderBookmark::Role::earlier && found.empty() &&
+        totals.leftOut == leftOutBefore)
       emptyEarlier.push_back(*place.entry);
     std::move(found.begin(), found.end(), std::back_inserter(scan.recordings));
     if (started) access_->stopAccess(place.url);
@@ -293,7 +295,11 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
       details = recoverOnce(folder, details, totals);
     }
     fillFacts(folder, details, totals);
-    if (!(isLeftAlone && !includingActive)) found.push_back({FoundRecording::Readable{std::move(details), folder}});
+    if (isLeftAlone && !includingActive) {
+      ++totals.leftOut;
+    } else {
+      found.push_back({FoundRecording::Readable{std::move(details), folder}});
+    }
   }
   return found;
 }
@@ -436,7 +442,7 @@ bool RecordingStore::hasWaitingRecording(const Path& in) {
   WalkTotals dropped;
   auto found = recordings(in, activeRecording(), false, dropped);
   if (started) access_->stopAccess(in);
-  return !found.empty();
+  return !found.empty() || dropped.leftOut > 0;
 }
 
 std::optional<RecordingStore::TranscribeRequest> RecordingStore::markTranscribeRequested(

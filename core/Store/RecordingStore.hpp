@@ -91,6 +91,9 @@ class RecordingStore {
     std::map<base::UUID, TranscriptionState> states;
     std::map<base::UUID, bool> audioPresent;
     std::map<base::UUID, SavedTranscript> oldRecords;
+    // Record folders passed over unlisted because they hold the recording being captured: a folder
+    // holding one still holds a recording.
+    std::int64_t leftOut = 0;
   };
 
   // A recorded track implying more than this is damaged, not a recording.

@@ -232,6 +232,30 @@ TEST_F(RecordingFolders, ATranscriptionRequestKeepsAChangeWrittenToTheDetailsDur
   EXPECT_EQ(request->details, *onDisk);
 }
 
+TEST_F(RecordingFolders, AFolderWhoseOnlyRecordingIsBeingCapturedIsNotForgotten) {
+  // The recording goes on in A after the person chose another folder: forgetting A would leave it
+  // where no scan looks once it ends.
+  Path a = chosen("A");
+  Path b = chosen("B");
+  auto capturing = details("2024-03-05T11:00:00.000+01:00", RecordingDetails::State::recording);
+  recordFolder(a, "2024-03-05 110000", capturing);
+  store_->setActiveRecording(capturing.id);
+  const std::vector<RecordingFolderBookmark> afterChoice = {entry(Role::current, b), entry(Role::earlier, a)};
+
+  list_->set({entry(Role::current, a)});
+  store_->choose(b);
+  EXPECT_EQ(list_->read(), afterChoice) << "choosing another folder keeps A as earlier";
+
+  list_->set(afterChoice);
+  auto scan = store_->scan(std::nullopt, false, ScanTrigger::request);
+  EXPECT_TRUE(scan.recordings.empty()) << "the recording being captured is still not listed";
+  EXPECT_EQ(list_->read(), afterChoice) << "a scan does not prune A";
+
+  store_->setActiveRecording(std::nullopt);
+  store_->scan(capturing.id, false, ScanTrigger::request);
+  EXPECT_EQ(list_->read(), afterChoice) << "nor does a scan given the recording being captured";
+}
+
 TEST_F(RecordingFolders, ANewRecordFolderNeverTakesAnExistingName) {
   auto start = at("2024-03-05T10:00:00.000+01:00");
   Path in = own_ / "not yet made";
