@@ -194,7 +194,9 @@ files::FileResult<void> CAFWriter::finish() {
 }
 
 std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
-  Descriptor fd(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Without waiting: a pipe or device under a track's name would otherwise hold the open (and the
+  // scan) until someone writes into it. The check below then turns it away.
+  Descriptor fd(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

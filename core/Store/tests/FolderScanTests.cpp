@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include "core/Store/OwnWrites.hpp"
@@ -330,6 +334,25 @@ TEST_F(Recovery, ACraftedHeaderCannotGrowATrackWithoutBound) {
   EXPECT_EQ(CAFWriter::inspect(elsewhere / "real.caf")->frames, 10);
   EXPECT_EQ(DetailsStore::read(linked)->length, Seconds(1));
   EXPECT_FALSE(scan.audioPresent.at(otherDetails.id)) << "a linked track is no track";
+}
+
+TEST_F(Recovery, ATrackThatIsAPipeDoesNotStopTheScan) {
+  auto d = details("2024-03-05T10:00:00.000+01:00", State::recording);
+  Path folder = recordFolder(own_, "2024-03-05 100000", d);
+  track(folder / "system.caf", 48'000, 96'000);
+  ASSERT_EQ(::mkfifo((folder / "microphone.caf").c_str(), 0644), 0);
+
+  auto scanned = std::async(std::launch::async, [&] { return store_->scan(std::nullopt, false, ScanTrigger::launch); });
+  if (scanned.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Opening the pipe for writing releases a reader waiting in its open, so the test can end.
+    int writer = ::open((folder / "microphone.caf").c_str(), O_WRONLY);
+    if (writer >= 0) ::close(writer);
+    ADD_FAILURE() << "the scan waited for someone to write into the pipe";
+  }
+  auto scan = scanned.get();
+  EXPECT_EQ(scan.recovered, 1);
+  EXPECT_EQ(DetailsStore::read(folder)->length, Seconds(2)) << "the pipe is no track";
+  EXPECT_EQ(std::filesystem::status(folder / "microphone.caf").type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(Recovery, GrowingIsRefusedWhenTheDiskIsNearlyFull) {
