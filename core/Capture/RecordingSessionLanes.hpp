@@ -35,6 +35,7 @@ struct RecordingSession::Lane {
       std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot);
   bool isOn;
   std::shared_ptr<AudioSource> running;
+  std::uint64_t sourceGeneration = 0;  // numbers the lane's source starts; events carry theirs
   std::unique_ptr<TrackWriter> track;
   std::vector<RecordingDetails::Device> devices;
   std::optional<double> quietSince;  // host: last start, or end of the last chunk written

@@ -32,13 +32,16 @@ std::optional<SourceFormat> RecordingSession::startSource(Lane& lane, double at,
   std::weak_ptr<Lane> weakLane;
   for (const auto& l : lanes_)
     if (l.get() == &lane) weakLane = l;
-  auto onEvent = [weakSelf, weakLane](const SourceEvent& event) {
+  // An event reaches the queue later than it was sent: one from a source this lane has since
+  // replaced (a restart, a cut, a switch) must not stop or change its successor.
+  const std::uint64_t generation = ++lane.sourceGeneration;
+  auto onEvent = [weakSelf, weakLane, generation](const SourceEvent& event) {
     auto self = weakSelf.lock();
     if (!self) return;
-    self->queue_->async([weakSelf, weakLane, event] {
+    self->queue_->async([weakSelf, weakLane, generation, event] {
       auto session = weakSelf.lock();
       auto lane = weakLane.lock();
-      if (session && lane) session->handle(lane, event);
+      if (session && lane && lane->sourceGeneration == generation) session->handle(lane, event);
     });
   };
   std::expected<SourceFormat, SourceFailure> started =

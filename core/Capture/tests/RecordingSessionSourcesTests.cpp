@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/Capture/RecordingUsageEvents.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -113,6 +115,48 @@ TEST_F(SessionSourcesTest, SourceEventsChangeTheRecordingOnlyForDeviceChangesAnd
   handler({SourceEvent::DeviceChanged{AudioDeviceKind::usb}});
   session->tick();
   EXPECT_EQ(linesOf("capture.device_changed").size(), 1u);
+}
+
+TEST_F(SessionSourcesTest, AFailureReportedByASourceAlreadyReplacedLeavesItsSuccessorRunning) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordingSession&)> replace;
+  };
+  const std::vector<Case> cases{
+      {"a pause and a resume",
+       [](RecordingSession& session) {
+         session.pause();
+         session.resume();
+       }},
+      {"switched off and on",
+       [](RecordingSession& session) {
+         session.setSource(Source::microphone, false);
+         session.setSource(Source::microphone, true);
+       }},
+      {"restarted by the watch", [this](RecordingSession& session) { beat(session, 3.1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    forget();
+    auto session = make();
+    ASSERT_TRUE(session->start(true, false));
+    advance(1);
+    session->tick();
+    // The old source's failure is on its way to the session while the session replaces it.
+    const auto oldSource = engine_->microphone->onEvent;
+    const int starts = engine_->microphone->starts;
+    c.replace(*session);
+    ASSERT_EQ(engine_->microphone->starts, starts + 1);
+    ASSERT_TRUE(engine_->microphone->running);
+    const int stops = engine_->microphone->stops;
+    oldSource({SourceEvent::Failed{-50}});
+    session->tick();
+    EXPECT_TRUE(engine_->microphone->running) << "the new source goes on recording";
+    EXPECT_EQ(engine_->microphone->stops, stops);
+    EXPECT_FALSE(logged("capture.source_error"));
+  }
 }
 
 TEST_F(SessionSourcesTest, AMicrophoneThatGoesQuietRightAfterARouteChangeFallsBackToTheBuiltInOne) {
