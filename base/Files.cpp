@@ -66,11 +66,15 @@ bool FileError::isNotFound() const { return code == ENOENT; }
 bool FileError::isNoSpace() const { return code == ENOSPC || code == EDQUOT; }
 
 FileResult<Bytes> readFile(const Path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting, and only a file or folder is read: a pipe or device found under a
+  // document's name (folders others can write into hold anything) would hold the reader forever.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return failure("open", path);
   Bytes content;
   struct stat info{};
-  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd.get(), &info) != 0) return failure("inspect", path);
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::unexpected(errorFrom(EINVAL, "read", path));
+  if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
   std::uint8_t buffer[65536];
   for (;;) {
     ssize_t count = ::read(fd.get(), buffer, sizeof buffer);

@@ -468,6 +468,30 @@ TEST_F(StoreTest, AnEmptyOrMissingOwnFolderGivesAnEmptyScan) {
   }
 }
 
+TEST_F(StoreTest, ADocumentThatIsAPipeDoesNotStopTheScan) {
+  // The scan reads these beside the details of a finished recording; in a folder others can write
+  // into, one of them may be a pipe that nobody ever writes into.
+  for (const char* name : {"transcription.json", "record-transcript.json", "transcript.json"}) {
+    std::filesystem::remove_all(own_);
+    auto d = details("2024-03-05T10:00:00.000+01:00");
+    Path folder = recordFolder(own_, "2024-03-05 100000", d);
+    ASSERT_EQ(::mkfifo((folder / name).c_str(), 0644), 0) << name;
+    OwnWrites ownWrites(*clock_);
+    auto transcripts = std::make_shared<TranscriptStore>(ownWrites, *clock_);
+    RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_),
+                         RecordingStore::TranscriptReaders::over(transcripts));
+    auto scanned = std::async(std::launch::async, [&] { return store.scan(std::nullopt, false, ScanTrigger::watch); });
+    if (scanned.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      int writer = ::open((folder / name).c_str(), O_WRONLY);  // releases the waiting reader
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << name << ": the scan waited for someone to write into the pipe";
+    }
+    auto scan = scanned.get();
+    EXPECT_EQ(scan.recordings.size(), 1u) << name;
+    EXPECT_TRUE(scan.states.contains(d.id)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace storetest
 
