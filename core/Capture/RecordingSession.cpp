@@ -645,12 +645,7 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
   }
   endingUnderWay_ = true;
   drain();
-  // Audio that could not be written in the last drain is lost: the recording stopped, it did
-  // not finish.
-  if (writeFailure_ && ending.kind != Ending::Kind::stopped) {
-    ending = {Ending::Kind::stopped, false, *writeFailure_};
-    reason = endReason(*writeFailure_);
-  }
+  const bool cutWasOpen = openCut_.has_value();
   if (openCut_) {
     const double at = recordingTime(openCut_->host);
     details_.cuts.push_back(
@@ -659,6 +654,15 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
     openCut_.reset();
   }
   stopAllSources();
+  // What a source handed over while it stopped is the recording's last audio. (In a cut every
+  // source stopped at its start, and what a ring still holds came before the cut.)
+  if (!cutWasOpen) drain();
+  // Audio that could not be written in the last drains is lost: the recording stopped, it did
+  // not finish.
+  if (writeFailure_ && ending.kind != Ending::Kind::stopped) {
+    ending = {Ending::Kind::stopped, false, *writeFailure_};
+    reason = endReason(*writeFailure_);
+  }
   ending_ = ending;
   double endAt = recordingTime();
   for (const auto& lane : lanes_)

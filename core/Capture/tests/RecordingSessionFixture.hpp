@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,8 @@ class FakeSource final : public AudioSource {
   int starts = 0;
   int stops = 0;
   bool running = false;
+  // What the capture thread still hands over while it winds down in `stop`.
+  std::function<void(ChunkRing&)> lastWords;
 
   std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler handler) override {
     ++starts;
@@ -59,6 +62,7 @@ class FakeSource final : public AudioSource {
   }
   void stop() override {
     ++stops;
+    if (lastWords && ring) lastWords(*ring);
     running = false;
     ring.reset();
     onEvent = nullptr;
