@@ -517,8 +517,11 @@ void RecordingSession::stopAllSources() {
 
 void RecordingSession::beginCut(CutCause cause) {
   drain();
-  const double at = recordingTime();
   stopAllSources();
+  // What the sources handed over while they stopped still belongs before the cut; the cut's
+  // time is taken after it, so no track reaches past it.
+  drain();
+  const double at = recordingTime();
   for (const auto& lane : lanes_) {
     if (!lane->track || hasEnded()) continue;
     const Cause padCause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <numbers>
 #include <optional>
@@ -367,25 +368,40 @@ TEST_F(RecordingSessionTest, LowDiskSpaceEndsTheRecordingAtHousekeeping) {
   }
 }
 
-TEST_F(RecordingSessionTest, AudioASourceHandsOverWhileItStopsAtTheEndReachesTheTrack) {
-  auto session = make();
-  const double start = host();
-  ASSERT_TRUE(session->start(true, false));
-  push(*engine_->microphone, start, 1.0);
-  advance(1.0);
-  session->tick();
-  // The last tenth of a second comes out of the capture thread as the source stops.
-  engine_->microphone->lastWords = [start](ChunkRing& ring) {
-    ASSERT_TRUE(ring.push(start + 1.0, 48'000, std::vector<float>(4'800, 0.25f)));
+TEST_F(RecordingSessionTest, AudioASourceHandsOverWhileItStopsReachesTheTrack) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordingSession&)> stop;
   };
-  advance(0.1);
-  const auto final = session->finish(RecordingDetails::EndReason::finished);
-  EXPECT_EQ(final.tracks.at(0).length, Seconds(1.1));
-  const auto bytes = base::files::readFile(folder_ / "microphone.caf").value();
-  ASSERT_EQ(bytes.size(), 68u + 2u * 52'800u);
-  // 0.25 in 16 bits, little-endian, where the last chunk belongs.
-  const int at = 68 + 2 * 50'000;
-  EXPECT_EQ(bytes[at] | (bytes[at + 1] << 8), 8191) << "the last audio is kept, not padded over with silence";
+  const std::vector<Case> cases{
+      {"at the end", [](RecordingSession&) {}},
+      {"at a pause", [](RecordingSession& session) { session.pause(); }},
+      {"at a sleep", [](RecordingSession& session) { session.systemWillSleep(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    push(*engine_->microphone, start, 1.0);
+    advance(1.0);
+    session->tick();
+    // The last tenth of a second comes out of the capture thread as the source stops.
+    engine_->microphone->lastWords = [start](ChunkRing& ring) {
+      ASSERT_TRUE(ring.push(start + 1.0, 48'000, std::vector<float>(4'800, 0.25f)));
+    };
+    advance(0.1);
+    c.stop(*session);
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+    EXPECT_EQ(final.tracks.at(0).length, Seconds(1.1));
+    const auto bytes = base::files::readFile(folder_ / "microphone.caf").value();
+    ASSERT_EQ(bytes.size(), 68u + 2u * 52'800u);
+    // 0.25 in 16 bits, little-endian, where the last chunk belongs.
+    const int at = 68 + 2 * 50'000;
+    EXPECT_EQ(bytes[at] | (bytes[at + 1] << 8), 8191) << "the last audio is kept, not padded over with silence";
+  }
 }
 
 // Lets the process grow no file past `bytes` while it lives: a disk that takes no more audio.
