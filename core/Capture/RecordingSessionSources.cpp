@@ -115,6 +115,13 @@ void RecordingSession::setSource(Source source, bool on) {
     if (!lane || lane->isOn == on) return;
     drain();
     if (hasEnded()) return;
+    if (!on && lane->running) {
+      // What the source hands over while it stops was recorded before the switch.
+      lane->running->stop();
+      lane->running.reset();
+      drain();
+      if (hasEnded()) return;
+    }
     const double t = recordingTime();
     lane->isOn = on;
     details_.sourceSwitches.push_back({Seconds(t), source, on});

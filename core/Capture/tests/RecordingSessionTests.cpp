@@ -377,6 +377,7 @@ TEST_F(RecordingSessionTest, AudioASourceHandsOverWhileItStopsReachesTheTrack) {
       {"at the end", [](RecordingSession&) {}},
       {"at a pause", [](RecordingSession& session) { session.pause(); }},
       {"at a sleep", [](RecordingSession& session) { session.systemWillSleep(); }},
+      {"switched off", [](RecordingSession& session) { session.setSource(Source::microphone, false); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
