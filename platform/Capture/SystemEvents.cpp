@@ -36,7 +36,8 @@ struct SystemEvents::State {
   std::atomic<bool> running{true};
   std::optional<Logind> logind;  // used on the events thread only
   mutable std::mutex delayLock;
-  int delay = -1;  // the "delay" inhibitor lock, guarded by `delayLock`
+  int delay = -1;           // the "delay" inhibitor lock, guarded by `delayLock`
+  unsigned delayTaken = 0;  // counts the locks taken, guarded by `delayLock`
   int mounts = -1;
   int mountCount = 0;
 
@@ -46,6 +47,21 @@ struct SystemEvents::State {
     std::lock_guard guard(delayLock);
     if (delay >= 0) ::close(delay);
     delay = lock.value_or(-1);
+    ++delayTaken;
+  }
+
+  unsigned currentDelay() const {
+    std::lock_guard guard(delayLock);
+    return delayTaken;
+  }
+
+  // Releases the lock only if it is still `taken`: a late release after a sleep that did not
+  // wait must not give up the lock already taken for the next one.
+  void releaseDelay(unsigned taken) {
+    std::lock_guard guard(delayLock);
+    if (taken != delayTaken) return;
+    if (delay >= 0) ::close(delay);
+    delay = -1;
   }
 
   void releaseDelay() {
@@ -70,12 +86,12 @@ struct SystemEvents::State {
 
   // Runs one callback on the main thread unless the events stopped meanwhile; the posted work
   // keeps the state alive.
-  void post(std::function<void()> Callbacks::*which, bool thenReleaseDelay = false) {
+  void post(std::function<void()> Callbacks::*which, std::optional<unsigned> thenReleaseDelay = std::nullopt) {
     auto shared = self.lock();
     if (!shared) return;
     mainQueue->post([shared, which, thenReleaseDelay] {
       if (shared->running && shared->callbacks.*which) (shared->callbacks.*which)();
-      if (thenReleaseDelay) shared->releaseDelay();
+      if (thenReleaseDelay) shared->releaseDelay(*thenReleaseDelay);
     });
   }
 };
@@ -92,7 +108,7 @@ int onSleep(sd_bus_message* message, void* data, sd_bus_error*) {
   if (sleeping) {
     // The delay lock goes only once the recording has closed its cut, that is when
     // `willSleep` has returned on the main thread.
-    state->post(&Callbacks::willSleep, true);
+    state->post(&Callbacks::willSleep, state->currentDelay());
   } else {
     state->takeDelay();
     state->post(&Callbacks::didWake);

@@ -127,6 +127,30 @@ TEST(SystemEventsTest, SleepWaitsForTheCutAndWakeTakesTheDelayAgain) {
   EXPECT_TRUE(logind.isHeld(1));
 }
 
+// The machine may sleep without waiting for a slow main thread; the delay taken on waking
+// belongs to the next sleep and must outlive the late end of the previous one.
+TEST(SystemEventsTest, AWakeBeforeTheLateCutKeepsTheNewDelay) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ready());
+  MockLogind logind;
+  ASSERT_TRUE(logind.ready());
+  base::ManualMainQueue main;
+  Told told;
+  SystemEvents::Callbacks callbacks;
+  callbacks.willSleep = [&] { ++told.willSleep; };
+  callbacks.didWake = [&] { ++told.didWake; };
+  SystemEvents events(callbacks, main);
+  ASSERT_TRUE(logind.waitForInhibitors(1));
+
+  logind.prepareForSleep(true);
+  logind.prepareForSleep(false);
+  ASSERT_TRUE(logind.waitForInhibitors(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the new lock's reply arrives
+  ASSERT_TRUE(drainUntil(main, [&] { return told.willSleep == 1 && told.didWake == 1; }));
+  EXPECT_TRUE(logind.isHeld(1));
+  EXPECT_TRUE(events.holdsSleepDelay());
+}
+
 TEST(SystemEventsTest, LockAndUnlockOfTheSessionAndNothingAfterStop) {
   PrivateBus bus;
   ASSERT_TRUE(bus.ready());
