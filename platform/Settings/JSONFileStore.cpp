@@ -41,7 +41,12 @@ std::optional<std::filesystem::path> JSONFileStore::defaultFile() {
 
 void JSONFileStore::load() {
   auto text = base::files::readText(file_);
-  if (!text) return;  // no file yet (or none readable): start empty, the first write makes it
+  if (!text) {
+    // No file yet: start empty, the first write makes it. A file that is there but could not be
+    // read (no descriptor left, an I/O error) is not written over with only this run's values.
+    leaveFileAlone_ = !text.error().isNotFound();
+    return;
+  }
   if (auto values = valuesOf(*text)) {
     values_ = std::move(*values);
     return;
@@ -49,7 +54,7 @@ void JSONFileStore::load() {
   startedAfresh_ = true;
   auto aside = file_;
   aside += ".unreadable";
-  (void)base::files::moveItem(file_, aside);
+  leaveFileAlone_ = !base::files::moveItem(file_, aside).has_value();
 }
 
 std::optional<JSONValue> JSONFileStore::value(std::string_view key) const {
@@ -67,6 +72,10 @@ void JSONFileStore::put(std::string_view key, std::optional<JSONValue> value) {
     values_.erase(found);
   else
     return;  // removing a missing key changes nothing
+  if (leaveFileAlone_) {
+    lastWriteSucceeded_ = false;
+    return;
+  }
 
   JSONObject document{{"kind", kind}, {"formatVersion", formatVersion}, {"values", values_}};
   auto text = JSONValue(std::move(document)).print(marlowgate::JSONStyle::pretty);

@@ -18,7 +18,8 @@ namespace tallowmere::platform {
 //
 // A file that cannot be read as such a document is moved aside to "settings.json.unreadable"
 // (replacing an earlier one) and the store starts empty, so that nothing the person had is
-// destroyed by the next write.
+// destroyed by the next write. A file that is there but cannot be read at all, or cannot be moved
+// aside, is never written over: changes then last for this run only.
 class JSONFileStore final : public KeyValueStore {
  public:
   explicit JSONFileStore(std::filesystem::path file);
@@ -52,6 +53,8 @@ class JSONFileStore final : public KeyValueStore {
   marlowgate::JSONObject values_;
   bool startedAfresh_ = false;
   bool lastWriteSucceeded_ = true;
+  // The file is there but was neither read nor moved aside: values last for this run only.
+  bool leaveFileAlone_ = false;
 };
 
 }  // namespace tallowmere::platform

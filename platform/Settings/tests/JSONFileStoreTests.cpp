@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "base/Files.hpp"
@@ -85,6 +87,31 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     store.setBoolean(true, "a");
     EXPECT_EQ(JSONFileStore(file_).boolean("a"), true);
   }
+}
+
+// A file that is there but cannot be read this once (here: no descriptor left to open it) must
+// not be replaced by the next write, which would hold only the values set in this run.
+TEST_F(SettingsFile, AFileThatCouldNotBeOpenedIsNotWrittenOver) {
+  const std::string_view original = R"({"kind":"settings","formatVersion":1,"values":{"userName":"Ann"}})";
+  writeFile(original);
+  // Read normally once first: this shows the fixture, and the sanitizer's first check of the
+  // class needs a descriptor of its own.
+  ASSERT_EQ(JSONFileStore(file_).string("userName"), "Ann");
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  rlimit none = limits;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  JSONFileStore store(file_);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+
+  store.setBoolean(true, "flag");
+  EXPECT_FALSE(store.lastWriteSucceeded());
+  EXPECT_EQ(store.boolean("flag"), true) << "the value is kept for this run";
+  auto kept = base::files::readText(file_);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, original);
+  EXPECT_EQ(JSONFileStore(file_).string("userName"), "Ann");
 }
 
 TEST_F(SettingsFile, SettingsOverTheFileKeepTheirVersionAndValues) {
