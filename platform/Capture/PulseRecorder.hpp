@@ -16,8 +16,9 @@ class PulseConnection;
 
 // One record stream from the sound server, as 32-bit float at the device's own rate, mixed down
 // to mono and pushed in chunks of at most `maxFrames` frames from the connection's thread. The
-// host time of a chunk is CLOCK_MONOTONIC at the moment it is read less the stream's latency,
-// that is when its first sample reached the server.
+// host time of a chunk is CLOCK_MONOTONIC at the moment it is read less the audio still waiting
+// in the stream, that is when its first sample reached the server; audio that follows on without
+// a gap keeps counting from the frame before it.
 class PulseRecorder {
  public:
   struct Options {

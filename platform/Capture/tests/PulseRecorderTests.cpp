@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include <pulse/def.h>
 
 #include "platform/Capture/AudioDevices.hpp"
@@ -89,6 +92,38 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
   const auto tone = recording.tone(48000);
   EXPECT_NEAR(tone.peak, 0.5, 0.05);  // both channels carried the tone: their mean is the tone
   EXPECT_NEAR(tone.hertz, 440, 15);
+}
+
+// The chunks of a tone carry host times as far apart as their audio is long: a second of
+// audio takes a second of host time, and each chunk starts where the one before it ended.
+TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  Recording recording;
+  PulseRecorder::Options options;
+  options.device = "tallowmere_test.monitor";
+  options.maxFrames = 256;
+  options.push = [&](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
+  auto recorder = PulseRecorder::start(options);
+  ASSERT_TRUE(recorder.has_value()) << recorder.error();
+  ASSERT_TRUE(pulse.playTone(440, 0.5, 1.0));
+  recorder->reset();
+
+  std::optional<double> first, end;
+  double frames = 0;
+  for (const auto& chunk : recording.chunks()) {
+    float peak = 0;
+    for (float sample : chunk.samples) peak = std::max(peak, std::abs(sample));
+    if (peak < 0.1f) continue;  // silence before and after the tone
+    if (end) {
+      EXPECT_NEAR(chunk.hostSeconds, *end, 0.003) << "chunk " << frames << " frames into the tone";
+    }
+    if (!first) first = chunk.hostSeconds;
+    frames += double(chunk.samples.size());
+    end = chunk.hostSeconds + double(chunk.samples.size()) / chunk.sampleRate;
+  }
+  ASSERT_TRUE(first.has_value());
+  EXPECT_NEAR(*end - *first, frames / 48000, 0.01);
 }
 
 TEST(PulseRecorderTest, FailsAtOnceWithoutAServerOrASource) {
