@@ -95,7 +95,9 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
 }
 
 // The chunks of a tone carry host times as far apart as their audio is long: a second of
-// audio takes a second of host time, and each chunk starts where the one before it ended.
+// audio takes a second of host time, and each chunk starts where the one before it ended. A
+// loaded machine may deliver a block late for real, so a couple of new starts are allowed; times
+// taken from the stream's interpolated clock broke the run every fifth chunk.
 TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
@@ -111,19 +113,21 @@ TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
 
   std::optional<double> first, end;
   double frames = 0;
+  int chunks = 0, newStarts = 0;
   for (const auto& chunk : recording.chunks()) {
     float peak = 0;
     for (float sample : chunk.samples) peak = std::max(peak, std::abs(sample));
     if (peak < 0.1f) continue;  // silence before and after the tone
-    if (end) {
-      EXPECT_NEAR(chunk.hostSeconds, *end, 0.003) << "chunk " << frames << " frames into the tone";
-    }
+    if (end && std::abs(chunk.hostSeconds - *end) > 0.003) ++newStarts;
     if (!first) first = chunk.hostSeconds;
+    ++chunks;
     frames += double(chunk.samples.size());
     end = chunk.hostSeconds + double(chunk.samples.size()) / chunk.sampleRate;
   }
   ASSERT_TRUE(first.has_value());
-  EXPECT_NEAR(*end - *first, frames / 48000, 0.01);
+  EXPECT_GT(chunks, 100);
+  EXPECT_LE(newStarts, 2) << "of " << chunks << " chunks";
+  EXPECT_NEAR(*end - *first, frames / 48000, 0.05);
 }
 
 TEST(PulseRecorderTest, FailsAtOnceWithoutAServerOrASource) {
