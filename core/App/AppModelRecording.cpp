@@ -354,20 +354,15 @@ void AppModel::followMicrophone(const RecordingSession::Snapshot& snapshot, cons
 // Byte counts in whole millions, so that a beat of 30 a second changes the state rarely; a wait
 // for permission that ended reads the permission again.
 void AppModel::followVideo(const RecordingSession::Snapshot& snapshot) {
-  auto screen = snapshot.screen;
-  if (screen) screen->bytes = screen->bytes / 1'000'000 * 1'000'000;
-  if (screen != screen_) {
-    if (screen_ && screen_->waitingForPermission && screen && !screen->waitingForPermission)
-      set(state_.screenPermission, environment_.capture->screenPermission());
-    set(screen_, screen);
-  }
-  auto camera = snapshot.camera;
-  if (camera) camera->bytes = camera->bytes / 1'000'000 * 1'000'000;
-  if (camera != camera_) {
-    if (camera_ && camera_->waitingForPermission && camera && !camera->waitingForPermission)
-      set(state_.cameraPermission, environment_.capture->cameraPermission());
-    set(camera_, camera);
-  }
+  auto follow = [this](auto lane, auto& kept, auto& permission, auto readPermission) {
+    if (lane) lane->bytes = lane->bytes / 1'000'000 * 1'000'000;
+    if (lane == kept) return;
+    if (kept && kept->waitingForPermission && lane && !lane->waitingForPermission) set(permission, readPermission());
+    set(kept, lane);
+  };
+  auto& capture = *environment_.capture;
+  follow(snapshot.screen, screen_, state_.screenPermission, [&] { return capture.screenPermission(); });
+  follow(snapshot.camera, camera_, state_.cameraPermission, [&] { return capture.cameraPermission(); });
 }
 
 // Meters rise at once and fall at most full scale in 0.3 s.
