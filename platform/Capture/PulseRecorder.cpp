@@ -3,9 +3,9 @@
 #include <pulse/pulseaudio.h>
 #include <time.h>
 
-#include <cmath>
-#include <optional>
+#include <algorithm>
 
+#include "platform/Capture/FragmentClock.hpp"
 #include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseConnection.hpp"
 
@@ -60,20 +60,13 @@ struct PulseRecorder::Stream {
     if (self->options.moved) self->options.moved(pa_stream_get_device_index(stream));
   }
 
-  // Host time of the next fragment's first frame if the audio runs on without a gap.
-  std::optional<double> nextStart;
+  FragmentClock clock;
 
-  // The fragment's first frame is as old as the audio still waiting in our queue, this fragment
-  // included. The server hands audio over in blocks, so that estimate wobbles by a block: audio
-  // that follows on within that wobble keeps the time of the frame before it, and only a real
-  // gap or drift starts the count again. The stream's interpolated clock is not used: it runs on
-  // while no audio comes and puts later chunks far too early.
-  double fragmentStart(pa_stream* stream) const {
+  // The first frame of the fragment at the head of the queue was recorded no later than now less
+  // the length of the audio still waiting to be read, this fragment included.
+  static double measuredStart(pa_stream* stream) {
     const auto waiting = pa_bytes_to_usec(pa_stream_readable_size(stream), pa_stream_get_sample_spec(stream));
-    const double measured = monotonicSeconds() - double(waiting) / 1e6;
-    constexpr double wobble = 0.03;
-    if (nextStart && std::abs(measured - *nextStart) < wobble) return *nextStart;
-    return measured;
+    return monotonicSeconds() - double(waiting) / 1e6;
   }
 
   // Reads every fragment the server has ready; runs on the connection's thread.
@@ -85,11 +78,11 @@ struct PulseRecorder::Stream {
       if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0) return;
       if (bytes) {
         const std::span<const float> samples(static_cast<const float*>(bytes), size / sizeof(float));
-        const double at = self->fragmentStart(stream);
+        const double at = self->clock.start(measuredStart(stream));
         pushMono(samples, self->channels, at, self->sampleRate, self->scratch, self->options.push);
-        self->nextStart = at + double(samples.size() / std::size_t(std::max(1, self->channels))) / self->sampleRate;
+        self->clock.advance(at, double(samples.size() / std::size_t(std::max(1, self->channels))) / self->sampleRate);
       } else {
-        self->nextStart.reset();  // audio is missing here: the next time is measured afresh
+        self->clock.forget();
       }
       pa_stream_drop(stream);  // also skips a hole (no bytes) in the stream
     }

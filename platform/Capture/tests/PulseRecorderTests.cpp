@@ -85,8 +85,9 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
     EXPECT_LE(chunk.samples.size(), 256u);
     EXPECT_EQ(chunk.sampleRate, 48000);
     EXPECT_GE(chunk.hostSeconds, before - 1.0);  // less the latency, but not by seconds
-    EXPECT_LE(chunk.hostSeconds, after);
-    EXPECT_GE(chunk.hostSeconds, previous - 0.005);  // in order, give or take the latency estimate
+    EXPECT_LE(chunk.hostSeconds, after);         // never timed after it was read
+    // In order, give or take a correction: audio that reached us late was first timed too late.
+    EXPECT_GE(chunk.hostSeconds, previous - 0.1);
     previous = chunk.hostSeconds;
   }
   const auto tone = recording.tone(48000);
@@ -96,8 +97,9 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
 
 // The chunks of a tone carry host times as far apart as their audio is long: a second of
 // audio takes a second of host time, and each chunk starts where the one before it ended. A
-// loaded machine may deliver a block late for real, so a couple of new starts are allowed; times
-// taken from the stream's interpolated clock broke the run every fifth chunk.
+// loaded machine delivers blocks late for real, and a time found too late is corrected, so a
+// few new starts are allowed; times taken from the stream's interpolated clock broke the run at
+// every block of the server's, about every fourth chunk.
 TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
@@ -126,7 +128,7 @@ TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
   }
   ASSERT_TRUE(first.has_value());
   EXPECT_GT(chunks, 100);
-  EXPECT_LE(newStarts, 2) << "of " << chunks << " chunks";
+  EXPECT_LE(newStarts, chunks / 20) << "of " << chunks << " chunks";
   EXPECT_NEAR(*end - *first, frames / 48000, 0.05);
 }
 
