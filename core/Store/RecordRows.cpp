@@ -391,7 +391,16 @@ SQLResult<RecordRows::Read<RecordPersonLink>> RecordRows::readLinks(SQLiteConnec
 SQLResult<RecordRows::Read<ImageRow>> RecordRows::readImages(SQLiteConnection& db, SQLCondition condition,
                                                              const std::vector<SQLValue>& values) {
   static const std::string select = selectFrom("images");
-  return read<ImageRow>(db, select, "time IS NULL, time, createdAt, id", condition, values, decodeImage<SQLiteRow>);
+  // By recording time, then images without one by the moment they were made (by the instant, not
+  // the text, which carries the offset of where it was taken), then by id.
+  auto images = read<ImageRow>(db, select, "time IS NULL, time, id", condition, values, decodeImage<SQLiteRow>);
+  if (!images) return images;
+  std::stable_sort(images->rows.begin(), images->rows.end(), [](const ImageRow& a, const ImageRow& b) {
+    if (a.time.has_value() != b.time.has_value()) return a.time.has_value();
+    if (a.time != b.time) return a.time < b.time;
+    return a.createdAt.millisecondsSince1970 < b.createdAt.millisecondsSince1970;
+  });
+  return images;
 }
 
 std::optional<RecordRow> RecordRows::record(const ColumnMap& row) {

@@ -62,7 +62,7 @@ std::vector<HeldDeletion> RecordStore::readHolds(SQLiteConnection& db, SQLCondit
   auto rows = db.rows(
       "SELECT id, revision, reason, otherAccountID, answer, answeredAt, createdAt FROM heldDeletions "
       "WHERE " +
-          std::string(where.text()) + " ORDER BY createdAt, rowid",
+          std::string(where.text()) + " ORDER BY rowid",
       values);
   if (!rows) return holds;
   for (const auto& row : *rows) {
@@ -73,6 +73,7 @@ std::vector<HeldDeletion> RecordStore::readHolds(SQLiteConnection& db, SQLCondit
     holds.push_back({*id, stored::readWhole(row[1]).value_or(0), *reason, stored::readID(row[3]),
                      stored::readChoice<HeldDeletion::Answer>(row[4]), stored::readMoment(row[5]), *createdAt});
   }
+  stored::sortByMoment(holds, [](const HeldDeletion& hold) { return hold.createdAt; });
   return holds;
 }
 

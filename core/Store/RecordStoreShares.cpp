@@ -32,7 +32,7 @@ std::vector<ShareRow> RecordStore::readShares(SQLiteConnection& db, SQLCondition
       "SELECT id, recordID, personID, kind, state, key, link, sentVia, asksOngoing, createdAt, sentAt, claimedAt, "
       "claimedByAccountID,\n       otherDeletedAt, lastCode, deletedAt, withImages, updatedAt, leftWithThemAt, "
       "provedAccountID FROM shares WHERE " +
-          std::string(where.text()) + " ORDER BY createdAt, rowid",
+          std::string(where.text()) + " ORDER BY rowid",
       values);
   if (!rows) return shares;
   for (const auto& r : *rows) {
@@ -65,6 +65,7 @@ std::vector<ShareRow> RecordStore::readShares(SQLiteConnection& db, SQLCondition
     share.provedAccountID = stored::readID(r[19]);
     shares.push_back(std::move(share));
   }
+  stored::sortByMoment(shares, [](const ShareRow& share) { return share.createdAt; });
   return shares;
 }
 

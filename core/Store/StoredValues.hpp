@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
@@ -57,6 +59,16 @@ inline std::optional<std::string> readText(const SQLValue& value) { return readT
 template <typename E>
 std::optional<E> readChoice(const SQLValue& value) {
   return readChoice<E>(SQLColumn(value));
+}
+
+// Puts rows in the order of a moment of theirs, by the instant: moments are kept as texts with
+// the offset of where they were taken, which sort differently. Rows of one instant keep the order
+// they came in.
+template <typename Row, typename Moment>
+void sortByMoment(std::vector<Row>& rows, Moment moment) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    return moment(a).millisecondsSince1970 < moment(b).millisecondsSince1970;
+  });
 }
 
 }  // namespace tallowmere::stored

@@ -176,6 +176,31 @@ TEST_F(Rows, ImagesComeInRecordingTimeOrderWithTimelessOnesLast) {
   EXPECT_EQ(read[3], rows[0]);
 }
 
+// Moments keep the offset of where they were taken, so their texts sort differently from the
+// instants: 14:16 at UTC+14 comes first, though its text is a day later than 14:33 at UTC-10.
+TEST_F(Rows, TimelessImagesComeByTheirMomentNotItsText) {
+  auto image = [](int n, marlowgate::Timestamp created) {
+    ImageRow row;
+    row.id = uuid(n);
+    row.createdAt = row.updatedAt = created;
+    row.deviceID = storeDevice;
+    row.recordID = uuid(1);
+    row.fileName = std::to_string(n) + ".png";
+    return row;
+  };
+  const std::vector<ImageRow> rows{image(31, at(2000, -36000)), image(32, at(1000, 50400)),
+                                   image(33, at(1000, -36000))};
+  store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    for (const auto& row : rows) EXPECT_TRUE(RecordRows::insertImage(db, row));
+    return false;
+  });
+  auto read = store_->images(uuid(1));
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].id, uuid(32));  // one instant, two texts: by id
+  EXPECT_EQ(read[1].id, uuid(33));
+  EXPECT_EQ(read[2].id, uuid(31));
+}
+
 TEST_F(Rows, PeopleAndLinksComeBackInTheirOrder) {
   auto person = [](int n, std::string key) {
     PersonRow p;

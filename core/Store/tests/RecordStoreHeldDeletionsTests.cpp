@@ -52,6 +52,18 @@ TEST_F(HeldDeletions, CountsAndListsSkipRemovedAndUnreadableHolds) {
   EXPECT_EQ(holds[2].recordID, uuid(3));
 }
 
+// 14:16 at UTC+14 comes before 14:33 at UTC-10, though its text is a day later.
+TEST_F(HeldDeletions, HoldsComeByTheMomentTheyWereMadeNotItsText) {
+  EXPECT_TRUE(store_->holdDeletion(uuid(1), 1, Reason::many, std::nullopt, at(2000, -36000)));
+  EXPECT_TRUE(store_->holdDeletion(uuid(2), 1, Reason::many, std::nullopt, at(1000, 50400)));
+  EXPECT_TRUE(store_->holdDeletion(uuid(3), 1, Reason::many, std::nullopt, at(1000, 0)));
+  auto holds = store_->heldDeletions();
+  ASSERT_EQ(holds.size(), 3u);
+  EXPECT_EQ(holds[0].recordID, uuid(2));  // one instant, two texts: as they were made
+  EXPECT_EQ(holds[1].recordID, uuid(3));
+  EXPECT_EQ(holds[2].recordID, uuid(1));
+}
+
 TEST_F(HeldDeletions, AFailedHoldAnswersNo) {
   exec("DROP TABLE heldDeletions");
   EXPECT_FALSE(store_->holdDeletion(uuid(1), 1, Reason::many, std::nullopt, at(10)));

@@ -130,6 +130,23 @@ TEST_F(Shares, ReadersSkipWhatDoesNotDecodeAndReadFlagsTheirOwnWay) {
   EXPECT_EQ(store_->share(uuid(3)), std::nullopt);
 }
 
+// 14:16 at UTC+14 comes before 14:33 at UTC-10, though its text is a day later.
+TEST_F(Shares, SharesComeByTheMomentTheyWereMadeNotItsText) {
+  auto made = [](int n, marlowgate::Timestamp created) {
+    auto row = share(n, 0);
+    row.createdAt = created;
+    return row;
+  };
+  ASSERT_EQ(store_->putShare(made(1, at(2000, -36000)), at(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->putShare(made(2, at(1000, 50400)), at(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->putShare(made(3, at(1000, 0)), at(1)), RecordStore::Outcome::done);
+  auto all = store_->allShares();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].id, uuid(2));  // one instant, two texts: as they were made
+  EXPECT_EQ(all[1].id, uuid(3));
+  EXPECT_EQ(all[2].id, uuid(1));
+}
+
 TEST_F(Shares, PeopleSharingColumnsPinAndUnpin) {
   exec("INSERT INTO people (id, createdAt, updatedAt, deviceID, name, nameKey) VALUES (?, ?, ?, ?, 'Bo', 'bo')",
        {uuid(60).text(), at(1).text(), at(1).text(), storeDevice.text()});
