@@ -98,9 +98,9 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
 // The chunks of a tone carry host times as far apart as their audio is long: a second of
 // audio takes a second of host time, and each chunk starts where the one before it ended. A
 // loaded machine hands blocks over late, and a time found too late is corrected, so some new
-// starts are allowed (a busy two-core machine running every test at once made 14 of 246); times
-// taken from the stream's interpolated clock broke the run at every block of the server's,
-// about every other chunk.
+// starts are allowed (a busy two-core machine running every test at once made 14 of 246). Times
+// taken from the stream's interpolated clock broke the run every fifth chunk, and times measured
+// afresh for each block every other chunk.
 TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
@@ -129,7 +129,7 @@ TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
   }
   ASSERT_TRUE(first.has_value());
   EXPECT_GT(chunks, 100);
-  EXPECT_LE(newStarts, chunks / 5) << "of " << chunks << " chunks";
+  EXPECT_LE(newStarts, chunks / 10) << "of " << chunks << " chunks";
   EXPECT_NEAR(*end - *first, frames / 48000, 0.05);
 }
 
