@@ -155,6 +155,9 @@ void RecordingSession::videoStarted(VideoLane& lane, std::uint64_t ticket, doubl
                               {"height", LogValue::count(outcome.camera->height)}});
   closeOffStretch(lane, at);
   lane.lost = false;
+  // A source that has just started holds the camera: another program's hold was reported to
+  // the source before it, which no longer reports its end.
+  lane.inUse = false;
   regrid(lane, at);
   // The start may come back after the last details write: the file shows the video now.
   (void)writeDetails();
@@ -247,11 +250,10 @@ void RecordingSession::setVideo(VideoLane& lane, bool on) {
   lane.isOn = on;
   const bool screen = lane.kind == Kind::screen;
   if (!on) {
-    if (lane.starting) stopVideoSource(lane);  // the start under way comes to nothing
-    if (!lane.offSince && (lane.running || lane.writer)) {
-      stopVideoSource(lane);
-      if (lane.writer && !lane.offSince) lane.offSince = VideoLane::Off{t, OffCause::switchedOff};
-    }
+    // Off is off: also a camera another program holds (its stretch is open already) stops, or
+    // it would film again the moment that program lets go. A start under way comes to nothing.
+    if (lane.hasSource()) stopVideoSource(lane);
+    if (!lane.offSince && lane.writer) lane.offSince = VideoLane::Off{t, OffCause::switchedOff};
     if (screen) {
       dependencies_.record(RecordingUsageEvents::screenRecordingStopped(ScreenStop::switchedOff));
     } else {

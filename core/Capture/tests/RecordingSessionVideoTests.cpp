@@ -515,3 +515,78 @@ TEST_F(SessionVideoTest, TheEndOfAPauseStartsAScreenWhosePermissionCameMeanwhile
 }
 
 }  // namespace
+
+namespace {
+
+// A meeting program takes the camera: the lane drops its pictures and waits for it back.
+// Switching the camera off meanwhile must still stop it, or the camera would film again as soon
+// as that program lets go, with nothing in the details to say so.
+TEST_F(SessionVideoTest, ACameraSwitchedOffWhileAnotherProgramHoldsItStopsAndFilmsNothing) {
+  engine_->cameraAllowed = CameraPermission::allowed;
+  auto session = make();
+  ASSERT_TRUE(session->start(false, false, false, true));
+  auto& camera = engine_->camera->fake;
+  film(*session, 2);
+  camera.onEvent({CameraEvent::InUse{true}});
+  session->tick();
+  film(*session, 1);  // to 3 s
+  session->setCamera(false);
+  EXPECT_FALSE(camera.running) << "switched off is off, whoever held the camera";
+  // The other program lets go; a source still running says so and goes on filming.
+  camera.onEvent({CameraEvent::InUse{false}});
+  session->tick();
+  film(*session, 3);  // to 6 s, switched off all along
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+  const auto times = pictureTimes(folder_ / "camera.mp4");
+  ASSERT_FALSE(times.empty());
+  EXPECT_LE(times.back(), 2 * 600) << "no picture after the camera was taken and then switched off";
+  ASSERT_TRUE(final.camera.has_value());
+  EXPECT_EQ(final.camera->offStretches, (std::vector<OffStretch>{{Seconds(2), Seconds(4), OffCause::failed}}))
+      << "dark from the moment it was taken to the end";
+}
+
+// A fresh start of the camera after a cut holds the camera itself: what the source before it
+// said about another program is over, and its pictures go into the movie.
+TEST_F(SessionVideoTest, ACameraAnotherProgramHeldFilmsAgainOnceStartedAfterACut) {
+  struct Case {
+    const char* name;
+    bool sleep;
+  };
+  const std::vector<Case> cases{{"paused and resumed", false}, {"asleep and awake", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    engine_->cameraAllowed = CameraPermission::allowed;
+    auto session = make();
+    ASSERT_TRUE(session->start(false, false, false, true));
+    auto& camera = engine_->camera->fake;
+    film(*session, 2);
+    camera.onEvent({CameraEvent::InUse{true}});
+    session->tick();
+    film(*session, 1);  // to 3 s
+    if (c.sleep) {
+      session->systemWillSleep();
+      advance(1);
+      session->systemDidWake();
+    } else {
+      session->pause();
+      advance(1);
+      session->resume();
+    }
+    film(*session, 8);  // the beat's check starts the camera again at 4 s; to 11 s
+    EXPECT_EQ(camera.starts, 2);
+    EXPECT_TRUE(camera.running);
+    EXPECT_FALSE(session->snapshot().camera->inUse);
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+    const auto times = pictureTimes(folder_ / "camera.mp4");
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 10 * 600) << "the fresh camera's pictures are in the movie";
+    ASSERT_TRUE(final.camera.has_value());
+    ASSERT_EQ(final.camera->offStretches.size(), 1u);
+    EXPECT_EQ(final.camera->offStretches[0].at, Seconds(2));
+    EXPECT_NEAR(final.camera->offStretches[0].length.value, 2, 0.01);
+  }
+}
+
+}  // namespace
