@@ -1,5 +1,7 @@
 #include "packages/logging/DiagnosticValues.hpp"
 
+#include <cmath>
+
 #include "packages/logging/DiagnosticRules.hpp"
 
 namespace marlowgate {
@@ -9,8 +11,11 @@ bool passes(const JSONValue& value) {
   switch (value.type()) {
     case JSONValue::Type::boolean:
     case JSONValue::Type::integer:
-    case JSONValue::Type::floating:
       return true;
+    case JSONValue::Type::floating:
+      // A number JSON cannot hold (a length that is not a number, kept by a memory-only log)
+      // would make the whole section that carries it unwritable: it drops only itself.
+      return std::isfinite(*value.floating());
     case JSONValue::Type::string:
       return diagnostic_rules::value(*value.string());
     case JSONValue::Type::array:

@@ -7,9 +7,10 @@
 namespace marlowgate {
 
 // The values of a kept log line that may enter a diagnostics file. A key must pass the token
-// rule; numbers and flags pass; a string passes only when it is 1-64 bytes of ASCII letters,
-// digits, ".", "_", ":", "+" and "-" (identifiers, times and source words do, a person's words
-// and paths do not); arrays, objects and nulls never pass. A refused entry is simply absent.
+// rule; numbers and flags pass (but not a double that is not finite: JSON has no form for it);
+// a string passes only when it is 1-64 bytes of ASCII letters, digits, ".", "_", ":", "+" and
+// "-" (identifiers, times and source words do, a person's words and paths do not); arrays,
+// objects and nulls never pass. A refused entry is simply absent.
 struct DiagnosticValues {
   JSONObject values;
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <limits>
+
 #include "packages/formats/JSONLinesFile.hpp"
 #include "packages/logging/DiagnosticsLayout.hpp"
 #include "packages/logging/DiagnosticsLog.hpp"
@@ -90,6 +94,35 @@ TEST_F(DiagnosticsLogTest, TakesAtMostTheNewest2000Lines) {
   ASSERT_EQ(section.lines.size(), 2000u);
   EXPECT_EQ(section.lines.front().values.values.at("n"), JSONValue(501));
   EXPECT_EQ(section.lines.back().values.values.at("n"), JSONValue(2500));
+}
+
+// A kept log left to a newer version keeps this run's lines in memory, where a line may hold a
+// value the file could never have taken (a length that is not a number).
+TEST_F(DiagnosticsLogTest, AValueWithoutAJSONFormDropsOnlyItselfAndTheSectionIsStillWritten) {
+  {
+    std::ofstream newer(path());
+    newer << R"({"formatVersion":2,"kind":"kept-log","userID":"11111111-2222-4333-8444-555555555555"})"
+          << "\n";
+  }
+  auto log = logOverFile();
+  ASSERT_FALSE(log->keptLog()->isWritingToDisk());
+  using marlowgate::LogValue;
+  log->info("storage", "storage.scanned", {{"count", LogValue::count(2)}});
+  log->info("engine", "engine.part_sent",
+            {{"seconds", LogValue::seconds(std::numeric_limits<double>::quiet_NaN())}, {"part", LogValue::count(7)}});
+  log->info("engine", "engine.completed", {{"seconds", LogValue::seconds(std::numeric_limits<double>::infinity())}});
+
+  DiagnosticsLog section(*log, false);
+  ASSERT_EQ(section.lines.size(), 3u);
+  EXPECT_EQ(section.linesLeftOut, 0);
+  EXPECT_EQ(section.lines[1].values.values, (JSONObject{{"part", JSONValue(7)}}));
+  EXPECT_TRUE(section.lines[2].values.isEmpty());
+
+  auto text = marlowgate::DiagnosticsLayout::text({}, {marlowgate::diagnosticsItem("log", section)});
+  auto read = JSONValue::parse(text);
+  ASSERT_TRUE(read) << text;
+  ASSERT_TRUE(read->member("log")->object()) << text;
+  EXPECT_EQ(read->member("log")->member("lines")->array()->size(), 3u);
 }
 
 // A file with one opening member and a log section without lines, byte for byte.

@@ -34,6 +34,10 @@ TEST(DiagnosticValues, KeepsNumbersFlagsAndAdmittedWordsUnderTokenKeys) {
       {"title", JSONValue("Board meeting")},
       {"word", JSONValue("")},
       {"long", JSONValue(std::string(65, 'a'))},
+      // No JSON form: kept, it would make the whole section that holds it unwritable.
+      {"length", JSONValue(std::numeric_limits<double>::quiet_NaN())},
+      {"peak", JSONValue(std::numeric_limits<double>::infinity())},
+      {"floor", JSONValue(-std::numeric_limits<double>::infinity())},
   };
   const JSONObject kept = {
       {"kind", JSONValue("saved")},
