@@ -151,10 +151,40 @@ FileResult<void> moveItem(const Path& from, const Path& to) {
   return {};
 }
 
-FileResult<void> moveWithoutReplacing(const Path& from, const Path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-    return failure("move " + from.string() + " to", to);
+namespace {
+
+// For file systems without a no-replace rename (NFS, older FUSE ones), which answer EINVAL or
+// ENOSYS. Each step still fails with EEXIST when anything is at `to`: a file gets a second name by
+// link() and loses its first; a folder claims `to` by making an empty folder there and then renames
+// over that empty folder of its own. Either way out, what was at `from` stays there whole.
+FileResult<void> moveByClaimingTheName(const Path& from, const Path& to) {
+  const std::string operation = "move " + from.string() + " to";
+  struct stat source{};
+  if (::lstat(from.c_str(), &source) != 0) return failure(operation, from);
+  if (S_ISDIR(source.st_mode)) {
+    if (::mkdir(to.c_str(), 0700) != 0) return failure(operation, to);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      auto error = errorFrom(errno, operation, to);
+      ::rmdir(to.c_str());
+      return std::unexpected(error);
+    }
+    return {};
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) return failure(operation, to);
+  if (::unlink(from.c_str()) != 0) {
+    auto error = errorFrom(errno, operation, from);
+    ::unlink(to.c_str());
+    return std::unexpected(error);
+  }
   return {};
+}
+
+}  // namespace
+
+FileResult<void> moveWithoutReplacing(const Path& from, const Path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno == EINVAL || errno == ENOSYS) return moveByClaimingTheName(from, to);
+  return failure("move " + from.string() + " to", to);
 }
 
 FileResult<void> removeItem(const Path& path) {

@@ -1,8 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
 
 #include "base/Files.hpp"
 
@@ -92,6 +104,120 @@ TEST_F(Files, FoldersAreMadeListedAndRemovedWhole) {
   ASSERT_TRUE(files::removeItem(folder_ / "x"));
   EXPECT_FALSE(files::exists(folder_ / "x"));
   EXPECT_TRUE(files::removeItem(folder_ / "x"));  // a missing item counts as removed
+}
+
+// Runs `body` on a thread of its own on which the kernel refuses every no-replace rename with
+// `refusal`, as a file system without one does (NFS, older FUSE file systems). The filter lives
+// and dies with that thread; the rest of the process is untouched.
+void onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& body) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t architecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t architecture = AUDIT_ARCH_AARCH64;
+#endif
+  std::thread([&] {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_NOREPLACE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(refusal) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+      ADD_FAILURE() << "could not install the rename filter: " << std::strerror(errno);
+      return;
+    }
+    // The filter must really be in place, or the moves below would take the ordinary path.
+    errno = 0;
+    if (::renameat2(AT_FDCWD, "/nonexistent-a", AT_FDCWD, "/nonexistent-b", RENAME_NOREPLACE) == 0 || errno == ENOENT) {
+      ADD_FAILURE() << "the rename filter is not in effect";
+      return;
+    }
+    body();
+  }).join();
+}
+
+enum class Item { nothing, file, emptyFolder, fullFolder };
+
+void make(const Path& path, Item item, const std::string& text) {
+  switch (item) {
+    case Item::nothing:
+      break;
+    case Item::file:
+      ASSERT_TRUE(files::writeAtomically(path, text));
+      break;
+    case Item::emptyFolder:
+      ASSERT_TRUE(files::makeFolders(path));
+      break;
+    case Item::fullFolder:
+      ASSERT_TRUE(files::makeFolders(path));
+      ASSERT_TRUE(files::writeAtomically(path / "inner.txt", text));
+      break;
+  }
+}
+
+// What lies at `path`: its kind and its text (a file's content, a folder's inner file).
+std::string describe(const Path& path) {
+  if (!files::exists(path)) return "nothing";
+  if (std::filesystem::is_directory(path)) {
+    auto names = files::listFolder(path);
+    if (!names || names->empty()) return "empty folder";
+    return "folder with " + files::readText(path / "inner.txt").value_or("?");
+  }
+  return "file " + files::readText(path).value_or("?");
+}
+
+TEST_F(Files, MoveWithoutReplacingStillRefusesAnExistingTargetWhereTheFileSystemLacksANoReplaceRename) {
+  struct Case {
+    const char* shows;
+    Item source;
+    Item target;
+    int error;  // 0: moved
+  };
+  const Case cases[] = {
+      {"a file moves to a free name", Item::file, Item::nothing, 0},
+      {"a folder with content moves to a free name", Item::fullFolder, Item::nothing, 0},
+      {"an empty folder moves to a free name", Item::emptyFolder, Item::nothing, 0},
+      {"a file never replaces a file", Item::file, Item::file, EEXIST},
+      {"a file never replaces a folder", Item::file, Item::emptyFolder, EEXIST},
+      {"a folder never replaces an empty folder", Item::fullFolder, Item::emptyFolder, EEXIST},
+      {"a folder never replaces a file", Item::fullFolder, Item::file, EEXIST},
+      {"a missing source makes nothing at the target", Item::nothing, Item::nothing, ENOENT},
+  };
+  int number = 0;
+  for (int refusal : {EINVAL, ENOSYS}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.shows) + ", refused with " + std::strerror(refusal));
+      auto place = folder_ / std::to_string(++number);
+      ASSERT_TRUE(files::makeFolders(place));
+      auto from = place / "from", to = place / "to";
+      make(from, c.source, "source");
+      make(to, c.target, "target");
+      const auto sourceBefore = describe(from), targetBefore = describe(to);
+
+      files::FileResult<void> result;
+      onAThreadWithoutNoReplaceRename(refusal, [&] { result = files::moveWithoutReplacing(from, to); });
+
+      if (c.error == 0) {
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(describe(from), "nothing");
+        EXPECT_EQ(describe(to), sourceBefore);
+      } else {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, c.error) << result.error().message();
+        EXPECT_EQ(describe(from), sourceBefore);
+        EXPECT_EQ(describe(to), targetBefore);
+      }
+      auto left = files::listFolder(place);
+      ASSERT_TRUE(left);
+      for (const auto& name : *left) EXPECT_TRUE(name == "from" || name == "to") << "left behind: " << name;
+    }
+  }
 }
 
 }  // namespace
