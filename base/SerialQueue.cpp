@@ -53,16 +53,22 @@ void SerialQueue::run() {
     auto now = std::chrono::steady_clock::now();
     if (first->first.first > now) {
       if (stopping_) {
-        pending_.clear();  // delayed work that is not yet due is dropped at shutdown
+        // Delayed work that is not yet due is dropped at shutdown. What it captured goes after the
+        // lock is let go, as below.
+        auto dropped = std::move(pending_);
+        pending_.clear();
+        lock.unlock();
         return;
       }
       wake_.wait_until(lock, first->first.first);
       continue;
     }
-    Work work = std::move(first->second);
-    pending_.erase(first);
-    lock.unlock();
-    work();
+    {
+      Work work = std::move(first->second);
+      pending_.erase(first);
+      lock.unlock();
+      work();
+    }  // what the work captured goes here, unlocked: its destructors may hand more work to this queue
     lock.lock();
   }
 }

@@ -2,6 +2,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -85,6 +88,53 @@ TEST(SerialQueue, ShutdownFinishesDueWorkAndDropsTheRest) {
     queue.shutdown();                          // twice is fine
   }
   EXPECT_EQ(done, (std::vector<int>{1, 2}));
+}
+
+// Runs its action when the last reference to it goes, as a captured object whose owner hands
+// work on from its destructor does.
+struct OnLettingGo {
+  std::function<void()> action;
+  ~OnLettingGo() {
+    if (action) action();
+  }
+};
+
+TEST(SerialQueue, WhatWorkCapturedIsLetGoOutsideTheQueuesOwnLock) {
+  struct Case {
+    const char* shows;
+    bool delayedAndDroppedAtShutdown;
+  };
+  const Case cases[] = {
+      {"work that ran lets go of its captures where they may queue more work", false},
+      {"delayed work dropped at shutdown lets go of its captures where they may queue more work", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    auto* queue = new SerialQueue("app.tallowmere.test");
+    auto letGo = std::make_shared<std::promise<void>>();
+    auto done = letGo->get_future();
+    auto held = std::make_shared<OnLettingGo>();
+    held->action = [queue, letGo] {
+      queue->async([] {});
+      letGo->set_value();
+    };
+    std::thread stopper;
+    if (c.delayedAndDroppedAtShutdown) {
+      queue->asyncAfter(1h, [held = std::move(held)] {});
+      stopper = std::thread([queue] { queue->shutdown(); });
+    } else {
+      queue->async([held = std::move(held)] {});
+    }
+    const bool finished = done.wait_for(60s) == std::future_status::ready;
+    EXPECT_TRUE(finished) << "the queue waits on its own lock";
+    if (!finished) {
+      // The queue's thread is stuck for good: leave it and its queue behind rather than hang too.
+      if (stopper.joinable()) stopper.detach();
+      continue;
+    }
+    if (stopper.joinable()) stopper.join();
+    delete queue;
+  }
 }
 
 TEST(SerialQueueDeathTest, SyncFromTheQueueItselfStopsTheProgram) {
