@@ -11,6 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/Hex.hpp"
+#include "base/Random.hpp"
+
 namespace base::files {
 
 namespace {
@@ -59,6 +62,20 @@ void syncFolder(const Path& folder) {
   ::close(fd);
 }
 
+// Creates a file of a fresh name ".name.tmp-XXXXXX" beside `path`, exclusively, with the mode
+// every new file gets here (0666 less the person's umask, or the folder's default ACL), so that a
+// file written for the first time is no more open than the person asked for. Answers the
+// descriptor, or -1 with errno set.
+int createBeside(const Path& path, Path& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + hex::encode(randomBytes(3)));
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 std::string FileError::message() const { return operation + " " + path + ": " + std::strerror(code); }
@@ -95,11 +112,9 @@ FileResult<std::string> readText(const Path& path) {
 }
 
 FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability) {
-  Path folder = path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  Path temporary;
+  Descriptor fd(createBeside(path, temporary));
   if (fd.get() < 0) return failure("create temporary file for", path);
-  Path temporary = pattern;
 
   auto abandon = [&](const char* operation) {
     auto error = errorFrom(errno, operation, path);
@@ -107,14 +122,15 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
     return std::unexpected(error);
   };
 
+  // A replaced file keeps its mode; a new one has the mode it was created with.
   struct stat existing{};
-  mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  if (::fchmod(fd.get(), mode) != 0) return abandon("set mode of");
+  if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+    return abandon("set mode of");
   if (!writeAll(fd.get(), content.data(), content.size())) return abandon("write");
   if (durability == Durability::synced && ::fsync(fd.get()) != 0) return abandon("flush");
   if (::close(fd.release()) != 0) return abandon("close");
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("replace");
-  if (durability == Durability::synced) syncFolder(folder);
+  if (durability == Durability::synced) syncFolder(path.parent_path());
   return {};
 }
 

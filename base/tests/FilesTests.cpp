@@ -5,12 +5,14 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -69,6 +71,30 @@ TEST_F(Files, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
   ASSERT_TRUE(files::writeAtomically(path, std::string_view("b")));
   EXPECT_EQ(std::filesystem::status(path).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(Files, AFileWrittenForTheFirstTimeIsNoMoreOpenThanThePersonsFileCreationMaskAllows) {
+  struct Case {
+    const char* shows;
+    mode_t mask;
+    const char* expected;  // the mode, in octal
+  };
+  const Case cases[] = {
+      {"the usual mask gives others read access", 022, "644"},
+      {"a private mask keeps others and the group out", 077, "600"},
+      {"a group mask lets the group write", 002, "664"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    auto path = folder_ / ("new-" + std::to_string(c.mask) + ".json");
+    const mode_t old = ::umask(c.mask);
+    auto written = files::writeAtomically(path, std::string_view("{}"));
+    ::umask(old);
+    ASSERT_TRUE(written) << written.error().message();
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(std::filesystem::status(path).permissions()));
+    EXPECT_STREQ(mode, c.expected);
+  }
 }
 
 TEST_F(Files, FailuresSayWhatAndWhere) {
