@@ -131,8 +131,9 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   pa_buffer_attr buffer{};
   buffer.maxlength = std::uint32_t(-1);
   buffer.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &wanted));
-  auto flags =
-      pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+  // Chunk times come from the audio itself (FragmentClock), so the stream's timing updates,
+  // which cost the server a request every 100 ms, are not asked for.
+  auto flags = PA_STREAM_ADJUST_LATENCY;
   if (stream->options.pinned) flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
   const char* target = stream->options.device ? stream->options.device->c_str() : nullptr;
   auto fail = [&](int error) {
