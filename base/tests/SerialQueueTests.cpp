@@ -61,13 +61,19 @@ TEST(SerialQueue, NamesItsThreadAfterTheRoleInItsLabel) {
 }
 
 TEST(SerialQueue, DelayedWorkRunsByDueTimeNotByOrderGiven) {
+  // Due times a second apart: a busy machine that stops this thread between two calls for a
+  // moment does not change their order.
   SerialQueue queue("app.tallowmere.test");
   std::vector<int> order;
-  queue.asyncAfter(60ms, [&] { order.push_back(3); });
-  queue.asyncAfter(20ms, [&] { order.push_back(2); });
+  std::promise<void> lastRan;
+  auto done = lastRan.get_future();
+  queue.asyncAfter(2s, [&] {
+    order.push_back(3);
+    lastRan.set_value();
+  });
+  queue.asyncAfter(1s, [&] { order.push_back(2); });
   queue.async([&] { order.push_back(1); });
-  std::this_thread::sleep_for(150ms);
-  queue.sync([] {});
+  ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
