@@ -134,13 +134,15 @@ TEST_F(Files, FoldersAreMadeListedAndRemovedWhole) {
 
 // Runs `body` on a thread of its own on which the kernel refuses every no-replace rename with
 // `refusal`, as a file system without one does (NFS, older FUSE file systems). The filter lives
-// and dies with that thread; the rest of the process is untouched.
-void onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& body) {
+// and dies with that thread; the rest of the process is untouched. Answers false, having run
+// nothing, where the kernel takes no such filter.
+bool onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& body) {
 #if defined(__x86_64__)
   constexpr std::uint32_t architecture = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
   constexpr std::uint32_t architecture = AUDIT_ARCH_AARCH64;
 #endif
+  bool ran = false;
   std::thread([&] {
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -155,7 +157,6 @@ void onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& b
     };
     sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
-      ADD_FAILURE() << "could not install the rename filter: " << std::strerror(errno);
       return;
     }
     // The filter must really be in place, or the moves below would take the ordinary path.
@@ -165,7 +166,9 @@ void onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& b
       return;
     }
     body();
+    ran = true;
   }).join();
+  return ran;
 }
 
 enum class Item { nothing, file, emptyFolder, fullFolder };
@@ -227,7 +230,8 @@ TEST_F(Files, MoveWithoutReplacingStillRefusesAnExistingTargetWhereTheFileSystem
       const auto sourceBefore = describe(from), targetBefore = describe(to);
 
       files::FileResult<void> result;
-      onAThreadWithoutNoReplaceRename(refusal, [&] { result = files::moveWithoutReplacing(from, to); });
+      if (!onAThreadWithoutNoReplaceRename(refusal, [&] { result = files::moveWithoutReplacing(from, to); }))
+        GTEST_SKIP() << "this kernel takes no system call filters";
 
       if (c.error == 0) {
         ASSERT_TRUE(result) << result.error().message();
