@@ -251,7 +251,9 @@ std::optional<marlowgate::ConsentRecord> SetupModel::newest(TallowmerePurpose pu
 
 bool SetupModel::newestIsGranted(TallowmerePurpose purpose) const {
   auto record = newest(purpose);
-  return record && record->state == ConsentState::granted;
+  // A "no" that could not be written leaves a "yes" as the newest record while the ledger allows
+  // nothing: that grant no longer counts, so a new choice records it again.
+  return record && record->state == ConsentState::granted && environment_.consentLedger->allows(purposeID(purpose));
 }
 
 void SetupModel::record(TallowmerePurpose purpose, ConsentState state) {

@@ -126,9 +126,16 @@ ConsentModel::Result ConsentModel::acceptTerms() {
   return result;
 }
 
+bool ConsentModel::answered(const std::optional<ConsentRecord>& newest, const marlowgate::PurposeID& purpose,
+                            bool on) const {
+  // A "no" that could not be written leaves a "yes" as the newest record while the ledger allows
+  // nothing: a new "yes" must then be recorded, not taken as given.
+  return newest && marlowgate::allows(newest->state) == on && dependencies_.ledger->allows(purpose) == on;
+}
+
 ConsentModel::Result ConsentModel::setOpenAI(bool on) {
   auto newest = openAIRecord();
-  if (newest && marlowgate::allows(newest->state) == on) return {};
+  if (answered(newest, purposeID(TallowmerePurpose::openaiTranscription), on)) return {};
   if (!newest && !on) return {};
   auto result = record(purposeID(TallowmerePurpose::openaiTranscription),
                        on ? ConsentState::granted : ConsentState::withdrawn, ChangedBy::person);
@@ -138,7 +145,7 @@ ConsentModel::Result ConsentModel::setOpenAI(bool on) {
 
 ConsentModel::Result ConsentModel::setTallowmereTranscription(bool on) {
   auto newest = tallowmereRecord();
-  if (newest && marlowgate::allows(newest->state) == on) return {};
+  if (answered(newest, purposeID(TallowmerePurpose::tallowmereTranscription), on)) return {};
   if (!newest && !on) return {};
   Result result;
   // Turning on is recorded by the setup model together with the change of transport.

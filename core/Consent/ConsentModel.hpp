@@ -97,6 +97,9 @@ class ConsentModel {
   Result recordUsage(bool on, marlowgate::ChangedBy by);
   // This machine's own usage answer, failing closed when the file could not be trusted.
   bool machineUsage() const;
+  // The newest record of the purpose, and the ledger with it, already give this answer.
+  bool answered(const std::optional<marlowgate::ConsentRecord>& newest, const marlowgate::PurposeID& purpose,
+                bool on) const;
   marlowgate::Timestamp now() const;
   void changed();
 

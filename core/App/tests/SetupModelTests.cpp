@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "base/Files.hpp"
 #include "base/MainQueue.hpp"
 #include "core/App/MachineFacts.hpp"
 #include "core/App/SetupModel.hpp"
@@ -221,6 +223,51 @@ TEST_F(SetupModelTest, ChoosingATransportRecordsItsConsentsAndCallsTheHookOnce) 
   model->chooseTransport(Transport::ownKey);  // only the consent was missing
   EXPECT_EQ(newest(TallowmerePurpose::openaiTranscription), ConsentState::granted);
   EXPECT_EQ(setupChanged, 2);
+}
+
+// A "no" that could not be written leaves a "yes" as the newest record while the ledger allows
+// nothing; the person's next choice must record its grant again instead of taking it as given.
+TEST_F(SetupModelTest, AChoiceAfterAWithdrawalThatCouldNotBeWrittenGrantsAgain) {
+  struct Case {
+    const char* name;
+    bool signedIn;
+    Transport transport;
+    TallowmerePurpose withdrawn;
+    std::function<void(SetupModel&)> choose;
+  };
+  const Case cases[] = {
+      {"choosing the own key", false, Transport::ownKey, TallowmerePurpose::openaiTranscription,
+       [](SetupModel& model) { model.chooseTransport(Transport::ownKey); }},
+      {"switching the maker's transcription on", true, Transport::tallowmere,
+       TallowmerePurpose::tallowmereTranscription,
+       [](SetupModel& model) { model.tallowmereTranscriptionSwitched(true); }},
+  };
+  const auto ledgerFile = [this] { return folder / "consent-ledger.jsonl"; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    make();
+    saveKey("sk-abcd");
+    model->accountChanged(c.signedIn, false);
+    model->chooseTransport(c.transport);
+    ASSERT_TRUE(model->readiness().isReady());
+
+    // The file refuses the withdrawal (a newer program took it over), then becomes writable again.
+    const std::string newer =
+        R"({"formatVersion":3,"kind":"consent-ledger","userID":"6C0F1E1A-0000-4000-8000-000000000001"})"
+        "\n";
+    ASSERT_TRUE(base::files::writeAtomically(ledgerFile(), std::string_view(newer)));
+    ASSERT_FALSE(ledger->record(marlowgate::ConsentRecord{purposeID(c.withdrawn), ConsentState::withdrawn,
+                                                          marlowgate::Timestamp::inLocalZone(manual->now()), 4, "1.4",
+                                                          marlowgate::ChangedBy::person, std::nullopt}));
+    main.drain();
+    ASSERT_FALSE(model->readiness().isReady());
+    std::filesystem::remove(ledgerFile());
+
+    c.choose(*model);
+    EXPECT_TRUE(ledger->allows(purposeID(c.withdrawn)));
+    EXPECT_TRUE(model->readiness().isReady());
+  }
 }
 
 TEST_F(SetupModelTest, LeavingTheMakersRouteClearsTheAllowanceMarkForGood) {

@@ -224,6 +224,63 @@ TEST_F(ConsentModelTest, AChangeThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(events.empty());  // not reported as accepted
 }
 
+// A "no" that could not be written closes the purpose for the run; the person's next "yes" must be
+// tried again, not taken for the yes the ledger still holds as its newest record.
+TEST_F(ConsentModelTest, AYesAfterAWithdrawalThatCouldNotBeWrittenIsTriedAgain) {
+  struct Case {
+    const char* name;
+    PurposeID purpose;
+    ConsentModel::Result (ConsentModel::*turn)(bool);
+    bool fileWritableAgain;
+    std::optional<marlowgate::FormatFailure> failure;  // the answer of the yes
+    std::vector<std::string> calls;
+    bool allowedAfter;
+  };
+  const std::string newerHead =
+      R"({"formatVersion":3,"kind":"consent-ledger","userID":"6C0F1E1A-0000-4000-8000-000000000001"})"
+      "\n";
+  const Case cases[] = {
+      {"own-key transcription, file writable again",
+       openai,
+       &ConsentModel::setOpenAI,
+       true,
+       std::nullopt,
+       {"transcriptionConsentChanged"},
+       true},
+      {"own-key transcription, file still refused",
+       openai,
+       &ConsentModel::setOpenAI,
+       false,
+       marlowgate::FormatFailure::newerVersion,
+       {"transcriptionConsentChanged"},
+       false},
+      // The setup model records this grant, through the hook.
+      {"the maker's transcription",
+       tallowmereID,
+       &ConsentModel::setTallowmereTranscription,
+       true,
+       std::nullopt,
+       {"tallowmereTranscriptionTurned on", "transcriptionConsentChanged"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder / "consent-ledger.jsonl");
+    open();
+    record(c.purpose, ConsentState::granted);
+    ASSERT_TRUE(base::files::writeAtomically(folder / "consent-ledger.jsonl", std::string_view(newerHead)));
+    ASSERT_FALSE((*model.*c.turn)(false));
+    ASSERT_FALSE(ledger->allows(c.purpose));
+
+    if (c.fileWritableAgain) fs::remove(folder / "consent-ledger.jsonl");
+    calls.clear();
+    auto result = (*model.*c.turn)(true);
+    EXPECT_EQ(result ? std::nullopt : std::optional(result.error()), c.failure);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(ledger->allows(c.purpose), c.allowedAfter);
+  }
+}
+
 TEST_F(ConsentModelTest, LedgerChangesReachTheModelOnTheMainThread) {
   int notified = 0;
   auto observation = model->changeNotifier().observe([&] { ++notified; });
