@@ -121,11 +121,14 @@ class SystemIndex {
 
   // Near: overlapping [start, end), or starting at most `window` from `start`.
   bool anyNearRepeats(double start, double end, const WordIDs& words) const {
-    const double latestStart = std::max(end, start + window);
+    // The range of starts looked at is a little wider than the window: `start ± window` rounds, so
+    // speech exactly `window` away could fall just outside it. `isNear` decides for each.
+    const double earliestStart = start - window - margin;
+    const double latestStart = std::max(end, start + window + margin);
     auto upper = std::partition_point(speech_.begin(), speech_.end(),
                                       [&](const SystemSpeech& s) { return s.start <= latestStart; });
     auto lower =
-        std::partition_point(speech_.begin(), upper, [&](const SystemSpeech& s) { return s.start < start - window; });
+        std::partition_point(speech_.begin(), upper, [&](const SystemSpeech& s) { return s.start < earliestStart; });
     for (auto it = lower; it != upper; ++it) {
       if (isNear(*it, start, end) && repeatsWords(words, it->words)) return true;
     }
@@ -139,6 +142,8 @@ class SystemIndex {
   }
 
  private:
+  static constexpr double margin = 0.001;
+
   static bool isNear(const SystemSpeech& s, double start, double end) {
     const bool overlaps = s.start < end && s.end > start;
     return overlaps || std::fabs(s.start - start) <= window;

@@ -66,6 +66,10 @@ TEST(EchoRemoval, OnlySystemSpeechThatOverlapsOrStartsWithinTwoSecondsIsCompared
       {"overlapping", 10, 12, 11, 13, true},
       {"starting 1.5 s after a segment that already ended", 10, 11, 11.5, 12.5, true},
       {"starting exactly 2 s after", 10, 10.5, 12, 13, true},
+      // Times in milliseconds whose difference is 2 s as the rule measures it, though adding or
+      // subtracting the 2 s from one of them rounds past the other.
+      {"starting exactly 2 s before, in milliseconds", 2.003, 2.5, 0.003, 1, true},
+      {"starting exactly 2 s after, in milliseconds", 0.119, 0.5, 2.119, 3, true},
       {"starting 2.5 s after without overlap", 10, 11, 12.5, 13.5, false},
       {"starting 2.5 s after but overlapping a long segment", 10, 14, 12.5, 13.5, true},
       {"long system speech that began well before", 30, 31, 0, 40, true},
