@@ -2,6 +2,7 @@
 // images onto a fixed grid of recording seconds, their off-stretches and stops, and their
 // records in the details.
 
+#include <chrono>
 #include <cmath>
 
 #include "core/Capture/RecordingSession.hpp"
@@ -304,13 +305,16 @@ void RecordingSession::pump(VideoLane& lane) {
   const int ips = dependencies_.screenQuality.imagesPerSecond;
   const double step = 1.0 / ips;
   const double now = recordingTime() + slotSlack;
+  // An encoder slower than the grid costs pictures, never audio: however many slots are due, the
+  // queue waits for it one hand-over wait in all, then the slots it cannot take go by.
+  const auto waitUntil = std::chrono::steady_clock::now() + ScreenWriter::handOverWait;
   double slot = *lane.nextSlot;
   for (int fed = 0; slot <= now && fed < int(ips * mostSecondsPerPump); ++fed) {
     while (!lane.delivered.empty() && recordingTime(lane.delivered.front().hostSeconds) <= slot + slotSlack) {
       lane.last = lane.delivered.front().pixelBuffer;
       lane.delivered.pop_front();
     }
-    if (lane.last) (void)lane.writer->append(lane.last, slot);
+    if (lane.last) (void)lane.writer->append(lane.last, slot, waitUntil - std::chrono::steady_clock::now());
     slot += step;
   }
   lane.nextSlot = slot;

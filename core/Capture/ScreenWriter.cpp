@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,7 +25,6 @@ namespace tallowmere {
 namespace {
 
 constexpr std::size_t waitingLimit = 8;  // pictures handed over but not yet encoded
-constexpr auto handOverWait = std::chrono::milliseconds(100);
 
 std::int64_t ticks(double seconds) { return std::llround(seconds * ScreenWriter::timescale); }
 
@@ -240,11 +240,12 @@ ScreenWriter::~ScreenWriter() {
 
 bool ScreenWriter::hasFailed() const { return shared_->failed; }
 
-bool ScreenWriter::append(std::shared_ptr<const PixelBuffer> picture, double at) {
+bool ScreenWriter::append(std::shared_ptr<const PixelBuffer> picture, double at, std::chrono::nanoseconds longestWait) {
   if (finished_ || hasFailed() || !picture || (lastTime_ && !(at > *lastTime_))) return false;
   {
     std::unique_lock lock(shared_->mutex);
-    if (!shared_->changed.wait_for(lock, handOverWait, [&] { return shared_->waiting.size() < waitingLimit; }))
+    longestWait = std::clamp(longestWait, std::chrono::nanoseconds::zero(), std::chrono::nanoseconds(handOverWait));
+    if (!shared_->changed.wait_for(lock, longestWait, [&] { return shared_->waiting.size() < waitingLimit; }))
       return false;
     shared_->waiting.push_back({std::move(picture), ticks(at)});
   }

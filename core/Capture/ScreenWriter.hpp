@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -21,7 +22,7 @@ namespace tallowmere {
 //
 // Times are recording seconds: a picture appended at second t is shown at t in the movie.
 // Scaling and encoding run on a thread of the writer's own; `append` only hands the picture
-// over, waiting at most 100 ms when the encoder is behind.
+// over, waiting at most 100 ms (or less, as the caller says) when the encoder is behind.
 class ScreenWriter final {
  public:
   enum class Failure { couldNotStart };
@@ -51,8 +52,13 @@ class ScreenWriter final {
   ScreenWriter(const ScreenWriter&) = delete;
   ScreenWriter& operator=(const ScreenWriter&) = delete;
 
-  // False when finished, failed, not later than the last picture, or the encoder stayed busy.
-  bool append(std::shared_ptr<const PixelBuffer> picture, double at);
+  // The longest an `append` waits for a busy encoder.
+  static constexpr std::chrono::milliseconds handOverWait{100};
+
+  // False when finished, failed, not later than the last picture, or the encoder stayed busy
+  // for `longestWait`.
+  bool append(std::shared_ptr<const PixelBuffer> picture, double at,
+              std::chrono::nanoseconds longestWait = handOverWait);
   // Ends the movie at the later of `at` and the last picture; false only when the file was not
   // finished within the bound. A second call returns true at once.
   bool finish(std::optional<double> at);

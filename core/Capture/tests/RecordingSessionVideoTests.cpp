@@ -590,3 +590,39 @@ TEST_F(SessionVideoTest, ACameraAnotherProgramHeldFilmsAgainOnceStartedAfterACut
 }
 
 }  // namespace
+
+namespace {
+
+// An encoder slower than the grid asks of it (here a 4K movie at 120 pictures a second; a slow
+// computer at the sharpest quality is the same) may cost pictures, never audio: the beat must go
+// on draining the rings, which hold no more than 127 chunks.
+TEST_F(SessionVideoTest, AudioIsDrainedWhileTheEncoderCannotKeepUp) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  engine_->screen->fake.result = ScreenFormat{3840, 2160, 3840, 2160};
+  engine_->screen->fake.pictureDuringStart = host();  // then the same picture at every slot
+  adjust_ = [](RecordingSession::Dependencies& d) {
+    d.writesOnItsOwn = true;  // beats on its own timer
+    d.screenQuality.imagesPerSecond = 120;
+  };
+  auto session = make();
+  const double begun = host();
+  ASSERT_TRUE(session->start(true, false, true, false));
+  // 10 ms chunks at about real rate, for longer than a ring holds.
+  auto ring = engine_->microphone->ring;
+  const std::vector<float> tone(480, 0.25f);
+  int refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (!ring->push(host(), 48'000, tone)) ++refused;
+    advance(0.01);
+    std::this_thread::sleep_for(milliseconds(8));
+  }
+  const double pushedUntil = host();
+  session->tick();
+  EXPECT_EQ(refused, 0);
+  EXPECT_FALSE(logged("capture.overrun"));
+  EXPECT_NEAR(session->trackLengths().at(Source::microphone), pushedUntil - begun, 0.001) << "every chunk written";
+  session->finish(RecordingDetails::EndReason::finished);
+  EXPECT_FALSE(pictureTimes(folder_ / "screen.mp4").empty()) << "the movie goes on with the pictures it could take";
+}
+
+}  // namespace
