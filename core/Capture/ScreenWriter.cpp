@@ -57,6 +57,7 @@ struct ScreenWriter::Shared {
   AVFrame* frame = nullptr;
   AVPacket* held = nullptr;  // the newest packet, written once the next one tells its duration
   bool hasHeld = false;
+  std::optional<std::int64_t> lastKey;  // time of the last key frame, in ticks
   std::thread thread;
 
   ~Shared() {
@@ -147,6 +148,7 @@ bool ScreenWriter::Shared::open() {
 }
 
 bool ScreenWriter::Shared::write(AVPacket* packet) {
+  if ((packet->flags & AV_PKT_FLAG_KEY) && (!lastKey || packet->pts > *lastKey)) lastKey = packet->pts;
   av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
   packet->stream_index = stream->index;
   if (hasHeld) {
@@ -171,6 +173,11 @@ bool ScreenWriter::Shared::encode(const Picture* picture) {
     const int strides[1] = {p.bytesPerRow};
     sws_scale(scaler, source, strides, 0, p.height, frame->data, frame->linesize);
     frame->pts = picture->pts;
+    // The encoder counts pictures; a lane gives none while its video is off, so the 4 s between
+    // key frames are kept in movie time here.
+    const bool keyDue = !lastKey || picture->pts - *lastKey >= ticks(keyFrameSeconds);
+    frame->pict_type = keyDue ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    if (keyDue) lastKey = picture->pts;
   }
   if (avcodec_send_frame(codec, picture ? frame : nullptr) < 0) return false;
   AVPacket* packet = av_packet_alloc();

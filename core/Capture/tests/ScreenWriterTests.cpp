@@ -272,3 +272,44 @@ TEST_F(ScreenWriterTest, AWriterThatCannotMakeItsFileDoesNotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lane hands over no pictures while its video is off (switched off, display asleep, camera
+// gone), and a screen that changes slowly may be thinned by its source. Key frames are counted
+// in movie time all the same: a picture 4 s or more after the last key frame is one itself, so
+// that seeking never decodes from further back than that.
+TEST_F(ScreenWriterTest, APictureFourSecondsAfterTheLastKeyFrameIsOneAlsoAcrossGapsInTheMovie) {
+  struct Case {
+    const char* name;
+    std::vector<double> times;
+  };
+  std::vector<double> gap, sparse;
+  for (int i = 0; i < 15; ++i) gap.push_back(i / 15.0);
+  for (int i = 0; i < 15; ++i) gap.push_back(20 + i / 15.0);
+  for (int i = 0; i < 10; ++i) sparse.push_back(1.5 * i);
+  const std::vector<Case> cases{{"a second of pictures, 19 s off, a second more", gap},
+                                {"a picture every 1.5 s", sparse}};
+  const auto still = picture(640, 360, 0);  // one picture throughout: nothing for a scene cut
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder_ / "screen.mp4";
+    auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
+    for (double at : c.times) ASSERT_TRUE(feed(*writer, still, at));
+    ASSERT_TRUE(writer->finish(c.times.back() + 1));
+    writer.reset();
+    const auto movie = readMovie(path);
+    ASSERT_TRUE(movie.has_value());
+    ASSERT_EQ(movie->pts.size(), c.times.size());
+    ASSERT_TRUE(movie->key.front());
+    std::int64_t lastKey = movie->pts.front();
+    for (std::size_t i = 0; i < movie->pts.size(); ++i) {
+      if (movie->key[i])
+        lastKey = movie->pts[i];
+      else
+        EXPECT_LT(movie->pts[i] - lastKey, 4 * 600) << "picture " << i << " at " << movie->pts[i];
+    }
+  }
+}
+
+}  // namespace
