@@ -88,9 +88,11 @@ FileResult<Bytes> readFile(const Path& path) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return failure("open", path);
   Bytes content;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failure("inspect", path);
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::unexpected(errorFrom(EINVAL, "read", path));
+  if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > readLimit)
+    return std::unexpected(errorFrom(EFBIG, "read", path));
   if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
   std::uint8_t buffer[65536];
   for (;;) {
@@ -100,6 +102,8 @@ FileResult<Bytes> readFile(const Path& path) {
       return failure("read", path);
     }
     if (count == 0) break;
+    if (content.size() + static_cast<std::size_t>(count) > readLimit)  // it grew while read
+      return std::unexpected(errorFrom(EFBIG, "read", path));
     content.insert(content.end(), buffer, buffer + count);
   }
   return content;
@@ -123,7 +127,7 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
   };
 
   // A replaced file keeps its mode; a new one has the mode it was created with.
-  struct stat existing{};
+  struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
     return abandon("set mode of");
   if (!writeAll(fd.get(), content.data(), content.size())) return abandon("write");
@@ -175,7 +179,7 @@ namespace {
 // over that empty folder of its own. Either way out, what was at `from` stays there whole.
 FileResult<void> moveByClaimingTheName(const Path& from, const Path& to) {
   const std::string operation = "move " + from.string() + " to";
-  struct stat source{};
+  struct stat source {};
   if (::lstat(from.c_str(), &source) != 0) return failure(operation, from);
   if (S_ISDIR(source.st_mode)) {
     if (::mkdir(to.c_str(), 0700) != 0) return failure(operation, to);
@@ -211,7 +215,7 @@ FileResult<void> removeItem(const Path& path) {
 }
 
 bool exists(const Path& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }
 

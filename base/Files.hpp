@@ -31,13 +31,19 @@ enum class Durability {
   synced,    // data and the folder entry are flushed before the call returns
 };
 
+// Whole files are read only up to this size: every file read whole is a document of a few
+// megabytes at most, and one far larger (or sparse) found under such a name must not take the
+// program's memory. A larger file fails with EFBIG, unread.
+inline constexpr std::size_t readLimit = std::size_t(1) << 30;
+
 FileResult<Bytes> readFile(const Path& path);
 FileResult<std::string> readText(const Path& path);
 
 // Writes the whole content to a temporary file beside `path`, then renames it over `path`.
 // On any failure the old file is untouched and the temporary file is removed.
 FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability = Durability::synced);
-FileResult<void> writeAtomically(const Path& path, std::string_view content, Durability durability = Durability::synced);
+FileResult<void> writeAtomically(const Path& path, std::string_view content,
+                                 Durability durability = Durability::synced);
 
 // The names in a folder, sorted, without "." and "..".
 FileResult<std::vector<std::string>> listFolder(const Path& folder);

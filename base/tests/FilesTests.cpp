@@ -108,6 +108,38 @@ TEST_F(Files, FailuresSayWhatAndWhere) {
   EXPECT_TRUE(intoMissingFolder.error().isNotFound());
 }
 
+// A sparse file takes no room on disk but would take its whole length in memory.
+TEST_F(Files, AFileLargerThanAnyDocumentIsRefusedUnread) {
+  struct Case {
+    const char* what;
+    std::uint64_t size;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a document", 5'000'000, true},
+      {"one byte past the limit", std::uint64_t(files::readLimit) + 1, false},
+      {"a terabyte", std::uint64_t(1) << 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = folder_ / "transcription.json";
+    const int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, static_cast<off_t>(c.size)) == 0;
+    ::close(fd);
+    ASSERT_TRUE(sized) << std::strerror(errno);
+    auto bytes = files::readFile(file);
+    auto text = files::readText(file);
+    EXPECT_EQ(bytes.has_value(), c.read);
+    EXPECT_EQ(text.has_value(), c.read);
+    if (c.read) {
+      EXPECT_EQ(bytes->size(), c.size);
+    } else {
+      EXPECT_EQ(bytes.error().code, EFBIG);
+    }
+  }
+}
+
 TEST_F(Files, MoveWithoutReplacingRefusesAnExistingTarget) {
   ASSERT_TRUE(files::writeAtomically(folder_ / "a", std::string_view("a")));
   ASSERT_TRUE(files::writeAtomically(folder_ / "b", std::string_view("b")));
