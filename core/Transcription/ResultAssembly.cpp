@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/Transcription/DocumentNumbers.hpp"
 #include "core/Transcription/EchoRemoval.hpp"
 
 namespace tallowmere::ResultAssembly {
@@ -62,7 +63,9 @@ Seconds secondsSpoken(const Result::Voice& voice, const Result& result) {
   double total = 0;
   forEachClaimed(voice, result, false,
                  [&](const Result::Segment& s) { total += std::max(0.0, s.end.value - s.start.value); });
-  return Seconds(total);
+  // No voice speaks longer than a document can hold: a longer count would make the result, and
+  // the transcript made from it, unreadable once written.
+  return Seconds(std::min(total, longestSeconds));
 }
 
 double firstAppearance(const Result::Voice& voice, const Result& result) {

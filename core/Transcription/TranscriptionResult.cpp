@@ -196,6 +196,9 @@ void decode(marlowgate::ObjectReader& in, Result::Part& part) {
   in.field("attempts", part.attempts);
   if (!isSaneSeconds(part.startAt)) in.fail("startAt");
   if (!isSaneSeconds(part.length)) in.fail("length");
+  // Its end becomes the end of a gap in the transcript, which holds no later time either.
+  else if (part.startAt.value + part.length.value > longestSeconds)
+    in.fail("length");
 }
 
 void encode(marlowgate::ObjectWriter& out, const Result::Part& part) {

@@ -6,6 +6,7 @@
 #include "base/Clock.hpp"
 #include "core/Store/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcription/ResultAssembly.hpp"
 #include "core/Transcription/ResultStore.hpp"
 #include "core/Transcription/tests/ResultFixtures.hpp"
 #include "packages/formats/JSONValue.hpp"
@@ -225,6 +226,40 @@ TEST_F(TranscriptFolder, ResetDropsEveryChoiceOfATranscriptOfTheFoldersResult) {
   EXPECT_EQ(reset->choice(known), Transcript::Choice::none());
   EXPECT_EQ(reset->heldAt, moment(1'860'000'000));
   EXPECT_FALSE(store.reset(std::nullopt, folder.path(), moment(1'860'000'000)));
+}
+
+// A result the store reads, once finished and made into a transcript, gives documents that read
+// back: nothing derived from accepted times may lie beyond what the readers accept.
+TEST_F(TranscriptFolder, AReadableResultGivesAFinishedResultAndATranscriptThatReadBack) {
+  struct Case {
+    const char* name;
+    std::vector<Result::Part> microphone;
+  };
+  const Case cases[] = {
+      {"segments that together last longer than any time a document holds",
+       {part(0, 0, 600, State::done, {segment(-9e8, 9e8, "a very long remark"), segment(0, 9e8, "and another")})}},
+      {"a pending part ending at the latest time a document holds",
+       {part(0, 0, 600, State::done, {segment(1, 2, "hello")}), part(1, 5e8, 5e8, State::pending)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder here;
+    ResultStore results(here.path(), writer, {});
+    ASSERT_TRUE(results.write(
+        result({track(RecordingSource::microphone, c.microphone)}, {voice(RecordingSource::microphone, {{0, "A"}})})));
+    ASSERT_TRUE(ResultStore(here.path(), writer, {}).result().has_value());
+
+    const auto at = moment(1'900'000'000);
+    ASSERT_TRUE(results.update(at, [&](Result& finished) { ResultAssembly::finish(finished, at); }));
+    const auto finished = ResultStore(here.path(), writer, {}).result();
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_EQ(finished->state, Result::State::complete);
+
+    ASSERT_TRUE(store.write(TranscriptStore::make(*finished, std::nullopt, at), here.path(), writer));
+    const auto transcript = store.read(here.path());
+    ASSERT_TRUE(transcript.has_value());
+    EXPECT_EQ(transcript->resultID, finished->id);
+  }
 }
 
 }  // namespace

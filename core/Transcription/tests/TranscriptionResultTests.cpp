@@ -70,6 +70,10 @@ TEST(TranscriptionResultDocument, ReadsEveryVersionByItsRules) {
        FormatFailure::wrongType, 0},
       {"a segment beyond any recording", replaced(document(5), R"("start": 1.5)", R"("start": 1e300)"),
        FormatFailure::wrongType, 0},
+      {"a part ending beyond any recording",
+       replaced(replaced(document(5), R"("startAt": 0)", R"("startAt": 999999999)"), R"("length": 600)",
+                R"("length": 600.5)"),
+       FormatFailure::wrongType, 0},
       {"a segment a little before its part", replaced(document(5), R"("start": 1.5)", R"("start": -0.25)"),
        std::nullopt, 2},
   };
