@@ -216,10 +216,8 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
       db.reset();  // closing rolls back whatever is still open
       // With the transaction rolled back the file is as it was; only a journal left beside it
       // would say otherwise, and then the file and its journal stay together and the copy stays.
-      if (files::exists(kept) && !files::exists(journalOf(at))) {
-        (void)files::removeItem(at);
-        (void)files::moveItem(kept, at);
-      }
+      // The copy is renamed over the store in one step: there is never a moment without one.
+      if (files::exists(kept) && !files::exists(journalOf(at))) (void)files::moveItem(kept, at);
       if (isTransient(*failure)) return opening.unavailable(*failure);
       return opening.rebuild(RebuildReason::upgradeFailed);
     }
