@@ -86,6 +86,15 @@ bool isComma(const icu::UnicodeString& text, Character character) {
   return character.limit - character.start == 1 && text.charAt(character.start) == u',';
 }
 
+// Whether the character would become part of a space written just before it (a combining mark,
+// a spacing mark, a joiner): a tab or a line break never carries marks, but the one space that
+// stands for it in the cleaned text would, and cleaning that text again would drop them with it.
+bool extendsASpace(const icu::UnicodeString& text, Character character) {
+  icu::UnicodeString joined(u' ');
+  joined.append(text, character.start, character.limit - character.start);
+  return !characters(joined).isBoundary(1);
+}
+
 icu::UnicodeString cleanUTF16(const icu::UnicodeString& text) {
   icu::UnicodeString out;
   bool pendingSpace = false;
@@ -94,6 +103,8 @@ icu::UnicodeString cleanUTF16(const icu::UnicodeString& text) {
       pendingSpace = !out.isEmpty();
       continue;
     }
+    // Such marks go with the whitespace they follow, so that cleaning a cleaned text changes nothing.
+    if (pendingSpace && extendsASpace(text, character)) continue;
     if (pendingSpace) out.append(u' ');
     pendingSpace = false;
     out.append(text, character.start, character.limit - character.start);
