@@ -36,7 +36,8 @@ bool InotifyFolderEvents::start(const std::vector<std::filesystem::path>& roots,
     stop();
     return false;
   }
-  for (const auto& root : roots) watchTree(root, 0);
+  roots_ = roots;
+  for (const auto& root : roots_) watchTree(root, 0);
   if (watches_.empty()) {
     stop();
     return false;
@@ -56,6 +57,7 @@ void InotifyFolderEvents::stop() {
   if (wake_ >= 0) ::close(wake_);
   inotify_ = wake_ = -1;
   watches_.clear();
+  roots_.clear();
   post_ = nullptr;
 }
 
@@ -96,6 +98,8 @@ void InotifyFolderEvents::handle(const char* buffer, std::size_t length, Batch& 
     const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
     offset += sizeof(inotify_event) + event->len;
     if (event->mask & IN_Q_OVERFLOW) {
+      // Folders made while events were dropped have no watch yet; those already watched keep theirs.
+      for (const auto& root : roots_) watchTree(root, 0);
       batch.push_back({"", false, true});
       continue;
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Store/FolderWatch.hpp"
 
@@ -14,7 +15,8 @@ namespace tallowmere::platform {
 // every root, every record folder in it and their subfolders are watched one by one, and a folder
 // that appears later is added as it appears (what happened inside it before is found by the scan
 // that its appearance causes). Symbolic links are never followed. A full event queue is reported
-// as lost events, which makes the watch ask for a scan.
+// as lost events, which makes the watch ask for a scan; the folders that appeared meanwhile are
+// watched from then on, as the roots are walked again.
 class InotifyFolderEvents final : public FolderEventStream {
  public:
   // How deep below a root folders are watched: record folder, its subfolders and theirs.
@@ -34,6 +36,7 @@ class InotifyFolderEvents final : public FolderEventStream {
   int inotify_ = -1;
   int wake_ = -1;  // an eventfd that ends the reading thread
   std::function<void(Batch)> post_;
+  std::vector<std::filesystem::path> roots_;
   // Only on the reading thread once started:
   struct Watched {
     std::filesystem::path folder;

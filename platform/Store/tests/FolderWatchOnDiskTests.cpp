@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "base/Clock.hpp"
@@ -131,6 +135,60 @@ TEST_F(WatchOnDisk, AFolderMovedAwayIsNoLongerReportedUnderItsOldName) {
   ASSERT_TRUE(waitFor(recordings() / "marker"));
   events.stop();
   for (const auto& e : seen) EXPECT_EQ(e.path.find("details.json"), std::string::npos) << e.path;
+}
+
+// After the kernel's event queue overflowed, folders made while events were being dropped must still
+// be watched: the rescan that the lost events cause reads them once, later changes in them must wake.
+TEST_F(WatchOnDisk, AFolderMadeWhileEventsWereLostIsWatchedAfterwards) {
+  int limit = 0;
+  if (auto text = files::readText("/proc/sys/fs/inotify/max_queued_events")) limit = std::atoi(text->c_str());
+  if (limit <= 0 || limit > 100000) GTEST_SKIP() << "the kernel's event queue is too long to fill here";
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool readerHeld = false, released = false, overflowed = false;
+  std::vector<std::string> paths;
+  platform::InotifyFolderEvents events;
+  ASSERT_TRUE(events.start({recordings()}, [&](FolderEventStream::Batch batch) {
+    std::unique_lock guard(mutex);
+    for (const auto& event : batch) {
+      overflowed = overflowed || event.overflowed;
+      paths.push_back(event.path);
+    }
+    readerHeld = true;
+    changed.notify_all();
+    // The first batch keeps the reading thread here, so that the kernel's queue fills up.
+    changed.wait(guard, [&] { return released; });
+  }));
+  // Lets the reading thread go whatever happens below, so that `stop` can end it.
+  auto release = [&] {
+    std::lock_guard guard(mutex);
+    released = true;
+    changed.notify_all();
+  };
+  struct Release {
+    std::function<void()> run;
+    ~Release() { run(); }
+  } releaseAtEnd{release};
+  std::filesystem::create_directory(recordings() / "first");
+  {
+    std::unique_lock guard(mutex);
+    ASSERT_TRUE(changed.wait_for(guard, patience, [&] { return readerHeld; }));
+  }
+  auto flood = recordings() / "2024-03-05 100000/images";
+  for (int i = 0; i <= limit / 2; ++i) std::ofstream(flood / std::to_string(i)) << "x";  // made and closed: two events
+  std::filesystem::create_directory(recordings() / "late");
+  {
+    release();
+    std::unique_lock guard(mutex);
+    ASSERT_TRUE(changed.wait_for(guard, patience, [&] { return overflowed; }));
+  }
+  auto details = recordings() / "late/details.json";
+  ASSERT_TRUE(files::writeAtomically(details, std::string_view("{}")));
+  std::unique_lock guard(mutex);
+  EXPECT_TRUE(changed.wait_for(guard, patience, [&] { return std::ranges::count(paths, details.string()) > 0; }));
+  guard.unlock();
+  events.stop();
 }
 
 }  // namespace
