@@ -296,6 +296,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<RecordingSession> session_;
   // The session whose start is under way, until its outcome is back on the main thread.
   std::shared_ptr<RecordingSession> starting_;
+  // Raised by every deletion of everything: a start asked before it does not go on after it.
+  std::uint64_t deletions_ = 0;
   std::optional<Path> accessedFolder_;
   std::optional<RecordingSession::StopReason> stopReason_;
   std::optional<RecordingSession::LimitPrompt> limitPrompt_;

@@ -6,6 +6,7 @@
 namespace tallowmere {
 
 void AppModel::deleteEverythingOnThisMac() {
+  ++deletions_;
   // Nothing may still write into the folders and files about to go: the recording ends first.
   if (session_) finishRecording();
   // So does one whose start is still under way: the finish waits for the start on the session's

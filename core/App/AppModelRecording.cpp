@@ -82,12 +82,17 @@ void AppModel::startRecording(std::function<void()> settled) {
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto engine = environment_.capture;
   auto& main = mainQueue_;
-  asking_->async([weak, engine, &main, settled = std::move(settled)]() mutable {
+  asking_->async([weak, engine, &main, deletions = deletions_, settled = std::move(settled)]() mutable {
     engine->requestMicrophonePermission();
-    main.post([weak, engine, settled = std::move(settled)]() mutable {
+    main.post([weak, engine, deletions, settled = std::move(settled)]() mutable {
       auto model = weak.lock();
       if (!model) return;
       model->set(model->state_.microphonePermission, engine->microphonePermission());
+      // Everything was deleted while the person was asked: nothing may be recorded after that.
+      if (model->deletions_ != deletions) {
+        if (settled) settled();
+        return;
+      }
       model->continueStart(std::move(settled));
     });
   });

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "core/App/LocalDataDeletion.hpp"
@@ -98,6 +99,33 @@ TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEveryth
   EXPECT_EQ(trash->moved.size(), 1u) << "its record folder went with the others";
   EXPECT_TRUE(entries(dataFolder() / "Recordings").empty())
       << testing::PrintToString(entries(dataFolder() / "Recordings"));
+}
+
+TEST_F(AppModelTest, AStartWaitingForTheMicrophoneAnswerDoesNotRecordAfterDeletingEverything) {
+  launch();
+  acceptTerms();
+  model->appDidLaunch(false);
+  engine->permission = MicrophonePermission::notAsked;
+  std::promise<void> asked;
+  std::promise<void> answered;
+  auto answer = answered.get_future().share();
+  engine->whileAsking = [&asked, answer] {
+    asked.set_value();
+    answer.wait();
+  };
+  bool settled = false;
+  model->startRecording([&] { settled = true; });
+  ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+  model->deleteEverythingOnThisMac();
+  answered.set_value();
+  drainUntil([&] { return settled; });
+  EXPECT_EQ(model->session(), nullptr) << "no recording begins after everything was deleted";
+  EXPECT_FALSE(model->state().startInProgress);
+  EXPECT_FALSE(engine->microphone->running());
+  EXPECT_FALSE(engine->system->running());
+  const auto recordings = dataFolder() / "Recordings";
+  EXPECT_TRUE(!fs::exists(recordings) || entries(recordings).empty()) << testing::PrintToString(entries(recordings));
 }
 
 TEST_F(AppModelTest, OnlyRecordingFoldersInsideARecordingsFolderAreMoved) {

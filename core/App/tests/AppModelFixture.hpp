@@ -64,10 +64,13 @@ class FakeEngine final : public CaptureEngine {
   int screenAsked = 0;
   // Called as a source is handed out, before the session makes its track.
   std::function<void(RecordingSource)> onMakeSource;
+  // Called while the person is asked about the microphone, before the answer is given.
+  std::function<void()> whileAsking;
 
   MicrophonePermission microphonePermission() const override { return permission; }
   bool requestMicrophonePermission() override {
     ++asked;
+    if (whileAsking) whileAsking();
     permission = answer;
     return permission == MicrophonePermission::allowed;
   }
