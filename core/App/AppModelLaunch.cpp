@@ -139,20 +139,23 @@ void AppModel::systemDidWake() {
   refresh(true);
 }
 
+// Lock and display events also reach a recording whose start is under way (they queue behind the
+// start and are ignored there if it fails). A sleep needs no such care: the session finds one it
+// was not told of by the jump of the wall clock.
 void AppModel::screenLocked() {
-  if (session_) session_->screenLocked();
+  if (auto& session = runningOrStarting()) session->screenLocked();
 }
 
 void AppModel::screenUnlocked() {
-  if (session_) session_->screenUnlocked();
+  if (auto& session = runningOrStarting()) session->screenUnlocked();
 }
 
 void AppModel::displayDidSleep() {
-  if (session_) session_->displayDidSleep();
+  if (auto& session = runningOrStarting()) session->displayDidSleep();
 }
 
 void AppModel::displayDidWake() {
-  if (session_) session_->displayDidWake();
+  if (auto& session = runningOrStarting()) session->displayDidWake();
 }
 
 void AppModel::volumesChanged() {

@@ -371,6 +371,38 @@ TEST_F(AppModelTest, ASwitchWhileTheRecordingStartsReachesTheRecording) {
   EXPECT_FALSE(switched->on);
 }
 
+TEST_F(AppModelTest, AScreenLockWhileTheRecordingStartsIsInItsDetails) {
+  using Kind = RecordingDetails::SystemEvent::Kind;
+  struct Case {
+    const char* what;
+    std::function<void(AppModel&)> happen;
+    Kind expected;
+  };
+  const std::vector<Case> cases{
+      {"the screen is locked", [](AppModel& m) { m.screenLocked(); }, Kind::screenLocked},
+      {"the screen is unlocked", [](AppModel& m) { m.screenUnlocked(); }, Kind::screenUnlocked},
+  };
+  launch();
+  acceptTerms();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool settled = false;
+    model->startRecording([&] { settled = true; });
+    ASSERT_TRUE(model->state().startInProgress);
+    c.happen(*model);
+    drainUntil([&] { return settled; });
+    ASSERT_NE(model->session(), nullptr);
+    const auto folder = model->session()->folder();
+    record(0.2);
+    model->finishRecording();
+    auto details = DetailsStore::read(folder);
+    ASSERT_TRUE(details);
+    std::vector<Kind> kinds;
+    for (const auto& event : details->systemEvents) kinds.push_back(event.kind);
+    EXPECT_EQ(kinds, std::vector<Kind>{c.expected});
+  }
+}
+
 TEST_F(AppModelTest, MetersRiseAtOnceAndFallFullScaleInAThirdOfASecond) {
   using Source = RecordingDetails::Source;
   launch();
