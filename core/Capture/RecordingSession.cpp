@@ -579,6 +579,9 @@ void RecordingSession::resume() {
   hop([&] {
     if (hasEnded() || !openCut_ || openCut_->cause != CutCause::pause) return;
     endCut(secondsBetween(dependencies_.clock->wallTime(), openCut_->wall));
+    // No beat ran in the pause: a sleep or a clock change in it lies inside the pause cut and
+    // must not make the next beat cut the recording again.
+    lastTick_ = {dependencies_.clock->hostSeconds(), dependencies_.clock->wallTime()};
     if (dependencies_.writesOnItsOwn) startWriter();
     dependencies_.sleepGuard->hold();
     dependencies_.log->event(category, LogEvent::captureResumed, {{"at", LogValue::seconds(recordingTime())}});

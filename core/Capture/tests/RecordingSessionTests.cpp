@@ -237,6 +237,41 @@ TEST_F(RecordingSessionTest, AnUnreportedSleepOfMoreThanFiveSecondsBecomesACut) 
   }
 }
 
+TEST_F(RecordingSessionTest, ClockJumpsDuringAPauseWithoutABeatStayInsideThePause) {
+  // No beat runs in a pause; the first beat after the resume must not take what happened to the
+  // clocks in the pause for a sleep of the running recording.
+  struct Case {
+    const char* name;
+    std::function<void(base::ManualClock&)> jump;
+  };
+  const std::vector<Case> cases{
+      {"a sleep the system did not report", [](base::ManualClock& clock) { clock.sleepThrough(seconds(60)); }},
+      {"the wall clock set a minute ahead", [](base::ManualClock& clock) { clock.setNow(clock.now() + seconds(60)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    engine_ = std::make_shared<FakeEngine>();
+    auto session = make();
+    ASSERT_TRUE(session->start(true, false));
+    beat(*session, 1);
+    session->pause();
+    advance(2);
+    c.jump(*clock_);
+    session->resume();
+    beat(*session, 1);
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+    EXPECT_EQ(final.cuts.size(), 1u);
+    if (!final.cuts.empty()) {
+      EXPECT_EQ(final.cuts[0].cause, RecordingDetails::Cut::Cause::pause);
+    }
+    EXPECT_TRUE(final.systemEvents.empty());
+    EXPECT_EQ(engine_->microphone->starts, 2) << "started, then once again at the resume";
+    EXPECT_EQ(session->snapshot().sleptSeconds, 0);
+    EXPECT_EQ(final.length, Seconds(2));
+  }
+}
+
 TEST_F(RecordingSessionTest, ASilentMicrophoneIsRestartedAfterThreeSecondsAndReportedLostAfterTen) {
   auto session = make();
   const double start = host();
