@@ -86,7 +86,10 @@ bool PolkitLoginCheck::isAvailable() const {
   auto bus = QDBusConnection::systemBus();
   if (!bus.isConnected() || !bus.interface()) return false;
   auto owned = bus.interface()->isServiceRegistered(authority);
-  return owned.isValid() && owned.value();
+  if (owned.isValid() && owned.value()) return true;
+  // polkit is often started by the bus only when first asked.
+  auto startable = bus.interface()->activatableServiceNames();
+  return startable.isValid() && startable.value().contains(authority);
 }
 
 bool PolkitLoginCheck::confirm(LoginReason reason) {

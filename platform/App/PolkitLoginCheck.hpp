@@ -18,7 +18,7 @@ class PolkitLoginCheck final : public LoginCheck {
 
   explicit PolkitLoginCheck(std::function<std::string(LoginReason)> reasons) : reasons_(std::move(reasons)) {}
 
-  // Whether polkit's authority answers on the system bus.
+  // Whether polkit's authority answers on the system bus, or the bus starts it when asked.
   bool isAvailable() const override;
   // Blocks until the person answered the prompt (or dismissed it).
   bool confirm(LoginReason reason) override;
