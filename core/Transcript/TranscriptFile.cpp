@@ -111,7 +111,8 @@ WriteFailure failureOf(int error) {
 std::string sanitised(std::string_view title) {
   std::string out;
   for (const std::string& character : charactersOf(title)) {
-    bool separator = character == "/" || character == ":" || character == "\\";
+    // A separator that carries a combining mark is one character, but it still separates.
+    bool separator = character.find_first_of("/:\\") != std::string::npos;
     out += separator || holdsControl(character) ? std::string(" ") : character;
   }
   if (!out.empty() && out.front() == '.') out.front() = ' ';

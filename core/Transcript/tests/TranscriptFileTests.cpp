@@ -37,6 +37,9 @@ TEST(TranscriptFile, TitlesBecomeSafeFileNames) {
       {"ends are trimmed, inner runs stay", " \t Team   sync \t", "Team   sync"},
       {"other scripts stay", "Встреча 会議 👩‍👩‍👧", "Встреча 会議 👩‍👩‍👧"},
       {"only separators leave nothing", " /:/ ", ""},
+      {"a slash carrying a combining mark goes whole", "a/\u0301b", "a b"},
+      {"a colon or backslash carrying a mark goes whole", "a:\u0308b\\\u20ddc", "a b c"},
+      {"dot-dot after a marked slash stays in the name", "x/\u0301../\u0301..", "x .. .."},
   };
   for (const auto& c : cases) EXPECT_EQ(TranscriptFile::sanitised(c.title), c.expected) << c.what;
 }
@@ -155,6 +158,19 @@ TEST_F(TranscriptFileWriting, ANameTakenWhileRenderingGoesToTheOtherWriter) {
   EXPECT_EQ(*base::files::readText(folder / "B - transcript.md"), "other");
   EXPECT_EQ(*base::files::readText(folder / *written), "# B (2)\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"B (2) - transcript.md", "B - transcript.md"})) << "no temporary file";
+}
+
+TEST_F(TranscriptFileWriting, ATitleWithAMarkedSlashStaysInTheTargetFolder) {
+  // A slash that carries a combining mark is one character of two code points; it must still not
+  // lead into a folder that happens to be named like the words before it.
+  fs::create_directory(folder / "2025-03-04 0905 x");
+  auto start = *marlowgate::Timestamp::fromText("2025-03-04T09:05:00.000+00:00");
+  auto written =
+      TranscriptFile::write(folder, TranscriptFile::base(start, "x/\u0301y"), [](const std::string& s) { return s; });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->find('/'), std::string::npos) << *written;
+  EXPECT_TRUE(fs::is_empty(folder / "2025-03-04 0905 x"));
+  EXPECT_TRUE(fs::is_regular_file(folder / *written));
 }
 
 TEST_F(TranscriptFileWriting, AFolderOfTheNameCountsAsTaken) {
