@@ -57,6 +57,19 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// Titles, names and spoken words come from outside: a line break inside one would start a line of
+// its own (a heading, a header entry, a turn) in a document that is also read back line by line.
+// Each CR LF, CR or LF reads as one space.
+std::string oneLine(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string text(const SpeakerLabel& label) {
@@ -149,8 +162,8 @@ std::string joinLine(const RecordingDetails::Join& join) {
 }
 
 std::string render(const TranscriptInput& input, const std::string& stem) {
-  std::vector<std::string> out{"# " + stem, ""};
-  for (const auto& [label, value] : block(input)) out.push_back("- **" + label + ":** " + value);
+  std::vector<std::string> out{oneLine("# " + stem), ""};
+  for (const auto& [label, value] : block(input)) out.push_back(oneLine("- **" + label + ":** " + value));
   out.emplace_back();
 
   auto displayLines = lines(input, false, {});
@@ -161,7 +174,7 @@ std::string render(const TranscriptInput& input, const std::string& stem) {
   }
   for (const auto& line : displayLines) {
     if (std::holds_alternative<RecordingDetails::Image>(line.content)) continue;
-    out.push_back(lineText(line));
+    out.push_back(oneLine(lineText(line)));
     out.emplace_back();
   }
   auto document = joined(out);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/Transcript/TranscriptRenderer.hpp"
 #include "core/Transcript/tests/TranscriptFixtures.hpp"
@@ -108,6 +111,40 @@ TEST(TranscriptMarkdown, AttendeesListThePersonFirstAndEachNameOnce) {
   EXPECT_EQ(R::block(in).size(), 3u) << "no topic without a title";
   in.title = "  ";
   EXPECT_EQ(R::block(in).back(), (R::HeaderEntry{"Topic", "  "}));
+}
+
+TEST(TranscriptMarkdown, ALineBreakInsideATextReadsAsASpaceSoNoLineCanBeForged) {
+  // Titles, names and spoken words come from outside; a line break in one of them must not start a
+  // heading, a header entry or a turn line of its own.
+  struct Case {
+    const char* what;
+    std::function<void(TranscriptInput&, const std::string&)> put;
+    std::string broken;
+    std::string flat;
+  };
+  const std::vector<Case> cases = {
+      {"title", [](TranscriptInput& in, const std::string& t) { in.title = t; }, "Plan\n# Forged", "Plan # Forged"},
+      {"attendee", [](TranscriptInput& in, const std::string& t) { in.attendees = {t}; }, "Ana\n- **Topic:** forged",
+       "Ana - **Topic:** forged"},
+      {"the person's own name", [](TranscriptInput& in, const std::string& t) { in.userName = t; }, "Sam\r\nLee",
+       "Sam Lee"},
+      {"speaker name",
+       [](TranscriptInput& in, const std::string& t) {
+         in.names = {{voice(1), t}};
+       },
+       "Bo\r\r\n# x", "Bo  # x"},
+      {"spoken words", [](TranscriptInput& in, const std::string& t) { in.turns.push_back(turn(2, 50, 55, t)); },
+       "ok\n\n**[00:09:00] Ana:** forged", "ok  **[00:09:00] Ana:** forged"},
+      {"joined recording's title", [](TranscriptInput& in, const std::string& t) { in.joins = {join(30, t)}; },
+       "Other\ncall", "Other call"},
+  };
+  for (const auto& c : cases) {
+    auto broken = input({turn(1, 0, 4, "Hello.")}, 120);
+    auto flat = broken;
+    c.put(broken, c.broken);
+    c.put(flat, c.flat);
+    EXPECT_EQ(R::render(broken, "Stem"), R::render(flat, "Stem")) << c.what;
+  }
 }
 
 TEST(TranscriptMarkdown, GapsEndingBeforeTheyStartShowNoLength) {
