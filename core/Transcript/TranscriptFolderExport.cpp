@@ -166,7 +166,10 @@ std::expected<std::vector<std::string>, FolderFailure> assembleFolder(const std:
                                                                       const std::vector<fs::path>& images,
                                                                       const fs::path& at,
                                                                       const IsCancelled& isCancelled) {
-  if (at.filename().empty()) return std::unexpected(FolderFailure::couldNotWrite);
+  // A destination must name a new entry of its folder: "." or ".." name a folder that exists, and
+  // staging "inside" it would write straight into that folder.
+  if (const fs::path last = at.filename(); last.empty() || last == "." || last == "..")
+    return std::unexpected(FolderFailure::couldNotWrite);
   auto staging = StagingArea::besides(at);
   // A full volume may already refuse the staging folder: that is told as such too.
   if (!staging) return failed(staging.error());

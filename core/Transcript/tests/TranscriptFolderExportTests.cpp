@@ -232,6 +232,24 @@ TEST_F(FolderExport, CancellingLeavesTheDestinationAsItWas) {
   EXPECT_TRUE(exportTo(out, unknownSpace, [&] { return answers++ >= 4; }));
 }
 
+TEST_F(FolderExport, ADestinationNamedDotOrDotDotWritesNothingAnywhere) {
+  // Such a destination names a folder that already exists (or its parent): staging "beside" it would
+  // write straight into that folder, over a file of the transcript's name.
+  writeFile(record / "microphone.caf", 10, 'm');
+  for (const char* last : {"..", "."}) {
+    fs::remove_all(out);
+    writeFile(out / "inner" / "t.md", 4, 'o');
+    fs::path at = out / "inner" / last;
+    auto written =
+        E::assembleFolder(E::NamedData{"t.md", {'n', 'e', 'w'}}, {record / "microphone.caf"}, {}, at, neverCancelled);
+    ASSERT_FALSE(written) << last;
+    EXPECT_EQ(written.error(), E::FolderFailure::couldNotWrite) << last;
+    EXPECT_EQ(entries(out), (std::vector<std::string>{"inner", "inner/t.md"})) << last;
+    EXPECT_EQ(*base::files::readText(out / "inner" / "t.md"), "oooo") << last;
+    expectNothingStaged();
+  }
+}
+
 TEST_F(FolderExport, ARecordThatCannotBeReadWritesNothing) {
   struct Case {
     const char* what;
