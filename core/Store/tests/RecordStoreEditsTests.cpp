@@ -15,7 +15,12 @@ class RecordEditsTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    seed(*store_);
+    store_->onChange([this](const RecordStoreSnapshot&) { ++published_; });
+    store_->onEdit([this](const base::UUID& id, RecordStore::Edit edit) { edits_.emplace_back(id, edit); });
+  }
+  static void seed(RecordStore& store) {
+    ASSERT_EQ(store.write([&](SQLiteConnection& db) -> SQLResult<bool> {
       for (int n = 1; n <= 3; ++n) {
         auto row = recordRow(n, n * 1000);
         row.deviceID = uuid(900);
@@ -36,8 +41,6 @@ class RecordEditsTest : public StoreFixture {
       return false;
     }),
               RecordStore::Outcome::done);
-    store_->onChange([this](const RecordStoreSnapshot&) { ++published_; });
-    store_->onEdit([this](const base::UUID& id, RecordStore::Edit edit) { edits_.emplace_back(id, edit); });
   }
   RecordRow rowNow(int n) { return *store_->record(uuid(n)); }
   RecordPersonLink linkNow(int n) {
@@ -143,6 +146,50 @@ TEST_F(RecordEditsTest, AMergeIsUndoneToTheRowsAsTheyWere) {
   EXPECT_EQ(linkNow(4).deletedAt, at(15));
   EXPECT_EQ(rowNow(3).deletedAt, at(4000)) << "the merged record goes, with its links";
   EXPECT_EQ(linkNow(3).deletedAt, at(4000));
+}
+
+// Whatever the merged record is, the undo leaves the sources exactly as they were saved: also
+// when the merged record is one of them (its tombstone must come before the write-back), and a
+// merged record tombstoned before the undo keeps its first tombstone with its links.
+TEST_F(RecordEditsTest, AnUndoPutsTheSourcesBackWhateverTheMergedRecordIs) {
+  struct Case {
+    const char* shows;
+    int merged;
+    bool trashedBefore;
+  };
+  const std::vector<Case> cases = {
+      {"the merged record is one of the sources", 1, false},
+      {"the merged record was tombstoned before the undo", 3, true},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    auto opening = RecordStore::open(folder / "record-store.sqlite", storeDevice, log_, clock_);
+    auto store = std::get<RecordStore::Ready>(opening).store;
+    seed(*store);
+    const auto records = store->allRecords();
+    const auto links = store->allLinks();
+    const auto memento = *store->mergeMemento({uuid(1), uuid(2)});
+    ASSERT_EQ(store->tombstoneMergedSources({uuid(1), uuid(2)}, at(3000)), RecordStore::Outcome::done) << c.shows;
+    if (c.trashedBefore) {
+      ASSERT_EQ(store->tombstone(uuid(c.merged), at(3500)), RecordStore::Outcome::done) << c.shows;
+    }
+    ASSERT_EQ(store->undoMerge(memento, uuid(c.merged), at(4000)), RecordStore::Outcome::done) << c.shows;
+    for (const auto& saved : records) {
+      if (saved.id == uuid(c.merged) && c.trashedBefore)
+        EXPECT_EQ(store->record(saved.id)->deletedAt, at(3500)) << c.shows << ": the first tombstone stays";
+      else
+        EXPECT_EQ(*store->record(saved.id), saved) << c.shows;
+    }
+    for (const auto& saved : links) {
+      auto now = saved;
+      for (const auto& l : store->allLinks())
+        if (l.id == saved.id) now = l;
+      if (saved.recordID == uuid(c.merged) && c.trashedBefore && !saved.deletedAt)
+        EXPECT_EQ(now.deletedAt, at(3500)) << c.shows << ": its links keep the tombstone they had with it";
+      else
+        EXPECT_EQ(now, saved) << c.shows;
+    }
+  }
 }
 
 TEST_F(RecordEditsTest, AnUndoThatFailsHalfWayChangesNothing) {
