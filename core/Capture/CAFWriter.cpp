@@ -227,11 +227,17 @@ files::FileResult<void> CAFWriter::repair(const files::Path& url, std::int64_t f
     auto free = freeSpace ? freeSpace(url.parent_path()) : std::nullopt;
     // Unknown free space counts as none: a crafted header must not fill the disk.
     if (!free || *free - growth < repairReserveBytes) return failure("grow", url, ENOSPC);
-    if (::lseek(fd.get(), 0, SEEK_END) < 0) return failure("seek in", url);
+    off_t end = ::lseek(fd.get(), 0, SEEK_END);
+    if (end < 0) return failure("seek in", url);
     static const std::vector<std::uint8_t> zeros(paddingPiece, 0);
     while (growth > 0) {
       auto piece = static_cast<std::size_t>(std::min<std::int64_t>(growth, paddingPiece));
-      if (!writeAll(fd.get(), zeros.data(), piece)) return failure("grow", url);
+      if (!writeAll(fd.get(), zeros.data(), piece)) {
+        // Take the padding back: a later recovery must measure the audio that was received.
+        int code = errno;
+        (void)::ftruncate(fd.get(), end);
+        return failure("grow", url, code);
+      }
       growth -= static_cast<std::int64_t>(piece);
     }
   } else if (::ftruncate(fd.get(), static_cast<off_t>(headerSize + frames * 2)) != 0) {

@@ -61,7 +61,8 @@ class CAFWriter {
   // A symbolic link is not followed.
   static std::optional<Facts> inspect(const base::files::Path& url);
   // Makes the file hold exactly `frames` frames and a correct data size. Growing is refused
-  // (ENOSPC) when it would leave less than `repairReserveBytes` free.
+  // (ENOSPC) when it would leave less than `repairReserveBytes` free; a growth that fails part way
+  // takes its padding back.
   static base::files::FileResult<void> repair(const base::files::Path& url, std::int64_t frames,
                                               const FreeSpace& freeSpace = systemFreeSpace());
   // The failure of `repair` for a file that is not a readable track.

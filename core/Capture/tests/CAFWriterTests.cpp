@@ -221,6 +221,40 @@ TEST_F(CAFWriterTest, RepairBringsTheFileToExactlyTheFramesAsked) {
   }
 }
 
+TEST_F(CAFWriterTest, AGrowthThatFailsPartWayLeavesTheFileAsItWas) {
+  // A disk that fills while the padding is written: a recovery that runs again later must measure
+  // the audio that was received, not the zeros of the failed attempt.
+  struct Case {
+    const char* what;
+    std::int64_t framesOnDisk;
+    std::size_t extraBytes;
+    std::int64_t target;
+    std::size_t roomForBytes;  // what the file may grow by before writing fails
+  };
+  for (const Case& c : {
+           Case{"fails within the first piece", 100, 0, 1'000'000, 1'001},
+           Case{"fails after a whole piece", 100, 0, 1'000'000, 1024 * 1024 + 10},
+           Case{"a half frame stays before the padding", 100, 1, 1'000'000, 4'000},
+       }) {
+    auto path = unfinished("system.caf", 48'000, c.framesOnDisk, c.extraBytes);
+    auto before = bytes(path);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = before.size() + c.roomForBytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    auto result = CAFWriter::repair(path, c.target, plenty());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_EQ(result.error().code, EFBIG) << c.what;
+    EXPECT_EQ(bytes(path), before) << c.what;
+    EXPECT_EQ(CAFWriter::inspect(path)->frames, c.framesOnDisk) << c.what;
+  }
+}
+
 TEST_F(CAFWriterTest, RepairRefusesToGrowAFileIntoTheLastFreeSpace) {
   auto path = unfinished("system.caf", 48'000, 100);
   auto before = bytes(path);
