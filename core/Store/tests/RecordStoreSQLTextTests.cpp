@@ -22,6 +22,15 @@ class SQLText : public StoreFixture {
     }
     return lines;
   }
+  // The store made anew from `text` in a folder of its own; nothing when either step fails.
+  std::shared_ptr<RecordStore> replay(const std::string& text) {
+    const auto copy = folder_ / "copy" / "record-store.sqlite";
+    std::filesystem::create_directories(copy.parent_path());
+    if (!RecordStore::write(text, copy, folder_.path())) return nullptr;
+    auto opening = RecordStore::open(copy, storeDevice, log_, clock_);
+    if (!std::holds_alternative<RecordStore::Ready>(opening)) return nullptr;
+    return std::get<RecordStore::Ready>(opening).store;
+  }
 };
 
 TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
@@ -90,12 +99,8 @@ TEST_F(SQLText, ReplayingTheTextMakesTheSameStore) {
     return false;
   });
   const auto text = store_->sqlText();
-  const auto copy = folder_ / "copy" / "record-store.sqlite";
-  std::filesystem::create_directories(copy.parent_path());
-  ASSERT_TRUE(RecordStore::write(text, copy, folder_.path()));
-  auto opening = RecordStore::open(copy, storeDevice, log_, clock_);
-  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-  auto replayed = std::get<RecordStore::Ready>(opening).store;
+  auto replayed = replay(text);
+  ASSERT_NE(replayed, nullptr);
   EXPECT_EQ(replayed->record(row.id), row);
   EXPECT_EQ(replayed->sqlText(), text);
 }
@@ -156,12 +161,8 @@ TEST_F(SQLText, AReplayedStoreSearchesAsTheOriginalDid) {
   auto before = store_->search("plan");
   ASSERT_EQ(before.size(), 4u);
   const auto text = store_->sqlText();
-  const auto copy = folder_ / "copy" / "record-store.sqlite";
-  std::filesystem::create_directories(copy.parent_path());
-  ASSERT_TRUE(RecordStore::write(text, copy, folder_.path()));
-  auto opening = RecordStore::open(copy, storeDevice, log_, clock_);
-  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-  auto replayed = std::get<RecordStore::Ready>(opening).store;
+  auto replayed = replay(text);
+  ASSERT_NE(replayed, nullptr);
   auto after = replayed->search("plan");
   ASSERT_EQ(after.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <expected>
+#include <memory>
 #include <optional>
 
 #include <pulse/def.h>
@@ -59,16 +61,21 @@ TEST(PulseSoundServerTest, AnnouncesANewDefaultOutput) {
   EXPECT_EQ((*server)->defaultSinkName(), "second");
 }
 
-TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
-  PulseServer pulse;
-  ASSERT_TRUE(pulse.ready()) << pulse.log();
-  Recording recording;
+// Records the test output's monitor in chunks of at most 256 frames into `recording`.
+std::expected<std::unique_ptr<PulseRecorder>, int> recordMonitor(Recording& recording) {
   PulseRecorder::Options options;
   options.device = "tallowmere_test.monitor";
   options.maxFrames = 256;
   options.push = [&](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
+  return PulseRecorder::start(options);
+}
+
+TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready()) << pulse.log();
+  Recording recording;
   const double before = monotonicNow();
-  auto recorder = PulseRecorder::start(options);
+  auto recorder = recordMonitor(recording);
   ASSERT_TRUE(recorder.has_value()) << recorder.error();
   EXPECT_EQ((*recorder)->sampleRate(), 48000);
   EXPECT_EQ((*recorder)->sourceName(), "tallowmere_test.monitor");
@@ -105,11 +112,7 @@ TEST(PulseRecorderTest, HostTimesAdvanceWithTheAudioItself) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
   Recording recording;
-  PulseRecorder::Options options;
-  options.device = "tallowmere_test.monitor";
-  options.maxFrames = 256;
-  options.push = [&](double at, double rate, std::span<const float> s) { return recording.push(at, rate, s); };
-  auto recorder = PulseRecorder::start(options);
+  auto recorder = recordMonitor(recording);
   ASSERT_TRUE(recorder.has_value()) << recorder.error();
   ASSERT_TRUE(pulse.playTone(440, 0.5, 1.0));
   recorder->reset();
