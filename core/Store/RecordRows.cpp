@@ -392,8 +392,8 @@ SQLResult<RecordRows::Read<ImageRow>> RecordRows::readImages(SQLiteConnection& d
                                                              const std::vector<SQLValue>& values) {
   static const std::string select = selectFrom("images");
   // By recording time, then images without one by the moment they were made (by the instant, not
-  // the text, which carries the offset of where it was taken), then by id.
-  auto images = read<ImageRow>(db, select, "time IS NULL, time, id", condition, values, decodeImage<SQLiteRow>);
+  // the text, which carries the offset of where it was taken), then by id: read by id, then sorted.
+  auto images = read<ImageRow>(db, select, "id", condition, values, decodeImage<SQLiteRow>);
   if (!images) return images;
   std::stable_sort(images->rows.begin(), images->rows.end(), [](const ImageRow& a, const ImageRow& b) {
     if (a.time.has_value() != b.time.has_value()) return a.time.has_value();
