@@ -3,6 +3,10 @@
 # it refreshes the package lists once and installs only what is missing.
 set -euo pipefail
 
+# Several builds on one machine may run this at once; apt and dpkg take one caller at a time.
+exec 9>"${TMPDIR:-/tmp}/tallowmere-setup.lock"
+flock 9
+
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
