@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Library/ImageSummary.hpp"
+#include "core/Localization/Sentences/TitleAndDetail.hpp"
+#include "core/Localization/Strings.hpp"
+
+// Sentences about a record's images: kind words, when an image was taken, names read from an
+// attendee screenshot, the spoken text of an image, summaries and the questions before removal.
+namespace tallowmere::L10n {
+
+using ImageKind = RecordingDetails::Image::Kind;
+
+std::string imageKind(const Strings& strings, ImageKind kind);
+// Minutes into the recording, rounded (30 s is a minute); under half a minute has words of its own.
+std::string imageMinutes(const Strings& strings, double seconds);
+// When the image was taken, or that it was added after the recording.
+std::string imageTime(const Strings& strings, const RecordingDetails::Image& image);
+// How many names were read: only for an attendee screenshot that was read.
+std::optional<std::string> imageNamesRead(const Strings& strings, const RecordingDetails::Image& image);
+std::optional<std::string> imageNamesSentence(const Strings& strings, const RecordingDetails::Image& image);
+std::string imageSpoken(const Strings& strings, const RecordingDetails::Image& image);
+std::string imageKindMissing(const Strings& strings, ImageKind kind);
+std::string imagesPlacedLine(const Strings& strings, std::int64_t placed, std::int64_t later);
+std::string imagesSummary(const Strings& strings, const ImageSummary& summary);
+TitleAndDetail imageRemoveSheet(const Strings& strings, ImageKind kind);
+// The question before several images are removed: which originals stay, which copies are lost.
+TitleAndDetail imagesRemoveManySheet(const Strings& strings, const std::vector<RecordingDetails::Image>& images);
+std::string screenshotAdded(const Strings& strings, std::int64_t added, std::int64_t skipped);
+
+}  // namespace tallowmere::L10n

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/Localization/Sentences/ImageSentences.hpp"
+#include "core/Localization/tests/ShippedStrings.hpp"
+
+namespace tallowmere::L10n {
+namespace {
+
+const Strings& en() { return shippedEnglish(); }
+
+RecordingDetails::Image image(ImageKind kind, std::optional<double> time, std::optional<std::int64_t> namesRead = {}) {
+  RecordingDetails::Image made;
+  made.kind = kind;
+  if (time) made.time = marlowgate::Seconds(*time);
+  made.namesRead = namesRead;
+  return made;
+}
+
+TEST(ImageSentences, MinutesIntoTheRecordingRoundHalfAMinuteUp) {
+  struct Case {
+    double seconds;
+    std::string english;
+  };
+  const std::vector<Case> cases{
+      {29.9, "under a minute"},
+      {30, "1 minute"},
+      {89, "1 minute"},
+      {90, "2 minutes"},
+      {-5, "under a minute"},
+      {NAN, "under a minute"},
+      {1e300, "1,000,000,000,000 minutes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(imageMinutes(en(), c.seconds), c.english) << c.seconds;
+  EXPECT_EQ(imageMinutes(shippedPolish(), 150), "3 minuty");
+  EXPECT_EQ(imageMinutes(shippedPolish(), 300), "5 minut");
+}
+
+TEST(ImageSentences, TimesAndSpokenTextsFollowKindAndTime) {
+  struct Case {
+    RecordingDetails::Image image;
+    std::string time;
+    std::string spoken;
+  };
+  const std::vector<Case> cases{
+      {image(ImageKind::screenshot, 125), "2 minutes in", "Screenshot, 2 minutes in"},
+      {image(ImageKind::photo, std::nullopt), "Added later", "Photo, added later"},
+      {image(ImageKind::attendees, 60, 3), "1 minute in",
+       "Attendee screenshot, 1 minute in. 3 names were read from it."},
+      // Never read: the spoken text ends after the time, without a trailing space.
+      {image(ImageKind::attendees, 60), "1 minute in", "Attendee screenshot, 1 minute in."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(imageTime(en(), c.image), c.time);
+    EXPECT_EQ(imageSpoken(en(), c.image), c.spoken);
+  }
+  EXPECT_EQ(imageKindMissing(en(), ImageKind::still), "Still, missing");
+}
+
+TEST(ImageSentences, NamesReadAreToldOnlyForAttendeeScreenshotsThatWereRead) {
+  struct Case {
+    RecordingDetails::Image image;
+    std::optional<std::string> read;
+    std::optional<std::string> sentence;
+  };
+  const std::vector<Case> cases{
+      {image(ImageKind::attendees, 1, 0), "No names read", "No names were read from it."},
+      {image(ImageKind::attendees, 1, 1), "1 name read", "1 name was read from it."},
+      {image(ImageKind::attendees, 1, 7), "7 names read", "7 names were read from it."},
+      {image(ImageKind::attendees, 1), std::nullopt, std::nullopt},
+      {image(ImageKind::screenshot, 1, 0), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(imageNamesRead(en(), c.image), c.read);
+    EXPECT_EQ(imageNamesSentence(en(), c.image), c.sentence);
+  }
+}
+
+TEST(ImageSentences, PlacedLineAndSummaryJoinTheirCounts) {
+  EXPECT_EQ(imagesPlacedLine(en(), 0, 0), "");
+  EXPECT_EQ(imagesPlacedLine(en(), 1, 0), "1 image placed in the transcript");
+  EXPECT_EQ(imagesPlacedLine(en(), 0, 2), "2 added later");
+  EXPECT_EQ(imagesPlacedLine(en(), 3, 1), "3 images placed in the transcript; 1 added later");
+  EXPECT_EQ(imagesSummary(en(), {}), "");
+  EXPECT_EQ(imagesSummary(en(), {{{ImageSummaryPart::photos, 1}, {ImageSummaryPart::screenshots, 4}}, 100}),
+            "1 photo, 4 screenshots");
+}
+
+TEST(ImageSentences, RemovingSeveralImagesSaysWhichOriginalsStay) {
+  using K = ImageKind;
+  struct Case {
+    std::vector<K> kinds;
+    std::string title;
+    std::string detail;
+  };
+  const std::vector<Case> cases{
+      {{K::photo, K::photo}, "Remove 2 images?", "This deletes only the photos’ copies; the originals stay."},
+      {{K::photo}, "Remove 1 image?", "This deletes only the photo’s copy; the original stays."},
+      {{K::dropped, K::photo},
+       "Remove 2 images?",
+       "This deletes only the copy of 1 dropped image and the photo’s copy; the originals stay."},
+      {{K::dropped, K::dropped},
+       "Remove 2 images?",
+       "This deletes only the copies of 2 dropped images; the files you dropped stay."},
+      {{K::still, K::screenshot, K::attendees},
+       "Remove 3 images?",
+       "1 still can be saved again from the screen recording. 2 screenshots have no other copy."},
+      {{}, "Remove 0 images?", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<RecordingDetails::Image> images;
+    for (auto kind : c.kinds) images.push_back(image(kind, 1));
+    EXPECT_EQ(imagesRemoveManySheet(en(), images), (TitleAndDetail{c.title, c.detail}));
+  }
+  EXPECT_EQ(imageRemoveSheet(en(), K::dropped).title, "Remove this image?");
+}
+
+TEST(ImageSentences, AddedScreenshotsCountSkippedOnesOnlyWhenThereAreBoth) {
+  EXPECT_EQ(screenshotAdded(en(), 0, 3), "No new names found.");
+  EXPECT_EQ(screenshotAdded(en(), 2, 0), "2 screenshots added.");
+  EXPECT_EQ(screenshotAdded(en(), 1, 2), "1 screenshot added, 2 already there.");
+}
+
+}  // namespace
+}  // namespace tallowmere::L10n

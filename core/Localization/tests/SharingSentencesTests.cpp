@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Localization/Sentences/SharingSentences.hpp"
+#include "core/Localization/tests/ShippedStrings.hpp"
+
+namespace tallowmere::L10n {
+namespace {
+
+const Strings& en() { return shippedEnglish(); }
+
+TEST(SharingSentences, OnePersonHasWordsOfItsOwnAnyOtherNumberJoinsTheNames) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    Names names;
+    std::string waiting;
+    std::string lead;
+  };
+  const std::vector<Case> cases{
+      {{"Ann"}, "Ann has not received it yet and never will.", "This record was shared with Ann."},
+      {{"Ann", "Bo"}, "Ann and Bo have not received it yet and never will.", "This record was shared with Ann and Bo."},
+      {{"Ann", "Bo", "Cy"},
+       "Ann, Bo, and Cy have not received it yet and never will.",
+       "This record was shared with Ann, Bo, and Cy."},
+      {{}, " have not received it yet and never will.", "This record was shared with ."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(deleteSharedWaiting(en(), c.names), c.waiting);
+    EXPECT_EQ(deleteSharedLead(en(), c.names), c.lead);
+  }
+  EXPECT_EQ(deleteSharedOpened(en(), {"Ann"}), "Ann opened it and keeps a copy.");
+  EXPECT_EQ(deleteSharedOpened(en(), {"Ann", "Bo"}), "Ann and Bo opened it and keep their copies.");
+  EXPECT_EQ(deleteSharedKeepMineDetail(en(), {"Ann", "Bo"}), "Ann and Bo keep their copies.");
+  EXPECT_EQ(deleteOngoingKeepMineDetail(en(), {"Ann"}), "Ann keeps their copy, and sharing every meeting goes on.");
+  EXPECT_EQ(libraryDeleteSharedMany(en(), {"Ann"}), "Shared with Ann.");
+}
+
+TEST(SharingSentences, EachCountOfStoppedRecordsChoosesItsOwnForm) {
+  EXPECT_EQ(sharingStopRecords(en(), 1, 1, 0), "1 record shared: 1 of yours, 0 of theirs");
+  EXPECT_EQ(sharingStopRecords(en(), 1234, 1000, 234), "1,234 records shared: 1,000 of yours, 234 of theirs");
+  EXPECT_EQ(sharingStopRecords(shippedPolish(), 5, 2, 3), "5 udostępnionych nagrań: 2 twoje, 3 ich");
+}
+
+TEST(SharingSentences, ShareRoutesHaveTheirWords) {
+  EXPECT_EQ(shareVia(en(), ShareSentVia::messages), "a message");
+  EXPECT_EQ(shareVia(en(), ShareSentVia::mail), "email");
+  EXPECT_EQ(shareVia(en(), ShareSentVia::copy), "a copied link");
+  EXPECT_EQ(shareVia(en(), ShareSentVia::other), "another app");
+}
+
+TEST(SharingSentences, HeldDeletionQuestions) {
+  using Q = HeldDeletionQuestion;
+  struct Case {
+    Q question;
+    TitleAndBody expected;
+  };
+  const std::vector<Case> cases{
+      {{Q::OneShared{"Standup", "Ann"}}, {"Delete “Standup” here too?", "Ann deleted it."}},
+      {{Q::OneShared{"", std::nullopt}}, {"Delete “Untitled” here too?", "It was deleted on another device."}},
+      {{Q::SeveralShared{3}}, {"Delete 3 shared records here too?", "They were deleted on another device."}},
+      {{Q::Many{1}}, {"1 record was held back", "A record was deleted elsewhere, so Tallowmere held it back."}},
+      {{Q::Many{40}},
+       {"40 records were held back", "Many records were deleted elsewhere at once, so Tallowmere held them back."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(deletionAlert(en(), c.question), c.expected);
+}
+
+}  // namespace
+}  // namespace tallowmere::L10n

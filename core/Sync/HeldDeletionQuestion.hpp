@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tallowmere {
+
+// What the person is asked about deletions from the service that this computer held back.
+struct HeldDeletionQuestion {
+  // One shared record, deleted by the account named `otherName` when it is known.
+  struct OneShared {
+    std::string title;
+    std::optional<std::string> otherName;
+    bool operator==(const OneShared&) const = default;
+  };
+  // Several shared records.
+  struct SeveralShared {
+    std::int64_t count = 0;
+    bool operator==(const SeveralShared&) const = default;
+  };
+  // More deletions at once than the hourly limit lets through.
+  struct Many {
+    std::int64_t count = 0;
+    bool operator==(const Many&) const = default;
+  };
+  using Kind = std::variant<OneShared, SeveralShared, Many>;
+
+  Kind kind;
+  bool operator==(const HeldDeletionQuestion&) const = default;
+};
+
+}  // namespace tallowmere
