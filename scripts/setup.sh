@@ -19,6 +19,10 @@ packages=(
   # transcript PDF export: layout and PDF writer, the fonts its tests paginate with (Latin, Greek and
   # Cyrillic, and a fallback for Chinese, Japanese and Korean names), and poppler to check it
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-droid-fallback poppler-utils
+  # emoji in titles, names and words: a colour emoji font the layout falls back to
+  fonts-noto-color-emoji
+  # transcript Markdown tests: a CommonMark renderer; export name tests: a FAT file system to mount
+  cmark dosfstools
   # core capture: sample-rate conversion, H.264 movies (libx264 comes with libavcodec)
   libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus

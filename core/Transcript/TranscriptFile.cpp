@@ -66,6 +66,16 @@ bool holdsControl(std::string_view character) {
   return false;
 }
 
+// A name ending in dots or spaces is refused, or silently cut, by the file systems of USB sticks
+// and of other computers.
+std::string withoutTrailingDotsAndSpaces(std::string text) {
+  while (true) {
+    text = NameText::trimmed(text);
+    if (text.empty() || text.back() != '.') return text;
+    text.erase(text.find_last_not_of('.') + 1);
+  }
+}
+
 std::string twoDigits(int n) { return (n > 9 ? "" : "0") + std::to_string(n); }
 
 // The longest run of whole characters of `text` that fits in `bytes`.
@@ -111,12 +121,14 @@ WriteFailure failureOf(int error) {
 std::string sanitised(std::string_view title) {
   std::string out;
   for (const std::string& character : charactersOf(title)) {
-    // A separator that carries a combining mark is one character, but it still separates.
-    bool separator = character.find_first_of("/:\\") != std::string::npos;
+    // A separator that carries a combining mark is one character, but it still separates. Besides
+    // the path separators, the characters that the file systems of USB sticks and other computers
+    // refuse in names go as well, so an export to such a drive does not fail on its name.
+    bool separator = character.find_first_of("/:\\<>\"|?*") != std::string::npos;
     out += separator || holdsControl(character) ? std::string(" ") : character;
   }
   if (!out.empty() && out.front() == '.') out.front() = ' ';
-  return NameText::trimmed(out);
+  return withoutTrailingDotsAndSpaces(out);
 }
 
 std::string base(const marlowgate::Timestamp& startedAt, std::string_view title) {
@@ -126,8 +138,8 @@ std::string base(const marlowgate::Timestamp& startedAt, std::string_view title)
   std::string clean = sanitised(title);
   if (clean.empty()) clean = defaultTitle;
   std::size_t room = maxNameBytes - longestTail - head.size();
-  // Cutting may leave white space at the end; trim again, and fall back if nothing is left.
-  clean = NameText::trimmed(cutToFit(clean, room));
+  // Cutting may leave white space or dots at the end; trim again, and fall back if nothing is left.
+  clean = withoutTrailingDotsAndSpaces(cutToFit(clean, room));
   return head + (clean.empty() ? std::string(defaultTitle) : clean);
 }
 

@@ -26,8 +26,9 @@ enum class WriteFailure {
   noSpace,  // the volume is full: told apart so the person is not sent looking for a wrong cause
 };
 
-// The title made safe for a file name: separators and control characters become spaces, a leading
-// dot goes, white space at both ends is trimmed.
+// The title made safe for a file name on any file system it may be written to: separators, control
+// characters and the characters other systems refuse (< > : " | ? * \) become spaces, a leading dot
+// goes, white space at both ends and dots at the end are trimmed.
 std::string sanitised(std::string_view title);
 // "YYYY-MM-DD HHMM title" at the moment's own offset, kept short enough that every numbered name
 // with `suffix` fits in `maxNameBytes` (the title is cut on a character boundary).

@@ -1,6 +1,7 @@
 // The words of a transcript: speaker texts, the header, one-line texts and the Markdown document.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Transcript/NameText.hpp"
@@ -32,10 +33,25 @@ std::string sourceWords(const std::optional<RecordingSource>& source) {
   return "";
 }
 
+// Titles, names and spoken words are outside text: in the document they must read as the words
+// they are, never as markup. Every character that can open or close a CommonMark construct in the
+// middle of a line gets a backslash: emphasis and strike-through, code, links and images, HTML and
+// autolinks, entity references, a heading's closing hashes, and the backslash itself (which would
+// otherwise escape the colon after a name). Nothing outside text is put at the start of a line.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (std::string_view("\\`*_[]<&#~").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 std::string lineText(const DisplayLine& line) {
   struct Text {
     std::string operator()(const DisplayLine::Turn& turn) const {
-      return "**[" + clock(turn.start) + "] " + text(turn.speaker) + ":** " + turn.text;
+      return "**[" + clock(turn.start) + "] " + escaped(text(turn.speaker)) + ":** " + escaped(turn.text);
     }
     std::string operator()(const RecordingDetails::Cut& cut) const { return pauseLine(cut); }
     std::string operator()(const DisplayLine::Silence& silence) const {
@@ -158,12 +174,13 @@ std::string gapLine(const Transcript::Gap& gap) {
 }
 
 std::string joinLine(const RecordingDetails::Join& join) {
-  return "**[" + clock(join.at.value) + "] Joined:** " + join.title + ", recorded " + dateLine(join.startedAt);
+  return "**[" + clock(join.at.value) + "] Joined:** " + escaped(join.title) + ", recorded " +
+         dateLine(join.startedAt);
 }
 
 std::string render(const TranscriptInput& input, const std::string& stem) {
-  std::vector<std::string> out{oneLine("# " + stem), ""};
-  for (const auto& [label, value] : block(input)) out.push_back(oneLine("- **" + label + ":** " + value));
+  std::vector<std::string> out{oneLine("# " + escaped(stem)), ""};
+  for (const auto& [label, value] : block(input)) out.push_back(oneLine("- **" + label + ":** " + escaped(value)));
   out.emplace_back();
 
   auto displayLines = lines(input, false, {});

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Transcript/PdfTextLine.hpp"
 #include "core/Transcript/TranscriptRenderer.hpp"
 
 namespace tallowmere::TranscriptPdf {
@@ -96,9 +97,11 @@ Font font(Style style) {
   pango_font_description_set_family(description.get(), family);
   double size = style == Style::title ? 17 : style == Style::small ? 10 : 13;
   pango_font_description_set_size(description.get(), int(size * PANGO_SCALE));
-  if (style == Style::title || style == Style::label)
-    pango_font_description_set_weight(description.get(), PANGO_WEIGHT_BOLD);
-  if (style == Style::note) pango_font_description_set_style(description.get(), PANGO_STYLE_ITALIC);
+  // Weight and slant are always set: a run's font is merged over the paragraph's, so a body run
+  // that left them unset would take the bold of the speaker label before it.
+  bool bold = style == Style::title || style == Style::label;
+  pango_font_description_set_weight(description.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description.get(), style == Style::note ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return description;
 }
 
@@ -110,9 +113,18 @@ std::string valid(const std::string& text) {
   return made.get();
 }
 
+// A layout in the document's direction. Left to itself Pango takes a paragraph's direction from
+// its first strong letter, and a turn by a speaker with a right-to-left name would run right to
+// left as a whole; right-to-left runs inside a line are still ordered by the bidirectional rules.
+Layout newLayout(PangoContext* context) {
+  Layout layout(pango_layout_new(context), &g_object_unref);
+  pango_layout_set_auto_dir(layout.get(), FALSE);
+  return layout;
+}
+
 // A paragraph laid out `width` points wide, each run in its own font.
 Layout layoutOf(PangoContext* context, const Paragraph& paragraph, double width) {
-  Layout layout(pango_layout_new(context), &g_object_unref);
+  Layout layout = newLayout(context);
   pango_layout_set_width(layout.get(), int(width * PANGO_SCALE));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   pango_layout_set_font_description(layout.get(), font(paragraph.runs.front().style).get());
@@ -154,20 +166,44 @@ std::vector<Line> linesOf(PangoLayout* layout, double spacingAfter) {
   return out;
 }
 
-void drawOneLine(cairo_t* cairo, PangoContext* context, const std::string& text, double x, double baseline,
-                 bool centredIn = false, double frameWidth = 0) {
-  Layout layout(pango_layout_new(context), &g_object_unref);
+// One line in the small style; `widest` > 0 shortens it to that width with an ellipsis at its end.
+Layout smallLine(PangoContext* context, const std::string& text, double widest = 0) {
+  Layout layout = newLayout(context);
   pango_layout_set_font_description(layout.get(), font(Style::small).get());
   const std::string shown = valid(text);
   pango_layout_set_text(layout.get(), shown.c_str(), int(shown.size()));
-  PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
-  if (centredIn) {
-    PangoRectangle logical;
-    pango_layout_line_get_extents(line, nullptr, &logical);
-    x += (frameWidth - double(logical.width) / PANGO_SCALE) * 0.5;
+  if (widest > 0) {
+    pango_layout_set_width(layout.get(), int(widest * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
   }
-  cairo_move_to(cairo, x, baseline);
-  pango_cairo_show_layout_line(cairo, line);
+  return layout;
+}
+
+double widthOf(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+  return double(logical.width) / PANGO_SCALE;
+}
+
+void show(cairo_t* cairo, PangoLayout* layout, double x, double baseline) {
+  PdfTextLine::show(cairo, pango_layout_get_line_readonly(layout, 0), x, baseline);
+}
+
+// The running header fits between the margins: a long stem is cut short with an ellipsis, the
+// date after it always shows whole.
+void drawHeader(cairo_t* cairo, PangoContext* context, const std::string& stem, const std::string& date,
+                double baseline, double frameWidth) {
+  Layout dated = smallLine(context, " · " + date);
+  const double datedWidth = widthOf(dated.get());
+  Layout title = smallLine(context, stem, std::max(1.0, frameWidth - datedWidth));
+  const double titleWidth = widthOf(title.get());
+  show(cairo, title.get(), sideMargin, baseline);
+  show(cairo, dated.get(), sideMargin + titleWidth, baseline);
+}
+
+void drawPageNumber(cairo_t* cairo, PangoContext* context, int number, double baseline, double frameWidth) {
+  Layout layout = smallLine(context, std::to_string(number));
+  show(cairo, layout.get(), sideMargin + (frameWidth - widthOf(layout.get())) * 0.5, baseline);
 }
 
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
@@ -228,6 +264,7 @@ std::expected<base::Bytes, std::string> render(const TranscriptInput& input, con
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap.get()), 72);
   Context context(pango_font_map_create_context(fontMap.get()), &g_object_unref);
   pango_cairo_update_context(cairo, context.get());
+  pango_context_set_base_dir(context.get(), PANGO_DIRECTION_LTR);
 
   const double frameWidth = page.width - 2 * sideMargin;
   const double frameHeight = page.height - 2 * verticalMargin;
@@ -239,20 +276,18 @@ std::expected<base::Bytes, std::string> render(const TranscriptInput& input, con
     lines.insert(lines.end(), more.begin(), more.end());
   }
 
-  const std::string header = stem + " · " + TranscriptRenderer::dateLine(input.startedAt);
+  const std::string date = TranscriptRenderer::dateLine(input.startedAt);
   std::size_t next = 0;
   for (int number = 1; number == 1 || next < lines.size(); ++number) {
     double used = 0;
     // Lines go on while they fit; a page always takes at least one, so pagination ends.
     for (std::size_t first = next; next < lines.size(); ++next) {
       if (next > first && used + lines[next].height > frameHeight) break;
-      cairo_move_to(cairo, sideMargin, verticalMargin + used + lines[next].ascent);
-      pango_cairo_show_layout_line(cairo, lines[next].line);
+      PdfTextLine::show(cairo, lines[next].line, sideMargin, verticalMargin + used + lines[next].ascent);
       used += lines[next].height + lines[next].spacingAfter;
     }
-    if (number >= 2) drawOneLine(cairo, context.get(), header, sideMargin, headerFromTop);
-    drawOneLine(cairo, context.get(), std::to_string(number), sideMargin, page.height - pageNumberFromBottom, true,
-                frameWidth);
+    if (number >= 2) drawHeader(cairo, context.get(), stem, date, headerFromTop, frameWidth);
+    drawPageNumber(cairo, context.get(), number, page.height - pageNumberFromBottom, frameWidth);
     cairo_show_page(cairo);
   }
 

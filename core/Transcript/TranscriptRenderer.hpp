@@ -58,7 +58,9 @@ std::string pauseLine(const RecordingDetails::Cut& cut);
 std::string silenceLine(double start, double length);
 std::string gapLine(const Transcript::Gap& gap);
 std::string joinLine(const RecordingDetails::Join& join);
-// The whole Markdown document, headed by `stem` (the file name without its suffix).
+// The whole Markdown document, headed by `stem` (the file name without its suffix). Outside text
+// (the stem, header values, names, spoken words, joined titles) is escaped so that it reads as
+// itself and never as markup or HTML; `joinLine` escapes the joined title the same way.
 std::string render(const TranscriptInput& input, const std::string& stem);
 
 }  // namespace TranscriptRenderer

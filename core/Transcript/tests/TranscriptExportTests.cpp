@@ -20,9 +20,12 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/OwnWrites.hpp"
 #include "core/Transcript/TranscriptExporter.hpp"
+#include "core/Transcript/TranscriptFile.hpp"
 #include "core/Transcript/TranscriptPdf.hpp"
 #include "core/Transcript/TranscriptRenderer.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcript/tests/FatVolume.hpp"
+#include "core/Transcript/tests/PdfReading.hpp"
 #include "core/Transcript/tests/TranscriptFixtures.hpp"
 
 namespace {
@@ -32,30 +35,9 @@ using namespace tallowmere::fixtures;
 namespace fs = std::filesystem;
 namespace E = tallowmere::TranscriptExporter;
 
-class Scratch {
- public:
-  Scratch() : path_(fs::temp_directory_path() / ("transcript-export-" + base::UUID::random().text())) {
-    fs::create_directories(path_);
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// What a command prints, or nothing when it fails.
-std::optional<std::string> run(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  if (!pipe) return std::nullopt;
-  std::string out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
-  if (pclose(pipe.release()) != 0) return std::nullopt;
-  return out;
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using testsupport::quoted;
+using testsupport::run;
+using testsupport::Scratch;
 
 std::string infoField(const std::string& info, const std::string& field) {
   auto at = info.find(field + ":");
@@ -349,6 +331,42 @@ TEST(TranscriptExport, SuggestedNamesDifferOnlyInTheirExtension) {
   auto start = *marlowgate::Timestamp::fromText("2025-03-04T09:05:00.000+01:00");
   EXPECT_EQ(E::suggestedName(start, "Plan", ExportFormat::markdown), "2025-03-04 0905 Plan - transcript.md");
   EXPECT_EQ(E::suggestedName(start, "Plan", ExportFormat::pdf), "2025-03-04 0905 Plan - transcript.pdf");
+}
+
+TEST(TranscriptExport, ExportNamesAreAcceptedByAFatVolume) {
+  // Titles as people type them; each gives a Markdown copy, a PDF export and a folder export.
+  const std::vector<std::string> titles = {
+      "What now? Plan *final*", "<draft> | \"quoted\"", "Ends with dots...", "Ends with a space and dot . ",
+      "Weekly: plan/review", "Budget 2027 🎉 — Ana's notes",
+  };
+  const auto start = *marlowgate::Timestamp::fromText("2025-03-04T09:05:00.000+01:00");
+  Scratch scratch;
+  const fs::path volume = scratch.path() / "volume";
+  fs::create_directories(volume);
+  auto status = testsupport::onFatVolume(scratch.path() / "fat.img", volume, [&] {
+    int failures = 0;
+    for (const std::string& title : titles) {
+      const std::string base = TranscriptFile::base(start, title);
+      auto copy = TranscriptFile::write(volume, base, [](const std::string& stem) { return "# " + stem + "\n"; });
+      const std::string pdfName = E::suggestedName(start, title, ExportFormat::pdf);
+      const std::string folderName = E::suggestedFolderName(start, title);
+      const std::string text = "x";
+      auto pdf = E::write(base::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                          volume / pdfName);
+      auto folder = E::assembleFolder(std::nullopt, {}, {}, volume / folderName, [] { return false; });
+      // Each is there under exactly the name asked for: the volume neither refused nor changed it.
+      bool present = copy && fs::is_regular_file(volume / *copy) && pdf && fs::is_regular_file(volume / pdfName) &&
+                     folder && fs::is_directory(volume / folderName);
+      if (!present) {
+        std::fprintf(stderr, "not written as named on FAT: %s\n", title.c_str());
+        ++failures;
+      }
+    }
+    std::vector<std::string> listed = *base::files::listFolder(volume);
+    return failures == 0 && listed.size() == 3 * titles.size() ? 0 : 1;
+  });
+  if (!status) GTEST_SKIP() << "this machine cannot mount a FAT image";
+  EXPECT_EQ(*status, 0);
 }
 
 TEST(TranscriptExport, WritingReplacesWholeAndLeavesNothingBehind) {

@@ -39,12 +39,39 @@ TEST(TranscriptFile, TitlesBecomeSafeFileNames) {
       {"only separators leave nothing", " /:/ ", ""},
       {"a slash carrying a combining mark goes whole", "a/\u0301b", "a b"},
       {"a colon or backslash carrying a mark goes whole", "a:\u0308b\\\u20ddc", "a b c"},
-      {"dot-dot after a marked slash stays in the name", "x/\u0301../\u0301..", "x .. .."},
+      {"dot-dot after a marked slash stays in the name", "x/\u0301../\u0301..y", "x .. ..y"},
   };
   for (const auto& c : cases) EXPECT_EQ(TranscriptFile::sanitised(c.title), c.expected) << c.what;
 }
 
 marlowgate::Timestamp at(const char* text) { return *marlowgate::Timestamp::fromText(text); }
+
+// Names are written to USB sticks and shared drives as well: the characters their file systems
+// refuse become spaces, and a name never ends in a dot or a space.
+TEST(TranscriptFile, TitlesBecomeNamesThatOtherFileSystemsAccept) {
+  const std::vector<SanitisingCase> cases = {
+      {"question mark and star", "What? Why*", "What  Why"},
+      {"angle brackets and the bar", "<draft>|final", "draft  final"},
+      {"double quotes", "The \"new\" plan", "The  new  plan"},
+      {"trailing dots go", "Plan...", "Plan"},
+      {"trailing dots and spaces go together", "Plan . . ", "Plan"},
+      {"a refused character at the end leaves no space", "Why?", "Why"},
+      {"inner dots stay", "v1.2 notes", "v1.2 notes"},
+      {"only dots leave nothing", "...", ""},
+      {"apostrophes, brackets and other scripts stay", "Ana's [draft] (v2) 会議 #3", "Ana's [draft] (v2) 会議 #3"},
+  };
+  const std::string refused = "<>:\"|?*\\/";
+  for (const auto& c : cases) {
+    EXPECT_EQ(TranscriptFile::sanitised(c.title), c.expected) << c.what;
+    const std::string base = TranscriptFile::base(at("2025-03-04T09:05:00.000+00:00"), c.title);
+    EXPECT_EQ(base.find_first_of(refused), std::string::npos) << c.what << ": " << base;
+    EXPECT_TRUE(base.back() != '.' && base.back() != ' ') << c.what << ": " << base;
+  }
+  EXPECT_EQ(TranscriptFile::base(at("2025-03-04T09:05:00.000+00:00"), "?*..."), "2025-03-04 0905 Recording");
+  // A title cut to fit does not end in a dot either.
+  const std::string cut = TranscriptFile::base(at("2025-03-04T09:05:00.000+00:00"), std::string(400, '.') + "x");
+  EXPECT_NE(cut.back(), '.') << cut;
+}
 
 TEST(TranscriptFile, BaseNamesAreTheLocalStartAndTheTitle) {
   struct Case {

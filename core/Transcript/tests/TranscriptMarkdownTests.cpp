@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/Transcript/tests/PdfReading.hpp"
 #include "core/Transcript/tests/TranscriptFixtures.hpp"
 
 namespace {
@@ -149,6 +152,69 @@ TEST(TranscriptMarkdown, ALineBreakInsideATextReadsAsASpaceSoNoLineCanBeForged) 
 
 TEST(TranscriptMarkdown, GapsEndingBeforeTheyStartShowNoLength) {
   EXPECT_EQ(R::gapLine(gap(50, 40)), "*[00:00:50] \u2014 0 sec not transcribed*");
+}
+
+// Text as a CommonMark renderer writes it into HTML.
+std::string html(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+TEST(TranscriptMarkdown, OutsideTextsReadAsThemselvesInACommonMarkRenderer) {
+  const std::vector<std::string> hostile = {
+      "[link](http://x)",
+      "<img src=x onerror=alert(1)>",
+      "*bold*",
+      "ends with a backslash\\",
+      "2*3*4",
+      "`code` and ``more``",
+      "__strong__ and _em_ and snake_case_name",
+      "&amp; &copy; &#65; R&D",
+      "<http://auto.link> and <a@b.c>",
+      "![image](x.png)",
+      "~~struck~~",
+      "C# ##",
+      "[ref]: http://x \\*not bold\\*",
+      "a | b > c",
+  };
+  testsupport::Scratch scratch;
+  const std::filesystem::path file = scratch.path() / "transcript.md";
+  for (const std::string& text : hostile) {
+    SCOPED_TRACE(text);
+    auto in = input({turn(1, 0, 4, text)}, 120);
+    in.names = {{voice(1), text}};
+    in.attendees = {text};
+    in.title = text;
+    in.joins = {join(60, text)};
+    const std::string stem = "2025-03-04 0905 " + text;
+    std::ofstream(file) << R::render(in, stem);
+    for (const char* mode : {"", " --unsafe"}) {
+      SCOPED_TRACE(mode);
+      auto shown = testsupport::run(std::string("cmark") + mode + " " + testsupport::quoted(file));
+      ASSERT_TRUE(shown) << "cmark is needed";
+      EXPECT_NE(shown->find("<h1>" + html(stem) + "</h1>"), std::string::npos) << *shown;
+      EXPECT_NE(shown->find("<li><strong>Topic:</strong> " + html(text) + "</li>"), std::string::npos) << *shown;
+      EXPECT_NE(shown->find("<li><strong>Attendees:</strong> Me, " + html(text) + "</li>"), std::string::npos)
+          << *shown;
+      EXPECT_NE(shown->find("<p><strong>[00:00:00] " + html(text) + ":</strong> " + html(text) + "</p>"),
+                std::string::npos)
+          << *shown;
+      EXPECT_NE(shown->find("<p><strong>[00:01:00] Joined:</strong> " + html(text) + ", recorded "), std::string::npos)
+          << *shown;
+      for (const char* markup : {"<a ", "<img", "<em>", "<code>", "<del>", "<!--", "<http", "<br"})
+        EXPECT_EQ(shown->find(markup), std::string::npos) << markup << "\n" << *shown;
+    }
+  }
+  // Plain words stay as they are written.
+  auto plain = input({turn(1, 0, 4, "Sorry, I was muted. Can you hear me now?")}, 120);
+  EXPECT_NE(R::render(plain, "Stem").find(":** Sorry, I was muted. Can you hear me now?"), std::string::npos);
 }
 
 }  // namespace
