@@ -27,10 +27,16 @@ std::string reversedCharacters(std::string_view text) {
   return out;
 }
 
-bool needsPango(const PangoGlyphString* glyphs) {
+bool lacksGlyphs(const PangoGlyphString* glyphs) {
   for (int i = 0; i < glyphs->num_glyphs; ++i)
     if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) return true;
   return false;
+}
+
+double widthOf(const PangoGlyphString* glyphs) {
+  int width = 0;
+  for (int i = 0; i < glyphs->num_glyphs; ++i) width += glyphs->glyphs[i].geometry.width;
+  return points(width);
 }
 
 struct Clustered {
@@ -89,20 +95,18 @@ void show(cairo_t* cairo, PangoLayoutLine* line, double x, double baseline) {
   const char* layoutText = pango_layout_get_text(line->layout);
   for (GSList* each = line->runs; each != nullptr; each = each->next) {
     auto* run = static_cast<PangoGlyphItem*>(each->data);
-    PangoRectangle logical;
-    pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
-    if (needsPango(run->glyphs) || run->item->analysis.font == nullptr) {
+    PangoFont* font = run->item->analysis.font;
+    cairo_scaled_font_t* scaled = font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
+    if (scaled == nullptr || lacksGlyphs(run->glyphs)) {
       cairo_move_to(cairo, x, baseline);
       pango_cairo_show_glyph_item(cairo, layoutText, run);
-    } else {
-      Clustered drawn = clustered(layoutText, run, x, baseline);
-      cairo_set_scaled_font(cairo, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)));
-      if (!drawn.glyphs.empty())
-        cairo_show_text_glyphs(cairo, drawn.text.data(), int(drawn.text.size()), drawn.glyphs.data(),
-                               int(drawn.glyphs.size()), drawn.clusters.data(), int(drawn.clusters.size()),
-                               cairo_text_cluster_flags_t(0));
+    } else if (Clustered drawn = clustered(layoutText, run, x, baseline); !drawn.glyphs.empty()) {
+      cairo_set_scaled_font(cairo, scaled);
+      cairo_show_text_glyphs(cairo, drawn.text.data(), int(drawn.text.size()), drawn.glyphs.data(),
+                             int(drawn.glyphs.size()), drawn.clusters.data(), int(drawn.clusters.size()),
+                             cairo_text_cluster_flags_t(0));
     }
-    x += points(logical.width);
+    x += widthOf(run->glyphs);
   }
 }
 

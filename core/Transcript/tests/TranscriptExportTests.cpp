@@ -233,6 +233,8 @@ TEST(TranscriptPdf, WordsAfterANulOrABrokenSequenceStillShow) {
       {"a broken UTF-8 sequence inside a turn's text",
        [](TranscriptInput& in) { in.turns[1].text = "broken \xff\xfe sequence then more words"; },
        "sequence then more words"},
+      {"a character that no installed font has",
+       [](TranscriptInput& in) { in.turns[1].text = "a private sign \U0010FFFD then more words"; }, "then more words"},
   };
   Scratch scratch;
   for (const auto& c : cases) {
