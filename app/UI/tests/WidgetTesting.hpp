@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::testing {
+
+// A test of widgets: uses the process's Qt application when there is one, else makes one for the
+// length of the test (tests run offscreen).
+class WidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QApplication::instance()) owned_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { owned_.reset(); }
+
+  // The English catalogue as the program finds it: in "strings" beside the executable.
+  static const L10n::Strings& english() {
+    static const auto strings = L10n::Strings::load(
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / L10n::Strings::folderName, {"en_US"});
+    return *strings;
+  }
+
+  // Runs the event loop until `condition` holds, for at most `seconds`; answers whether it held.
+  static bool waitFor(const std::function<bool()>& condition, int seconds = 30) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+      if (elapsed.elapsed() > seconds * 1000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+
+  // Writes a picture into the build folder's "screenshots" folder, for review by eye.
+  static void writeScreenshot(const QImage& image, const std::string& name) {
+    const auto folder = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "app_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> owned_;
+};
+
+}  // namespace tallowmere::app::testing
