@@ -25,6 +25,10 @@ packages=(
   cmark dosfstools
   # core capture: sample-rate conversion, H.264 movies (libx264 comes with libavcodec)
   libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
+  # platform transcription transport: HTTPS through libcurl (built against OpenSSL)
+  libcurl4-openssl-dev
+  # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts
+  ffmpeg
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus
   libsecret-1-dev gnome-keyring dbus-daemon
   # app layer

@@ -1,0 +1,49 @@
+#include "core/Transcription/AllowanceHeader.hpp"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "core/Transcription/HeaderLookup.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::string_view trimmedOfBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<AllowanceHeader> AllowanceHeader::read(const std::map<std::string, std::string>& headers) {
+  const std::string* value = headerValue(headers, name);
+  if (!value) return std::nullopt;
+  std::vector<std::string_view> pieces;
+  std::string_view rest = *value;
+  while (true) {
+    const auto slash = rest.find('/');
+    const auto piece = rest.substr(0, slash);
+    if (!piece.empty()) pieces.push_back(trimmedOfBlanks(piece));
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (pieces.size() != 2) return std::nullopt;
+  auto used = wholeNumber(pieces[0]);
+  auto cap = wholeNumber(pieces[1]);
+  if (!used || !cap || *used < 0 || *cap < 0) return std::nullopt;
+  return AllowanceHeader{*used, *cap};
+}
+
+}  // namespace tallowmere

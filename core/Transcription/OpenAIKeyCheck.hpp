@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/Transcription/KeyCheckTransport.hpp"
+#include "core/Transcription/OpenAIKeyChecking.hpp"
+
+namespace tallowmere {
+
+// Checks the person's own key by asking the speech-to-text service's models list with it: a
+// success status means valid, 401 rejected, anything else (or no answer) could not check. It
+// always asks the service directly, never through the maker's service.
+class OpenAIKeyCheck final : public OpenAIKeyChecking {
+ public:
+  static constexpr const char* endpoint = "https://api.openai.com/v1/models";
+
+  explicit OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport) : transport_(std::move(transport)) {}
+
+  // A key that is not visible ASCII is rejected unasked: it cannot go into a header, and the
+  // service never issues one.
+  KeyCheckOutcome check(const std::string& key) override;
+
+  static KeyCheckOutcome outcome(std::optional<int> status);
+
+ private:
+  std::shared_ptr<KeyCheckTransport> transport_;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,94 @@
+#include "core/Transcription/OpenAIModels.hpp"
+
+#include <cmath>
+
+#include "base/Files.hpp"
+#include "core/Transcription/SecureAddress.hpp"
+#include "packages/formats/JSONCoding.hpp"
+
+namespace tallowmere {
+
+void decode(marlowgate::ObjectReader& in, OpenAIModels& models) {
+  in.field("formatVersion", models.formatVersion);
+  in.field("kind", models.kind);
+  in.field("diarizeModel", models.diarizeModel);
+  in.field("baseURL", models.baseURL);
+  in.field("partSeconds", models.partSeconds);
+  in.field("referenceClipMinSeconds", models.referenceClipMinSeconds);
+  in.field("referenceClipMaxSeconds", models.referenceClipMaxSeconds);
+  in.field("maxReferences", models.maxReferences);
+  in.fieldOr("audioSecondsPerSecond", models.audioSecondsPerSecond, OpenAIModels::shippedAudioSecondsPerSecond);
+  in.fieldOr("progressStopFraction", models.progressStopFraction, OpenAIModels::shippedProgressStopFraction);
+  in.fieldOr("importPartSeconds", models.importPartSeconds, models.partSeconds);
+}
+
+void encode(marlowgate::ObjectWriter& out, const OpenAIModels& models) {
+  out.field("formatVersion", models.formatVersion);
+  out.field("kind", models.kind);
+  out.field("diarizeModel", models.diarizeModel);
+  out.field("baseURL", models.baseURL);
+  out.field("partSeconds", models.partSeconds);
+  out.field("referenceClipMinSeconds", models.referenceClipMinSeconds);
+  out.field("referenceClipMaxSeconds", models.referenceClipMaxSeconds);
+  out.field("maxReferences", models.maxReferences);
+  out.field("audioSecondsPerSecond", models.audioSecondsPerSecond);
+  out.field("progressStopFraction", models.progressStopFraction);
+  out.field("importPartSeconds", models.importPartSeconds);
+}
+
+namespace {
+
+// NaN fails every comparison, so it fails every rule.
+bool inRange(const OpenAIModels& m) {
+  return m.partSeconds > 0 && m.importPartSeconds > 0 && m.referenceClipMinSeconds > 0 &&
+         m.referenceClipMaxSeconds >= m.referenceClipMinSeconds && m.maxReferences >= 0 &&
+         isSecureAddress(m.baseURL) && !m.diarizeModel.empty() && m.audioSecondsPerSecond > 0 &&
+         m.progressStopFraction > 0 && m.progressStopFraction <= 1;
+}
+
+}  // namespace
+
+std::expected<OpenAIModels, OpenAIModels::LoadFailure> OpenAIModels::load(base::ByteView bytes) {
+  auto decoded = marlowgate::decodeJSON<OpenAIModels>(base::textOf(bytes));
+  if (!decoded)
+    return std::unexpected(decoded.error().failure == marlowgate::FormatFailure::fieldMissing ? LoadFailure::fieldMissing
+                                                                                              : LoadFailure::notJSON);
+  if (decoded->kind != documentKind) return std::unexpected(LoadFailure::wrongKind);
+  if (decoded->formatVersion > currentVersion) return std::unexpected(LoadFailure::newerVersion);
+  if (!inRange(*decoded)) return std::unexpected(LoadFailure::outOfRange);
+  return *decoded;
+}
+
+OpenAIModels::Shipped OpenAIModels::shipped(const std::filesystem::path& folder) {
+  auto bytes = base::files::readFile(folder / fileName);
+  if (!bytes) return {builtIn(), false};
+  auto loaded = load(*bytes);
+  if (!loaded) return {builtIn(), false};
+  return {std::move(*loaded), true};
+}
+
+std::string OpenAIModels::encoded() const {
+  auto text = marlowgate::encodeJSON(*this, marlowgate::JSONStyle::pretty);
+  // Every field is a plain number or text; only a non-finite number cannot be written.
+  return text ? *text + "\n" : std::string();
+}
+
+OpenAIModels OpenAIModels::with(const std::optional<std::string>& model) const {
+  OpenAIModels copy = *this;
+  if (model && !model->empty()) copy.diarizeModel = *model;
+  return copy;
+}
+
+double OpenAIModels::partSecondsFor(RecordingSource source) const {
+  return source == RecordingSource::file ? importPartSeconds : partSeconds;
+}
+
+const std::vector<std::string>& OpenAIModels::fieldPaths() {
+  static const std::vector<std::string> paths{
+      "formatVersion",           "kind",          "diarizeModel",          "baseURL",
+      "partSeconds",             "referenceClipMinSeconds", "referenceClipMaxSeconds", "maxReferences",
+      "audioSecondsPerSecond",   "progressStopFraction",    "importPartSeconds"};
+  return paths;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,191 @@
+#include "platform/Transcription/CurlRequest.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "core/Transcription/SecureAddress.hpp"
+
+namespace tallowmere::platform {
+
+namespace {
+
+void initialiseOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isHeaderName(std::string_view name) {
+  return !name.empty() && std::ranges::all_of(name, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+// Visible ASCII and inner spaces: nothing that could end the header line.
+bool isHeaderValue(std::string_view value) {
+  return std::ranges::all_of(value, [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+struct Transfer {
+  const CurlCall* call = nullptr;
+  std::int64_t bodySize = 0;
+  std::int64_t sent = 0;
+  std::int64_t reportedAt = -1;
+};
+
+size_t collectBody(char* data, size_t size, size_t count, void* context) {
+  auto* result = static_cast<CurlResult*>(context);
+  result->body.insert(result->body.end(), data, data + size * count);
+  return size * count;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* context) {
+  auto* result = static_cast<CurlResult*>(context);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    result->headers.clear();  // a new answer begins (an interim one is forgotten)
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    result->headers.emplace(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+  }
+  return size * count;
+}
+
+int transferInfo(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto* transfer = static_cast<Transfer*>(context);
+  if (transfer->call->stop.stop_requested()) return 1;  // ends the call as aborted
+  transfer->sent = std::max<std::int64_t>(transfer->sent, uploaded);
+  // Reports are thinned to about one per percent of the body, and the last one.
+  const std::int64_t step = std::max<std::int64_t>(transfer->bodySize / 100, 1);
+  const bool whole = transfer->sent >= transfer->bodySize;
+  if (transfer->sent > 0 && transfer->call->sent &&
+      (transfer->reportedAt < 0 || transfer->sent - transfer->reportedAt >= step ||
+       (whole && transfer->reportedAt < transfer->bodySize))) {
+    transfer->reportedAt = transfer->sent;
+    transfer->call->sent(transfer->sent);
+  }
+  return 0;
+}
+
+TransportTrace::Metrics metricsOf(CURL* handle, bool answered) {
+  TransportTrace::Metrics metrics;
+  char* ip = nullptr;
+  metrics.connected = curl_easy_getinfo(handle, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip;
+  long connectCode = 0;
+  metrics.proxy = curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectCode) == CURLE_OK && connectCode != 0;
+  long version = 0;
+  curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version);
+  switch (version) {
+    case CURL_HTTP_VERSION_1_0:
+    case CURL_HTTP_VERSION_1_1:
+      metrics.networkProtocol = TransportTrace::NetworkProtocol::h1;
+      break;
+    case CURL_HTTP_VERSION_2_0:
+      metrics.networkProtocol = TransportTrace::NetworkProtocol::h2;
+      break;
+    case CURL_HTTP_VERSION_3:
+      metrics.networkProtocol = TransportTrace::NetworkProtocol::h3;
+      break;
+    default:
+      metrics.networkProtocol = TransportTrace::NetworkProtocol::unknown;
+  }
+  curl_off_t firstByte = 0;
+  metrics.responseStarted =
+      answered || (curl_easy_getinfo(handle, CURLINFO_STARTTRANSFER_TIME_T, &firstByte) == CURLE_OK && firstByte > 0);
+  return metrics;
+}
+
+struct HandleDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
+  CurlResult result;
+  if (!isSecureAddress(call.address)) return result;
+  for (const auto& [name, value] : call.headers)
+    if (!isHeaderName(name) || !isHeaderValue(value)) return result;
+
+  initialiseOnce();
+  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  if (!handle) return result;
+  CURL* h = handle.get();
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  auto addHeader = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown) {
+      (void)headers.release();
+      headers.reset(grown);
+    }
+    return grown != nullptr;
+  };
+  for (const auto& [name, value] : call.headers)
+    if (!addHeader(name + ": " + value)) return result;
+  // The body goes out at once instead of after a wait for an interim answer.
+  if (!addHeader("Expect:")) return result;
+
+  Transfer transfer{&call, call.body ? static_cast<std::int64_t>(call.body->size()) : 0, 0, -1};
+
+  curl_easy_setopt(h, CURLOPT_URL, call.address.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.idleTimeout.count()));
+  if (settings.totalTimeout) curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(settings.totalTimeout->count()));
+  if (settings.certificateAuthorities)
+    curl_easy_setopt(h, CURLOPT_CAINFO, settings.certificateAuthorities->c_str());
+  if (call.body) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, call.body->data());
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collectBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &result);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &result);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, transferInfo);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+
+  const CURLcode code = curl_easy_perform(h);
+  curl_off_t uploaded = 0;
+  if (curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
+    transfer.sent = std::max<std::int64_t>(transfer.sent, uploaded);
+  result.sentBytes = transfer.sent;
+  long status = 0;
+  const bool answered = code == CURLE_OK && curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                        status > 0;
+  if (answered) {
+    result.status = static_cast<int>(status);
+  } else {
+    result.error = static_cast<int>(code);
+    result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    result.headers.clear();
+    result.body.clear();
+  }
+  result.metrics = metricsOf(h, answered);
+  return result;
+}
+
+}  // namespace tallowmere::platform

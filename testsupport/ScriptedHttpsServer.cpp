@@ -1,0 +1,293 @@
+#include "testsupport/ScriptedHttpsServer.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace tallowmere::testing {
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (!condition) throw std::runtime_error(std::string("test server: ") + what);
+}
+
+bool addExtension(X509* certificate, int nid, const char* value) {
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+  if (!extension) return false;
+  const bool added = X509_add_ext(certificate, extension, -1) == 1;
+  X509_EXTENSION_free(extension);
+  return added;
+}
+
+const char* reasonOf(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+std::string lowered(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+struct ScriptedHttpsServer::Tls {
+  EVP_PKEY* key = nullptr;
+  X509* certificate = nullptr;
+  SSL_CTX* context = nullptr;
+  ~Tls() {
+    SSL_CTX_free(context);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+  }
+};
+
+ScriptedHttpsServer::ScriptedHttpsServer() : tls_(std::make_unique<Tls>()) {
+  char pattern[] = "/tmp/tallowmere-https-XXXXXX";
+  require(::mkdtemp(pattern) != nullptr, "no folder");
+  folder_ = pattern;
+  certificateFile_ = folder_ / "certificate.pem";
+
+  tls_->key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+  require(tls_->key, "no key");
+  X509* c = tls_->certificate = X509_new();
+  require(c && X509_set_version(c, 2) == 1, "no certificate");
+  ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
+  X509_gmtime_adj(X509_getm_notBefore(c), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(c), 7 * 24 * 3600);
+  X509_NAME* name = X509_get_subject_name(c);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+  X509_set_issuer_name(c, name);
+  X509_set_pubkey(c, tls_->key);
+  require(addExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
+              addExtension(c, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+              addExtension(c, NID_subject_key_identifier, "hash"),
+          "no extensions");
+  require(X509_sign(c, tls_->key, EVP_sha256()) > 0, "not signed");
+
+  FILE* file = std::fopen(certificateFile_.c_str(), "w");
+  require(file && PEM_write_X509(file, c) == 1, "certificate not written");
+  std::fclose(file);
+
+  tls_->context = SSL_CTX_new(TLS_server_method());
+  require(tls_->context && SSL_CTX_use_certificate(tls_->context, c) == 1 &&
+              SSL_CTX_use_PrivateKey(tls_->context, tls_->key) == 1,
+          "no TLS context");
+
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  require(listener_ >= 0, "no socket");
+  // A small receive buffer, inherited by accepted connections, so that a server that stops reading
+  // stops the client's upload soon instead of after megabytes.
+  int small = 8192;
+  ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  require(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "no bind");
+  require(::listen(listener_, 16) == 0, "no listen");
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  require(::pipe2(stopPipe_, O_CLOEXEC) == 0, "no pipe");
+  thread_ = std::thread([this] { serve(); });
+}
+
+ScriptedHttpsServer::~ScriptedHttpsServer() {
+  (void)!::write(stopPipe_[1], "x", 1);
+  if (thread_.joinable()) thread_.join();
+  ::close(listener_);
+  ::close(stopPipe_[0]);
+  ::close(stopPipe_[1]);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void ScriptedHttpsServer::script(Step step) {
+  std::lock_guard guard(lock_);
+  script_.push_back(std::move(step));
+}
+
+std::string ScriptedHttpsServer::address(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(port_) + "/" + path;
+}
+
+std::vector<ScriptedHttpsServer::Request> ScriptedHttpsServer::requests() const {
+  std::lock_guard guard(lock_);
+  return requests_;
+}
+
+bool ScriptedHttpsServer::waitForServed(std::size_t count) const {
+  std::unique_lock held(lock_);
+  return changed_.wait_for(held, std::chrono::minutes(1), [&] { return served_ >= count; });
+}
+
+bool ScriptedHttpsServer::waitForRequests(std::size_t count) const {
+  std::unique_lock held(lock_);
+  return changed_.wait_for(held, std::chrono::minutes(1), [&] { return requests_.size() >= count; });
+}
+
+ScriptedHttpsServer::Step ScriptedHttpsServer::nextStep() {
+  std::lock_guard guard(lock_);
+  if (script_.empty()) return Step{Answer{500, {}, "no step scripted"}, std::nullopt};
+  Step step = std::move(script_.front());
+  script_.pop_front();
+  return step;
+}
+
+void ScriptedHttpsServer::serve() {
+  while (true) {
+    pollfd watched[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) continue;
+    if (watched[1].revents) break;
+    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) continue;
+    connections_.emplace_back([this, connection, step = nextStep()] {
+      serveOne(connection, step);
+      ::close(connection);
+      {
+        std::lock_guard guard(lock_);
+        ++served_;
+      }
+      changed_.notify_all();
+    });
+  }
+  // The stop is seen by every connection still open: each ends and is joined here.
+  for (auto& connection : connections_) connection.join();
+}
+
+namespace {
+
+// Waits until the socket is ready for `events`, the peer hung up, or the server stops.
+bool waitFor(int socket, short events, int stopFd) {
+  pollfd watched[2] = {{socket, static_cast<short>(events | POLLRDHUP), 0}, {stopFd, POLLIN, 0}};
+  while (::poll(watched, 2, -1) < 0) {
+  }
+  return watched[1].revents == 0 && (watched[0].revents & (POLLERR | POLLNVAL)) == 0;
+}
+
+// Runs one TLS operation on the non-blocking socket to its end; -1 when the connection ended or
+// the server stops.
+template <typename Operation>
+int drive(SSL* ssl, int socket, int stopFd, Operation operation) {
+  while (true) {
+    const int done = operation();
+    if (done > 0) return done;
+    const int error = SSL_get_error(ssl, done);
+    short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+    if (events == 0 || !waitFor(socket, events, stopFd)) return -1;
+  }
+}
+
+}  // namespace
+
+void ScriptedHttpsServer::serveOne(int socket, const Step& step) {
+  SSL* ssl = SSL_new(tls_->context);
+  SSL_set_fd(ssl, socket);
+  const int stopFd = stopPipe_[0];
+  if (drive(ssl, socket, stopFd, [&] { return SSL_accept(ssl); }) < 0) {
+    SSL_free(ssl);
+    return;
+  }
+  auto readSome = [&](std::string& into, std::size_t most) {
+    char buffer[16384];
+    const int got = drive(ssl, socket, stopFd, [&] {
+      return SSL_read(ssl, buffer, static_cast<int>(std::min(most, sizeof buffer)));
+    });
+    if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
+    return got > 0;
+  };
+
+  Request request;
+  std::string received;
+  std::size_t headerEnd = std::string::npos;
+  while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos)
+    if (!readSome(received, 16384)) break;
+  std::size_t contentLength = 0;
+  if (headerEnd != std::string::npos) {
+    std::string head = received.substr(0, headerEnd);
+    request.body = received.substr(headerEnd + 4);
+    std::size_t lineEnd = head.find("\r\n");
+    std::string first = head.substr(0, lineEnd);
+    request.method = first.substr(0, first.find(' '));
+    request.target = first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1);
+    while (lineEnd != std::string::npos) {
+      const std::size_t start = lineEnd + 2;
+      lineEnd = head.find("\r\n", start);
+      std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+      request.headerLines.push_back(line);
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string key = lowered(line.substr(0, colon));
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(' '));
+      auto& held = request.headers[key];
+      held = held.empty() ? value : held + ", " + value;
+    }
+    if (auto length = request.headers.find("content-length"); length != request.headers.end())
+      contentLength = std::stoul(length->second);
+    // While stalling, the body is left unread once a little of it came in.
+    const std::size_t wanted = step.fault == Fault::stallWhileReading ? std::min<std::size_t>(contentLength, 16384)
+                                                                      : contentLength;
+    while (request.body.size() < wanted)
+      if (!readSome(request.body, wanted - request.body.size())) break;
+    request.complete = request.body.size() >= contentLength;
+  }
+  {
+    std::lock_guard guard(lock_);
+    requests_.push_back(request);
+  }
+  changed_.notify_all();
+
+  if (step.fault == Fault::stallAfterRequest || step.fault == Fault::stallWhileReading) {
+    // Nothing more is sent; the connection stays open until the client hangs up or the server
+    // stops. (A client that gives up with its body unsent cannot even hang up: only the stop ends it.)
+    waitFor(socket, POLLRDHUP, stopFd);
+  } else if (step.answer) {
+    const Answer& answer = *step.answer;
+    std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonOf(answer.status) + "\r\n";
+    for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+    std::size_t written = 0;
+    while (written < out.size()) {
+      const int sent = drive(ssl, socket, stopFd, [&] {
+        return SSL_write(ssl, out.data() + written, static_cast<int>(out.size() - written));
+      });
+      if (sent <= 0) break;
+      written += static_cast<std::size_t>(sent);
+    }
+    SSL_shutdown(ssl);
+  }
+  // dropAfterRequest: closed without a word.
+  SSL_free(ssl);
+}
+
+}  // namespace tallowmere::testing
