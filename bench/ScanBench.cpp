@@ -8,7 +8,7 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
-#include "core/Store/RecordingStore.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 
 namespace {
 

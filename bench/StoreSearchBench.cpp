@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"

@@ -16,8 +16,8 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
 #include "core/Store/EventSink.hpp"
-#include "core/Store/OwnWrites.hpp"
-#include "core/Store/RecordingStoreLogLines.hpp"
+#include "core/Recordings/OwnWrites.hpp"
+#include "core/Recordings/RecordingStoreLogLines.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -22,13 +22,13 @@
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Store/FolderWatch.hpp"
+#include "core/Recordings/FolderWatch.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
-#include "core/Store/RecordingStore.hpp"
-#include "core/Store/ScanWorker.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Recordings/ScanWorker.hpp"
 #include "core/Transcription/TranscriptionState.hpp"
 
 namespace base {

@@ -5,7 +5,7 @@
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -7,7 +7,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Secrets/SecretAccount.hpp"
 #include "core/Secrets/SecretStore.hpp"
-#include "core/Store/Trash.hpp"
+#include "core/Recordings/Trash.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere::LocalDataDeletion {

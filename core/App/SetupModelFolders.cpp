@@ -5,8 +5,8 @@
 #include "core/App/SetupModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "core/Store/FolderAccess.hpp"
-#include "core/Store/RecordingStore.hpp"
+#include "core/Recordings/FolderAccess.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/Transcript/NameText.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -19,7 +19,7 @@
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Settings/TranscriptionTransportChoice.hpp"
 #include "core/Settings/UpdateChannel.hpp"
-#include "core/Store/RecordingFolderBookmark.hpp"
+#include "core/Recordings/RecordingFolderBookmark.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Settings/Settings.hpp"
-#include "core/Store/RecordingFolderBookmark.hpp"
+#include "core/Recordings/RecordingFolderBookmark.hpp"
 
 namespace tallowmere {
 

@@ -14,7 +14,7 @@
 #include "core/Store/HoldOffs.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
-#include "core/Store/RecordingStore.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/StoreLog.hpp"
 
 namespace tallowmere {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/ReceivedBlock.hpp"
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"

@@ -11,8 +11,8 @@
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordPersonLink.hpp"
 #include "core/Store/RecordRow.hpp"
-#include "core/Store/SQLCondition.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLCondition.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 
 namespace tallowmere {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/UUID.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

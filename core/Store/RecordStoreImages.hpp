@@ -3,7 +3,7 @@
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Store/ImageRow.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

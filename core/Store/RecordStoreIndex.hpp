@@ -8,7 +8,7 @@
 #include "core/Store/IndexTurn.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordRow.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "packages/formats/Timestamp.hpp"
 

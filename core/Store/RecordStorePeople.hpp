@@ -8,7 +8,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordPersonLink.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

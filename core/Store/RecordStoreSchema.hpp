@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/EnumText.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 
 namespace tallowmere {
 

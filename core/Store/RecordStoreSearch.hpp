@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/SearchHit.hpp"
 
 namespace tallowmere {

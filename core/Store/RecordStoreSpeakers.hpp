@@ -7,7 +7,7 @@
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Store/RecordRow.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcription/TranscriptionState.hpp"

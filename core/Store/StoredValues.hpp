@@ -9,8 +9,8 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
-#include "core/Store/SQLColumn.hpp"
-#include "core/Store/SQLValue.hpp"
+#include "core/SQLite/SQLColumn.hpp"
+#include "core/SQLite/SQLValue.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 // How the store keeps each kind of value in a column, and how it reads one back. A value of the

@@ -6,7 +6,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Store/IndexTurn.hpp"
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 
 namespace tallowmere {
 

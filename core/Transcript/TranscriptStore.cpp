@@ -8,7 +8,7 @@
 #include <set>
 
 #include "base/Files.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Transcription/ResultAssembly.hpp"
 #include "core/Transcription/ResultStore.hpp"
 #include "packages/formats/VersionedFile.hpp"

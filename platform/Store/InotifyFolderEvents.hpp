@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Store/FolderWatch.hpp"
+#include "core/Recordings/FolderWatch.hpp"
 
 namespace tallowmere::platform {
 

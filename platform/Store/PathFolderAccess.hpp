@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/Store/FolderAccess.hpp"
+#include "core/Recordings/FolderAccess.hpp"
 
 namespace tallowmere::platform {
 

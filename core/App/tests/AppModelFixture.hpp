@@ -26,8 +26,8 @@
 #include "core/Events/Events.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
-#include "core/Store/FolderAccess.hpp"
-#include "core/Store/Trash.hpp"
+#include "core/Recordings/FolderAccess.hpp"
+#include "core/Recordings/Trash.hpp"
 #include "core/Transcription/Notifier.hpp"
 
 namespace appmodeltest {

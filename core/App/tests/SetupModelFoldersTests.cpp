@@ -9,7 +9,7 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
-#include "core/Store/tests/StoreTestSupport.hpp"
+#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 
 namespace {
 

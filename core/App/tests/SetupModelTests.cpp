@@ -12,7 +12,7 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
-#include "core/Store/tests/StoreTestSupport.hpp"
+#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/config/tests/ConfigFixtures.hpp"
 #include "packages/consent/ConsentLedger.hpp"

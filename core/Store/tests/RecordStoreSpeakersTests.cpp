@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStorePeople.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 
 namespace tallowmere::testing {
 

@@ -10,7 +10,7 @@
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Transcript/TranscriptExporter.hpp"
 #include "core/Transcript/TranscriptFile.hpp"
 #include "core/Transcript/TranscriptStore.hpp"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "base/Clock.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/ResultAssembly.hpp"
 #include "core/Transcription/ResultStore.hpp"

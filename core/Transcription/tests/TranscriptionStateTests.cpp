@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Clock.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/ResultStore.hpp"
 #include "core/Transcription/TranscriptionState.hpp"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Store/SQLColumn.hpp"
-#include "core/Store/SQLValue.hpp"
+#include "core/SQLite/SQLColumn.hpp"
+#include "core/SQLite/SQLValue.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;

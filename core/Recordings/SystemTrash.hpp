@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/Store/Trash.hpp"
+#include "core/Recordings/Trash.hpp"
 
 namespace tallowmere {
 

@@ -1,4 +1,4 @@
-#include "core/Store/RecordingStoreLogLines.hpp"
+#include "core/Recordings/RecordingStoreLogLines.hpp"
 
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"

@@ -1,4 +1,4 @@
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 
 namespace tallowmere {
 

@@ -1,4 +1,4 @@
-#include "core/Store/FoundRecording.hpp"
+#include "core/Recordings/FoundRecording.hpp"
 
 #include <limits>
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <limits>
 
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 
 namespace {
 

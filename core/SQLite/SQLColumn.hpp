@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/Store/SQLValue.hpp"
+#include "core/SQLite/SQLValue.hpp"
 
 namespace tallowmere {
 

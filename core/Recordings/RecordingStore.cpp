@@ -1,4 +1,4 @@
-#include "core/Store/RecordingStore.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 
 #include <sys/stat.h>
 
@@ -14,7 +14,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Meeting/Attendees.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

@@ -1,11 +1,11 @@
-#include "core/Store/FolderWatch.hpp"
+#include "core/Recordings/FolderWatch.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <chrono>
 
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 
 namespace tallowmere {
 

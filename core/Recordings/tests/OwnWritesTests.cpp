@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
-#include "core/Store/OwnWrites.hpp"
+#include "core/Recordings/OwnWrites.hpp"
 
 namespace {
 

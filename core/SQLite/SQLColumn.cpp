@@ -1,4 +1,4 @@
-#include "core/Store/SQLColumn.hpp"
+#include "core/SQLite/SQLColumn.hpp"
 
 namespace tallowmere {
 

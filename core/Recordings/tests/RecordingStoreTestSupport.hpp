@@ -14,7 +14,7 @@
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Store/RecordingStore.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 
 namespace storetest {
 

@@ -14,8 +14,8 @@
 
 #include "base/EnumText.hpp"
 #include "base/SerialQueue.hpp"
-#include "core/Store/FolderAccess.hpp"
-#include "core/Store/WatchedFolder.hpp"
+#include "core/Recordings/FolderAccess.hpp"
+#include "core/Recordings/WatchedFolder.hpp"
 
 namespace tallowmere {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/Store/ScanTrigger.hpp"
+#include "core/Recordings/ScanTrigger.hpp"
 #include "packages/formats/FormatFailure.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 

@@ -1,8 +1,8 @@
 #include <future>
 #include <latch>
 
-#include "core/Store/ScanWorker.hpp"
-#include "core/Store/tests/StoreTestSupport.hpp"
+#include "core/Recordings/ScanWorker.hpp"
+#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 
 namespace storetest {
 namespace {

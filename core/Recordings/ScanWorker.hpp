@@ -8,7 +8,7 @@
 
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
-#include "core/Store/RecordingStore.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 
 namespace tallowmere {
 

@@ -1,4 +1,4 @@
-#include "core/Store/SystemTrash.hpp"
+#include "core/Recordings/SystemTrash.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "core/Store/SQLiteConnection.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "core/Store/ScanWorker.hpp"
+#include "core/Recordings/ScanWorker.hpp"
 
 #include <chrono>
 #include <future>

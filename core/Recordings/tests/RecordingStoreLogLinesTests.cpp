@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Store/RecordingStoreLogLines.hpp"
+#include "core/Recordings/RecordingStoreLogLines.hpp"
 
 namespace {
 

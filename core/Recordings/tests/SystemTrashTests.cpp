@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/Files.hpp"
-#include "core/Store/SystemTrash.hpp"
+#include "core/Recordings/SystemTrash.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/Store/RecordingStoreLog.hpp"
+#include "core/Recordings/RecordingStoreLog.hpp"
 #include "packages/logging/LogLevel.hpp"
 #include "packages/logging/LogLine.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/Store/SQLValue.hpp"
+#include "core/SQLite/SQLValue.hpp"
 
 #include <cmath>
 

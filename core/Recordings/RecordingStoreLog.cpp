@@ -1,4 +1,4 @@
-#include "core/Store/RecordingStoreLog.hpp"
+#include "core/Recordings/RecordingStoreLog.hpp"
 
 namespace tallowmere {
 

@@ -8,8 +8,8 @@
 #include <future>
 #include <thread>
 
-#include "core/Store/OwnWrites.hpp"
-#include "core/Store/tests/StoreTestSupport.hpp"
+#include "core/Recordings/OwnWrites.hpp"
+#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/Store/tests/StoreTestSupport.hpp"
+#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 
 namespace storetest {
 namespace {
