@@ -41,7 +41,8 @@ std::unique_ptr<EncodedAudioFile> EncodedAudioFile::create(const std::filesystem
   const bool aac = kind == Kind::aacInMPEG4;
   const AVCodec* encoder = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
   if (!encoder) return nullptr;
-  if (avformat_alloc_output_context2(&state->format, nullptr, aac ? "ipod" : "wav", nullptr) < 0) return nullptr;
+  // The muxer is named, never guessed; the path is given only so that it can check the extension.
+  if (avformat_alloc_output_context2(&state->format, nullptr, aac ? "ipod" : "wav", path.c_str()) < 0) return nullptr;
 
   state->codec = avcodec_alloc_context3(encoder);
   if (!state->codec) return nullptr;
