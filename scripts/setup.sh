@@ -30,7 +30,7 @@ packages=(
   # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts
   ffmpeg
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus
-  libsecret-1-dev gnome-keyring dbus-daemon
+  libsecret-1-dev gnome-keyring dbus-daemon dbus-bin libglib2.0-bin
   # app layer
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # platform capture: sound server, X11 screen grabs, logind over D-Bus, camera headers

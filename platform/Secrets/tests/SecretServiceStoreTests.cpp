@@ -4,14 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/tests/EnvironmentOverride.hpp"
 #include "core/Secrets/Identifiers.hpp"
@@ -82,15 +80,9 @@ class PrivateKeyring {
   bool ready() const { return ready_; }
 
  private:
+  // Until the daemon owns its name on the bus; a minute allows for a busy machine.
   static bool waitForService() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                      "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
-                      "| grep -q 'boolean true'") == 0)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return std::system("gdbus wait --session --timeout 60 org.freedesktop.secrets >/dev/null 2>&1") == 0;
   }
 
   EnvironmentOverride environment_;
@@ -127,16 +119,21 @@ TEST(SecretServiceStoreWithoutService, EveryOperationFailsAsUnavailable) {
 }
 
 // One keyring for the suite: libsecret keeps its connection to a service for the life of the process.
+// Setup installs the daemon and the bus, so a keyring that does not start is a failure: a skip
+// would let the real store go untested without anyone noticing.
 class SecretServiceStoreWithKeyring : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (found("dbus-daemon") && found("gnome-keyring-daemon") && found("dbus-send"))
-      keyring_ = std::make_unique<PrivateKeyring>();
+    for (const char* program : {"dbus-daemon", "gnome-keyring-daemon", "dbus-send", "gdbus"})
+      if (!found(program)) missing_ += std::string(" ") + program;
+    if (missing_.empty()) keyring_ = std::make_unique<PrivateKeyring>();
   }
   static void TearDownTestSuite() { keyring_.reset(); }
   void SetUp() override {
-    if (!keyring_ || !keyring_->ready()) GTEST_SKIP() << "no Secret Service could be started on this machine";
+    ASSERT_TRUE(missing_.empty()) << "not installed (scripts/setup.sh installs them):" << missing_;
+    ASSERT_TRUE(keyring_->ready()) << "the keyring daemon did not start on its private bus";
   }
+  static inline std::string missing_;
   static inline std::unique_ptr<PrivateKeyring> keyring_;
 };
 
