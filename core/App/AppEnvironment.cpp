@@ -72,7 +72,7 @@ void giveDefaults(AppEnvironment& env) {
   env.accountKeys = std::make_shared<LocalOnlyAccountKeyStore>();
   env.makeAccountID = [] { return base::UUID::random(); };
   env.makeRecoveryKey = [] { return RecoveryKey::make(); };
-  env.loginCheck = std::make_shared<FixedLoginCheck>(true);
+  env.loginCheck = std::make_shared<FixedLoginCheck>(false);
   env.trackPlayback = std::make_shared<NoTrackPlayback>();
   env.outputDeviceKind = [] { return AudioDeviceKind::other; };
   env.savedVoices = std::make_shared<NoSavedVoices>();

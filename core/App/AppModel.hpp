@@ -117,6 +117,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::function<void()> startBegan;
   std::function<void(bool)> showTerms;
 
+  // ---- terms
+  bool termsAccepted() const;
+  // Records the acceptance of the current terms and policy; a start that asked for them no longer waits.
+  void acceptTerms();
+  // The interface tells while its terms window is open.
+  void setTermsWindowOpen(bool open);
+
   // ---- recording control
   // Returns at once; the start goes on through the main queue (asking for the microphone, then
   // the session's own start). `settled`, when given, runs on the main thread once the start has

@@ -2,6 +2,7 @@
 // switches, and the predicates that enable the start button and show its warnings.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/App/LoginItem.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/SetupModel.hpp"
@@ -136,6 +137,17 @@ bool AppModel::cameraInUse() const {
   if (camera_) return camera_->inUse;
   auto chosen = setup_->chosenCamera();
   return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
+}
+
+bool AppModel::termsAccepted() const { return consent_->termsAccepted(); }
+
+void AppModel::acceptTerms() {
+  (void)consent_->acceptTerms();
+  set(state_.termsAskedByStart, false);
+}
+
+void AppModel::setTermsWindowOpen(bool open) {
+  if (state_.setTermsWindowOpen(open)) changed();
 }
 
 }  // namespace tallowmere

@@ -14,6 +14,21 @@
 
 namespace tallowmere::platform {
 
+std::optional<std::uint32_t> x11MonitorID(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  std::optional<std::uint32_t> id;
+  if (xcb_connection_has_error(connection) == 0) {
+    auto cookie = xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.data());
+    if (auto* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
+      if (reply->atom != XCB_ATOM_NONE) id = reply->atom;
+      std::free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return id;
+}
+
 std::optional<X11Monitor> chooseMonitor(const std::vector<X11Monitor>& monitors, std::optional<std::uint32_t> wanted) {
   if (wanted)
     for (const auto& monitor : monitors)

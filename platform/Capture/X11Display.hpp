@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Capture/PixelBuffer.hpp"
@@ -22,6 +23,10 @@ struct X11Monitor {
 // Picks the monitor to record: the wanted one when it is connected, else the primary one, else
 // the first listed; nothing when there is none.
 std::optional<X11Monitor> chooseMonitor(const std::vector<X11Monitor>& monitors, std::optional<std::uint32_t> wanted);
+
+// The id of the monitor the X server (and Qt's screen of the same name) calls `name`: the atom of
+// that name. Nothing without an X display or when the server knows no such name.
+std::optional<std::uint32_t> x11MonitorID(const std::string& name);
 
 // A connection to the X server named by DISPLAY, able to grab parts of the screen through
 // shared memory (plain requests where shared memory is not offered) with or without the

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/App/AppEnvironment.hpp"
+#include "core/App/LoginCheck.hpp"
 #include "core/App/MachineFacts.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
@@ -80,6 +81,13 @@ TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
   EXPECT_EQ(context.installID, env.identifiers.installID);
   EXPECT_FALSE(context.accountID);
   EXPECT_EQ(context.configVersion, "");
+}
+
+TEST_F(Environment, TheOwnerCheckRefusesUntilTheLiveOneIsSet) {
+  // A shell that forgets to put in the real check must not show or replace the recovery key.
+  auto env = make();
+  EXPECT_FALSE(env.loginCheck->confirm(LoginReason::showRecoveryKey));
+  EXPECT_FALSE(env.loginCheck->confirm(LoginReason::makeNewRecoveryKey));
 }
 
 TEST_F(Environment, ConsentToSendFollowsTheLedgerInTheDataFolder) {

@@ -62,6 +62,29 @@ TEST_F(AppModelTest, WhetherARecordingCanStart) {
   }
 }
 
+TEST_F(AppModelTest, AStartWithoutTheTermsAsksForThemNearThePanelUntilTheyAreAccepted) {
+  launch();
+  std::vector<bool> asked;
+  model->showTerms = [&](bool nearPanel) { asked.push_back(nearPanel); };
+  EXPECT_FALSE(model->termsAccepted());
+  model->startRecording();
+  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_EQ(model->session(), nullptr);
+  model->setTermsWindowOpen(true);
+  EXPECT_FALSE(model->canStartRecording()) << "the start waits for the terms window it opened";
+
+  model->acceptTerms();
+  EXPECT_TRUE(model->termsAccepted());
+  EXPECT_FALSE(model->state().termsAskedByStart);
+  EXPECT_TRUE(model->canStartRecording());
+  model->setTermsWindowOpen(false);
+  EXPECT_FALSE(model->state().termsWindowOpen);
+  start();
+  EXPECT_NE(model->session(), nullptr);
+  EXPECT_EQ(asked.size(), 1u);
+  model->finishRecording();
+}
+
 TEST_F(AppModelTest, OpeningThePanelReadsTheFactsAgain) {
   launch();
   engine->permission = MicrophonePermission::refused;

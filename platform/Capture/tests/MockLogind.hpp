@@ -192,6 +192,13 @@ class MockLogind {
     sd_bus_flush(service_.bus());
   }
 
+  void prepareForShutdown(bool starting) {
+    std::lock_guard guard(service_.lock());
+    sd_bus_emit_signal(service_.bus(), "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                       "PrepareForShutdown", "b", int(starting));
+    sd_bus_flush(service_.bus());
+  }
+
   void sessionSignal(const char* name) {
     std::lock_guard guard(service_.lock());
     sd_bus_emit_signal(service_.bus(), sessionPath, "org.freedesktop.login1.Session", name, "");
@@ -223,6 +230,7 @@ class MockLogind {
         SD_BUS_METHOD("GetSessionByPID", "u", "o", sessionByPID, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_PROPERTY("LidClosed", "b", lid, 0, 0),
         SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
+        SD_BUS_SIGNAL("PrepareForShutdown", "b", 0),
         SD_BUS_VTABLE_END,
     };
     return table;

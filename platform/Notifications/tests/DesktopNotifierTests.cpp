@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QThread>
 #include <QVariantMap>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -75,6 +77,8 @@ class ServerThread : public QThread {
     exec();
     bus.unregisterService("org.freedesktop.Notifications");
     server = nullptr;
+    // A later test's server must get a connection of its own, to its own bus.
+    QDBusConnection::disconnectFromBus(connectionName);
   }
 
  private:
@@ -107,7 +111,7 @@ class DesktopNotifications : public testing::Test {
   void startServer() {
     thread_ = std::make_unique<ServerThread>(address_);
     thread_->start();
-    for (int i = 0; i < 200 && !thread_->ready; ++i) QThread::msleep(10);
+    for (int i = 0; i < 3000 && !thread_->ready; ++i) QThread::msleep(10);
     ASSERT_TRUE(thread_->ready);
   }
   std::shared_ptr<marlowgate::Log> log() {
@@ -161,6 +165,36 @@ TEST_F(DesktopNotifications, PostedEscapedAndAClickComesBackOnTheMainQueue) {
   EXPECT_EQ(clicks[0], AppNotification::Click::Action(AppNotification::Click::OpenLibrary{record}));
   EXPECT_EQ(notifier.permission().permission.text(), "allowed");
   EXPECT_TRUE(codes_.empty());
+}
+
+TEST_F(DesktopNotifications, AClickSentByAnotherProgramThanTheServerIsIgnored) {
+  startServer();
+  std::vector<AppNotification::Click::Action> clicks;
+  DesktopNotifier notifier(
+      log(), words, [&](const auto& click) { clicks.push_back(click); }, main_, address_.toStdString());
+  notifier.show(AppNotification{AppNotification::SignedOutByService{}});  // the server's id 41
+  notifier.show(AppNotification{AppNotification::TranscriptionFailed{tallowmere::TranscriptionFailureReason::timedOut,
+                                                                     "Weekly", record}});  // id 42
+
+  // Any program on the bus can send a signal that looks like the server's; only the owner of the
+  // server's name counts.
+  auto intruder = QDBusConnection::connectToBus(address_, "intruder");
+  auto forged = QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                           "ActionInvoked");
+  forged.setArguments({41u, QString("default")});
+  ASSERT_TRUE(intruder.send(forged));
+  // A round trip to the bus: the forged signal has been passed on before the answer comes, so the
+  // notifier reads it before the server's own, which is sent next.
+  (void)intruder.interface()->registeredServiceNames();
+  thread_->emitSignal("ActionInvoked", {42u, QString("default")});
+  const AppNotification::Click::Action opened = AppNotification::Click::OpenLibrary{record};
+  for (int i = 0; i < 4000 && std::ranges::find(clicks, opened) == clicks.end(); ++i) {
+    QCoreApplication::processEvents();
+    main_.drain();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(clicks, std::vector<AppNotification::Click::Action>{opened}) << "the forged click is not taken";
+  QDBusConnection::disconnectFromBus("intruder");
 }
 
 TEST_F(DesktopNotifications, WithoutAServerPostingIsLoggedAndPermissionUnknown) {

@@ -1,0 +1,48 @@
+#include "app/Shell/Questions.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tallowmere::app::Questions {
+namespace {
+
+QString text(const Words& words, std::string_view key) { return QString::fromStdString(words(key)); }
+
+QMessageBox* makeBox(const QString& title) {
+  auto* box = new QMessageBox;
+  box->setAttribute(Qt::WA_DeleteOnClose, false);
+  box->setTextFormat(Qt::PlainText);
+  box->setIcon(QMessageBox::Warning);
+  box->setWindowTitle(QApplication::applicationDisplayName());
+  box->setText(title);
+  return box;
+}
+
+}  // namespace
+
+QuitCoordinator::Answer askToQuit(const Words& words) {
+  std::unique_ptr<QMessageBox> box(makeBox(text(words, "alert.quit.title")));
+  auto* finish = box->addButton(text(words, "alert.quit.finish"), QMessageBox::AcceptRole);
+  auto* keep = box->addButton(text(words, "alert.quit.keep"), QMessageBox::RejectRole);
+  box->setDefaultButton(finish);
+  box->setEscapeButton(keep);
+  box->setObjectName("alert.quit");
+  box->exec();
+  return box->clickedButton() == finish ? QuitCoordinator::Answer::finish : QuitCoordinator::Answer::keep;
+}
+
+bool askToDiscard(const Words& words, const std::string& detail) {
+  std::unique_ptr<QMessageBox> box(makeBox(text(words, "alert.discard.title")));
+  box->setInformativeText(QString::fromStdString(detail));
+  auto* discard = box->addButton(text(words, "alert.discard.discard"), QMessageBox::DestructiveRole);
+  auto* keep = box->addButton(text(words, "alert.discard.keep"), QMessageBox::RejectRole);
+  // Return must never throw a recording away: it answers keep, as Escape does.
+  box->setDefaultButton(keep);
+  box->setEscapeButton(keep);
+  box->setObjectName("alert.discard");
+  box->exec();
+  return box->clickedButton() == discard;
+}
+
+}  // namespace tallowmere::app::Questions

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/App/LaunchKind.hpp"
+#include "core/App/QuitCoordinator.hpp"
+
+namespace base {
+class MainQueue;
+}  // namespace base
+
+namespace tallowmere {
+class AppModel;
+class StatusItemDisplay;
+namespace platform {
+class ShutdownWatch;
+class SystemEvents;
+class TerminationSignals;
+}  // namespace platform
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class PanelHost;
+class RecordingPumpTimer;
+class StatusItem;
+
+// The one object that holds the running program together: the application model, the status item
+// with its panel, the recording pump, the quit coordinator and the watchers of the system's
+// signals. It alone knows every window and routes commands between them; nothing it holds calls
+// another holder directly. Made once, on the main thread, after the single-instance test.
+class Shell {
+ public:
+  struct Options {
+    LaunchKind launchKind = LaunchKind::person;
+    std::filesystem::path executable;
+    // Starts a recording once launched; used by the whole-program test, which has no panel to press.
+    bool recordAtLaunch = false;
+  };
+
+  // Builds and launches everything. None when there is no folder for the program's data.
+  static std::unique_ptr<Shell> start(const Options& options, base::MainQueue& mainQueue);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Another launch asked this one to show itself.
+  void reopen();
+  void quit(QuitCoordinator::Origin origin);
+
+ private:
+  explicit Shell(base::MainQueue& mainQueue);
+  void build(const Options& options);
+  std::string words(std::string_view key) const;
+  void openPanel(QRect item);
+  void closePanel();
+  void publishDisplay();
+  void terminate();
+
+  base::MainQueue& mainQueue_;
+  std::shared_ptr<StatusItemDisplay> display_;
+  std::shared_ptr<AppModel> model_;
+  std::unique_ptr<PanelHost> panel_;
+  std::unique_ptr<StatusItem> statusItem_;
+  std::unique_ptr<RecordingPumpTimer> pump_;
+  std::unique_ptr<QuitCoordinator> quit_;
+  std::unique_ptr<platform::TerminationSignals> signals_;
+  std::unique_ptr<platform::ShutdownWatch> shutdown_;
+  std::unique_ptr<platform::SystemEvents> systemEvents_;
+  QTimer dailyState_;
+  QString publishedScreen_;
+};
+
+}  // namespace tallowmere::app

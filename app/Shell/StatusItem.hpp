@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <cstdint>
+#include <QObject>
+#include <QRect>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/ChangeNotifier.hpp"
+#include "core/App/MenuBarStatus.hpp"
+
+class QSystemTrayIcon;
+
+namespace tallowmere {
+class AppModel;
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+// The program's permanent presence: an icon in the desktop's tray (a StatusNotifierItem where a
+// tray host is on the session bus) that shows the model's state, the running clock of a recording
+// in its tooltip, and opens and closes the panel when clicked. While recording the glyph sweeps
+// there and back, unless motion is reduced. Main thread only.
+class StatusItem : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Hooks {
+    // The words of the state ("statusItem.recording"…), shown as the tooltip's first line.
+    std::function<std::string(StatusIcon)> label;
+    std::function<bool()> panelIsShown;
+    // Opens the panel next to the item (`item` empty when the tray tells no place), or closes it.
+    std::function<void(QRect item)> openPanel;
+    std::function<void()> closePanel;
+    std::function<bool()> reducedMotion;
+    // Milliseconds on a steady clock; the steady clock itself when not given.
+    std::function<std::int64_t()> now;
+  };
+
+  // Whether a tray host is there to show an item at all.
+  static bool trayIsAvailable();
+
+  StatusItem(std::shared_ptr<AppModel> model, Hooks hooks);
+  ~StatusItem() override;
+
+  // The item's place on screen, when the tray tells it.
+  QRect geometry() const;
+  // The button's click: closes an open panel; opens a closed one, unless it closed just now
+  // (the click that closed a popup by landing outside it must not open it again).
+  void toggle();
+  // The panel told that it closed.
+  void panelClosed();
+
+  // What is shown now, for tests.
+  const MenuBarStatus& shown() const { return shown_; }
+  QString toolTip() const;
+  bool isSweeping() const { return sweep_.isActive(); }
+  QImage currentImage() const { return image_; }
+
+ private:
+  void refresh();
+  void drawFrame();
+
+  std::shared_ptr<AppModel> model_;
+  Hooks hooks_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  base::Observation observation_;
+  MenuBarStatus shown_;
+  bool shownOnce_ = false;
+  QTimer sweep_;
+  QElapsedTimer sweepClock_;
+  std::optional<std::int64_t> closedAt_;
+  QImage image_;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/Shell/MainMenu.hpp"
+#include "app/Shell/tests/QtApplication.hpp"
+
+namespace {
+
+using namespace tallowmere::app;
+using namespace tallowmere::app::testing;
+
+MainMenu::Words words() {
+  return {.of = [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())); },
+          .withAppName = [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())) + " App"; }};
+}
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtApplication();
+    menu = MainMenu::make(words(), {.openSettings = [this] { ran.push_back("settings"); },
+                                    .openLibrary = [this] { ran.push_back("library"); },
+                                    .openAbout = [this] { ran.push_back("about"); },
+                                    .openAcknowledgements = [this] { ran.push_back("acknowledgements"); },
+                                    .checkForUpdates = [this] { ran.push_back("checkForUpdates"); },
+                                    .hide = [this] { ran.push_back("hide"); },
+                                    .quit = [this] { ran.push_back("quit"); },
+                                    .canCheckForUpdates = [this] { return updatesStarted; }});
+  }
+  QAction* command(const char* name) {
+    auto* action = MainMenu::command(*menu, name);
+    EXPECT_TRUE(action) << name;
+    return action;
+  }
+
+  std::unique_ptr<QMenuBar> menu;
+  std::vector<std::string> ran;
+  bool updatesStarted = false;
+};
+
+TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
+  struct Case {
+    const char* command;
+    QString title;
+    QString keys;
+  };
+  const Case cases[] = {
+      {"about", "menu.about App", ""},
+      {"checkForUpdates", "menu.checkForUpdates", ""},
+      {"acknowledgements", "acknowledgements.title", ""},
+      {"settings", "menu.settings", "Ctrl+,"},
+      {"hide", "menu.hide App", "Ctrl+H"},
+      {"quit", "menu.quit App", "Ctrl+Q"},
+      {"startRecording", "menu.startRecording", "Ctrl+R"},
+      {"finishRecording", "menu.finishRecording", ""},
+      {"importFiles", "menu.importAudioFiles", "Ctrl+Shift+I"},
+      {"exportRecord", "menu.export", "Ctrl+E"},
+      {"exportEverything", "library.exportAll.menu", ""},
+      {"viewOnWeb", "account.viewOnWeb", ""},
+      {"saveStill", "menu.saveStill", "Ctrl+Shift+S"},
+      {"shareRecord", "menu.share", ""},
+      {"shareRefusalLine", "menu.share", ""},
+      {"deleteRecord", "menu.deleteRecord", "Ctrl+Backspace"},
+      {"close", "menu.close", "Ctrl+W"},
+      {"undo", "menu.undo", "Ctrl+Z"},
+      {"redo", "menu.redo", "Ctrl+Shift+Z"},
+      {"copy", "menu.copy", "Ctrl+C"},
+      {"copyTranscript", "menu.copyTranscript", "Ctrl+Shift+C"},
+      {"mergeRecords", "menu.mergeRecords", ""},
+      {"mergeRefusalLine", "menu.mergeRecords", ""},
+      {"toggleList", "menu.showSidebar", "Meta+Ctrl+S"},
+      {"toggleFacts", "menu.showInspector", "Meta+Ctrl+I"},
+      {"toggleLanes", "menu.showLanes", ""},
+      {"minimize", "menu.minimize", "Ctrl+M"},
+      {"library", "menu.library", "Ctrl+L"},
+  };
+  for (const auto& c : cases) {
+    auto* action = command(c.command);
+    if (!action) continue;
+    EXPECT_EQ(action->text(), c.title) << c.command;
+    EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), c.keys) << c.command;
+  }
+  QStringList titles;
+  for (auto* top : menu->actions()) titles << top->text();
+  EXPECT_EQ(titles, (QStringList{"", "menu.file", "menu.edit", "menu.view", "menu.window", "menu.help"}));
+}
+
+TEST_F(MainMenuTest, RecordCommandsWaitForTheirWindowAndTheRefusalLinesStayHidden) {
+  for (const char* name : {"startRecording", "deleteRecord", "copyTranscript", "mergeRecords", "toggleLanes"})
+    EXPECT_FALSE(command(name)->isEnabled()) << name;
+  EXPECT_FALSE(command("shareRefusalLine")->isVisible());
+  EXPECT_FALSE(command("mergeRefusalLine")->isVisible());
+  EXPECT_TRUE(command("shareRecord")->isVisible());
+
+  EXPECT_FALSE(command("checkForUpdates")->isEnabled()) << "not before the updater has started";
+  updatesStarted = true;
+  auto* application = menu->findChild<QMenu*>("menu.application");
+  ASSERT_TRUE(application);
+  emit application->aboutToShow();
+  EXPECT_TRUE(command("checkForUpdates")->isEnabled());
+}
+
+TEST_F(MainMenuTest, KeyEquivalentsReachTheirCommandsWhileTextFieldsKeepTheirOwn) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* field = new QLineEdit;
+  auto* list = new QWidget;  // stands in for the records list
+  list->setFocusPolicy(Qt::StrongFocus);
+  layout->addWidget(field);
+  layout->addWidget(list);
+  MainMenu::attach(*menu, window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->setFocus();
+
+  std::vector<std::string> record;
+  for (const char* name : {"copyTranscript", "deleteRecord"}) {
+    command(name)->setEnabled(true);  // as the library window does
+    QObject::connect(command(name), &QAction::triggered, [&record, name] { record.push_back(name); });
+  }
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(list, Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(record, (std::vector<std::string>{"copyTranscript", "deleteRecord"}));
+
+  field->setFocus();
+  QTest::keyClicks(field, "abc");
+  QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(record.size(), 2u) << "Ctrl+C stays the field's copy";
+
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "");
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(field->text(), "abc") << "Ctrl+Shift+Z redoes";
+
+  QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
+  EXPECT_EQ(ran, (std::vector<std::string>{"quit", "library", "settings"}));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "app/Shell/PanelHost.hpp"
+#include "app/Shell/tests/QtApplication.hpp"
+
+namespace {
+
+using tallowmere::app::PanelHost;
+using namespace tallowmere::app::testing;
+
+TEST(PanelHost, EscapeClosesThePanelAndTellsOnceAndTheContentSetsItsSize) {
+  qtApplication();
+  for (auto kind : {PanelHost::Kind::popup, PanelHost::Kind::window}) {
+    PanelHost host(kind);
+    int closes = 0;
+    host.didClose = [&] { ++closes; };
+    auto* content = new QLabel;
+    content->setFixedSize(300, 180);
+    host.setContent(content);
+    host.open(QPoint(40, 50));
+    ASSERT_TRUE(host.isShown());
+    if (kind == PanelHost::Kind::popup) {
+      EXPECT_EQ(host.size(), QSize(300, 180));
+      EXPECT_EQ(host.pos(), QPoint(40, 50));
+    }
+    writeScreenshot(host, kind == PanelHost::Kind::popup ? "panel-host-popup" : "panel-host-window");
+    QTest::keyClick(&host, Qt::Key_Escape);
+    EXPECT_FALSE(host.isShown());
+    EXPECT_EQ(closes, 1);
+  }
+}
+
+TEST(PanelHost, AnEmptyWindowStillHasASizeAPersonCanFind) {
+  qtApplication();
+  PanelHost host(PanelHost::Kind::window);
+  host.open({});
+  EXPECT_GE(host.width(), 300);
+  EXPECT_GE(host.height(), 200);
+  EXPECT_FALSE(host.windowTitle().isEmpty());
+  host.close();
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/App/AppEnvironment.hpp"
+
+namespace tallowmere {
+class StatusItemDisplay;
+}  // namespace tallowmere
+
+namespace tallowmere::platform {
+
+// The composition root: the one `AppEnvironment` of the running program, with the Linux service
+// behind every interface (settings file, Secret Service, journald through the log, the sound
+// server, X11 or the portal and PipeWire, V4L2, logind, polkit, the autostart entry). The
+// notifier is left to the shell, which routes its clicks.
+struct LiveEnvironment {
+  struct Inputs {
+    // The program file, for the built-in remote configuration beside it and the login item.
+    std::filesystem::path executable;
+    // The screen to record when a request names none; read on the capture queue.
+    std::shared_ptr<StatusItemDisplay> display;
+    // The words of a catalogue key, for the owner check's reason texts.
+    std::function<std::string(std::string_view key)> words;
+  };
+
+  // None when neither $XDG_DATA_HOME nor $HOME names a folder for the program's data.
+  static std::optional<AppEnvironment> make(const Inputs& inputs);
+};
+
+}  // namespace tallowmere::platform

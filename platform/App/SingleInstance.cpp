@@ -1,0 +1,88 @@
+#include "platform/App/SingleInstance.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QObject>
+#include <cstdlib>
+
+namespace tallowmere::platform {
+
+// The object a later copy calls.
+class SingleInstanceService : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "app.tallowmere.Tallowmere")
+
+ public:
+  std::function<void()> showRequested;
+
+ public slots:
+  Q_SCRIPTABLE void Show() {
+    if (showRequested) showRequested();
+  }
+};
+
+struct SingleInstance::Service {
+  SingleInstanceService object;
+};
+
+std::unique_ptr<SingleInstance> SingleInstance::claim(std::function<void()> showRequested) {
+  std::unique_ptr<SingleInstance> instance(new SingleInstance);
+  if (!instance->claimOnBus(showRequested)) instance->claimByLock();
+  return instance;
+}
+
+SingleInstance::~SingleInstance() {
+  if (service_) {
+    auto bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(objectPath);
+    bus.unregisterService(busName);
+  }
+  if (lock_ >= 0) ::close(lock_);
+}
+
+// False when there is no session bus to ask.
+bool SingleInstance::claimOnBus(std::function<void()>& showRequested) {
+  auto bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()) return false;
+  service_ = std::make_unique<Service>();
+  service_->object.showRequested = std::move(showRequested);
+  bus.registerObject(objectPath, &service_->object, QDBusConnection::ExportScriptableSlots);
+  const auto reply = bus.interface()->registerService(busName, QDBusConnectionInterface::DontQueueService,
+                                                      QDBusConnectionInterface::DontAllowReplacement);
+  if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+    outcome_ = Claim::first;
+    return true;
+  }
+  bus.unregisterObject(objectPath);
+  service_.reset();
+  auto call = QDBusMessage::createMethodCall(busName, objectPath, interfaceName, "Show");
+  const auto answer = bus.call(call, QDBus::Block, 10'000);
+  outcome_ = answer.type() == QDBusMessage::ReplyMessage ? Claim::handedOver : Claim::another;
+  return true;
+}
+
+std::optional<std::filesystem::path> SingleInstance::lockFile() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') return std::nullopt;
+  return std::filesystem::path(runtime) / lockFileName;
+}
+
+void SingleInstance::claimByLock() {
+  const auto file = lockFile();
+  if (!file) return;  // nothing to tell by: run
+  lock_ = ::open(file->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock_ < 0) return;
+  if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) return;
+  ::close(lock_);
+  lock_ = -1;
+  outcome_ = Claim::another;
+}
+
+}  // namespace tallowmere::platform
+
+#include "SingleInstance.moc"
