@@ -13,6 +13,7 @@
 #include "app/Shell/Placement.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
+#include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -43,8 +44,8 @@ FirstRunWindow::FirstRunWindow(std::shared_ptr<AppModel> model, Words words, std
       model_(std::move(model)),
       words_(std::move(words)) {
   setObjectName("firstRun.window");
-  setWindowTitle(words_.of("firstRun.title"));
-  setAccessibleName(words_.of("firstRun.title"));
+  setWindowTitle(words_.of(L10n::firstRunTitle.literal));
+  setAccessibleName(words_.of(L10n::firstRunTitle.literal));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(28, 28, 28, 28);
@@ -53,7 +54,7 @@ FirstRunWindow::FirstRunWindow(std::shared_ptr<AppModel> model, Words words, std
 
   auto* headingGroup = new QVBoxLayout;
   headingGroup->setSpacing(4);
-  auto* heading = wrappingLabel(words_.of("terms.heading"), "terms.heading");
+  auto* heading = wrappingLabel(words_.of(L10n::termsHeading.literal), "terms.heading");
   QFont headingFont = heading->font();
   headingFont.setFamily("serif");
   headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
@@ -65,16 +66,16 @@ FirstRunWindow::FirstRunWindow(std::shared_ptr<AppModel> model, Words words, std
   headingGroup->addWidget(changed_);
   column->addLayout(headingGroup);
 
-  column->addWidget(wrappingLabel(words_.of("terms.sentence")));
-  auto* warranty = wrappingLabel(words_.of("terms.warranty"), "terms.warranty");
+  column->addWidget(wrappingLabel(words_.of(L10n::termsSentence.literal)));
+  auto* warranty = wrappingLabel(words_.of(L10n::termsWarranty.literal), "terms.warranty");
   warranty->setContentsMargins(12, 12, 12, 12);
   warranty->setStyleSheet("QLabel { background: palette(midlight); border-radius: 8px; }");
   column->addWidget(warranty);
 
   auto* links = new QHBoxLayout;
   links->setSpacing(8);
-  auto* policy = linkButton(words_.of("privacy.policyLink"), "terms.link.policy");
-  auto* terms = linkButton(words_.of("privacy.termsLink"), "terms.link.terms");
+  auto* policy = linkButton(words_.of(L10n::privacyPolicyLink.literal), "terms.link.policy");
+  auto* terms = linkButton(words_.of(L10n::privacyTermsLink.literal), "terms.link.terms");
   connect(policy, &QPushButton::clicked, [openAddress, site] { openAddress(LegalDocuments::policyAddress(site)); });
   connect(terms, &QPushButton::clicked, [openAddress, site] { openAddress(LegalDocuments::termsAddress(site)); });
   links->addWidget(policy);
@@ -82,12 +83,12 @@ FirstRunWindow::FirstRunWindow(std::shared_ptr<AppModel> model, Words words, std
   links->addStretch();
   column->addLayout(links);
 
-  auto* usage = wrappingLabel(words_.of("terms.usageLine"));
+  auto* usage = wrappingLabel(words_.of(L10n::termsUsageLine.literal));
   usage->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(usage);
 
   auto* agreeRow = new QHBoxLayout;
-  auto* agreeButton = new QPushButton(words_.of("terms.agree"));
+  auto* agreeButton = new QPushButton(words_.of(L10n::termsAgree.literal));
   agreeButton->setObjectName("terms.agree");
   agreeButton->setDefault(true);
   connect(agreeButton, &QPushButton::clicked, this, [this] { agree(); });

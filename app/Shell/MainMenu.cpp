@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "core/Localization/Keys.hpp"
+
 namespace tallowmere::app::MainMenu {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr auto meta = Qt::META;
 // record command that its window connects).
 struct Item {
   const char* command;
-  const char* title;
+  std::string_view title;
   QKeyCombination key;
   std::function<void()> run = nullptr;
   bool namesApp = false;
@@ -46,9 +48,10 @@ QAction* add(QMenu& menu, const Words& words, const Item& item) {
   return action;
 }
 
-QMenu* addMenu(QMenuBar& bar, const Words& words, const char* title, const std::vector<Item>& items) {
-  auto* menu = bar.addMenu(title[0] ? words.of(title) : QString());
-  menu->setObjectName(title[0] ? title : "menu.application");
+QMenu* addMenu(QMenuBar& bar, const Words& words, std::string_view title, const std::vector<Item>& items) {
+  auto* menu = bar.addMenu(title.empty() ? QString() : words.of(title));
+  menu->setObjectName(title.empty() ? QString("menu.application")
+                                    : QString::fromUtf8(title.data(), qsizetype(title.size())));
   for (const auto& item : items) {
     if (!item.command)
       menu->addSeparator();
@@ -58,7 +61,7 @@ QMenu* addMenu(QMenuBar& bar, const Words& words, const char* title, const std::
   return menu;
 }
 
-const Item separator{nullptr, nullptr, QKeyCombination()};
+const Item separator{nullptr, {}, QKeyCombination()};
 
 }  // namespace
 
@@ -67,76 +70,76 @@ std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
   bar->setObjectName("menu.main");
   auto* application = addMenu(
       *bar, words, "",
-      {{"about", "menu.about", none(), t.openAbout, true},
-       {"checkForUpdates", "menu.checkForUpdates", none(), t.checkForUpdates},
-       {"acknowledgements", "acknowledgements.title", none(), t.openAcknowledgements},
+      {{"about", L10n::menuAboutFormat.literal, none(), t.openAbout, true},
+       {"checkForUpdates", L10n::menuCheckForUpdates.literal, none(), t.checkForUpdates},
+       {"acknowledgements", L10n::acknowledgementsTitle.literal, none(), t.openAcknowledgements},
        separator,
-       {"settings", "menu.settings", ctrl | Qt::Key_Comma, t.openSettings},
+       {"settings", L10n::menuSettings.literal, ctrl | Qt::Key_Comma, t.openSettings},
        separator,
-       {"hide", "menu.hide", ctrl | Qt::Key_H, t.hide, true},
+       {"hide", L10n::menuHideFormat.literal, ctrl | Qt::Key_H, t.hide, true},
        separator,
-       {"quit", "menu.quit", ctrl | Qt::Key_Q, t.quit, true}});
+       {"quit", L10n::menuQuitFormat.literal, ctrl | Qt::Key_Q, t.quit, true}});
   if (auto* check = command(*bar, "checkForUpdates")) {
     check->setEnabled(t.canCheckForUpdates && t.canCheckForUpdates());
     QObject::connect(application, &QMenu::aboutToShow, [check, can = t.canCheckForUpdates] {
       check->setEnabled(can && can());
     });
   }
-  addMenu(*bar, words, "menu.file",
-          {{"startRecording", "menu.startRecording", ctrl | Qt::Key_R},
-           {"finishRecording", "menu.finishRecording", none()},
-           {"importFiles", "menu.importAudioFiles", ctrl | shift | Qt::Key_I},
+  addMenu(*bar, words, L10n::menuFile.literal,
+          {{"startRecording", L10n::menuStartRecording.literal, ctrl | Qt::Key_R},
+           {"finishRecording", L10n::menuFinishRecording.literal, none()},
+           {"importFiles", L10n::menuImportAudio.literal, ctrl | shift | Qt::Key_I},
            separator,
-           {"retryTranscription", "menu.retryTranscription", none()},
-           {"transcribe", "menu.transcribe", none()},
-           {"exportRecord", "menu.export", ctrl | Qt::Key_E},
-           {"exportEverything", "library.exportAll.menu", none()},
+           {"retryTranscription", L10n::menuRetryTranscription.literal, none()},
+           {"transcribe", L10n::menuTranscribe.literal, none()},
+           {"exportRecord", L10n::menuExport.literal, ctrl | Qt::Key_E},
+           {"exportEverything", L10n::exportAllMenu.literal, none()},
            separator,
-           {"viewOnWeb", "account.viewOnWeb", none()},
+           {"viewOnWeb", L10n::accountViewOnWeb.literal, none()},
            separator,
-           {"saveStill", "menu.saveStill", ctrl | shift | Qt::Key_S},
+           {"saveStill", L10n::menuSaveStill.literal, ctrl | shift | Qt::Key_S},
            separator,
-           {"shareRecord", "menu.share", none()},
-           {"shareRefusalLine", "menu.share", none()},
+           {"shareRecord", L10n::menuShare.literal, none()},
+           {"shareRefusalLine", L10n::menuShare.literal, none()},
            separator,
-           {"removeScreenRecording", "menu.removeScreenRecording", none()},
-           {"removeCameraRecording", "menu.removeCameraRecording", none()},
-           {"deleteRecord", "menu.deleteRecord", ctrl | Qt::Key_Backspace},
+           {"removeScreenRecording", L10n::menuRemoveScreenRecording.literal, none()},
+           {"removeCameraRecording", L10n::menuRemoveCameraRecording.literal, none()},
+           {"deleteRecord", L10n::menuDeleteRecord.literal, ctrl | Qt::Key_Backspace},
            separator,
-           {"close", "menu.close", ctrl | Qt::Key_W, [] {
+           {"close", L10n::menuClose.literal, ctrl | Qt::Key_W, [] {
               if (auto* window = QApplication::activeWindow()) window->close();
             }}});
-  addMenu(*bar, words, "menu.edit",
-          {{"undo", "menu.undo", ctrl | Qt::Key_Z, toFocus("undo")},
-           {"redo", "menu.redo", ctrl | shift | Qt::Key_Z, toFocus("redo")},
+  addMenu(*bar, words, L10n::menuEdit.literal,
+          {{"undo", L10n::menuUndo.literal, ctrl | Qt::Key_Z, toFocus("undo")},
+           {"redo", L10n::menuRedo.literal, ctrl | shift | Qt::Key_Z, toFocus("redo")},
            separator,
-           {"cut", "menu.cut", ctrl | Qt::Key_X, toFocus("cut")},
-           {"copy", "menu.copy", ctrl | Qt::Key_C, toFocus("copy")},
-           {"copyTranscript", "menu.copyTranscript", ctrl | shift | Qt::Key_C},
-           {"paste", "menu.paste", ctrl | Qt::Key_V, toFocus("paste")},
-           {"selectAll", "menu.selectAll", ctrl | Qt::Key_A, toFocus("selectAll")},
+           {"cut", L10n::menuCut.literal, ctrl | Qt::Key_X, toFocus("cut")},
+           {"copy", L10n::menuCopy.literal, ctrl | Qt::Key_C, toFocus("copy")},
+           {"copyTranscript", L10n::menuCopyTranscript.literal, ctrl | shift | Qt::Key_C},
+           {"paste", L10n::menuPaste.literal, ctrl | Qt::Key_V, toFocus("paste")},
+           {"selectAll", L10n::menuSelectAll.literal, ctrl | Qt::Key_A, toFocus("selectAll")},
            separator,
-           {"mergeRecords", "menu.mergeRecords", none()},
-           {"mergeRefusalLine", "menu.mergeRecords", none()},
+           {"mergeRecords", L10n::menuMergeRecords.literal, none()},
+           {"mergeRefusalLine", L10n::menuMergeRecords.literal, none()},
            separator,
-           {"notParticipant", "menu.notParticipant", none()}});
-  addMenu(*bar, words, "menu.view",
-          {{"toggleList", "menu.showSidebar", ctrl | meta | Qt::Key_S},
-           {"toggleFacts", "menu.showInspector", ctrl | meta | Qt::Key_I},
+           {"notParticipant", L10n::menuNotParticipant.literal, none()}});
+  addMenu(*bar, words, L10n::menuView.literal,
+          {{"toggleList", L10n::menuShowSidebar.literal, ctrl | meta | Qt::Key_S},
+           {"toggleFacts", L10n::menuShowInspector.literal, ctrl | meta | Qt::Key_I},
            separator,
-           {"toggleDayHeadings", "menu.showDayHeadings", none()},
-           {"toggleLanes", "menu.showLanes", none()}});
-  addMenu(*bar, words, "menu.window",
-          {{"minimize", "menu.minimize", ctrl | Qt::Key_M, [] {
+           {"toggleDayHeadings", L10n::menuShowDayHeadings.literal, none()},
+           {"toggleLanes", L10n::menuShowLanes.literal, none()}});
+  addMenu(*bar, words, L10n::menuWindow.literal,
+          {{"minimize", L10n::menuMinimize.literal, ctrl | Qt::Key_M, [] {
               if (auto* window = QApplication::activeWindow()) window->showMinimized();
             }},
-           {"zoom", "menu.zoom", none(), [] {
+           {"zoom", L10n::menuZoom.literal, none(), [] {
               if (auto* window = QApplication::activeWindow())
                 window->isMaximized() ? window->showNormal() : window->showMaximized();
             }},
            separator,
-           {"library", "menu.library", ctrl | Qt::Key_L, t.openLibrary}});
-  addMenu(*bar, words, "menu.help", {});
+           {"library", L10n::menuLibrary.literal, ctrl | Qt::Key_L, t.openLibrary}});
+  addMenu(*bar, words, L10n::menuHelp.literal, {});
   // The two refusal lines show only while their window retitles them with a reason.
   for (const char* line : {"shareRefusalLine", "mergeRefusalLine"}) command(*bar, line)->setVisible(false);
   return bar;

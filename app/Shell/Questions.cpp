@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/Localization/Keys.hpp"
+
 namespace tallowmere::app::Questions {
 namespace {
 
@@ -22,9 +24,9 @@ QMessageBox* makeBox(const QString& title) {
 }  // namespace
 
 QuitCoordinator::Answer askToQuit(const Words& words) {
-  std::unique_ptr<QMessageBox> box(makeBox(text(words, "alert.quit.title")));
-  auto* finish = box->addButton(text(words, "alert.quit.finish"), QMessageBox::AcceptRole);
-  auto* keep = box->addButton(text(words, "alert.quit.keep"), QMessageBox::RejectRole);
+  std::unique_ptr<QMessageBox> box(makeBox(text(words, L10n::quitTitle.literal)));
+  auto* finish = box->addButton(text(words, L10n::quitFinish.literal), QMessageBox::AcceptRole);
+  auto* keep = box->addButton(text(words, L10n::quitKeep.literal), QMessageBox::RejectRole);
   box->setDefaultButton(finish);
   box->setEscapeButton(keep);
   box->setObjectName("alert.quit");
@@ -33,10 +35,10 @@ QuitCoordinator::Answer askToQuit(const Words& words) {
 }
 
 bool askToDiscard(const Words& words, const std::string& detail) {
-  std::unique_ptr<QMessageBox> box(makeBox(text(words, "alert.discard.title")));
+  std::unique_ptr<QMessageBox> box(makeBox(text(words, L10n::discardTitle.literal)));
   box->setInformativeText(QString::fromStdString(detail));
-  auto* discard = box->addButton(text(words, "alert.discard.discard"), QMessageBox::DestructiveRole);
-  auto* keep = box->addButton(text(words, "alert.discard.keep"), QMessageBox::RejectRole);
+  auto* discard = box->addButton(text(words, L10n::discardConfirm.literal), QMessageBox::DestructiveRole);
+  auto* keep = box->addButton(text(words, L10n::discardKeep.literal), QMessageBox::RejectRole);
   // Return must never throw a recording away: it answers keep, as Escape does.
   box->setDefaultButton(keep);
   box->setEscapeButton(keep);

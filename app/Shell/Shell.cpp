@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QMenuBar>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/FirstRun/FirstRunWindow.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "app/Shell/NotificationWords.hpp"
 #include "app/Shell/PanelHost.hpp"
 #include "app/Shell/Placement.hpp"
 #include "app/Shell/Questions.hpp"
@@ -13,6 +19,11 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/LoginItem.hpp"
 #include "core/App/StatusItemDisplay.hpp"
+#include "core/Consent/LegalDocuments.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Localization/UILanguages.hpp"
+#include "platform/Notifications/DesktopNotifier.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/ShutdownWatch.hpp"
 #include "platform/App/TerminationSignals.hpp"
@@ -31,7 +42,10 @@ std::vector<Placement::Screen> screens() {
 
 }  // namespace
 
-Shell::Shell(base::MainQueue& mainQueue) : mainQueue_(mainQueue), display_(std::make_shared<StatusItemDisplay>()) {}
+Shell::Shell(base::MainQueue& mainQueue, std::filesystem::path executable)
+    : mainQueue_(mainQueue),
+      strings_(L10n::Strings::load(executable.parent_path() / L10n::Strings::folderName, L10n::uiLanguagesOfProcess())),
+      display_(std::make_shared<StatusItemDisplay>()) {}
 
 Shell::~Shell() {
   // The watchers first: nothing may call into the model while it goes.
@@ -39,16 +53,27 @@ Shell::~Shell() {
   shutdown_.reset();
   signals_.reset();
   statusItem_.reset();
+  firstRun_.reset();
+  menu_.reset();
   pump_.reset();
   quit_.reset();
   panel_.reset();
 }
 
 std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mainQueue) {
-  std::unique_ptr<Shell> shell(new Shell(mainQueue));
+  std::unique_ptr<Shell> shell(new Shell(mainQueue, options.executable));
+  auto* self = shell.get();
   auto environment = platform::LiveEnvironment::make(
-      {options.executable, shell->display_, [shell = shell.get()](std::string_view key) { return shell->words(key); }});
+      {options.executable, shell->display_, [self](std::string_view key) { return self->words(key); }});
   if (!environment) return nullptr;
+  // Notifications through the desktop's server; a click comes back on the main queue.
+  environment->notifier = std::make_shared<platform::DesktopNotifier>(
+      environment->log,
+      [self](const AppNotification& notification) {
+        auto text = notificationWords(*self->strings_, notification);
+        return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
+      },
+      [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
   AppModel::Components components;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
@@ -56,8 +81,27 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   return shell;
 }
 
-// Until the string catalogue is in, a key shows as itself, as the catalogue shows a missing key.
-std::string Shell::words(std::string_view key) const { return std::string(key); }
+std::string Shell::words(std::string_view key) const { return strings_->words(key); }
+
+namespace {
+
+L10n::Key statusLabel(StatusIcon icon) {
+  switch (icon) {
+    case StatusIcon::recording:
+      return L10n::statusItemRecording;
+    case StatusIcon::paused:
+      return L10n::statusItemPaused;
+    case StatusIcon::needsNames:
+      return L10n::statusItemNeedsNames;
+    case StatusIcon::transcribing:
+      return L10n::statusItemTranscribing;
+    case StatusIcon::idle:
+      break;
+  }
+  return L10n::statusItemIdle;
+}
+
+}  // namespace
 
 void Shell::build(const Options& options) {
   auto& model = *model_;
@@ -68,7 +112,7 @@ void Shell::build(const Options& options) {
   if (tray) {
     statusItem_ = std::make_unique<StatusItem>(
         model_, StatusItem::Hooks{
-                    .label = [this](StatusIcon icon) { return words("statusItem." + std::string(base::toText(icon))); },
+                    .label = [this](StatusIcon icon) { return strings_->words(statusLabel(icon)); },
                     .panelIsShown = [this] { return panel_->isShown(); },
                     .openPanel = [this](QRect item) { openPanel(item); },
                     .closePanel = [this] { closePanel(); },
@@ -92,6 +136,8 @@ void Shell::build(const Options& options) {
   // The session ending (the session manager's last word before it logs out) is the system's quit.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, [this] { quit(QuitCoordinator::Origin::system); });
 
+  buildMenu();
+  buildTerms();
   model.appDidLaunch(options.launchKind != LaunchKind::person);
 
   publishDisplay();
@@ -123,7 +169,79 @@ void Shell::build(const Options& options) {
 
   // Without a tray the program would be invisible: its window opens at every start.
   if (!tray) openPanel({});
+  showTermsAtLaunch();
   if (options.recordAtLaunch) model.startRecording();
+}
+
+void Shell::buildMenu() {
+  menu_ = MainMenu::make(
+      {.of = [this](std::string_view key) { return QString::fromStdString(words(key)); },
+       .withAppName =
+           [this](std::string_view key) {
+             return QString::fromStdString(strings_->fill(
+                 key, std::vector{L10n::Argument::text("app", QApplication::applicationDisplayName().toStdString())}));
+           }},
+      {// The settings, library, About and acknowledgements windows are not built yet: their
+       // commands close the panel, as they will before those windows come forward.
+       .openSettings = [this] { closePanel(); },
+       .openLibrary = [this] { closePanel(); },
+       .openAbout = [this] { closePanel(); },
+       .openAcknowledgements = [] {},
+       .checkForUpdates = [] {},
+       .hide =
+           [this] {
+             closePanel();
+             for (auto* window : QApplication::topLevelWidgets())
+               if (window->isVisible() && window->isWindow()) window->hide();
+           },
+       .quit = [this] { quit(QuitCoordinator::Origin::person); },
+       // No update driver runs yet.
+       .canCheckForUpdates = [] { return false; }});
+  MainMenu::attach(*menu_, *panel_);
+}
+
+void Shell::buildTerms() {
+  firstRun_ = std::make_unique<FirstRunWindow>(
+      model_,
+      FirstRunWindow::Words{
+          .of = [this](std::string_view key) { return QString::fromStdString(words(key)); },
+          .changedSince =
+              [this](ConsentModel::Date date) {
+                return QString::fromStdString(strings_->fill(
+                    L10n::termsChangedFormat,
+                    {L10n::Argument::text("date", strings_->longDate(date, L10n::Strings::Zone::local))}));
+              }},
+      LegalDocuments::site(std::nullopt),
+      [](const std::string& address) { QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); });
+  MainMenu::attach(*menu_, *firstRun_);
+  firstRun_->closed = [weak = std::weak_ptr(model_)] {
+    if (auto model = weak.lock()) model->setTermsWindowOpen(false);
+  };
+  model_->showTerms = [this](bool nearPanel) {
+    model_->setTermsWindowOpen(true);
+    const bool besidePanel = nearPanel && panel_->isShown() && panel_->kind() == PanelHost::Kind::popup;
+    firstRun_->showNear(besidePanel ? std::optional(panel_->frameGeometry()) : std::nullopt);
+  };
+}
+
+// The first launch is noted; a launch without accepted terms asks for them, not near the panel.
+void Shell::showTermsAtLaunch() {
+  Settings settings = model_->environment().settings;
+  if (!settings.firstLaunchDone()) settings.setFirstLaunchDone(true);
+  if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
+}
+
+// The library, settings and My Reports windows are not built yet: a click that would open one
+// closes the panel, as it will before that window comes forward; the panel opens as asked.
+void Shell::notificationClicked(const AppNotification::Click::Action& action) {
+  if (std::holds_alternative<AppNotification::Click::OpenPanel>(action)) {
+    if (panel_->isShown()) return;
+    if (statusItem_) model_->panelWillOpen();
+    openPanel(statusItem_ ? statusItem_->geometry() : QRect());
+    return;
+  }
+  if (std::holds_alternative<AppNotification::Click::OpenMyReports>(action)) return;
+  closePanel();
 }
 
 void Shell::openPanel(QRect item) {

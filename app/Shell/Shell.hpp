@@ -9,14 +9,20 @@
 
 #include "core/App/LaunchKind.hpp"
 #include "core/App/QuitCoordinator.hpp"
+#include "core/Transcription/AppNotification.hpp"
 
 namespace base {
 class MainQueue;
 }  // namespace base
 
+class QMenuBar;
+
 namespace tallowmere {
 class AppModel;
 class StatusItemDisplay;
+namespace L10n {
+class Strings;
+}  // namespace L10n
 namespace platform {
 class ShutdownWatch;
 class SystemEvents;
@@ -26,6 +32,7 @@ class TerminationSignals;
 
 namespace tallowmere::app {
 
+class FirstRunWindow;
 class PanelHost;
 class RecordingPumpTimer;
 class StatusItem;
@@ -54,19 +61,26 @@ class Shell {
   void quit(QuitCoordinator::Origin origin);
 
  private:
-  explicit Shell(base::MainQueue& mainQueue);
+  Shell(base::MainQueue& mainQueue, std::filesystem::path executable);
   void build(const Options& options);
+  void buildMenu();
+  void buildTerms();
+  void showTermsAtLaunch();
   std::string words(std::string_view key) const;
+  void notificationClicked(const AppNotification::Click::Action& action);
   void openPanel(QRect item);
   void closePanel();
   void publishDisplay();
   void terminate();
 
   base::MainQueue& mainQueue_;
+  std::unique_ptr<L10n::Strings> strings_;
   std::shared_ptr<StatusItemDisplay> display_;
   std::shared_ptr<AppModel> model_;
   std::unique_ptr<PanelHost> panel_;
   std::unique_ptr<StatusItem> statusItem_;
+  std::unique_ptr<QMenuBar> menu_;
+  std::unique_ptr<FirstRunWindow> firstRun_;
   std::unique_ptr<RecordingPumpTimer> pump_;
   std::unique_ptr<QuitCoordinator> quit_;
   std::unique_ptr<platform::TerminationSignals> signals_;

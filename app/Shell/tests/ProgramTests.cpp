@@ -70,6 +70,14 @@ int mappedProgramWindows(const std::string& display) {
   return count;
 }
 
+// The person accepted the terms on an earlier run, so that no terms window opens.
+void termsAcceptedBefore(const Sandbox& sandbox) {
+  fs::create_directories(sandbox.dataFolder());
+  marlowgate::ConsentLedger ledger(sandbox.dataFolder(), base::UUID::random());
+  ASSERT_TRUE(ledger.record(
+      marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0), marlowgate::Surface::mac}));
+}
+
 // The kept log is the first file the program writes into its data folder: it is up once it is there.
 bool isUp(const Sandbox& sandbox) { return fs::exists(sandbox.dataFolder() / "kept-log.jsonl"); }
 
@@ -124,6 +132,7 @@ class ProgramOnADesktop : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(display_.ready());
     ASSERT_TRUE(bus_.ready());
+    termsAcceptedBefore(sandbox_);
   }
   std::vector<std::string> environment() const {
     return {sessionBus(), "DISPLAY=" + display_.name(), "QT_QPA_PLATFORM=xcb"};
@@ -153,6 +162,16 @@ TEST_F(ProgramOnADesktop, WithATrayHostItShowsItsItemAndNoWindowUntilASecondLaun
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
 }
 
+TEST_F(ProgramOnADesktop, WithoutAcceptedTermsTheTermsWindowOpensBesideTheWindowOfItsOwn) {
+  fs::remove(sandbox_.dataFolder() / "terms-ledger.jsonl");
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 2 || !program.isRunning(); }, patience));
+  EXPECT_TRUE(program.isRunning()) << program.output();
+  EXPECT_EQ(mappedProgramWindows(display_.name()), 2);
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
 TEST_F(ProgramOnADesktop, WithoutATrayHostItOpensAWindowOfItsOwnEvenAtLogin) {
   RunningProgram program(sandbox_, {"--login"}, environment(), "first");
   EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience));
@@ -166,13 +185,7 @@ TEST(Program, ASigtermDuringARecordingEndsOnlyAfterTheRecordingIsFinishedAndWrit
   PulseServer sound;
   ASSERT_TRUE(sound.ready());
   Sandbox sandbox;
-  {
-    // The person accepted the terms on an earlier run.
-    fs::create_directories(sandbox.dataFolder());
-    marlowgate::ConsentLedger ledger(sandbox.dataFolder(), base::UUID::random());
-    ASSERT_TRUE(ledger.record(marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0),
-                                                      marlowgate::Surface::mac}));
-  }
+  termsAcceptedBefore(sandbox);
   RunningProgram program(sandbox, {"--login", "--record-at-launch"}, {"PULSE_SERVER=" + sound.address()}, "first");
   const auto recordings = sandbox.dataFolder() / "Recordings";
   std::optional<fs::path> folder;
