@@ -25,6 +25,7 @@
 #include "core/Localization/UILanguages.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
 #include "platform/App/LiveEnvironment.hpp"
+#include "platform/Appearance/DesktopLook.hpp"
 #include "platform/App/ShutdownWatch.hpp"
 #include "platform/App/TerminationSignals.hpp"
 #include "platform/Capture/SystemEvents.hpp"
@@ -116,7 +117,7 @@ void Shell::build(const Options& options) {
                     .panelIsShown = [this] { return panel_->isShown(); },
                     .openPanel = [this](QRect item) { openPanel(item); },
                     .closePanel = [this] { closePanel(); },
-                    .reducedMotion = [] { return false; },
+                    .reducedMotion = [] { return platform::currentDesktopLook().reduceMotion; },
                     .now = nullptr,
                 });
     panel_->didClose = [this] { statusItem_->panelClosed(); };
