@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include "base/UUID.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Settings/TranscriptionEngine.hpp"
+#include "core/Transcription/OpenAIModels.hpp"
+
+namespace tallowmere {
+
+class ResultStore;
+
+// What an engine is given for one recording. The queue fills every field; the engine only reads.
+struct TranscriptionJob {
+  base::UUID recordingID;
+  std::filesystem::path folder;
+  RecordingDetails details;  // as the latest folder scan read them
+  OpenAIModels models;       // the environment's document with the remote configuration's model applied
+};
+
+// How far the running job is.
+struct TranscriptionProgress {
+  // `done` of `total` parts are finished; `within` is the work inside the parts now in flight,
+  // counted in parts (one fraction from 0 to 1 per part in flight).
+  struct Parts {
+    int done = 0;
+    int total = 0;
+    double within = 0;
+    bool operator==(const Parts&) const = default;
+  };
+  // From 0 to 1, for an engine that does not work in parts.
+  struct Fraction {
+    double value = 0;
+    bool operator==(const Fraction&) const = default;
+  };
+  std::variant<Parts, Fraction> value = Parts{};
+  bool operator==(const TranscriptionProgress&) const = default;
+};
+
+// Why a job did not finish; thrown by `Transcriber::transcribe`.
+struct TranscriptionFailure {
+  // Set when the failure is a state of the route rather than of this recording: the result is
+  // left in progress and the queue deals with the route instead of failing the recording.
+  enum class Hold { allowanceUsed, signedOut, notOffered };
+
+  ErrorCode code = ErrorCode::engineFailed;
+  bool keyWasRejected = false;  // the service refused the person's own key
+  int attempts = 0;             // requests the failing part took; 0 when no request failed
+  std::optional<Hold> hold;
+
+  bool operator==(const TranscriptionFailure&) const = default;
+};
+
+// One transcription engine. `transcribe` works on the recording's result only through the given
+// store, returns normally when the result is complete and otherwise throws a `TranscriptionFailure`
+// (without hold the result is left failed; with a hold it is left in progress). Called again for
+// a result still in progress, it continues from what the result holds. `progress` may be called
+// from any thread, any number of times.
+class Transcriber {
+ public:
+  using Progress = std::function<void(const TranscriptionProgress&)>;
+
+  virtual ~Transcriber() = default;
+  virtual TranscriptionEngine engine() const = 0;
+  virtual void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress) = 0;
+};
+
+}  // namespace tallowmere
