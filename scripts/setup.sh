@@ -37,6 +37,8 @@ packages=(
   libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-randr0-dev linux-libc-dev
   # platform capture: screen pictures through PipeWire where there is no X11 display
   libpipewire-0.3-dev
+  # platform text recognition of attendee names in screenshots: Tesseract 5 with its English data
+  libtesseract-dev tesseract-ocr-eng libleptonica-dev
   # platform capture tests: a private sound server, a virtual X display, a private D-Bus, a private PipeWire
   pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
 )

@@ -14,6 +14,9 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Logging/ErrorCode.hpp"
+#include "core/Meeting/MainTimers.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingWindow.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
 #include "core/Store/EventSink.hpp"
 #include "core/Recordings/OwnWrites.hpp"
@@ -107,9 +110,16 @@ void AppModel::build() {
       [env] { env.record(UsageEvent::usageReportingTurnedOff()); },
       [env](std::int64_t terms, std::int64_t policy) { env.record(UsageEvent::termsAccepted(terms, policy)); }});
   state_.microphonePermission = env.capture->microphonePermission();
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  meetingWindow_ = std::make_unique<MeetingWindow>(env, mainQueue_);
+  meetingWindow_->setMeetingRuns([weak] {
+    auto model = weak.lock();
+    return model && model->meeting_ != nullptr;
+  });
+  meetingTimers_ = std::make_shared<QueueMainTimers>(mainQueue_);
+  meetingImages_ = std::make_shared<base::SerialQueue>("app.tallowmere.meeting-images");
 
   openRecordStore();
-  std::weak_ptr<AppModel> weak = weak_from_this();
   setup_->userNameChanged = [weak](const std::string& name) {
     if (auto model = weak.lock()) model->userNameChanged(name);
   };

@@ -37,6 +37,10 @@ class MainQueue;
 
 namespace tallowmere {
 
+class MainTimers;
+class MeetingModel;
+class MeetingWindow;
+
 class ConsentModel;
 class EventsSenderLink;
 class MarkdownCopierLink;
@@ -107,6 +111,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Absent when the store file was written by a newer version or could not be opened.
   const std::shared_ptr<RecordStore>& recordStore() const { return recordStore_; }
   const std::shared_ptr<RecordingSession>& session() const { return session_; }
+  // The model of the meeting window while a recording runs; none otherwise.
+  const std::shared_ptr<MeetingModel>& meeting() const { return meeting_; }
+  // The meeting window's shown state, for the whole run of the program.
+  MeetingWindow& meetingWindow() { return *meetingWindow_; }
   const FolderWatch* folderWatch() const { return folderWatch_.get(); }
 
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
@@ -255,6 +263,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   RecordingSession::Dependencies sessionDependencies() const;
   double maximumLengthSeconds() const;
   void ended(const std::shared_ptr<RecordingSession>& session);
+  void makeMeeting(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
   void recordLimitReached(std::string_view outcome, double elapsed) const;
   void showLevels(const std::map<AppModelState::Source, double>& levels);
@@ -301,6 +310,11 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
 
   std::shared_ptr<RecordingSession> session_;
+  std::shared_ptr<MeetingModel> meeting_;
+  std::unique_ptr<MeetingWindow> meetingWindow_;
+  std::shared_ptr<MainTimers> meetingTimers_;
+  // Screen captures and text recognition of the meeting window, off the main thread.
+  std::shared_ptr<base::SerialQueue> meetingImages_;
   // The session whose start is under way, until its outcome is back on the main thread.
   std::shared_ptr<RecordingSession> starting_;
   // Raised by every deletion of everything: a start asked before it does not go on after it.

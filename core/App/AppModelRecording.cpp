@@ -12,6 +12,9 @@
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingWindow.hpp"
+#include "core/Meeting/SessionRecording.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/Trash.hpp"
 #include "core/Transcription/AppNotification.hpp"
@@ -172,8 +175,28 @@ void AppModel::started(const std::shared_ptr<RecordingSession>& session,
   session->setMaximum(maximumLengthSeconds());
   session_ = session;
   updateBusyFolders();
+  makeMeeting(session);
   refresh(true);
   set(state_.startInProgress, false);
+  if (environment_.settings.meetingWindowShown()) meetingWindow_->show(MeetingWindowShowing::byItself);
+}
+
+void AppModel::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
+  MeetingModel::Runtime runtime{&mainQueue_, meetingTimers_,
+                                [queue = meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
+  SetupModel* setup = setup_.get();
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  meeting_ = MeetingModel::make(std::make_shared<SessionRecording>(session), environment_, scannedNames_,
+                                peopleSuggestionNames(), [weak, setup] {
+                                  // The setup model lives as long as this model.
+                                  auto model = weak.lock();
+                                  return model ? setup->engine() : TranscriptionEngine::openAI;
+                                },
+                                runtime);
+  meeting_->setScreenshotWasKept([weak] {
+    if (auto model = weak.lock()) model->set(model->state_.screenshotsTaken, model->state_.screenshotsTaken + 1);
+  });
+  changed();
 }
 
 RecordingSession::Dependencies AppModel::sessionDependencies() const {
@@ -213,6 +236,7 @@ double AppModel::maximumLengthSeconds() const {
 
 void AppModel::finishRecording() {
   if (!session_) return;
+  if (meeting_) meeting_->keepRenameBeforeLeaving();
   auto session = session_;
   (void)session->finish(RecordingDetails::EndReason::finished);
   ended(session);
@@ -239,6 +263,7 @@ void AppModel::finishRecordingAtMaximum() {
   if (!session_ || !limitPrompt_) return;
   auto session = session_;
   recordLimitReached("finished", session->elapsed());
+  if (meeting_) meeting_->keepRenameBeforeLeaving();
   (void)session->finish(RecordingDetails::EndReason::maximum);
   ended(session);
 }
@@ -277,6 +302,13 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
     set(state_.stoppedAtMaximumHours, hours);
     recordLimitReached("timed_out", snapshot.elapsed);
     environment_.notifier->show(AppNotification{AppNotification::RecordingStopped{hours, session->id()}});
+  }
+
+  if (meeting_) meeting_->recordingEnded();
+  meetingWindow_->recordingEnded();
+  if (meeting_) {
+    meeting_.reset();
+    changed();
   }
 
   set(limitPrompt_, std::nullopt);
@@ -318,6 +350,7 @@ void AppModel::refresh(bool metersAreVisible) {
   if (snapshot.ending) return ended(session);
 
   setRecording(activityOf(snapshot));
+  if (meeting_) meeting_->setPaused(snapshot.activity == RecordingSession::Snapshot::Activity::paused);
   set(state_.sleptSeconds, snapshot.sleptSeconds);
   set(limitPrompt_, snapshot.limit);
   set(state_.stoppedSources, snapshot.stoppedSources);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/Library/ImageHeader.hpp"
+#include "core/Transcription/PlainFileName.hpp"
+
 namespace tallowmere::RecordImages {
 
 std::vector<RecordingDetails::Image> ordered(std::vector<RecordingDetails::Image> images) {
@@ -12,6 +15,45 @@ std::vector<RecordingDetails::Image> ordered(std::vector<RecordingDetails::Image
   };
   std::stable_sort(images.begin(), images.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
   return images;
+}
+
+}  // namespace tallowmere::RecordImages
+
+namespace tallowmere::RecordImages {
+
+std::expected<RecordingDetails::Image, Failure> add(base::ByteView bytes, const Addition& addition,
+                                                    const base::files::Path& recordFolder, const base::UUID& id) {
+  const auto facts = ImageHeader::read(bytes);
+  if (!facts) return std::unexpected(Unreadable{});
+  const std::string fileName = id.text() + "." + std::string(ImageHeader::extension(facts->format));
+  const base::files::Path folder = recordFolder / "images";
+  if (auto made = base::files::makeFolders(folder); !made) return std::unexpected(FileFailed{made.error().code});
+  if (auto written = base::files::writeAtomically(folder / fileName, bytes); !written)
+    return std::unexpected(FileFailed{written.error().code});
+  RecordingDetails::Image image;
+  image.id = id;
+  image.kind = addition.kind;
+  image.fileName = fileName;
+  if (addition.time) image.time = Seconds(*addition.time);
+  image.createdAt = addition.createdAt;
+  image.bytes = std::int64_t(bytes.size());
+  image.pixelWidth = facts->pixelWidth;
+  image.pixelHeight = facts->pixelHeight;
+  image.namesRead = addition.namesRead;
+  image.namesAdded = addition.namesAdded;
+  return image;
+}
+
+std::optional<base::files::Path> fileOf(const RecordingDetails::Image& image, const base::files::Path& recordFolder) {
+  if (!isPlainFileName(image.fileName)) return std::nullopt;
+  return recordFolder / "images" / image.fileName;
+}
+
+std::expected<void, FileFailed> remove(const RecordingDetails::Image& image, const base::files::Path& recordFolder) {
+  const auto file = fileOf(image, recordFolder);
+  if (!file) return {};  // nothing of ours to delete
+  if (auto removed = base::files::removeItem(*file); !removed) return std::unexpected(FileFailed{removed.error().code});
+  return {};
 }
 
 }  // namespace tallowmere::RecordImages

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <expected>
+#include <optional>
+#include <variant>
 #include <vector>
 
+#include "base/Bytes.hpp"
+#include "base/Files.hpp"
+#include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 
 namespace tallowmere::RecordImages {
@@ -9,5 +15,35 @@ namespace tallowmere::RecordImages {
 // The order in which a record's images are shown: those with a time first, by time, then by the
 // moment they were made; then those without a time, by the moment they were made.
 std::vector<RecordingDetails::Image> ordered(std::vector<RecordingDetails::Image> images);
+
+struct Unreadable {
+  bool operator==(const Unreadable&) const = default;
+};
+struct FileFailed {
+  int code = 0;  // the system's error number
+  bool operator==(const FileFailed&) const = default;
+};
+using Failure = std::variant<Unreadable, FileFailed>;
+
+struct Addition {
+  RecordingDetails::Image::Kind kind = RecordingDetails::Image::Kind::screenshot;
+  std::optional<double> time;  // seconds on the recording's timeline
+  Timestamp createdAt;
+  std::optional<std::int64_t> namesRead;
+  std::optional<std::int64_t> namesAdded;
+};
+
+// Keeps image bytes unchanged in the record folder's "images" folder, named by the image id and
+// the extension of its format, written atomically. Bytes of no known image format, or whose
+// header gives no size, are `Unreadable`.
+std::expected<RecordingDetails::Image, Failure> add(base::ByteView bytes, const Addition& addition,
+                                                    const base::files::Path& recordFolder, const base::UUID& id);
+
+// Where an image's file lies: "images" in the record folder and the image's file name, or
+// nothing when the file name read from the details is not one plain file name.
+std::optional<base::files::Path> fileOf(const RecordingDetails::Image& image, const base::files::Path& recordFolder);
+
+// Deletes the image's file; a missing file is no failure.
+std::expected<void, FileFailed> remove(const RecordingDetails::Image& image, const base::files::Path& recordFolder);
 
 }  // namespace tallowmere::RecordImages

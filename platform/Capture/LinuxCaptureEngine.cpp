@@ -8,6 +8,7 @@
 #include "platform/Capture/AudioDevices.hpp"
 #include "platform/Capture/Logind.hpp"
 #include "platform/Capture/PngImage.hpp"
+#include "platform/Capture/PortalScreenshot.hpp"
 #include "platform/Capture/PulseAudioSource.hpp"
 #include "platform/Capture/PulseSoundServer.hpp"
 #include "platform/Capture/ScreenCastPortal.hpp"
@@ -81,14 +82,27 @@ std::shared_ptr<ScreenSource> LinuxCaptureEngine::makeScreenSource() {
   return std::make_shared<PortalScreenSource>(shareToken_);
 }
 
-// X11 cannot leave single windows out of a picture of the screen: excluded windows show.
+namespace {
+// How long other programs get to repaint what lay below our hidden windows.
+constexpr std::chrono::milliseconds repaintWait{150};
+}  // namespace
+
+// X11 cannot leave single windows out of a picture: the listed windows (the program's own) are
+// taken off the screen for the grab and put back after it. Other programs then repaint what lay
+// below them, which takes them a moment.
 std::expected<base::Bytes, ScreenshotFailure> LinuxCaptureEngine::takeScreenshot(const ScreenshotRequest& request) {
-  if (!hasX11Display()) return std::unexpected(ScreenshotFailure::unavailable);
+  if (!hasX11Display()) return PortalScreenshot::take();
   auto display = X11Display::open();
   if (!display) return std::unexpected(ScreenshotFailure::unavailable);
   const auto monitor = chooseMonitor((*display)->monitors(), request.displayID ? request.displayID : wantedDisplay());
   if (!monitor) return std::unexpected(ScreenshotFailure::unavailable);
+  std::vector<std::uint32_t> own;
+  for (std::int64_t window : request.excludedWindowNumbers)
+    if (window > 0 && window <= std::int64_t(UINT32_MAX)) own.push_back(std::uint32_t(window));
+  const auto hidden = (*display)->hideWindows(own);
+  if (!hidden.empty()) std::this_thread::sleep_for(repaintWait);
   auto picture = (*display)->grab(*monitor, false);
+  (*display)->showWindows(hidden);
   if (!picture) return std::unexpected(ScreenshotFailure::failed);
   auto png = encodePNG(*picture);
   if (!png) return std::unexpected(ScreenshotFailure::failed);

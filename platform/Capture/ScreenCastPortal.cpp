@@ -1,13 +1,17 @@
 #include "platform/Capture/ScreenCastPortal.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
 
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <random>
+
+#include "base/Files.hpp"
+#include "platform/Capture/MonotonicSeconds.hpp"
+#include "platform/Capture/PortalScreenshot.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -26,6 +30,7 @@ struct Response {
   std::uint32_t code = 2;
   std::string sessionHandle;
   std::string restoreToken;
+  std::string uri;  // of a screenshot
   std::optional<std::uint32_t> node;
   int width = 0, height = 0;
 };
@@ -66,11 +71,13 @@ int responded(sd_bus_message* message, void* data, sd_bus_error*) {
     const char* key = nullptr;
     sd_bus_message_read(message, "s", &key);
     const std::string name = key ? key : "";
-    if ((name == "session_handle" || name == "restore_token") &&
+    if ((name == "session_handle" || name == "restore_token" || name == "uri") &&
         sd_bus_message_enter_container(message, 'v', "s") > 0) {
       const char* text = nullptr;
       sd_bus_message_read(message, "s", &text);
-      if (text) (name == "session_handle" ? response->sessionHandle : response->restoreToken) = text;
+      if (text)
+        (name == "session_handle" ? response->sessionHandle : name == "uri" ? response->uri : response->restoreToken) =
+            text;
       sd_bus_message_exit_container(message);
     } else if (name == "streams" && sd_bus_message_enter_container(message, 'v', "a(ua{sv})") > 0) {
       readStreams(message, *response);
@@ -99,7 +106,8 @@ class Handshake {
 
   // Calls one portal method whose answer comes as a Response on the request path.
   template <typename Append>
-  std::expected<Response, ScreenCastPortal::Failure> request(const char* method, Append append, double waitSeconds) {
+  std::expected<Response, ScreenCastPortal::Failure> request(const char* method, Append append, double waitSeconds,
+                                                             const char* interface = screenCast) {
     const std::string handleToken = token();
     const std::string path = "/org/freedesktop/portal/desktop/request/" + sender_ + "/" + handleToken;
     Response response;
@@ -110,7 +118,7 @@ class Handshake {
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message_new_method_call(bus_, &call, portal, portalPath, screenCast, method);
+    sd_bus_message_new_method_call(bus_, &call, portal, portalPath, interface, method);
     append(call, handleToken);
     const int sent = sd_bus_call(bus_, call, 5'000'000, &error, &reply);
     const bool missing = sent < 0 && (sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
@@ -217,6 +225,61 @@ std::expected<ScreenCastPortal::Grant, ScreenCastPortal::Failure> ScreenCastPort
   if (pipeWire < 0) return std::unexpected(Failure::failed);
   return Grant{pipeWire,    *started->node,        started->width, started->height,
                sessionPath, started->restoreToken, connection};
+}
+
+// The screenshot goes through the same request handshake as a share.
+std::expected<base::Bytes, ScreenshotFailure> PortalScreenshot::take() {
+  sd_bus* opened = nullptr;
+  if (sd_bus_open_user(&opened) < 0) return std::unexpected(ScreenshotFailure::unavailable);
+  std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> bus(opened, &sd_bus_flush_close_unref);
+  Handshake handshake(bus.get());
+  auto answer = handshake.request(
+      "Screenshot",
+      [](sd_bus_message* call, const std::string& handleToken) {
+        sd_bus_message_append(call, "s", "");
+        sd_bus_message_append(call, "a{sv}", 2, "handle_token", "s", handleToken.c_str(), "interactive", "b", 0);
+      },
+      answerSeconds, "org.freedesktop.portal.Screenshot");
+  if (!answer) {
+    switch (answer.error()) {
+      case ScreenCastPortal::Failure::noPortal: return std::unexpected(ScreenshotFailure::unavailable);
+      case ScreenCastPortal::Failure::refused: return std::unexpected(ScreenshotFailure::notPermitted);
+      default: return std::unexpected(ScreenshotFailure::failed);
+    }
+  }
+  const auto path = filePath(answer->uri);
+  if (!path) return std::unexpected(ScreenshotFailure::failed);
+  auto bytes = base::files::readFile(*path);
+  if (!bytes) return std::unexpected(ScreenshotFailure::failed);
+  return std::move(*bytes);
+}
+
+std::optional<std::string> PortalScreenshot::filePath(std::string_view uri) {
+  constexpr std::string_view scheme = "file://";
+  if (!uri.starts_with(scheme)) return std::nullopt;
+  uri.remove_prefix(scheme.size());
+  if (!uri.starts_with('/')) return std::nullopt;  // a file on another host
+  std::string path;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] != '%') {
+      path.push_back(uri[i]);
+      continue;
+    }
+    if (i + 2 >= uri.size()) return std::nullopt;
+    const auto digit = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    const int high = digit(uri[i + 1]), low = digit(uri[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    const char decoded = char(high * 16 + low);
+    if (decoded == '\0') return std::nullopt;
+    path.push_back(decoded);
+    i += 2;
+  }
+  return path;
 }
 
 }  // namespace tallowmere::platform

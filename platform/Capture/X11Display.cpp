@@ -123,6 +123,38 @@ X11Display::~X11Display() = default;
 
 bool X11Display::broken() const { return xcb_connection_has_error(parts_->connection) != 0; }
 
+namespace {
+
+bool isViewable(xcb_connection_t* connection, std::uint32_t window) {
+  auto* reply = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  if (!reply) return false;  // no such window
+  const bool viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  return viewable;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> X11Display::hideWindows(const std::vector<std::uint32_t>& windows) {
+  auto* connection = parts_->connection;
+  std::vector<std::uint32_t> hidden;
+  for (std::uint32_t window : windows) {
+    if (!isViewable(connection, window)) continue;
+    xcb_unmap_window(connection, window);
+    hidden.push_back(window);
+  }
+  if (hidden.empty()) return hidden;
+  // A reply after the unmaps means the server has carried them out; what lay below is exposed.
+  for (std::uint32_t window : hidden) (void)isViewable(connection, window);
+  return hidden;
+}
+
+void X11Display::showWindows(const std::vector<std::uint32_t>& windows) {
+  auto* connection = parts_->connection;
+  for (std::uint32_t window : windows) xcb_map_window(connection, window);
+  xcb_flush(connection);
+}
+
 std::vector<X11Monitor> X11Display::monitors() {
   std::vector<X11Monitor> monitors;
   auto* connection = parts_->connection;

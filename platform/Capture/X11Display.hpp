@@ -46,6 +46,12 @@ class X11Display {
   // The connection broke (the server went away).
   bool broken() const;
 
+  // Takes the listed windows that are on screen off it, and answers those it took, once the
+  // server has taken them away; `showWindows` puts them back. Windows of other programs are
+  // never touched: the caller lists only its own.
+  std::vector<std::uint32_t> hideWindows(const std::vector<std::uint32_t>& windows);
+  void showWindows(const std::vector<std::uint32_t>& windows);
+
   struct Parts;
 
  private:

@@ -66,6 +66,8 @@ class FakeEngine final : public CaptureEngine {
   std::function<void(RecordingSource)> onMakeSource;
   // Called while the person is asked about the microphone, before the answer is given.
   std::function<void()> whileAsking;
+  // What a screenshot gives; without it there is no screen to take.
+  std::function<std::expected<base::Bytes, ScreenshotFailure>(const ScreenshotRequest&)> screenshot;
 
   MicrophonePermission microphonePermission() const override { return permission; }
   bool requestMicrophonePermission() override {
@@ -86,6 +88,10 @@ class FakeEngine final : public CaptureEngine {
   bool requestCameraPermission() override { return false; }
   std::vector<CameraDevice> cameras() const override { return {}; }
   std::shared_ptr<CameraSource> makeCameraSource() override { return nullptr; }
+  std::expected<base::Bytes, ScreenshotFailure> takeScreenshot(const ScreenshotRequest& request) override {
+    if (!screenshot) return std::unexpected(ScreenshotFailure::unavailable);
+    return screenshot(request);
+  }
 };
 
 // Grants every folder and counts the accesses still held.

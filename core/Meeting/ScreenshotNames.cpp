@@ -1,0 +1,123 @@
+#include "core/Meeting/ScreenshotNames.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "core/Meeting/Attendees.hpp"
+
+namespace tallowmere::ScreenshotNames {
+namespace {
+
+icu::UnicodeString utf16(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+std::string lowered(std::string_view text) { return utf8(utf16(text).toLower(icu::Locale::getRoot())); }
+
+// Whitespace-separated words joined by single spaces, lower-cased.
+std::string remark(const icu::UnicodeString& piece) { return lowered(Attendees::clean(utf8(piece))); }
+
+void addRemarks(const icu::UnicodeString& inner, std::vector<std::string>& bracketed) {
+  int32_t start = 0;
+  while (start <= inner.length()) {
+    int32_t comma = inner.indexOf(u',', start);
+    if (comma < 0) comma = inner.length();
+    std::string piece = remark(inner.tempSubStringBetween(start, comma));
+    if (!piece.empty()) bracketed.push_back(std::move(piece));
+    start = comma + 1;
+  }
+}
+
+int characterCount(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  const icu::UnicodeString wide = utf16(text);
+  if (U_FAILURE(status) || !characters) return wide.countChar32();
+  characters->setText(wide);
+  int count = 0;
+  while (characters->next() != icu::BreakIterator::DONE) ++count;
+  return count;
+}
+
+bool hasLetter(const std::string& text) {
+  const icu::UnicodeString wide = utf16(text);
+  for (int32_t i = 0; i < wide.length(); i = wide.moveIndex32(i, 1))
+    if (u_isalpha(wide.char32At(i))) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::set<std::string>& knownWords() {
+  static const std::set<std::string> words = {
+      "participants", "participant",    "invite",        "mute all",      "unmute all",   "more",
+      "ask to unmute", "ask all to unmute", "search",     "find a participant", "waiting room", "in the meeting",
+      "host",         "co-host",        "cohost",        "guest",         "me",           "attendees",
+      "panelists",    "panelist",       "raise hand",    "lower hand",    "unmute",       "mute",
+      "chat",         "share screen",   "record",        "reactions",     "apps",         "leave",
+      "end"};
+  return words;
+}
+
+Split split(std::string_view line) {
+  const icu::UnicodeString text = utf16(line);
+  icu::UnicodeString stem;
+  icu::UnicodeString inner;
+  Split result;
+  int depth = 0;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')' && depth == 0) {
+      stem.append(c);
+    } else if (c == u')' && depth == 1) {
+      addRemarks(inner, result.bracketed);
+      inner.remove();
+      depth = 0;
+    } else if (c == u')') {
+      --depth;
+    } else if (depth > 0) {
+      inner.append(c);
+    } else {
+      stem.append(c);
+    }
+  }
+  // The text of a group that is never closed belongs nowhere.
+  result.stem = Attendees::clean(utf8(stem));
+  return result;
+}
+
+Reading names(const std::vector<std::string>& lines) {
+  Reading reading;
+  for (const std::string& line : lines) {
+    const std::string cleaned = Attendees::clean(line);
+    if (cleaned.empty()) continue;
+    Split parts = split(cleaned);
+    bool isUser = false;
+    for (const std::string& part : parts.bracketed) isUser = isUser || part == "me";
+    if (isUser) {
+      reading.sawUser = true;
+      continue;
+    }
+    if (parts.stem.empty() || characterCount(parts.stem) > longestName) continue;
+    if (knownWords().contains(lowered(parts.stem))) continue;
+    if (!hasLetter(parts.stem)) continue;
+    if (Attendees::isDuplicate(parts.stem, reading.names)) continue;
+    reading.names.push_back(std::move(parts.stem));
+  }
+  return reading;
+}
+
+}  // namespace tallowmere::ScreenshotNames

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/Meeting/MarkSampling.hpp"
+
+namespace tallowmere {
+namespace {
+
+TEST(MarkSampling, MarksCountOnlyAMinuteAfterTheLastCountedMarkUpToThree) {
+  struct Case {
+    const char* name;
+    std::vector<double> times;
+    int level;
+  };
+  const std::vector<Case> cases = {
+      {"no marks", {}, 0},
+      {"marks within a minute of the first", {0, 30, 59.9}, 1},
+      {"exactly a minute apart counts", {0, 60}, 2},
+      {"a skipped mark does not move the anchor", {0, 50, 100}, 2},
+      {"times are sorted first", {130, 0, 65}, 3},
+      {"never above three", {0, 60, 120, 180, 240}, 3},
+      {"a mark just short of a minute after the anchor", {10, 69.99, 70}, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkSampling::level(c.times), c.level) << c.name;
+}
+
+TEST(MarkSampling, OutcomeTellsARaisedLevelASpacedOutClickAndAFullySampledAttendee) {
+  struct Case {
+    int before;
+    int after;
+    MarkSampling::Outcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, MarkSampling::LevelReached{1}},
+      {1, 2, MarkSampling::LevelReached{2}},
+      {1, 1, MarkSampling::WithinSpacing{}},
+      {2, 2, MarkSampling::WithinSpacing{}},
+      {3, 3, MarkSampling::AlreadySampled{}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MarkSampling::outcome(c.before, c.after), c.outcome) << c.before << " -> " << c.after;
+}
+
+}  // namespace
+}  // namespace tallowmere

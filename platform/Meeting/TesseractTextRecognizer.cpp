@@ -1,0 +1,69 @@
+#include "platform/Meeting/TesseractTextRecognizer.hpp"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/Library/ImageHeader.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+struct PixFree {
+  void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using PixHolder = std::unique_ptr<Pix, PixFree>;
+
+struct Line {
+  int middle;  // from the top of the picture
+  std::string text;
+};
+
+std::string withoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecognizer::lines(base::ByteView image) {
+  // The bytes come from outside: their size is read from the header before anything decodes them.
+  const auto facts = ImageHeader::read(image);
+  if (!facts) return std::unexpected(RecognitionFailure{"not_an_image"});
+  if (facts->pixelWidth * facts->pixelHeight > largestPixelCount) return std::unexpected(RecognitionFailure{"too_large"});
+  setMsgSeverity(L_SEVERITY_NONE);  // a picture that does not decode is reported here, not on standard error
+  PixHolder pix(pixReadMem(image.data(), image.size()));
+  if (!pix) return std::unexpected(RecognitionFailure{"not_an_image"});
+
+  // Dictionaries are chosen when the engine starts, so they are switched off there.
+  std::vector<std::string> names = {"load_system_dawg", "load_freq_dawg", "debug_file"};
+  std::vector<std::string> values = {"0", "0", "/dev/null"};
+  tesseract::TessBaseAPI engine;
+  if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
+    return std::unexpected(RecognitionFailure{"unavailable"});
+  engine.SetPageSegMode(tesseract::PSM_AUTO);
+  engine.SetImage(pix.get());
+  if (engine.Recognize(nullptr) != 0) return std::unexpected(RecognitionFailure{"recognition_failed"});
+
+  std::vector<Line> found;
+  std::unique_ptr<tesseract::ResultIterator> line(engine.GetIterator());
+  if (line) {
+    do {
+      std::unique_ptr<char[]> text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
+      int left = 0, top = 0, right = 0, bottom = 0;
+      if (!text || !line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) continue;
+      std::string words = withoutLineEnd(text.get());
+      if (!words.empty()) found.push_back({top + bottom, std::move(words)});
+    } while (line->Next(tesseract::RIL_TEXTLINE));
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Line& a, const Line& b) { return a.middle < b.middle; });
+  std::vector<std::string> result;
+  for (Line& l : found) result.push_back(std::move(l.text));
+  engine.End();
+  return result;
+}
+
+}  // namespace tallowmere::platform
