@@ -1,8 +1,5 @@
 #include "core/Meeting/ClipCutter.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,7 +7,7 @@
 #include "base/Files.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Capture/TrackWriter.hpp"
-#include "core/Playback/MonoResampler.hpp"
+#include "core/Transcription/Audio/RateConverter.hpp"
 
 namespace tallowmere::ClipCutter {
 
@@ -30,20 +27,6 @@ namespace {
 
 std::int64_t nearest(double value) { return std::int64_t(std::llround(value)); }
 
-class ReadFile {
- public:
-  explicit ReadFile(const std::filesystem::path& url) : fd_(::open(url.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadFile() {
-    if (fd_ >= 0) ::close(fd_);  // a failure to close a file only read from changes nothing
-  }
-  ReadFile(const ReadFile&) = delete;
-  ReadFile& operator=(const ReadFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The track's samples in the window, at the track's own rate. Only the window is read.
 std::expected<std::vector<float>, Failure> readWindow(const TrackFile& track, Window window) {
   // Facts of a damaged file must not turn into a huge or undefined frame number.
@@ -53,26 +36,11 @@ std::expected<std::vector<float>, Failure> readWindow(const TrackFile& track, Wi
   const std::int64_t last = std::min(track.frames, nearest(window.end * track.sampleRate));
   std::vector<float> samples;
   if (first >= last) return samples;
-  ReadFile file(track.url);
-  if (file.fd() < 0) return std::unexpected(Failure::trackUnreadable);
-  if (::lseek(file.fd(), off_t(CAFWriter::headerSize + 2 * first), SEEK_SET) < 0)
-    return std::unexpected(Failure::trackUnreadable);
-  const std::int64_t chunk = std::max<std::int64_t>(1, std::int64_t(track.sampleRate));
-  std::vector<std::uint8_t> bytes;
-  for (std::int64_t left = last - first; left > 0;) {
-    const std::int64_t asked = std::min(chunk, left);
-    bytes.resize(std::size_t(asked * 2));
-    const ssize_t got = ::read(file.fd(), bytes.data(), bytes.size());
-    if (got < 0) return std::unexpected(Failure::trackUnreadable);
-    const std::int64_t frames = got / 2;
-    for (std::int64_t i = 0; i < frames; ++i) {
-      const auto value = std::int16_t(std::uint16_t(bytes[std::size_t(2 * i)]) |
-                                       std::uint16_t(std::uint16_t(bytes[std::size_t(2 * i + 1)]) << 8));
-      samples.push_back(float(value) / 32768.0f);
-    }
-    if (frames < asked) break;  // the end of the file
-    left -= frames;
-  }
+  // Read in one-second chunks straight from the window's first frame: never the whole track.
+  const auto read = AudioParts::read(track, first, last - first, [&](std::span<const float> chunk) {
+    samples.insert(samples.end(), chunk.begin(), chunk.end());
+  });
+  if (!read) return std::unexpected(Failure::trackUnreadable);
   return samples;
 }
 
@@ -81,9 +49,14 @@ std::expected<std::vector<float>, Failure> read(const TrackFile& track, Window w
   if (!samples || samples->empty() || track.sampleRate == sampleRate) return samples;
   const double rate = std::round(track.sampleRate);
   if (rate != track.sampleRate) return std::unexpected(Failure::trackUnreadable);
-  auto converted = MonoResampler::convertWhole(*samples, int(rate), int(sampleRate));
-  if (!converted) return std::unexpected(Failure::trackUnreadable);
-  return std::move(*converted);
+  // The whole window in one pass, then what the filter still holds.
+  auto converter = RateConverter::make(int(rate), int(sampleRate));
+  if (!converter) return std::unexpected(Failure::trackUnreadable);
+  auto converted = converter->convert(*samples);
+  const auto rest = converter->drain();
+  if (converter->failed()) return std::unexpected(Failure::trackUnreadable);
+  converted.insert(converted.end(), rest.begin(), rest.end());
+  return converted;
 }
 
 std::expected<void, Failure> write(const std::vector<float>& mix, const std::filesystem::path& into) {

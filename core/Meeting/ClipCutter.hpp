@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Transcription/Audio/AudioParts.hpp"
 
 namespace tallowmere {
 
@@ -30,12 +31,7 @@ struct Window {
 enum class Failure { nothingToCut, trackUnreadable, couldNotWrite };
 
 // One audio track of a record: a mono 16-bit CAF track with its rate and length in frames.
-struct TrackFile {
-  std::filesystem::path url;
-  double sampleRate = 0;
-  std::int64_t frames = 0;
-  bool operator==(const TrackFile&) const = default;
-};
+using TrackFile = AudioParts::TrackFile;
 
 // The stretch around `moment` in a recording of `length` seconds with these cuts (any order).
 Window window(double moment, double length, std::span<const RecordingDetails::Cut> cuts);

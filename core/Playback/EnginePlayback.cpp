@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Playback/MonoResampler.hpp"
 #include "core/Playback/TrackReader.hpp"
+#include "core/Transcription/Audio/RateConverter.hpp"
 
 namespace tallowmere {
 
@@ -19,7 +19,7 @@ struct EnginePlayback::Stretch {
   TrackReader* reader = nullptr;  // valid while the play's generation is current
   std::int64_t startFrame = 0;
   std::int64_t frames = 0;        // input frames still to read
-  std::unique_ptr<MonoResampler> resampler;  // none when the track has the sink's rate
+  std::unique_ptr<RateConverter> resampler;  // none when the track has the sink's rate
   std::vector<float> pending;     // at the sink's rate, not yet mixed
   std::size_t offset = 0;
   bool inputEnded = false;
@@ -33,7 +33,7 @@ struct EnginePlayback::Stretch {
     std::vector<float> input;
     while (pending.size() - offset < wanted && !flushed) {
       if (inputEnded) {
-        if (resampler) resampler->flush(pending);
+        if (resampler) append(resampler->drain());
         flushed = true;
         break;
       }
@@ -42,12 +42,16 @@ struct EnginePlayback::Stretch {
       const auto got = reader->read(input, asked);
       frames -= got;
       if (got < asked || frames == 0) inputEnded = true;  // a short read is the file's end
-      if (!resampler)
+      if (!resampler) {
         pending.insert(pending.end(), input.begin(), input.end());
-      else if (!resampler->convert(input, pending))
-        inputEnded = true;
+      } else {
+        append(resampler->convert(input));
+        if (resampler->failed()) inputEnded = true;
+      }
     }
   }
+
+  void append(const std::vector<float>& samples) { pending.insert(pending.end(), samples.begin(), samples.end()); }
 
   void mixInto(std::span<float> out, float gain) {
     prepare(out.size());
@@ -165,7 +169,7 @@ void EnginePlayback::begin(std::uint64_t generation, std::vector<Stretch> stretc
     for (auto& stretch : stretches) {
       if (!stretch.reader->seek(stretch.startFrame)) continue;  // an unreadable track stays silent
       if (stretch.reader->sampleRate() != rate) {
-        stretch.resampler = MonoResampler::make(stretch.reader->sampleRate(), rate);
+        stretch.resampler = RateConverter::make(stretch.reader->sampleRate(), rate);
         if (!stretch.resampler) continue;
       }
       mix->stretches.push_back(std::move(stretch));

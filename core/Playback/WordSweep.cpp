@@ -13,14 +13,18 @@
 namespace tallowmere::WordSweep {
 
 std::int64_t index(double seconds, std::span<const Part> parts) {
+  std::size_t last = parts.size();  // the last part with words
+  for (std::size_t i = parts.size(); i-- > 0;)
+    if (parts[i].words > 0) {
+      last = i;
+      break;
+    }
   std::int64_t before = 0;
   const Part* found = nullptr;
-  for (std::size_t i = 0; i < parts.size() && !found; ++i) {
+  for (std::size_t i = 0; i < parts.size() && !found && last < parts.size(); ++i) {
     const Part& part = parts[i];
     if (part.words <= 0) continue;
-    const bool laterHasWords =
-        std::any_of(parts.begin() + std::ptrdiff_t(i) + 1, parts.end(), [](const Part& p) { return p.words > 0; });
-    if (!laterHasWords || seconds < part.end)
+    if (i == last || seconds < part.end)
       found = &part;
     else
       before += part.words;
