@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "base/EnumText.hpp"
-#include "packages/logging/LogName.hpp"
 
 namespace tallowmere {
 
@@ -20,8 +19,6 @@ enum class AudioDeviceKind { builtIn, wired, bluetooth, usb, virtualDevice, othe
 
 std::string_view toText(AudioDeviceKind kind);
 std::optional<AudioDeviceKind> audioDeviceKindFromText(std::string_view text);
-// The kind as a word of a log line (the same words as its text).
-marlowgate::LogToken logToken(AudioDeviceKind kind);
 
 // Which audio source a lane and its track hold.
 enum class RecordingSource { microphone, system, file };

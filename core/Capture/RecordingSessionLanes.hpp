@@ -126,7 +126,26 @@ inline marlowgate::LogToken token(RecordingDetails::Source source) {
   return "file";
 }
 
-inline marlowgate::LogToken token(RecordingDetails::Device::Kind kind) { return logToken(kind); }
+inline marlowgate::LogToken token(RecordingDetails::Device::Kind kind) {
+  using K = RecordingDetails::Device::Kind;
+  switch (kind) {
+    case K::builtIn:
+      return "built_in";
+    case K::wired:
+      return "wired";
+    case K::bluetooth:
+      return "bluetooth";
+    case K::usb:
+      return "usb";
+    case K::virtualDevice:
+      return "virtual";
+    case K::other:
+      return "other";
+    case K::none:
+      return "none";
+  }
+  return "none";
+}
 
 inline marlowgate::LogToken token(RecordingDetails::Camera::Device::Kind kind) {
   using K = RecordingDetails::Camera::Device::Kind;

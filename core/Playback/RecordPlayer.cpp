@@ -8,6 +8,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Playback/OutputDeviceToken.hpp"
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/TrackPlayback.hpp"
 #include "core/Transcript/DisplayLine.hpp"
@@ -92,7 +93,7 @@ void RecordPlayer::play() {
   record_(playRecordUsed());
   log_->event(LogCategories::interface, LogEvent::playbackStarted,
               {{"length", LogValue::token(lengthToken(length_))},
-               {"device", LogValue::token(logToken(outputDeviceKind()))},
+               {"device", LogValue::token(outputDeviceToken(outputDeviceKind()))},
                {"capturing", LogValue::flag(isCapturing())}});
 }
 
