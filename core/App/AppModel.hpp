@@ -116,6 +116,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The meeting window's shown state, for the whole run of the program.
   MeetingWindow& meetingWindow() { return *meetingWindow_; }
   const FolderWatch* folderWatch() const { return folderWatch_.get(); }
+  const TranscriptStore& transcriptStore() const { return *transcriptStore_; }
 
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;

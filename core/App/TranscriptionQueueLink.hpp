@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <set>
 
 #include "base/UUID.hpp"
+#include "core/Transcription/TranscriptionProgress.hpp"
 
 namespace tallowmere {
 
@@ -17,6 +19,10 @@ class TranscriptionQueueLink {
   virtual bool isTranscribing() const = 0;
   // The record being transcribed now.
   virtual std::optional<base::UUID> active() const = 0;
+  // How far the active record is, when the queue knows.
+  virtual std::optional<TranscriptionProgress> progress() const = 0;
+  // The records whose transcript could not be written.
+  virtual std::set<base::UUID> saveFailures() const = 0;
 };
 
 // A queue with nothing running: kicks are counted and nothing else happens.
@@ -25,6 +31,8 @@ class NoTranscriptionQueue final : public TranscriptionQueueLink {
   void kick() override { ++kicks; }
   bool isTranscribing() const override { return false; }
   std::optional<base::UUID> active() const override { return std::nullopt; }
+  std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }
+  std::set<base::UUID> saveFailures() const override { return {}; }
 
   int kicks = 0;
 };

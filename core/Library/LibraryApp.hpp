@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "base/UUID.hpp"
+#include "core/App/AppModelStoreState.hpp"
+#include "core/App/RecordingActivity.hpp"
+#include "core/Configuration/KillSwitch.hpp"
+#include "core/Configuration/TallowmereFeature.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/TranscriptionEngine.hpp"
+#include "core/Store/RecordStoreSnapshot.hpp"
+#include "core/Transcript/Transcript.hpp"
+#include "core/Transcription/TranscriptionProgress.hpp"
+
+namespace base {
+class MainQueue;
+}
+
+namespace tallowmere {
+
+class AppEnvironment;
+class LibraryPlayer;
+
+// Everything the library model reads of, and asks of, the rest of the program: the application
+// model's store snapshot and state, the transcription queue, the audio imports, the setup, the
+// record player and the folders. `LiveLibraryApp` answers over the application model; tests
+// answer from fixtures. Main thread only.
+class LibraryApp {
+ public:
+  virtual ~LibraryApp() = default;
+
+  virtual const AppEnvironment& environment() const = 0;
+  virtual base::MainQueue& mainQueue() const = 0;
+  // Runs `action` on the main thread once `delay` has passed on a clock that goes on counting
+  // while the computer sleeps.
+  virtual void later(std::chrono::seconds delay, std::function<void()> action) = 0;
+
+  // The record store, as its latest snapshot and state.
+  virtual const RecordStoreSnapshot& storeSnapshot() const = 0;
+  virtual std::int64_t storeSnapshotVersion() const = 0;
+  virtual AppModelStoreState storeState() const = 0;
+  virtual bool hasRecordStore() const = 0;
+  // Record id to sender name, for every record received from another account; empty without a
+  // store or when the query fails. Waits for the store's queue.
+  virtual std::map<base::UUID, std::string> receivedNames() = 0;
+  // Removes the store's notice that it was rebuilt; waits until written. Does nothing without a store.
+  virtual void clearStoreNotice() = 0;
+
+  // The recording under way.
+  virtual RecordingActivity recording() const = 0;
+  virtual std::optional<base::UUID> runningRecordingID() const = 0;
+  // The maximum length the folder scan found for records that stopped at it.
+  virtual const std::map<base::UUID, double>& scannedMaximums() const = 0;
+
+  // The transcription queue.
+  virtual std::optional<base::UUID> transcriptionActive() const = 0;
+  virtual std::optional<TranscriptionProgress> transcriptionProgress() const = 0;
+  virtual std::set<base::UUID> saveFailures() const = 0;
+
+  // The audio imports.
+  virtual std::optional<base::UUID> importActive() const = 0;
+  virtual double importProgress() const = 0;
+
+  // The setup.
+  virtual bool allowanceHeld() const = 0;
+  virtual TranscriptionEngine engine() const = 0;
+  virtual std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const = 0;
+
+  virtual LibraryPlayer& player() = 0;
+  virtual RecordingStore::FolderAccessHold holdAccess(const std::filesystem::path& path) = 0;
+  // The folder's transcript; absent when there is none or it cannot be read.
+  virtual std::optional<Transcript> readTranscript(const std::filesystem::path& folder) const = 0;
+  // The locale whose collation puts names in order; "" for the program's default locale.
+  virtual std::string collationLocale() const = 0;
+};
+
+}  // namespace tallowmere

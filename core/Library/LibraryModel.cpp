@@ -1,0 +1,68 @@
+#include "core/Library/LibraryModel.hpp"
+
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Settings/Settings.hpp"
+
+namespace tallowmere {
+
+namespace {
+constexpr std::string_view splitFramesPrefix = "NSSplitView Subview Frames ";
+}
+
+std::string LibraryModel::splitFramesKey(std::string_view autosaveName) {
+  return std::string(splitFramesPrefix) + std::string(autosaveName);
+}
+
+bool LibraryModel::isTestRunSplitKey(std::string_view key) {
+  std::string prefix = splitFramesKey(splitAutosaveName) + ".";
+  return key.size() > prefix.size() && key.starts_with(prefix);
+}
+
+std::string LibraryModel::defaultSpeakerWords(const SpeakerLabel& label) {
+  if (auto unnamed = std::get_if<SpeakerLabel::Unnamed>(&label.value))
+    return "Speaker " + std::to_string(unnamed->number);
+  return "";
+}
+
+std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app) {
+  return std::shared_ptr<LibraryModel>(new LibraryModel(std::move(app)));
+}
+
+LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mainQueue()), app_(std::move(app)) {
+  // The view settings, through the fields' own setters; nothing else is read or started here.
+  Settings stored = settings();
+  showsDayHeadings.set(stored.showDayHeadings());
+  lanesExpanded.set(stored.speakerLanesExpanded());
+  videoPaneProportion.set(stored.videoPaneHeight());
+  inspectorShown.set(stored.inspectorShown());
+  inspectorView.set(stored.inspectorView());
+  videoPaneHidden.set(stored.videoPaneHidden());
+}
+
+Settings LibraryModel::settings() const { return app_->environment().settings; }
+
+void LibraryModel::setOpen(std::optional<OpenRecord> record) {
+  std::optional<base::UUID> before = open_->has_value() ? std::optional((*open_)->id) : std::nullopt;
+  std::optional<base::UUID> after = record ? std::optional(record->id) : std::nullopt;
+  open_.set(std::move(record));
+  if (before != after) playWhenFetched.set(false);
+}
+
+void LibraryModel::windowOpened(bool byLaunch) {
+  app_->environment().record(LibraryUsageEvents::libraryOpened(byLaunch));
+  // Giving the player the open record's tracks again comes with following playback.
+}
+
+void LibraryModel::windowClosed() {
+  if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
+  endMerges();
+  LibraryPlayer& player = app_->player();
+  if (auto loaded = player.loadedRecordID()) playheads[*loaded] = player.position();
+  player.close();
+}
+
+void LibraryModel::endMerges() { undoManager_.removeAll(&mergeUndoTarget_); }
+
+}  // namespace tallowmere

@@ -1,0 +1,308 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/ChangeNotifier.hpp"
+#include "base/Observed.hpp"
+#include "base/UUID.hpp"
+#include "core/Configuration/KillSwitch.hpp"
+#include "core/Library/DayGroup.hpp"
+#include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/LibraryMessage.hpp"
+#include "core/Library/LibraryRow.hpp"
+#include "core/Library/LibraryRowsKept.hpp"
+#include "core/Library/LibraryUndoAction.hpp"
+#include "core/Library/MergeProgress.hpp"
+#include "core/Library/OpenRecord.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/LibraryViewChoices.hpp"
+#include "core/Store/RecordRow.hpp"
+#include "core/Transcript/DisplayLine.hpp"
+#include "core/Undo/UndoManager.hpp"
+
+namespace tallowmere {
+
+class Settings;
+
+// The one object behind the library window: every view of the window reads it, and every change a
+// person makes there goes through it. The window's controller makes it once and keeps it while
+// the window is shown and closed many times. Main thread only.
+//
+// Observed fields are `base::Observed`: assigning one tells the observers of `changeNotifier()`
+// when the value differs (a few tell on every assignment); plain fields tell nobody. The parts
+// of the model live in files of their own: LibraryModel.cpp (construction, window shown and
+// closed), LibraryModelMessages.cpp (messages and undo steps), LibraryModelList.cpp (the records
+// list and day groups), LibraryModelStates.cpp (record states), LibraryModelLines.cpp (the open
+// record's lines, lanes and panes).
+class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
+ public:
+  template <typename T>
+  using Observed = base::Observed<T>;
+  template <typename T>
+  using ObservedAlways = base::Observed<T, base::Notify::always>;
+  using Path = std::filesystem::path;
+
+  // The turn pinned at the top of the scrolled transcript.
+  struct PinnedRun {
+    std::int64_t index = 0;  // among the display lines
+    DisplayLine::Turn turn;
+    double push = 0;  // 0, or negative while the next run's head pushes the label up
+    bool operator==(const PinnedRun&) const = default;
+  };
+  // A request to scroll the transcript to a line; a new generation repeats it for the same line.
+  struct JumpRequest {
+    std::int64_t line = 0;
+    std::int64_t generation = 0;
+    bool operator==(const JumpRequest&) const = default;
+  };
+  struct ImagesPlaced {
+    std::int64_t placed = 0;
+    std::int64_t later = 0;
+  };
+  // The store row facts of the open record when it was read.
+  struct OpenedFrom {
+    Timestamp details;
+    std::optional<Timestamp> transcript;
+    RecordRow::State state = RecordRow::State::waiting;
+    RecordRow::Availability availability = RecordRow::Availability::present;
+  };
+  struct MissingRead {
+    Timestamp written;  // the transcript stamp the seconds were read at
+    double seconds = 0;
+  };
+  struct LaneSpansKept {
+    std::optional<base::UUID> record;
+    std::int64_t version = 0;
+    std::map<base::UUID, std::vector<SecondsRange>> spans;
+  };
+  // The key of the open record's kept speaker list.
+  struct SpeakersKey {
+    std::optional<base::UUID> record;
+    std::int64_t lines = 0;
+    std::optional<Timestamp> transcript;
+    std::string user;
+    bool operator==(const SpeakersKey&) const = default;
+  };
+  struct LinesAndSpeakers {
+    std::vector<DisplayLine> lines;
+    std::set<std::string> speakers;  // lower-cased cleaned names; "" for the person's own voice
+  };
+  // Carries no data: the identity under which one family of undo steps is registered.
+  struct UndoTarget {
+    char unused = 0;
+  };
+
+  static constexpr std::string_view splitAutosaveName = "library.split";
+  static constexpr std::chrono::seconds messageLingers{8};
+  // The settings key under which the window's split view keeps the frames of its panes.
+  static std::string splitFramesKey(std::string_view autosaveName);
+  // Whether a settings key belongs to a split view named "library.split." plus a suffix.
+  static bool isTestRunSplitKey(std::string_view key);
+
+  static std::shared_ptr<LibraryModel> make(std::shared_ptr<LibraryApp> app);
+  LibraryModel(const LibraryModel&) = delete;
+  LibraryModel& operator=(const LibraryModel&) = delete;
+
+  base::ChangeNotifier& changeNotifier() { return notifier_; }
+  LibraryApp& app() const { return *app_; }
+  UndoManager& undoManager() { return undoManager_; }
+  const UndoTarget& peopleUndoTarget() const { return peopleUndoTarget_; }
+  const UndoTarget& mergeUndoTarget() const { return mergeUndoTarget_; }
+
+  // ---- the window
+  // The window was shown while it was not visible; `byLaunch` when the program's launch showed it.
+  void windowOpened(bool byLaunch);
+  // The window is about to close: the folder hold goes, pending merges become final, the
+  // player's place is kept and the player closes.
+  void windowClosed();
+  // Makes every pending merge final; for now that is dropping the merges' undo steps.
+  void endMerges();
+
+  // ---- messages and undo steps
+  // Shows the message in the record heading for `messageLingers`.
+  void show(LibraryMessage message);
+  // The window-wide band: the store is newer than the program, or was rebuilt.
+  std::optional<LibraryMessage> libraryMessage() const;
+  void closeRebuiltMessage();
+  // Registers one undo step on the undo manager with the model as its target: a group of its own
+  // outside undo and redo, part of the running undo's group inside it.
+  void registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo);
+
+  // ---- the records list
+  std::vector<RecordRow> listedRecords() const;
+  std::vector<LibraryRow> rows();
+  std::vector<DayGroup> dayGroups() { return DayGroup::group(rows()); }
+  bool isEmpty() const;
+  bool offersStartRecording() const;
+  // The store row with that id, the filter not applied, unless it is being recorded.
+  std::optional<RecordRow> listedRecord(const base::UUID& id) const;
+  void setShowsDayHeadings(bool on);
+  static bool isRecordingNow(const RecordRow& row, const std::optional<base::UUID>& recordingID) {
+    return recordingID && *recordingID == row.id;
+  }
+
+  // ---- record states
+  LibraryRowState state(const RecordRow& row) const;
+  // For a failed record, the seconds of its recording its transcript lacks; read once per
+  // transcript stamp.
+  double missingSeconds(const RecordRow& row);
+
+  // ---- lines, lanes and panes of the open record
+  LinesAndSpeakers linesAndSpeakers(const RecordingDetails& details, const Transcript& transcript) const;
+  static std::optional<OpenRecord::Body> body(const LibraryRowState& state,
+                                              const std::optional<std::vector<DisplayLine>>& lines);
+  // Stretches in which the computer's own audio was not recorded.
+  static std::vector<SecondsRange> systemOff(const RecordingDetails& details);
+  static std::vector<MacMicrophoneStretch> macMicrophoneStretches(const RecordingDetails& details);
+  std::vector<DisplayLine> shownLines() const;
+  const std::map<base::UUID, std::vector<SecondsRange>>& laneSpans();
+  void setLanesExpanded(bool expanded);
+  // Clamped into 0 to 1; `record` says whether the change ends a drag and so is a usage event.
+  void setVideoPaneProportion(std::optional<double> proportion, bool record);
+  void setPinnedRun(const std::optional<PinnedRun>& run);
+  void setEditingInPinned(bool editing);
+  std::optional<KillSwitch> namesKillSwitch() const;
+  std::optional<KillSwitch> engineKillSwitch() const;
+
+ private:
+  explicit LibraryModel(std::shared_ptr<LibraryApp> app);
+  Settings settings() const;
+
+  // Declared before every observed field, which tells it of changes.
+  base::ChangeNotifier notifier_;
+  std::shared_ptr<LibraryApp> app_;
+  UndoManager undoManager_;
+  UndoTarget peopleUndoTarget_;
+  UndoTarget mergeUndoTarget_;
+  std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
+  LibraryRowsKept rowsKept_;
+  Observed<std::optional<OpenRecord>> open_{notifier_};
+
+ public:
+  // ---- fields, in the order of the window's concerns
+  // Core, selection and playback.
+  std::optional<RecordingStore::FolderAccessHold> hold;  // the open record's folder
+  std::function<std::string(LibraryUndoAction)> undoActionName = [](LibraryUndoAction) { return std::string(); };
+  Observed<std::optional<base::UUID>> selection{notifier_};
+  Observed<std::set<base::UUID>> selectedRecords{notifier_};
+  Observed<std::optional<LibraryMessage>> actionMessage{notifier_};
+  std::map<base::UUID, double> playheads;  // the last playback place of each record played
+  Observed<bool> following{notifier_, true};
+  // Set to false whenever `open` is assigned a value of another record, or none.
+  Observed<bool> playWhenFetched{notifier_, false};
+
+  // Speaker naming.
+  Observed<std::optional<base::UUID>> selectedVoice{notifier_};
+  Observed<std::optional<base::UUID>> editingVoice{notifier_};
+  Observed<std::string> draft{notifier_};
+  Observed<std::int64_t> namingOpened{notifier_, 0};
+  Observed<bool> draftWasUntouched{notifier_, true};
+  Observed<std::int64_t> highlightedSuggestion{notifier_, 0};
+  Observed<bool> suggestionChosenByKeys{notifier_, false};
+  Observed<std::vector<std::int64_t>> editingSegments{notifier_};
+  Observed<bool> namingInSpeakersView{notifier_, false};
+  Observed<bool> namingAlone{notifier_, false};
+  // Raised by every assignment of the naming context.
+  Observed<std::int64_t> namingVersion{notifier_, 0};
+  // The words of a speaker label; the window fills in the catalogue's.
+  std::function<std::string(const SpeakerLabel&)> speakerWords = defaultSpeakerWords;
+  // Fills in each turn's voice state from the naming of the open record. Until speaker naming is
+  // built the states stay as the renderer made them.
+  std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates = [](std::vector<DisplayLine> lines) {
+    return lines;
+  };
+
+  // Inspector, transcript jump and images.
+  Observed<bool> inspectorShown{notifier_, true};
+  Observed<InspectorView> inspectorView{notifier_, InspectorView::record};
+  Observed<std::optional<JumpRequest>> jumpRequest{notifier_};
+  Observed<std::optional<base::UUID>> selectedImage{notifier_};
+  Observed<std::set<base::UUID>> selectedImages{notifier_};
+  ObservedAlways<std::optional<ImagesPlaced>> imagesPlaced{notifier_};
+  bool imagesViewFocused = false;
+  std::set<base::UUID> loggedMissingImages;
+
+  // Request hooks the window fills in; an unset optional hook is skipped.
+  std::function<void(const base::UUID&)> askToRemoveScreenRecording;
+  std::function<void()> openDownloadedRecordings;
+  std::function<void(const base::UUID&)> askToRemoveCameraRecording;
+  std::function<void()> openSettings;
+  std::function<void()> openTranscriptionSettings;
+  std::function<void(const base::UUID&)> presentImage;
+  std::function<void(const base::UUID&)> askToRemoveImage;
+  std::function<void()> exportRequested = [] {};
+  std::function<void()> shareAskRequested = [] {};
+  std::function<void()> shareRequested = [] {};
+  std::function<void(const base::UUID&)> everyMeetingAskRequested = [](const base::UUID&) {};
+
+  // Transcript lines and turn selection.
+  Observed<std::optional<PinnedRun>> pinnedRun{notifier_};
+  Observed<bool> editingInPinned{notifier_, false};
+  Observed<std::int64_t> linesVersion{notifier_, 0};
+  // The stamp of the transcript the model itself wrote from memory.
+  std::optional<Timestamp> heldWrite;
+  Observed<std::optional<base::UUID>> hoveredSpeaker{notifier_};
+  Observed<std::set<std::int64_t>> selectedTurns{notifier_};
+  Observed<std::optional<std::int64_t>> selectionAnchor{notifier_};
+  std::optional<std::int64_t> selectionEnd;
+  std::optional<base::UUID> selectionResult;
+  Observed<std::optional<base::UUID>> hoveredVoice{notifier_};
+
+  // Screens, list filter and the people screens.
+  Observed<LibraryScreen> screen{notifier_, LibraryScreen::records};
+  Observed<std::optional<LibraryListFilter>> listFilter{notifier_};
+  Observed<std::string> peopleFind{notifier_};
+  Observed<std::string> seriesFind{notifier_};
+  Observed<std::optional<base::UUID>> selectedPerson{notifier_};
+  Observed<std::set<base::UUID>> selectedPeople{notifier_};
+  Observed<std::map<base::UUID, double>> recordingFetches{notifier_};
+  Observed<std::optional<base::UUID>> personAnchor{notifier_};
+  Observed<std::optional<base::UUID>> selectedSeries{notifier_};
+  Observed<std::optional<base::UUID>> renamingPerson{notifier_};
+  Observed<std::string> personDraft{notifier_};
+  Observed<bool> peopleActRunning{notifier_, false};
+  std::int64_t peopleScreenOpening = 0;
+
+  // Merges.
+  Observed<std::optional<MergeProgress>> merging{notifier_};
+  std::vector<RecordingStore::FolderAccessHold> mergeHolds;
+
+  // Media of the open record.
+  std::function<void(const base::Bytes&)> stillWasSaved;
+  Observed<bool> videoPaneHidden{notifier_, false};
+  Observed<bool> stillRefused{notifier_, false};
+  Observed<bool> screenshotNotKept{notifier_, false};
+
+  // Sharing.
+  Observed<std::int64_t> sharesVersion{notifier_, 0};
+
+  // Store messages, freshness of the open record, panes and caches.
+  Observed<bool> rebuiltClosed{notifier_, false};
+  ObservedAlways<std::optional<OpenedFrom>> openedFrom{notifier_};
+  std::map<base::UUID, MissingRead> missingRead;
+  Observed<std::optional<double>> videoPaneProportion{notifier_};
+  Observed<bool> lanesExpanded{notifier_, true};
+  std::optional<LaneSpansKept> laneSpansKept;
+  Observed<bool> showsDayHeadings{notifier_, false};
+
+  // The opened record. Assigning a value of another record, or none, also stops playback from
+  // starting by itself when downloaded audio arrives.
+  const std::optional<OpenRecord>& open() const { return open_.get(); }
+  void setOpen(std::optional<OpenRecord> record);
+
+  static std::string defaultSpeakerWords(const SpeakerLabel& label);
+};
+
+}  // namespace tallowmere

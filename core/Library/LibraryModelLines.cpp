@@ -1,0 +1,153 @@
+#include "core/Library/LibraryModel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Meeting/Attendees.hpp"
+#include "core/Settings/Settings.hpp"
+#include "core/Transcript/TranscriptInput.hpp"
+#include "core/Transcript/TranscriptRenderer.hpp"
+
+namespace tallowmere {
+
+LibraryModel::LinesAndSpeakers LibraryModel::linesAndSpeakers(const RecordingDetails& details,
+                                                              const Transcript& transcript) const {
+  std::set<base::UUID> spoke;
+  for (const auto& turn : transcript.turns) spoke.insert(turn.voiceID);
+  std::set<std::string> speakers;
+  for (const auto& [voice, name] : transcript.presentNames())
+    if (spoke.contains(voice)) speakers.insert(Attendees::key(name));
+  // The empty name stands for the person's own voice having spoken.
+  auto user = std::find_if(transcript.voices.begin(), transcript.voices.end(),
+                           [&](const Transcript::Voice& voice) { return voice.isUser && spoke.contains(voice.id); });
+  if (user != transcript.voices.end()) speakers.insert("");
+
+  std::vector<std::string> attendees;
+  for (const auto& attendee : details.presentAttendees()) attendees.push_back(attendee.name);
+  auto input = TranscriptInput::fromTranscript(transcript, settings().userName(), details.startedAt, details.title,
+                                               std::move(attendees), details.cuts, details.length.value,
+                                               details.joins.value_or(std::vector<RecordingDetails::Join>{}));
+  auto lines = TranscriptRenderer::placing(details.images, TranscriptRenderer::wordLines(input, false));
+  return {withStates(std::move(lines)), std::move(speakers)};
+}
+
+std::optional<OpenRecord::Body> LibraryModel::body(const LibraryRowState& state,
+                                                   const std::optional<std::vector<DisplayLine>>& lines) {
+  using State = LibraryRowState;
+  using Body = OpenRecord::Body;
+  auto shownLines = [&]() -> std::optional<Body> {
+    if (!lines) return std::nullopt;
+    return Body{Body::Lines{*lines}};
+  };
+  return std::visit(
+      [&](const auto& value) -> std::optional<Body> {
+        using Case = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Case, State::VoicesToName> || std::is_same_v<Case, State::None>) {
+          return shownLines();
+        } else if constexpr (std::is_same_v<Case, State::Merging>) {
+          double fraction = value.of < 1 ? 0 : static_cast<double>(value.joined) / static_cast<double>(value.of);
+          return Body{State::Importing{fraction}};
+        } else {
+          return Body{value};
+        }
+      },
+      state.value);
+}
+
+std::vector<SecondsRange> LibraryModel::systemOff(const RecordingDetails& details) {
+  using Source = RecordingDetails::Source;
+  bool on = details.source == RecordingDetails::Origin::file ||
+            std::find(details.sourcesAtStart.begin(), details.sourcesAtStart.end(), Source::system) !=
+                details.sourcesAtStart.end();
+  auto switches = details.sourceSwitches;
+  std::stable_sort(switches.begin(), switches.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  std::vector<SecondsRange> off;
+  double offStart = 0;
+  for (const auto& change : switches) {
+    if (change.source != Source::system || change.on == on) continue;
+    if (!change.on) {
+      offStart = change.at.value;
+    } else {
+      if (change.at.value > offStart) off.push_back({offStart, change.at.value});
+      offStart = 0;
+    }
+    on = change.on;
+  }
+  if (!on && details.length.value > offStart) off.push_back({offStart, details.length.value});
+  return off;
+}
+
+std::vector<MacMicrophoneStretch> LibraryModel::macMicrophoneStretches(const RecordingDetails& details) {
+  auto track = std::find_if(details.tracks.begin(), details.tracks.end(), [](const RecordingDetails::Track& track) {
+    return track.source == RecordingDetails::Source::microphone;
+  });
+  if (track == details.tracks.end()) return {};
+  auto devices = track->devices;
+  std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  using Device = RecordingDetails::Device;
+  std::vector<MacMicrophoneStretch> stretches;
+  std::optional<double> open;
+  for (const auto& device : devices) {
+    if (open) {
+      if (device.kind == Device::Kind::builtIn) continue;
+      stretches.push_back({*open, device.at.value});
+      open.reset();
+    }
+    if (device.reason == Device::Reason::fallback) open = device.at.value;
+  }
+  if (open) stretches.push_back({*open, std::nullopt});
+  return stretches;
+}
+
+std::vector<DisplayLine> LibraryModel::shownLines() const {
+  if (!open_->has_value()) return {};
+  auto lines = (*open_)->body.as<OpenRecord::Body::Lines>();
+  return lines ? lines->lines : std::vector<DisplayLine>{};
+}
+
+const std::map<base::UUID, std::vector<SecondsRange>>& LibraryModel::laneSpans() {
+  std::optional<base::UUID> record = open_->has_value() ? std::optional((*open_)->id) : std::nullopt;
+  if (laneSpansKept && laneSpansKept->version == *linesVersion && laneSpansKept->record == record)
+    return laneSpansKept->spans;
+  std::map<base::UUID, std::vector<SecondsRange>> spans;
+  const OpenRecord::Body::Lines* lines = open_->has_value() ? (*open_)->body.as<OpenRecord::Body::Lines>() : nullptr;
+  if (lines) {
+    for (const auto& line : lines->lines) {
+      const DisplayLine::Turn* turn = line.turn();
+      if (!turn) continue;
+      for (const auto& segment : turn->segments)
+        if (segment.end > segment.start) spans[segment.voiceID].push_back({segment.start, segment.end});
+    }
+  }
+  laneSpansKept = LaneSpansKept{record, *linesVersion, std::move(spans)};
+  return laneSpansKept->spans;
+}
+
+void LibraryModel::setLanesExpanded(bool expanded) {
+  if (lanesExpanded.set(expanded)) settings().setSpeakerLanesExpanded(expanded);
+}
+
+void LibraryModel::setVideoPaneProportion(std::optional<double> proportion, bool record) {
+  if (proportion) proportion = std::clamp(*proportion, 0.0, 1.0);
+  if (!proportion && !videoPaneProportion->has_value()) return;
+  if (videoPaneProportion.set(proportion)) settings().setVideoPaneHeight(proportion);
+  if (record && proportion)
+    app_->environment().record(LibraryUsageEvents::videoPaneResized(std::llround(*proportion * 100)));
+}
+
+void LibraryModel::setPinnedRun(const std::optional<PinnedRun>& run) { pinnedRun.set(run); }
+
+void LibraryModel::setEditingInPinned(bool editing) { editingInPinned.set(editing); }
+
+std::optional<KillSwitch> LibraryModel::namesKillSwitch() const {
+  return app_->killSwitch(TallowmereFeature::nameSuggestions);
+}
+
+std::optional<KillSwitch> LibraryModel::engineKillSwitch() const {
+  return app_->killSwitch(app_->engine() == TranscriptionEngine::onThisMac ? TallowmereFeature::localTranscription
+                                                                           : TallowmereFeature::openAITranscription);
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,40 @@
+#include "core/Library/LibraryModel.hpp"
+
+namespace tallowmere {
+
+void LibraryModel::show(LibraryMessage message) {
+  actionMessage.set(std::move(message));
+  // The count stands for the pending clearing: a newer message makes the older clearing moot.
+  std::uint64_t shown = ++messageShown_;
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  app_->later(messageLingers, [weak, shown] {
+    auto model = weak.lock();
+    if (!model || model->messageShown_ != shown) return;
+    model->actionMessage.set(std::nullopt);
+  });
+}
+
+std::optional<LibraryMessage> LibraryModel::libraryMessage() const {
+  if (app_->storeState() == AppModelStoreState::newerVersion) return LibraryMessage{LibraryMessage::NewerVersion{}};
+  if (*rebuiltClosed) return std::nullopt;
+  if (app_->storeSnapshot().notice) return LibraryMessage{LibraryMessage::Rebuilt{}};
+  return std::nullopt;
+}
+
+void LibraryModel::closeRebuiltMessage() {
+  rebuiltClosed.set(true);
+  app_->clearStoreNotice();
+}
+
+void LibraryModel::registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo) {
+  bool ownGroup = !undoManager_.isUndoing() && !undoManager_.isRedoing();
+  if (ownGroup) undoManager_.beginGroup();
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  undoManager_.registerUndo(this, [weak, undo = std::move(undo)] {
+    if (auto model = weak.lock()) undo(*model);
+  });
+  undoManager_.setActionName(name);
+  if (ownGroup) undoManager_.endGroup();
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,74 @@
+#include "core/Library/LiveLibraryApp.hpp"
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace tallowmere {
+
+LiveLibraryApp::LiveLibraryApp(std::shared_ptr<AppModel> app, base::MainQueue& mainQueue,
+                               std::shared_ptr<LibraryPlayer> player)
+    : app_(std::move(app)), mainQueue_(mainQueue), player_(std::move(player)) {}
+
+LiveLibraryApp::~LiveLibraryApp() { timers_.shutdown(); }
+
+const AppEnvironment& LiveLibraryApp::environment() const { return app_->environment(); }
+
+void LiveLibraryApp::later(std::chrono::seconds delay, std::function<void()> action) {
+  // The queue's steady clock stands still while the computer sleeps, so a wait that spans a
+  // sleep ends late; a message that lingers a little longer after a wake is harmless.
+  timers_.asyncAfter(delay, [&queue = mainQueue_, action = std::move(action)] { queue.post(action); });
+}
+
+const RecordStoreSnapshot& LiveLibraryApp::storeSnapshot() const { return app_->storeSnapshot(); }
+
+std::int64_t LiveLibraryApp::storeSnapshotVersion() const { return app_->storeSnapshotVersion(); }
+
+AppModelStoreState LiveLibraryApp::storeState() const { return app_->state().storeState; }
+
+bool LiveLibraryApp::hasRecordStore() const { return app_->recordStore() != nullptr; }
+
+std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
+  const auto& store = app_->recordStore();
+  return store ? store->receivedNames() : std::map<base::UUID, std::string>{};
+}
+
+void LiveLibraryApp::clearStoreNotice() {
+  // The band stays closed for this run whatever the write's outcome.
+  if (const auto& store = app_->recordStore()) (void)store->clearNotice();
+}
+
+RecordingActivity LiveLibraryApp::recording() const { return app_->state().recording; }
+
+std::optional<base::UUID> LiveLibraryApp::runningRecordingID() const { return app_->runningRecordingID(); }
+
+const std::map<base::UUID, double>& LiveLibraryApp::scannedMaximums() const { return app_->scannedMaximums(); }
+
+std::optional<base::UUID> LiveLibraryApp::transcriptionActive() const { return app_->transcriptions().active(); }
+
+std::optional<TranscriptionProgress> LiveLibraryApp::transcriptionProgress() const {
+  return app_->transcriptions().progress();
+}
+
+std::set<base::UUID> LiveLibraryApp::saveFailures() const { return app_->transcriptions().saveFailures(); }
+
+bool LiveLibraryApp::allowanceHeld() const { return app_->setup().allowanceHeld(); }
+
+TranscriptionEngine LiveLibraryApp::engine() const { return app_->setup().engine(); }
+
+std::optional<KillSwitch> LiveLibraryApp::killSwitch(TallowmereFeature feature) const {
+  return app_->setup().killSwitch(feature);
+}
+
+RecordingStore::FolderAccessHold LiveLibraryApp::holdAccess(const std::filesystem::path& path) {
+  return app_->holdAccess(path);
+}
+
+std::optional<Transcript> LiveLibraryApp::readTranscript(const std::filesystem::path& folder) const {
+  return app_->transcriptStore().read(folder);
+}
+
+}  // namespace tallowmere

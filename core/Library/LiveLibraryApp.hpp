@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "base/SerialQueue.hpp"
+#include "core/Library/LibraryApp.hpp"
+
+namespace tallowmere {
+
+class AppModel;
+
+// The library's view of the running program: the application model, and the record player the
+// shell made. The program has no audio importer yet, so no import is ever under way.
+class LiveLibraryApp final : public LibraryApp {
+ public:
+  LiveLibraryApp(std::shared_ptr<AppModel> app, base::MainQueue& mainQueue, std::shared_ptr<LibraryPlayer> player);
+  ~LiveLibraryApp() override;
+
+  const AppEnvironment& environment() const override;
+  base::MainQueue& mainQueue() const override { return mainQueue_; }
+  void later(std::chrono::seconds delay, std::function<void()> action) override;
+
+  const RecordStoreSnapshot& storeSnapshot() const override;
+  std::int64_t storeSnapshotVersion() const override;
+  AppModelStoreState storeState() const override;
+  bool hasRecordStore() const override;
+  std::map<base::UUID, std::string> receivedNames() override;
+  void clearStoreNotice() override;
+
+  RecordingActivity recording() const override;
+  std::optional<base::UUID> runningRecordingID() const override;
+  const std::map<base::UUID, double>& scannedMaximums() const override;
+
+  std::optional<base::UUID> transcriptionActive() const override;
+  std::optional<TranscriptionProgress> transcriptionProgress() const override;
+  std::set<base::UUID> saveFailures() const override;
+
+  std::optional<base::UUID> importActive() const override { return std::nullopt; }
+  double importProgress() const override { return 0; }
+
+  bool allowanceHeld() const override;
+  TranscriptionEngine engine() const override;
+  std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override;
+
+  LibraryPlayer& player() override { return *player_; }
+  RecordingStore::FolderAccessHold holdAccess(const std::filesystem::path& path) override;
+  std::optional<Transcript> readTranscript(const std::filesystem::path& folder) const override;
+  std::string collationLocale() const override { return ""; }
+
+ private:
+  std::shared_ptr<AppModel> app_;
+  base::MainQueue& mainQueue_;
+  std::shared_ptr<LibraryPlayer> player_;
+  // Waits out the delays of `later`; the actions themselves run on the main queue.
+  base::SerialQueue timers_{"app.tallowmere.library-timers"};
+};
+
+}  // namespace tallowmere

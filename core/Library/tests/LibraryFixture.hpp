@@ -1,0 +1,168 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/App/MachineFacts.hpp"
+#include "core/Events/Events.hpp"
+#include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/MemoryStore.hpp"
+
+// The library model over a program made of fixtures: a store snapshot, a transcription queue,
+// imports, a setup and a player that tests set as they like, transcripts by folder, and timers
+// that run only when a test fires them.
+namespace tallowmere::library {
+
+struct FixturePlayer final : LibraryPlayer {
+  std::optional<base::UUID> loaded;
+  double at = 0;
+  int closes = 0;
+  std::optional<base::UUID> loadedRecordID() const override { return loaded; }
+  double position() const override { return at; }
+  void close() override {
+    ++closes;
+    loaded.reset();
+    at = 0;
+  }
+};
+
+struct FixtureLibraryApp final : LibraryApp {
+  struct Timer {
+    std::chrono::seconds delay;
+    std::function<void()> action;
+  };
+
+  FixtureLibraryApp(AppEnvironment env, base::MainQueue& main) : env(std::move(env)), main(main) {}
+
+  const AppEnvironment& environment() const override { return env; }
+  base::MainQueue& mainQueue() const override { return main; }
+  void later(std::chrono::seconds delay, std::function<void()> action) override {
+    timers.push_back({delay, std::move(action)});
+  }
+  const RecordStoreSnapshot& storeSnapshot() const override { return snapshot; }
+  std::int64_t storeSnapshotVersion() const override { return snapshotVersion; }
+  AppModelStoreState storeState() const override { return state; }
+  bool hasRecordStore() const override { return hasStore; }
+  std::map<base::UUID, std::string> receivedNames() override {
+    ++receivedReads;
+    return hasStore ? received : std::map<base::UUID, std::string>{};
+  }
+  void clearStoreNotice() override {
+    if (hasStore) ++noticeClears;
+  }
+  RecordingActivity recording() const override { return activity; }
+  std::optional<base::UUID> runningRecordingID() const override { return running; }
+  const std::map<base::UUID, double>& scannedMaximums() const override { return maximums; }
+  std::optional<base::UUID> transcriptionActive() const override { return transcribing; }
+  std::optional<TranscriptionProgress> transcriptionProgress() const override { return progress; }
+  std::set<base::UUID> saveFailures() const override { return failures; }
+  std::optional<base::UUID> importActive() const override { return importing; }
+  double importProgress() const override { return importFraction; }
+  bool allowanceHeld() const override { return allowance; }
+  TranscriptionEngine engine() const override { return chosenEngine; }
+  std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override {
+    for (const auto& kill : killSwitches)
+      if (kill.feature == feature) return kill;
+    return std::nullopt;
+  }
+  LibraryPlayer& player() override { return fixturePlayer; }
+  RecordingStore::FolderAccessHold holdAccess(const std::filesystem::path& path) override {
+    held.push_back(path);
+    return {[this] { ++releases; }};
+  }
+  std::optional<Transcript> readTranscript(const std::filesystem::path& folder) const override {
+    ++transcriptReads;
+    auto found = transcripts.find(folder);
+    return found == transcripts.end() ? std::nullopt : std::optional(found->second);
+  }
+  std::string collationLocale() const override { return "en_US"; }
+
+  // Publishes a snapshot, as the application model does after every store write.
+  void publish(RecordStoreSnapshot next) {
+    snapshot = std::move(next);
+    ++snapshotVersion;
+  }
+
+  AppEnvironment env;
+  base::MainQueue& main;
+  std::vector<Timer> timers;
+  RecordStoreSnapshot snapshot;
+  std::int64_t snapshotVersion = 1;
+  AppModelStoreState state = AppModelStoreState::ok;
+  bool hasStore = true;
+  std::map<base::UUID, std::string> received;
+  int receivedReads = 0;
+  int noticeClears = 0;
+  RecordingActivity activity;
+  std::optional<base::UUID> running;
+  std::map<base::UUID, double> maximums;
+  std::optional<base::UUID> transcribing;
+  std::optional<TranscriptionProgress> progress;
+  std::set<base::UUID> failures;
+  std::optional<base::UUID> importing;
+  double importFraction = 0;
+  bool allowance = false;
+  TranscriptionEngine chosenEngine = TranscriptionEngine::openAI;
+  std::vector<KillSwitch> killSwitches;
+  FixturePlayer fixturePlayer;
+  std::map<std::filesystem::path, Transcript> transcripts;
+  mutable int transcriptReads = 0;
+  std::vector<std::filesystem::path> held;
+  int releases = 0;
+};
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() / ("library-" + base::UUID::random().text());
+    std::filesystem::create_directories(root);
+  }
+  void TearDown() override {
+    model.reset();
+    main.drain();
+    std::filesystem::remove_all(root);
+  }
+
+  // Makes the model; settings written to `settingsStore` before this are the stored view settings.
+  LibraryModel& make() {
+    auto env = AppEnvironment::make(root / "data", settingsStore, std::make_shared<MemorySecretStore>(),
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                                    AppInfo{"1.4", "140", "abc", false}, false);
+    app = std::make_shared<FixtureLibraryApp>(std::move(env), main);
+    model = LibraryModel::make(app);
+    observation = model->changeNotifier().observe([this] { ++notifications; });
+    return *model;
+  }
+
+  // Observers are told on the main queue; runs it and answers how many notices came since the last call.
+  int notices() {
+    main.drain();
+    return std::exchange(notifications, 0);
+  }
+
+  std::vector<UsageEvent> events() const {
+    std::vector<UsageEvent> recorded;
+    for (const auto& queued : std::dynamic_pointer_cast<MemoryEvents>(app->env.events)->queued())
+      recorded.push_back(queued.event);
+    return recorded;
+  }
+
+  std::filesystem::path root;
+  base::ManualMainQueue main;
+  std::shared_ptr<MemoryStore> settingsStore = std::make_shared<MemoryStore>();
+  std::shared_ptr<FixtureLibraryApp> app;
+  std::shared_ptr<LibraryModel> model;
+  base::Observation observation;
+  int notifications = 0;
+};
+
+}  // namespace tallowmere::library
