@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "core/App/SystemSettingsLink.hpp"
+
+namespace tallowmere::app {
+
+// What the panel asks of the application shell; the panel never reaches a window itself.
+// Every action runs on the main thread; an action left empty does nothing.
+struct PanelActions {
+  std::function<void()> close;
+  std::function<void()> openLibrary;
+  std::function<void()> openSettings;
+  std::function<void(SystemSettingsLink)> openSystemSettings;
+  std::function<void()> askToDiscard;
+  std::function<void()> quit;
+  std::function<void()> openMeetingDetails;
+  std::function<void()> finishAndTranscribe;
+  std::function<void()> showTerms;
+  std::function<void()> showUpdate;
+  std::function<void()> openTranscriptionSettings;
+  std::function<void()> useOwnKey;
+};
+
+// Calls an action when one was given.
+template <typename Action, typename... Arguments>
+void run(const Action& action, Arguments&&... arguments) {
+  if (action) action(std::forward<Arguments>(arguments)...);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,400 @@
+#include "app/Panel/PanelView.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/Panel/SourceRow.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Panel/PanelFacts.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+using Source = AppModelState::Source;
+
+QString text(const std::string& words) { return QString::fromStdString(words); }
+
+QLabel* plainLabel(const std::string& words, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(text(words), parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(font);
+  return label;
+}
+
+void paint(QWidget* widget, const PaletteColour& colour, Appearance appearance,
+           QPalette::ColorRole role = QPalette::WindowText) {
+  auto palette = widget->palette();
+  palette.setColor(role, qColour(colour, appearance));
+  widget->setPalette(palette);
+}
+
+QWidget* separator(Appearance appearance, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  paint(line, Palette::separator, appearance, QPalette::Window);
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(10, 5, 10, 5);
+  layout->addWidget(line);
+  return box;
+}
+
+template <typename W>
+void showIf(W* widget, bool visible) {
+  if (widget->isVisibleTo(widget->parentWidget()) != visible) widget->setVisible(visible);
+}
+
+void setText(QLabel* label, const std::string& words) {
+  const auto next = text(words);
+  if (label->text() != next) label->setText(next);
+}
+
+}  // namespace
+
+PanelView::PanelView(std::shared_ptr<AppModel> model, PanelActions actions, const L10n::Strings& strings,
+                     Appearance appearance, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), strings_(strings),
+      appearance_(appearance) {
+  setObjectName("panel");
+  setFixedWidth(272);
+  setAutoFillBackground(true);
+  paint(this, Palette::windowBackground, appearance, QPalette::Window);
+  build();
+  const auto again = [this] { refresh(); };
+  observations_.push_back(model_->changeNotifier().observe(again));
+  observations_.push_back(model_->setup().changeNotifier().observe(again));
+  observations_.push_back(model_->consent().changeNotifier().observe(again));
+  refresh();
+}
+
+PanelView::~PanelView() = default;
+
+QPushButton* PanelView::menuRow(const std::string& title, const std::string& identifier, const std::string& shortcut) {
+  auto* row = new QPushButton(this);
+  row->setObjectName(text(identifier));
+  row->setFlat(true);
+  row->setAccessibleName(text(title));
+  row->setMinimumHeight(26);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(14, 4, 14, 4);
+  auto* words = plainLabel(title, Typography::body(), row);
+  words->setWordWrap(false);
+  words->setAttribute(Qt::WA_TransparentForMouseEvents);
+  layout->addWidget(words);
+  layout->addStretch();
+  if (!shortcut.empty()) {
+    auto* keys = plainLabel(shortcut, Typography::callout(), row);
+    keys->setWordWrap(false);
+    keys->setAttribute(Qt::WA_TransparentForMouseEvents);
+    paint(keys, Palette::tertiaryLabel, appearance_);
+    layout->addWidget(keys);
+  }
+  return row;
+}
+
+void PanelView::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 6, 0, 6);
+  column->setSpacing(0);
+
+  // The status card.
+  auto* card = new QWidget(this);
+  card->setObjectName("panel.card");
+  card->setAutoFillBackground(true);
+  paint(card, Palette::cardFill, appearance_, QPalette::Window);
+  auto* cardColumn = new QVBoxLayout(card);
+  cardColumn->setContentsMargins(12, 10, 12, 10);
+  cardColumn->setSpacing(0);
+
+  glyph_ = new QPushButton(card);
+  glyph_->setObjectName("panel.pauseOrResume");
+  glyph_->setFlat(true);
+  auto* glyphRow = new QHBoxLayout(glyph_);
+  glyphRow->setContentsMargins(0, 0, 0, 0);
+  glyphRow->setSpacing(8);
+  clock_ = new QLabel(glyph_);
+  clock_->setObjectName("panel.clock");
+  auto clockFont = Typography::weighted(Typography::body(), QFont::DemiBold);
+  clockFont.setPointSizeF(clockFont.pointSizeF() * 20 / 13);
+  clockFont.setStyleHint(QFont::Monospace);
+  clock_->setFont(clockFont);
+  stateWord_ = plainLabel("", Typography::body(), glyph_);
+  stateWord_->setObjectName("panel.statusHeader");
+  paint(stateWord_, Palette::secondaryLabel, appearance_);
+  for (auto* label : {clock_, stateWord_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  glyphRow->addWidget(clock_);
+  glyphRow->addWidget(stateWord_, 0, Qt::AlignBaseline);
+  glyphRow->addStretch();
+  glyph_->setMinimumHeight(30);
+  connect(glyph_, &QPushButton::clicked, this, [this] {
+    if (model_->state().recording.kind == RecordingActivity::Kind::paused)
+      model_->resumeRecording();
+    else
+      model_->pauseRecording();
+  });
+  cardColumn->addWidget(glyph_);
+
+  startGlyph_ = new QPushButton(text(strings_.words(L10n::readyToRecord)), card);
+  startGlyph_->setObjectName("panel.startGlyph");
+  startGlyph_->setFlat(true);
+  startGlyph_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
+  startGlyph_->setAccessibleName(text(strings_.words(L10n::startRecording)));
+  connect(startGlyph_, &QPushButton::clicked, this, [this] { model_->startRecording(); });
+  cardColumn->addWidget(startGlyph_);
+
+  warningsBox_ = new QVBoxLayout;
+  warningsBox_->setSpacing(0);
+  cardColumn->addLayout(warningsBox_);
+
+  banner_ = new QWidget(card);
+  auto* bannerColumn = new QVBoxLayout(banner_);
+  bannerColumn->setContentsMargins(0, 9, 0, 0);
+  bannerColumn->setSpacing(7);
+  bannerColumn->addWidget(separator(appearance_, banner_));
+  bannerText_ = plainLabel("", Typography::callout(), banner_);
+  bannerText_->setObjectName("panel.banner");
+  paint(bannerText_, Palette::secondaryLabel, appearance_);
+  bannerButton_ = new QPushButton(banner_);
+  bannerButton_->setObjectName("panel.bannerButton");
+  bannerButton_->setFont(Typography::callout());
+  connect(bannerButton_, &QPushButton::clicked, this, [this] {
+    if (bannerAction_) bannerAction_();
+  });
+  bannerColumn->addWidget(bannerText_);
+  bannerColumn->addWidget(bannerButton_, 0, Qt::AlignLeft);
+  cardColumn->addWidget(banner_);
+
+  auto* cardBox = new QVBoxLayout;
+  cardBox->setContentsMargins(8, 2, 8, 4);
+  cardBox->addWidget(card);
+  column->addLayout(cardBox);
+
+  // Start, or the recording's own controls.
+  start_ = new QPushButton(text(strings_.words(L10n::startRecording)), this);
+  start_->setObjectName("panel.startRecording");
+  start_->setMinimumHeight(28);
+  connect(start_, &QPushButton::clicked, this, [this] { model_->startRecording(); });
+  startHint_ = plainLabel(strings_.words(L10n::bothOff), Typography::callout(), this);
+  startHint_->setObjectName("panel.startHint");
+  startHint_->setContentsMargins(14, 0, 14, 6);
+  paint(startHint_, Palette::secondaryLabel, appearance_);
+  finish_ = new QPushButton(text(strings_.words(L10n::finish)), this);
+  finish_->setObjectName("panel.finish");
+  finish_->setMinimumHeight(28);
+  connect(finish_, &QPushButton::clicked, this, [this] { run(actions_.finishAndTranscribe); });
+  auto* wide = new QVBoxLayout;
+  wide->setContentsMargins(8, 4, 8, 6);
+  wide->addWidget(start_);
+  wide->addWidget(finish_);
+  column->addLayout(wide);
+  column->addWidget(startHint_);
+  meetingDetails_ = menuRow(strings_.words(L10n::meetingDetails), "panel.meetingDetails", "");
+  connect(meetingDetails_, &QPushButton::clicked, this, [this] { run(actions_.openMeetingDetails); });
+  discard_ = menuRow(strings_.words(L10n::discard), "panel.discard", "");
+  connect(discard_, &QPushButton::clicked, this, [this] { run(actions_.askToDiscard); });
+  column->addWidget(meetingDetails_);
+  column->addWidget(discard_);
+
+  // The sources.
+  column->addWidget(separator(appearance_, this));
+  auto* heading = plainLabel(strings_.words(L10n::audioSource), Typography::weighted(Typography::subheadline(), QFont::DemiBold), this);
+  heading->setContentsMargins(14, 3, 14, 1);
+  heading->setAccessibleDescription("heading");
+  paint(heading, Palette::secondaryLabel, appearance_);
+  column->addWidget(heading);
+  const auto row = [this](L10n::Key title, const char* identifier, const char* meter) {
+    const bool video = std::string_view(meter).ends_with(".detail");
+    auto* made = new SourceRow(video ? SourceRow::Kind::video : SourceRow::Kind::audio, strings_.words(title),
+                               identifier, meter, appearance_, this);
+    const auto name = strings_.words(title);
+    made->spokenLevel = [this, name](int percent) {
+      return percent > 0 ? strings_.fill(L10n::meterSoundFormat,
+                                         {L10n::Argument::text("source", name), L10n::Argument::count("level", percent)})
+                         : strings_.fill(L10n::meterSilentFormat, {L10n::Argument::text("source", name)});
+    };
+    return made;
+  };
+  system_ = row(L10n::systemAudio, "panel.systemAudio", "panel.systemAudio.meter");
+  system_->switched = [this](bool on) { model_->setSystemAudio(on); };
+  systemHint_ = new QWidget(this);
+  auto* hintColumn = new QVBoxLayout(systemHint_);
+  hintColumn->setContentsMargins(14, 0, 14, 5);
+  hintColumn->setSpacing(7);
+  auto* hintText = plainLabel(strings_.words(L10n::systemAudioSilent), Typography::callout(), systemHint_);
+  hintText->setObjectName("panel.systemAudioHint");
+  paint(hintText, Palette::secondaryLabel, appearance_);
+  auto* hintButton = new QPushButton(text(strings_.words(L10n::openSystemSettings)), systemHint_);
+  hintButton->setObjectName("panel.systemAudioHintButton");
+  connect(hintButton, &QPushButton::clicked, this,
+          [this] { run(actions_.openSystemSettings, SystemSettingsLink::systemAudioRecording); });
+  hintColumn->addWidget(hintText);
+  hintColumn->addWidget(hintButton, 0, Qt::AlignLeft);
+  microphone_ = row(L10n::microphone, "panel.microphone", "panel.microphone.meter");
+  microphone_->switched = [this](bool on) { model_->setMicrophone(on); };
+  screen_ = row(L10n::screen, "panel.screen", "panel.screen.detail");
+  screen_->switched = [this](bool on) { model_->setScreen(on); };
+  camera_ = row(L10n::camera, "panel.camera", "panel.camera.detail");
+  camera_->switched = [this](bool on) { model_->setCamera(on); };
+  for (auto* widget : std::initializer_list<QWidget*>{system_, systemHint_, microphone_, screen_, camera_})
+    column->addWidget(widget);
+
+  // The menu rows.
+  column->addWidget(separator(appearance_, this));
+  auto* library = menuRow(strings_.words(L10n::openLibrary), "panel.openLibrary", strings_.words(L10n::openLibraryShortcut));
+  connect(library, &QPushButton::clicked, this, [this] { run(actions_.openLibrary); });
+  auto* settings = menuRow(strings_.words(L10n::settings), "panel.settings", strings_.words(L10n::settingsShortcut));
+  connect(settings, &QPushButton::clicked, this, [this] { run(actions_.openSettings); });
+  openAtLogin_ = menuRow(strings_.words(L10n::openAtLogin), "panel.openAtLogin", "");
+  openAtLogin_->setCheckable(true);
+  connect(openAtLogin_, &QPushButton::clicked, this, [this] {
+    PanelFacts::switchOpenAtLogin(*model_);
+    // The check mark follows the login item's real state, not the click.
+    openAtLogin_->setChecked(model_->state().opensAtLogin);
+  });
+  auto* quit = menuRow(strings_.words(L10n::quit), "panel.quit", strings_.words(L10n::quitShortcut));
+  connect(quit, &QPushButton::clicked, this, [this] { run(actions_.quit); });
+  column->addWidget(library);
+  column->addWidget(settings);
+  column->addWidget(separator(appearance_, this));
+  column->addWidget(openAtLogin_);
+  column->addWidget(quit);
+  for (auto [key, target] : {std::pair{Qt::Key_L, library}, {Qt::Key_Comma, settings}, {Qt::Key_Q, quit}}) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, target, &QPushButton::click);
+  }
+}
+
+void PanelView::refresh() {
+  refreshState();
+  refreshCard();
+  refreshSources();
+}
+
+void PanelView::refreshState() {
+  const auto& activity = model_->state().recording;
+  const bool running = activity.isRecordingOrPaused();
+  const bool paused = activity.kind == RecordingActivity::Kind::paused;
+  showIf(glyph_, running);
+  showIf(startGlyph_, !running);
+  showIf(finish_, running);
+  showIf(meetingDetails_, running);
+  showIf(discard_, running);
+  showIf(start_, !running);
+  showIf(startHint_, !running && model_->bothSourcesAreOff());
+  const bool canStart = model_->canStartRecording();
+  if (start_->isEnabled() != canStart) start_->setEnabled(canStart);
+  if (startGlyph_->isEnabled() != canStart) startGlyph_->setEnabled(canStart);
+  if (!running) return;
+  auto clock = ElapsedClock::panel(activity.elapsed);
+  if (clock != shownClock_) {
+    clock_->setText(text(clock));
+    glyph_->setAccessibleDescription(text(strings_.fill(paused ? L10n::glyphPausedFormat : L10n::glyphRecordingFormat,
+                                                        {L10n::Argument::text("time", clock)})));
+    shownClock_ = std::move(clock);
+  }
+  const auto& word = paused ? L10n::paused : L10n::recording;
+  const auto tip = text(strings_.words(paused ? L10n::resumeRecording : L10n::pauseRecording));
+  if (glyph_->toolTip() != tip) {
+    glyph_->setToolTip(tip);
+    glyph_->setAccessibleName(tip);
+    stateWord_->setText(text(strings_.words(word)));
+  }
+}
+
+void PanelView::refreshCard() {
+  showWarnings(PanelFacts::warnings(*model_, strings_));
+  const auto banner = PanelFacts::banner(*model_);
+  showIf(banner_, banner.has_value());
+  if (!banner) {
+    bannerAction_ = nullptr;
+    return;
+  }
+  setText(bannerText_, strings_.words(banner->text));
+  const auto button = text(strings_.words(banner->button));
+  if (bannerButton_->text() != button) bannerButton_->setText(button);
+  using A = PanelFacts::Banner::Action;
+  switch (banner->action) {
+    case A::showTerms: bannerAction_ = actions_.showTerms; break;
+    case A::openSettings: bannerAction_ = actions_.openSettings; break;
+    case A::openTranscriptionSettings: bannerAction_ = actions_.openTranscriptionSettings; break;
+    case A::openSystemSettings:
+      bannerAction_ = [this, link = *banner->link] { run(actions_.openSystemSettings, link); };
+      break;
+  }
+}
+
+void PanelView::showWarnings(const std::vector<std::string>& warnings) {
+  if (warnings == shownWarnings_) return;
+  shownWarnings_ = warnings;
+  while (auto* item = warningsBox_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const auto& sentence : warnings) {
+    auto* band = new QWidget(this);
+    auto* bandColumn = new QVBoxLayout(band);
+    bandColumn->setContentsMargins(0, 9, 0, 0);
+    bandColumn->addWidget(separator(appearance_, band));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(7);
+    auto* dot = new QLabel(QStringLiteral("●"), band);
+    paint(dot, Palette::warningDot, appearance_);
+    auto* words = plainLabel(sentence, Typography::callout(), band);
+    words->setObjectName("panel.notice");
+    paint(words, Palette::warningText, appearance_);
+    line->addWidget(dot, 0, Qt::AlignTop);
+    line->addWidget(words, 1);
+    bandColumn->addLayout(line);
+    warningsBox_->addWidget(band);
+  }
+}
+
+void PanelView::refreshSources() {
+  const auto& state = model_->state();
+  const auto level = [&](Source source) -> std::optional<double> {
+    const auto found = state.levels.find(source);
+    return found == state.levels.end() ? std::nullopt : std::optional(found->second);
+  };
+  system_->setOn(state.systemAudioOn);
+  system_->setLevel(level(Source::system));
+  showIf(systemHint_, state.systemAudioSeemsRefused);
+  microphone_->setOn(state.microphoneOn);
+  std::optional<std::string> note;
+  if (model_->isRecordingOrPaused() && state.microphoneFellBackAt)
+    note = strings_.fill(L10n::fallbackRowFormat,
+                         {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))});
+  microphone_->setNote(note);
+  microphone_->setLevel(level(Source::microphone));
+  screen_->setOn(state.screenOn);
+  screen_->setDetail(PanelFacts::screenDetail(*model_, strings_));
+  camera_->setOn(state.cameraOn);
+  camera_->setSwitchEnabled(!model_->setup().cameras().empty());
+  camera_->setDetail(PanelFacts::cameraDetail(*model_, strings_));
+  if (openAtLogin_->isChecked() != state.opensAtLogin) openAtLogin_->setChecked(state.opensAtLogin);
+}
+
+void PanelView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    run(actions_.close);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace tallowmere::app

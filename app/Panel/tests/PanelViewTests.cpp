@@ -1,0 +1,205 @@
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <set>
+
+#include "app/Panel/LevelMeter.hpp"
+#include "app/Panel/PanelView.hpp"
+#include "app/Panel/tests/PanelFixture.hpp"
+#include "core/App/LoginItem.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace appmodeltest {
+namespace {
+
+using tallowmere::app::LevelMeter;
+using tallowmere::app::PanelActions;
+using tallowmere::app::PanelView;
+
+class PanelViewTest : public WindowOverModelTest {
+ protected:
+  void open() {
+    actions.finishAndTranscribe = [this] {
+      ++finishes;
+      model->finishRecording();
+    };
+    actions.close = [this] { ++closes; };
+    actions.openLibrary = [this] { ++libraries; };
+    panel = std::make_unique<PanelView>(model, actions, english(), tallowmere::Appearance{});
+    model->panelWillOpen();
+    main.drain();
+  }
+  void TearDown() override {
+    panel.reset();
+    WindowOverModelTest::TearDown();
+  }
+  template <typename W = QWidget>
+  W* find(const char* name) const {
+    auto* found = panel->findChild<W*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  bool shown(const char* name) const { return find(name)->isVisibleTo(panel.get()); }
+  std::string label(const char* name) const { return find<QLabel>(name)->text().toStdString(); }
+  std::string words(tallowmere::L10n::Key key) const { return english().words(key); }
+
+  PanelActions actions;
+  int finishes = 0, closes = 0, libraries = 0;
+  std::unique_ptr<PanelView> panel;
+};
+
+TEST_F(PanelViewTest, StartsPausesResumesAndFinishesARecording) {
+  launch();
+  acceptTerms();
+  open();
+  EXPECT_TRUE(shown("panel.startRecording"));
+  EXPECT_TRUE(shown("panel.startGlyph"));
+  for (auto* name : {"panel.finish", "panel.meetingDetails", "panel.discard", "panel.pauseOrResume"})
+    EXPECT_FALSE(shown(name)) << name << " waits for a recording";
+
+  find<QPushButton>("panel.startRecording")->click();
+  drainUntil([&] { return model->isRecordingOrPaused(); });
+  record(1.0, true);
+  main.drain();
+  for (auto* name : {"panel.finish", "panel.meetingDetails", "panel.discard", "panel.pauseOrResume"})
+    EXPECT_TRUE(shown(name)) << name;
+  EXPECT_FALSE(shown("panel.startRecording"));
+  EXPECT_EQ(label("panel.clock"), "00:00:01");
+  EXPECT_EQ(label("panel.statusHeader"), words(tallowmere::L10n::recording));
+  EXPECT_EQ(find("panel.pauseOrResume")->toolTip().toStdString(), words(tallowmere::L10n::pauseRecording));
+
+  find<QPushButton>("panel.pauseOrResume")->click();
+  main.drain();
+  EXPECT_EQ(model->state().recording.kind, tallowmere::RecordingActivity::Kind::paused);
+  EXPECT_EQ(label("panel.statusHeader"), words(tallowmere::L10n::paused));
+  EXPECT_EQ(find("panel.pauseOrResume")->toolTip().toStdString(), words(tallowmere::L10n::resumeRecording))
+      << "the control names what a press will do";
+  EXPECT_TRUE(shown("panel.finish")) << "a paused recording shows the same controls";
+
+  find<QPushButton>("panel.pauseOrResume")->click();
+  main.drain();
+  EXPECT_EQ(model->state().recording.kind, tallowmere::RecordingActivity::Kind::recording);
+
+  find<QPushButton>("panel.finish")->click();
+  main.drain();
+  EXPECT_EQ(finishes, 1) << "finishing goes through the shell's action";
+  EXPECT_FALSE(model->isRecordingOrPaused());
+  EXPECT_TRUE(shown("panel.startRecording"));
+  EXPECT_FALSE(shown("panel.finish"));
+}
+
+TEST_F(PanelViewTest, MetersFollowTheSourcesLevelsAndTheWidgetsAreNeverRebuilt) {
+  launch();
+  acceptTerms();
+  open();
+  panel->resize(panel->sizeHint());
+  auto* microphone = find<LevelMeter>("panel.microphone.meter");
+  auto* system = find<LevelMeter>("panel.systemAudio.meter");
+  EXPECT_FALSE(microphone->isVisibleTo(panel.get())) << "no meter without a recording";
+  startAndWait();
+  const auto before = panel->findChildren<QObject*>();
+
+  record(1.5, true, 0.5f);
+  main.drain();
+  EXPECT_TRUE(microphone->isVisibleTo(panel.get()));
+  EXPECT_GT(microphone->value(), 0.0);
+  EXPECT_GT(system->value(), 0.0);
+  EXPECT_EQ(microphone->value(), model->state().levels.at(AppModelState::Source::microphone));
+  const auto loud = microphone->value();
+  writeScreenshot(panel->grab().toImage(), "panel-recording");
+
+  record(0.5, true, 0.0f);
+  main.drain();
+  EXPECT_LT(microphone->value(), loud) << "the meter falls with the sound";
+
+  record(0.5, true, 0.05f);
+  main.drain();
+  EXPECT_EQ(panel->findChildren<QObject*>(), before) << "beats change values, they never rebuild the panel";
+
+  model->finishRecording();
+  main.drain();
+  EXPECT_FALSE(microphone->isVisibleTo(panel.get()));
+}
+
+TEST_F(PanelViewTest, SwitchesWriteThroughToTheModelAndFollowIt) {
+  launch();
+  acceptTerms();
+  open();
+  auto* microphone = find<QCheckBox>("panel.microphone");
+  auto* system = find<QCheckBox>("panel.systemAudio");
+  EXPECT_TRUE(microphone->isChecked());
+  microphone->click();
+  main.drain();
+  EXPECT_FALSE(model->state().microphoneOn);
+  EXPECT_FALSE(shown("panel.startHint")) << "the computer's audio is still on";
+  system->click();
+  main.drain();
+  EXPECT_FALSE(model->state().systemAudioOn);
+  EXPECT_TRUE(shown("panel.startHint"));
+  EXPECT_FALSE(find("panel.startRecording")->isEnabled());
+
+  // The model changes by another way: the switch follows.
+  model->setMicrophone(true);
+  main.drain();
+  EXPECT_TRUE(microphone->isChecked());
+  EXPECT_FALSE(shown("panel.startHint"));
+
+  // The screen shows its estimate once switched on; the camera row says no camera is known and
+  // cannot be switched.
+  EXPECT_FALSE(shown("panel.screen.detail"));
+  find<QCheckBox>("panel.screen")->click();
+  main.drain();
+  EXPECT_TRUE(model->state().screenOn);
+  EXPECT_TRUE(shown("panel.screen.detail"));
+  EXPECT_NE(label("panel.screen.detail").find("140"), std::string::npos) << label("panel.screen.detail");
+  EXPECT_EQ(label("panel.camera.detail"), words(tallowmere::L10n::cameraNone));
+  EXPECT_FALSE(find("panel.camera")->isEnabled());
+}
+
+TEST_F(PanelViewTest, WarningsAfterARecordingStoppedAtItsMaximum) {
+  countdownSeconds = 1;
+  launch();
+  acceptTerms();
+  model->setup().setMaximumRecordingHours(2);
+  open();
+  startAndWait();
+  model->session()->setMaximum(0.5);
+  record(2.0, true);
+  main.drain();
+  ASSERT_FALSE(model->isRecordingOrPaused());
+  const auto notices = panel->findChildren<QLabel*>("panel.notice");
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_NE(notices[0]->text().toStdString().find("2 hours"), std::string::npos) << notices[0]->text().toStdString();
+}
+
+TEST_F(PanelViewTest, EscapeClosesAndMenuRowsCallTheShell) {
+  launch();
+  open();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(panel.get(), &escape);
+  EXPECT_EQ(closes, 1);
+  find<QPushButton>("panel.openLibrary")->click();
+  EXPECT_EQ(libraries, 1);
+  EXPECT_EQ(panel->width(), 272);
+}
+
+TEST_F(PanelViewTest, TheOpenAtLoginCheckShowsTheRealStateWhenAChangeIsRefused) {
+  class Refusing final : public tallowmere::LoginItem {
+   public:
+    bool isOn() const override { return false; }
+    bool setOn(bool) override { return false; }
+  };
+  auto env = environment();
+  env.loginItem = std::make_shared<Refusing>();
+  model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  open();
+  auto* row = find<QPushButton>("panel.openAtLogin");
+  row->click();
+  main.drain();
+  EXPECT_FALSE(row->isChecked());
+}
+
+}  // namespace
+}  // namespace appmodeltest
