@@ -160,6 +160,21 @@ void PanelView::build() {
   warningsBox_->setSpacing(0);
   cardColumn->addLayout(warningsBox_);
 
+  fallback_ = new QWidget(card);
+  auto* fallbackColumn = new QVBoxLayout(fallback_);
+  fallbackColumn->setContentsMargins(0, 9, 0, 0);
+  fallbackColumn->setSpacing(7);
+  fallbackColumn->addWidget(separator(appearance_, fallback_));
+  fallbackText_ = plainLabel("", Typography::callout(), fallback_);
+  fallbackText_->setObjectName("panel.fallback.band");
+  fallbackRetry_ = new QPushButton(text(strings_.words(L10n::fallbackRetry)), fallback_);
+  fallbackRetry_->setObjectName("panel.fallback.retry");
+  fallbackRetry_->setFont(Typography::callout());
+  connect(fallbackRetry_, &QPushButton::clicked, this, [this] { model_->tryEarphonesAgain(); });
+  fallbackColumn->addWidget(fallbackText_);
+  fallbackColumn->addWidget(fallbackRetry_, 0, Qt::AlignLeft);
+  cardColumn->addWidget(fallback_);
+
   banner_ = new QWidget(card);
   auto* bannerColumn = new QVBoxLayout(banner_);
   bannerColumn->setContentsMargins(0, 9, 0, 0);
@@ -316,8 +331,36 @@ void PanelView::refreshState() {
   }
 }
 
+// While recording: the band of a microphone that fell back to the built-in one (prominent until
+// the panel closed once over it), else the note that it came back.
+void PanelView::refreshFallback() {
+  const auto& state = model_->state();
+  const bool running = model_->isRecordingOrPaused();
+  const bool fellBack = running && state.microphoneFellBackAt.has_value();
+  const bool returned = running && !fellBack && state.returnedToEarphones;
+  showIf(fallback_, fellBack || returned);
+  showIf(fallbackRetry_, fellBack);
+  if (!fellBack && !returned) return;
+  if (returned) {
+    setText(fallbackText_, strings_.words(L10n::fallbackReturned));
+    fallbackText_->setObjectName("panel.fallback.returned");
+    paint(fallbackText_, Palette::secondaryLabel, appearance_);
+    return;
+  }
+  fallbackText_->setObjectName("panel.fallback.band");
+  if (state.fallbackBandRead) {
+    setText(fallbackText_, strings_.fill(L10n::fallbackReadFormat,
+                                         {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
+    paint(fallbackText_, Palette::secondaryLabel, appearance_);
+  } else {
+    setText(fallbackText_, strings_.words(L10n::fallbackBand));
+    paint(fallbackText_, Palette::label, appearance_);
+  }
+}
+
 void PanelView::refreshCard() {
   showWarnings(PanelFacts::warnings(*model_, strings_));
+  refreshFallback();
   const auto banner = PanelFacts::banner(*model_);
   showIf(banner_, banner.has_value());
   if (!banner) {

@@ -47,6 +47,7 @@ class PanelView : public QWidget {
   QPushButton* menuRow(const std::string& title, const std::string& identifier, const std::string& shortcut);
   void refreshState();
   void refreshCard();
+  void refreshFallback();
   void refreshSources();
   void showWarnings(const std::vector<std::string>& warnings);
 
@@ -62,6 +63,9 @@ class PanelView : public QWidget {
   QPushButton* startGlyph_ = nullptr;  // ready to record
   QVBoxLayout* warningsBox_ = nullptr;
   std::vector<std::string> shownWarnings_;
+  QWidget* fallback_ = nullptr;  // the microphone fell back, or came back
+  QLabel* fallbackText_ = nullptr;
+  QPushButton* fallbackRetry_ = nullptr;
   QWidget* banner_ = nullptr;
   QLabel* bannerText_ = nullptr;
   QPushButton* bannerButton_ = nullptr;
