@@ -56,6 +56,29 @@ std::string indicator(const Strings& strings, std::int64_t level, std::int64_t c
   return strings.fill(key, {A::text("heard", heard)});
 }
 
+std::optional<std::string> linePhrase(const Strings& strings, const MarkSampling::Outcome& outcome) {
+  if (std::holds_alternative<MarkSampling::WithinSpacing>(outcome)) return strings.words(linePhraseClose);
+  if (std::holds_alternative<MarkSampling::AlreadySampled>(outcome)) return std::nullopt;
+  const auto level = std::get<MarkSampling::LevelReached>(outcome).level;
+  return strings.words(level == 1 ? linePhrase1 : level == 2 ? linePhrase2 : linePhrase3);
+}
+
+std::string heardLine(const Strings& strings, std::string_view name, std::int64_t count,
+                      const MarkSampling::Outcome& outcome) {
+  std::string line;
+  if (!std::holds_alternative<MarkSampling::LevelReached>(outcome)) {
+    line = strings.fill(confirmAgainFormat, {text("name", name)});
+  } else if (count == 1) {
+    line = strings.fill(confirmOnceFormat, {text("name", name)});
+  } else if (count == 2) {
+    line = strings.fill(confirmTwiceFormat, {text("name", name)});
+  } else {
+    line = strings.fill(confirmTimesFormat, {text("name", name), A::text("count", strings.number(count))});
+  }
+  if (const auto phrase = linePhrase(strings, outcome)) line += " " + *phrase;
+  return line;
+}
+
 std::string you(const Strings& strings, std::string_view name) {
   if (name.empty()) return strings.words(youFallback);
   return strings.fill(youFormat, {text("name", name)});

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Localization/Strings.hpp"
+#include "core/Meeting/MarkSampling.hpp"
 
 // Sentences of the meeting window during a recording (attendee rows, indicators, unmarked
 // attendees, the user's own name, the folded summaries, screenshots), the meeting row of the panel
@@ -29,6 +31,11 @@ std::string unmarked(const Strings& strings, const std::vector<std::string>& nam
 std::string rowValue(const Strings& strings, std::int64_t count, std::int64_t level, std::string_view timeInWords);
 // The indicator beside an attendee: how often heard, marked by the sampling level.
 std::string indicator(const Strings& strings, std::int64_t level, std::int64_t count);
+// What a speaking click did to the attendee's sampling, in words; nothing when it was already well sampled.
+std::optional<std::string> linePhrase(const Strings& strings, const MarkSampling::Outcome& outcome);
+// The confirmation line after a speaking click: who was heard, how often, and what it did to the sampling.
+std::string heardLine(const Strings& strings, std::string_view name, std::int64_t count,
+                      const MarkSampling::Outcome& outcome);
 std::string you(const Strings& strings, std::string_view name);
 std::string youSpoken(const Strings& strings, std::string_view name);
 std::string screenshotSpoken(const Strings& strings, std::string_view time, std::int64_t count);

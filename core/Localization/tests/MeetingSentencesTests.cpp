@@ -46,6 +46,25 @@ TEST(MeetingSentences, RowValuesAndIndicatorsFollowCountAndLevel) {
   }
 }
 
+TEST(MeetingSentences, TheHeardLineSaysHowOftenAndWhatTheClickDidToTheSampling) {
+  using namespace MarkSampling;
+  struct Case {
+    std::int64_t count;
+    Outcome outcome;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {1, LevelReached{1}, "Ann heard once. A first sample is in."},
+      {2, LevelReached{2}, "Ann heard twice. A second sample is in."},
+      {3, LevelReached{3}, "Ann heard 3 times. Well sampled now."},
+      {7, LevelReached{5}, "Ann heard 7 times. Well sampled now."},
+      {4, WithinSpacing{}, "Ann heard again. Too close to the last mark to count."},
+      {9, AlreadySampled{}, "Ann heard again."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(heardLine(en(), "Ann", c.count, c.outcome), c.expected);
+  EXPECT_EQ(linePhrase(en(), AlreadySampled{}), std::nullopt);
+}
+
 TEST(MeetingSentences, OwnNameFallsBackToYou) {
   EXPECT_EQ(you(en(), "Ann"), "Ann (you)");
   EXPECT_EQ(you(en(), ""), "You");
