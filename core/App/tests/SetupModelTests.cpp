@@ -62,7 +62,23 @@ class SetupModelTest : public testing::Test {
   }
   void TearDown() override {
     model.reset();
-    std::filesystem::remove_all(folder);
+    used.push_back(folder);
+    for (const auto& each : used) removeWhileWritesSettle(each);
+  }
+
+  // Each case of a table starts on an empty data folder of its own: the kept log of the case
+  // before may still be written behind the model that was let go.
+  void useFreshFolder() {
+    model.reset();
+    used.push_back(folder);
+    folder = std::filesystem::temp_directory_path() / ("setup-model-" + base::UUID::random().text());
+  }
+
+  // A background write may rename its file into the folder while it is being removed.
+  static void removeWhileWritesSettle(const std::filesystem::path& path) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 50 && std::filesystem::exists(path, error); ++attempt)
+      std::filesystem::remove_all(path, error);
   }
 
   void make() {
@@ -100,6 +116,7 @@ class SetupModelTest : public testing::Test {
   std::optional<Requirement> missing() const { return model->readiness().missingRequirement(); }
 
   std::filesystem::path folder;
+  std::vector<std::filesystem::path> used;
   base::ManualMainQueue main;
   std::shared_ptr<base::ManualClock> manual = std::make_shared<base::ManualClock>();
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
@@ -188,8 +205,7 @@ TEST_F(SetupModelTest, ReadinessNamesTheFirstMissingRequirement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    model.reset();
-    std::filesystem::remove_all(folder);
+    useFreshFolder();
     store = std::make_shared<MemoryStore>();
     secrets = std::make_shared<MemorySecretStore>();
     service = std::make_shared<FakeService>();
@@ -245,7 +261,7 @@ TEST_F(SetupModelTest, AChoiceAfterAWithdrawalThatCouldNotBeWrittenGrantsAgain) 
   const auto ledgerFile = [this] { return folder / "consent-ledger.jsonl"; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(folder);
+    useFreshFolder();
     make();
     saveKey("sk-abcd");
     model->accountChanged(c.signedIn, false);
@@ -345,8 +361,7 @@ TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    model.reset();
-    std::filesystem::remove_all(folder);
+    useFreshFolder();
     secrets = std::make_shared<MemorySecretStore>();
     store = std::make_shared<MemoryStore>();
     keyCheck = std::make_shared<ScriptedKeyCheck>();
