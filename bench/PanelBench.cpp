@@ -33,8 +33,9 @@ QApplication& application() {
   static char name[] = "tallowmere_bench";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Kept for the life of the process: destroying it among the exit handlers would outlive Qt's own.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
 }
 
 const L10n::Strings& english() {
