@@ -4,6 +4,7 @@
 #include "app/FirstRun/FirstRunWindow.hpp"
 #include "app/Shell/tests/QtApplication.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Localization/tests/ShippedStrings.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace appmodeltest {
@@ -19,7 +20,10 @@ class FirstRunWindowTest : public AppModelTest {
     launch();
     window = std::make_unique<FirstRunWindow>(
         model,
-        FirstRunWindow::Words{.of = [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())); },
+        // The shipped English words, so that the window's picture reads as a person sees it.
+        FirstRunWindow::Words{.of = [](std::string_view key) {
+                                return QString::fromStdString(tallowmere::L10n::shippedEnglish().words(key));
+                              },
                               .changedSince = [](ConsentModel::Date) { return QString("changed since then"); }},
         "https://example.test", [this](const std::string& address) { opened.push_back(address); });
     window->closed = [this] {
