@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <variant>
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
+#include "core/Transcription/TranscriptionProgress.hpp"
 
 namespace tallowmere {
 
@@ -21,25 +21,6 @@ struct TranscriptionJob {
   std::filesystem::path folder;
   RecordingDetails details;  // as the latest folder scan read them
   OpenAIModels models;       // the environment's document with the remote configuration's model applied
-};
-
-// How far the running job is.
-struct TranscriptionProgress {
-  // `done` of `total` parts are finished; `within` is the work inside the parts now in flight,
-  // counted in parts (one fraction from 0 to 1 per part in flight).
-  struct Parts {
-    int done = 0;
-    int total = 0;
-    double within = 0;
-    bool operator==(const Parts&) const = default;
-  };
-  // From 0 to 1, for an engine that does not work in parts.
-  struct Fraction {
-    double value = 0;
-    bool operator==(const Fraction&) const = default;
-  };
-  std::variant<Parts, Fraction> value = Parts{};
-  bool operator==(const TranscriptionProgress&) const = default;
 };
 
 // Why a job did not finish; thrown by `Transcriber::transcribe`.

@@ -5,6 +5,10 @@
 #include "core/App/AppEnvironment.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
+#include "core/Transcription/Engine/OpenAITranscriber.hpp"
+#include "core/Transcription/VoiceJoining.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere {
@@ -46,6 +50,32 @@ std::function<void(double)> TranscriberFactory::shareRecorder(const Transcriptio
     record.reference = reference;
     (void)ledger->record(record);  // a record that cannot be written is the ledger's to report
   };
+}
+
+std::shared_ptr<Transcriber> TranscriberFactory::make(TranscriptionEngine engine, const AppEnvironment& environment) {
+  if (engine != TranscriptionEngine::openAI) return nullptr;
+  auto route = environment.transcriptionRoute->route();
+  OpenAITranscriptionClient::Parts client;
+  client.transport = environment.transcriptionTransport;
+  if (throughTheMaker(route) && environment.service) {
+    if (auto offered = environment.service->transcriptionTransport()) client.transport = offered;
+  }
+  client.route = route;
+  client.secrets = environment.secrets;
+  client.authorized = environment.transcriptionRoute->authorized();
+  client.allowanceSeen = environment.transcriptionRoute->allowanceSeen();
+  client.log = environment.log;
+  client.sleep = OpenAITranscriptionClient::threadSleep();
+  client.clocks = CallClocks::of(std::make_shared<base::SystemClock>());
+
+  OpenAITranscriber::Parts parts;
+  parts.client = std::make_shared<OpenAITranscriptionClient>(std::move(client));
+  parts.joining = std::make_shared<ReferenceJoining>();
+  parts.consent = consentCheck(route, environment);
+  parts.log = environment.log;
+  parts.clock = environment.clock;
+  parts.shared = shareRecorder(route, environment);
+  return std::make_shared<OpenAITranscriber>(std::move(parts));
 }
 
 }  // namespace tallowmere

@@ -88,6 +88,9 @@ class OpenAITranscriptionClient {
   // Sleeps on the monotonic clock, returning early when `stop` is requested.
   static Sleep threadSleep();
 
+  // Whether this client goes through the maker's service rather than straight to the provider.
+  bool throughTheMaker() const { return isService(); }
+
  private:
   struct Attempt;
   struct Decision;

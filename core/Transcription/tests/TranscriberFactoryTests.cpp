@@ -6,6 +6,7 @@
 #include "core/App/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Transcription/Transcriber.hpp"
 #include "core/Transcription/TranscriberFactory.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
@@ -88,6 +89,17 @@ TEST_F(Factory, SharesNameTheRouteTheyWereMadeFor) {
   EXPECT_EQ(shares[1].sent, (std::vector<marlowgate::SentItem>{{"audio", 2}}));
   EXPECT_EQ(shares[1].reference, "report-17");
   EXPECT_FALSE(shares[1].wordsVersion);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Factory, MakesTheOutsideServiceEngineAndNoneForThisComputer) {
+  auto made = TranscriberFactory::make(TranscriptionEngine::openAI, *env_);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->engine(), TranscriptionEngine::openAI);
+  EXPECT_FALSE(TranscriberFactory::make(TranscriptionEngine::onThisMac, *env_));
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <set>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "core/Transcription/Engine/ReferenceClips.hpp"
+#include "core/Transcription/Engine/tests/EngineFixture.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using tallowmere::testing::EngineParts;
+using tallowmere::testing::TwoTrackRecording;
+using PartState = TranscriptionResult::PartState;
+
+// Answers each request from what it carries: a request with known speakers is answered with their
+// names, one without with the service's own labels. So the answers do not depend on which of the
+// two requests in flight arrives first.
+class AnsweringTransport final : public TranscriptionTransport {
+ public:
+  using Hook = std::function<void(int requestNumber)>;
+
+  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token) override {
+    int number = ++requests;
+    std::string body(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+    bool known = body.find("known_speaker_names[]") != std::string::npos;
+    if (known) ++withKnownSpeakers;
+    if (progress) progress(1.0);
+    if (beforeAnswer) beforeAnswer(number);
+    if (refusal) return TransportReply{refusal->first, base::bytesOf(refusal->second), {}, std::nullopt};
+    std::string answer = known ? R"({"segments": [
+        {"speaker": "Speaker 1", "start": 0.0, "end": 6.0, "text": "Shall we start with the budget"},
+        {"speaker": "Speaker 2", "start": 6.0, "end": 9.5, "text": "Yes, the numbers are in"}]})"
+                               : R"({"segments": [
+        {"speaker": "A", "start": 0.0, "end": 5.0, "text": "Good morning everyone"},
+        {"speaker": "B", "start": 5.0, "end": 9.5, "text": "Morning, can you hear me"}]})";
+    return TransportReply{200, base::bytesOf(answer), {}, std::nullopt};
+  }
+
+  std::atomic<int> requests = 0;
+  std::atomic<int> withKnownSpeakers = 0;
+  std::optional<std::pair<int, std::string>> refusal;  // status and body of every answer
+  Hook beforeAnswer;
+};
+
+struct Run {
+  std::optional<TranscriptionFailure> failure;
+  std::vector<TranscriptionProgress> progress;
+};
+
+Run transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job) {
+  Run run;
+  std::mutex lock;
+  ResultStore store(job.folder, base::UUID::random(), nullptr);
+  try {
+    transcriber.transcribe(job, store, [&](const TranscriptionProgress& p) {
+      std::lock_guard guard(lock);
+      run.progress.push_back(p);
+    });
+  } catch (const TranscriptionFailure& failure) {
+    run.failure = failure;
+  }
+  return run;
+}
+
+std::optional<TranscriptionResult> resultIn(const std::filesystem::path& folder) {
+  return ResultStore(folder, base::UUID::random(), nullptr).result();
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> received(const tallowmere::testing::KeptLines& kept) {
+  std::vector<std::pair<std::string, std::int64_t>> parts;
+  for (const auto& line : kept.with("engine.part_received")) parts.emplace_back(kept.token(line, "track"), kept.value(line, "part"));
+  return parts;
+}
+
+class OpenAITranscriberTest : public ::testing::Test {
+ protected:
+  void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
+};
+
+TEST_F(OpenAITranscriberTest, FirstPartsOfEveryTrackGoFirstThenTheRestWithTheirReferences) {
+  TwoTrackRecording recording(/*systemStartsSilent=*/true);
+  auto transport = std::make_shared<AnsweringTransport>();
+  EngineParts engine(transport);
+  auto run = transcribe(*engine.transcriber(), recording.job("https://speech.example/"));
+  ASSERT_FALSE(run.failure) << toText(run.failure->code);
+
+  auto parts = received(engine.kept);
+  ASSERT_EQ(parts.size(), 5u) << "the silent part is never sent";
+  std::set<std::pair<std::string, std::int64_t>> first(parts.begin(), parts.begin() + 2);
+  std::set<std::pair<std::string, std::int64_t>> second(parts.begin() + 2, parts.end());
+  EXPECT_EQ(first, (std::set<std::pair<std::string, std::int64_t>>{{"microphone", 0}, {"system", 1}}));
+  EXPECT_EQ(second, (std::set<std::pair<std::string, std::int64_t>>{{"microphone", 1}, {"microphone", 2}, {"system", 2}}));
+  EXPECT_EQ(transport->withKnownSpeakers, 3) << "every part after the first of its track carries the references";
+
+  auto result = resultIn(recording.folder).value();
+  EXPECT_EQ(result.state, TranscriptionResult::State::complete);
+  EXPECT_EQ(result.countedParts(), 5);
+  EXPECT_EQ(result.doneParts(), 5);
+  EXPECT_EQ(result.tracks[1].parts[0].state, PartState::skippedSilent);
+  ASSERT_EQ(result.references.size(), 4u);
+  EXPECT_EQ(result.references[0].name, "Speaker 1");
+  EXPECT_EQ(result.voices.size(), 4u) << "the references carried both speakers of each track across its parts";
+  for (const auto& voice : result.voices) {
+    std::int64_t partsOfTrack = voice.source == RecordingSource::microphone ? 3 : 2;
+    EXPECT_EQ(static_cast<std::int64_t>(voice.members.size()), partsOfTrack);
+    ASSERT_TRUE(voice.clip);
+  }
+  std::set<std::string> clips;
+  for (const auto& voice : result.voices) clips.insert(*voice.clip);
+  EXPECT_EQ(namesIn(recording.folder / "voices"), clips) << "no clip file is left that no voice uses";
+  EXPECT_FALSE(std::filesystem::exists(recording.folder / "engine"));
+  EXPECT_EQ(result.tracks[0].parts[1].segments[0].start.value, 10.0) << "segments move to the recording's time";
+  EXPECT_EQ(engine.sharedSeconds, std::vector<double>{25.0}) << "the share is recorded once per recording";
+
+  ASSERT_FALSE(run.progress.empty());
+  EXPECT_EQ(run.progress.front(), (TranscriptionProgress{TranscriptionProgress::Parts{0, 5, 0}}));
+  EXPECT_EQ(run.progress.back(), (TranscriptionProgress{TranscriptionProgress::Parts{5, 5, 0}}));
+}
+
+TEST_F(OpenAITranscriberTest, AQuitWhilePartsAreInFlightResumesWithOnlyTheUnansweredParts) {
+  // Both tracks are answered with the same words; the silent start keeps the microphone's first
+  // part from being all echo, so its voices stay.
+  TwoTrackRecording recording(/*systemStartsSilent=*/true);
+  auto transport = std::make_shared<AnsweringTransport>();
+  std::filesystem::path leftByQuit;
+  transport->beforeAnswer = [&](int number) {
+    if (number == 3) leftByQuit = recording.copyAsLeftByQuit("left by quit");
+  };
+  EngineParts before(transport);
+  ASSERT_FALSE(transcribe(*before.transcriber(), recording.job("https://speech.example/")).failure);
+
+  auto atQuit = resultIn(leftByQuit).value();
+  std::int64_t sent = 0, done = atQuit.doneParts();
+  for (const auto& [source, part] : atQuit.allParts()) sent += part.state == PartState::sent ? 1 : 0;
+  ASSERT_EQ(done, 2) << "the first parts of both tracks were answered before the third request";
+  ASSERT_GE(sent, 1);
+  ASSERT_EQ(atQuit.references.size(), 4u);
+
+  auto again = std::make_shared<AnsweringTransport>();
+  EngineParts after(again);
+  auto job = recording.job("https://speech.example/");
+  job.folder = leftByQuit;
+  auto run = transcribe(*after.transcriber(), job);
+  ASSERT_FALSE(run.failure) << toText(run.failure->code);
+
+  EXPECT_EQ(static_cast<std::int64_t>(after.kept.with("engine.resent_after_relaunch").size()), sent);
+  EXPECT_EQ(again->requests, 3) << "answered parts are never sent again";
+  EXPECT_EQ(again->withKnownSpeakers, 3);
+  auto result = resultIn(leftByQuit).value();
+  EXPECT_EQ(result.state, TranscriptionResult::State::complete);
+  EXPECT_EQ(result.id, atQuit.id);
+  EXPECT_EQ(result.references, atQuit.references);
+  EXPECT_EQ(result.voices.size(), 4u);
+  std::int64_t resent = 0;
+  for (const auto& [source, part] : result.allParts()) resent += part.resent;
+  EXPECT_EQ(resent, sent);
+  EXPECT_FALSE(std::filesystem::exists(leftByQuit / "engine"));
+}
+
+TEST_F(OpenAITranscriberTest, AJobThatCannotFinishSaysWhyAndLeavesTheResultAsTheFailureAsks) {
+  enum class Setup { consentRefused, trackMissing, keyRejected, allowanceUsed, notOffered };
+  struct Case {
+    const char* name;
+    Setup setup;
+    ErrorCode code;
+    bool keyWasRejected;
+    std::optional<TranscriptionFailure::Hold> hold;
+    std::optional<TranscriptionResult::State> left;  // none: no result file
+    int requests;
+  };
+  using Hold = TranscriptionFailure::Hold;
+  using State = TranscriptionResult::State;
+  const std::vector<Case> cases{
+      {"consent refused", Setup::consentRefused, ErrorCode::engineRequestRejected, false, {}, {}, 0},
+      {"track missing", Setup::trackMissing, ErrorCode::engineFailed, false, {}, {}, 0},
+      {"own key refused", Setup::keyRejected, ErrorCode::engineKeyRejected, true, {}, State::failed, 2},
+      {"allowance used", Setup::allowanceUsed, ErrorCode::engineAllowanceUsed, false, Hold::allowanceUsed,
+       State::inProgress, 2},
+      {"not offered", Setup::notOffered, ErrorCode::engineServiceRefused, false, Hold::notOffered, State::inProgress, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoTrackRecording recording;
+    auto transport = std::make_shared<AnsweringTransport>();
+    EngineParts engine(transport);
+    auto makerRoute = [&] {
+      engine.clientParts.route = TallowmereRoute{"https://service.example/"};
+      engine.clientParts.authorized = [](const TranscriptionRouteHolder::SignedInCall& call) { return call("token"); };
+    };
+    switch (c.setup) {
+      case Setup::consentRefused:
+        engine.consent = false;
+        break;
+      case Setup::trackMissing:
+        std::filesystem::remove(recording.folder / "system.caf");
+        break;
+      case Setup::keyRejected:
+        transport->refusal = {{401, R"({"error": {"message": "Incorrect API key"}})"}};
+        break;
+      case Setup::allowanceUsed:
+        makerRoute();
+        transport->refusal = {{429, R"({"code": "transcription.allowance_used"})"}};
+        break;
+      case Setup::notOffered:
+        makerRoute();
+        transport->refusal = {{403, R"({"code": "transcription.not_offered"})"}};
+        break;
+    }
+    auto run = transcribe(*engine.transcriber(), recording.job("https://speech.example/"));
+    ASSERT_TRUE(run.failure);
+    EXPECT_EQ(run.failure->code, c.code);
+    EXPECT_EQ(run.failure->keyWasRejected, c.keyWasRejected);
+    EXPECT_EQ(run.failure->hold, c.hold);
+    EXPECT_EQ(transport->requests, c.requests) << "the second phase never starts after a failure";
+    auto result = resultIn(recording.folder);
+    ASSERT_EQ(result.has_value(), c.left.has_value());
+    if (!result) {
+      EXPECT_FALSE(std::filesystem::exists(recording.folder / "engine"));
+      continue;
+    }
+    EXPECT_EQ(result->state, *c.left);
+    EXPECT_EQ(result->failure.has_value(), !c.hold) << "only a failure of this recording is recorded in it";
+    for (const auto& [source, part] : result->allParts()) EXPECT_EQ(part.state, PartState::pending);
+  }
+}
+
+TEST_F(OpenAITranscriberTest, TwoDetailsTracksOfOneSourceMakeOneResultTrack) {
+  TwoTrackRecording recording;
+  auto transport = std::make_shared<AnsweringTransport>();
+  EngineParts engine(transport);
+  auto job = recording.job("https://speech.example/");
+  job.details.tracks.push_back(job.details.tracks[0]);
+  auto run = transcribe(*engine.transcriber(), job);
+  ASSERT_FALSE(run.failure) << toText(run.failure->code);
+  auto result = resultIn(recording.folder).value();
+  EXPECT_EQ(result.tracks.size(), 2u);
+  EXPECT_EQ(result.state, TranscriptionResult::State::complete);
+}
+
+TEST_F(OpenAITranscriberTest, AResultFromAnotherEngineIsDiscardedAndAFailedOneResumes) {
+  TwoTrackRecording recording;
+  auto transport = std::make_shared<AnsweringTransport>();
+  EngineParts engine(transport);
+  transport->refusal = {{401, "{}"}};
+  ASSERT_TRUE(transcribe(*engine.transcriber(), recording.job("https://speech.example/")).failure);
+  auto failed = resultIn(recording.folder).value();
+  ASSERT_EQ(failed.state, TranscriptionResult::State::failed);
+
+  transport->refusal.reset();
+  ASSERT_FALSE(transcribe(*engine.transcriber(), recording.job("https://speech.example/")).failure);
+  auto resumed = resultIn(recording.folder).value();
+  EXPECT_EQ(resumed.id, failed.id);
+  EXPECT_EQ(resumed.createdAt, failed.createdAt);
+  EXPECT_FALSE(resumed.failure);
+
+  ResultStore store(recording.folder, base::UUID::random(), nullptr);
+  ASSERT_TRUE(store.update(resumed.updatedAt, [](TranscriptionResult& r) { r.engine = TranscriptionEngine::onThisMac; }));
+  ASSERT_FALSE(transcribe(*engine.transcriber(), recording.job("https://speech.example/")).failure);
+  EXPECT_NE(resultIn(recording.folder)->id, failed.id);
+  EXPECT_EQ(engine.kept.with("engine.result_discarded").size(), 1u);
+}
+
+TEST_F(OpenAITranscriberTest, AVoiceWhoseClipCameFromAnEarlierLaunchGetsANewOneAndTheOldFileGoes) {
+  TwoTrackRecording recording;
+  auto track = AudioParts::inspect(recording.folder / "microphone.caf").value();
+  auto voices = recording.folder / "voices";
+  std::filesystem::create_directories(voices);
+  ASSERT_TRUE(AudioParts::cutClip(track, 0, 3, voices / "OLD.wav"));
+
+  TranscriptionResult result;
+  result.tracks.push_back({RecordingSource::microphone, 16000, Seconds(10), AudioParts::resultParts(track, 10)});
+  auto& part = result.tracks[0].parts[0];
+  part.state = PartState::done;
+  part.segments = {{Seconds(1), Seconds(7), "a longer stretch", "A", std::nullopt}};
+  TranscriptionResult::Voice voice;
+  voice.id = base::UUID::random();
+  voice.clip = "OLD.wav";
+  voice.members = {{0, "A"}};
+  result.voices = {voice};
+
+  ReferenceClips::cutClips(result, RecordingSource::microphone, 0, track, voices, OpenAIModels::builtIn(), Timestamp{});
+  ASSERT_TRUE(result.voices[0].clip);
+  EXPECT_NE(*result.voices[0].clip, "OLD.wav");
+  EXPECT_EQ(namesIn(voices), std::set<std::string>{*result.voices[0].clip});
+  EXPECT_EQ(ReferenceClips::knownLength(*result.voices[0].clip), 6.0);
+
+  auto kept = *result.voices[0].clip;
+  ReferenceClips::cutClips(result, RecordingSource::microphone, 0, track, voices, OpenAIModels::builtIn(), Timestamp{});
+  EXPECT_EQ(*result.voices[0].clip, kept) << "a clip as long as the pick is kept";
+}
+
+TEST_F(OpenAITranscriberTest, ReferencesAreTheVoicesThatSpokeMostWithAClip) {
+  struct Case {
+    const char* name;
+    std::vector<double> spoken;
+    std::vector<bool> clipped;
+    std::int64_t maxReferences;
+    std::vector<int> chosen;  // voice positions, in the order named Speaker 1, 2, …
+  };
+  const std::vector<Case> cases{
+      {"ties keep the result's order", {40, 75, 75}, {true, true, true}, 2, {1, 2}},
+      {"no clip, never a reference", {90, 10}, {false, true}, 4, {1}},
+      {"no references wanted", {90, 10}, {true, true}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TranscriptionResult result;
+    for (std::size_t i = 0; i < c.spoken.size(); ++i) {
+      TranscriptionResult::Voice voice;
+      voice.id = base::UUID::random();
+      voice.secondsSpoken = Seconds(c.spoken[i]);
+      if (c.clipped[i]) voice.clip = "clip.wav";
+      result.voices.push_back(voice);
+    }
+    OpenAIModels models;
+    models.maxReferences = c.maxReferences;
+    ReferenceClips::chooseReferences(result, RecordingSource::microphone, models);
+    ASSERT_EQ(result.references.size(), c.chosen.size());
+    for (std::size_t i = 0; i < c.chosen.size(); ++i) {
+      EXPECT_EQ(result.references[i].voiceID, result.voices[c.chosen[i]].id);
+      EXPECT_EQ(result.references[i].name, "Speaker " + std::to_string(i + 1));
+    }
+  }
+}
+
+}  // namespace
