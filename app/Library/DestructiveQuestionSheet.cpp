@@ -1,0 +1,72 @@
+#include "app/Library/DestructiveQuestionSheet.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/UI/Typography.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+QLabel* wrapped(const QString& text, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+DestructiveQuestionSheet::DestructiveQuestionSheet(Question question, QWidget* parent)
+    : QDialog(parent), question_(std::move(question)) {
+  setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  setWindowTitle(question_.title);
+  setAccessibleName(question_.title);
+  setFixedWidth(420);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(8);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  auto* title = wrapped(question_.title, Typography::weighted(Typography::body(), QFont::DemiBold), this);
+  title->setObjectName("question.title");
+  title->setFixedWidth(380);
+  auto* message = wrapped(question_.message, Typography::callout(), this);
+  message->setObjectName("question.message");
+  message->setFixedWidth(380);
+  column->addWidget(title);
+  column->addWidget(message);
+
+  auto* buttons = new QHBoxLayout;
+  if (question_.other) {
+    other_ = new QPushButton(question_.other->title, this);
+    other_->setObjectName(question_.other->identifier);
+    other_->setAutoDefault(false);
+    connect(other_, &QPushButton::clicked, this, [this] { answer(question_.other->act); });
+    buttons->addWidget(other_);
+  }
+  buttons->addStretch(1);
+  cancel_ = new QPushButton(question_.cancel, this);
+  cancel_->setObjectName("question.cancel");
+  act_ = new QPushButton(question_.act, this);
+  act_->setObjectName(question_.actIdentifier);
+  // Cancel is the default button: Return never destroys anything.
+  act_->setAutoDefault(false);
+  cancel_->setDefault(true);
+  connect(cancel_, &QPushButton::clicked, this, [this] { answer({}); });
+  connect(act_, &QPushButton::clicked, this, [this] { answer(question_.confirm); });
+  buttons->addWidget(cancel_);
+  buttons->addWidget(act_);
+  column->addLayout(buttons);
+}
+
+void DestructiveQuestionSheet::answer(const std::function<void()>& action) {
+  // Closed first: the asker's action starts with the sheet already on its way out.
+  reject();
+  if (action) action();
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "app/Library/ListDrop.hpp"
+#include "core/Appearance/Colour.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// What a drag over the records list would do, drawn over the list: a dashed band with a pill that
+// counts the files a drop would import, or a pill that says why the file cannot be imported. It
+// takes no clicks and no drops, so the list beneath keeps the drag.
+class DropInvitation final : public QWidget {
+  Q_OBJECT
+
+ public:
+  DropInvitation(const L10n::Strings& strings, Appearance appearance, QWidget* parent);
+
+  void show(const ListDrop::Invitation& invitation);
+  // The words of an invitation; none where nothing is drawn.
+  static std::optional<std::string> sentence(const ListDrop::Invitation& invitation, const L10n::Strings& strings);
+  const QString& shownSentence() const { return sentence_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  ListDrop::Invitation invitation_;
+  QString sentence_;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,85 @@
+#include "app/Library/ImagePreview.hpp"
+
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/UI/Typography.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+// Decodes only after the header says the image is of a size worth decoding.
+QImage readChecked(const std::filesystem::path& file) {
+  QImageReader reader(QString::fromStdString(file.string()));
+  const QSize size = reader.size();
+  if (!size.isValid() || qint64(size.width()) * size.height() > ImagePreview::largestPixelCount) return {};
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+}  // namespace
+
+ImagePreview::ImagePreview(std::vector<Item> items, std::size_t first, QWidget* parent)
+    : QDialog(parent), items_(std::move(items)) {
+  setObjectName("library.image.preview");
+  resize(900, 640);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 12, 12, 12);
+  picture_ = new QLabel(this);
+  picture_->setAlignment(Qt::AlignCenter);
+  picture_->setMinimumSize(1, 1);
+  picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  caption_ = new QLabel(this);
+  caption_->setTextFormat(Qt::PlainText);
+  caption_->setAlignment(Qt::AlignHCenter);
+  caption_->setFont(Typography::callout());
+  caption_->setObjectName("library.image.caption");
+  column->addWidget(picture_, 1);
+  column->addWidget(caption_);
+  if (!items_.empty()) showItem(std::min(first, items_.size() - 1));
+}
+
+bool ImagePreview::showsPicture() const { return !image_.isNull(); }
+QString ImagePreview::caption() const { return caption_->text(); }
+
+void ImagePreview::showItem(std::size_t index) {
+  current_ = index;
+  image_ = readChecked(items_[index].file);
+  caption_->setText(items_[index].caption);
+  setWindowTitle(items_[index].caption);
+  placePicture();
+}
+
+void ImagePreview::placePicture() {
+  if (image_.isNull()) {
+    picture_->clear();
+    return;
+  }
+  const QSize room = picture_->size().boundedTo(image_.size());
+  picture_->setPixmap(QPixmap::fromImage(image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void ImagePreview::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      if (!items_.empty() && current_ + 1 < items_.size()) showItem(current_ + 1);
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      if (current_ > 0) showItem(current_ - 1);
+      return;
+    case Qt::Key_Space:
+    case Qt::Key_Escape: reject(); return;
+    default: QDialog::keyPressEvent(event);
+  }
+}
+
+void ImagePreview::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  placePicture();
+}
+
+}  // namespace tallowmere::app

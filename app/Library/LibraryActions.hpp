@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "base/UUID.hpp"
+
+namespace tallowmere::app {
+
+// What the library window's views may ask of the rest of the program, handed to them by the
+// window. An action that is not given is a command the program cannot carry out yet: its
+// button or menu item stays disabled.
+struct LibraryActions {
+  std::function<void()> startRecording;
+  std::function<bool()> canStartRecording;
+  // Imports the files; answers how many were taken.
+  std::function<std::int64_t(const std::vector<std::filesystem::path>&)> importFiles;
+  std::function<void(const std::set<base::UUID>&)> deleteRecords;
+  std::function<void()> exportRecord;
+  std::function<void()> openSettings;
+  std::function<void()> openReportBug;
+  std::function<void()> openMyReports;
+};
+
+}  // namespace tallowmere::app

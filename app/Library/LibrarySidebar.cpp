@@ -1,0 +1,159 @@
+#include "app/Library/LibrarySidebar.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+
+// A destination that needs a part of the program not built yet: shown, and disabled.
+SidebarRow* row(QWidget* parent, const QString& title, Appearance appearance, bool strong, const char* identifier,
+                const std::function<void()>& action) {
+  auto* made = new SidebarRow(title, appearance, strong, parent);
+  made->setObjectName(identifier);
+  made->setEnabled(static_cast<bool>(action));
+  if (action) QObject::connect(made, &QAbstractButton::clicked, parent, action);
+  return made;
+}
+
+}  // namespace
+
+SidebarRow::SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent)
+    : QAbstractButton(parent), appearance_(appearance), strong_(strong) {
+  setText(title);
+  setAccessibleName(title);
+  setFont(strong ? Typography::weighted(Typography::body(), QFont::DemiBold) : Typography::body());
+}
+
+void SidebarRow::setCount(std::optional<std::int64_t> count, const QString& text) {
+  const QString next = count ? text : QString();
+  if (next == count_) return;
+  count_ = next;
+  update();
+}
+
+void SidebarRow::setChosen(bool chosen) {
+  if (chosen == chosen_) return;
+  chosen_ = chosen;
+  update();
+}
+
+QSize SidebarRow::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 20 + 40, 26}; }
+
+void SidebarRow::enterEvent(QEnterEvent*) {
+  hovering_ = true;
+  update();
+}
+
+void SidebarRow::leaveEvent(QEvent*) {
+  hovering_ = false;
+  update();
+}
+
+void SidebarRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (chosen_ || (hovering_ && isEnabled())) {
+    QPainterPath ground;
+    ground.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(ground, qColour(chosen_ ? Palette::sidebarSelection : Palette::librarySelection, appearance_));
+  }
+  const QRect inner = rect().adjusted(10, 0, -10, 0);
+  QColor words = qColour(Palette::label, appearance_);
+  if (!isEnabled()) words.setAlphaF(0.45);
+  painter.setPen(words);
+  painter.setFont(font());
+  painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
+  if (!count_.isEmpty()) {
+    painter.setFont(Typography::callout());
+    painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
+    painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, count_);
+  }
+}
+
+LibrarySidebar::LibrarySidebar(const LibraryActions& actions, const L10n::Strings& strings, Appearance appearance,
+                               QWidget* parent)
+    : QWidget(parent), strings_(strings), appearance_(appearance) {
+  setObjectName("library.sidebar");
+  forms_ = new QStackedLayout(this);
+  forms_->addWidget(makeTree(actions, strings));
+  forms_->addWidget(makeRail(actions, strings));
+  setFixedWidth(treeWidth);
+}
+
+QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Strings& strings) {
+  auto* tree = new QWidget(this);
+  auto* column = new QVBoxLayout(tree);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(2);
+  allRecords_ = row(tree, words(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords",
+                    [this] {
+                      if (showAllRecords) showAllRecords();
+                    });
+  auto* people = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people", {});
+  people->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
+  auto* series = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series", {});
+  series->setToolTip(words(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
+  for (auto* item : {allRecords_, people, series}) column->addWidget(item);
+  column->addStretch(1);
+  column->addWidget(row(tree, words(strings, L10n::myReportsTitle), appearance_, false, "library.sidebar.myReports",
+                        actions.openMyReports));
+  auto* report = row(tree, words(strings, L10n::reportWindowTitle), appearance_, false, "library.sidebar.reportBug",
+                     actions.openReportBug);
+  report->setToolTip(words(strings, L10n::reportSidebarHelp).toHtmlEscaped());
+  column->addWidget(report);
+  column->addWidget(
+      row(tree, words(strings, L10n::settingsTitle), appearance_, false, "library.sidebar.settings", actions.openSettings));
+  return tree;
+}
+
+QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Strings& strings) {
+  auto* rail = new QWidget(this);
+  auto* column = new QVBoxLayout(rail);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(2);
+  railLibrary_ = row(rail, words(strings, L10n::libraryWindowTitle), appearance_, false, "library.rail.library", [this] {
+    if (showAllRecords) showAllRecords();
+    if (leaveRail) leaveRail();
+  });
+  column->addWidget(railLibrary_);
+  column->addWidget(row(rail, words(strings, L10n::sidebarPeople), appearance_, false, "library.rail.people", {}));
+  column->addWidget(row(rail, words(strings, L10n::sidebarSeries), appearance_, false, "library.rail.series", {}));
+  column->addStretch(1);
+  column->addWidget(
+      row(rail, words(strings, L10n::myReportsRail), appearance_, false, "library.rail.myReports", actions.openMyReports));
+  column->addWidget(row(rail, words(strings, L10n::reportWindowTitle), appearance_, false, "library.rail.reportBug",
+                        actions.openReportBug));
+  column->addWidget(
+      row(rail, words(strings, L10n::settingsTitle), appearance_, false, "library.rail.settings", actions.openSettings));
+  return rail;
+}
+
+void LibrarySidebar::setRail(bool rail) {
+  if (rail == rail_) return;
+  rail_ = rail;
+  forms_->setCurrentIndex(rail ? 1 : 0);
+  setFixedWidth(rail ? railWidth : treeWidth);
+}
+
+void LibrarySidebar::show(std::int64_t records, bool allRecordsChosen) {
+  allRecords_->setCount(records, QString::fromStdString(strings_.number(records)));
+  allRecords_->setChosen(allRecordsChosen);
+  railLibrary_->setChosen(true);
+}
+
+void LibrarySidebar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), qColour(Palette::libraryHover, appearance_));
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+#include <optional>
+
+#include "app/Library/LibraryActions.hpp"
+#include "core/Appearance/Colour.hpp"
+
+class QStackedLayout;
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// One destination of the sidebar: a title, an optional count, and a ground when chosen or hovered.
+class SidebarRow final : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent);
+  void setCount(std::optional<std::int64_t> count, const QString& text);
+  void setChosen(bool chosen);
+  bool chosen() const { return chosen_; }
+  QString countText() const { return count_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  Appearance appearance_;
+  bool strong_;
+  bool chosen_ = false;
+  bool hovering_ = false;
+  QString count_;
+};
+
+// The library window's left pane, as a 190-point tree (all records with their count, people,
+// series; at the foot the problem reports and the settings) or as a 76-point rail of the same
+// destinations. The people and series screens, the problem reports and the settings window are
+// reached only once the program offers them: until then their rows are disabled.
+class LibrarySidebar final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int treeWidth = 190;
+  static constexpr int railWidth = 76;
+
+  LibrarySidebar(const LibraryActions& actions, const L10n::Strings& strings, Appearance appearance,
+                 QWidget* parent = nullptr);
+
+  void setRail(bool rail);
+  bool rail() const { return rail_; }
+  // The records screen is shown, with no filter: the all-records row is chosen.
+  void show(std::int64_t records, bool allRecordsChosen);
+  SidebarRow* allRecords() const { return allRecords_; }
+  // The rail's library item: leaves the rail.
+  std::function<void()> leaveRail;
+  std::function<void()> showAllRecords;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* makeTree(const LibraryActions& actions, const L10n::Strings& strings);
+  QWidget* makeRail(const LibraryActions& actions, const L10n::Strings& strings);
+
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  QStackedLayout* forms_ = nullptr;
+  SidebarRow* allRecords_ = nullptr;
+  SidebarRow* railLibrary_ = nullptr;
+  bool rail_ = false;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/Appearance/Colour.hpp"
+#include "core/Appearance/Palette.hpp"
+
+class QLabel;
+class QPushButton;
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// A window-wide message with a close button, on a tinted ground 16 points in from the sides.
+class MessageBand final : public QWidget {
+  Q_OBJECT
+
+ public:
+  MessageBand(Appearance appearance, QWidget* parent = nullptr);
+  void setText(const QString& text);
+  std::function<void()> close;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Appearance appearance_;
+  QLabel* text_;
+};
+
+// A library without records: its title and hint, and a start button that keeps its place (hidden
+// but laid out) when starting is not offered, so the words do not move.
+class EmptyLibraryView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  EmptyLibraryView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
+  void show(bool canStart, bool offersStart);
+  std::function<void()> start;
+  QPushButton* startButton() const { return start_; }
+
+ private:
+  QPushButton* start_;
+};
+
+// One centred sentence: a state of the whole pane (a newer record store, several records chosen).
+class StateView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  StateView(Appearance appearance, QWidget* parent = nullptr);
+  void show(const QString& title, const PaletteColour& colour);
+  QString title() const;
+
+ private:
+  Appearance appearance_;
+  QLabel* title_;
+};
+
+}  // namespace tallowmere::app

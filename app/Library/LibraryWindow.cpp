@@ -1,0 +1,337 @@
+#include "app/Library/LibraryWindow.hpp"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/Library/LibrarySidebar.hpp"
+#include "app/Library/LibraryStateViews.hpp"
+#include "app/Library/RecordsListModel.hpp"
+#include "app/Library/RecordsListView.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+constexpr int listMinimum = 280;
+constexpr int listFirstWidth = 310;
+constexpr int factsMaximum = 270;
+constexpr int outsideNoticeDelayMs = 200;
+
+// A pane drawn on one colour of the palette.
+class Ground final : public QWidget {
+ public:
+  Ground(const PaletteColour& colour, Appearance appearance, QWidget* parent = nullptr)
+      : QWidget(parent), colour_(qColour(colour, appearance)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  QColor colour_;
+};
+
+QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+
+}  // namespace
+
+LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions,
+                             const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QMainWindow(parent), library_(std::move(library)), actions_(std::move(actions)), strings_(strings),
+      appearance_(appearance) {
+  setObjectName("library");
+  setWindowTitle(words(strings_, L10n::libraryWindowTitle));
+  setMinimumSize(1000, 560);
+
+  sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
+  sidebar_->showAllRecords = [this] { library_->screen.set(LibraryScreen::records); };
+  sidebar_->leaveRail = [this] {
+    if (layout_.rail) toggleRail();
+  };
+  listPane_ = makeListPane();
+  facts_ = new Ground(Palette::libraryFactsGround, appearance_);
+  facts_->setObjectName("library.facts");
+  facts_->setAccessibleName(words(strings_, L10n::toolbarInspector));
+  facts_->setMinimumWidth(LibraryLayout::factsMinimum);
+  facts_->setMaximumWidth(factsMaximum);
+
+  split_ = new QSplitter(Qt::Horizontal, this);
+  split_->setObjectName("library.split");
+  split_->setChildrenCollapsible(false);
+  split_->setHandleWidth(1);
+  split_->addWidget(sidebar_);
+  split_->addWidget(listPane_);
+  split_->addWidget(makeMiddlePane());
+  split_->addWidget(facts_);
+  split_->setStretchFactor(2, 1);
+  setCentralWidget(split_);
+  makeToolbar();
+
+  observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0); }));
+  refresh();
+}
+
+LibraryWindow::~LibraryWindow() = default;
+
+QWidget* LibraryWindow::makeListPane() {
+  auto* pane = new Ground(Palette::libraryCanvas, appearance_);
+  pane->setObjectName("library.listPane");
+  pane->setAccessibleName(words(strings_, L10n::libraryRecords));
+  pane->setMinimumWidth(listMinimum);
+  auto* column = new QVBoxLayout(pane);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  band_ = new QLabel(pane);
+  band_->setObjectName("library.list.count");
+  band_->setTextFormat(Qt::PlainText);
+  band_->setFont(Typography::callout());
+  band_->setFixedHeight(28);
+  band_->setContentsMargins(18, 0, 0, 0);
+  QPalette palette = band_->palette();
+  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
+  band_->setPalette(palette);
+  listModel_ = new RecordsListModel(strings_, pane);
+  list_ = new RecordsListView(*listModel_, actions_, strings_, appearance_, pane);
+  list_->setAccessibleName(words(strings_, L10n::libraryRecords));
+  QPalette listPalette = list_->palette();
+  listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
+  list_->setPalette(listPalette);
+  // The list holds the selection, the model keeps it: several selected records show their count.
+  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) {
+    library_->selectedRecords.set(records);
+    library_->selection.set(records.size() == 1 ? std::optional(*records.begin()) : std::nullopt);
+  };
+  column->addWidget(band_);
+  column->addWidget(list_, 1);
+  return pane;
+}
+
+QWidget* LibraryWindow::makeMiddlePane() {
+  middle_ = new Ground(Palette::libraryCanvas, appearance_);
+  middle_->setObjectName("library.middle");
+  middle_->setAccessibleName(words(strings_, L10n::libraryWindowTitle));
+  middle_->setMinimumWidth(LibraryLayout::middleMinimum);
+  auto* column = new QVBoxLayout(middle_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  message_ = new MessageBand(appearance_, middle_);
+  message_->setText(words(strings_, L10n::storeRebuilt));
+  message_->close = [this] { library_->closeRebuiltMessage(); };
+  pages_ = new QStackedWidget(middle_);
+  newerStore_ = new StateView(appearance_, pages_);
+  newerStore_->setObjectName("library.page.newerStore");
+  newerStore_->show(words(strings_, L10n::storeNewerVersion), Palette::errorText);
+  empty_ = new EmptyLibraryView(strings_, appearance_, pages_);
+  empty_->setObjectName("library.page.empty");
+  empty_->start = [this] {
+    if (actions_.startRecording) actions_.startRecording();
+  };
+  several_ = new StateView(appearance_, pages_);
+  several_->setObjectName("library.page.several");
+  // The open record's view is drawn by the record view; until then its place stays empty.
+  record_ = new QWidget(pages_);
+  record_->setObjectName("library.page.record");
+  blank_ = new QWidget(pages_);
+  blank_->setObjectName("library.page.blank");
+  for (QWidget* page : std::initializer_list<QWidget*>{newerStore_, empty_, several_, record_, blank_})
+    pages_->addWidget(page);
+  column->addWidget(message_);
+  column->addWidget(pages_, 1);
+
+  factsOverlay_ = new Ground(Palette::libraryFactsGround, appearance_, middle_);
+  factsOverlay_->setObjectName("library.facts.overlay");
+  factsOverlay_->setAccessibleName(words(strings_, L10n::toolbarInspector));
+  factsOverlay_->hide();
+  return middle_;
+}
+
+void LibraryWindow::makeToolbar() {
+  auto* bar = addToolBar(words(strings_, L10n::libraryWindowTitle));
+  bar->setObjectName("library.toolbar");
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->toggleViewAction()->setVisible(false);
+  setContextMenuPolicy(Qt::NoContextMenu);  // the toolbar cannot be hidden or changed
+
+  auto add = [&](const char* identifier, L10n::Key label, std::function<void()> act) {
+    auto* action = bar->addAction(words(strings_, label));
+    action->setObjectName(identifier);
+    if (act)
+      connect(action, &QAction::triggered, this, std::move(act));
+    else
+      action->setEnabled(false);
+    return action;
+  };
+  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] { toggleRail(); })
+      ->setToolTip(words(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
+  add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
+  add("library.toolbarItem.record", L10n::toolbarStart, actions_.startRecording);
+  auto* space = new QWidget(bar);
+  space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  bar->addWidget(space);
+  // Sharing is not built yet: its button stays, disabled.
+  add("library.toolbar.share", L10n::menuShare, {});
+  add("library.toolbarItem.facts", L10n::toolbarInspector, [this] { toggleFacts(); });
+}
+
+void LibraryWindow::follow(base::ChangeNotifier& notifier) {
+  observations_.push_back(notifier.observe([this] { scheduleRefresh(outsideNoticeDelayMs); }));
+}
+
+void LibraryWindow::scheduleRefresh(int delayMs) {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(delayMs, this, [this] {
+    refreshPending_ = false;
+    refresh();
+  });
+}
+
+void LibraryWindow::refresh() {
+  const bool dayHeadings = library_->showsDayHeadings.get();
+  listModel_->update(library_->rows(), dayHeadings);
+  list_->showSelection(library_->selectedRecords.get());
+  band_->setText(QString::fromStdString(
+      strings_.fill(L10n::listCountFormat, {L10n::Argument::count("count", listModel_->recordCount())})));
+  const bool recordsScreen = library_->screen.get() == LibraryScreen::records;
+  sidebar_->show(listModel_->recordCount(), recordsScreen && !library_->listFilter.get());
+  refreshMiddle();
+  validateToolbar();
+}
+
+void LibraryWindow::refreshMiddle() {
+  const auto message = library_->libraryMessage();
+  const bool rebuilt = message && std::holds_alternative<LibraryMessage::Rebuilt>(message->value);
+  const bool newer = message && std::holds_alternative<LibraryMessage::NewerVersion>(message->value);
+  message_->setVisible(rebuilt);
+  const auto& selected = library_->selectedRecords.get();
+  QWidget* page = blank_;
+  if (newer) {
+    page = newerStore_;
+  } else if (library_->isEmpty()) {
+    empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->offersStartRecording());
+    page = empty_;
+  } else if (selected.size() > 1) {
+    several_->show(QString::fromStdString(strings_.fill(
+                       L10n::librarySelectedCountFormat,
+                       {L10n::Argument::count("count", static_cast<std::int64_t>(selected.size()))})),
+                   Palette::librarySecondaryText);
+    page = several_;
+  } else if (library_->open()) {
+    page = record_;
+  }
+  pages_->setCurrentWidget(page);
+}
+
+QWidget* LibraryWindow::middlePage() const { return pages_->currentWidget(); }
+QString LibraryWindow::bandText() const { return band_->text(); }
+
+QAction* LibraryWindow::toolbarAction(const char* identifier) const {
+  return findChild<QAction*>(QString::fromLatin1(identifier));
+}
+
+bool LibraryWindow::listCollapsed() const { return listPane_->isHidden(); }
+
+void LibraryWindow::validateToolbar() {
+  toolbarAction("library.toolbarItem.rail")->setVisible(!layout_.rail);
+  auto* listToggle = toolbarAction("library.toolbarItem.list");
+  listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
+  listToggle->setToolTip(words(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
+  const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
+  toolbarAction("library.toolbarItem.facts")
+      ->setToolTip(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());
+  if (actions_.startRecording)
+    toolbarAction("library.toolbarItem.record")
+        ->setEnabled(!actions_.canStartRecording || actions_.canStartRecording());
+}
+
+void LibraryWindow::toggleRail() {
+  layout_.rail = !layout_.rail;
+  sidebar_->setRail(layout_.rail);
+  applyFactsRule();
+  validateToolbar();
+}
+
+void LibraryWindow::toggleList() {
+  listPane_->setVisible(listCollapsed());
+  applyFactsRule();
+  validateToolbar();
+}
+
+void LibraryWindow::toggleFacts() {
+  if (layout_.factsGaveWay)
+    layout_.factsOverWords = !layout_.factsOverWords;
+  else
+    library_->inspectorShown.set(!library_->inspectorShown.get());
+  placeFacts();
+  validateToolbar();
+}
+
+void LibraryWindow::toggleDayHeadings() { library_->setShowsDayHeadings(!library_->showsDayHeadings.get()); }
+
+// The facts stand beside the words when the window has room and the person wants them; without
+// room they fold away and, when asked for, lie over the words' trailing edge.
+void LibraryWindow::applyFactsRule() {
+  const int sidebarWidth = layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
+  if (layout_.applyFactsRule(centralWidget()->width(), listCollapsed(), sidebarWidth)) validateToolbar();
+  placeFacts();
+}
+
+void LibraryWindow::placeFacts() {
+  facts_->setVisible(!layout_.factsGaveWay && library_->inspectorShown.get());
+  const bool over = layout_.factsGaveWay && layout_.factsOverWords;
+  factsOverlay_->setVisible(over);
+  if (over) {
+    factsOverlay_->setGeometry(middle_->width() - factsMaximum, 0, factsMaximum, middle_->height());
+    factsOverlay_->raise();
+  }
+}
+
+void LibraryWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  applyFactsRule();
+}
+
+void LibraryWindow::present(bool byLaunch) {
+  if (!isVisible()) {
+    resize(1280, 800);
+    if (const auto* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
+    library_->windowOpened(byLaunch);
+    show();
+    if (!listWidthSet_ && !listCollapsed()) {
+      listWidthSet_ = true;
+      auto sizes = split_->sizes();
+      const int given = sizes[1] - listFirstWidth;
+      sizes[1] = listFirstWidth;
+      sizes[2] += given;
+      split_->setSizes(sizes);
+    }
+    applyFactsRule();
+    refresh();
+  }
+  raise();
+  activateWindow();
+}
+
+void LibraryWindow::closeEvent(QCloseEvent* event) {
+  library_->windowClosed();
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+#include "app/Library/LibraryActions.hpp"
+#include "app/Library/LibraryLayout.hpp"
+#include "base/ChangeNotifier.hpp"
+#include "core/Appearance/Colour.hpp"
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class EmptyLibraryView;
+class LibrarySidebar;
+class MessageBand;
+class RecordsListModel;
+class RecordsListView;
+class StateView;
+
+// The library window: the sidebar, the records list, the middle pane and the record facts side by
+// side, under a toolbar of layout toggles. Everything it shows is read from the window's
+// `LibraryModel`, again after each of its change notices (and those of any other model it is told
+// to follow); what it may ask of the program goes through `LibraryActions`. Made once and shown
+// and closed many times. Main thread only.
+class LibraryWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions, const L10n::Strings& strings,
+                Appearance appearance, QWidget* parent = nullptr);
+  ~LibraryWindow() override;
+
+  // Redraws after the notices of another model the window reads (the application model), at most
+  // every fifth of a second, so a recording's beats do not rebuild the list.
+  void follow(base::ChangeNotifier& notifier);
+  // Shows the window, placing it when it was not shown; `byLaunch` when the program's start shows it.
+  void present(bool byLaunch);
+  // Reads the model and redraws what changed.
+  void refresh();
+
+  LibraryModel& library() const { return *library_; }
+  const LibraryLayout& layout() const { return layout_; }
+  RecordsListModel& listModel() const { return *listModel_; }
+  RecordsListView& list() const { return *list_; }
+  QString bandText() const;
+  QWidget* middlePage() const;
+  QAction* toolbarAction(const char* identifier) const;
+
+  void toggleRail();
+  void toggleList();
+  void toggleFacts();
+  void toggleDayHeadings();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* makeListPane();
+  QWidget* makeMiddlePane();
+  void makeToolbar();
+  void scheduleRefresh(int delayMs);
+  void refreshMiddle();
+  void validateToolbar();
+  void applyFactsRule();
+  bool listCollapsed() const;
+  void placeFacts();
+
+  std::shared_ptr<LibraryModel> library_;
+  LibraryActions actions_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  LibraryLayout layout_;
+  std::vector<base::Observation> observations_;
+  bool refreshPending_ = false;
+  bool listWidthSet_ = false;
+
+  QSplitter* split_ = nullptr;
+  LibrarySidebar* sidebar_ = nullptr;
+  QWidget* listPane_ = nullptr;
+  RecordsListModel* listModel_ = nullptr;
+  RecordsListView* list_ = nullptr;
+  QLabel* band_ = nullptr;
+  QWidget* middle_ = nullptr;
+  MessageBand* message_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  StateView* newerStore_ = nullptr;
+  EmptyLibraryView* empty_ = nullptr;
+  StateView* several_ = nullptr;
+  QWidget* record_ = nullptr;
+  QWidget* blank_ = nullptr;
+  QWidget* facts_ = nullptr;
+  QWidget* factsOverlay_ = nullptr;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,69 @@
+#include "app/Library/LibraryWords.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/LibrarySentences.hpp"
+#include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::LibraryWords {
+namespace {
+
+using A = L10n::Argument;
+using State = LibraryRowState;
+
+L10n::Key failureKey(TranscriptionFailureReason reason) {
+  switch (reason) {
+    case TranscriptionFailureReason::unreachable: return L10n::failedUnreachable;
+    case TranscriptionFailureReason::timedOut: return L10n::failedTimedOut;
+    case TranscriptionFailureReason::keyRejected: return L10n::failedKeyRejected;
+    case TranscriptionFailureReason::saveFailed: return L10n::failedSaveFailed;
+    case TranscriptionFailureReason::serviceUnreachable: return L10n::failedServiceUnreachable;
+    case TranscriptionFailureReason::serviceRefused: return L10n::failedServiceRefused;
+    case TranscriptionFailureReason::other: break;
+  }
+  return L10n::failedOther;
+}
+
+std::string transcribing(const L10n::Strings& strings, const State::Transcribing& state) {
+  const auto* parts = state.progress ? std::get_if<TranscriptionProgress::Parts>(&state.progress->value) : nullptr;
+  if (!parts || parts->total <= 0) return strings.words(L10n::transcribing);
+  // The part being worked on: never past the last one.
+  return strings.fill(L10n::transcribingPartFormat,
+                      {A::count("part", std::min(parts->done + 1, parts->total)), A::count("parts", parts->total)});
+}
+
+}  // namespace
+
+std::string stoppedAt(const L10n::Strings& strings, double seconds) {
+  const double hours = std::round(seconds / 3600);
+  if (hours > 0 && std::abs(hours * 3600 - seconds) < 1)
+    return strings.fill(L10n::stoppedAtMaximumFormat,
+                        {A::text("length", strings.hoursAndMinutes(static_cast<std::int64_t>(hours) * 3600,
+                                                                   L10n::Strings::UnitWidth::wide))});
+  return strings.fill(L10n::stoppedAtFormat,
+                      {A::text("time", DisplayFormats::maximumLength(seconds, strings.locale()))});
+}
+
+std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowState& state, double missingSeconds) {
+  if (const auto* s = state.as<State::Transcribing>()) return transcribing(strings, *s);
+  if (const auto* s = state.as<State::VoicesToName>()) return L10n::voicesToName(strings, s->count);
+  if (const auto* s = state.as<State::Failed>()) {
+    if (missingSeconds > 0)
+      return strings.fill(L10n::libraryFailedMissingFormat,
+                          {A::text("title", DisplayFormats::shortLength(missingSeconds, strings.locale()))});
+    return strings.words(failureKey(s->reason));
+  }
+  if (const auto* s = state.as<State::Stopped>()) return stoppedAt(strings, s->maximumSeconds);
+  if (state.is<State::Importing>()) return strings.words(L10n::importing);
+  if (const auto* s = state.as<State::Merging>()) return L10n::merging(strings, s->joined, s->of);
+  if (state.is<State::Waiting>() || state.is<State::AllowanceUsed>()) return strings.words(L10n::waiting);
+  if (state.is<State::Missing>()) return strings.words(L10n::libraryMissing);
+  if (state.is<State::Unreachable>()) return strings.words(L10n::libraryUnreachable);
+  return std::nullopt;
+}
+
+}  // namespace tallowmere::app::LibraryWords

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/Library/LibraryRowState.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app::LibraryWords {
+
+// The words of a recording that stopped at its maximum length: whole hours when the maximum is
+// (within a second) a whole number of hours, else the maximum as a length.
+std::string stoppedAt(const L10n::Strings& strings, double seconds);
+
+// The state line of a record, or none for a record with nothing to say. `missingSeconds` is the
+// part of a failed record's recording its transcript lacks; above 0 it is what the line says.
+std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowState& state, double missingSeconds);
+
+}  // namespace tallowmere::app::LibraryWords

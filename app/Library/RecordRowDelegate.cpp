@@ -1,0 +1,164 @@
+#include "app/Library/RecordRowDelegate.hpp"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/Library/RecordsListModel.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+constexpr int inset = 6;  // the ground and the row's words alike stand 6 points in from the sides
+constexpr int top = 8, bottom = 8, leading = 22, trailing = 12, lineGap = 2, barHeight = 4, barGap = 2;
+
+bool hasPeopleLine(const LibraryRow& row) {
+  const auto* voices = row.state.as<LibraryRowState::VoicesToName>();
+  return !row.people.empty() || (voices && voices->count > 0);
+}
+
+bool hasBar(const LibraryRow& row) {
+  return row.state.is<LibraryRowState::Transcribing>() || row.state.is<LibraryRowState::Importing>();
+}
+
+}  // namespace
+
+RecordRowDelegate::RecordRowDelegate(const RecordsListModel& model, Appearance appearance, QObject* parent)
+    : QStyledItemDelegate(parent),
+      model_(model),
+      appearance_(appearance),
+      title_(Typography::weighted(Typography::body(), QFont::Bold)),
+      callout_(Typography::callout()),
+      subheadline_(Typography::subheadline()),
+      headingDay_(Typography::weighted(Typography::subheadline(), QFont::DemiBold)) {
+  titleHeight_ = QFontMetrics(title_).height();
+  lineHeight_ = QFontMetrics(callout_).height();
+  headingHeight_ = 12 + QFontMetrics(subheadline_).height() + 4;
+}
+
+QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto& value = model_.entry(index.row()).value;
+  const int width = option.rect.width() > 0 ? option.rect.width() : 280;
+  if (!std::holds_alternative<LibraryRow>(value)) return {width, headingHeight_};
+  const auto& row = std::get<LibraryRow>(value);
+  int height = top + titleHeight_ + lineGap + lineHeight_ + bottom;
+  if (hasPeopleLine(row)) height += lineGap + lineHeight_;
+  if (hasBar(row)) height += barGap + barHeight;
+  return {width, height};
+}
+
+void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->fillRect(option.rect, qColour(Palette::libraryCanvas, appearance_));
+  if (std::holds_alternative<LibraryRow>(model_.entry(index.row()).value))
+    paintRow(*painter, option, index.row());
+  else
+    paintHeading(*painter, option.rect, index.row());
+  painter->restore();
+}
+
+void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, int index) const {
+  const auto& row = std::get<LibraryRow>(model_.entry(index).value);
+  const auto& texts = model_.rowTexts(index);
+  const bool selected = option.state & QStyle::State_Selected;
+  const bool focused = option.widget && option.widget->hasFocus();
+  const bool chosen = selected && focused;
+  const bool hovered = option.state & QStyle::State_MouseOver;
+
+  // The ground: a rounded rectangle 6 points in from the sides.
+  const QRectF ground = QRectF(option.rect).adjusted(inset, 0, -inset, 0);
+  if (selected || hovered) {
+    const auto& fill = selected ? (focused ? Palette::librarySelectionFocused : Palette::librarySelection)
+                                : Palette::libraryHover;
+    QPainterPath path;
+    path.addRoundedRect(ground, 7, 7);
+    painter.fillPath(path, qColour(fill, appearance_));
+  }
+
+  const QColor words = qColour(chosen ? Palette::libraryChosenRowWords : Palette::label, appearance_);
+  const QColor secondary = qColour(chosen ? Palette::libraryChosenRowSecondary : Palette::librarySecondaryText, appearance_);
+  const QColor meta = chosen ? secondary
+                      : texts.needsYou ? qColour(Palette::libraryNeedsYou, appearance_)
+                                       : qColour(Palette::librarySecondaryText, appearance_);
+
+  if (texts.needsYou) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(chosen ? Palette::libraryChosenRowDot : Palette::needsYouDot, appearance_));
+    painter.drawEllipse(QRectF(ground.left() + 8, ground.top() + 13, 7, 7));
+  }
+
+  const int left = static_cast<int>(ground.left()) + leading;
+  const int right = static_cast<int>(ground.right()) - trailing;
+  int y = option.rect.top() + top;
+  const QFontMetrics titleMetrics(title_), lineMetrics(callout_), dateMetrics(subheadline_);
+
+  painter.setFont(title_);
+  painter.setPen(words);
+  painter.drawText(QRect(left, y, right - left, titleHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                   titleMetrics.elidedText(QString::fromStdString(texts.title), Qt::ElideRight, right - left));
+  y += titleHeight_ + lineGap;
+
+  // The date stands on the first line under the title, never squeezed.
+  const QString date = QString::fromStdString(texts.date);
+  const int dateWidth = dateMetrics.horizontalAdvance(date);
+  painter.setFont(subheadline_);
+  painter.setPen(secondary);
+  painter.drawText(QRect(right - dateWidth, y, dateWidth, lineHeight_), Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter, date);
+  const int firstLineWidth = std::max(0, right - left - dateWidth - 8);
+
+  painter.setFont(callout_);
+  if (texts.peopleLine) {
+    painter.setPen(words);
+    painter.drawText(QRect(left, y, firstLineWidth, lineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                     lineMetrics.elidedText(QString::fromStdString(*texts.peopleLine), Qt::ElideRight, firstLineWidth));
+    y += lineHeight_ + lineGap;
+    painter.setPen(meta);
+    painter.drawText(QRect(left, y, right - left, lineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                     lineMetrics.elidedText(QString::fromStdString(texts.meta), Qt::ElideRight, right - left));
+  } else {
+    painter.setPen(meta);
+    painter.drawText(QRect(left, y, firstLineWidth, lineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                     lineMetrics.elidedText(QString::fromStdString(texts.meta), Qt::ElideRight, firstLineWidth));
+  }
+  y += lineHeight_;
+
+  // A selected row shows its progress in the record itself, not as a bar.
+  if (hasBar(row) && !selected) {
+    const QRectF track(left, y + barGap, right - left, barHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(Palette::libraryHairline, appearance_));
+    painter.drawRoundedRect(track, 2, 2);
+    const double fraction = std::clamp(texts.progress.value_or(0), 0.0, 1.0);
+    if (fraction > 0) {
+      painter.setBrush(qColour(Palette::accent, appearance_));
+      painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, barHeight), 2, 2);
+    }
+  }
+}
+
+void RecordRowDelegate::paintHeading(QPainter& painter, const QRect& rect, int index) const {
+  const auto& texts = model_.headingTexts(index);
+  const QRect line = rect.adjusted(18, 12, -18, -4);
+  int x = line.left();
+  if (!texts.day.empty()) {
+    const QString day = QString::fromStdString(texts.day);
+    painter.setFont(headingDay_);
+    painter.setPen(qColour(Palette::label, appearance_));
+    painter.drawText(QRect(x, line.top(), line.width(), line.height()), Qt::AlignLeft | Qt::AlignVCenter, day);
+    x += QFontMetrics(headingDay_).horizontalAdvance(day);
+  }
+  painter.setFont(subheadline_);
+  painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
+  const int width = std::max(0, line.right() - x);
+  painter.drawText(QRect(x, line.top(), width, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(subheadline_).elidedText(QString::fromStdString(texts.rest), Qt::ElideRight, width));
+  painter.fillRect(QRect(rect.left() + inset, rect.bottom(), rect.width() - 2 * inset, 1),
+                   qColour(Palette::libraryHairline, appearance_));
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/Library/RecordRowTexts.hpp"
+#include "core/Library/DayGroup.hpp"
+#include "core/Library/LibraryRow.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// The records list as a Qt item model: one item per record, and, when the list is grouped, one
+// heading item before each day's records. `update` takes the library model's rows as they are
+// now and tells the view only what changed: removed and inserted runs of items, and the items
+// whose values differ. A full reset happens only when records change their order.
+class RecordsListModel final : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { recordIDRole = Qt::UserRole + 1, isHeadingRole };
+
+  struct DayHeading {
+    DayGroup::Day day;
+    marlowgate::Timestamp first;
+    std::int64_t count = 0;
+    double length = 0;
+    bool operator==(const DayHeading&) const = default;
+  };
+  struct Entry {
+    std::string key;  // "day 2025-3-7" or the record id
+    std::variant<LibraryRow, DayHeading> value;
+    bool dayHeadings = false;  // the row's date shows the time of day only
+    bool operator==(const Entry& other) const {
+      return key == other.key && value == other.value && dayHeadings == other.dayHeadings;
+    }
+  };
+
+  explicit RecordsListModel(const L10n::Strings& strings, QObject* parent = nullptr);
+
+  void update(const std::vector<LibraryRow>& rows, bool dayHeadings);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  const Entry& entry(int index) const { return entries_[static_cast<std::size_t>(index)].entry; }
+  // Worked out when first drawn and kept until the item changes.
+  const RecordRowTexts& rowTexts(int index) const;
+  const DayHeadingTexts& headingTexts(int index) const;
+  // The item of a record, or -1.
+  int indexOf(const base::UUID& record) const;
+  // How many records are listed (headings not counted).
+  std::int64_t recordCount() const { return recordCount_; }
+
+ private:
+  struct Item {
+    Entry entry;
+    mutable std::optional<RecordRowTexts> rowTexts;
+    mutable std::optional<DayHeadingTexts> headingTexts;
+  };
+  static std::vector<Entry> entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings);
+  // Removes and inserts runs of items; false when what stays has changed its order.
+  bool applyRemovalsAndInsertions(std::vector<Entry>& next);
+  void reset(std::vector<Entry> next);
+
+  const L10n::Strings& strings_;
+  std::vector<Item> entries_;
+  std::int64_t recordCount_ = 0;
+};
+
+}  // namespace tallowmere::app

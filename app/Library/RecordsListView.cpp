@@ -1,0 +1,123 @@
+#include "app/Library/RecordsListView.hpp"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/Library/DropInvitation.hpp"
+#include "app/Library/RecordRowDelegate.hpp"
+#include "app/Library/RecordsListModel.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+std::vector<std::filesystem::path> localFiles(const QMimeData* mime) {
+  std::vector<std::filesystem::path> files;
+  if (!mime || !mime->hasUrls()) return files;
+  for (const auto& url : mime->urls())
+    if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+ListDrop classify(const QMimeData* mime) {
+  std::vector<std::string> names;
+  for (const auto& file : localFiles(mime)) names.push_back(file.filename().string());
+  return ListDrop::of(names);
+}
+
+}  // namespace
+
+RecordsListView::RecordsListView(RecordsListModel& model, const LibraryActions& actions, const L10n::Strings& strings,
+                                 Appearance appearance, QWidget* parent)
+    : QListView(parent), model_(model), actions_(actions) {
+  setObjectName("library.list");
+  setModel(&model);
+  setItemDelegate(new RecordRowDelegate(model, appearance, this));
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setFrameShape(QFrame::NoFrame);
+  setMouseTracking(true);  // the hover ground
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setLayoutMode(QListView::Batched);  // a long list paints its first screen before the rest is laid out
+  setBatchSize(200);
+  setAcceptDrops(true);
+  setDropIndicatorShown(false);
+  setDragDropMode(QAbstractItemView::DropOnly);
+  overlay_ = new DropInvitation(strings, appearance, viewport());
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!showingSelection_ && selectionChangedTo) selectionChangedTo(selectedRecords());
+  });
+}
+
+std::set<base::UUID> RecordsListView::selectedRecords() const {
+  std::set<base::UUID> records;
+  for (const auto& index : selectionModel()->selectedIndexes()) {
+    const auto& value = model_.entry(index.row()).value;
+    if (const auto* row = std::get_if<LibraryRow>(&value)) records.insert(row->id);
+  }
+  return records;
+}
+
+void RecordsListView::showSelection(const std::set<base::UUID>& records) {
+  if (records == selectedRecords()) return;
+  showingSelection_ = true;
+  QItemSelection selection;
+  for (const auto& record : records)
+    if (const int row = model_.indexOf(record); row >= 0) selection.select(model_.index(row), model_.index(row));
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  showingSelection_ = false;
+}
+
+void RecordsListView::setInvitation(ListDrop::Invitation invitation) {
+  invitation_ = std::move(invitation);
+  overlay_->setGeometry(viewport()->rect());
+  overlay_->show(invitation_);
+}
+
+void RecordsListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return event->ignore();
+  // Taken on entering whatever it holds, so that the invitation or the refusal shows.
+  setInvitation(classify(event->mimeData()).invitation());
+  event->acceptProposedAction();
+}
+
+void RecordsListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (actions_.importFiles && classify(event->mimeData()).accepts()) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void RecordsListView::dragLeaveEvent(QDragLeaveEvent* event) {
+  setInvitation(ListDrop::None{});
+  event->accept();
+}
+
+void RecordsListView::dropEvent(QDropEvent* event) {
+  setInvitation(ListDrop::None{});
+  std::vector<std::filesystem::path> audio;
+  for (auto& file : localFiles(event->mimeData()))
+    if (ListDrop::isImportable(file.filename().string())) audio.push_back(std::move(file));
+  if (audio.empty() || !actions_.importFiles || actions_.importFiles(audio) == 0) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+// The selection's ground and words follow the keyboard focus.
+void RecordsListView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  viewport()->update();
+}
+
+void RecordsListView::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  viewport()->update();
+}
+
+void RecordsListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  overlay_->setGeometry(viewport()->rect());
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QListView>
+#include <functional>
+#include <set>
+
+#include "app/Library/LibraryActions.hpp"
+#include "app/Library/ListDrop.hpp"
+#include "core/Appearance/Colour.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+class DropInvitation;
+class RecordsListModel;
+
+// The scrolling list of records. It takes file drops over its whole area, rows included: the drag
+// is accepted on entering, so the invitation can say what a drop would do or why it cannot, and
+// refused while it moves when nothing in it can be imported (or imports are not possible), so a
+// refused drop never lands. Dropped files go to `LibraryActions::importFiles`.
+class RecordsListView final : public QListView {
+  Q_OBJECT
+
+ public:
+  RecordsListView(RecordsListModel& model, const LibraryActions& actions, const L10n::Strings& strings,
+                  Appearance appearance, QWidget* parent = nullptr);
+
+  const ListDrop::Invitation& invitation() const { return invitation_; }
+  // Every change of the list's selection, as the whole set of selected records.
+  std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
+  // Selects exactly these records, without telling `selectionChangedTo`.
+  void showSelection(const std::set<base::UUID>& records);
+  std::set<base::UUID> selectedRecords() const;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void setInvitation(ListDrop::Invitation invitation);
+
+  RecordsListModel& model_;
+  const LibraryActions& actions_;
+  DropInvitation* overlay_ = nullptr;
+  ListDrop::Invitation invitation_;
+  bool showingSelection_ = false;
+};
+
+}  // namespace tallowmere::app

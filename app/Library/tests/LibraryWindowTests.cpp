@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "app/Library/DropInvitation.hpp"
+#include "app/Library/LibraryLayout.hpp"
+#include "app/Library/RecordsListModel.hpp"
+#include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryWindowFixture.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+using State = RecordRow::State;
+
+// A dozen records over four days, in the states a library shows.
+std::vector<RecordRow> dozen() {
+  std::vector<RecordRow> r = {
+      fixtureRecord(1, "2026-12-17T10:30:00.000+01:00", "Design review: library window", State::transcribing),
+      fixtureRecord(2, "2026-12-17T09:00:00.000+01:00", "Stand-up", State::held),
+      fixtureRecord(3, "2026-12-16T16:15:00.000+01:00", "Customer call with Northwind", State::failed),
+      fixtureRecord(4, "2026-12-16T14:00:00.000+01:00", "Hiring loop debrief"),
+      fixtureRecord(5, "2026-12-16T11:00:00.000+01:00", ""),
+      fixtureRecord(6, "2026-12-16T09:00:00.000+01:00", "Stand-up"),
+      fixtureRecord(7, "2026-12-15T17:30:00.000+01:00", "Quarterly planning", State::waiting),
+      fixtureRecord(8, "2026-12-15T13:00:00.000+01:00", "Lunch & learn: <b>SQLite</b> internals"),
+      fixtureRecord(9, "2026-12-15T09:00:00.000+01:00", "Stand-up"),
+      fixtureRecord(10, "2026-12-12T15:00:00.000+01:00", "Board prep", State::stopped),
+      fixtureRecord(11, "2026-12-12T10:00:00.000+01:00", "Interview — platform team"),
+      fixtureRecord(12, "2026-12-12T09:00:00.000+01:00", "Stand-up")};
+  r[1].voices = 3;
+  r[1].voicesNamed = 1;
+  r[2].failureCode = "transcription.unreachable";
+  r[9].audioAvailable = true;
+  return r;
+}
+
+class LibraryWindowTests : public LibraryWindowTest {
+ protected:
+  static PersonRow person(const char* name, bool isUser = false) {
+    PersonRow p;
+    p.id = base::UUID::nameBased({}, name);
+    p.name = name;
+    p.isUser = isUser;
+    return p;
+  }
+  static RecordPersonLink link(int record, const char* name) {
+    RecordPersonLink l;
+    l.recordID = recordID(record);
+    l.personID = base::UUID::nameBased({}, name);
+    return l;
+  }
+  void withPeople() {
+    RecordStoreSnapshot snapshot = app->snapshot;
+    snapshot.people = {person("Ada Lovelace"), person("Me", true), person("Grace Hopper")};
+    for (int n : {2, 4, 6, 8}) {
+      snapshot.links.push_back(link(n, "Ada Lovelace"));
+      snapshot.links.push_back(link(n, "Me"));
+    }
+    snapshot.links.push_back(link(4, "Grace Hopper"));
+    app->publish(std::move(snapshot));
+  }
+};
+
+TEST_F(LibraryWindowTests, TheBandCountsTheListedRecords) {
+  auto& w = open();
+  EXPECT_EQ(w.bandText(), "0 records");
+  publish(dozen());
+  EXPECT_EQ(w.bandText(), "12 records");
+  EXPECT_EQ(w.listModel().rowCount(), 12);
+  // The recording under way is never listed, nor counted.
+  auto records = dozen();
+  records[0].state = State::recording;
+  app->running = records[0].id;
+  publish(records);
+  EXPECT_EQ(w.bandText(), "11 records");
+}
+
+TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
+  struct Case {
+    std::string shows;
+    std::function<void()> arrange;
+    std::string page;
+  };
+  const std::vector<Case> cases = {
+      {"an empty library", [] {}, "library.page.empty"},
+      {"a newer store, even when empty: its error", [this] { app->state = AppModelStoreState::newerVersion; },
+       "library.page.newerStore"},
+      {"records, none selected: nothing", [this] { publish(dozen()); }, "library.page.blank"},
+      {"several selected: their count",
+       [this] {
+         publish(dozen());
+         model->selectedRecords.set({recordID(2), recordID(3), recordID(4)});
+       },
+       "library.page.several"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TearDown();
+    SetUp();
+    auto& w = open();
+    c.arrange();
+    settle();
+    EXPECT_EQ(w.middlePage()->objectName().toStdString(), c.page);
+  }
+  EXPECT_EQ(window->findChild<QLabel*>("library.state", Qt::FindChildrenRecursively) != nullptr, true);
+}
+
+TEST_F(LibraryWindowTests, SelectingRowsInTheListSelectsTheirRecordsInTheModel) {
+  auto& w = open();
+  model->setShowsDayHeadings(true);
+  publish(dozen());
+  auto& list = w.list();
+  const int second = w.listModel().indexOf(recordID(2));
+  const int fourth = w.listModel().indexOf(recordID(4));
+  list.selectionModel()->select(w.listModel().index(second), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(2)}));
+  list.selectionModel()->select(w.listModel().index(fourth), QItemSelectionModel::Select);
+  settle();
+  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(2), recordID(4)}));
+  EXPECT_EQ(w.middlePage()->objectName(), "library.page.several");
+  // A day heading is not a record and cannot be selected.
+  list.selectionModel()->select(w.listModel().index(0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_FALSE(list.selectionModel()->isSelected(w.listModel().index(0)));
+}
+
+TEST_F(LibraryWindowTests, TheRebuiltBandClosesForGood) {
+  app->snapshot.notice = RecordStoreSnapshot::Notice::rebuilt;
+  auto& w = open();
+  w.show();
+  publish(dozen());
+  auto* band = w.findChild<QWidget*>("library.message.band");
+  ASSERT_TRUE(band);
+  EXPECT_FALSE(band->isHidden());
+  QTest::mouseClick(w.findChild<QWidget*>("library.message.close"), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(band->isHidden());
+  EXPECT_EQ(app->noticeClears, 1);
+}
+
+TEST_F(LibraryWindowTests, TheFactsGiveWayWhenThePanesNeedMoreThanTheWindowIsWide) {
+  struct Case {
+    std::string layout;
+    bool listCollapsed;
+    int sidebar, width;
+    bool gaveWay;
+  };
+  const std::vector<Case> cases = {
+      {"tree and list: 1141 is not enough", false, 190, 1141, true},
+      {"tree and list: 1142 is", false, 190, 1142, false},
+      {"rail and list: 1027 is not enough", false, 76, 1027, true},
+      {"rail and list: 1028 is", false, 76, 1028, false},
+      {"tree, list folded: the smallest window has room", true, 190, 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    LibraryLayout layout;
+    layout.factsOverWords = true;
+    EXPECT_EQ(layout.applyFactsRule(c.width, c.listCollapsed, c.sidebar), c.gaveWay);
+    EXPECT_EQ(layout.factsGaveWay, c.gaveWay);
+    // A change either way clears the person's wish to see the facts over the words.
+    EXPECT_EQ(layout.factsOverWords, !c.gaveWay);
+  }
+}
+
+TEST_F(LibraryWindowTests, TheFactsToggleOverlaysTheFactsOnlyWhileTheyGaveWay) {
+  auto& w = open();
+  w.resize(1100, 700);
+  w.show();
+  settle();
+  ASSERT_TRUE(w.layout().factsGaveWay);
+  const bool shown = model->inspectorShown.get();
+  w.toggleFacts();
+  EXPECT_TRUE(w.layout().factsOverWords);
+  EXPECT_EQ(model->inspectorShown.get(), shown);
+  EXPECT_TRUE(w.findChild<QWidget*>("library.facts.overlay")->isVisible());
+  w.resize(1400, 800);
+  settle();
+  EXPECT_FALSE(w.layout().factsGaveWay);
+  EXPECT_FALSE(w.findChild<QWidget*>("library.facts.overlay")->isVisible());
+  w.toggleFacts();
+  EXPECT_EQ(model->inspectorShown.get(), !shown);
+}
+
+TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
+  auto& w = open();
+  w.show();
+  auto* rail = w.toolbarAction("library.toolbarItem.rail");
+  rail->trigger();
+  EXPECT_TRUE(w.layout().rail);
+  EXPECT_FALSE(rail->isVisible());
+  // The rail's library item is the way back.
+  QTest::mouseClick(w.findChild<QWidget*>("library.rail.library"), Qt::LeftButton);
+  EXPECT_FALSE(w.layout().rail);
+  EXPECT_TRUE(rail->isVisible());
+
+  auto* list = w.toolbarAction("library.toolbarItem.list");
+  EXPECT_EQ(list->toolTip(), "Hide the list");
+  list->trigger();
+  EXPECT_EQ(list->toolTip(), "Show the list");
+  // Sharing is not built: its button is there and disabled; so is the record button without a way to record.
+  EXPECT_FALSE(w.toolbarAction("library.toolbar.share")->isEnabled());
+  EXPECT_FALSE(w.toolbarAction("library.toolbarItem.record")->isEnabled());
+
+  EXPECT_FALSE(model->showsDayHeadings.get());
+  w.toggleDayHeadings();
+  settle();
+  EXPECT_TRUE(model->showsDayHeadings.get());
+}
+
+QMimeData* filesNamed(const QStringList& names) {
+  auto* mime = new QMimeData;
+  QList<QUrl> urls;
+  for (const auto& name : names) urls << QUrl::fromLocalFile("/tmp/dropped/" + name);
+  mime->setUrls(urls);
+  return mime;
+}
+
+TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItCannotTake) {
+  struct Case {
+    std::string drag;
+    QStringList names;
+    bool importer;
+    std::string sentence;
+    bool accepted;
+    std::vector<std::string> imported;
+  };
+  const std::vector<Case> cases = {
+      {"one audio file", {"call.m4a"}, true, "Drop audio files to import them", true, {"call.m4a"}},
+      {"audio among other files: only the audio", {"a.MP3", "notes.txt", "b.wav", "p.png"}, true, "Import 2 audio files",
+       true, {"a.MP3", "b.wav"}},
+      {"a text file: refused, named as plain text", {"<b>notes & plans.txt"}, true,
+       "“<b>notes & plans.txt” is not an audio file Tallowmere can read.", false, {}},
+      {"an image and a text file: nothing shown, refused", {"p.png", "notes.txt"}, true, "", false, {}},
+      {"audio while imports are not possible: refused", {"call.m4a"}, false, "Drop audio files to import them", false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drag);
+    std::vector<std::string> imported;
+    LibraryActions actions;
+    if (c.importer)
+      actions.importFiles = [&](const std::vector<std::filesystem::path>& files) {
+        for (const auto& file : files) imported.push_back(file.filename().string());
+        return static_cast<std::int64_t>(files.size());
+      };
+    window.reset();
+    auto& w = open(actions);
+    w.show();
+    auto& list = w.list();
+    std::unique_ptr<QMimeData> mime(filesNamed(c.names));
+    const QPoint at = list.viewport()->rect().center();
+
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());  // always taken on entering, so the invitation can show
+    auto* invitation = list.viewport()->findChild<DropInvitation*>();
+    EXPECT_EQ(invitation->shownSentence().toStdString(), c.sentence);
+
+    QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &move);
+    EXPECT_EQ(move.isAccepted(), c.accepted);
+    if (c.accepted) {
+      QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(list.viewport(), &drop);
+      EXPECT_TRUE(drop.isAccepted());
+    } else {
+      QDragLeaveEvent leave;
+      QCoreApplication::sendEvent(list.viewport(), &leave);
+    }
+    EXPECT_EQ(imported, c.imported);
+    EXPECT_TRUE(std::holds_alternative<ListDrop::None>(list.invitation()));
+    EXPECT_FALSE(invitation->isVisible());
+  }
+}
+
+TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
+  withPeople();
+  model->setShowsDayHeadings(true);
+  app->transcribing = recordID(1);
+  app->progress = TranscriptionProgress{TranscriptionProgress::Parts{1, 4, 0.5}};
+  LibraryActions actions;
+  actions.startRecording = [] {};
+  actions.canStartRecording = [] { return true; };
+  for (const bool dark : {false, true}) {
+    window.reset();
+    auto& w = open(actions, Appearance{.dark = dark});
+    w.present(false);
+    publish(dozen());
+    w.list().selectionModel()->select(w.listModel().index(w.listModel().indexOf(recordID(4))),
+                                      QItemSelectionModel::ClearAndSelect);
+    w.list().setFocus();
+    settle();
+    EXPECT_EQ(w.bandText(), "12 records");
+    writeScreenshot(w.grab().toImage(), dark ? "library-window-dark" : "library-window");
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

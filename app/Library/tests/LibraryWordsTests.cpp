@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/Library/LibraryWords.hpp"
+#include "app/Library/RecordRowTexts.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+using State = LibraryRowState;
+using Parts = TranscriptionProgress::Parts;
+
+class LibraryWordsTest : public WidgetTest {};
+
+TEST_F(LibraryWordsTest, EachStateHasItsWords) {
+  struct Case {
+    std::string state;
+    State value;
+    double missing;
+    std::optional<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"transcribing, part 2 of 5", {State::Transcribing{TranscriptionProgress{Parts{1, 5, 0.4}}}}, 0,
+       "Transcribing part 2 of 5…"},
+      {"transcribing, all parts done: never past the last", {State::Transcribing{TranscriptionProgress{Parts{3, 3, 0}}}},
+       0, "Transcribing part 3 of 3…"},
+      {"transcribing without parts", {State::Transcribing{TranscriptionProgress{Parts{0, 0, 0}}}}, 0, "Transcribing…"},
+      {"voices to name", {State::VoicesToName{2}}, 0, "2 voices to name"},
+      {"no voices left to name", {State::VoicesToName{0}}, 0, "All voices named"},
+      {"failed", {State::Failed{TranscriptionFailureReason::keyRejected}}, 0, std::nullopt},
+      {"waiting", {State::Waiting{}}, 0, "Waiting to transcribe"},
+      {"allowance used: the words of waiting", {State::AllowanceUsed{}}, 0, "Waiting to transcribe"},
+      {"missing", {State::Missing{}}, 0, "Missing"},
+      {"nothing to say", {State::None{}}, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const auto words = LibraryWords::state(english(), c.value, c.missing);
+    if (c.words)
+      EXPECT_EQ(words, c.words);
+    else if (c.value.is<State::None>())
+      EXPECT_FALSE(words);
+    else
+      EXPECT_TRUE(words && !words->empty());
+  }
+}
+
+TEST_F(LibraryWordsTest, AMaximumOfWholeHoursIsSaidInHours) {
+  EXPECT_EQ(LibraryWords::stoppedAt(english(), 7200), LibraryWords::stoppedAt(english(), 7200.9));
+  EXPECT_NE(LibraryWords::stoppedAt(english(), 7200), LibraryWords::stoppedAt(english(), 7201));
+  EXPECT_NE(LibraryWords::stoppedAt(english(), 0).find("Stopped at"), std::string::npos);
+}
+
+TEST_F(LibraryWordsTest, TheProgressBarNeverLeavesItsTrack) {
+  struct Case {
+    std::optional<TranscriptionProgress> progress;
+    double fraction;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, 0},
+      {TranscriptionProgress{Parts{1, 4, 0.5}}, 0.375},
+      {TranscriptionProgress{Parts{1, 0, 0.5}}, 0},
+      {TranscriptionProgress{Parts{4, 4, 0.9}}, 1},
+      {TranscriptionProgress{Parts{-3, 4, 0}}, 0},
+      {TranscriptionProgress{TranscriptionProgress::Fraction{0.25}}, 0.25},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(RecordRowTexts::transcriptionFraction(c.progress), c.fraction);
+}
+
+TEST_F(LibraryWordsTest, ARowSaysItsPeopleItsStateAndNeedsYouOnlyWhenItShould) {
+  LibraryRow row;
+  row.title = "";
+  row.startedAt = *marlowgate::Timestamp::fromText("2025-03-07T09:30:00.000+01:00");
+  row.length = 1500;
+  row.people = {"Ada", "Grace"};
+  row.state = State{State::VoicesToName{2}};
+  auto texts = RecordRowTexts::of(row, false, english());
+  EXPECT_EQ(texts.title, english().words(L10n::Key{"library.row.untitled"}));
+  EXPECT_EQ(texts.peopleLine, "Ada, Grace, and 2 voices to name");
+  EXPECT_NE(texts.meta.find("2 voices to name"), std::string::npos);
+  EXPECT_TRUE(texts.needsYou);
+  EXPECT_FALSE(texts.progress);
+
+  row.people.clear();
+  row.state = State{State::Importing{}};
+  texts = RecordRowTexts::of(row, true, english());
+  EXPECT_FALSE(texts.peopleLine);
+  EXPECT_FALSE(texts.needsYou);
+  EXPECT_EQ(texts.progress, 0.0);
+  EXPECT_NE(texts.spoken.find(texts.title), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "app/Library/RecordsListModel.hpp"
+#include "app/Library/tests/LibraryWindowFixture.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+std::vector<std::string> keys(const RecordsListModel& list) {
+  std::vector<std::string> out;
+  for (int index = 0; index < list.rowCount(); ++index) out.push_back(list.entry(index).key);
+  return out;
+}
+
+RecordStoreSnapshot snapshotOf(std::vector<RecordRow> records) {
+  RecordStoreSnapshot snapshot;
+  snapshot.records = std::move(records);
+  return snapshot;
+}
+
+std::string day(const char* id) { return std::string("day ") + id; }
+std::string record(int n) { return recordID(n).text(); }
+
+// Records of three days, newest first, as the store lists them.
+std::vector<RecordRow> threeDays() {
+  return {fixtureRecord(1, "2025-03-08T09:00:00.000+01:00", "Stand-up"),
+          fixtureRecord(2, "2025-03-07T18:00:00.000+01:00", "Budget"),
+          fixtureRecord(3, "2025-03-07T08:00:00.000+01:00", "Hiring"),
+          fixtureRecord(4, "2025-03-06T23:30:00.000-05:00", "Late call")};
+}
+
+class RecordsListModelTest : public LibraryWindowTest {
+ protected:
+  void SetUp() override {
+    LibraryWindowTest::SetUp();
+    app->publish(snapshotOf(threeDays()));
+  }
+  void fill(bool dayHeadings) { list.update(model->rows(), dayHeadings); }
+
+  RecordsListModel list{english()};
+};
+
+TEST_F(RecordsListModelTest, GroupsRecordsUnderOneHeadingPerDayAtTheirOwnOffset) {
+  fill(true);
+  // The late call began at 23:30 in its own zone: it stays on the 6th although that is the 7th in UTC.
+  EXPECT_EQ(keys(list), (std::vector<std::string>{day("2025-3-8"), record(1), day("2025-3-7"), record(2), record(3),
+                                                  day("2025-3-6"), record(4)}));
+  EXPECT_EQ(list.recordCount(), 4);
+  EXPECT_EQ(std::get<RecordsListModel::DayHeading>(list.entry(2).value).count, 2);
+  EXPECT_TRUE(list.data(list.index(2), RecordsListModel::isHeadingRole).toBool());
+  EXPECT_FALSE(list.flags(list.index(2)) & Qt::ItemIsSelectable);
+  EXPECT_EQ(list.data(list.index(3), Qt::DisplayRole).toString(), "Budget");
+
+  fill(false);
+  EXPECT_EQ(keys(list), (std::vector<std::string>{record(1), record(2), record(3), record(4)}));
+}
+
+TEST_F(RecordsListModelTest, TellsTheViewOnlyWhatChanged) {
+  struct Case {
+    std::string change;
+    std::function<void(std::vector<RecordRow>&)> edit;
+    int inserted, removed, changed;
+    bool reset;
+  };
+  const std::vector<Case> cases = {
+      {"one record renamed: its row, and nothing else", [](auto& r) { r[1].title = "Budget, again"; }, 0, 0, 1, false},
+      {"one record longer: its row and its day's heading", [](auto& r) { r[2].length += 600; }, 0, 0, 2, false},
+      {"a new record on a known day: the row, the heading's count",
+       [](auto& r) { r.insert(r.begin() + 1, fixtureRecord(5, "2025-03-08T08:00:00.000+01:00", "New")); }, 1, 0, 1,
+       false},
+      {"a new record on a new day: the heading and the row",
+       [](auto& r) { r.insert(r.begin(), fixtureRecord(6, "2025-03-09T08:00:00.000+01:00", "Sunday")); }, 2, 0, 0,
+       false},
+      {"a record gone: its row, and the heading's count", [](auto& r) { r.erase(r.begin() + 2); }, 0, 1, 1, false},
+      {"the last record of a day gone: the row and its heading", [](auto& r) { r.erase(r.begin()); }, 0, 2, 0, false},
+      {"nothing changed", [](auto&) {}, 0, 0, 0, false},
+      {"two records swapped their order: a reset", [](auto& r) { std::swap(r[1], r[2]); }, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    auto records = threeDays();
+    app->publish(snapshotOf(records));
+    fill(true);
+    c.edit(records);
+    app->publish(snapshotOf(records));
+
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    fill(true);
+    EXPECT_EQ(reset.count() > 0, c.reset);
+    if (c.reset) continue;
+    auto rows = [](QSignalSpy& spy) {
+      int count = 0;
+      for (const auto& signal : spy) count += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+      return count;
+    };
+    auto changedRows = [&] {
+      int count = 0;
+      for (const auto& signal : changed)
+        count += signal.at(1).value<QModelIndex>().row() - signal.at(0).value<QModelIndex>().row() + 1;
+      return count;
+    };
+    EXPECT_EQ(rows(inserted), c.inserted);
+    EXPECT_EQ(rows(removed), c.removed);
+    EXPECT_EQ(changedRows(), c.changed);
+
+    // Whatever the way there, the list ends as a list made afresh would be.
+    RecordsListModel fresh(english());
+    fresh.update(model->rows(), true);
+    EXPECT_EQ(keys(list), keys(fresh));
+  }
+}
+
+TEST_F(RecordsListModelTest, TurningDayHeadingsOnInsertsThemAndRedatesTheRows) {
+  fill(false);
+  QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+  const auto dayDate = list.rowTexts(0).date;
+  fill(true);
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_EQ(inserted.count(), 3);
+  // Under a heading a row shows its time of day, not its day.
+  EXPECT_NE(list.rowTexts(1).date, dayDate);
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
