@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "app/FirstRun/FirstRunWindow.hpp"
+#include "app/Library/LibraryWindow.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
 #include "app/Shell/PanelHost.hpp"
@@ -20,6 +21,9 @@
 #include "core/App/LoginItem.hpp"
 #include "core/App/StatusItemDisplay.hpp"
 #include "core/Consent/LegalDocuments.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LiveLibraryApp.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Localization/UILanguages.hpp"
@@ -168,8 +172,8 @@ void Shell::build(const Options& options) {
   }
   model.readLoginItem();
 
-  // Without a tray the program would be invisible: its window opens at every start.
-  if (!tray) openPanel({});
+  // Without a tray the program would be invisible: its library window opens at every start.
+  if (!tray) openLibrary(true);
   showTermsAtLaunch();
   if (options.recordAtLaunch) model.startRecording();
 }
@@ -185,7 +189,11 @@ void Shell::buildMenu() {
       {// The settings, library, About and acknowledgements windows are not built yet: their
        // commands close the panel, as they will before those windows come forward.
        .openSettings = [this] { closePanel(); },
-       .openLibrary = [this] { closePanel(); },
+       .openLibrary =
+           [this] {
+             closePanel();
+             openLibrary(false);
+           },
        .openAbout = [this] { closePanel(); },
        .openAcknowledgements = [] {},
        .checkForUpdates = [] {},
@@ -254,6 +262,21 @@ void Shell::openPanel(QRect item) {
   if (item.isEmpty()) item = QRect(QCursor::pos(), QSize(0, 0));
   panel_->adjustSize();
   panel_->open(Placement::panelOrigin(panel_->size(), item, screens()));
+}
+
+// The library window is made on first use and kept; it follows the application model.
+void Shell::openLibrary(bool byLaunch) {
+  if (!library_) {
+    auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<NoLibraryPlayer>());
+    LibraryActions actions;
+    actions.startRecording = [this] { model_->startRecording(); };
+    actions.canStartRecording = [this] { return model_->canStartRecording(); };
+    library_ = std::make_unique<LibraryWindow>(LibraryModel::make(std::move(live)), std::move(actions), *strings_,
+                                               platform::currentDesktopLook().appearance);
+    library_->follow(model_->changeNotifier());
+    MainMenu::attach(*menu_, *library_);
+  }
+  library_->present(byLaunch);
 }
 
 void Shell::closePanel() {

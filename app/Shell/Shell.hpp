@@ -33,6 +33,7 @@ class TerminationSignals;
 namespace tallowmere::app {
 
 class FirstRunWindow;
+class LibraryWindow;
 class PanelHost;
 class RecordingPumpTimer;
 class StatusItem;
@@ -70,6 +71,7 @@ class Shell {
   void notificationClicked(const AppNotification::Click::Action& action);
   void openPanel(QRect item);
   void closePanel();
+  void openLibrary(bool byLaunch);
   void publishDisplay();
   void terminate();
 
@@ -81,6 +83,7 @@ class Shell {
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenuBar> menu_;
   std::unique_ptr<FirstRunWindow> firstRun_;
+  std::unique_ptr<LibraryWindow> library_;
   std::unique_ptr<RecordingPumpTimer> pump_;
   std::unique_ptr<QuitCoordinator> quit_;
   std::unique_ptr<platform::TerminationSignals> signals_;
