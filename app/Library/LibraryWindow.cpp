@@ -82,7 +82,6 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   makeToolbar();
 
   observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0); }));
-  refresh();
 }
 
 LibraryWindow::~LibraryWindow() = default;
@@ -203,6 +202,8 @@ void LibraryWindow::scheduleRefresh(int delayMs) {
 }
 
 void LibraryWindow::refresh() {
+  // A closed window reads nothing: it reads everything again when it is next shown.
+  if (!isVisible()) return;
   const bool dayHeadings = library_->showsDayHeadings.get();
   listModel_->update(library_->rows(), dayHeadings);
   list_->showSelection(library_->selectedRecords.get());
@@ -312,8 +313,8 @@ void LibraryWindow::present(bool byLaunch) {
     resize(1280, 800);
     if (const auto* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - rect().center());
-    library_->windowOpened(byLaunch);
     show();
+    library_->windowOpened(byLaunch);
     if (!listWidthSet_ && !listCollapsed()) {
       listWidthSet_ = true;
       auto sizes = split_->sizes();

@@ -48,7 +48,7 @@ class LibraryWindow final : public QMainWindow {
   void follow(base::ChangeNotifier& notifier);
   // Shows the window, placing it when it was not shown; `byLaunch` when the program's start shows it.
   void present(bool byLaunch);
-  // Reads the model and redraws what changed.
+  // Reads the model and redraws what changed; nothing while the window is closed.
   void refresh();
 
   LibraryModel& library() const { return *library_; }

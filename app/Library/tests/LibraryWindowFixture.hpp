@@ -50,6 +50,7 @@ class LibraryWindowTest : public library::LibraryTest {
 
   LibraryWindow& open(LibraryActions actions = {}, Appearance appearance = {}) {
     window = std::make_unique<LibraryWindow>(model, std::move(actions), english(), appearance);
+    window->present(false);
     return *window;
   }
 

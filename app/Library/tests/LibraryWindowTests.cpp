@@ -132,7 +132,6 @@ TEST_F(LibraryWindowTests, SelectingRowsInTheListSelectsTheirRecordsInTheModel) 
 TEST_F(LibraryWindowTests, TheRebuiltBandClosesForGood) {
   app->snapshot.notice = RecordStoreSnapshot::Notice::rebuilt;
   auto& w = open();
-  w.show();
   publish(dozen());
   auto* band = w.findChild<QWidget*>("library.message.band");
   ASSERT_TRUE(band);
@@ -171,7 +170,6 @@ TEST_F(LibraryWindowTests, TheFactsGiveWayWhenThePanesNeedMoreThanTheWindowIsWid
 TEST_F(LibraryWindowTests, TheFactsToggleOverlaysTheFactsOnlyWhileTheyGaveWay) {
   auto& w = open();
   w.resize(1100, 700);
-  w.show();
   settle();
   ASSERT_TRUE(w.layout().factsGaveWay);
   const bool shown = model->inspectorShown.get();
@@ -189,7 +187,6 @@ TEST_F(LibraryWindowTests, TheFactsToggleOverlaysTheFactsOnlyWhileTheyGaveWay) {
 
 TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   auto& w = open();
-  w.show();
   auto* rail = w.toolbarAction("library.toolbarItem.rail");
   rail->trigger();
   EXPECT_TRUE(w.layout().rail);
@@ -251,7 +248,6 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
       };
     window.reset();
     auto& w = open(actions);
-    w.show();
     auto& list = w.list();
     std::unique_ptr<QMimeData> mime(filesNamed(c.names));
     const QPoint at = list.viewport()->rect().center();
@@ -290,7 +286,6 @@ TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
   for (const bool dark : {false, true}) {
     window.reset();
     auto& w = open(actions, Appearance{.dark = dark});
-    w.present(false);
     publish(dozen());
     w.list().selectionModel()->select(w.listModel().index(w.listModel().indexOf(recordID(4))),
                                       QItemSelectionModel::ClearAndSelect);

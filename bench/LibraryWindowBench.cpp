@@ -1,0 +1,79 @@
+// Opening the library window on a library of 10,000 records, offscreen: from making the window to
+// the first paint of the records list (its rows read, the list laid out and its first screen drawn),
+// grouped by day and as one flat list. Then scrolling: one page down the list and its repaint.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include "app/Library/LibraryWindow.hpp"
+#include "app/Library/RecordsListView.hpp"
+#include "bench/LibraryBenchSupport.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+void qtApplication() {
+  static int argc = 1;
+  static char name[] = "tallowmere_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Kept for the life of the process: destroying it among the exit handlers would outlive Qt's own.
+  static auto* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+const L10n::Strings& english() {
+  static const auto strings = L10n::Strings::load(
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / L10n::Strings::folderName,
+      {"en_US"});
+  return *strings;
+}
+
+void BM_LibraryWindowFirstPaint(benchmark::State& state) {
+  qtApplication();
+  base::ManualMainQueue main;
+  auto app = librarybench::benchApp(main);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto model = LibraryModel::make(app);
+    model->setShowsDayHeadings(state.range(0) == 1);
+    main.drain();
+    state.ResumeTiming();
+    app::LibraryWindow window(model, {}, english(), {});
+    window.present(false);
+    // The first screen of the list, drawn.
+    const QImage painted = window.list().viewport()->grab().toImage();
+    benchmark::DoNotOptimize(painted.constBits());
+    state.PauseTiming();
+    state.counters["items"] = window.list().model()->rowCount();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LibraryWindowFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryListScrollOnePage(benchmark::State& state) {
+  qtApplication();
+  base::ManualMainQueue main;
+  auto app = librarybench::benchApp(main);
+  auto model = LibraryModel::make(app);
+  model->setShowsDayHeadings(true);
+  main.drain();
+  app::LibraryWindow window(model, {}, english(), {});
+  window.present(false);
+  auto& list = window.list();
+  while (list.model()->rowCount() > 0 && list.verticalScrollBar()->maximum() == 0) QApplication::processEvents();
+  int at = 0;
+  for (auto _ : state) {
+    auto* bar = list.verticalScrollBar();
+    at = at + bar->pageStep() > bar->maximum() ? 0 : at + bar->pageStep();
+    bar->setValue(at);
+    list.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_LibraryListScrollOnePage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
