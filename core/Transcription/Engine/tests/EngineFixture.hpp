@@ -2,7 +2,10 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,15 +34,18 @@ class TwoTrackRecording {
   static constexpr double partSeconds = 10;
   static constexpr double rate = 16000;
 
-  explicit TwoTrackRecording(bool systemStartsSilent = false) {
+  // In a temporary folder of its own, or in `parent` (left in place).
+  explicit TwoTrackRecording(bool systemStartsSilent = false, std::optional<std::filesystem::path> parent = {}) {
     char pattern[] = "/tmp/tallowmere-engine-XXXXXX";
     root_ = ::mkdtemp(pattern);
-    folder = root_ / "2026-12-17 101500";
+    folder = parent.value_or(root_) / "2026-12-17 101500";
     std::filesystem::create_directories(folder);
     writeTrack("microphone.caf", 0, 440);
     writeTrack("system.caf", systemStartsSilent ? partSeconds : 0, 330);
     details.id = base::UUID::random();
+    details.createdAt = details.updatedAt = details.startedAt = Timestamp::fromText("2026-12-17T10:15:00.000+01:00").value();
     details.state = RecordingDetails::State::finished;
+    details.endReason = RecordingDetails::EndReason::finished;
     details.length = Seconds(seconds);
     details.title = "Planning";
     for (auto source : {RecordingSource::microphone, RecordingSource::system}) {
@@ -89,6 +95,36 @@ class TwoTrackRecording {
   }
 
   std::filesystem::path root_;
+};
+
+// Answers each request from what it carries: a request with known speakers is answered with their
+// names, one without with the service's own labels. So the answers do not depend on which of the
+// two requests in flight arrives first.
+class AnsweringTransport final : public TranscriptionTransport {
+ public:
+  using Hook = std::function<void(int requestNumber)>;
+
+  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token) override {
+    int number = ++requests;
+    std::string body(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+    bool known = body.find("known_speaker_names[]") != std::string::npos;
+    if (known) ++withKnownSpeakers;
+    if (progress) progress(1.0);
+    if (beforeAnswer) beforeAnswer(number);
+    if (refusal) return TransportReply{refusal->first, base::bytesOf(refusal->second), {}, std::nullopt};
+    std::string answer = known ? R"({"segments": [
+        {"speaker": "Speaker 1", "start": 0.0, "end": 6.0, "text": "Shall we start with the budget"},
+        {"speaker": "Speaker 2", "start": 6.0, "end": 9.5, "text": "Yes, the numbers are in"}]})"
+                               : R"({"segments": [
+        {"speaker": "A", "start": 0.0, "end": 5.0, "text": "Good morning everyone"},
+        {"speaker": "B", "start": 5.0, "end": 9.5, "text": "Morning, can you hear me"}]})";
+    return TransportReply{200, base::bytesOf(answer), {}, std::nullopt};
+  }
+
+  std::atomic<int> requests = 0;
+  std::atomic<int> withKnownSpeakers = 0;
+  std::optional<std::pair<int, std::string>> refusal;  // status and body of every answer
+  Hook beforeAnswer;
 };
 
 class QuietSystemLog final : public marlowgate::SystemLog {

@@ -15,39 +15,10 @@ extern "C" {
 namespace {
 
 using namespace tallowmere;
+using tallowmere::testing::AnsweringTransport;
 using tallowmere::testing::EngineParts;
 using tallowmere::testing::TwoTrackRecording;
 using PartState = TranscriptionResult::PartState;
-
-// Answers each request from what it carries: a request with known speakers is answered with their
-// names, one without with the service's own labels. So the answers do not depend on which of the
-// two requests in flight arrives first.
-class AnsweringTransport final : public TranscriptionTransport {
- public:
-  using Hook = std::function<void(int requestNumber)>;
-
-  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token) override {
-    int number = ++requests;
-    std::string body(reinterpret_cast<const char*>(request.body.data()), request.body.size());
-    bool known = body.find("known_speaker_names[]") != std::string::npos;
-    if (known) ++withKnownSpeakers;
-    if (progress) progress(1.0);
-    if (beforeAnswer) beforeAnswer(number);
-    if (refusal) return TransportReply{refusal->first, base::bytesOf(refusal->second), {}, std::nullopt};
-    std::string answer = known ? R"({"segments": [
-        {"speaker": "Speaker 1", "start": 0.0, "end": 6.0, "text": "Shall we start with the budget"},
-        {"speaker": "Speaker 2", "start": 6.0, "end": 9.5, "text": "Yes, the numbers are in"}]})"
-                               : R"({"segments": [
-        {"speaker": "A", "start": 0.0, "end": 5.0, "text": "Good morning everyone"},
-        {"speaker": "B", "start": 5.0, "end": 9.5, "text": "Morning, can you hear me"}]})";
-    return TransportReply{200, base::bytesOf(answer), {}, std::nullopt};
-  }
-
-  std::atomic<int> requests = 0;
-  std::atomic<int> withKnownSpeakers = 0;
-  std::optional<std::pair<int, std::string>> refusal;  // status and body of every answer
-  Hook beforeAnswer;
-};
 
 struct Run {
   std::optional<TranscriptionFailure> failure;

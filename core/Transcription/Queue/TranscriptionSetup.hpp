@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "core/Settings/TranscriptionEngine.hpp"
+
+namespace tallowmere {
+
+class SetupModel;
+
+// What the transcription queue asks of the person's transcription setup. Main thread only.
+class TranscriptionSetup {
+ public:
+  virtual ~TranscriptionSetup() = default;
+  // Settles the route after changes of the key, the sign-in or the service's answers.
+  virtual void resolveTransport() = 0;
+  virtual TranscriptionEngine engine() const = 0;
+  virtual bool isReady() const = 0;
+  // The maker's route is held until its allowance period ends.
+  virtual bool allowanceHeld() const = 0;
+  virtual void markAllowanceUsed() = 0;
+  virtual void noteServiceNotOffered() = 0;
+  // The own key was refused: stored and shown as rejected.
+  virtual void markKeyRejected() = 0;
+};
+
+// The setup as the settings model keeps it.
+class SetupModelTranscriptionSetup final : public TranscriptionSetup {
+ public:
+  explicit SetupModelTranscriptionSetup(SetupModel& setup) : setup_(setup) {}
+  void resolveTransport() override;
+  TranscriptionEngine engine() const override;
+  bool isReady() const override;
+  bool allowanceHeld() const override;
+  void markAllowanceUsed() override;
+  void noteServiceNotOffered() override;
+  void markKeyRejected() override;
+
+ private:
+  SetupModel& setup_;
+};
+
+}  // namespace tallowmere
