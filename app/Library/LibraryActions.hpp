@@ -18,7 +18,6 @@ struct LibraryActions {
   // Imports the files; answers how many were taken.
   std::function<std::int64_t(const std::vector<std::filesystem::path>&)> importFiles;
   std::function<void(const std::set<base::UUID>&)> deleteRecords;
-  std::function<void()> exportRecord;
   std::function<void()> openSettings;
   std::function<void()> openReportBug;
   std::function<void()> openMyReports;

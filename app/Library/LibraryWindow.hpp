@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/Library/LibraryActions.hpp"
@@ -11,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QSplitter;
 class QStackedWidget;
 
@@ -46,6 +48,9 @@ class LibraryWindow final : public QMainWindow {
   // Redraws after the notices of another model the window reads (the application model), at most
   // every fifth of a second, so a recording's beats do not rebuild the list.
   void follow(base::ChangeNotifier& notifier);
+  // Carries out the menu bar's library commands (the View toggles, Start Recording, Delete)
+  // while this window is the active one; they are disabled while another window is.
+  void attachCommands(QMenuBar& menu);
   // Shows the window, placing it when it was not shown; `byLaunch` when the program's start shows it.
   void present(bool byLaunch);
   // Reads the model and redraws what changed; nothing while the window is closed.
@@ -66,6 +71,7 @@ class LibraryWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -75,6 +81,7 @@ class LibraryWindow final : public QMainWindow {
   void scheduleRefresh(int delayMs);
   void refreshMiddle();
   void validateToolbar();
+  void validateCommands();
   void applyFactsRule();
   bool listCollapsed() const;
   void placeFacts();
@@ -104,6 +111,14 @@ class LibraryWindow final : public QMainWindow {
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;
+  struct Commands {
+    QAction* startRecording = nullptr;
+    QAction* deleteRecord = nullptr;
+    QAction* toggleList = nullptr;
+    QAction* toggleFacts = nullptr;
+    QAction* toggleDayHeadings = nullptr;
+  };
+  std::optional<Commands> commands_;
 };
 
 }  // namespace tallowmere::app

@@ -1,12 +1,15 @@
 #include "app/Library/RecordsListView.hpp"
 
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
+#include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
+#include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -29,7 +32,7 @@ ListDrop classify(const QMimeData* mime) {
 
 RecordsListView::RecordsListView(RecordsListModel& model, const LibraryActions& actions, const L10n::Strings& strings,
                                  Appearance appearance, QWidget* parent)
-    : QListView(parent), model_(model), actions_(actions) {
+    : QListView(parent), model_(model), actions_(actions), strings_(strings) {
   setObjectName("library.list");
   setModel(&model);
   setItemDelegate(new RecordRowDelegate(model, appearance, this));
@@ -118,6 +121,26 @@ void RecordsListView::focusOutEvent(QFocusEvent* event) {
 void RecordsListView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
   overlay_->setGeometry(viewport()->rect());
+}
+
+// A right click on a row that is not selected leaves the selection as it is.
+void RecordsListView::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = indexAt(event->pos());
+  if (!index.isValid()) return;
+  const auto* row = std::get_if<LibraryRow>(&model_.entry(index.row()).value);
+  if (!row) return;
+  QMenu menu(this);
+  menu.setObjectName("library.row.menu");
+  for (const auto& item : RecordRowMenu::items(*row, selectedRecords(), actions_)) {
+    if (item.divider) {
+      menu.addSeparator();
+      continue;
+    }
+    auto* action = menu.addAction(QString::fromStdString(strings_.words(item.words)));
+    action->setEnabled(item.enabled());
+    if (item.enabled()) connect(action, &QAction::triggered, this, item.act);
+  }
+  menu.exec(event->globalPos());
 }
 
 }  // namespace tallowmere::app

@@ -43,12 +43,14 @@ class RecordsListView final : public QListView {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void setInvitation(ListDrop::Invitation invitation);
 
   RecordsListModel& model_;
   const LibraryActions& actions_;
+  const L10n::Strings& strings_;
   DropInvitation* overlay_ = nullptr;
   ListDrop::Invitation invitation_;
   bool showingSelection_ = false;

@@ -274,7 +274,7 @@ void Shell::openLibrary(bool byLaunch) {
     library_ = std::make_unique<LibraryWindow>(LibraryModel::make(std::move(live)), std::move(actions), *strings_,
                                                platform::currentDesktopLook().appearance);
     library_->follow(model_->changeNotifier());
-    MainMenu::attach(*menu_, *library_);
+    library_->attachCommands(*menu_);
   }
   library_->present(byLaunch);
 }

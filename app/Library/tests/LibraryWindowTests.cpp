@@ -9,7 +9,10 @@
 
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/LibraryLayout.hpp"
+#include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "core/Localization/Keys.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 
@@ -208,6 +211,82 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   w.toggleDayHeadings();
   settle();
   EXPECT_TRUE(model->showsDayHeadings.get());
+}
+
+TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheProgramCan) {
+  struct Case {
+    std::string row;
+    LibraryRowState state;
+    bool audio;
+    std::set<base::UUID> selected;
+    std::vector<std::string> words;
+  };
+  const auto one = recordID(1), other = recordID(2);
+  const std::vector<Case> cases = {
+      {"a transcribed record", {LibraryRowState::None{}}, true, {},
+       {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+      {"voices to name", {LibraryRowState::VoicesToName{2}}, true, {},
+       {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+      {"failed: retry, neither play nor names", {LibraryRowState::Failed{}}, true, {},
+       {"menu.retryTranscription", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+      {"stopped with its audio here: transcribe", {LibraryRowState::Stopped{3600}}, true, {},
+       {"library.toolbar.transcribe", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+      {"stopped, audio elsewhere: no transcribe", {LibraryRowState::Stopped{3600}}, false, {},
+       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+      {"one of several selected: the selection's menu", {LibraryRowState::None{}}, true, {one, other},
+       {"menu.mergeRecords", "-", "menu.deleteRecords"}},
+      {"a row outside the selection: its own menu", {LibraryRowState::Waiting{}}, true, {other, recordID(3)},
+       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+  };
+  std::vector<std::set<base::UUID>> deleted;
+  LibraryActions actions;
+  actions.deleteRecords = [&](const std::set<base::UUID>& records) { deleted.push_back(records); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    LibraryRow row;
+    row.id = one;
+    row.state = c.state;
+    row.audioAvailable = c.audio;
+    std::vector<std::string> words;
+    const auto items = RecordRowMenu::items(row, c.selected, actions);
+    for (const auto& item : items) words.push_back(item.divider ? "-" : std::string(item.words.literal));
+    EXPECT_EQ(words, c.words);
+    // Deleting is the one act given here: every other item is disabled.
+    for (const auto& item : items) {
+      if (item.divider) continue;
+      EXPECT_EQ(item.enabled(), item.words.literal == L10n::toolbarDelete.literal ||
+                                    item.words.literal == L10n::menuDeleteRecords.literal);
+    }
+    items.back().act();
+  }
+  EXPECT_EQ(deleted[0], std::set{one});
+  EXPECT_EQ(deleted[5], (std::set{one, other}));
+  EXPECT_EQ(deleted[6], std::set{one});  // the row's own record, not the selection
+}
+
+TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindow) {
+  auto menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromUtf8(key.data(), key.size()); },
+                              .withAppName = [](std::string_view key) { return QString::fromUtf8(key.data(), key.size()); }},
+                             {});
+  auto& w = open();
+  w.attachCommands(*menu);
+  auto* dayHeadings = MainMenu::command(*menu, "toggleDayHeadings");
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  settle();
+  EXPECT_TRUE(dayHeadings->isEnabled());
+  EXPECT_FALSE(dayHeadings->isChecked());
+  dayHeadings->trigger();
+  settle();
+  EXPECT_TRUE(model->showsDayHeadings.get());
+  EXPECT_TRUE(dayHeadings->isChecked());
+  EXPECT_EQ(MainMenu::command(*menu, "toggleList")->text(), "Hide Sidebar");
+  // Another window takes the keyboard: the commands no longer act on the library.
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  EXPECT_FALSE(dayHeadings->isEnabled());
 }
 
 QMimeData* filesNamed(const QStringList& names) {

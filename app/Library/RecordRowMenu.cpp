@@ -1,0 +1,36 @@
+#include "app/Library/RecordRowMenu.hpp"
+
+#include "core/Localization/Keys.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+using State = LibraryRowState;
+
+}  // namespace
+
+std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, const std::set<base::UUID>& selected,
+                                                      const LibraryActions& actions) {
+  const auto deleteThese = [&actions](std::set<base::UUID> records) -> std::function<void()> {
+    if (!actions.deleteRecords) return {};
+    return [&actions, records = std::move(records)] { actions.deleteRecords(records); };
+  };
+  // The selection form: merging records is not built yet.
+  if (selected.size() > 1 && selected.contains(row.id))
+    return {{L10n::menuMergeRecords, {}}, {L10n::menuMergeRecords, {}, true}, {L10n::menuDeleteRecords, deleteThese(selected)}};
+
+  std::vector<Item> items;
+  // Playing, naming voices, retrying, transcribing and exporting act on the opened record, and
+  // wait for the model to open one: shown where the state allows, disabled.
+  if (row.state.is<State::None>() || row.state.is<State::VoicesToName>()) items.push_back({L10n::playerPlay, {}});
+  if (row.state.is<State::VoicesToName>()) items.push_back({L10n::menuNameVoices, {}});
+  if (row.canRetry()) items.push_back({L10n::menuRetryTranscription, {}});
+  if (row.canTranscribe()) items.push_back({L10n::toolbarTranscribe, {}});
+  items.push_back({L10n::toolbarExport, {}});
+  items.push_back({L10n::menuShare, {}});
+  items.push_back({L10n::menuShare, {}, true});
+  items.push_back({L10n::toolbarDelete, deleteThese({row.id})});
+  return items;
+}
+
+}  // namespace tallowmere::app
