@@ -18,9 +18,11 @@
 #include "app/Library/LibraryStateViews.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/WindowPlace.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/App/AppEnvironment.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -60,7 +62,10 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setMinimumSize(1000, 560);
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
-  sidebar_->showAllRecords = [this] { library_->screen.set(LibraryScreen::records); };
+  sidebar_->showAllRecords = [this] {
+    library_->listFilter.set(std::nullopt);
+    library_->screen.set(LibraryScreen::records);
+  };
   sidebar_->leaveRail = [this] {
     if (layout_.rail) toggleRail();
   };
@@ -84,6 +89,9 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   makeToolbar();
 
   observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0); }));
+  keepFrame_.setSingleShot(true);
+  keepFrame_.setInterval(500);
+  connect(&keepFrame_, &QTimer::timeout, this, [this] { keepFrame(); });
 }
 
 LibraryWindow::~LibraryWindow() = default;
@@ -365,13 +373,12 @@ void LibraryWindow::placeFacts() {
 void LibraryWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   applyFactsRule();
+  keepFrameSoon();
 }
 
 void LibraryWindow::present(bool byLaunch) {
   if (!isVisible()) {
-    resize(1280, 800);
-    if (const auto* screen = QGuiApplication::primaryScreen())
-      move(screen->availableGeometry().center() - rect().center());
+    place();
     show();
     library_->windowOpened(byLaunch);
     if (!listWidthSet_ && !listCollapsed()) {
@@ -387,6 +394,38 @@ void LibraryWindow::present(bool byLaunch) {
   }
   raise();
   activateWindow();
+}
+
+// Where it was last left, else centred at its first size.
+void LibraryWindow::place() {
+  std::vector<QRect> screens;
+  for (const auto* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+  if (const auto frame = WindowPlace::of(library_->app().environment().settings.libraryWindowFrame(), screens)) {
+    resize(frame->size() - (frameGeometry().size() - size()));
+    move(frame->topLeft());
+    return;
+  }
+  resize(1280, 800);
+  if (const auto* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+// Written once the window has stood still for a moment, and only when it moved or changed size.
+void LibraryWindow::keepFrameSoon() {
+  if (!isVisible()) return;
+  keepFrame_.start();
+}
+
+void LibraryWindow::keepFrame() {
+  if (!isVisible()) return;
+  Settings settings = library_->app().environment().settings;
+  const auto frame = WindowPlace::stored(frameGeometry());
+  if (settings.libraryWindowFrame() != frame) settings.setLibraryWindowFrame(frame);
+}
+
+void LibraryWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  keepFrameSoon();
 }
 
 void LibraryWindow::closeEvent(QCloseEvent* event) {

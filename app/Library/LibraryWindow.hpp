@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,7 @@ class LibraryWindow final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   QWidget* makeListPane();
@@ -85,6 +87,9 @@ class LibraryWindow final : public QMainWindow {
   void applyFactsRule();
   bool listCollapsed() const;
   void placeFacts();
+  void place();
+  void keepFrameSoon();
+  void keepFrame();
 
   std::shared_ptr<LibraryModel> library_;
   LibraryActions actions_;
@@ -94,6 +99,7 @@ class LibraryWindow final : public QMainWindow {
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
   bool listWidthSet_ = false;
+  QTimer keepFrame_;
 
   QSplitter* split_ = nullptr;
   LibrarySidebar* sidebar_ = nullptr;

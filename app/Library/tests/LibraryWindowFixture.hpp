@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <filesystem>
 #include <memory>
@@ -69,6 +70,17 @@ class LibraryWindowTest : public library::LibraryTest {
       QCoreApplication::processEvents();
     }
     if (window) window->refresh();
+  }
+
+  // Runs the event loop until `condition` holds, for at most 30 seconds.
+  static bool waitFor(const std::function<bool()>& condition) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+      if (elapsed.elapsed() > 30'000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
   }
 
   static void writeScreenshot(const QImage& image, const std::string& name) {

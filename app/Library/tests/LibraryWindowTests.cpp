@@ -14,6 +14,7 @@
 #include "app/Shell/MainMenu.hpp"
 #include "core/Localization/Keys.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 
 namespace tallowmere::app::testing {
@@ -287,6 +288,40 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
   elsewhere.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
   EXPECT_FALSE(dayHeadings->isEnabled());
+}
+
+TEST_F(LibraryWindowTests, TheWindowOpensWhereItWasLeftWhenThatIsStillOnAScreen) {
+  struct Case {
+    std::string saved;
+    std::optional<StoredFrame> frame;
+    std::optional<QRect> placed;
+  };
+  const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+  const double huge = 1e300;
+  const std::vector<Case> cases = {
+      {"nothing saved", std::nullopt, std::nullopt},
+      {"on the first screen", StoredFrame{100, 50, 1200, 700}, QRect(100, 50, 1200, 700)},
+      {"partly on the second", StoredFrame{3000, 900, 1100, 700}, QRect(3000, 900, 1100, 700)},
+      {"too narrow: widened, its height kept", StoredFrame{10, 10, 800, 600}, QRect(10, 10, 1000, 600)},
+      {"on no screen any more", StoredFrame{5000, 5000, 1200, 700}, std::nullopt},
+      {"numbers out of range", StoredFrame{huge, 0, 1200, 700}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    EXPECT_EQ(WindowPlace::of(c.frame, screens), c.placed);
+  }
+}
+
+TEST_F(LibraryWindowTests, MovingTheWindowKeepsItsFrameForTheNextShowing) {
+  auto& w = open();
+  w.move(w.pos() + QPoint(40, 30));
+  Settings settings = app->env.settings;
+  ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.frameGeometry()); }));
+  const auto kept = w.frameGeometry();
+  w.close();
+  w.move(0, 0);
+  w.present(false);
+  EXPECT_EQ(w.frameGeometry().topLeft(), kept.topLeft());
 }
 
 QMimeData* filesNamed(const QStringList& names) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QRect>
+#include <optional>
+#include <vector>
+
+#include "core/Settings/StoredFrame.hpp"
+
+namespace tallowmere::app {
+
+// Where the library window opens: where it was last left, when that place still lies (partly) on
+// a screen, never narrower than the window's least width; else nowhere in particular (the window
+// is then centred at its first size). Frames are Qt's global coordinates of the window's frame.
+struct WindowPlace {
+  static constexpr int leastWidth = 1000;
+
+  static std::optional<QRect> of(const std::optional<StoredFrame>& saved, const std::vector<QRect>& screens);
+  static StoredFrame stored(const QRect& frame);
+};
+
+}  // namespace tallowmere::app
