@@ -60,6 +60,16 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setObjectName("library");
   setWindowTitle(words(strings_, L10n::libraryWindowTitle));
   setMinimumSize(1000, 560);
+  // The toolbar and the pane dividers take the window's look, dark included.
+  QPalette look = palette();
+  for (auto role : {QPalette::Window, QPalette::Button}) look.setColor(role, qColour(Palette::windowBackground, appearance_));
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    look.setColor(role, qColour(Palette::label, appearance_));
+  look.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
+  QColor disabled = qColour(Palette::librarySecondaryText, appearance_);
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    look.setColor(QPalette::Disabled, role, disabled);
+  setPalette(look);
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
   sidebar_->showAllRecords = [this] {
@@ -80,6 +90,12 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   split_->setObjectName("library.split");
   split_->setChildrenCollapsible(false);
   split_->setHandleWidth(1);
+  const QColor hairline = qColour(Palette::libraryHairline, appearance_);
+  split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(%1, %2, %3, %4); }")
+                            .arg(hairline.red())
+                            .arg(hairline.green())
+                            .arg(hairline.blue())
+                            .arg(hairline.alpha()));
   split_->addWidget(sidebar_);
   split_->addWidget(listPane_);
   split_->addWidget(makeMiddlePane());
