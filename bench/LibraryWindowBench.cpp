@@ -1,6 +1,7 @@
 // Opening the library window on a library of 10,000 records, offscreen: from making the window to
 // the first paint of the records list (its rows read, the list laid out and its first screen drawn),
-// grouped by day and as one flat list. Then scrolling: one page down the list and its repaint.
+// grouped by day and as one flat list. Then scrolling one page down the list, and a click on a
+// row, each with its repaint.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -75,5 +76,27 @@ void BM_LibraryListScrollOnePage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LibraryListScrollOnePage)->Unit(benchmark::kMicrosecond);
+
+// A click on a row: the selection reaches the model, whose notice redraws the window.
+void BM_LibrarySelectOneRow(benchmark::State& state) {
+  qtApplication();
+  base::ManualMainQueue main;
+  auto app = librarybench::benchApp(main);
+  auto model = LibraryModel::make(app);
+  model->setShowsDayHeadings(true);
+  main.drain();
+  app::LibraryWindow window(model, {}, english(), {});
+  window.present(false);
+  auto& list = window.list();
+  int row = 1;
+  for (auto _ : state) {
+    row = row == 1 ? 2 : 1;
+    list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    main.drain();
+    QApplication::processEvents();
+    list.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_LibrarySelectOneRow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -104,7 +104,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setCentralWidget(split_);
   makeToolbar();
 
-  observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0); }));
+  observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0, false); }));
   keepFrame_.setSingleShot(true);
   keepFrame_.setInterval(500);
   connect(&keepFrame_, &QTimer::timeout, this, [this] { keepFrame(); });
@@ -215,23 +215,32 @@ void LibraryWindow::makeToolbar() {
 }
 
 void LibraryWindow::follow(base::ChangeNotifier& notifier) {
-  observations_.push_back(notifier.observe([this] { scheduleRefresh(outsideNoticeDelayMs); }));
+  observations_.push_back(notifier.observe([this] { scheduleRefresh(outsideNoticeDelayMs, true); }));
 }
 
-void LibraryWindow::scheduleRefresh(int delayMs) {
+void LibraryWindow::scheduleRefresh(int delayMs, bool rowsMayDiffer) {
+  rowsPending_ = rowsPending_ || rowsMayDiffer;
   if (refreshPending_) return;
   refreshPending_ = true;
   QTimer::singleShot(delayMs, this, [this] {
     refreshPending_ = false;
-    refresh();
+    refresh(std::exchange(rowsPending_, false));
   });
 }
 
-void LibraryWindow::refresh() {
+void LibraryWindow::refresh() { refresh(true); }
+
+void LibraryWindow::refresh(bool readRows) {
   // A closed window reads nothing: it reads everything again when it is next shown.
-  if (!isVisible()) return;
-  const bool dayHeadings = library_->showsDayHeadings.get();
-  listModel_->update(library_->rows(), dayHeadings);
+  if (!isVisible()) {
+    rowsRead_.reset();
+    return;
+  }
+  const RowsInputs inputs{library_->listFilter.get(), library_->merging.get(), library_->showsDayHeadings.get()};
+  if (readRows || inputs != rowsRead_) {
+    listModel_->update(library_->rows(), inputs.dayHeadings);
+    rowsRead_ = inputs;
+  }
   list_->showSelection(library_->selectedRecords.get());
   band_->setText(QString::fromStdString(
       strings_.fill(L10n::listCountFormat, {L10n::Argument::count("count", listModel_->recordCount())})));

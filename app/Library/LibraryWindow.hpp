@@ -9,6 +9,8 @@
 #include "app/Library/LibraryActions.hpp"
 #include "app/Library/LibraryLayout.hpp"
 #include "base/ChangeNotifier.hpp"
+#include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/MergeProgress.hpp"
 #include "core/Appearance/Colour.hpp"
 
 class QAction;
@@ -80,7 +82,9 @@ class LibraryWindow final : public QMainWindow {
   QWidget* makeListPane();
   QWidget* makeMiddlePane();
   void makeToolbar();
-  void scheduleRefresh(int delayMs);
+  // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
+  void scheduleRefresh(int delayMs, bool rowsMayDiffer);
+  void refresh(bool readRows);
   void refreshMiddle();
   void validateToolbar();
   void validateCommands();
@@ -98,6 +102,16 @@ class LibraryWindow final : public QMainWindow {
   LibraryLayout layout_;
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
+  bool rowsPending_ = false;
+  // The library model's fields the rows depend on, as last read: a notice that changed none of
+  // them (a selection, a pane) does not rebuild the rows.
+  struct RowsInputs {
+    std::optional<LibraryListFilter> filter;
+    std::optional<MergeProgress> merging;
+    bool dayHeadings = false;
+    bool operator==(const RowsInputs&) const = default;
+  };
+  std::optional<RowsInputs> rowsRead_;
   bool listWidthSet_ = false;
   QTimer keepFrame_;
 
