@@ -1,4 +1,5 @@
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
+#include "core/Transcription/Engine/PartNames.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -21,20 +22,8 @@ namespace {
 
 TranscriptionFailure engineFailed() { return TranscriptionFailure{ErrorCode::engineFailed, false, 0, std::nullopt}; }
 
-marlowgate::LogToken trackToken(RecordingSource source) {
-  switch (source) {
-    case RecordingSource::microphone:
-      return "microphone";
-    case RecordingSource::system:
-      return "system";
-    case RecordingSource::file:
-      break;
-  }
-  return "file";
-}
-
 std::filesystem::path partFile(const ResultStore& store, RecordingSource source, std::int64_t index) {
-  return store.parts() / (std::string(toText(source)) + "-part-" + std::to_string(index) + ".m4a");
+  return store.parts() / PartNames::uploadFile(source, index);
 }
 
 TranscriptionResult::Track* firstTrack(TranscriptionResult& result, RecordingSource source) {
@@ -181,7 +170,7 @@ OpenAITranscriber::TrackFiles OpenAITranscriber::openTracks(const TranscriptionJ
     auto inspected = AudioParts::inspect(job.folder / (std::string(toText(track.source)) + ".caf"));
     if (!inspected) {
       parts_.log->record(marlowgate::LogLevel::error, LogCategories::engine, logCode(ErrorCode::engineConversionFailed),
-                         {{"track", LogValue::token(trackToken(track.source))}});
+                         {{"track", LogValue::token(PartNames::track(track.source))}});
       throw engineFailed();
     }
     files[track.source] = *inspected;
@@ -217,7 +206,7 @@ void OpenAITranscriber::resendInFlightParts(ResultStore& store) {
     if (p.state != PartState::sent) continue;
     any = true;
     parts_.log->event(LogCategories::engine, LogEvent::engineResentAfterRelaunch,
-                      {{"track", LogValue::token(trackToken(source))}, {"part", LogValue::count(p.index)}});
+                      {{"track", LogValue::token(PartNames::track(source))}, {"part", LogValue::count(p.index)}});
   }
   if (!any) return;
   update(store, [](TranscriptionResult& changed) {
@@ -263,7 +252,7 @@ void OpenAITranscriber::replanTracksWithNothingBack(ResultStore& store, const Tr
       resent += p.resent;
     }
     parts_.log->event(LogCategories::engine, LogEvent::enginePartsReplanned,
-                      {{"track", LogValue::token(trackToken(track.source))},
+                      {{"track", LogValue::token(PartNames::track(track.source))},
                        {"before", LogValue::count(static_cast<std::int64_t>(track.parts.size()))},
                        {"after", LogValue::count(static_cast<std::int64_t>(newParts.size()))},
                        {"attempts", LogValue::count(attempts)},
@@ -287,7 +276,7 @@ void OpenAITranscriber::convertPendingParts(ResultStore& store, const TrackFiles
       std::error_code ignored;
       std::filesystem::create_directories(store.parts(), ignored);
       auto converted = AudioParts::convert(file->second, *planned, destination);
-      marlowgate::LogValues where{{"track", LogValue::token(trackToken(track.source))},
+      marlowgate::LogValues where{{"track", LogValue::token(PartNames::track(track.source))},
                                   {"part", LogValue::count(p.index)}};
       if (!converted) {
         parts_.log->record(marlowgate::LogLevel::error, LogCategories::engine,

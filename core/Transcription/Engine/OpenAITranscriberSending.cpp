@@ -10,6 +10,7 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
+#include "core/Transcription/Engine/PartNames.hpp"
 #include "core/Transcription/Engine/PartFailure.hpp"
 #include "core/Transcription/Engine/ReferenceClips.hpp"
 #include "core/Transcription/ResultAssembly.hpp"
@@ -23,18 +24,6 @@ using marlowgate::LogValue;
 using PartState = TranscriptionResult::PartState;
 
 namespace {
-
-marlowgate::LogToken trackToken(RecordingSource source) {
-  switch (source) {
-    case RecordingSource::microphone:
-      return "microphone";
-    case RecordingSource::system:
-      return "system";
-    case RecordingSource::file:
-      break;
-  }
-  return "file";
-}
 
 TranscriptionResult::Place placeOf(RecordingSource source) {
   switch (source) {
@@ -149,7 +138,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
   while (running > 0) {
     auto [key, outcome] = sending.next();
     --running;
-    marlowgate::LogValues where{{"track", LogValue::token(trackToken(key.source))}, {"part", LogValue::count(key.index)}};
+    marlowgate::LogValues where{{"track", LogValue::token(PartNames::track(key.source))}, {"part", LogValue::count(key.index)}};
     if (outcome.reply) {
       auto ended = inFlightParts_.answered(key, parts_.clock->wallTime());
       Timestamp at = now();
@@ -207,8 +196,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
 std::optional<TranscriptionRequest> OpenAITranscriber::request(ResultStore& store, PartKey key,
                                                                const TranscriptionJob& job) const {
   if (!parts_.consent || !parts_.consent()) return std::nullopt;
-  auto audio = base::files::readFile(store.parts() / (std::string(toText(key.source)) + "-part-" +
-                                                      std::to_string(key.index) + ".m4a"));
+  auto audio = base::files::readFile(store.parts() / PartNames::uploadFile(key.source, key.index));
   if (!audio) return std::nullopt;
   auto result = store.result();
   if (!result) return std::nullopt;
