@@ -56,16 +56,22 @@ void BM_LibraryWindowFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryWindowFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-void BM_LibraryListScrollOnePage(benchmark::State& state) {
-  qtApplication();
+// The window shown on the library, grouped by day.
+struct ShownWindow {
+  ShownWindow() {
+    model->setShowsDayHeadings(true);
+    main.drain();
+    window.present(false);
+  }
+  bool qt = (qtApplication(), true);  // before the first widget
   base::ManualMainQueue main;
-  auto app = librarybench::benchApp(main);
-  auto model = LibraryModel::make(app);
-  model->setShowsDayHeadings(true);
-  main.drain();
-  app::LibraryWindow window(model, {}, english(), {});
-  window.present(false);
-  auto& list = window.list();
+  std::shared_ptr<LibraryModel> model = LibraryModel::make(librarybench::benchApp(main));
+  app::LibraryWindow window{model, {}, english(), {}};
+};
+
+void BM_LibraryListScrollOnePage(benchmark::State& state) {
+  ShownWindow shown;
+  auto& list = shown.window.list();
   while (list.model()->rowCount() > 0 && list.verticalScrollBar()->maximum() == 0) QApplication::processEvents();
   int at = 0;
   for (auto _ : state) {
@@ -79,20 +85,13 @@ BENCHMARK(BM_LibraryListScrollOnePage)->Unit(benchmark::kMicrosecond);
 
 // A click on a row: the selection reaches the model, whose notice redraws the window.
 void BM_LibrarySelectOneRow(benchmark::State& state) {
-  qtApplication();
-  base::ManualMainQueue main;
-  auto app = librarybench::benchApp(main);
-  auto model = LibraryModel::make(app);
-  model->setShowsDayHeadings(true);
-  main.drain();
-  app::LibraryWindow window(model, {}, english(), {});
-  window.present(false);
-  auto& list = window.list();
+  ShownWindow shown;
+  auto& list = shown.window.list();
   int row = 1;
   for (auto _ : state) {
     row = row == 1 ? 2 : 1;
     list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    main.drain();
+    shown.main.drain();
     QApplication::processEvents();
     list.viewport()->repaint();
   }

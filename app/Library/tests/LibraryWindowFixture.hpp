@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -32,6 +32,13 @@ inline RecordRow fixtureRecord(int n, const char* startedAt, std::string title,
 
 class LibraryWindowTest : public library::LibraryTest {
  protected:
+  // The widget tests' own helpers: the shipped English words, waiting on the event loop, pictures.
+  struct Helpers : WidgetTest {
+    using WidgetTest::english;
+    using WidgetTest::waitFor;
+    using WidgetTest::writeScreenshot;
+  };
+
   void SetUp() override {
     LibraryTest::SetUp();
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
@@ -43,11 +50,9 @@ class LibraryWindowTest : public library::LibraryTest {
     qt_.reset();
   }
 
-  static const L10n::Strings& english() {
-    static const auto strings = L10n::Strings::load(
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / L10n::Strings::folderName, {"en_US"});
-    return *strings;
-  }
+  static const L10n::Strings& english() { return Helpers::english(); }
+  static bool waitFor(const std::function<bool()>& condition) { return Helpers::waitFor(condition); }
+  static void writeScreenshot(const QImage& image, const std::string& name) { Helpers::writeScreenshot(image, name); }
 
   LibraryWindow& open(LibraryActions actions = {}, Appearance appearance = {}) {
     window = std::make_unique<LibraryWindow>(model, std::move(actions), english(), appearance);
@@ -70,23 +75,6 @@ class LibraryWindowTest : public library::LibraryTest {
       QCoreApplication::processEvents();
     }
     if (window) window->refresh();
-  }
-
-  // Runs the event loop until `condition` holds, for at most 30 seconds.
-  static bool waitFor(const std::function<bool()>& condition) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-      if (elapsed.elapsed() > 30'000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-  }
-
-  static void writeScreenshot(const QImage& image, const std::string& name) {
-    const auto folder = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
   }
 
   std::unique_ptr<LibraryWindow> window;
