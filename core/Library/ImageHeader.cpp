@@ -116,16 +116,6 @@ std::optional<Facts> read(ByteView bytes) {
   return std::nullopt;
 }
 
-std::string_view extension(Format format) {
-  switch (format) {
-    case Format::png: return "png";
-    case Format::jpeg: return "jpg";
-    case Format::tiff: return "tif";
-    case Format::heic: return "heic";
-    case Format::gif: return "gif";
-    case Format::webp: return "webp";
-  }
-  return "png";
-}
+std::string_view extension(Format format) { return base::toText(format); }
 
 }  // namespace tallowmere::ImageHeader

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/Bytes.hpp"
+#include "base/EnumText.hpp"
 
 namespace tallowmere {
 
@@ -25,8 +28,22 @@ struct Facts {
 // Nothing when the bytes are none of the formats, or the header gives no positive size.
 std::optional<Facts> read(base::ByteView bytes);
 
-// "png", "jpg", "tif", "heic", "gif", "webp".
+// "png", "jpg", "tif", "heic", "gif", "webp": the format's text, which is also the extension of
+// the kept file (JPEG bytes are always kept as ".jpg", whatever name they came with).
 std::string_view extension(Format format);
 
 }  // namespace ImageHeader
 }  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::ImageHeader::Format> {
+  using E = tallowmere::ImageHeader::Format;
+  static constexpr std::array<std::pair<E, std::string_view>, 6> cases{{
+      {E::png, "png"},
+      {E::jpeg, "jpg"},
+      {E::tiff, "tif"},
+      {E::heic, "heic"},
+      {E::gif, "gif"},
+      {E::webp, "webp"},
+  }};
+};

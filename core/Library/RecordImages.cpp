@@ -1,6 +1,9 @@
 #include "core/Library/RecordImages.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <tuple>
 
 #include "core/Library/ImageHeader.hpp"
@@ -21,12 +24,18 @@ std::vector<RecordingDetails::Image> ordered(std::vector<RecordingDetails::Image
 
 namespace tallowmere::RecordImages {
 
+std::optional<PixelSize> pixelSize(base::ByteView bytes) {
+  const auto facts = ImageHeader::read(bytes);
+  if (!facts) return std::nullopt;
+  return PixelSize{facts->pixelWidth, facts->pixelHeight};
+}
+
 std::expected<RecordingDetails::Image, Failure> add(base::ByteView bytes, const Addition& addition,
                                                     const base::files::Path& recordFolder, const base::UUID& id) {
   const auto facts = ImageHeader::read(bytes);
   if (!facts) return std::unexpected(Unreadable{});
   const std::string fileName = id.text() + "." + std::string(ImageHeader::extension(facts->format));
-  const base::files::Path folder = recordFolder / "images";
+  const base::files::Path folder = recordFolder / folderName;
   if (auto made = base::files::makeFolders(folder); !made) return std::unexpected(FileFailed{made.error().code});
   if (auto written = base::files::writeAtomically(folder / fileName, bytes); !written)
     return std::unexpected(FileFailed{written.error().code});
@@ -46,13 +55,18 @@ std::expected<RecordingDetails::Image, Failure> add(base::ByteView bytes, const 
 
 std::optional<base::files::Path> fileOf(const RecordingDetails::Image& image, const base::files::Path& recordFolder) {
   if (!isPlainFileName(image.fileName)) return std::nullopt;
-  return recordFolder / "images" / image.fileName;
+  return recordFolder / folderName / image.fileName;
+}
+
+bool isPresent(const RecordingDetails::Image& image, const base::files::Path& recordFolder) {
+  const auto file = fileOf(image, recordFolder);
+  return file && base::files::exists(*file);
 }
 
 std::expected<void, FileFailed> remove(const RecordingDetails::Image& image, const base::files::Path& recordFolder) {
   const auto file = fileOf(image, recordFolder);
   if (!file) return {};  // nothing of ours to delete
-  if (auto removed = base::files::removeItem(*file); !removed) return std::unexpected(FileFailed{removed.error().code});
+  if (::unlink(file->c_str()) != 0 && errno != ENOENT) return std::unexpected(FileFailed{errno});
   return {};
 }
 
