@@ -11,9 +11,10 @@ using namespace tallowmere;
 using librarybench::benchApp;
 
 void rowsAndDays(LibraryModel& model, benchmark::State& state) {
-  auto rows = model.rows();
-  auto groups = DayGroup::group(rows);
-  benchmark::DoNotOptimize(groups);
+  const auto& rows = model.rows();
+  const auto& groups = model.dayGroups();
+  benchmark::DoNotOptimize(rows.data());
+  benchmark::DoNotOptimize(groups.data());
   state.counters["groups"] = static_cast<double>(groups.size());
 }
 
@@ -36,7 +37,7 @@ void BM_LibraryRowsAfterOneRecordChanged(benchmark::State& state) {
   base::ManualMainQueue main;
   auto app = benchApp(main);
   auto model = LibraryModel::make(app);
-  (void)model->rows();
+  (void)model->dayGroups();
   int turn = 0;
   for (auto _ : state) {
     // One record renamed, as a store write publishes it: a new snapshot version.

@@ -142,8 +142,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
 
   // ---- the records list
   std::vector<RecordRow> listedRecords() const;
-  std::vector<LibraryRow> rows();
-  std::vector<DayGroup> dayGroups() { return DayGroup::group(rows()); }
+  // The rows of the listed records, the merging row among them; valid until the next read.
+  const std::vector<LibraryRow>& rows();
+  // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
+  const std::vector<DayGroup>& dayGroups();
   bool isEmpty() const;
   bool offersStartRecording() const;
   // The store row with that id, the filter not applied, unless it is being recorded.
@@ -179,6 +181,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
  private:
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
+  std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;

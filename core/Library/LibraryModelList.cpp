@@ -1,7 +1,8 @@
 #include "core/Library/LibraryModel.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <span>
+#include <tuple>
 
 #include "core/App/AppEnvironment.hpp"
 #include "core/Formatting/StandardCollation.hpp"
@@ -13,23 +14,39 @@ namespace tallowmere {
 namespace {
 
 using PersonKey = LibraryRowsKept::PersonKey;
+using LinkedKey = std::pair<base::UUID, PersonKey>;  // a record and one of its people
 
-// The people of the snapshot by id (the first of two rows with one id wins) and the person keys
-// of every linked record, each sorted by id without duplicates.
-std::map<base::UUID, std::vector<PersonKey>> personKeysByRecord(const RecordStoreSnapshot& snapshot) {
-  std::map<base::UUID, const PersonRow*> people;
-  for (const auto& person : snapshot.people) people.try_emplace(person.id, &person);
-  std::map<base::UUID, std::vector<PersonKey>> byRecord;
+// The people of every record, in one list sorted by record and person, duplicates removed; a link
+// to a person the snapshot lacks is left out, and of two people with one id the first counts.
+std::vector<LinkedKey> linkedKeys(const RecordStoreSnapshot& snapshot) {
+  std::vector<const PersonRow*> people;
+  people.reserve(snapshot.people.size());
+  for (const auto& person : snapshot.people) people.push_back(&person);
+  std::stable_sort(people.begin(), people.end(), [](const PersonRow* a, const PersonRow* b) { return a->id < b->id; });
+  std::vector<LinkedKey> linked;
+  linked.reserve(snapshot.links.size());
   for (const auto& link : snapshot.links) {
-    auto person = people.find(link.personID);
-    if (person == people.end()) continue;
-    byRecord[link.recordID].push_back(PersonKey{person->second->id, person->second->name, person->second->isUser});
+    auto found = std::lower_bound(people.begin(), people.end(), link.personID,
+                                  [](const PersonRow* person, const base::UUID& id) { return person->id < id; });
+    if (found == people.end() || (*found)->id != link.personID) continue;
+    linked.push_back({link.recordID, PersonKey{(*found)->id, (*found)->name, (*found)->isUser}});
   }
-  for (auto& [record, keys] : byRecord) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  }
-  return byRecord;
+  std::sort(linked.begin(), linked.end());
+  linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+  return linked;
+}
+
+std::span<const LinkedKey> keysOf(const std::vector<LinkedKey>& linked, const base::UUID& record) {
+  auto first = std::lower_bound(linked.begin(), linked.end(), record,
+                                [](const LinkedKey& key, const base::UUID& id) { return key.first < id; });
+  auto last = first;
+  while (last != linked.end() && last->first == record) ++last;
+  return {first, last};
+}
+
+bool sameKeys(std::span<const LinkedKey> linked, const std::vector<PersonKey>& keys) {
+  return std::equal(linked.begin(), linked.end(), keys.begin(), keys.end(),
+                    [](const LinkedKey& a, const PersonKey& b) { return a.second == b; });
 }
 
 // The person's own name first, then by name as a file browser orders them.
@@ -54,13 +71,12 @@ std::vector<std::filesystem::path> stackOf(const RecordRow& row) {
 
 }  // namespace
 
-std::vector<RecordRow> LibraryModel::listedRecords() const {
-  const RecordStoreSnapshot& snapshot = app_->storeSnapshot();
-  std::vector<RecordRow> listed;
+std::vector<const RecordRow*> LibraryModel::listedRecordsIn(const RecordStoreSnapshot& snapshot) const {
+  std::vector<const RecordRow*> listed;
   listed.reserve(snapshot.records.size());
   auto keep = [&](auto&& matches) {
     for (const auto& row : snapshot.records)
-      if (row.state != RecordRow::State::recording && matches(row)) listed.push_back(row);
+      if (row.state != RecordRow::State::recording && matches(row)) listed.push_back(&row);
   };
   if (!listFilter->has_value()) {
     keep([](const RecordRow&) { return true; });
@@ -76,76 +92,171 @@ std::vector<RecordRow> LibraryModel::listedRecords() const {
   return listed;
 }
 
-std::vector<LibraryRow> LibraryModel::rows() {
+std::vector<RecordRow> LibraryModel::listedRecords() const {
+  std::vector<RecordRow> listed;
+  for (const RecordRow* row : listedRecordsIn(app_->storeSnapshot())) listed.push_back(*row);
+  return listed;
+}
+
+const std::vector<LibraryRow>& LibraryModel::rows() {
+  LibraryRowsKept& kept = rowsKept_;
   const RecordStoreSnapshot& snapshot = app_->storeSnapshot();
-  if (rowsKept_.namesVersion != app_->storeSnapshotVersion()) {
-    // Received records come and go only with a store write, which publishes a new snapshot.
-    rowsKept_.receivedNames = app_->receivedNames();
-    rowsKept_.namesVersion = app_->storeSnapshotVersion();
+  if (kept.version != app_->storeSnapshotVersion()) {
+    // Received records and links change only with a store write, which publishes a new snapshot.
+    kept.receivedNames = app_->receivedNames();
+    kept.linked = linkedKeys(snapshot);
+    kept.version = app_->storeSnapshotVersion();
   }
-  const auto& senders = rowsKept_.receivedNames;
-  auto keysByRecord = personKeysByRecord(snapshot);
   std::set<base::UUID> merged;
   if (merging->has_value()) merged.insert((*merging)->sourceIDs.begin(), (*merging)->sourceIDs.end());
-  std::optional<StandardCollation> collation;
+  std::vector<const RecordRow*> listed;
+  for (const auto& record : listedRecordsIn(snapshot))
+    if (!merged.contains(record->id)) listed.push_back(record);
 
-  std::vector<LibraryRow> rows;
-  std::map<base::UUID, LibraryRowsKept::Entry> kept;
-  for (auto& record : listedRecords()) {
-    if (merged.contains(record.id)) continue;
-    auto keys = keysByRecord.find(record.id);
-    std::vector<PersonKey> personKeys = keys != keysByRecord.end() ? std::move(keys->second) : std::vector<PersonKey>{};
-    auto old = rowsKept_.byRecord.find(record.id);
-    LibraryRowsKept::Entry entry;
-    if (old != rowsKept_.byRecord.end() && old->second.row == record && old->second.keys == personKeys) {
-      entry = std::move(old->second);
-    } else {
-      if (!collation) collation.emplace(app_->collationLocale());
-      entry = LibraryRowsKept::Entry{record, personKeys, peopleNames(personKeys, *collation), stackOf(record)};
-    }
+  std::optional<StandardCollation> collation;
+  auto make = [&](const RecordRow& record, std::span<const LinkedKey> linked) {
+    LibraryRowsKept::Made made{record, {}};
+    for (const auto& key : linked) made.keys.push_back(key.second);
+    if (!collation) collation.emplace(app_->collationLocale());
     LibraryRow row{.id = record.id,
                    .title = record.title,
                    .from = std::nullopt,
                    .startedAt = record.startedAt,
                    .length = record.length,
-                   .state = state(record),
+                   .state = {},
                    .availability = record.availability,
-                   .stack = entry.stack,
-                   .people = entry.people,
+                   .stack = stackOf(record),
+                   .people = peopleNames(made.keys, *collation),
                    .missingSeconds = 0,
                    .audioAvailable = record.audioAvailable};
-    if (auto sender = senders.find(record.id); sender != senders.end()) row.from = sender->second;
-    if (row.state.is<LibraryRowState::Failed>()) row.missingSeconds = missingSeconds(record);
-    rows.push_back(std::move(row));
-    kept.emplace(record.id, std::move(entry));
-  }
-  rowsKept_.byRecord = std::move(kept);
+    return std::pair(std::move(made), std::move(row));
+  };
 
-  if (merging->has_value()) {
-    const MergeProgress& merge = **merging;
-    LibraryRow row{.id = merge.mergedID,
-                   .title = merge.title,
-                   .from = std::nullopt,
-                   .startedAt = merge.startedAt,
-                   .length = merge.length,
-                   .state = {LibraryRowState::Merging{merge.joined, static_cast<std::int64_t>(merge.sourceIDs.size())}},
-                   .availability = RecordRow::Availability::present,
-                   .stack = {},
-                   .people = {},
-                   .missingSeconds = 0,
-                   .audioAvailable = true};
-    // Before the first row that started strictly earlier: a row of the same moment stays above it.
-    auto place = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& other) {
-      return other.startedAt.millisecondsSince1970 < merge.startedAt.millisecondsSince1970;
-    });
-    rows.insert(place, std::move(row));
+  bool sameRecords = listed.size() == kept.made.size() &&
+                     std::equal(listed.begin(), listed.end(), kept.made.begin(),
+                                [](const RecordRow* record, const auto& made) { return record->id == made.record.id; });
+  if (sameRecords) {
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      auto linked = keysOf(kept.linked, listed[i]->id);
+      if (kept.made[i].record == *listed[i] && sameKeys(linked, kept.made[i].keys)) continue;
+      std::tie(kept.made[i], kept.rows[i]) = make(*listed[i], linked);
+      kept.changed.push_back(i);
+    }
+  } else {
+    // Records came, went or moved: rows are found again by id, and only changed ones made anew.
+    std::vector<std::pair<base::UUID, std::size_t>> before;
+    for (std::size_t i = 0; i < kept.made.size(); ++i) before.emplace_back(kept.made[i].record.id, i);
+    std::sort(before.begin(), before.end());
+    std::vector<LibraryRowsKept::Made> made;
+    std::vector<LibraryRow> rows;
+    for (const RecordRow* record : listed) {
+      auto linked = keysOf(kept.linked, record->id);
+      auto old = std::lower_bound(before.begin(), before.end(), std::pair(record->id, std::size_t(0)));
+      if (old != before.end() && old->first == record->id && kept.made[old->second].record == *record &&
+          sameKeys(linked, kept.made[old->second].keys)) {
+        made.push_back(std::move(kept.made[old->second]));
+        rows.push_back(std::move(kept.rows[old->second]));
+      } else {
+        auto [newMade, newRow] = make(*record, linked);
+        made.push_back(std::move(newMade));
+        rows.push_back(std::move(newRow));
+      }
+    }
+    kept.made = std::move(made);
+    kept.rows = std::move(rows);
+    kept.groupsAreCurrent = false;
   }
-  return rows;
+
+  // What changes without a store write: the state (the queue, the imports, the allowance), the
+  // missing seconds and the sender.
+  for (std::size_t i = 0; i < kept.rows.size(); ++i) {
+    const RecordRow& record = kept.made[i].record;
+    LibraryRow& row = kept.rows[i];
+    bool changed = false;
+    if (auto now = state(record); row.state != now) {
+      row.state = std::move(now);
+      changed = true;
+    }
+    double missing = row.state.is<LibraryRowState::Failed>() ? missingSeconds(record) : 0;
+    if (row.missingSeconds != missing) {
+      row.missingSeconds = missing;
+      changed = true;
+    }
+    auto sender = kept.receivedNames.find(record.id);
+    if (sender == kept.receivedNames.end() ? row.from.has_value() : row.from != sender->second) {
+      row.from = sender == kept.receivedNames.end() ? std::nullopt : std::optional(sender->second);
+      changed = true;
+    }
+    if (changed) kept.changed.push_back(i);
+  }
+  // Rows read without their groups: past this many changes the groups are made afresh anyway.
+  if (kept.changed.size() > kept.rows.size()) {
+    kept.changed.clear();
+    kept.groupsAreCurrent = false;
+  }
+
+  if (!merging->has_value()) return kept.rows;
+  const MergeProgress& merge = **merging;
+  LibraryRow row{.id = merge.mergedID,
+                 .title = merge.title,
+                 .from = std::nullopt,
+                 .startedAt = merge.startedAt,
+                 .length = merge.length,
+                 .state = {LibraryRowState::Merging{merge.joined, static_cast<std::int64_t>(merge.sourceIDs.size())}},
+                 .availability = RecordRow::Availability::present,
+                 .stack = {},
+                 .people = {},
+                 .missingSeconds = 0,
+                 .audioAvailable = true};
+  kept.shown = kept.rows;
+  // Before the first row that started strictly earlier: a row of the same moment stays above it.
+  auto place = std::find_if(kept.shown.begin(), kept.shown.end(), [&](const LibraryRow& other) {
+    return other.startedAt.millisecondsSince1970 < merge.startedAt.millisecondsSince1970;
+  });
+  kept.shown.insert(place, std::move(row));
+  return kept.shown;
+}
+
+const std::vector<DayGroup>& LibraryModel::dayGroups() {
+  LibraryRowsKept& kept = rowsKept_;
+  const auto& shown = rows();
+  auto regroup = [&] {
+    kept.groups = DayGroup::group(shown);
+    kept.placeOf.clear();
+    kept.changed.clear();
+    // A merging row is not one of the kept rows: the next read groups afresh.
+    kept.groupsAreCurrent = !merging->has_value();
+    if (!kept.groupsAreCurrent) return;
+    std::map<std::string, std::size_t> groupOf;
+    for (std::size_t g = 0; g < kept.groups.size(); ++g) groupOf.emplace(kept.groups[g].id(), g);
+    std::vector<std::size_t> filled(kept.groups.size(), 0);
+    for (const auto& row : kept.rows) {
+      std::size_t g = groupOf.at(DayGroup::idOf(DayGroup::dayOf(row.startedAt)));
+      kept.placeOf.emplace_back(g, filled[g]++);
+    }
+  };
+  if (!kept.groupsAreCurrent) {
+    regroup();
+    return kept.groups;
+  }
+  // The same records in the same order: a changed row takes its old place unless its day moved.
+  for (std::size_t i : kept.changed) {
+    auto [g, k] = kept.placeOf[i];
+    DayGroup& group = kept.groups[g];
+    if (DayGroup::dayOf(kept.rows[i].startedAt) != group.day) {
+      regroup();
+      return kept.groups;
+    }
+    group.rows[k] = kept.rows[i];
+    group.first = group.rows.front().startedAt;
+  }
+  kept.changed.clear();
+  return kept.groups;
 }
 
 bool LibraryModel::isEmpty() const {
   if (app_->storeState() == AppModelStoreState::newerVersion) return false;
-  return listedRecords().empty();
+  return listedRecordsIn(app_->storeSnapshot()).empty();
 }
 
 bool LibraryModel::offersStartRecording() const { return !app_->recording().isRecordingOrPaused(); }

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Library/DayGroup.hpp"
+#include "core/Library/LibraryRow.hpp"
 #include "core/Store/RecordRow.hpp"
 
 namespace tallowmere {
 
-// What the records list keeps between reads, so that a snapshot in which one record changed
-// rebuilds the names and images of that record's row only. Every entry carries the inputs it was
-// made from and is used only while they are equal.
+// What the records list keeps between reads. Every row is kept with the store row and the person
+// keys it was made from, and is made again only when they differ; a snapshot in which one record
+// changed rebuilds that record's row and leaves the others where they are.
 struct LibraryRowsKept {
   // One person linked to a record.
   struct PersonKey {
@@ -24,17 +26,23 @@ struct LibraryRowsKept {
     bool operator==(const PersonKey&) const = default;
     auto operator<=>(const PersonKey&) const = default;
   };
-  struct Entry {
-    RecordRow row;
+  struct Made {
+    RecordRow record;
     std::vector<PersonKey> keys;  // sorted by id, duplicates removed
-    std::vector<std::string> people;
-    std::vector<std::filesystem::path> stack;
   };
 
-  std::map<base::UUID, Entry> byRecord;
-  // The sender names, read once per store snapshot.
-  std::optional<std::int64_t> namesVersion;
-  std::map<base::UUID, std::string> receivedNames;
+  std::optional<std::int64_t> version;                   // of the snapshot the rows were made from
+  std::vector<Made> made;                                // what each of `rows` was made from
+  std::vector<LibraryRow> rows;                          // the listed records, without the merging row
+  std::vector<LibraryRow> shown;                         // `rows` with the merging row, while a merge runs
+  std::map<base::UUID, std::string> receivedNames;       // read once per snapshot
+  std::vector<std::pair<base::UUID, PersonKey>> linked;  // every record's people, sorted; once per snapshot
+  std::vector<std::size_t> changed;                      // rows changed since they were last grouped
+
+  // The day groups of the rows last grouped, and where each row landed in them.
+  std::vector<DayGroup> groups;
+  std::vector<std::pair<std::size_t, std::size_t>> placeOf;
+  bool groupsAreCurrent = false;
 };
 
 }  // namespace tallowmere

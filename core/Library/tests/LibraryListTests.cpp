@@ -190,6 +190,30 @@ TEST_F(LibraryListTest, RebuildsOnlyWhatAChangedRecordChanged) {
   EXPECT_EQ(second[1].from, std::nullopt);
 }
 
+TEST_F(LibraryListTest, DayGroupsFollowChangedRowsAndDaysThatMove) {
+  auto fresh = [&] { return DayGroup::group(model->rows()); };
+  ASSERT_EQ(model->dayGroups().size(), 3u);
+  RecordStoreSnapshot s = app->snapshot;
+  s.records[2].title = "Renamed";
+  app->publish(s);
+  EXPECT_EQ(model->dayGroups(), fresh());
+  EXPECT_EQ(model->dayGroups()[1].rows[0].title, "Renamed");
+
+  s.records[2].startedAt = at("2025-03-08T08:00:00.000+01:00");  // still after record 1, now on the 8th
+  app->publish(s);
+  EXPECT_EQ(model->dayGroups(), fresh());
+  EXPECT_EQ(model->dayGroups()[0].rows.size(), 2u);
+
+  app->transcribing = id(3);  // a change without a store write
+  EXPECT_EQ(model->dayGroups(), fresh());
+  EXPECT_EQ(model->dayGroups()[1].rows[0].state, State{State::Transcribing{}});
+
+  model->merging.set(MergeProgress{id(50), {id(4)}, "Merged", at("2025-03-06T09:00:00.000+01:00"), 60, 0});
+  EXPECT_EQ(model->dayGroups(), fresh());
+  model->merging.set(std::nullopt);
+  EXPECT_EQ(model->dayGroups(), fresh());
+}
+
 TEST_F(LibraryListTest, SaysWhetherTheListIsEmptyAndWhetherARecordingCanStart) {
   EXPECT_FALSE(model->isEmpty());
   model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(7)}});
