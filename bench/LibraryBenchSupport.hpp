@@ -87,6 +87,14 @@ class BenchLibraryApp final : public LibraryApp {
   RecordingStore::FolderAccessHold holdAccess(const std::filesystem::path&) override { return {}; }
   std::optional<Transcript> readTranscript(const std::filesystem::path&) const override { return std::nullopt; }
   std::string collationLocale() const override { return "en_US"; }
+  // The list alone is measured: record acts write nothing and refuse what would need a store.
+  void onFileWriter(std::function<void()> work) override { work(); }
+  void detailsWritten(const RecordingDetails&, const std::filesystem::path&) override {}
+  bool setTitle(const std::string&, const base::UUID&, const Timestamp&) override { return false; }
+  bool tombstone(const base::UUID&, const Timestamp&) override { return false; }
+  std::vector<std::filesystem::path> recordingsFolders() const override { return {}; }
+  void stopWorkOn(const base::UUID&) override {}
+  void transcribeStoppedRecording(const base::UUID&) override {}
 
   RecordStoreSnapshot snapshot = library();
   std::int64_t version = 1;

@@ -7,12 +7,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/UUID.hpp"
 #include "core/App/AppModelStoreState.hpp"
 #include "core/App/RecordingActivity.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Configuration/TallowmereFeature.hpp"
+#include "core/Formats/RecordingDetails.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
@@ -79,6 +81,28 @@ class LibraryApp {
   virtual std::optional<Transcript> readTranscript(const std::filesystem::path& folder) const = 0;
   // The locale whose collation puts names in order; "" for the program's default locale.
   virtual std::string collationLocale() const = 0;
+
+  // ---- acts on records
+  // Runs `work` on the queue on which every read-modify-write of a record file runs, and returns
+  // once it ran: after every write queued before it, and before any queued after. Never waits for
+  // a folder scan.
+  virtual void onFileWriter(std::function<void()> work) = 0;
+  // Hands details the library wrote to the record store; returns at once.
+  virtual void detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) = 0;
+  // Sets a record's title in the store and waits for it; false when the write failed. Only
+  // called while `hasRecordStore()`.
+  virtual bool setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) = 0;
+  // Marks a record deleted in the store and waits for it; false when the write failed. Only
+  // called while `hasRecordStore()`.
+  virtual bool tombstone(const base::UUID& recordID, const Timestamp& moment) = 0;
+  // The folders that hold records: the program's own and every recordings folder the person
+  // added. Nothing outside them is ever moved to the Trash.
+  virtual std::vector<std::filesystem::path> recordingsFolders() const = 0;
+  // Ends any import or transcription of the record and returns once it has let go of the
+  // record's folder.
+  virtual void stopWorkOn(const base::UUID& recordID) = 0;
+  // Marks a record stopped at the maximum length as asked to be transcribed, and starts the queue.
+  virtual void transcribeStoppedRecording(const base::UUID& recordID) = 0;
 };
 
 }  // namespace tallowmere

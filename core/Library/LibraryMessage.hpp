@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <variant>
 
 namespace tallowmere {
@@ -24,12 +25,20 @@ struct LibraryMessage {
   struct WriteFailed {
     bool operator==(const WriteFailed&) const = default;
   };
-  // Moving a record folder to the trash failed.
+  // Moving a record folder to the trash failed, or was refused: the record stays.
   struct DeleteFailed {
+    std::string title;  // of the record that stayed
+    // The system's error number of the failed move; 0 when the folder was not moved because it
+    // does not lie inside a recordings folder of the program.
+    int code = 0;
     bool operator==(const DeleteFailed&) const = default;
   };
+  // The record being recorded now was left out of a deletion.
+  struct RecordingKept {
+    bool operator==(const RecordingKept&) const = default;
+  };
 
-  std::variant<Exported, NewerVersion, Rebuilt, WriteFailed, DeleteFailed> value;
+  std::variant<Exported, NewerVersion, Rebuilt, WriteFailed, DeleteFailed, RecordingKept> value;
   bool operator==(const LibraryMessage&) const = default;
 };
 

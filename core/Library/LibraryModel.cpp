@@ -52,7 +52,7 @@ void LibraryModel::setOpen(std::optional<OpenRecord> record) {
 
 void LibraryModel::windowOpened(bool byLaunch) {
   app_->environment().record(LibraryUsageEvents::libraryOpened(byLaunch));
-  // Giving the player the open record's tracks again comes with following playback.
+  syncPlayer();
 }
 
 void LibraryModel::windowClosed() {

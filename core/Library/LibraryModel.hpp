@@ -25,6 +25,7 @@
 #include "core/Library/LibraryRowsKept.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/MergeProgress.hpp"
+#include "core/Library/OpenSource.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
@@ -178,9 +179,81 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<KillSwitch> namesKillSwitch() const;
   std::optional<KillSwitch> engineKillSwitch() const;
 
+  // ---- selecting and opening a record (LibraryModelOpening.cpp)
+  // Makes that record (or none) the only selection and opens it; a source records where it was
+  // opened from.
+  void select(const std::optional<base::UUID>& id, std::optional<OpenSource> from = std::nullopt);
+  // The list's selection: several records select without opening one.
+  void selectRecords(const std::set<base::UUID>& ids);
+  bool selectsSeveral() const { return selectedRecords->size() > 1; }
+  // Builds `open` again for `selection` from its store row and files, once every record-file
+  // write queued before has run.
+  void reopen();
+  // Brings `open` in step after the store snapshot, the transcription queue, the recording or the
+  // imports changed; rereads no file while the row's stamps are those the record was opened from.
+  void refreshOpen();
+  // Holds access to the record folder of an image file inside it; the caller releases it.
+  RecordingStore::FolderAccessHold holdAccessToImage(const Path& image);
+
+  // ---- following playback (LibraryModelPlayback.cpp)
+  bool showsPlayer() const;
+  void togglePlayback();
+  // Moves the playhead there and follows it again.
+  void clickTurn(double at);
+  void playFrom(double at);
+  // The person scrolled the transcript by hand.
+  void userScrolled();
+  // The index of the turn line at the playhead.
+  std::optional<std::int64_t> currentTurn() const;
+  double previousTurnStart(double before) const;
+  double nextTurnStart(double after) const;
+
+  // ---- turn selection (LibraryModelTurns.cpp)
+  // The index of every turn line of the open record, in line order.
+  std::vector<std::int64_t> turnIDs() const;
+  std::vector<DisplayLine::Turn> selectedTurnLines() const;
+  std::set<base::UUID> selectedVoices() const;
+  void selectTurn(std::int64_t index, bool extending, bool toggling);
+  void selectAllTurns();
+  // `by` +1 for the next turn, -1 for the one before.
+  void moveSelection(std::int64_t by, bool extending);
+  void clearTurnSelection();
+  // Prunes the selection after the open record's lines were rebuilt.
+  void keepTurnSelection();
+  void recordTurnsCopied(CopyScope scope);
+
+  // ---- editing a record's details (LibraryModelDetails.cpp)
+  // Reads the record's details, lets `change` edit them, stamps and writes them back, all on the
+  // record-file writer queue, so no other writer's change in between is lost. True when written;
+  // a failed write has been shown to the person.
+  bool changeDetails(const base::UUID& id, const std::function<void(RecordingDetails&)>& change);
+
+  // ---- record acts (LibraryModelActs.cpp)
+  // Gives the open record a new title, trimmed; undoable.
+  void renameRecord(const std::string& title);
+  // Asks for the transcription of the open record when it stopped at the maximum length.
+  void transcribeStoppedRecording();
+
+  // ---- deleting records (LibraryModelDeletion.cpp)
+  // The records of the set that may be deleted now: listed, not being recorded, and not in a
+  // folder that cannot be reached (it would come back with its folder).
+  std::set<base::UUID> deletable(const std::set<base::UUID>& ids) const;
+  // Moves the deletable records' folders to the Trash, in list order, and stops at the first
+  // that fails.
+  void deleteRecords(const std::set<base::UUID>& ids);
+  void deleteRecord(const base::UUID& id) { deleteRecords({id}); }
+
  private:
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
+  Timestamp now() const;
+  void close();
+  bool audioHere(const base::UUID& id, const Path& folder) const;
+  void syncPlayer();
+  void followAnchor();
+  void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
+  bool trash(const base::UUID& id);
+  void writeFailed();
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
 
   // Declared before every observed field, which tells it of changes.

@@ -5,6 +5,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace tallowmere {
@@ -69,6 +70,31 @@ RecordingStore::FolderAccessHold LiveLibraryApp::holdAccess(const std::filesyste
 
 std::optional<Transcript> LiveLibraryApp::readTranscript(const std::filesystem::path& folder) const {
   return app_->transcriptStore().read(folder);
+}
+
+void LiveLibraryApp::onFileWriter(std::function<void()> work) { app_->fileWriter().sync(work); }
+
+void LiveLibraryApp::detailsWritten(const RecordingDetails&, const std::filesystem::path&) {
+  // A scan that starts after the write brings the row up to date.
+  app_->recordFilesChanged();
+}
+
+bool LiveLibraryApp::setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) {
+  const auto& store = app_->recordStore();
+  return store && store->setTitle(title, recordID, moment) == RecordStore::Outcome::done;
+}
+
+bool LiveLibraryApp::tombstone(const base::UUID& recordID, const Timestamp& moment) {
+  const auto& store = app_->recordStore();
+  return store && store->tombstone(recordID, moment) == RecordStore::Outcome::done;
+}
+
+std::vector<std::filesystem::path> LiveLibraryApp::recordingsFolders() const {
+  return app_->store().recordingsFolders();
+}
+
+void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {
+  app_->transcribeStoppedRecording(recordID);
 }
 
 }  // namespace tallowmere

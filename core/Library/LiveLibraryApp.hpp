@@ -47,6 +47,16 @@ class LiveLibraryApp final : public LibraryApp {
   std::optional<Transcript> readTranscript(const std::filesystem::path& folder) const override;
   std::string collationLocale() const override { return ""; }
 
+  void onFileWriter(std::function<void()> work) override;
+  void detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) override;
+  bool setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) override;
+  bool tombstone(const base::UUID& recordID, const Timestamp& moment) override;
+  std::vector<std::filesystem::path> recordingsFolders() const override;
+  // The program has no audio importer yet, and its transcription queue runs nothing: no record
+  // is ever worked on, so there is nothing to stop.
+  void stopWorkOn(const base::UUID&) override {}
+  void transcribeStoppedRecording(const base::UUID& recordID) override;
+
  private:
   std::shared_ptr<AppModel> app_;
   base::MainQueue& mainQueue_;

@@ -135,6 +135,13 @@ RecordingStore::FolderAccessHold RecordingStore::holdAccess(const Path& recordFo
   return noHold;
 }
 
+std::vector<RecordingStore::Path> RecordingStore::recordingsFolders() const {
+  std::vector<Path> folders{ownStorage_};
+  for (const auto& entry : folders_->read())
+    if (auto url = access_->resolve(entry.bookmark)) folders.push_back(*url);
+  return folders;
+}
+
 RecordingStore::NewRecordingPlace RecordingStore::folderForNewRecording() const {
   auto list = folders_->read();
   auto current = std::find_if(list.begin(), list.end(),

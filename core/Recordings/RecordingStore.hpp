@@ -110,6 +110,9 @@ class RecordingStore {
 
   // Access for a record folder lying directly in a chosen folder; a hold that does nothing otherwise.
   FolderAccessHold holdAccess(const Path& recordFolder);
+  // The folders records lie in: the program's own storage and every recordings folder of the
+  // list that can be resolved now.
+  std::vector<Path> recordingsFolders() const;
   // The first "current" folder; the own storage folder when there is none or it cannot be reached.
   NewRecordingPlace folderForNewRecording() const;
   // Makes the record folder of a recording started at `start` inside `in`: the name from the start

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/MainQueue.hpp"
+#include "base/SerialQueue.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/MachineFacts.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Recordings/SystemTrash.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
@@ -23,16 +26,44 @@
 namespace tallowmere::library {
 
 struct FixturePlayer final : LibraryPlayer {
+  struct Opening {
+    base::UUID recordID;
+    double position = 0;
+    bool operator==(const Opening&) const = default;
+  };
   std::optional<base::UUID> loaded;
+  State playerState = State::idle;
   double at = 0;
+  double length = 0;
   int closes = 0;
+  std::vector<Opening> openings;
+  State state() const override { return playerState; }
   std::optional<base::UUID> loadedRecordID() const override { return loaded; }
   double position() const override { return at; }
+  void open(const base::UUID& recordID, const std::filesystem::path&, double recordLength, double position,
+            std::optional<std::vector<std::filesystem::path>>) override {
+    loaded = recordID;
+    length = recordLength;
+    at = std::clamp(position, 0.0, recordLength);
+    playerState = State::paused;
+    openings.push_back({recordID, at});
+  }
   void close() override {
     ++closes;
     loaded.reset();
     at = 0;
+    playerState = State::idle;
   }
+  void seek(double position) override {
+    if (loaded) at = std::clamp(position, 0.0, length);
+  }
+  void play() override {
+    if (loaded) playerState = State::playing;
+  }
+  void pause() override {
+    if (loaded) playerState = State::paused;
+  }
+  void toggle() override { isPlaying() ? pause() : play(); }
 };
 
 struct FixtureLibraryApp final : LibraryApp {
@@ -85,6 +116,21 @@ struct FixtureLibraryApp final : LibraryApp {
     return found == transcripts.end() ? std::nullopt : std::optional(found->second);
   }
   std::string collationLocale() const override { return "en_US"; }
+  void onFileWriter(std::function<void()> work) override { fileWriter.sync(std::move(work)); }
+  void detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) override {
+    handed.push_back({details, folder});
+  }
+  bool setTitle(const std::string& title, const base::UUID& recordID, const Timestamp&) override {
+    titles.push_back({recordID, title});
+    return titleWrites;
+  }
+  bool tombstone(const base::UUID& recordID, const Timestamp&) override {
+    tombstoned.push_back(recordID);
+    return tombstones;
+  }
+  std::vector<std::filesystem::path> recordingsFolders() const override { return recordings; }
+  void stopWorkOn(const base::UUID& recordID) override { stopped.push_back(recordID); }
+  void transcribeStoppedRecording(const base::UUID& recordID) override { transcribeAsked.push_back(recordID); }
 
   // Publishes a snapshot, as the application model does after every store write.
   void publish(RecordStoreSnapshot next) {
@@ -118,6 +164,15 @@ struct FixtureLibraryApp final : LibraryApp {
   mutable int transcriptReads = 0;
   std::vector<std::filesystem::path> held;
   int releases = 0;
+  base::SerialQueue fileWriter{"app.tallowmere.transcript-writer"};
+  std::vector<std::pair<RecordingDetails, std::filesystem::path>> handed;
+  std::vector<std::pair<base::UUID, std::string>> titles;
+  bool titleWrites = true;
+  std::vector<base::UUID> tombstoned;
+  bool tombstones = true;
+  std::vector<std::filesystem::path> recordings;
+  std::vector<base::UUID> stopped;
+  std::vector<base::UUID> transcribeAsked;
 };
 
 class LibraryTest : public ::testing::Test {
@@ -137,7 +192,10 @@ class LibraryTest : public ::testing::Test {
     auto env = AppEnvironment::make(root / "data", settingsStore, std::make_shared<MemorySecretStore>(),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false);
+    // Deleted records go to a trash of the test's own, never the person's.
+    env.trash = std::make_shared<SystemTrash>(root / "home" / "Trash");
     app = std::make_shared<FixtureLibraryApp>(std::move(env), main);
+    app->recordings = {root / "Recordings"};
     model = LibraryModel::make(app);
     observation = model->changeNotifier().observe([this] { ++notifications; });
     return *model;

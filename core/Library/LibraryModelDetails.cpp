@@ -1,0 +1,55 @@
+// Editing a record's details file: one read-modify-write on the record-file writer queue.
+#include "core/App/AppEnvironment.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+void LibraryModel::writeFailed() {
+  app_->environment().log->error(LogCategories::storage, ErrorCode::storageStoreWriteFailed);
+  app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));
+  show(LibraryMessage{LibraryMessage::WriteFailed{}});
+}
+
+bool LibraryModel::changeDetails(const base::UUID& id, const std::function<void(RecordingDetails&)>& change) {
+  const auto& records = app_->storeSnapshot().records;
+  auto row = std::find_if(records.begin(), records.end(), [&](const RecordRow& candidate) { return candidate.id == id; });
+  if (row == records.end() || row->availability != RecordRow::Availability::present) return false;
+  const Path folder = row->folder();
+  // The open record's folder is held already; any other is held for this edit alone.
+  std::optional<RecordingStore::FolderAccessHold> ownHold;
+  if (!hold || *selection != id) ownHold = app_->holdAccess(folder);
+
+  enum class Outcome { unread, failed, written };
+  Outcome outcome = Outcome::unread;
+  RecordingDetails written;
+  const Timestamp moment = now();
+  const base::UUID userID = app_->environment().identifiers.userID;
+  // Read, change and write in one block of the queue every writer of record files goes through,
+  // so a write queued by another part of the program lands before the read or after the write,
+  // never between them. The main thread waits meanwhile, so `change` may touch what it owns.
+  app_->onFileWriter([&] {
+    auto details = DetailsStore::read(folder);
+    if (!details) return;
+    change(*details);
+    details->updatedAt = moment;
+    if (!DetailsStore::write(*details, folder, userID)) {
+      outcome = Outcome::failed;
+      return;
+    }
+    written = std::move(*details);
+    outcome = Outcome::written;
+  });
+  if (ownHold && ownHold->release) ownHold->release();
+
+  if (outcome == Outcome::failed) writeFailed();
+  if (outcome != Outcome::written) return false;
+  if (app_->hasRecordStore()) app_->detailsWritten(written, folder);
+  if (*selection == id) reopen();
+  return true;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,186 @@
+// Selecting records and keeping the open record in step with the store.
+#include <algorithm>
+
+#include "core/App/AppEnvironment.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Library/RecordImages.hpp"
+#include "core/Meeting/Attendees.hpp"
+#include "core/Playback/RecordPlayer.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// The states in which the record view offers the player only when the track files are there.
+bool showsPlayerByAudio(const LibraryRowState& state) {
+  return state.is<LibraryRowState::Transcribing>() || state.is<LibraryRowState::Failed>() ||
+         state.is<LibraryRowState::Waiting>() || state.is<LibraryRowState::AllowanceUsed>();
+}
+
+bool hasTurn(const std::vector<DisplayLine>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const DisplayLine& line) { return line.turn() != nullptr; });
+}
+
+bool isTranscriptBody(const OpenRecord::Body& body) {
+  return body.as<OpenRecord::Body::Lines>() || body.as<OpenRecord::Body::NoSpeech>();
+}
+
+}  // namespace
+
+Timestamp LibraryModel::now() const { return Timestamp::inLocalZone(app_->environment().clock->wallTime()); }
+
+void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
+  selectedRecords.set(id ? std::set<base::UUID>{*id} : std::set<base::UUID>{});
+  if (*selection == id) {
+    refreshOpen();
+    return;
+  }
+  if (id && from) app_->environment().record(LibraryUsageEvents::recordOpened(*from, *id));
+  selection.set(id);
+  selectedImage.set(std::nullopt);
+  selectedImages.set({});
+  reopen();
+}
+
+void LibraryModel::selectRecords(const std::set<base::UUID>& ids) {
+  if (ids.size() <= 1) {
+    select(ids.empty() ? std::nullopt : std::optional(*ids.begin()), OpenSource::list);
+    return;
+  }
+  selectedRecords.set(ids);
+  if (!selection->has_value()) return;
+  if (app_->player().isPlaying()) app_->player().pause();
+  selection.set(std::nullopt);
+  reopen();
+}
+
+bool LibraryModel::audioHere(const base::UUID&, const Path& folder) const {
+  const auto tracks = RecordPlayer::tracks(folder);
+  return !tracks.empty() &&
+         std::all_of(tracks.begin(), tracks.end(), [](const Path& track) { return base::files::exists(track); });
+}
+
+void LibraryModel::reopen() {
+  // Every read below sees the record's files as the writes queued before left them.
+  app_->onFileWriter([] {});
+  if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
+  openedFrom.set(std::nullopt);
+  const auto row = selection->has_value() ? listedRecord(**selection) : std::nullopt;
+  if (!row) {
+    setOpen(std::nullopt);
+    return;
+  }
+  const Path folder = row->folder();
+  const LibraryRowState shownState = state(*row);
+
+  // Naming keeps no context across records yet: opening any record drops what belonged to another.
+  editingVoice.set(std::nullopt);
+  selectedVoice.set(std::nullopt);
+  hoveredVoice.set(std::nullopt);
+  clearTurnSelection();
+
+  OpenRecord record;
+  record.id = row->id;
+  record.title = row->title;
+  record.startedAt = row->startedAt;
+  record.length = row->length;
+  record.state = shownState;
+  record.body = body(shownState, std::nullopt).value_or(OpenRecord::Body{});
+  record.folder = folder;
+  record.audioAvailable = row->audioAvailable;
+  openedFrom.set(OpenedFrom{row->detailsUpdatedAt, row->transcriptUpdatedAt, row->state, row->availability});
+
+  if (row->availability == RecordRow::Availability::present) {
+    hold = app_->holdAccess(folder);
+    if (showsPlayerByAudio(shownState)) record.audioHere = audioHere(row->id, folder);
+    if (auto details = DetailsStore::read(folder)) {
+      record.title = details->title;
+      record.length = details->length.value;
+      record.startedAt = details->startedAt;
+      record.screen = details->screen;
+      record.source = details->source;
+      record.file = details->file;
+      record.camera = details->camera;
+      record.images = RecordImages::ordered(details->images);
+      for (const auto& image : record.images)
+        if (!RecordImages::isPresent(image, folder)) record.missingImages.insert(image.id);
+      if (details->joins && !details->joins->empty()) record.mergedFrom = std::int64_t(details->joins->size()) + 1;
+      record.systemOff = systemOff(*details);
+      record.macMicrophoneStretches = macMicrophoneStretches(*details);
+      std::set<std::string> names;
+      for (const auto& attendee : details->presentAttendees()) names.insert(Attendees::key(attendee.name));
+      if (auto transcript = app_->readTranscript(folder)) {
+        auto [lines, speakers] = linesAndSpeakers(*details, *transcript);
+        names.insert(speakers.begin(), speakers.end());
+        if (shownState.is<LibraryRowState::Failed>() && transcript->hasGaps()) {
+          record.missingSeconds = transcript->missingSeconds();
+          record.body = OpenRecord::Body{OpenRecord::Body::Lines{std::move(lines)}};
+        } else if (shownState.is<LibraryRowState::VoicesToName>() || shownState.is<LibraryRowState::None>()) {
+          record.body = hasTurn(lines) ? OpenRecord::Body{OpenRecord::Body::Lines{std::move(lines)}}
+                                       : OpenRecord::Body{OpenRecord::Body::NoSpeech{}};
+        }
+      }
+      record.people = std::int64_t(names.size());
+    }
+  }
+  setOpen(std::move(record));
+  linesVersion.set(*linesVersion + 1);
+  keepTurnSelection();
+  syncPlayer();
+}
+
+void LibraryModel::refreshOpen() {
+  if (!selection->has_value()) return;
+  const auto row = listedRecord(**selection);
+  if (!row) {
+    if (open()) close();
+    return;
+  }
+  if (openedFrom->has_value()) {
+    const OpenedFrom& from = **openedFrom;
+    // The transcript the store now reports is the one this model last showed from memory.
+    if (heldWrite && row->transcriptUpdatedAt == heldWrite && row->detailsUpdatedAt == from.details &&
+        row->availability == from.availability)
+      openedFrom.set(OpenedFrom{row->detailsUpdatedAt, row->transcriptUpdatedAt, row->state, row->availability});
+  }
+  const bool sameFiles = openedFrom->has_value() && row->detailsUpdatedAt == (*openedFrom)->details &&
+                         row->transcriptUpdatedAt == (*openedFrom)->transcript && row->state == (*openedFrom)->state &&
+                         row->availability == (*openedFrom)->availability;
+  if (!sameFiles || !open()) {
+    reopen();
+    return;
+  }
+  // Only progress or the queue moved: the state, a waiting body and whether the tracks are here.
+  OpenRecord record = *open();
+  const LibraryRowState now = state(*row);
+  const bool offered = showsPlayer();
+  if (now == record.state) {
+    if (!showsPlayerByAudio(now)) return;
+    const bool here = audioHere(record.id, record.folder);
+    if (here == record.audioHere) return;
+    record.audioHere = here;
+  } else {
+    record.state = now;
+    if (!isTranscriptBody(record.body))
+      if (auto shown = body(now, std::nullopt)) record.body = *shown;
+    if (showsPlayerByAudio(now)) record.audioHere = audioHere(record.id, record.folder);
+  }
+  setOpen(std::move(record));
+  if (showsPlayer() != offered) syncPlayer();
+}
+
+void LibraryModel::close() {
+  if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
+  setOpen(std::nullopt);
+  openedFrom.set(std::nullopt);
+}
+
+RecordingStore::FolderAccessHold LibraryModel::holdAccessToImage(const Path& image) {
+  return app_->holdAccess(image.parent_path().parent_path());
+}
+
+}  // namespace tallowmere
