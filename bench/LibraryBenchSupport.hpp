@@ -95,6 +95,10 @@ class BenchLibraryApp final : public LibraryApp {
   std::vector<std::filesystem::path> recordingsFolders() const override { return {}; }
   void stopWorkOn(const base::UUID&) override {}
   void transcribeStoppedRecording(const base::UUID&) override {}
+  std::vector<RecordingFileRow> recordingFiles(const base::UUID&) override { return {}; }
+  std::int64_t recordingFilesVersion() const override { return 0; }
+  std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow&) const override { return std::nullopt; }
+  void markPlayed(const base::UUID&, const Timestamp&) override {}
 
   RecordStoreSnapshot snapshot = library();
   std::int64_t version = 1;

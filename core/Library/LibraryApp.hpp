@@ -18,6 +18,7 @@
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
+#include "core/Store/RecordingFileRow.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcription/TranscriptionProgress.hpp"
 
@@ -103,6 +104,16 @@ class LibraryApp {
   virtual void stopWorkOn(const base::UUID& recordID) = 0;
   // Marks a record stopped at the maximum length as asked to be transcribed, and starts the queue.
   virtual void transcribeStoppedRecording(const base::UUID& recordID) = 0;
+
+  // ---- recording files
+  // The store's rows of a record's recording files; empty without a store. Waits for the store.
+  virtual std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) = 0;
+  // Raised by every write of recording-file rows.
+  virtual std::int64_t recordingFilesVersion() const = 0;
+  // Where the downloaded copy of a recording file lies, when one was downloaded to this computer.
+  virtual std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow& row) const = 0;
+  // Stamps a downloaded copy as played at that moment; waits for the store.
+  virtual void markPlayed(const base::UUID& fileID, const Timestamp& moment) = 0;
 };
 
 }  // namespace tallowmere

@@ -26,10 +26,12 @@
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/OpenSource.hpp"
+#include "core/Library/RecordingPlace.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/RecordRow.hpp"
+#include "core/Store/RecordingFileRow.hpp"
 #include "core/Transcript/DisplayLine.hpp"
 #include "core/Undo/UndoManager.hpp"
 
@@ -208,6 +210,24 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   double previousTurnStart(double before) const;
   double nextTurnStart(double after) const;
 
+  // ---- recording files of a record (LibraryModelRecordingFiles.cpp)
+  // The open record's recording-file rows, read again only when the store wrote such rows.
+  const std::vector<RecordingFileRow>& openRecordingFiles();
+  // Where a recording file of a record can be read: in its folder, or a downloaded copy. Nothing
+  // for a name that is not one plain file name, or for a file of another computer not here.
+  std::optional<Path> recordingFile(const std::string& fileName, const base::UUID& record, const Path& folder);
+  // The record's audio track files, every one found, in track order; nothing when one is missing.
+  std::optional<std::vector<Path>> tracks(const base::UUID& record, const Path& folder);
+  // The open record's files of those kinds made on another computer and not here.
+  std::vector<RecordingFileRow> awayFiles(const std::set<SyncObjectKind>& kinds);
+  std::optional<RecordingPlace> recordingPlace(SyncObjectKind kind);
+  // Whether the open record's audio is still elsewhere; then nothing plays. Fetching recording
+  // files from the service comes with recording-file sync.
+  bool fetchAwayAudio();
+  void playRecording();
+  // Stamps the record's downloaded copies as played now.
+  void notePlayed(const base::UUID& record);
+
   // ---- turn selection (LibraryModelTurns.cpp)
   // The index of every turn line of the open record, in line order.
   std::vector<std::int64_t> turnIDs() const;
@@ -248,7 +268,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Settings settings() const;
   Timestamp now() const;
   void close();
-  bool audioHere(const base::UUID& id, const Path& folder) const;
+  bool audioHere(const base::UUID& id, const Path& folder);
   void syncPlayer();
   void followAnchor();
   void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
@@ -264,6 +284,12 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   UndoTarget mergeUndoTarget_;
   std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
   LibraryRowsKept rowsKept_;
+  struct RecordingFilesRead {
+    base::UUID record;
+    std::int64_t version = 0;
+    std::vector<RecordingFileRow> rows;
+  };
+  std::optional<RecordingFilesRead> recordingFilesRead_;
   Observed<std::optional<OpenRecord>> open_{notifier_};
 
  public:

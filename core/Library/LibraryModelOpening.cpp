@@ -9,7 +9,6 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/RecordImages.hpp"
 #include "core/Meeting/Attendees.hpp"
-#include "core/Playback/RecordPlayer.hpp"
 
 namespace tallowmere {
 
@@ -58,10 +57,10 @@ void LibraryModel::selectRecords(const std::set<base::UUID>& ids) {
   reopen();
 }
 
-bool LibraryModel::audioHere(const base::UUID&, const Path& folder) const {
-  const auto tracks = RecordPlayer::tracks(folder);
-  return !tracks.empty() &&
-         std::all_of(tracks.begin(), tracks.end(), [](const Path& track) { return base::files::exists(track); });
+bool LibraryModel::audioHere(const base::UUID& id, const Path& folder) {
+  const auto found = tracks(id, folder);
+  return found && !found->empty() &&
+         std::all_of(found->begin(), found->end(), [](const Path& track) { return base::files::exists(track); });
 }
 
 void LibraryModel::reopen() {

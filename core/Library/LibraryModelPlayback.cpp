@@ -48,9 +48,9 @@ void LibraryModel::syncPlayer() {
     return;
   }
   auto place = playheads.find(target->id);
-  // The player finds the tracks in the folder itself until recording files from other computers
-  // are resolved here.
-  player.open(target->id, target->folder, target->length, place == playheads.end() ? 0 : place->second, std::nullopt);
+  // Without every track found, the player looks for the tracks in the folder itself.
+  player.open(target->id, target->folder, target->length, place == playheads.end() ? 0 : place->second,
+              tracks(target->id, target->folder));
   following.set(true);
 }
 
@@ -61,7 +61,12 @@ void LibraryModel::togglePlayback() {
     return;
   }
   LibraryPlayer& player = app_->player();
-  if (!player.isPlaying()) following.set(true);
+  if (!player.isPlaying()) {
+    following.set(true);
+    // Audio made on another computer and not here yet plays only once it is fetched.
+    if (fetchAwayAudio()) return;
+    if (open()) notePlayed(open()->id);
+  }
   player.toggle();
 }
 

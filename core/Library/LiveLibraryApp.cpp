@@ -97,4 +97,19 @@ void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {
   app_->transcribeStoppedRecording(recordID);
 }
 
+std::vector<RecordingFileRow> LiveLibraryApp::recordingFiles(const base::UUID& recordID) {
+  const auto& store = app_->recordStore();
+  return store ? store->recordingFiles(recordID) : std::vector<RecordingFileRow>{};
+}
+
+std::int64_t LiveLibraryApp::recordingFilesVersion() const {
+  const auto& store = app_->recordStore();
+  return store ? store->recordingFilesVersion() : 0;
+}
+
+void LiveLibraryApp::markPlayed(const base::UUID& fileID, const Timestamp& moment) {
+  // A stamp that fails to be written only makes the copy look less recently played.
+  if (const auto& store = app_->recordStore()) (void)store->markPlayed(fileID, moment);
+}
+
 }  // namespace tallowmere

@@ -56,6 +56,11 @@ class LiveLibraryApp final : public LibraryApp {
   // is ever worked on, so there is nothing to stop.
   void stopWorkOn(const base::UUID&) override {}
   void transcribeStoppedRecording(const base::UUID& recordID) override;
+  std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) override;
+  std::int64_t recordingFilesVersion() const override;
+  // Recording files of other computers are not fetched yet: no copy is ever downloaded here.
+  std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow&) const override { return std::nullopt; }
+  void markPlayed(const base::UUID& fileID, const Timestamp& moment) override;
 
  private:
   std::shared_ptr<AppModel> app_;

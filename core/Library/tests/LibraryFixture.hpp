@@ -131,6 +131,19 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<std::filesystem::path> recordingsFolders() const override { return recordings; }
   void stopWorkOn(const base::UUID& recordID) override { stopped.push_back(recordID); }
   void transcribeStoppedRecording(const base::UUID& recordID) override { transcribeAsked.push_back(recordID); }
+  std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) override {
+    ++fileRowReads;
+    std::vector<RecordingFileRow> rows;
+    for (const auto& row : fileRows)
+      if (row.recordID == recordID) rows.push_back(row);
+    return rows;
+  }
+  std::int64_t recordingFilesVersion() const override { return fileRowsVersion; }
+  std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow& row) const override {
+    auto found = downloaded.find(row.id);
+    return found == downloaded.end() ? std::nullopt : std::optional(found->second);
+  }
+  void markPlayed(const base::UUID& fileID, const Timestamp&) override { played.push_back(fileID); }
 
   // Publishes a snapshot, as the application model does after every store write.
   void publish(RecordStoreSnapshot next) {
@@ -173,6 +186,11 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<std::filesystem::path> recordings;
   std::vector<base::UUID> stopped;
   std::vector<base::UUID> transcribeAsked;
+  std::vector<RecordingFileRow> fileRows;
+  std::int64_t fileRowsVersion = 0;
+  int fileRowReads = 0;
+  std::map<base::UUID, std::filesystem::path> downloaded;
+  std::vector<base::UUID> played;
 };
 
 class LibraryTest : public ::testing::Test {

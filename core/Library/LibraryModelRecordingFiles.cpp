@@ -1,0 +1,124 @@
+// Where a record's tracks and videos are: in its folder, or, for a record made on another
+// computer, on the service or downloaded.
+#include <algorithm>
+#include <cmath>
+
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Playback/RecordPlayer.hpp"
+#include "core/Transcription/PlainFileName.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using FileState = RecordingFileState;
+
+bool isAway(const RecordingFileRow& row) { return !row.isOwn() && !row.isDeleted; }
+
+}  // namespace
+
+const std::vector<RecordingFileRow>& LibraryModel::openRecordingFiles() {
+  static const std::vector<RecordingFileRow> none;
+  if (!open() || !app_->hasRecordStore()) return none;
+  const auto version = app_->recordingFilesVersion();
+  if (!recordingFilesRead_ || recordingFilesRead_->record != open()->id || recordingFilesRead_->version != version)
+    recordingFilesRead_ = RecordingFilesRead{open()->id, version, app_->recordingFiles(open()->id)};
+  return recordingFilesRead_->rows;
+}
+
+std::optional<LibraryModel::Path> LibraryModel::recordingFile(const std::string& fileName, const base::UUID& record,
+                                                              const Path& folder) {
+  // The name comes from documents of other computers: it may only ever name a file in the folder.
+  if (!isPlainFileName(fileName)) return std::nullopt;
+  const Path here = folder / fileName;
+  const auto rows = app_->recordingFiles(record);
+  auto named = [&](const RecordingFileRow& row) { return row.fileName == fileName; };
+  if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return named(row) && isAway(row); })) return here;
+  if (base::files::exists(here)) return here;
+  for (const auto& row : rows)
+    if (named(row) && row.state == FileState::downloaded && !row.isDeleted)
+      if (auto copy = app_->downloadedCopy(row); copy && base::files::exists(*copy)) return copy;
+  return std::nullopt;
+}
+
+std::optional<std::vector<LibraryModel::Path>> LibraryModel::tracks(const base::UUID& record, const Path& folder) {
+  std::vector<Path> found;
+  for (const auto& track : RecordPlayer::tracks(folder)) {
+    auto file = recordingFile(track.filename().string(), record, folder);
+    if (!file) return std::nullopt;
+    found.push_back(*file);
+  }
+  return found;
+}
+
+std::vector<RecordingFileRow> LibraryModel::awayFiles(const std::set<SyncObjectKind>& kinds) {
+  std::vector<RecordingFileRow> away;
+  if (!open()) return away;
+  const Path folder = open()->folder;
+  for (const auto& row : openRecordingFiles())
+    if (kinds.contains(row.kind) && isAway(row) && row.state != FileState::downloaded &&
+        !(isPlainFileName(row.fileName) && base::files::exists(folder / row.fileName)))
+      away.push_back(row);
+  return away;
+}
+
+std::optional<RecordingPlace> LibraryModel::recordingPlace(SyncObjectKind kind) {
+  if (!open()) return std::nullopt;
+  const auto& rows = openRecordingFiles();
+  std::vector<RecordingFileRow> away;
+  for (const auto& row : rows)
+    if (row.kind == kind && isAway(row)) away.push_back(row);
+  if (away.empty()) return std::nullopt;
+  std::int64_t total = 0;
+  for (const auto& row : away) total += row.shownSize();
+  auto any = [&](auto&& test) { return std::any_of(away.begin(), away.end(), test); };
+  auto inState = [](FileState state) { return [state](const RecordingFileRow& row) { return row.state == state; }; };
+  const auto& fetches = *recordingFetches;
+  auto fetching = [&](const RecordingFileRow& row) { return fetches.contains(row.id); };
+
+  if (any(inState(FileState::stillOnMaker))) return RecordingPlace{RecordingPlace::StillOnMaker{}};
+  if (any(fetching)) {
+    std::int64_t done = 0;
+    for (const auto& row : away) {
+      if (fetching(row))
+        done += std::llround(fetches.at(row.id) * double(row.shownSize()));
+      else if (row.state == FileState::downloaded)
+        done += row.shownSize();
+    }
+    return RecordingPlace{RecordingPlace::Downloading{done, total}};
+  }
+  if (any(inState(FileState::unreadable))) return RecordingPlace{RecordingPlace::Unreadable{}};
+  if (any(inState(FileState::noRoom))) return RecordingPlace{RecordingPlace::NoRoom{total}};
+  if (std::all_of(away.begin(), away.end(), inState(FileState::downloaded))) {
+    std::optional<Timestamp> latest;
+    for (const auto& row : away)
+      if (row.downloadedAt && (!latest || row.downloadedAt->millisecondsSince1970 > latest->millisecondsSince1970))
+        latest = row.downloadedAt;
+    return RecordingPlace{RecordingPlace::Downloaded{total, latest}};
+  }
+  if (std::any_of(rows.begin(), rows.end(), fetching)) return RecordingPlace{RecordingPlace::WaitingToDownload{total}};
+  return RecordingPlace{RecordingPlace::NotHere{total}};
+}
+
+bool LibraryModel::fetchAwayAudio() {
+  const auto away = awayFiles({SyncObjectKind::audio});
+  return std::any_of(away.begin(), away.end(), [](const RecordingFileRow& row) {
+    return row.state == FileState::onService || row.state == FileState::downloading ||
+           row.state == FileState::noRoom || row.state == FileState::unreadable || row.state == FileState::failed;
+  });
+}
+
+void LibraryModel::playRecording() {
+  if (!app_->player().isPlaying()) togglePlayback();
+}
+
+void LibraryModel::notePlayed(const base::UUID& record) {
+  if (!app_->hasRecordStore()) return;
+  const Timestamp moment = now();
+  for (const auto& row : app_->recordingFiles(record))
+    if (row.source == RecordingFileSource::downloaded) app_->markPlayed(row.id, moment);
+}
+
+}  // namespace tallowmere
