@@ -10,6 +10,7 @@
 
 #include "app/FirstRun/FirstRunWindow.hpp"
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
 #include "app/Shell/PanelHost.hpp"
@@ -24,6 +25,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LiveLibraryApp.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Localization/UILanguages.hpp"
@@ -141,6 +143,13 @@ void Shell::build(const Options& options) {
   // The session ending (the session manager's last word before it logs out) is the system's quit.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, [this] { quit(QuitCoordinator::Origin::system); });
 
+  // The meeting window follows the model's meeting window state: it shows with each recording.
+  meetingWindow_ = MeetingWindowController::forDesktop(model_, *strings_, display_, [this] {
+    const auto length = DisplayFormats::audioLength(model_->recordingLength(), strings_->locale());
+    if (Questions::askToDiscard([this](auto key) { return words(key); },
+                                strings_->fill(L10n::discardDetailFormat, {L10n::Argument::text("length", length)})))
+      model_->discardRecording();
+  });
   buildMenu();
   buildTerms();
   model.appDidLaunch(options.launchKind != LaunchKind::person);

@@ -34,6 +34,7 @@ namespace tallowmere::app {
 
 class FirstRunWindow;
 class LibraryWindow;
+class MeetingWindowController;
 class PanelHost;
 class RecordingPumpTimer;
 class StatusItem;
@@ -84,6 +85,7 @@ class Shell {
   std::unique_ptr<QMenuBar> menu_;
   std::unique_ptr<FirstRunWindow> firstRun_;
   std::unique_ptr<LibraryWindow> library_;
+  std::unique_ptr<MeetingWindowController> meetingWindow_;
   std::unique_ptr<RecordingPumpTimer> pump_;
   std::unique_ptr<QuitCoordinator> quit_;
   std::unique_ptr<platform::TerminationSignals> signals_;

@@ -36,6 +36,8 @@ QFont callout() { return general(0.94); }
 QFont footnote() { return general(0.85); }
 QFont subheadline() { return general(0.92); }
 QFont title3() { return general(1.2); }
+QFont title2() { return general(1.35); }
+QFont caption() { return general(0.8); }
 
 QFont libraryWordsNameFont() { return weighted(title3(), QFont::DemiBold); }
 QFont speakerFieldFont() { return weighted(body(), QFont::Medium); }

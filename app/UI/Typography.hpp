@@ -11,6 +11,8 @@ QFont callout();
 QFont footnote();
 QFont subheadline();
 QFont title3();
+QFont title2();
+QFont caption();
 
 // The font with another weight.
 QFont weighted(QFont font, QFont::Weight weight);

@@ -73,8 +73,8 @@ TEST(MeetingSentences, OwnNameFallsBackToYou) {
 }
 
 TEST(MeetingSentences, CountsWrittenIntoTexts) {
-  EXPECT_EQ(summary(en(), 1234, "screenshots"), "1,234 screenshots");
-  EXPECT_EQ(screenshotSpoken(en(), "3 minutes in", 12), "Screenshot at 3 minutes in, 12 names read");
+  EXPECT_EQ(summary(en(), 1234, "screenshots"), "1,234 · screenshots");
+  EXPECT_EQ(screenshotSpoken(en(), "3 minutes in", 12), "Screenshot taken at 3 minutes in. 12 kept so far.");
 }
 
 TEST(MeetingSentences, AGlyphSplitsItsSentence) {

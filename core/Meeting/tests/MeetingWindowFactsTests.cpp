@@ -66,9 +66,9 @@ TEST_F(MeetingWindowFactsTest, SummariesCountTheUnheardAndTurnRedOnlyWhileATitle
   attendee("Cy");
   markAt(ann, 5);
   make();
-  EXPECT_EQ(Facts::attendeesSummary(en, model->rows(), false), "3 2 not yet heard");
+  EXPECT_EQ(Facts::attendeesSummary(en, model->rows(), false), "3 · 2 not yet heard");
   EXPECT_FALSE(Facts::attendeesSummaryIsRed(model->rows(), false));
-  EXPECT_EQ(Facts::attendeesSummary(en, model->rows(), true), "3 2 not heard");
+  EXPECT_EQ(Facts::attendeesSummary(en, model->rows(), true), "3 · 2 not heard");
   EXPECT_TRUE(Facts::attendeesSummaryIsRed(model->rows(), true));
 
   struct Case {
@@ -80,7 +80,7 @@ TEST_F(MeetingWindowFactsTest, SummariesCountTheUnheardAndTurnRedOnlyWhileATitle
                                          {"all at level 3", {3, 3, 3}, "Everyone well sampled"}}) {
     std::vector<MeetingModel::Row> rows;
     for (int level : c.levels) rows.push_back({base::UUID::random(), "X", {MeetingModel::Mark{}}, level, false});
-    EXPECT_EQ(Facts::attendeesSummary(en, rows, true), "3 " + c.detail) << c.name;
+    EXPECT_EQ(Facts::attendeesSummary(en, rows, true), "3 · " + c.detail) << c.name;
     EXPECT_FALSE(Facts::attendeesSummaryIsRed(rows, true)) << c.name;
   }
   EXPECT_EQ(Facts::screenshotsSummary(en, false, 4), "Off") << "without permission whatever was kept";

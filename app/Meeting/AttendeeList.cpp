@@ -1,0 +1,101 @@
+#include "app/Meeting/AttendeeList.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/Meeting/AttendeeRow.hpp"
+#include "app/Meeting/MeetingDrawing.hpp"
+#include "app/Meeting/SpeakingButton.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MeetingSentences.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingText.hpp"
+
+namespace tallowmere::app {
+
+using namespace MeetingDrawing;
+
+AttendeeList::AttendeeList(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
+  setObjectName("meeting.attendees");
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  none_ = plainLabel(this, Typography::callout(), Palette::cardSecondaryText, context_.appearance, "meeting.find.none");
+  none_->setContentsMargins(0, 5, 0, 5);
+  none_->setWordWrap(true);
+  column_->addWidget(none_);
+  none_->hide();
+}
+
+void AttendeeList::refresh(bool paused) {
+  auto& meeting = context_.meeting;
+  const auto visible = meeting.visibleRows();
+  const bool matchesNobody = visible.empty() && !meeting.rows().empty();
+  if (matchesNobody)
+    setText(none_, context_.strings.fill(L10n::findNoneFormat,
+                                         {L10n::Argument::text("text", MeetingText::trimmed(meeting.findText()))}));
+  showIf(none_, matchesNobody);
+
+  std::vector<base::UUID> order;
+  std::map<base::UUID, AttendeeRow*> kept;
+  for (const auto& row : visible) {
+    auto found = rows_.find(row.id);
+    AttendeeRow* widget = found != rows_.end() ? found->second : new AttendeeRow(context_, this);
+    if (found != rows_.end()) rows_.erase(found);
+    widget->refresh(row, paused);
+    kept[row.id] = widget;
+    order.push_back(row.id);
+  }
+  // Rows gone from the list go after this turn: one of them may be the sender of this change.
+  for (auto& [id, widget] : rows_) {
+    widget->hide();
+    widget->deleteLater();
+  }
+  rows_ = std::move(kept);
+  if (order != order_) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      auto* widget = rows_[order[i]];
+      column_->removeWidget(widget);
+      column_->insertWidget(int(i) + 1, widget);
+      widget->show();
+    }
+    order_ = std::move(order);
+  }
+}
+
+std::vector<AttendeeRow*> AttendeeList::rows() const {
+  std::vector<AttendeeRow*> inOrder;
+  for (const auto& id : order_) inOrder.push_back(rows_.at(id));
+  return inOrder;
+}
+
+UserRow::UserRow(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
+  setObjectName("meeting.you");
+  setMinimumHeight(34);
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(4, 0, 4, 0);
+  line->setSpacing(8);
+  face_ = new Face({}, context_.appearance, this);
+  line->addWidget(face_);
+  auto* words = new QVBoxLayout;
+  words->setContentsMargins(4, 0, 0, 0);
+  words->setSpacing(0);
+  name_ = plainLabel(this, Typography::body(), Palette::label, context_.appearance);
+  name_->setWordWrap(true);
+  words->addWidget(name_);
+  auto* always = plainLabel(this, Typography::subheadline(), Palette::librarySecondaryText, context_.appearance);
+  always->setText(qText(context_.strings.words(L10n::alwaysYou)));
+  words->addWidget(always);
+  line->addLayout(words, 1);
+}
+
+void UserRow::refresh() {
+  const auto name = context_.meeting.settingsName();
+  face_->setName(name);
+  setText(name_, L10n::you(context_.strings, name));
+  setAccessibleName(qText(L10n::youSpoken(context_.strings, name)));
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,144 @@
+#include "app/Meeting/DropArea.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+
+namespace tallowmere::app {
+
+using namespace MeetingDrawing;
+using Meeting = MeetingModel;
+
+DropArea::DropArea(MeetingViewContext context, platform::DesktopLook look, QWidget* parent)
+    : QWidget(parent), context_(context), look_(look) {
+  setObjectName("meeting.dropArea");
+  setAccessibleName(qText(context_.strings.words(L10n::dropLabel)));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  ground_ = new RoundedGround(this);
+  ground_->setMinimumHeight(30);
+  column->addWidget(ground_);
+  auto* inside = new QVBoxLayout(ground_);
+  inside->setContentsMargins(10, 4, 10, 4);
+  inside->setSpacing(2);
+  auto* first = new QHBoxLayout;
+  first->setSpacing(6);
+  first->addStretch();
+  line_ = plainLabel(ground_, Typography::callout(), Palette::cardTertiaryText, context_.appearance);
+  line_->setWordWrap(true);
+  line_->setAlignment(Qt::AlignCenter);
+  first->addWidget(line_, 1);
+  undo_ = new QPushButton(qText(context_.strings.words(L10n::undo)), ground_);
+  undo_->setObjectName("meeting.dropArea.undo");
+  undo_->setFlat(true);
+  undo_->setFont(Typography::weighted(Typography::callout(), QFont::Medium));
+  undo_->setStyleSheet(QString("QPushButton { border: none; color: %1; }")
+                           .arg(qColour(Palette::accent, context_.appearance).name(QColor::HexArgb)));
+  first->addWidget(undo_);
+  first->addStretch();
+  inside->addLayout(first);
+  second_ = plainLabel(ground_, Typography::callout(), Palette::cardTertiaryText, context_.appearance);
+  second_->setAlignment(Qt::AlignCenter);
+  second_->setText(qText(context_.strings.words(L10n::dropFailedSecondLine)));
+  inside->addWidget(second_);
+  notKept_ = plainLabel(ground_, Typography::callout(), Palette::cardSecondaryText, context_.appearance,
+                        "screenshot.notKept");
+  notKept_->setAlignment(Qt::AlignCenter);
+  notKept_->setText(qText(context_.strings.words(L10n::meetingScreenshotNotKept)));
+  inside->addWidget(notKept_);
+  connect(undo_, &QPushButton::clicked, this, [this] { context_.meeting.undoScreenshot(); });
+  refresh();
+}
+
+void DropArea::refresh() {
+  const auto killSwitch = context_.meeting.screenshotKillSwitch();
+  if (killSwitch != shownSwitch_) {
+    delete notice_;
+    notice_ = nullptr;
+    shownSwitch_ = killSwitch;
+    if (killSwitch) {
+      auto* well = new RoundedGround(this);
+      well->setLook({qColour(Palette::killSwitchWell, context_.appearance), Qt::transparent, 1, false, 6});
+      well->setMinimumHeight(30);
+      auto* inside = new QVBoxLayout(well);
+      inside->setContentsMargins(10, 4, 10, 4);
+      inside->addWidget(new KillSwitchMessage(context_.strings,
+                                              {L10n::killSwitchScreenshot, *killSwitch, std::nullopt, false, std::nullopt},
+                                              look_, well));
+      layout()->addWidget(well);
+      notice_ = well;
+    }
+  }
+  const auto& state = context_.meeting.screenshot();
+  Shown shown = killSwitch                                        ? Shown::killSwitch
+                : std::holds_alternative<Meeting::DragOver>(state)   ? Shown::dragOver
+                : std::holds_alternative<Meeting::Reading>(state)    ? Shown::reading
+                : std::holds_alternative<Meeting::Added>(state)      ? Shown::added
+                : std::holds_alternative<Meeting::NothingNew>(state) ? Shown::nothingNew
+                : std::holds_alternative<Meeting::ReadFailed>(state) ? Shown::failed
+                                                                     : Shown::rest;
+  showState(shown);
+  if (shown == Shown::added)
+    setText(line_, context_.strings.fill(L10n::dropAddedFormat,
+                                         {L10n::Argument::count("count", std::get<Meeting::Added>(state).count)}));
+  showIf(notKept_, shown == Shown::added && context_.meeting.screenshotNotKept());
+}
+
+void DropArea::showState(Shown shown) {
+  if (shown_ == shown) return;
+  shown_ = shown;
+  const auto look = context_.appearance;
+  const auto& strings = context_.strings;
+  showIf(ground_, shown != Shown::killSwitch);
+  showIf(undo_, shown == Shown::added);
+  showIf(second_, shown == Shown::failed);
+  const auto colour = [&](const PaletteColour& c) { return qColour(c, look); };
+  RoundedGround::Look frame;
+  auto font = Typography::callout();
+  switch (shown) {
+    case Shown::rest:
+      setText(line_, strings.words(L10n::dropRest));
+      setColour(line_, Palette::cardTertiaryText, look);
+      frame = {Qt::transparent, colour(Palette::dropBorder), 1, true, 6};
+      break;
+    case Shown::dragOver:
+      setText(line_, strings.words(L10n::dropOver));
+      setColour(line_, Palette::accent, look);
+      font = Typography::weighted(font, QFont::Medium);
+      frame = {colour(Palette::accentTint8), colour(Palette::accent), 1.5, true, 6};
+      break;
+    case Shown::reading:
+      setText(line_, strings.words(L10n::dropReading));
+      setColour(line_, Palette::cardSecondaryText, look);
+      frame = {colour(Palette::cardFill), colour(Palette::separator), 1, false, 6};
+      break;
+    case Shown::added:
+      setColour(line_, Palette::label, look);
+      frame = {colour(Palette::cardFill), colour(Palette::separator), 1, false, 6};
+      break;
+    case Shown::nothingNew:
+      setText(line_, strings.words(L10n::dropNothingNew));
+      setColour(line_, Palette::cardSecondaryText, look);
+      frame = {Qt::transparent, colour(Palette::separator), 1, false, 6};
+      break;
+    case Shown::failed:
+      setText(line_, strings.words(L10n::dropFailedFirstLine));
+      setColour(line_, Palette::errorText, look);
+      frame = {Qt::transparent, colour(Palette::dropBorder), 1, true, 6};
+      break;
+    case Shown::killSwitch: break;
+  }
+  line_->setFont(font);
+  ground_->setLook(frame);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,114 @@
+#include "app/Meeting/Footer.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingWindowFacts.hpp"
+
+namespace tallowmere::app {
+
+using namespace MeetingDrawing;
+namespace Facts = MeetingWindowFacts;
+
+namespace {
+
+// Plain buttons on the card colour with a hairline; the prominent one inverted; a disabled one
+// greyed without a border.
+QString footerStyle(bool prominent, Appearance look) {
+  const auto hex = [&](const PaletteColour& c) { return qColour(c, look).name(QColor::HexArgb); };
+  return QString("QPushButton { min-height: 24px; padding: 0 13px; border-radius: 6px; background: %1; color: %2; "
+                 "border: %3; }"
+                 "QPushButton:pressed { background: %4; }"
+                 "QPushButton:disabled { background: %5; color: %6; border: none; }")
+      .arg(prominent ? hex(Palette::label) : hex(Palette::cardFill),
+           prominent ? hex(Palette::libraryCanvas) : hex(Palette::label),
+           prominent ? QString("none") : "1px solid " + hex(Palette::separator),
+           prominent ? hex(Palette::secondaryLabel) : hex(Palette::lineButtonPressed), hex(Palette::disabledFill),
+           hex(Palette::tertiaryLabel));
+}
+
+class StopSquare : public QWidget {
+ public:
+  StopSquare(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+    setFixedSize(8, 8);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour_);
+    painter.drawRoundedRect(QRectF(rect()), 1.5, 1.5);
+  }
+
+ private:
+  QColor colour_;
+};
+
+}  // namespace
+
+Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* parent)
+    : QWidget(parent), context_(context), actions_(std::move(actions)) {
+  const auto look = context_.appearance;
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(0, 4, 0, 0);
+  line->setSpacing(8);
+  engine_ = plainLabel(this, Typography::callout(), Palette::cardSecondaryText, look, "meeting.engine");
+  line->addWidget(engine_);
+  line->addStretch();
+  discard_ = new QPushButton(qText(context_.strings.words(L10n::meetingDiscard)), this);
+  discard_->setObjectName("meeting.discard");
+  discard_->setFont(Typography::body());
+  discard_->setStyleSheet(footerStyle(false, look));
+  line->addWidget(discard_);
+  finish_ = new QPushButton(this);
+  finish_->setFont(Typography::weighted(Typography::body(), QFont::Medium));
+  finish_->setStyleSheet(footerStyle(true, look));
+  auto* label = new QHBoxLayout(finish_);
+  label->setContentsMargins(13, 0, 13, 0);
+  label->setSpacing(6);
+  stop_ = new StopSquare(qColour(Palette::errorBorder, look), finish_);
+  label->addWidget(stop_);
+  finishWords_ = new QLabel(finish_);
+  finishWords_->setTextFormat(Qt::PlainText);
+  finishWords_->setFont(finish_->font());
+  finishWords_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->addWidget(finishWords_);
+  line->addWidget(finish_);
+  connect(discard_, &QPushButton::clicked, this, [this] {
+    context_.meeting.keepRenameBeforeLeaving();
+    actions_.discard();
+  });
+  connect(finish_, &QPushButton::clicked, this, [this] {
+    context_.meeting.keepRenameBeforeLeaving();
+    actions_.finish();
+  });
+}
+
+void Footer::refresh(double elapsed) {
+  auto& meeting = context_.meeting;
+  const auto& strings = context_.strings;
+  const auto look = context_.appearance;
+  setText(engine_, Facts::engineLine(strings, meeting.engineInForce(), meeting.asksForName(), elapsed));
+  const auto state = Facts::finishLook(meeting);
+  const bool enabled = state != Facts::FinishLook::transcribeDisabled;
+  finish_->setEnabled(enabled);
+  finish_->setObjectName(enabled ? "meeting.finish.button" : "meeting.transcribe");
+  showIf(stop_, state == Facts::FinishLook::stop);
+  setText(finishWords_, strings.words(enabled ? L10n::finish : L10n::transcribe));
+  finish_->setAccessibleName(finishWords_->text());
+  setColour(finishWords_, enabled ? Palette::libraryCanvas : Palette::tertiaryLabel, look);
+  finish_->setMinimumWidth(finish_->layout()->sizeHint().width());
+}
+
+}  // namespace tallowmere::app

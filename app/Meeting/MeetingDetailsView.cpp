@@ -1,0 +1,221 @@
+#include "app/Meeting/MeetingDetailsView.hpp"
+
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/Meeting/AddAttendeeField.hpp"
+#include "app/Meeting/AttendeeList.hpp"
+#include "app/Meeting/DropArea.hpp"
+#include "app/Meeting/FindField.hpp"
+#include "app/Meeting/Footer.hpp"
+#include "app/Meeting/HintSlot.hpp"
+#include "app/Meeting/MeetingDrawing.hpp"
+#include "app/Meeting/ScreenshotsSection.hpp"
+#include "app/Meeting/SectionHeading.hpp"
+#include "app/Meeting/TitleLine.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MeetingSentences.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingWindowFacts.hpp"
+
+namespace tallowmere::app {
+
+using namespace MeetingDrawing;
+namespace Facts = MeetingWindowFacts;
+
+namespace {
+
+constexpr int inner = MeetingDetailsView::width - 2 * 14;
+
+// The height a block takes at the window's inner width, wrapped lines included.
+int heightOf(QWidget* block) {
+  block->layout()->activate();
+  if (block->layout()->hasHeightForWidth()) return block->layout()->totalHeightForWidth(inner);
+  return block->layout()->totalSizeHint().height();
+}
+
+QScrollArea* plainScroll(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+}  // namespace
+
+MeetingDetailsView::MeetingDetailsView(MeetingViewContext context, MeetingActions actions, Settings settings,
+                                       double heightCap, QWidget* parent)
+    : QWidget(parent), context_(context), actions_(std::move(actions)), settings_(std::move(settings)),
+      heightCap_(heightCap), attendeesOpen_(settings_.meetingAttendeesOpen()),
+      screenshotsOpen_(settings_.meetingScreenshotsOpen()) {
+  setObjectName("meeting.details");
+  setFixedWidth(width);
+  setAutoFillBackground(true);
+  setColour(this, Palette::windowBackground, context_.appearance, QPalette::Window);
+  build();
+  findText_ = context_.meeting.findText();
+  observation_ = context_.meeting.observe([this] { refresh(); });
+  refresh();
+}
+
+MeetingDetailsView::~MeetingDetailsView() = default;
+
+void MeetingDetailsView::build() {
+  const auto look = context_.appearance;
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  outer_ = plainScroll(this);
+  frame->addWidget(outer_);
+  content_ = new QWidget;
+  content_->setAutoFillBackground(false);
+  outer_->setWidget(content_);
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(14, 0, 14, 0);
+  column->setSpacing(0);
+  column->setSizeConstraint(QLayout::SetNoConstraint);
+
+  top_ = new QWidget(content_);
+  auto* topColumn = new QVBoxLayout(top_);
+  topColumn->setContentsMargins(0, 4, 0, 0);
+  topColumn->setSpacing(10);
+  title_ = new TitleLine(context_, [this] { actions_.finish(); }, top_);
+  topColumn->addWidget(title_);
+  auto* attendees = new QVBoxLayout;
+  attendees->setSpacing(6);
+  attendeesHeading_ = new SectionHeading(context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
+                                         [this](bool open) {
+                                           attendeesOpen_ = open;
+                                           settings_.setMeetingAttendeesOpen(open);
+                                           refresh();
+                                         },
+                                         top_);
+  find_ = new FindField(context_, attendeesHeading_);
+  attendeesHeading_->setAccessory(find_);
+  attendees->addWidget(attendeesHeading_);
+  add_ = new AddAttendeeField(context_, top_);
+  attendees->addWidget(add_);
+  drop_ = new DropArea(context_, platform::DesktopLook{look, false}, top_);
+  attendees->addWidget(drop_);
+  hint_ = new HintSlot(context_, top_);
+  attendees->addWidget(hint_);
+  topColumn->addLayout(attendees);
+  column->addWidget(top_);
+
+  listScroll_ = plainScroll(content_);
+  listScroll_->setObjectName("meeting.list");
+  listScroll_->setAccessibleName(qText(context_.strings.words(L10n::listLabel)));
+  list_ = new AttendeeList(context_);
+  listScroll_->setWidget(list_);
+  column->addWidget(listScroll_);
+
+  bottom_ = new QWidget(content_);
+  auto* bottomColumn = new QVBoxLayout(bottom_);
+  bottomColumn->setSpacing(10);
+  you_ = new UserRow(context_, bottom_);
+  bottomColumn->addWidget(you_);
+  notMarked_ = plainLabel(bottom_, Typography::callout(), Palette::cardSecondaryText, look, "meeting.notMarked");
+  notMarked_->setWordWrap(true);
+  bottomColumn->addWidget(notMarked_);
+  auto* shots = new QVBoxLayout;
+  shots->setSpacing(6);
+  screenshotsHeading_ = new SectionHeading(context_, L10n::sectionScreenshots, "meeting.section.screenshots",
+                                           screenshotsOpen_,
+                                           [this](bool open) {
+                                             screenshotsOpen_ = open;
+                                             settings_.setMeetingScreenshotsOpen(open);
+                                             refresh();
+                                           },
+                                           bottom_);
+  shots->addWidget(screenshotsHeading_);
+  screenshots_ = new ScreenshotsSection(context_, actions_, bottom_);
+  shots->addWidget(screenshots_);
+  bottomColumn->addLayout(shots);
+  footer_ = new Footer(context_, actions_, bottom_);
+  bottomColumn->addWidget(footer_);
+  column->addWidget(bottom_);
+  column->addStretch();
+}
+
+void MeetingDetailsView::setRecording(const Recording& recording) {
+  const bool onlyTheClock = recording.paused == recording_.paused && recording.canScreenshot == recording_.canScreenshot;
+  recording_ = recording;
+  if (onlyTheClock) {
+    title_->refresh(recording.elapsed, recording.paused);
+    footer_->refresh(recording.elapsed);
+    return;
+  }
+  refresh();
+}
+
+void MeetingDetailsView::refresh() {
+  auto& meeting = context_.meeting;
+  const auto& strings = context_.strings;
+  // A find text typed while the section is folded opens it (without storing that).
+  if (meeting.findText() != findText_) {
+    findText_ = meeting.findText();
+    if (!findText_.empty() && !attendeesOpen_) {
+      attendeesOpen_ = true;
+      attendeesHeading_->setOpen(true);
+    }
+  }
+  const auto rows = meeting.rows();
+  const bool open = attendeesOpen_;
+  attendeesHeading_->refresh({Facts::attendeesSummary(strings, rows, meeting.asksForName()),
+                              Facts::attendeesSummaryIsRed(rows, meeting.asksForName()),
+                              Facts::line(meeting, Facts::LinePlace::attendees), meeting.findText().empty()});
+  showIf(find_, meeting.findShown() && open);
+  if (meeting.findShown()) find_->refresh();
+  title_->refresh(recording_.elapsed, recording_.paused);
+  showIf(add_, open);
+  showIf(drop_, open);
+  showIf(hint_, open && !rows.empty());
+  showIf(listScroll_, open);
+  showIf(you_, open);
+  if (open) {
+    drop_->refresh();
+    hint_->refresh(recording_.paused);
+    list_->refresh(recording_.paused);
+    you_->refresh();
+    listScroll_->setAccessibleDescription(
+        qText(strings.fill(L10n::listHelpFormat, {L10n::Argument::text("glyph", strings.words(L10n::glyphSpoken))})));
+  }
+  const auto unmarked = meeting.unmarkedToAskAbout();
+  const bool asksAbout = open && meeting.asksForName() && !unmarked.empty();
+  if (asksAbout) setText(notMarked_, L10n::unmarked(strings, unmarked));
+  showIf(notMarked_, asksAbout);
+  screenshotsHeading_->refresh({Facts::screenshotsSummary(strings, recording_.canScreenshot, meeting.screenshotsKept()),
+                                false, Facts::line(meeting, Facts::LinePlace::screenshots), true});
+  showIf(screenshots_, screenshotsOpen_);
+  if (screenshotsOpen_) screenshots_->refresh(recording_.canScreenshot);
+  footer_->refresh(recording_.elapsed);
+  bottom_->layout()->setContentsMargins(0, open ? 2 : 10, 0, 14);
+  relayout();
+}
+
+void MeetingDetailsView::relayout() {
+  const double above = heightOf(top_);
+  const double below = heightOf(bottom_);
+  const double listContent = attendeesOpen_ ? heightOf(list_) : 0;
+  const double list = Facts::listHeight(attendeesOpen_, listContent, heightCap_, above, below);
+  const double total = Facts::contentHeight(above, list, below);
+  listScroll_->setFixedHeight(int(std::lround(list)));
+  content_->setFixedSize(width, int(std::lround(total)));
+  setFixedHeight(int(std::lround(std::min(heightCap_, total))));
+}
+
+void MeetingDetailsView::mousePressEvent(QMouseEvent* event) {
+  // A click on empty space applies a name still being edited.
+  if (context_.meeting.renaming()) context_.meeting.keepRename();
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace tallowmere::app

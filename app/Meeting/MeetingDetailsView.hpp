@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/Meeting/MeetingActions.hpp"
+#include "app/Meeting/MeetingViewContext.hpp"
+#include "base/ChangeNotifier.hpp"
+#include "core/Settings/Settings.hpp"
+
+class QLabel;
+class QScrollArea;
+
+namespace tallowmere::app {
+
+class AddAttendeeField;
+class AttendeeList;
+class DropArea;
+class FindField;
+class Footer;
+class HintSlot;
+class ScreenshotsSection;
+class SectionHeading;
+class TitleLine;
+class UserRow;
+
+// The whole content of the meeting window, made for one meeting: the title line, the foldable
+// attendees section (entry field, drop area, hint, the list, the person's own row), the foldable
+// screenshots section and the footer. It is as high as its content up to the cap; within the cap
+// only the attendee list scrolls, and when even the rest does not fit, the whole content does.
+// The sections' open state is kept in the settings. Redraws from the model's change notices; a
+// beat of the recording touches only the clock and the footer.
+class MeetingDetailsView : public QWidget {
+ public:
+  static constexpr int width = 380;
+
+  struct Recording {
+    double elapsed = 0;
+    bool paused = false;
+    bool canScreenshot = false;
+    bool operator==(const Recording&) const = default;
+  };
+
+  MeetingDetailsView(MeetingViewContext context, MeetingActions actions, Settings settings, double heightCap,
+                     QWidget* parent = nullptr);
+  ~MeetingDetailsView() override;
+
+  void setRecording(const Recording& recording);
+  void refresh();
+
+  TitleLine* titleLine() const { return title_; }
+  SectionHeading* attendeesHeading() const { return attendeesHeading_; }
+  SectionHeading* screenshotsHeading() const { return screenshotsHeading_; }
+  AddAttendeeField* addField() const { return add_; }
+  FindField* findField() const { return find_; }
+  AttendeeList* attendeeList() const { return list_; }
+  QScrollArea* listViewport() const { return listScroll_; }
+  ScreenshotsSection* screenshotsSection() const { return screenshots_; }
+  Footer* footer() const { return footer_; }
+  DropArea* dropArea() const { return drop_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void build();
+  void relayout();
+
+  MeetingViewContext context_;
+  MeetingActions actions_;
+  Settings settings_;
+  double heightCap_;
+  bool attendeesOpen_;
+  bool screenshotsOpen_;
+  Recording recording_;
+  std::string findText_;
+  base::Observation observation_;
+
+  QScrollArea* outer_ = nullptr;
+  QWidget* content_ = nullptr;
+  QWidget* top_ = nullptr;
+  QWidget* bottom_ = nullptr;
+  TitleLine* title_ = nullptr;
+  SectionHeading* attendeesHeading_ = nullptr;
+  FindField* find_ = nullptr;
+  AddAttendeeField* add_ = nullptr;
+  DropArea* drop_ = nullptr;
+  HintSlot* hint_ = nullptr;
+  QScrollArea* listScroll_ = nullptr;
+  AttendeeList* list_ = nullptr;
+  UserRow* you_ = nullptr;
+  QLabel* notMarked_ = nullptr;
+  SectionHeading* screenshotsHeading_ = nullptr;
+  ScreenshotsSection* screenshots_ = nullptr;
+  Footer* footer_ = nullptr;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,370 @@
+#include "app/Meeting/MeetingWindowController.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/Hosts/ImageDrop.hpp"
+#include "app/Meeting/AddAttendeeField.hpp"
+#include "app/Meeting/MeetingDetailsView.hpp"
+#include "app/Meeting/MeetingDrawing.hpp"
+#include "app/Meeting/MeetingPlacement.hpp"
+#include "app/Meeting/MeetingScreens.hpp"
+#include "app/UI/Announcer.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MeetingSentences.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingWindow.hpp"
+#include "core/Meeting/MeetingWindowFacts.hpp"
+
+namespace tallowmere::app {
+
+using namespace MeetingDrawing;
+namespace Facts = MeetingWindowFacts;
+
+namespace {
+
+constexpr double capWithoutScreen = 760;
+constexpr double capLimit = 640;
+constexpr double capFloor = 300;
+
+bool breaksNames(const QString& text) {
+  for (const QChar c : text)
+    if (c == ',' || (c >= QChar(0x0A) && c <= QChar(0x0D)) || c == QChar(0x85) || c == QChar(0x2028) ||
+        c == QChar(0x2029))
+      return true;
+  return false;
+}
+
+base::Bytes bytesOf(const QByteArray& data) { return base::Bytes(data.begin(), data.end()); }
+
+}  // namespace
+
+MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model, const L10n::Strings& strings,
+                                                 Appearance appearance, std::unique_ptr<MeetingScreens> screens,
+                                                 std::unique_ptr<Announcer> announcer, Hooks hooks)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+      model_(std::move(model)), strings_(strings), appearance_(appearance), screens_(std::move(screens)),
+      announcer_(std::move(announcer)), hooks_(std::move(hooks)) {
+  if (!announcer_) announcer_ = makeAccessibleAnnouncer(this);
+  setObjectName("meeting");
+  setWindowTitle(qText(strings_.words(L10n::meetingWindowTitle)));
+  setAccessibleName(windowTitle());
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAutoFillBackground(true);
+  setColour(this, Palette::windowBackground, appearance_, QPalette::Window);
+  if (!hooks_.clipboard) hooks_.clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
+
+  // Every action holds the window weakly: after it is gone they do nothing.
+  const auto weakly = [alive = std::weak_ptr(alive_), this](void (MeetingWindowController::*step)()) {
+    return [alive, this, step] {
+      if (alive.lock()) (this->*step)();
+    };
+  };
+  const auto through = [alive = std::weak_ptr(alive_)](std::function<void()> call) {
+    return [alive, call = std::move(call)] {
+      if (alive.lock()) call();
+    };
+  };
+  actions_.pause = through([this] { model_->pauseRecording(); });
+  actions_.resume = through([this] {
+    model_->resumeRecording();
+    // Resuming ends the question for a title.
+    if (const auto& meeting = model_->meeting()) meeting->setAsksForName(false);
+  });
+  actions_.finish = weakly(&MeetingWindowController::finish);
+  actions_.discard = through([this] { hooks_.askToDiscard(); });
+  actions_.takeScreenshot = weakly(&MeetingWindowController::takeScreenshot);
+  actions_.openScreenSettings = through([this] { hooks_.openScreenSettings(); });
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // The desktop's title bar takes no buttons of ours: pause and resume sit in a slim bar under it.
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(14, 6, 14, 0);
+  bar->addStretch();
+  pause_ = new QPushButton(this);
+  pause_->setObjectName("meeting.pause");
+  pause_->setFont(Typography::callout());
+  pause_->setFocusPolicy(Qt::TabFocus);
+  connect(pause_, &QPushButton::clicked, this, [this] {
+    if (model_->state().recording.kind == RecordingActivity::Kind::paused) actions_.resume();
+    else actions_.pause();
+  });
+  bar->addWidget(pause_);
+  column->addLayout(bar);
+  drop_ = new ImageDropView(this);
+  auto* dropColumn = new QVBoxLayout(drop_);
+  dropColumn->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(drop_);
+  drop_->onImage = [this](const QByteArray& data) {
+    if (const auto& meeting = model_->meeting()) meeting->readScreenshot(bytesOf(data));
+  };
+  drop_->onDragOver = [this](bool over) {
+    if (const auto& meeting = model_->meeting()) meeting->dragIsOver(over);
+  };
+  updatePauseButton();
+
+  auto& window = model_->meetingWindow();
+  window.setPresent([alive = std::weak_ptr(alive_), this](MeetingWindowShowing how) {
+    if (!alive.lock()) return false;
+    const bool shown = present(how);
+    if (shown) shownCount_ = model_->meetingWindow().showings();
+    return shown;
+  });
+  window.setOnHidden([alive = std::weak_ptr(alive_), this] {
+    if (alive.lock()) hide();
+  });
+  observations_.push_back(model_->changeNotifier().observe([this] { watch(); }));
+  observations_.push_back(window.observe([this] { watch(); }));
+  qApp->installEventFilter(this);
+  watch();
+}
+
+MeetingWindowController::~MeetingWindowController() {
+  qApp->removeEventFilter(this);
+  *alive_ = false;
+  alive_.reset();
+  model_->meetingWindow().setPresent({});
+  model_->meetingWindow().setOnHidden({});
+}
+
+void MeetingWindowController::watch() {
+  const auto& meeting = model_->meeting();
+  auto& window = model_->meetingWindow();
+  if (meeting != shownMeeting_) {
+    // The content belongs to the meeting it was made for: it goes before that meeting does.
+    if (isVisible() && !meeting) hide();
+    delete details_;
+    details_ = nullptr;
+    meetingObservation_ = meeting ? meeting->observe([this] { watch(); }) : base::Observation();
+    shownMeeting_ = meeting;
+    if (meeting && isVisible()) makeContent();
+  }
+  updatePauseButton();
+  followRecording();
+  if (window.showings() != shownCount_ && window.isShown() && window.lastShowing()) {
+    if (present(*window.lastShowing())) shownCount_ = window.showings();
+  }
+  if ((!meeting || !window.isShown()) && isVisible()) hide();
+  const auto title = qText(Facts::windowTitle(strings_, meeting.get()));
+  if (windowTitle() != title) setWindowTitle(title);
+  if (!meeting) return;
+  if (meeting->renaming() && isVisible() && !isActiveWindow()) activateWindow();
+  const auto& line = meeting->confirmation();
+  if (line && line->markID != announced_ && isVisible()) {
+    announced_ = line->markID;
+    announce(Facts::announcement(strings_, *line));
+  }
+  // A screenshot taken from the window is told once more with the number kept so far.
+  if (awaitingScreenshot_ && !meeting->isTakingScreenshot()) {
+    awaitingScreenshot_ = false;
+    if (line && std::holds_alternative<MeetingConfirmation::ScreenshotKept>(line->kind) && isVisible())
+      announce(L10n::screenshotSpoken(strings_, DisplayFormats::audioLength(line->time, strings_.locale()),
+                                      meeting->screenshotsKept()));
+  }
+}
+
+void MeetingWindowController::followRecording() {
+  if (!details_) return;
+  const auto& recording = model_->state().recording;
+  details_->setRecording({recording.isRecordingOrPaused() ? recording.elapsed : 0,
+                          recording.kind == RecordingActivity::Kind::paused,
+                          model_->state().screenPermission == ScreenPermission::allowed});
+}
+
+bool MeetingWindowController::present(MeetingWindowShowing how) {
+  if (!model_->meeting()) return false;
+  if (!details_ || shownMeeting_ != model_->meeting()) {
+    shownMeeting_ = model_->meeting();
+    meetingObservation_ = shownMeeting_->observe([this] { watch(); });
+    makeContent();
+  }
+  model_->readScreenPermission();
+  followRecording();
+  const bool placing = !isVisible();
+  if (placing) {
+    adjustSize();
+    place();
+  }
+  setAttribute(Qt::WA_ShowWithoutActivating, how == MeetingWindowShowing::byItself);
+  QWidget::show();
+  raise();
+  if (how == MeetingWindowShowing::fromPanel) activateWindow();
+  // Once shown, the desktop's frame is known: the corner is worked out again with it.
+  if (placing) place();
+  // The window comes up with no field holding the keyboard.
+  QTimer::singleShot(0, this, [this] {
+    if (auto* focused = focusWidget()) focused->clearFocus();
+  });
+  if (how == MeetingWindowShowing::byItself)
+    announce(strings_.fill(L10n::meetingAnnouncedFormat, {L10n::Argument::text("title", windowTitle().toStdString())}));
+  return true;
+}
+
+void MeetingWindowController::makeContent() {
+  if (heightCap_ == 0) {
+    const auto primary = screens_->primary();
+    const double available = primary ? primary->available.height() - 40 : capWithoutScreen;
+    const double titleBar = std::max(0, frameGeometry().height() - geometry().height());
+    heightCap_ = std::max(capFloor, std::min(available, capLimit) - titleBar - 26);  // 26: the pause bar
+  }
+  delete details_;
+  details_ = new MeetingDetailsView({*shownMeeting_, strings_, appearance_, *announcer_}, actions_,
+                                    model_->environment().settings, heightCap_, drop_);
+  drop_->layout()->addWidget(details_);
+  announced_ = shownMeeting_->confirmation() ? std::optional(shownMeeting_->confirmation()->markID) : std::nullopt;
+}
+
+void MeetingWindowController::place() {
+  if (!screens_->placesWindows()) return;  // the compositor places windows
+  const auto saved = model_->environment().settings.meetingDetailsWindowOrigin();
+  const std::optional<QPoint> remembered =
+      saved ? std::optional(QPoint(int(saved->x), int(saved->y))) : std::nullopt;
+  const auto frame = frameGeometry().size().expandedTo(sizeHint());
+  const auto origin =
+      MeetingPlacement::origin(frame, remembered, screens_->screens(), screens_->primary(), hooks_.statusItemDisplay(),
+                               QGuiApplication::layoutDirection() == Qt::RightToLeft);
+  placing_ = true;
+  if (origin) move(*origin);
+  else if (const auto primary = screens_->primary()) move(primary->available.center() - QPoint(width() / 2, height() / 2));
+  placing_ = false;
+}
+
+void MeetingWindowController::keepOnScreen() {
+  if (!screens_->placesWindows() || !isVisible()) return;
+  const auto origin = MeetingPlacement::keptOnScreen(frameGeometry(), screens_->screens());
+  if (origin != pos()) move(origin);
+}
+
+void MeetingWindowController::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!isVisible() || placing_ || !screens_->placesWindows()) return;
+  auto settings = model_->environment().settings;
+  const StoredPoint point{double(pos().x()), double(pos().y())};
+  if (settings.meetingDetailsWindowOrigin() != point) settings.setMeetingDetailsWindowOrigin(point);
+}
+
+void MeetingWindowController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  keepOnScreen();
+}
+
+void MeetingWindowController::closeEvent(QCloseEvent* event) {
+  if (const auto& meeting = model_->meeting()) meeting->keepRenameBeforeLeaving();
+  model_->meetingWindow().closedByPerson();
+  event->accept();  // hidden, not destroyed: the window is made once
+}
+
+void MeetingWindowController::updatePauseButton() {
+  const bool paused = model_->state().recording.kind == RecordingActivity::Kind::paused;
+  const auto title = qText(strings_.words(paused ? L10n::meetingResume : L10n::meetingPause));
+  if (pause_->text() != title) {
+    pause_->setText(title);
+    pause_->adjustSize();
+  }
+  pause_->setAccessibleName(qText(strings_.words(paused ? L10n::resumeRecording : L10n::pauseRecording)));
+}
+
+bool MeetingWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != this) return QWidget::eventFilter(watched, event);
+  return handleKey(static_cast<QKeyEvent*>(event));
+}
+
+bool MeetingWindowController::handleKey(QKeyEvent* key) {
+  const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const auto& meeting = model_->meeting();
+  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_S) {
+    if (model_->state().screenPermission == ScreenPermission::allowed) takeScreenshot();
+    return true;
+  }
+  if (modifiers != Qt::ControlModifier) return false;
+  switch (key->key()) {
+    case Qt::Key_W: close(); return true;
+    case Qt::Key_V: return paste();
+    case Qt::Key_Z: {
+      // A text field keeps its own undo of typing; the last line is undone only outside fields.
+      if (!meeting || qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+      const auto line = meeting->confirmation();
+      if (!line || meeting->confirmationFaded() || !Facts::canUndo(*line)) return false;
+      meeting->undoMark();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool MeetingWindowController::paste() {
+  const auto& meeting = model_->meeting();
+  const QMimeData* data = meeting ? hooks_.clipboard() : nullptr;
+  if (!data) return false;
+  const QString text = data->hasText() ? data->text() : QString();
+  const bool imageFile = data->hasUrls() && ImageDrop::carriesImage(*data);
+  if (!text.isEmpty() && !imageFile) {
+    // A list of names goes in at once; one name is pasted into the field as usual.
+    if (!breaksNames(text) || !addFieldIsFocused()) return false;
+    meeting->addAttendees(text.toStdString(), AttendeeMethod::pasted);
+    return true;
+  }
+  const auto image = ImageDrop::read(*data);
+  if (!image) return false;
+  meeting->readScreenshot(bytesOf(*image));
+  return true;
+}
+
+bool MeetingWindowController::addFieldIsFocused() const {
+  const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (!field || field->window() != this) return false;
+  return field->objectName() == "meeting.addAttendee" ||
+         field->placeholderText() == qText(strings_.words(L10n::addAttendeePlaceholder));
+}
+
+void MeetingWindowController::takeScreenshot() {
+  const auto& meeting = model_->meeting();
+  if (!meeting || !isVisible()) return;
+  ScreenshotRequest request;
+  request.displayID = screens_->displayAt(frameGeometry().center());
+  request.excludedWindowNumbers.push_back(std::int64_t(winId()));
+  if (const auto panel = hooks_.panelWindowNumber()) request.excludedWindowNumbers.push_back(*panel);
+  awaitingScreenshot_ = true;
+  meeting->takeScreenshot(request);
+}
+
+void MeetingWindowController::finish() {
+  const auto& meeting = model_->meeting();
+  if (!meeting) return;
+  switch (Facts::finishStep(*meeting)) {
+    case Facts::FinishStep::begin:
+      // With a title the recording finishes at once; without, it pauses and the window asks for one.
+      if (meeting->hasTitle()) {
+        model_->finishRecording();
+      } else {
+        model_->pauseRecording();
+        meeting->setAsksForName(true);
+      }
+      break;
+    case Facts::FinishStep::finish: model_->finishRecording(); break;
+    case Facts::FinishStep::nothing: break;
+  }
+}
+
+void MeetingWindowController::announce(const std::string& words) {
+  announcer_->announce(words, Announcer::Priority::high);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/Meeting/MeetingActions.hpp"
+#include "base/ChangeNotifier.hpp"
+#include "base/UUID.hpp"
+#include "core/Appearance/Colour.hpp"
+#include "core/Meeting/MeetingUsageEvents.hpp"
+
+class QMimeData;
+class QPushButton;
+
+namespace tallowmere {
+class AppModel;
+class MeetingModel;
+class StatusItemDisplay;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class Announcer;
+class ImageDropView;
+class MeetingDetailsView;
+class MeetingScreens;
+
+// The small window above the others that stands beside the person's applications while a
+// recording runs: title, attendees, speaker marks and screenshots (`MeetingDetailsView`). It
+// never decides by itself whether it shows: it follows the application model's meeting window
+// state, whose two hooks it installs, and tells the model when the person closes it. It places
+// itself (on X11) in the bottom corner of the status item's screen or where the person left it,
+// keeps its title bar on screen, takes dropped and pasted images for the meeting, handles
+// Ctrl+Shift+S (screenshot), Ctrl+W (close), Ctrl+V (paste) and Ctrl+Z (undo the last line, only
+// while no text field has the keyboard), and announces what happens in it. Made once, kept for the
+// life of the program; the content is made anew for each meeting.
+class MeetingWindowController : public QWidget {
+ public:
+  struct Hooks {
+    // The screen of the status item, as the display server numbers it.
+    std::function<std::optional<std::uint32_t>()> statusItemDisplay = [] { return std::nullopt; };
+    // The window of the tray's panel while it is open, left out of screenshots.
+    std::function<std::optional<std::int64_t>()> panelWindowNumber = [] { return std::nullopt; };
+    std::function<void()> openScreenSettings = [] {};
+    std::function<void()> askToDiscard = [] {};
+    // What a paste reads; the desktop's clipboard unless a test hands its own.
+    std::function<const QMimeData*()> clipboard;
+  };
+
+  // Without an announcer, the desktop's is made for the window.
+  MeetingWindowController(std::shared_ptr<AppModel> model, const L10n::Strings& strings, Appearance appearance,
+                          std::unique_ptr<MeetingScreens> screens, std::unique_ptr<Announcer> announcer,
+                          Hooks hooks);
+
+  // The window as the program shows it: the desktop's screens, look and announcer; the status
+  // item's screen from `display`; Discard asks with `askToDiscard`.
+  static std::unique_ptr<MeetingWindowController> forDesktop(std::shared_ptr<AppModel> model,
+                                                             const L10n::Strings& strings,
+                                                             std::shared_ptr<StatusItemDisplay> display,
+                                                             std::function<void()> askToDiscard);
+  ~MeetingWindowController() override;
+
+  MeetingDetailsView* details() const { return details_; }
+  ImageDropView* dropView() const { return drop_; }
+  QPushButton* pauseButton() const { return pause_; }
+  double heightCap() const { return heightCap_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void watch();
+  bool present(MeetingWindowShowing how);
+  void makeContent();
+  void place();
+  void keepOnScreen();
+  void updatePauseButton();
+  void followRecording();
+  bool handleKey(QKeyEvent* key);
+  bool paste();
+  bool addFieldIsFocused() const;
+  void takeScreenshot();
+  void finish();
+  void announce(const std::string& words);
+
+  std::shared_ptr<AppModel> model_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  std::unique_ptr<MeetingScreens> screens_;
+  std::unique_ptr<Announcer> announcer_;
+  Hooks hooks_;
+  MeetingActions actions_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::shared_ptr<MeetingModel> shownMeeting_;
+  ImageDropView* drop_ = nullptr;
+  MeetingDetailsView* details_ = nullptr;
+  QPushButton* pause_ = nullptr;
+  double heightCap_ = 0;
+  int shownCount_ = 0;
+  std::optional<base::UUID> announced_;
+  bool awaitingScreenshot_ = false;
+  bool placing_ = false;
+  std::vector<base::Observation> observations_;
+  base::Observation meetingObservation_;
+};
+
+}  // namespace tallowmere::app

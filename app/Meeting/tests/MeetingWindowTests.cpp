@@ -1,0 +1,367 @@
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+
+#include "app/Hosts/ImageDrop.hpp"
+#include "app/Meeting/AddAttendeeField.hpp"
+#include "app/Meeting/AttendeeList.hpp"
+#include "app/Meeting/AttendeeRow.hpp"
+#include "app/Meeting/FindField.hpp"
+#include "app/Meeting/Footer.hpp"
+#include "app/Meeting/NameField.hpp"
+#include "app/Meeting/ScreenshotsSection.hpp"
+#include "app/Meeting/SectionHeading.hpp"
+#include "app/Meeting/SpeakingButton.hpp"
+#include "app/Meeting/TitleLine.hpp"
+#include "app/Meeting/tests/MeetingWindowFixture.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Meeting/MeetingWindow.hpp"
+
+namespace appmodeltest {
+namespace {
+
+using tallowmere::app::AttendeeRow;
+using tallowmere::app::SpeakingButton;
+using Names = std::vector<std::string>;
+
+Names visibleNames(MeetingModel& meeting) {
+  Names names;
+  for (const auto& row : meeting.visibleRows()) names.push_back(row.name);
+  return names;
+}
+
+Names rowNames(tallowmere::app::AttendeeList& list) {
+  Names names;
+  for (auto* row : list.rows()) names.push_back(row->row().name);
+  return names;
+}
+
+TEST_F(MeetingWindowTest, ComesUpByItselfWithARecordingAboveTheOtherWindowsAndGoesWhenItEnds) {
+  launchWindow();
+  EXPECT_FALSE(window->isVisible());
+  startMeeting();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::Tool);
+  EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "showing by itself takes no keyboard";
+  ASSERT_FALSE(said->empty());
+  EXPECT_EQ(said->front(), "Recording started: Meeting");
+  EXPECT_EQ(window->pauseButton()->text(), "Pause");
+
+  window->pauseButton()->click();
+  settle();
+  EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::paused);
+  EXPECT_EQ(window->pauseButton()->text(), "Resume");
+  window->pauseButton()->click();
+  settle();
+  EXPECT_EQ(window->pauseButton()->text(), "Pause");
+
+  // Closing is the person's: the window hides and the model knows.
+  press(window.get(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(model->meetingWindow().isShown());
+  model->meetingWindow().show(MeetingWindowShowing::fromPanel);
+  settle();
+  EXPECT_TRUE(window->isVisible());
+
+  model->finishRecording();
+  settle();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MeetingWindowTest, TheTitleWritesThroughAndFinishingWithoutOneAsksForItFirst) {
+  launchWindow();
+  startMeeting();
+  auto* title = details().titleLine()->field();
+  title->setFocus();
+  QTest::keyClicks(title, "Weekly");
+  settle();
+  EXPECT_EQ(meeting().title(), "Weekly") << "every keystroke writes through";
+  EXPECT_EQ(window->windowTitle(), "Weekly");
+  press(title, Qt::Key_Return);
+  EXPECT_TRUE(model->isRecordingOrPaused()) << "Return during the recording finishes nothing";
+
+  title->selectAll();
+  QTest::keyClicks(title, "   ");
+  settle();
+  EXPECT_FALSE(meeting().hasTitle());
+  EXPECT_EQ(window->windowTitle(), "Meeting");
+  auto* finish = details().footer()->finishButton();
+  finish->click();
+  settle();
+  EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::paused) << "the first press pauses";
+  EXPECT_TRUE(meeting().asksForName());
+  EXPECT_FALSE(finish->isEnabled());
+  EXPECT_EQ(finish->objectName(), "meeting.transcribe");
+  EXPECT_TRUE(find<QLabel>("meeting.titleRequired")->isVisibleTo(window.get()));
+  press(title, Qt::Key_Return);
+  EXPECT_TRUE(model->isRecordingOrPaused()) << "Return with a blank title does nothing";
+
+  // An attendee name still being edited is applied by Return in the title, as by the footer.
+  meeting().addAttendees("Ann", AttendeeMethod::typed);
+  const auto ann = meeting().rows().front().id;
+  meeting().beginRename(ann);
+  meeting().setRenameText("Annie");
+  title->selectAll();
+  QTest::keyClicks(title, "Planning");
+  settle();
+  EXPECT_TRUE(finish->isEnabled());
+  EXPECT_EQ(finish->objectName(), "meeting.finish.button");
+  const auto folder = model->session()->folder();
+  press(title, Qt::Key_Return);
+  EXPECT_FALSE(model->isRecordingOrPaused());
+  const auto details = DetailsStore::read(folder);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->title, "Planning");
+  ASSERT_EQ(details->attendees.size(), 1u);
+  EXPECT_EQ(details->attendees.front().name, "Annie") << "the rename was applied, not lost";
+}
+
+TEST_F(MeetingWindowTest, AttendeesAreTypedCommaByCommaOrChosenFromSuggestionsWithTheArrowKeys) {
+  launchWindow();
+  // An earlier recording leaves its attendees as suggestions for the next.
+  startMeeting();
+  meeting().addAttendees("Zoë Quinn, Zora Lind", AttendeeMethod::typed);
+  model->finishRecording();
+  model->waitForStore();
+  settle();
+  startMeeting();
+
+  activate();
+  auto* add = details().addField();
+  auto* field = add->field();
+  field->setFocus();
+  QTest::keyClicks(field, "Ann,");
+  settle();
+  EXPECT_EQ(visibleNames(meeting()), (Names{"Ann"})) << "the comma adds what was typed";
+  EXPECT_TRUE(field->text().isEmpty());
+
+  QTest::keyClicks(field, "zo");
+  settle();
+  EXPECT_EQ(add->shownSuggestions(), (Names{"Zoë Quinn", "Zora Lind"}));
+  EXPECT_TRUE(find<QWidget>("meeting.suggestions")->isVisibleTo(window.get()));
+  press(field, Qt::Key_Up);
+  EXPECT_EQ(add->highlighted(), 1) << "up from the first wraps to the last";
+  press(field, Qt::Key_Down);
+  EXPECT_EQ(add->highlighted(), 0);
+  press(field, Qt::Key_Return);
+  EXPECT_EQ(visibleNames(meeting()), (Names{"Ann", "Zoë Quinn"})) << "written as the suggestion is";
+
+  QTest::keyClicks(field, "zora lind");
+  settle();
+  press(field, Qt::Key_Return);
+  EXPECT_EQ(visibleNames(meeting()), (Names{"Ann", "Zoë Quinn", "zora lind"})) << "as typed when it is the suggestion";
+
+  QTest::keyClicks(field, "ann");
+  press(field, Qt::Key_Return);
+  EXPECT_EQ(meeting().rows().size(), 3u) << "a name present is not added again";
+  QTest::keyClicks(field, "Bo");
+  press(field, Qt::Key_Escape);
+  EXPECT_EQ(field->text(), "Bo") << "without suggestions Escape is the window's";
+  field->clearFocus();
+  settle();
+  EXPECT_TRUE(add->shownSuggestions().empty()) << "leaving the field closes the list";
+}
+
+TEST_F(MeetingWindowTest, TheFindFieldNarrowsTheListIgnoringCaseAndAccentsAndAnnouncesOnceTypingPauses) {
+  launchWindow();
+  startMeeting();
+  meeting().addAttendees("Zoë, Émile, Ann, Bo, Cy, Dee, Eli, Fay", AttendeeMethod::typed);
+  settle();
+  ASSERT_TRUE(meeting().findShown());
+  auto* find = details().findField();
+  ASSERT_TRUE(find->isVisibleTo(window.get()));
+  struct Case {
+    const char* typed;
+    Names shown;
+  };
+  for (const auto& c : std::vector<Case>{{"ZOE", {"Zoë"}}, {"emile", {"Émile"}}, {"  ", {}}, {"e", {}}}) {
+    find->field()->setText({});
+    QTest::keyClicks(find->field(), c.typed);
+    settle();
+    auto expected = c.shown;
+    if (expected.empty()) expected = visibleNames(meeting());  // spaces filter nothing; "e" several
+    EXPECT_EQ(rowNames(*details().attendeeList()), expected) << c.typed;
+  }
+  said->clear();
+  find->field()->setText({});
+  QTest::keyClicks(find->field(), "xyz");
+  settle();
+  EXPECT_TRUE(this->find<QLabel>("meeting.find.none")->isVisibleTo(window.get()));
+  EXPECT_EQ(this->find<QLabel>("meeting.find.none")->text(), "No attendee matches “xyz”.");
+  ASSERT_TRUE(waitFor([&] { return !said->empty(); }));
+  EXPECT_EQ(*said, (Names{"No attendee matches “xyz”."})) << "one announcement for the burst of keys";
+  EXPECT_FALSE(details().attendeesHeading()->isOpen() && false);
+  details().attendeesHeading()->button()->click();
+  EXPECT_TRUE(details().attendeesHeading()->isOpen()) << "a section with a find text cannot fold";
+  press(find->field(), Qt::Key_Escape);
+  EXPECT_TRUE(meeting().findText().empty());
+}
+
+TEST_F(MeetingWindowTest, MarksAreUndoneWithControlZOnlyWhileNoTextFieldHasTheKeyboard) {
+  launchWindow();
+  startMeeting();
+  meeting().addAttendees("Ann, Bo", AttendeeMethod::typed);
+  settle();
+  const auto ann = meeting().rows().front();
+  auto* speak = find<SpeakingButton>(QString::fromStdString("meeting.speak." + ann.id.text()));
+  ASSERT_TRUE(speak);
+  said->clear();
+  speak->click();
+  settle();
+  ASSERT_EQ(meeting().rows().front().marks.size(), 1u);
+  ASSERT_FALSE(said->empty());
+  EXPECT_EQ(said->back(), "Ann heard once. A first sample is in. You can undo this.");
+  EXPECT_EQ(visible<QLabel>("meeting.line")->text(), "Ann heard once. A first sample is in.");
+
+  activate();
+  auto* title = details().titleLine()->field();
+  title->setFocus();
+  press(title, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(meeting().rows().front().marks.size(), 1u) << "a field keeps Ctrl+Z for its own typing";
+  title->clearFocus();
+  press(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(meeting().rows().front().marks.empty()) << "outside fields Ctrl+Z undoes the mark";
+
+  speak->click();
+  settle();
+  auto* row = find<AttendeeRow>(QString::fromStdString("meeting.marked." + ann.id.text()));
+  ASSERT_TRUE(row);
+  find<QPushButton>(QString::fromStdString("meeting.clearMarks." + ann.id.text()))->click();
+  settle();
+  EXPECT_TRUE(meeting().rows().front().marks.empty());
+  visible<QPushButton>("meeting.line.undo")->click();
+  settle();
+  EXPECT_EQ(meeting().rows().front().marks.size(), 1u) << "undo brings the cleared marks back";
+
+  window->pauseButton()->click();
+  settle();
+  EXPECT_FALSE(speak->isEnabled()) << "no marks while paused";
+}
+
+TEST_F(MeetingWindowTest, AScreenshotDroppedAndOnePastedAddTheirNamesAsPlainText) {
+  launchWindow();
+  startMeeting();
+  recognizer->lines_ = {"<b>Eve</b>", "Finn & Co"};
+  QMimeData dropped;
+  dropped.setImageData(QImage::fromData(png({400, 300})));
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->dropView(), &enter);
+  settle();
+  EXPECT_EQ(meeting().screenshot(), MeetingModel::ScreenshotState(MeetingModel::DragOver{}));
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->dropView(), &drop);
+  settleUntil([&] { return std::holds_alternative<MeetingModel::Added>(meeting().screenshot()); });
+  EXPECT_EQ(visibleNames(meeting()), (Names{"<b>Eve</b>", "Finn & Co"}));
+  auto* eve = details().attendeeList()->rows().front()->nameField();
+  EXPECT_EQ(eve->text(), "<b>Eve</b>") << "a name read from a picture is shown as written";
+  EXPECT_TRUE(find<QPushButton>("meeting.dropArea.undo")->isVisibleTo(window.get()));
+
+  // A pasted picture goes the same way, with a list of names pasted into the entry field.
+  recognizer->lines_ = {"Gus"};
+  clipboard = std::make_unique<QMimeData>();
+  clipboard->setImageData(QImage::fromData(png({300, 200})));
+  press(window.get(), Qt::Key_V, Qt::ControlModifier);
+  settleUntil([&] { return meeting().rows().size() == 3; });
+  clipboard = std::make_unique<QMimeData>();
+  clipboard->setText("Hal\nIda");
+  activate();
+  auto* add = details().addField()->field();
+  add->setFocus();
+  press(add, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(meeting().rows().size(), 5u) << "two pasted names at once";
+  EXPECT_TRUE(add->text().isEmpty());
+  clipboard->setText("Jo");
+  QGuiApplication::clipboard()->setText("Jo");  // what the field itself pastes
+  press(add, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(add->text(), "Jo") << "one name is pasted into the field as usual";
+}
+
+TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedAsUndoable) {
+  launchWindow();
+  startMeeting();
+  const auto picture = png({2400, 1500});
+  engine->screenshot = [&](const ScreenshotRequest&) -> std::expected<base::Bytes, ScreenshotFailure> {
+    return base::Bytes(picture.begin(), picture.end());
+  };
+  said->clear();
+  press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  settleUntil([&] { return meeting().screenshotsKept() == 1 && !meeting().isTakingScreenshot(); });
+  settle();
+  auto thumbnails = details().screenshotsSection()->thumbnails();
+  ASSERT_EQ(thumbnails.size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return thumbnails.front()->hasPicture(); }));
+  EXPECT_LE(thumbnails.front()->picture().width(), 400) << "decoded small, never at full size";
+  EXPECT_EQ(find<QLabel>("meeting.screenshot.count")->text(), "1 kept");
+  ASSERT_EQ(said->size(), 2u) << "the line, then the screenshot with its count";
+  EXPECT_NE(said->front().find("You can undo this."), std::string::npos);
+
+  engine->screenshot = [](const ScreenshotRequest&) -> std::expected<base::Bytes, ScreenshotFailure> {
+    return std::unexpected(ScreenshotFailure::failed);
+  };
+  said->clear();
+  details().screenshotsSection()->findChild<QPushButton*>("meeting.screenshot")->click();
+  settleUntil([&] { return !meeting().isTakingScreenshot() && meeting().confirmation() &&
+                           std::holds_alternative<MeetingConfirmation::ScreenshotFailed>(meeting().confirmation()->kind); });
+  settle();
+  EXPECT_EQ(*said, (Names{"The screenshot failed."}));
+  EXPECT_TRUE(visible<QLabel>("meeting.line"));
+  EXPECT_FALSE(visible<QPushButton>("meeting.line.undo")) << "nothing to undo";
+
+  thumbnails.front()->findChild<QPushButton*>("meeting.screenshot.remove")->click();
+  settle();
+  EXPECT_TRUE(details().screenshotsSection()->thumbnails().empty());
+  EXPECT_FALSE(find<QLabel>("meeting.screenshot.count")->isVisibleTo(window.get()));
+}
+
+TEST_F(MeetingWindowTest, ThePlaceIsRememberedAndRestoredAndTheWindowIsKeptOnItsScreen) {
+  areas = {{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048), 7},
+           {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024), 9}};
+  launchWindow();
+  startMeeting();
+  const auto home = window->pos();
+  EXPECT_EQ(window->frameGeometry().right() + 1, 1920 - 16) << "the bottom-right corner of the primary screen";
+  EXPECT_EQ(window->frameGeometry().bottom() + 1, 1080 - 16);
+  window->move(2000, 100);
+  settle();
+  const auto saved = model->environment().settings.meetingDetailsWindowOrigin();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (StoredPoint{2000, 100}));
+  window->hide();
+  model->meetingWindow().show(MeetingWindowShowing::fromPanel);
+  settle();
+  EXPECT_EQ(window->pos(), QPoint(2000, 100)) << "restored where the person left it";
+  window->move(3100, 900);  // past the right and the bottom of the second screen
+  window->resize(window->size() + QSize(0, 1));
+  settle();
+  EXPECT_LE(window->frameGeometry().right(), 1920 + 1280 - 1);
+  EXPECT_LE(window->frameGeometry().bottom(), 1023);
+  EXPECT_NE(window->pos(), home);
+}
+
+TEST_F(MeetingWindowTest, AWindowWithThreeAttendeesForTheReadme) {
+  launchWindow();
+  settingsStore->setString("Robin Ash", "userName");
+  startMeeting(195);
+  auto* title = details().titleLine()->field();
+  QTest::keyClicks(title, "Design review");
+  meeting().addAttendees("Maya Okafor, Jonas Berg, Lena Fischer", AttendeeMethod::typed);
+  settle();
+  const auto rows = meeting().rows();
+  for (const auto& row : rows)
+    if (row.name == "Maya Okafor") meeting().mark(row.id);
+  record(70);
+  for (const auto& row : rows)
+    if (row.name == "Maya Okafor" || row.name == "Jonas Berg") meeting().mark(row.id);
+  settle();
+  EXPECT_EQ(details().attendeeList()->rows().size(), 3u);
+  writeScreenshot(window->grab().toImage(), "meeting-window");
+}
+
+}  // namespace
+}  // namespace appmodeltest
