@@ -130,6 +130,9 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
   });
   observations_.push_back(model_->changeNotifier().observe([this] { watch(); }));
   observations_.push_back(window.observe([this] { watch(); }));
+  remembering_.setSingleShot(true);
+  remembering_.setInterval(300);
+  connect(&remembering_, &QTimer::timeout, this, [this] { rememberPlace(); });
   qApp->installEventFilter(this);
   watch();
 }
@@ -253,6 +256,11 @@ void MeetingWindowController::keepOnScreen() {
 void MeetingWindowController::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (!isVisible() || placing_ || !screens_->placesWindows()) return;
+  remembering_.start();
+}
+
+void MeetingWindowController::rememberPlace() {
+  if (!isVisible()) return;
   auto settings = model_->environment().settings;
   const StoredPoint point{double(pos().x()), double(pos().y())};
   if (settings.meetingDetailsWindowOrigin() != point) settings.setMeetingDetailsWindowOrigin(point);

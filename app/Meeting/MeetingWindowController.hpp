@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -92,6 +93,7 @@ class MeetingWindowController : public QWidget {
   void takeScreenshot();
   void finish();
   void announce(const std::string& words);
+  void rememberPlace();
 
   std::shared_ptr<AppModel> model_;
   const L10n::Strings& strings_;
@@ -111,6 +113,7 @@ class MeetingWindowController : public QWidget {
   std::optional<base::UUID> announced_;
   bool awaitingScreenshot_ = false;
   bool placing_ = false;
+  QTimer remembering_;  // a drag moves the window many times: its place is written once it rests
   std::vector<base::Observation> observations_;
   base::Observation meetingObservation_;
 };

@@ -328,10 +328,9 @@ TEST_F(MeetingWindowTest, ThePlaceIsRememberedAndRestoredAndTheWindowIsKeptOnIts
   EXPECT_EQ(window->frameGeometry().right() + 1, 1920 - 16) << "the bottom-right corner of the primary screen";
   EXPECT_EQ(window->frameGeometry().bottom() + 1, 1080 - 16);
   window->move(2000, 100);
-  settle();
-  const auto saved = model->environment().settings.meetingDetailsWindowOrigin();
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(*saved, (StoredPoint{2000, 100}));
+  EXPECT_TRUE(waitFor([&] {
+    return model->environment().settings.meetingDetailsWindowOrigin() == StoredPoint{2000, 100};
+  })) << "the place is written once the window rests";
   window->hide();
   model->meetingWindow().show(MeetingWindowShowing::fromPanel);
   settle();
