@@ -11,6 +11,8 @@
 #include "app/FirstRun/FirstRunWindow.hpp"
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Meeting/MeetingWindowController.hpp"
+#include "app/Settings/SettingsWindow.hpp"
+#include "app/Settings/SettingsWindows.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
 #include "app/Shell/PanelHost.hpp"
@@ -60,6 +62,7 @@ Shell::~Shell() {
   shutdown_.reset();
   signals_.reset();
   statusItem_.reset();
+  settings_.reset();
   firstRun_.reset();
   menu_.reset();
   pump_.reset();
@@ -150,6 +153,9 @@ void Shell::build(const Options& options) {
                                 strings_->fill(L10n::discardDetailFormat, {L10n::Argument::text("length", length)})))
       model_->discardRecording();
   });
+  settings_ = std::make_unique<settings::SettingsWindows>(model_, *strings_, mainQueue_);
+  // Once everything on this computer is deleted the program ends, on the next turn of its loop.
+  model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
   buildMenu();
   buildTerms();
   model.appDidLaunch(options.launchKind != LaunchKind::person);
@@ -195,16 +201,21 @@ void Shell::buildMenu() {
              return QString::fromStdString(strings_->fill(
                  key, std::vector{L10n::Argument::text("app", QApplication::applicationDisplayName().toStdString())}));
            }},
-      {// The settings, library, About and acknowledgements windows are not built yet: their
-       // commands close the panel, as they will before those windows come forward.
-       .openSettings = [this] { closePanel(); },
+      {// The About window is not built yet: its command closes the panel, as it will before that
+       // window comes forward.
+       .openSettings =
+           [this] {
+             closePanel();
+             settings_->settings().show();
+           },
        .openLibrary =
            [this] {
              closePanel();
              openLibrary(false);
            },
        .openAbout = [this] { closePanel(); },
-       .openAcknowledgements = [] {},
+       .openAcknowledgements =
+           [this] { settings_->showAcknowledgements(settings::AcknowledgementsWindow::Source::menu); },
        .checkForUpdates = [] {},
        .hide =
            [this] {

@@ -36,6 +36,9 @@ class FirstRunWindow;
 class LibraryWindow;
 class MeetingWindowController;
 class PanelHost;
+namespace settings {
+class SettingsWindows;
+}
 class RecordingPumpTimer;
 class StatusItem;
 
@@ -86,6 +89,7 @@ class Shell {
   std::unique_ptr<FirstRunWindow> firstRun_;
   std::unique_ptr<LibraryWindow> library_;
   std::unique_ptr<MeetingWindowController> meetingWindow_;
+  std::unique_ptr<settings::SettingsWindows> settings_;
   std::unique_ptr<RecordingPumpTimer> pump_;
   std::unique_ptr<QuitCoordinator> quit_;
   std::unique_ptr<platform::TerminationSignals> signals_;

@@ -148,6 +148,10 @@ class SetupModel {
   int ledgerChanges() const { return ledgerChanges_; }
 
   // The own key.
+  // The outside service's keys are far longer; a shorter text is a key still being typed.
+  static constexpr std::size_t shortestPlausibleKey = 20;
+  // Whether the typed text, trimmed, is long enough to be a whole key and worth a check.
+  static bool isPlausibleKey(const std::string& typed);
   const KeyField& key() const { return key_; }
   const std::optional<KeyField>& replacedKey() const { return replacedKey_; }
   bool replacementRefused() const { return replacementRefused_; }

@@ -469,3 +469,25 @@ TEST_F(SetupModelTest, SimpleChoicesAreWrittenAtOnceAndAnnouncedOncePerEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key row checks by itself after a pause in typing; a text that cannot yet be a whole key is
+// never sent to the service.
+TEST(SetupModelKeyPlausibility, OnlyATextAsLongAsAKeyIsWorthACheck) {
+  const struct {
+    const char* name;
+    std::string typed;
+    bool plausible;
+  } cases[] = {
+      {"nothing", "", false},
+      {"the start of a key", "sk-", false},
+      {"one short of the shortest", std::string(19, 'a'), false},
+      {"the shortest", std::string(20, 'a'), true},
+      {"short once trimmed", "  " + std::string(19, 'a') + "\n", false},
+      {"a project key", "sk-proj-" + std::string(156, 'x'), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tallowmere::SetupModel::isPlausibleKey(c.typed), c.plausible) << c.name;
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/tests/EnvironmentOverride.hpp"
+#include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
@@ -23,74 +24,8 @@ using tallowmere::platform::SecretServiceAccountKeyStore;
 using tallowmere::platform::SecretServiceStore;
 
 using tallowmere::testsupport::EnvironmentOverride;
-
-bool found(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A private session bus with a gnome-keyring daemon on it, unlocked with a throw-away password,
-// keeping its keyring in a temporary home. Both processes are ours and are ended by their ids.
-class PrivateKeyring {
- public:
-  PrivateKeyring() {
-    home_ = std::filesystem::temp_directory_path() / ("tallowmere-keyring-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home_);
-    environment_.set("HOME", home_.c_str());
-    environment_.set("XDG_DATA_HOME", (home_ / "data").c_str());
-    environment_.set("XDG_RUNTIME_DIR", home_.c_str());
-
-    FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!bus) return;
-    char address[512] = {}, pid[64] = {};
-    bool read = std::fgets(address, sizeof address, bus) && std::fgets(pid, sizeof pid, bus);
-    ::pclose(bus);
-    if (!read) return;
-    busPid_ = std::atoi(pid);
-    std::string text(address);
-    text.erase(text.find_last_not_of("\n") + 1);
-    environment_.set("DBUS_SESSION_BUS_ADDRESS", text.c_str());
-
-    int input[2];
-    if (::pipe(input) != 0) return;
-    keyringPid_ = ::fork();
-    if (keyringPid_ == 0) {
-      ::dup2(input[0], 0);
-      ::close(input[1]);
-      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
-      ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
-               nullptr);
-      ::_exit(127);
-    }
-    ::close(input[0]);
-    ssize_t written = ::write(input[1], "test-password", 13);
-    ::close(input[1]);
-    ready_ = written == 13 && waitForService();
-  }
-
-  ~PrivateKeyring() {
-    if (keyringPid_ > 0) {
-      ::kill(keyringPid_, SIGTERM);
-      ::waitpid(keyringPid_, nullptr, 0);
-    }
-    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
-  bool ready() const { return ready_; }
-
- private:
-  // Until the daemon owns its name on the bus; a minute allows for a busy machine.
-  static bool waitForService() {
-    return std::system("gdbus wait --session --timeout 60 org.freedesktop.secrets >/dev/null 2>&1") == 0;
-  }
-
-  EnvironmentOverride environment_;
-  std::filesystem::path home_;
-  pid_t busPid_ = -1;
-  pid_t keyringPid_ = -1;
-  bool ready_ = false;
-};
+using tallowmere::testsupport::PrivateKeyring;
+using tallowmere::testsupport::programIsInstalled;
 
 // Without a Secret Service nothing is written anywhere else, and reads are failures, not "none",
 // so that identifiers are never made over items that merely could not be reached.
@@ -125,7 +60,7 @@ class SecretServiceStoreWithKeyring : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const char* program : {"dbus-daemon", "gnome-keyring-daemon", "dbus-send", "gdbus"})
-      if (!found(program)) missing_ += std::string(" ") + program;
+      if (!programIsInstalled(program)) missing_ += std::string(" ") + program;
     if (missing_.empty()) keyring_ = std::make_unique<PrivateKeyring>();
   }
   static void TearDownTestSuite() { keyring_.reset(); }

@@ -1,0 +1,162 @@
+#include "app/Settings/GeneralTab.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Settings/DownloadedRecordingsRow.hpp"
+#include "app/Settings/FolderRow.hpp"
+#include "app/Settings/MarkdownCopyGroup.hpp"
+#include "app/Settings/PopUps.hpp"
+#include "app/Settings/SettingsCard.hpp"
+#include "app/Settings/SettingsWords.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::settings {
+
+GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions actions, QWidget* parent)
+    : QWidget(parent), look_(look), setup_(setup), actions_(std::move(actions)) {
+  setObjectName("settings.general");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(14);
+
+  auto* choices = new SettingsCard(look, 0);
+  auto* name = nameRow(look);
+  name->setContentsMargins(0, 9, 0, 9);
+  choices->addRow(name);
+  choices->addRow(rule(look));
+  maximum_ = new MaximumLengthPopUp(look, [this](std::int64_t hours) { setup_.setMaximumRecordingHours(hours); });
+  choices->addRow(choiceRow(look, L10n::maximumLength, maximum_));
+  choices->addRow(rule(look));
+  camera_ = new CameraPopUp(look, [this](const std::string& id) { setup_.chooseCamera(id); });
+  choices->addRow(choiceRow(look, L10n::settingsCamera, camera_));
+  choices->addRow(rule(look));
+  quality_ = new ScreenQualityPopUp(look, [this](ScreenQuality quality) { setup_.setScreenQuality(quality); });
+  auto* quality = new QWidget;
+  auto* qualityColumn = new QVBoxLayout(quality);
+  qualityColumn->setContentsMargins(0, 9, 0, 9);
+  qualityColumn->setSpacing(4);
+  qualityColumn->addWidget(choiceRow(look, L10n::screenQuality, quality_));
+  sentence_ = plainLabel(look, {}, Typography::footnote(), Palette::librarySecondaryText,
+                         "settings.screenQuality.sentence", true);
+  qualityColumn->addWidget(sentence_);
+  choices->addRow(quality);
+  choices->addRow(rule(look));
+  downloaded_ = new DownloadedRecordingsRow(look, actions_);
+  choices->addRow(downloaded_);
+  choices->addRow(rule(look, "settings.meetingWindow.rule"));
+  choices->addRow(meetingWindowRow(look));
+  column->addWidget(choices);
+
+  auto* folders = new SettingsCard(look, 0);
+  recordings_ = new FolderRow(
+      look, {L10n::recordingsFolder,
+             DisplayFormats::folderPath(setup_.ownRecordingsFolder(), DisplayFormats::realHome()),
+             "settings.recordings", "settings.recordings.choose", actions_.chooseRecordingsFolder});
+  folders->addRow(recordings_);
+  folders->addRow(rule(look));
+  copies_ = new MarkdownCopyGroup(look, setup_, actions_);
+  folders->addRow(copies_);
+  column->addWidget(folders);
+  column->addLayout(footer(look));
+
+  dressAsTab(*this, look);
+  observations_.push_back(setup_.changeNotifier().observe([this] { refresh(); }));
+  refresh();
+}
+
+QWidget* GeneralTab::nameRow(const Look& look) {
+  name_ = new QLineEdit;
+  name_->setObjectName("settings.name");
+  name_->setPlaceholderText(look.words(L10n::namePlaceholder));
+  name_->setAccessibleName(look.words(L10n::nameLabel));
+  name_->setFont(Typography::body());
+  // Every keystroke is the whole new name; Return or leaving the field ends the editing.
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { setup_.setUserName(text.toStdString()); });
+  connect(name_, &QLineEdit::editingFinished, this, [this] { setup_.userNameEditingEnded(); });
+  return formRow(look, look.words(L10n::nameLabel), name_);
+}
+
+QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  line->addWidget(plainLabel(look, look.words(label), Typography::body(), Palette::label));
+  line->addStretch();
+  line->addWidget(popUp);
+  atLeastRowHigh(row);
+  return row;
+}
+
+QWidget* GeneralTab::meetingWindowRow(const Look& look) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  line->addWidget(plainLabel(look, look.words(L10n::meetingWindowSwitch), Typography::body(), Palette::label, nullptr,
+                             true),
+                  1);
+  meetingWindow_ = switchControl(look, look.words(L10n::meetingWindowSwitch), "settings.meetingWindow");
+  connect(meetingWindow_, &QCheckBox::toggled, this, [this](bool on) {
+    setup_.setMeetingWindowShown(on);
+    showChecked(meetingWindow_, setup_.meetingWindowShown());
+  });
+  line->addWidget(meetingWindow_);
+  atLeastRowHigh(row);
+  return row;
+}
+
+QHBoxLayout* GeneralTab::footer(const Look& look) {
+  auto* line = new QHBoxLayout;
+  line->setSpacing(10);
+  diagnostics_ = new QPushButton(look.words(L10n::saveDiagnostics));
+  diagnostics_->setObjectName("settings.diagnostics");
+  smallBordered(diagnostics_, look);
+  connect(diagnostics_, &QPushButton::clicked, this, [this] {
+    if (actions_.saveDiagnostics) actions_.saveDiagnostics();
+  });
+  line->addWidget(diagnostics_);
+  line->addStretch();
+  auto* acknowledgements = new QPushButton(look.words(L10n::acknowledgementsTitle));
+  acknowledgements->setObjectName("settings.acknowledgements");
+  acknowledgements->setAccessibleName(look.words(L10n::acknowledgementsLabel));
+  linkStyled(acknowledgements, look);
+  connect(acknowledgements, &QPushButton::clicked, this, [this] {
+    if (actions_.openAcknowledgements) actions_.openAcknowledgements();
+  });
+  line->addWidget(acknowledgements);
+  return line;
+}
+
+void GeneralTab::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The cameras connected now.
+  setup_.readCameras();
+}
+
+void GeneralTab::refresh() {
+  const auto name = QString::fromStdString(setup_.userName());
+  if (name_->text() != name) name_->setText(name);
+  maximum_->show(setup_.maximumRecordingHours());
+  const auto chosen = setup_.chosenCamera();
+  camera_->show(setup_.cameras(), chosen ? std::optional(chosen->id) : std::nullopt);
+  const auto sentence =
+      qText(words::screenQualitySentence(look_.strings, setup_.screenQuality(), setup_.recordingRuns));
+  quality_->show(setup_.screenQuality(), sentence);
+  if (sentence_->text() != sentence) sentence_->setText(sentence);
+  showChecked(meetingWindow_, setup_.meetingWindowShown());
+  recordings_->show(setup_.recordingsFolder());
+  copies_->refresh();
+  diagnostics_->setEnabled(!setup_.makingDiagnostics);
+}
+
+}  // namespace tallowmere::app::settings

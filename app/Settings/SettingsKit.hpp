@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <string>
+
+#include "core/Appearance/Palette.hpp"
+#include "core/Localization/Key.hpp"
+
+class QAbstractButton;
+class QBoxLayout;
+class QCheckBox;
+class QFont;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tallowmere {
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app::settings {
+
+// What every settings view draws with: the program's words and the appearance in force.
+struct Look {
+  const L10n::Strings& strings;
+  Appearance appearance;
+
+  QString words(L10n::Key key) const;
+  QColor colour(const PaletteColour& colour) const;
+};
+
+QString qText(const std::string& text);
+
+// A label that shows its text as plain text, never as markup, in the given font and colour.
+QLabel* plainLabel(const Look& look, const QString& text, const QFont& font, const PaletteColour& colour,
+                   const char* objectName = nullptr, bool wraps = false);
+void setColour(QWidget* widget, const Look& look, const PaletteColour& colour);
+
+// A rectangle one point high across its container, in the separator colour.
+QFrame* rule(const Look& look, const char* objectName = nullptr);
+
+// The button looks of the settings: small bordered (secondary), small filled (accent), destructive,
+// and a link.
+void smallBordered(QPushButton* button, const Look& look);
+void smallFilled(QPushButton* button, const Look& look);
+void destructive(QPushButton* button, const Look& look);
+void linkStyled(QPushButton* button, const Look& look);
+
+// A tab of the window: 480 points wide whatever the language, on the window's ground.
+void dressAsTab(QWidget& tab, const Look& look);
+
+// An on/off switch with its words hidden: the row's text says what it switches.
+QCheckBox* switchControl(const Look& look, const QString& spokenLabel, const char* objectName);
+
+// Sets the checked state without telling the switch's own listeners.
+void showChecked(QAbstractButton* button, bool checked);
+
+}  // namespace tallowmere::app::settings

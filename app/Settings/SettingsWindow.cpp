@@ -1,0 +1,321 @@
+#include "app/Settings/SettingsWindow.hpp"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/Settings/DeleteAllDataSheet.hpp"
+#include "app/Settings/DiagnosticsSheet.hpp"
+#include "app/Settings/GeneralTab.hpp"
+#include "app/Settings/PrivacyTab.hpp"
+#include "app/Settings/TranscriptionTab.hpp"
+#include "base/MainQueue.hpp"
+#include "base/SerialQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Consent/LegalDocuments.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::settings {
+namespace {
+
+struct TabFacts {
+  SettingsTab tab;
+  L10n::Key title;
+  const char* icon;  // the desktop theme's icon name
+};
+constexpr TabFacts tabFacts[] = {
+    {SettingsTab::general, L10n::tabGeneral, "preferences-system"},
+    {SettingsTab::transcription, L10n::tabTranscription, "audio-input-microphone"},
+    {SettingsTab::privacy, L10n::tabPrivacy, "security-high"},
+};
+
+const TabFacts& factsOf(SettingsTab tab) {
+  for (const auto& facts : tabFacts)
+    if (facts.tab == tab) return facts;
+  return tabFacts[0];
+}
+
+std::optional<std::filesystem::path> documentsFolder() {
+  const auto home = DisplayFormats::realHome();
+  if (!home) return std::nullopt;
+  return std::filesystem::path(*home) / "Documents";
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look, base::MainQueue& mainQueue,
+                               Services services)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      model_(std::move(model)),
+      look_(look),
+      mainQueue_(mainQueue),
+      services_(std::move(services)),
+      worker_(std::make_unique<base::SerialQueue>("app.tallowmere.settings")),
+      self_(std::make_shared<SettingsWindow*>(this)) {
+  setObjectName("settings");
+  setAccessibleName(look.words(L10n::settingsTitle));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->setSizeConstraint(QLayout::SetFixedSize);  // the window takes the size its tab asks for
+
+  toolbar_ = new QToolBar;
+  toolbar_->setObjectName("settings.tabs");
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+  tabs_ = new QActionGroup(this);
+  tabs_->setExclusive(true);
+  for (const auto& facts : tabFacts) {
+    auto* action = toolbar_->addAction(QIcon::fromTheme(facts.icon), look.words(facts.title));
+    action->setObjectName(facts.title.literal.data());
+    action->setCheckable(true);
+    tabs_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, tab = facts.tab] { select(tab); });
+  }
+  column->addWidget(toolbar_);
+
+  auto& setup = model_->setup();
+  general_ = new GeneralTab(look, setup, settingsActions());
+  transcription_ = new TranscriptionTab(look, setup, [this](TranscriptionEngine engine) {
+    model_->setup().chooseEngine(engine);
+  });
+  privacy_ = new PrivacyTab(look, model_->consent(), privacyActions());
+  for (QWidget* tab : {static_cast<QWidget*>(general_), static_cast<QWidget*>(transcription_),
+                       static_cast<QWidget*>(privacy_)})
+    column->addWidget(tab);
+
+  // The delete-all sheet says whether a recording will be finished first.
+  // and the general tab follows a recording starting or ending.
+  observations_.push_back(model_->changeNotifier().observe([this] {
+    if (deleteAll_) deleteAll_->setRecordingRuns(model_->isRecordingOrPaused());
+    general_->refresh();
+  }));
+  select(SettingsTab::general);
+}
+
+SettingsWindow::~SettingsWindow() {
+  *self_ = nullptr;
+  worker_.reset();  // finishes what was queued; its answers find no window
+}
+
+SettingsActions SettingsWindow::settingsActions() {
+  SettingsActions actions;
+  actions.setMarkdownCopy = [this](bool on) { setMarkdownCopy(on); };
+  actions.chooseRecordingsFolder = [this] {
+    auto& setup = model_->setup();
+    const auto& chosen = setup.recordingsFolder();
+    const auto start = startFor(chosen.kind == SetupModel::ChosenFolder::Case::chosen, chosen.folder);
+    if (auto folder = chooseFolder(start, {})) setup.chooseRecordingsFolder(*folder);
+  };
+  actions.chooseCopyFolder = [this] {
+    auto& setup = model_->setup();
+    const auto& chosen = setup.transcriptsFolder();
+    const auto start = startFor(chosen.kind == SetupModel::ChosenFolder::Case::chosen, chosen.folder);
+    if (auto folder = chooseFolder(start, look_.words(L10n::copyFolderPicker))) (void)setup.chooseCopyFolder(*folder);
+  };
+  actions.saveDiagnostics = [this] { showDiagnostics(); };
+  actions.openAcknowledgements = [this] {
+    if (services_.showAcknowledgements) services_.showAcknowledgements();
+  };
+  actions.downloadedBytes = [this](std::function<void(std::int64_t)> answer) {
+    auto downloaded = services_.downloaded;
+    if (!downloaded) return answer(0);
+    offMainThread([downloaded, answer] {
+      const auto bytes = downloaded->bytes();
+      return std::function<void()>([answer, bytes] { answer(bytes); });
+    });
+  };
+  actions.removeDownloaded = [this](std::function<void(std::int64_t)> answer) {
+    auto downloaded = services_.downloaded;
+    if (!downloaded) return answer(0);
+    offMainThread([downloaded, answer] {
+      const auto freed = downloaded->removeAll();
+      return std::function<void()>([answer, freed] { answer(freed); });
+    });
+  };
+  return actions;
+}
+
+PrivacyActions SettingsWindow::privacyActions() {
+  return {
+      // No account can be signed in yet: the answer is this computer's.
+      .setUsage = [this](bool on) { (void)model_->consent().turnUsage(on, false); },
+      .openPolicy = [this] { openLegalPage("privacy/policy"); },
+      .openTerms = [this] { openLegalPage("terms"); },
+      .deleteAllData = [this] { askToDeleteAll(); },
+  };
+}
+
+void SettingsWindow::offMainThread(std::function<std::function<void()>()> work) {
+  worker_->async([work = std::move(work), weak = std::weak_ptr(self_), main = &mainQueue_] {
+    auto then = work();
+    main->post([weak, then = std::move(then)] {
+      auto held = weak.lock();
+      if (held && *held) then();
+    });
+  });
+}
+
+QWidget& SettingsWindow::tabWidget(SettingsTab tab) {
+  switch (tab) {
+    case SettingsTab::general:
+      return *general_;
+    case SettingsTab::transcription:
+      return *transcription_;
+    case SettingsTab::privacy:
+      break;
+  }
+  return *privacy_;
+}
+
+void SettingsWindow::select(SettingsTab tab) {
+  tab_ = tab;
+  for (const auto& facts : tabFacts) tabWidget(facts.tab).setVisible(facts.tab == tab);
+  setWindowTitle(look_.words(factsOf(tab).title));
+  for (auto* action : tabs_->actions())
+    if (action->objectName() == QLatin1String(factsOf(tab).title.literal.data())) action->setChecked(true);
+}
+
+void SettingsWindow::show(std::optional<SettingsTab> tab) {
+  auto& setup = model_->setup();
+  setup.refreshFolders();
+  setup.refreshSpeechModels();
+  const bool first = !isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide);
+  if (tab) select(*tab);
+  QWidget::show();
+  if (first)
+    if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  raise();
+  activateWindow();
+  // No field starts with the keyboard focus.
+  QTimer::singleShot(0, this, [this] {
+    if (auto* focused = focusWidget()) focused->clearFocus();
+  });
+}
+
+void SettingsWindow::showOwnKey() {
+  auto& setup = model_->setup();
+  setup.chooseEngine(TranscriptionEngine::openAI);
+  setup.chooseTransport(TranscriptionTransportChoice::ownKey);
+  show(SettingsTab::transcription);
+  QTimer::singleShot(200, this, [this] {
+    transcription_->refresh();
+    transcription_->focusKey();
+  });
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+  model_->setup().userNameEditingEnded();
+  model_->consent().setSignInDiffered(std::nullopt);
+  event->accept();  // hidden, kept for the next `show`
+}
+
+std::optional<std::filesystem::path> SettingsWindow::startFor(bool chosen, const std::filesystem::path& folder) const {
+  if (chosen) return folder;
+  return documentsFolder();
+}
+
+std::optional<std::filesystem::path> SettingsWindow::chooseFolder(const std::optional<std::filesystem::path>& start,
+                                                                  const QString& message) {
+  return services_.files->chooseFolder(*this, start, look_.words(L10n::chooseFolderPrompt), message);
+}
+
+void SettingsWindow::setMarkdownCopy(bool on) {
+  auto& setup = model_->setup();
+  if (!on) {
+    (void)setup.setMarkdownCopy(false);
+    return;
+  }
+  if (setup.setMarkdownCopy(true) != SetupModel::CopySwitch::needsFolder) return;
+  const auto folder = chooseFolder(documentsFolder(), look_.words(L10n::copyFolderPicker));
+  if (folder && setup.chooseCopyFolder(*folder)) (void)setup.setMarkdownCopy(true);
+}
+
+std::optional<QUrl> SettingsWindow::legalPage(const std::string& site, std::string_view path) {
+  const QUrl base(QString::fromStdString(site), QUrl::StrictMode);
+  if (!base.isValid() || base.scheme() != "https" || base.host().isEmpty()) return std::nullopt;
+  const QUrl page(QString::fromStdString(LegalDocuments::appendingPath(site, path)), QUrl::StrictMode);
+  if (!page.isValid() || page.scheme() != "https" || page.host() != base.host()) return std::nullopt;
+  return page;
+}
+
+void SettingsWindow::openLegalPage(std::string_view path) {
+  const auto page = legalPage(services_.site, path);
+  if (!page) return;
+  if (services_.openAddress) {
+    services_.openAddress(*page);
+  } else {
+    QDesktopServices::openUrl(*page);
+  }
+}
+
+void SettingsWindow::askToDeleteAll() {
+  if (deleteAll_) return;
+  deleteAll_ = new DeleteAllDataSheet(look_, [this] { deleteAllData(); }, this);
+  deleteAll_->setRecordingRuns(model_->isRecordingOrPaused());
+  connect(deleteAll_, &QDialog::finished, this, [this] {
+    deleteAll_->deleteLater();
+    deleteAll_ = nullptr;
+  });
+  deleteAll_->open();
+}
+
+// No account can be signed in yet, so there is no session to end first. The model finishes a
+// running recording before anything is deleted; the shell quits once it is done.
+void SettingsWindow::deleteAllData() { model_->deleteEverythingOnThisMac(); }
+
+void SettingsWindow::showDiagnostics() {
+  show();
+  auto& setup = model_->setup();
+  if (diagnostics_ || setup.makingDiagnostics) return;
+  setup.makingDiagnostics = true;
+  setup.changeNotifier().notifyChanged();
+  offMainThread([maker = services_.diagnostics, this] {
+    auto file = maker ? maker->make() : std::nullopt;
+    // Runs only while the window lives.
+    return std::function<void()>([this, file = std::move(file)] {
+      auto& setup = model_->setup();
+      setup.makingDiagnostics = false;
+      setup.changeNotifier().notifyChanged();
+      if (!file || diagnostics_) return;
+      preview_ = *file;
+      diagnostics_ = new DiagnosticsSheet(look_, file->text, [this] { saveDiagnostics(); }, this);
+      connect(diagnostics_, &QDialog::finished, this, [this] {
+        diagnostics_->deleteLater();
+        diagnostics_ = nullptr;
+        preview_.reset();
+      });
+      diagnostics_->open();
+    });
+  });
+}
+
+void SettingsWindow::saveDiagnostics() {
+  if (!diagnostics_ || !preview_) return;
+  const auto to = services_.files->chooseJSONFile(*diagnostics_, QString::fromStdString(preview_->suggestedName));
+  if (!to) return;
+  offMainThread([maker = services_.diagnostics, text = preview_->text, to = *to, this] {
+    const bool saved = maker && maker->save(text, to);
+    return std::function<void()>([this, saved] {
+      if (!diagnostics_) return;
+      if (saved) {
+        diagnostics_->accept();
+      } else {
+        diagnostics_->setSaveFailed(true);
+      }
+    });
+  });
+}
+
+}  // namespace tallowmere::app::settings

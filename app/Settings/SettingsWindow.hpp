@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Settings/SettingsActions.hpp"
+#include "app/Settings/SettingsKit.hpp"
+#include "app/Settings/SettingsPorts.hpp"
+#include "base/ChangeNotifier.hpp"
+
+class QActionGroup;
+class QToolBar;
+class QUrl;
+
+namespace base {
+class MainQueue;
+class SerialQueue;
+}  // namespace base
+
+namespace tallowmere {
+class AppModel;
+}
+
+namespace tallowmere::app::settings {
+
+class DeleteAllDataSheet;
+class DiagnosticsSheet;
+class GeneralTab;
+class PrivacyTab;
+class TranscriptionTab;
+
+// The tabs of the settings window, in toolbar order. The account tab joins them once accounts are
+// part of the program.
+enum class SettingsTab { general, transcription, privacy };
+
+// The settings window: one for the life of the program, made on the first `show` and only hidden
+// when closed, so it comes back on the tab it showed. It carries out what the tabs ask (folder
+// choosers, the Markdown-copy switch, the downloaded recordings, diagnostics, the legal pages,
+// deleting everything) by calling the application model; it decides nothing itself.
+class SettingsWindow : public QWidget {
+ public:
+  struct Services {
+    std::shared_ptr<FileChooser> files = std::make_shared<QtFileChooser>();
+    // None until recordings are synced between computers.
+    std::shared_ptr<DownloadedRecordingsLink> downloaded;
+    std::shared_ptr<DiagnosticsLink> diagnostics = std::make_shared<NoDiagnostics>();
+    // The product site's base address; the legal pages lie below it.
+    std::string site;
+    std::function<void(const QUrl&)> openAddress;
+    std::function<void()> showAcknowledgements;
+  };
+
+  SettingsWindow(std::shared_ptr<AppModel> model, const Look& look, base::MainQueue& mainQueue, Services services);
+  ~SettingsWindow() override;
+
+  // Shows the window on `tab`, or on the tab it showed last.
+  void show(std::optional<SettingsTab> tab = std::nullopt);
+  void select(SettingsTab tab);
+  SettingsTab tab() const { return tab_; }
+  // Switches transcription to the outside service with the person's own key and shows the key field.
+  void showOwnKey();
+  void showDiagnostics();
+
+  // The address of a legal page below the site: only ever an https address.
+  static std::optional<QUrl> legalPage(const std::string& site, std::string_view path);
+
+  GeneralTab& general() { return *general_; }
+  TranscriptionTab& transcription() { return *transcription_; }
+  PrivacyTab& privacy() { return *privacy_; }
+  DeleteAllDataSheet* deleteAllSheet() const { return deleteAll_; }
+  DiagnosticsSheet* diagnosticsSheet() const { return diagnostics_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  SettingsActions settingsActions();
+  PrivacyActions privacyActions();
+  QWidget& tabWidget(SettingsTab tab);
+  std::optional<std::filesystem::path> chooseFolder(const std::optional<std::filesystem::path>& start,
+                                                    const QString& message);
+  std::optional<std::filesystem::path> startFor(bool chosen, const std::filesystem::path& folder) const;
+  void setMarkdownCopy(bool on);
+  void openLegalPage(std::string_view path);
+  void askToDeleteAll();
+  void deleteAllData();
+  void saveDiagnostics();
+  // Runs `work` off the main thread, then what it answers on the main thread, unless the window is
+  // gone by then.
+  void offMainThread(std::function<std::function<void()>()> work);
+
+  std::shared_ptr<AppModel> model_;
+  Look look_;
+  base::MainQueue& mainQueue_;
+  Services services_;
+  std::unique_ptr<base::SerialQueue> worker_;
+  std::shared_ptr<SettingsWindow*> self_;
+  SettingsTab tab_ = SettingsTab::general;
+  QToolBar* toolbar_;
+  QActionGroup* tabs_;
+  GeneralTab* general_;
+  TranscriptionTab* transcription_;
+  PrivacyTab* privacy_;
+  DeleteAllDataSheet* deleteAll_ = nullptr;
+  DiagnosticsSheet* diagnostics_ = nullptr;
+  std::optional<DiagnosticsLink::File> preview_;
+  std::vector<base::Observation> observations_;
+};
+
+}  // namespace tallowmere::app::settings

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "app/Settings/AcknowledgementsWindow.hpp"
+
+namespace base {
+class MainQueue;
+}
+
+namespace tallowmere {
+class AppModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app::settings {
+
+class SettingsWindow;
+
+// The settings and acknowledgements windows as the running program holds them: each made on first
+// use and kept for the rest of the run, with the live desktop's choosers and browser, the product
+// site's legal pages and the notices file beside the program.
+class SettingsWindows {
+ public:
+  SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings, base::MainQueue& mainQueue);
+  ~SettingsWindows();
+
+  SettingsWindow& settings();
+  void showAcknowledgements(AcknowledgementsWindow::Source source);
+
+ private:
+  Look look() const;
+
+  std::shared_ptr<AppModel> model_;
+  const L10n::Strings& strings_;
+  base::MainQueue& mainQueue_;
+  std::unique_ptr<AcknowledgementsWindow> acknowledgements_;
+  std::unique_ptr<SettingsWindow> settings_;
+};
+
+}  // namespace tallowmere::app::settings

@@ -1,0 +1,180 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Settings/KeyRow.hpp"
+#include "app/Settings/TranscriptionTab.hpp"
+#include "app/Settings/tests/SettingsFixture.hpp"
+#include "base/Bytes.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Secrets/SecretAccount.hpp"
+
+namespace settingstest {
+namespace {
+
+using tallowmere::OpenAIKeyState;
+using Key = tallowmere::SetupModel::KeyField;
+using Server = tallowmere::testing::ScriptedHttpsServer;
+
+const std::string wholeKey = "sk-proj-0123456789abcdefghijklmnopWXYZ";
+
+class KeyRowTest : public SettingsWindowTest {
+ protected:
+  void openOnKey() {
+    launchOnDisk();
+    open();
+    window->select(SettingsTab::transcription);
+    settle();
+    field = find<QLineEdit>("settings.key.field");
+  }
+  // Types one character at a time, as a person does.
+  void type(const std::string& text) {
+    for (char c : text) QTest::keyClick(field, c);
+  }
+  void paste(const std::string& text) {
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    field->paste();
+    // A paste is one edit of the field, as the person's Ctrl+V is.
+    emit field->textEdited(field->text());
+  }
+  std::optional<std::string> storedKey() const {
+    auto read = secretStore->read(tallowmere::SecretAccount::openAIKey);
+    if (!read || !*read) return std::nullopt;
+    return base::textOf(**read);
+  }
+  QLabel* line() const { return find<QLabel>("settings.key.line"); }
+
+  QLineEdit* field = nullptr;
+};
+
+// Each outcome of the check, from the loopback stand-in of the key-check address.
+struct Outcome {
+  const char* name;
+  std::optional<int> status;  // none: the connection drops without an answer
+  Key expected;
+  std::optional<tallowmere::L10n::Key> lineWords;
+  bool keptInKeyring;
+};
+
+class KeyCheckOutcomeTest : public KeyRowTest, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(KeyCheckOutcomeTest, APastedKeyIsCheckedAtOnceAndShownOnlyMasked) {
+  const auto& c = GetParam();
+  if (c.status) {
+    server.answer({*c.status, {{"Content-Type", "application/json"}}, R"({"data":[]})"});
+  } else {
+    server.fault(Server::Fault::dropAfterRequest);
+  }
+  openOnKey();
+  paste(wholeKey);
+  EXPECT_EQ(model->setup().key(), Key::checking()) << "a whole key pasted is checked without waiting";
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().kind != Key::Case::checking; }));
+  settle();
+  EXPECT_EQ(model->setup().key(), c.expected);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer " + wholeKey);
+  EXPECT_EQ(storedKey().has_value(), c.keptInKeyring);
+  if (c.keptInKeyring) {
+    EXPECT_EQ(*storedKey(), wholeKey);
+    EXPECT_EQ(find<QLabel>("settings.key.saved")->text().toStdString(),
+              english().fill(tallowmere::L10n::maskedKeyFormat, {tallowmere::L10n::Argument::text("last", "WXYZ")}));
+    EXPECT_TRUE(field->text().isEmpty()) << "nothing typed is left behind";
+    EXPECT_FALSE(field->isVisibleTo(window.get()));
+    EXPECT_EQ(stored().openAIKeyState(), c.expected.state);
+  } else {
+    EXPECT_EQ(field->text().toStdString(), wholeKey) << "a refused key stays to be corrected";
+  }
+  EXPECT_EQ(line()->isVisibleTo(window.get()), c.lineWords.has_value());
+  if (c.lineWords) {
+    EXPECT_EQ(line()->text().toStdString(), words(*c.lineWords));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, KeyCheckOutcomeTest,
+    ::testing::Values(Outcome{"accepted", 200, Key::saved("WXYZ", OpenAIKeyState::valid), std::nullopt, true},
+                      Outcome{"refused", 401, Key::notValid(), tallowmere::L10n::keyNotValid, false},
+                      Outcome{"unreachable", std::nullopt, Key::saved("WXYZ", OpenAIKeyState::unchecked),
+                              tallowmere::L10n::keyCouldNotCheck, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyRowTest, TypingIsCheckedOnlyAfterThePauseAndFragmentsNeverLeave) {
+  server.answer({200, {}, "{}"});
+  openOnKey();
+  type("sk-abc");
+  auto* row = window->transcription().keyRow();
+  ASSERT_TRUE(row->checkIsPending()) << "typing starts the pause";
+  ASSERT_TRUE(settleUntil([&] { return !row->checkIsPending(); }));
+  settle();
+  EXPECT_EQ(model->setup().key(), Key::empty()) << "a fragment is not sent";
+  QTest::keyClick(field, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(model->setup().key(), Key::empty()) << "not even on Return";
+  EXPECT_TRUE(server.requests().empty());
+
+  type(wholeKey.substr(6));
+  EXPECT_EQ(model->setup().key(), Key::empty()) << "no check while typing";
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer sk-abc" + wholeKey.substr(6));
+}
+
+TEST_F(KeyRowTest, ReturnChecksAtOnceAndASpacedKeyIsKeptTrimmed) {
+  server.answer({200, {}, "{}"});
+  openOnKey();
+  type("  " + wholeKey + " ");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(window->transcription().keyRow()->checkIsPending()) << "Return takes the place of the pause";
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  EXPECT_EQ(storedKey(), wholeKey);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(KeyRowTest, ARefusedReplacementBringsTheEarlierKeyBackAndRemoveDeletesIt) {
+  server.answer({200, {}, "{}"});
+  server.answer({401, {}, "{}"});
+  openOnKey();
+  paste(wholeKey);
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  settle();
+  find<QPushButton>("settings.key.replace")->click();
+  settle();
+  ASSERT_TRUE(field->isVisibleTo(window.get()));
+  paste("sk-proj-refused-refused-refused-0000");
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  settle();
+  EXPECT_EQ(model->setup().key(), Key::saved("WXYZ", OpenAIKeyState::valid));
+  EXPECT_EQ(line()->text().toStdString(), words(tallowmere::L10n::keyReplacementNotValid));
+  EXPECT_EQ(storedKey(), wholeKey);
+
+  find<QPushButton>("settings.key.remove")->click();
+  settle();
+  EXPECT_EQ(model->setup().key(), Key::empty());
+  EXPECT_FALSE(storedKey().has_value()) << "removed from the keyring";
+  EXPECT_FALSE(line()->isVisibleTo(window.get()));
+}
+
+TEST_F(KeyRowTest, TheOwnKeyShortcutOpensTheTabWithTheFieldFocused) {
+  launchOnDisk();
+  open();
+  window->select(SettingsTab::privacy);
+  window->showOwnKey();
+  EXPECT_EQ(window->tab(), SettingsTab::transcription);
+  field = find<QLineEdit>("settings.key.field");
+  ASSERT_TRUE(settleUntil([&] { return field->hasFocus(); }));
+}
+
+TEST_F(KeyRowTest, PicturesOfTheTab) {
+  server.answer({200, {}, "{}"});
+  openOnKey();
+  screenshot("settings-transcription");
+  paste(wholeKey);
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  screenshot("settings-transcription-key-saved");
+}
+
+}  // namespace
+}  // namespace settingstest

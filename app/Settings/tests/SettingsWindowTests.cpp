@@ -1,0 +1,148 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <atomic>
+
+#include "app/Settings/DiagnosticsSheet.hpp"
+#include "app/Settings/GeneralTab.hpp"
+#include "app/Settings/PrivacyTab.hpp"
+#include "app/Settings/tests/SettingsFixture.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace settingstest {
+namespace {
+
+class SettingsWindowShowTest : public SettingsWindowTest {
+ protected:
+  std::vector<std::string> tabTitles() const {
+    std::vector<std::string> titles;
+    for (auto* action : find<QToolBar>("settings.tabs")->actions()) titles.push_back(action->text().toStdString());
+    return titles;
+  }
+};
+
+TEST_F(SettingsWindowShowTest, ItOpensOnGeneralAndComesBackOnTheLastTab) {
+  launchOnDisk();
+  open();
+  EXPECT_EQ(window->tab(), SettingsTab::general);
+  EXPECT_EQ(window->windowTitle().toStdString(), words(tallowmere::L10n::tabGeneral));
+  // The account tab joins once there are accounts.
+  EXPECT_EQ(tabTitles(), (std::vector<std::string>{words(tallowmere::L10n::tabGeneral),
+                                                   words(tallowmere::L10n::tabTranscription),
+                                                   words(tallowmere::L10n::tabPrivacy)}));
+  find<QToolBar>("settings.tabs")->actions().at(2)->trigger();
+  EXPECT_EQ(window->tab(), SettingsTab::privacy);
+  EXPECT_TRUE(window->privacy().isVisibleTo(window.get()));
+  EXPECT_FALSE(window->general().isVisibleTo(window.get()));
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  window->show();
+  settle();
+  EXPECT_EQ(window->tab(), SettingsTab::privacy);
+  EXPECT_EQ(window->windowTitle().toStdString(), words(tallowmere::L10n::tabPrivacy));
+}
+
+TEST_F(SettingsWindowShowTest, ClosingEndsTheEditingOfTheName) {
+  launchOnDisk();
+  open();
+  auto* name = find<QLineEdit>("settings.name");
+  name->setFocus();
+  QTest::keyClicks(name, "Grace");
+  std::string renamed;
+  model->setup().userNameChanged = [&](const std::string& to) { renamed = to; };
+  window->close();
+  EXPECT_EQ(renamed, "Grace");
+}
+
+TEST_F(SettingsWindowShowTest, AcknowledgementsOpenOneWindowAndCountWhereFrom) {
+  launchOnDisk();
+  open();
+  acknowledgements->show(model->environment(), AcknowledgementsWindow::Source::menu);
+  find<QPushButton>("settings.acknowledgements")->click();
+  settle();
+  ASSERT_NE(acknowledgements->window(), nullptr);
+  EXPECT_TRUE(acknowledgements->window()->isVisible());
+  auto* text = acknowledgements->window()->findChild<QPlainTextEdit*>("acknowledgements.text");
+  EXPECT_TRUE(text->toPlainText().contains("SQLite"));
+  std::vector<std::string> sources;
+  for (const auto& queued : events->queued())
+    if (queued.event.nameLiteral.text() == "acknowledgements_opened")
+      sources.push_back(std::get<std::string>(queued.event.properties.at("source")));
+  EXPECT_EQ(sources, (std::vector<std::string>{"menu", "settings"}));
+}
+
+TEST_F(SettingsWindowShowTest, WithoutTheNoticesFileNothingOpens) {
+  launchOnDisk();
+  acknowledgementsFile = root / "missing.txt";
+  open();
+  find<QPushButton>("settings.acknowledgements")->click();
+  settle();
+  EXPECT_EQ(acknowledgements->window(), nullptr);
+  for (const auto& queued : events->queued()) EXPECT_NE(queued.event.nameLiteral.text(), "acknowledgements_opened");
+}
+
+// A stand-in for the diagnostics part, which the program does not have yet.
+class TestDiagnostics final : public DiagnosticsLink {
+ public:
+  std::optional<File> make() override {
+    ++made;
+    return File{"{\n  \"build\": \"140\",\n  \"" + std::string(300, 'x') + "\": 1\n}", "Tallowmere diagnostics.json"};
+  }
+  bool save(const std::string& text, const fs::path& to) override {
+    saves.push_back(to);
+    if (failNext.exchange(false)) return false;
+    written = text;
+    return true;
+  }
+  std::atomic<int> made{0};
+  std::atomic<bool> failNext{true};
+  std::vector<fs::path> saves;
+  std::string written;
+};
+
+TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
+  launchOnDisk();
+  auto diagnostics = std::make_shared<TestDiagnostics>();
+  SettingsWindow::Services services;
+  services.diagnostics = diagnostics;
+  open(std::move(services));
+  find<QPushButton>("settings.diagnostics")->click();
+  EXPECT_TRUE(model->setup().makingDiagnostics);
+  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() != nullptr; }));
+  EXPECT_FALSE(model->setup().makingDiagnostics);
+  auto* sheet = window->diagnosticsSheet();
+  EXPECT_EQ(sheet->fileText().lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(sheet->fileText().toPlainText().contains("\"build\": \"140\""));
+  writeScreenshot(sheet->grab().toImage(), "settings-diagnostics");
+
+  find<QPushButton>("settings.diagnostics")->click();
+  settle();
+  EXPECT_EQ(diagnostics->made, 1) << "a second request while the preview is up does nothing";
+
+  chooser->answers.push_back(root / "diagnostics.json");
+  chooser->answers.push_back(root / "diagnostics.json");
+  sheet->findChild<QPushButton*>("diagnostics.save")->click();
+  auto* error = sheet->findChild<QLabel*>("diagnostics.error");
+  ASSERT_TRUE(settleUntil([&] { return error->isVisibleTo(sheet); })) << "a failed save says so and stays";
+  EXPECT_EQ(chooser->suggested.back(), "Tallowmere diagnostics.json");
+  sheet->findChild<QPushButton*>("diagnostics.save")->click();
+  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() == nullptr; }));
+  EXPECT_TRUE(diagnostics->written.starts_with("{\n  \"build\""));
+}
+
+TEST_F(SettingsWindowShowTest, WithoutTheDiagnosticsPartNoPreviewOpens) {
+  launchOnDisk();
+  open();
+  find<QPushButton>("settings.diagnostics")->click();
+  ASSERT_TRUE(settleUntil([&] { return !model->setup().makingDiagnostics; }));
+  settle();
+  EXPECT_EQ(window->diagnosticsSheet(), nullptr);
+  EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isEnabled());
+}
+
+}  // namespace
+}  // namespace settingstest
