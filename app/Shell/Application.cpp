@@ -34,8 +34,6 @@ int Application::run() {
   Shell::Options options;
   options.launchKind = launchKindOf(arguments);
   options.executable = QCoreApplication::applicationFilePath().toStdString();
-  for (auto argument : arguments)
-    if (argument == "--record-at-launch") options.recordAtLaunch = true;
 
   instance_ = platform::SingleInstance::claim([this] {
     if (shell_) shell_->reopen();

@@ -32,6 +32,20 @@ void PanelHost::open(QPoint origin) {
   show();
   raise();
   activateWindow();
+  focusFirstControl();
+}
+
+// Each opening starts the keyboard at the panel's first control, as a freshly shown panel does,
+// not at whatever had the focus when it last closed.
+void PanelHost::focusFirstControl() {
+  if (!content_) return;
+  for (auto* widget = content_->nextInFocusChain(); widget && widget != content_; widget = widget->nextInFocusChain()) {
+    if (!content_->isAncestorOf(widget)) break;
+    if (widget->isVisibleTo(this) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+      widget->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
 }
 
 void PanelHost::keyPressEvent(QKeyEvent* event) {

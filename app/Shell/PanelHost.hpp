@@ -32,6 +32,8 @@ class PanelHost : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void focusFirstControl();
+
   Kind kind_;
   QWidget* content_ = nullptr;
 };

@@ -13,6 +13,10 @@
 #include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Settings/SettingsWindows.hpp"
+#include "app/Limit/LimitWindow.hpp"
+#include "app/Panel/PanelActions.hpp"
+#include "app/Panel/PanelView.hpp"
+#include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
 #include "app/Shell/PanelHost.hpp"
@@ -31,7 +35,10 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Localization/UILanguages.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingWindow.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
+#include "platform/App/DesktopSettings.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 #include "platform/App/ShutdownWatch.hpp"
@@ -64,6 +71,7 @@ Shell::~Shell() {
   statusItem_.reset();
   settings_.reset();
   firstRun_.reset();
+  limit_.reset();
   menu_.reset();
   pump_.reset();
   quit_.reset();
@@ -158,6 +166,7 @@ void Shell::build(const Options& options) {
   model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
   buildMenu();
   buildTerms();
+  buildPanel();
   model.appDidLaunch(options.launchKind != LaunchKind::person);
 
   publishDisplay();
@@ -190,7 +199,6 @@ void Shell::build(const Options& options) {
   // Without a tray the program would be invisible: its library window opens at every start.
   if (!tray) openLibrary(true);
   showTermsAtLaunch();
-  if (options.recordAtLaunch) model.startRecording();
 }
 
 void Shell::buildMenu() {
@@ -229,6 +237,68 @@ void Shell::buildMenu() {
   MainMenu::attach(*menu_, *panel_);
 }
 
+// The panel's content and the recording-length prompt, both over the one model.
+void Shell::buildPanel() {
+  const auto appearance = platform::currentDesktopLook().appearance;
+  panel_->setContent(new PanelView(model_, panelActions(), *strings_, appearance));
+  limit_ = std::make_unique<LimitWindow>(model_, *strings_, appearance);
+  limit_->announce = [this](const std::string& sentence) { announce(*limit_, sentence); };
+}
+
+PanelActions Shell::panelActions() {
+  return {
+      .close = [this] { closePanel(); },
+      .openLibrary =
+          [this] {
+            closePanel();
+            openLibrary(false);
+          },
+      // The settings window is not part of the program yet: its commands close the panel, as they
+      // will before that window comes forward.
+      .openSettings = [this] { closePanel(); },
+      .openSystemSettings = [](SystemSettingsLink link) { (void)platform::DesktopSettings::open(link); },
+      .askToDiscard = [this] { askToDiscard(); },
+      .quit = [this] { quit(QuitCoordinator::Origin::person); },
+      .openMeetingDetails = [this] { openMeetingDetails(); },
+      .finishAndTranscribe = [this] { finishAndTranscribe(); },
+      .showTerms =
+          [this] {
+            closePanel();
+            if (model_->showTerms) model_->showTerms(false);
+          },
+      // No update driver runs yet, so there is never an offer to show.
+      .showUpdate = nullptr,
+      .openTranscriptionSettings = [this] { closePanel(); },
+      .useOwnKey = [this] { closePanel(); },
+  };
+}
+
+void Shell::askToDiscard() {
+  if (!model_->isRecordingOrPaused()) return;
+  closePanel();
+  const auto detail = strings_->fill(
+      L10n::discardDetailFormat,
+      {L10n::Argument::text("length", DisplayFormats::audioLength(model_->recordingLength(), strings_->locale()))});
+  if (Questions::askToDiscard([this](auto key) { return words(key); }, detail)) model_->discardRecording();
+}
+
+// The meeting window comes forward only while a meeting runs; the model keeps its shown state.
+void Shell::openMeetingDetails() {
+  auto meeting = model_->meeting();
+  if (!meeting) return;
+  closePanel();
+  meeting->windowOpened();
+  model_->meetingWindow().show(MeetingWindowShowing::fromPanel);
+}
+
+// The model finishes a recording in one step, so the meeting model is gone when it returns:
+// there is no meeting left to show its window for.
+void Shell::finishAndTranscribe() {
+  if (!model_->isRecordingOrPaused()) return;
+  closePanel();
+  model_->finishRecording();
+}
+
 void Shell::buildTerms() {
   firstRun_ = std::make_unique<FirstRunWindow>(
       model_,
@@ -264,9 +334,7 @@ void Shell::showTermsAtLaunch() {
 // closes the panel, as it will before that window comes forward; the panel opens as asked.
 void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   if (std::holds_alternative<AppNotification::Click::OpenPanel>(action)) {
-    if (panel_->isShown()) return;
-    if (statusItem_) model_->panelWillOpen();
-    openPanel(statusItem_ ? statusItem_->geometry() : QRect());
+    if (!panel_->isShown()) showPanel();
     return;
   }
   if (std::holds_alternative<AppNotification::Click::OpenMyReports>(action)) return;
@@ -303,13 +371,19 @@ void Shell::closePanel() {
   if (panel_ && panel_->isShown()) panel_->close();
 }
 
+// Another launch: the library window comes forward, as at a person's start.
 void Shell::reopen() {
+  closePanel();
+  openLibrary(false);
+}
+
+void Shell::showPanel() {
   if (panel_->isShown()) {
     panel_->raise();
     panel_->activateWindow();
     return;
   }
-  if (statusItem_) model_->panelWillOpen();
+  model_->panelWillOpen();
   openPanel(statusItem_ ? statusItem_->geometry() : QRect());
 }
 

@@ -39,6 +39,8 @@ class PanelHost;
 namespace settings {
 class SettingsWindows;
 }
+class LimitWindow;
+struct PanelActions;
 class RecordingPumpTimer;
 class StatusItem;
 
@@ -51,8 +53,6 @@ class Shell {
   struct Options {
     LaunchKind launchKind = LaunchKind::person;
     std::filesystem::path executable;
-    // Starts a recording once launched; used by the whole-program test, which has no panel to press.
-    bool recordAtLaunch = false;
   };
 
   // Builds and launches everything. None when there is no folder for the program's data.
@@ -73,6 +73,13 @@ class Shell {
   void showTermsAtLaunch();
   std::string words(std::string_view key) const;
   void notificationClicked(const AppNotification::Click::Action& action);
+  PanelActions panelActions();
+  void buildPanel();
+  void askToDiscard();
+  void finishAndTranscribe();
+  void openMeetingDetails();
+  // Opens the panel by the program's own choice (a notification, another launch, no tray).
+  void showPanel();
   void openPanel(QRect item);
   void closePanel();
   void openLibrary(bool byLaunch);
@@ -90,6 +97,7 @@ class Shell {
   std::unique_ptr<LibraryWindow> library_;
   std::unique_ptr<MeetingWindowController> meetingWindow_;
   std::unique_ptr<settings::SettingsWindows> settings_;
+  std::unique_ptr<LimitWindow> limit_;
   std::unique_ptr<RecordingPumpTimer> pump_;
   std::unique_ptr<QuitCoordinator> quit_;
   std::unique_ptr<platform::TerminationSignals> signals_;

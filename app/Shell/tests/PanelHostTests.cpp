@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "app/Shell/PanelHost.hpp"
@@ -41,6 +43,31 @@ TEST(PanelHost, AnEmptyWindowStillHasASizeAPersonCanFind) {
   EXPECT_GE(host.height(), 200);
   EXPECT_FALSE(host.windowTitle().isEmpty());
   host.close();
+}
+
+TEST(PanelHost, EveryOpeningStartsTheKeyboardAtTheFirstControlThatCanTakeIt) {
+  qtApplication();
+  for (auto kind : {PanelHost::Kind::popup, PanelHost::Kind::window}) {
+    PanelHost host(kind);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* hidden = new QPushButton("hidden", content);
+    auto* disabled = new QPushButton("disabled", content);
+    auto* first = new QPushButton("first", content);
+    auto* last = new QPushButton("last", content);
+    for (auto* button : {hidden, disabled, first, last}) column->addWidget(button);
+    hidden->hide();
+    disabled->setEnabled(false);
+    host.setContent(content);
+
+    host.open({});
+    EXPECT_EQ(host.focusWidget(), first);
+    last->setFocus();
+    host.close();
+    host.open({});
+    EXPECT_EQ(host.focusWidget(), first) << "not the control that had the keyboard when it closed";
+    host.close();
+  }
 }
 
 }  // namespace

@@ -2,18 +2,27 @@
 
 #include <xcb/xcb.h>
 
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "app/Shell/tests/StandInTrayHost.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Playback/TrackReader.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "platform/App/SingleInstance.hpp"
 #include "platform/Capture/tests/MockLogind.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
+#include "platform/Capture/tests/Recording.hpp"
 #include "platform/Capture/tests/VirtualDisplay.hpp"
 
 namespace {
@@ -70,6 +79,25 @@ int mappedProgramWindows(const std::string& display) {
   return count;
 }
 
+// The first of the outside programs a test needs that is not installed; empty when all are.
+std::string missingProgram(const std::vector<std::string>& programs) {
+  for (const auto& program : programs)
+    if (!commandOutput("command -v " + program + " >/dev/null")) return program;
+  return "";
+}
+
+#define SKIP_WITHOUT(...)                                                               \
+  do {                                                                                  \
+    const auto missing = missingProgram({__VA_ARGS__});                                 \
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed on this machine"; \
+  } while (false)
+
+// A person's key presses on the virtual display, sent through the X server's test extension to
+// the window that has the keyboard, as a keyboard would send them ("space", "Tab", "Escape").
+bool press(const std::string& display, const std::string& keys) {
+  return commandOutput("DISPLAY=" + display + " xdotool key --delay 100 " + keys).has_value();
+}
+
 // The person accepted the terms on an earlier run, so that no terms window opens.
 void termsAcceptedBefore(const Sandbox& sandbox) {
   fs::create_directories(sandbox.dataFolder());
@@ -91,6 +119,7 @@ TEST(Program, StartsInItsOwnFoldersAndQuitsCleanly) {
 }
 
 TEST(Program, ASecondLaunchOnTheSessionBusHandsOverToTheFirstAndEnds) {
+  SKIP_WITHOUT("dbus-daemon", "busctl");
   PrivateBus bus(PrivateBus::Kind::session);
   ASSERT_TRUE(bus.ready());
   Sandbox sandbox;
@@ -130,6 +159,7 @@ TEST(Program, WithoutASessionBusTheLockInTheRuntimeFolderKeepsASecondCopyOut) {
 class ProgramOnADesktop : public testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT("Xvfb", "dbus-daemon", "busctl");
     ASSERT_TRUE(display_.ready());
     ASSERT_TRUE(bus_.ready());
     termsAcceptedBefore(sandbox_);
@@ -181,24 +211,158 @@ TEST_F(ProgramOnADesktop, WithoutATrayHostItOpensAWindowOfItsOwnEvenAtLogin) {
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
 }
 
-TEST(Program, ASigtermDuringARecordingEndsOnlyAfterTheRecordingIsFinishedAndWritten) {
-  PulseServer sound;
-  ASSERT_TRUE(sound.ready());
-  Sandbox sandbox;
-  termsAcceptedBefore(sandbox);
-  RunningProgram program(sandbox, {"--login", "--record-at-launch"}, {"PULSE_SERVER=" + sound.address()}, "first");
-  const auto recordings = sandbox.dataFolder() / "Recordings";
-  std::optional<fs::path> folder;
-  auto recordingHasSound = [&] {
+// A tone that plays on the sound server's output without a break until the test ends.
+class ContinuousTone {
+ public:
+  static constexpr double hertz = 440;
+
+  ContinuousTone() {
+    thread_ = std::thread([this] {
+      const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, 48000, 2};
+      int error = 0;
+      pa_simple* player =
+          pa_simple_new(nullptr, "tallowmere test tone", PA_STREAM_PLAYBACK, nullptr, "tone", &format, nullptr, nullptr, &error);
+      if (!player) return;
+      playing_ = true;
+      std::vector<float> chunk(4800 * 2);
+      for (std::int64_t frame = 0; !stop_;) {
+        for (std::size_t i = 0; i < chunk.size() / 2; ++i, ++frame) {
+          const auto value = float(0.5 * std::sin(2 * std::numbers::pi * hertz * double(frame) / format.rate));
+          chunk[2 * i] = chunk[2 * i + 1] = value;
+        }
+        if (pa_simple_write(player, chunk.data(), chunk.size() * sizeof(float), &error) != 0) break;
+      }
+      pa_simple_free(player);
+    });
+  }
+  ~ContinuousTone() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool playing() const { return playing_; }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> playing_ = false;
+  std::thread thread_;
+};
+
+// The desktop with a sound server whose output plays a tone, so that the microphone (the
+// server's only input, the output's monitor) and the computer's own audio both hear it.
+class ProgramRecordingOnADesktop : public ProgramOnADesktop {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT("pulseaudio", "xdotool");
+    ProgramOnADesktop::SetUp();
+    ASSERT_TRUE(sound_.ready()) << sound_.log();
+    ASSERT_TRUE(waitFor([&] { return tone_.playing(); }, patience));
+  }
+  std::vector<std::string> environment() const {
+    auto all = ProgramOnADesktop::environment();
+    all.push_back("PULSE_SERVER=" + sound_.address());
+    return all;
+  }
+
+  fs::path recordings() const { return sandbox_.dataFolder() / "Recordings"; }
+
+  // The folder of the recording once both of its tracks hold more than a second of sound.
+  std::optional<fs::path> recordingWithSound() const {
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(recordings, ignored)) {
-      folder = entry.path();
+    for (const auto& entry : fs::directory_iterator(recordings(), ignored)) {
+      int tracks = 0;
       for (const auto& file : fs::directory_iterator(entry.path(), ignored))
-        if (file.path().extension() == ".caf" && fs::file_size(file.path(), ignored) > 48'000) return true;
+        if (file.path().extension() == ".caf" && fs::file_size(file.path(), ignored) > 2 * 48'000) ++tracks;
+      if (tracks == 2) return entry.path();
     }
-    return false;
-  };
-  ASSERT_TRUE(waitFor([&] { return recordingHasSound() || !program.isRunning(); }, patience)) << program.output();
+    return std::nullopt;
+  }
+
+  // The panel is the program's only window: with no tray host it opens at start.
+  void startFromThePanel(RunningProgram& program) {
+    ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience))
+        << program.output();
+    ASSERT_TRUE(program.isRunning()) << program.output();
+    // The keyboard starts at the panel's first control: "ready to record".
+    ASSERT_TRUE(press(display_.name(), "space"));
+  }
+
+  PulseServer sound_;
+  ContinuousTone tone_;
+};
+
+// The loud part of a track: its peak and its frequency.
+tallowmere::platform::testing::Recording::Tone toneOf(const fs::path& track) {
+  auto reader = tallowmere::TrackReader::open(track);
+  if (!reader) return {};
+  std::vector<float> samples;
+  while ((*reader)->read(samples, 48'000) > 0) {
+  }
+  tallowmere::platform::testing::Recording recording;
+  recording.push(0, (*reader)->sampleRate(), samples);
+  return recording.tone((*reader)->sampleRate());
+}
+
+// Records of the store, read beside the running program.
+std::optional<std::int64_t> recordsInStore(const fs::path& dataFolder) {
+  const auto file = dataFolder / "record-store.sqlite";
+  if (!fs::exists(file)) return std::nullopt;
+  auto connection = tallowmere::SQLiteConnection::open(file.string(), true);
+  if (!connection) return std::nullopt;
+  auto rows = (*connection)->rows("SELECT count(*) FROM records WHERE deletedAt IS NULL");
+  if (!rows || rows->empty()) return std::nullopt;
+  return (*rows)[0][0].integer();
+}
+
+TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHoldsTheToneOnBothTracksAndIsInTheStore) {
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  startFromThePanel(program);
+  std::optional<fs::path> folder;
+  ASSERT_TRUE(waitFor([&] { return (folder = recordingWithSound()) || !program.isRunning(); }, patience))
+      << program.output();
+  ASSERT_TRUE(program.isRunning()) << program.output();
+
+  // Escape closes the panel; another launch brings it back, with the keyboard at its first
+  // control again (pause), from which Tab reaches Finish.
+  ASSERT_TRUE(press(display_.name(), "Escape"));
+  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 0; }, patience));
+  RunningProgram second(sandbox_, {}, environment(), "second");
+  EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
+  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience));
+  ASSERT_TRUE(press(display_.name(), "Tab space"));
+
+  std::optional<RecordingDetails> details;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        details = tallowmere::DetailsStore::read(*folder);
+        return details && details->state == RecordingDetails::State::finished;
+      },
+      patience))
+      << program.output();
+  EXPECT_EQ(details->endReason, RecordingDetails::EndReason::finished);
+  EXPECT_TRUE(waitFor([&] { return recordsInStore(sandbox_.dataFolder()) == 1; }, patience))
+      << "the finished recording is a record of the store";
+  EXPECT_TRUE(program.isRunning()) << "finishing is not quitting";
+
+  int tracks = 0;
+  for (const auto& file : fs::directory_iterator(*folder)) {
+    if (file.path().extension() != ".caf") continue;
+    ++tracks;
+    const auto tone = toneOf(file.path());
+    EXPECT_GT(tone.peak, 0.2) << file.path();
+    EXPECT_NEAR(tone.hertz, ContinuousTone::hertz, 10) << file.path();
+  }
+  EXPECT_EQ(tracks, 2);
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
+TEST_F(ProgramRecordingOnADesktop, ASigtermDuringARecordingEndsOnlyAfterTheRecordingIsFinishedAndWritten) {
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  startFromThePanel(program);
+  std::optional<fs::path> folder;
+  ASSERT_TRUE(waitFor([&] { return (folder = recordingWithSound()) || !program.isRunning(); }, patience))
+      << program.output();
   ASSERT_TRUE(program.isRunning()) << program.output();
   auto running = tallowmere::DetailsStore::read(*folder);
   ASSERT_TRUE(running);
@@ -210,7 +374,7 @@ TEST(Program, ASigtermDuringARecordingEndsOnlyAfterTheRecordingIsFinishedAndWrit
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->state, RecordingDetails::State::finished);
   EXPECT_EQ(finished->endReason, RecordingDetails::EndReason::finished);
-  EXPECT_FALSE(finished->tracks.empty());
+  EXPECT_EQ(finished->tracks.size(), 2u);
 }
 
 }  // namespace
