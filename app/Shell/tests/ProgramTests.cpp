@@ -4,6 +4,7 @@
 
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +23,6 @@
 #include "platform/App/SingleInstance.hpp"
 #include "platform/Capture/tests/MockLogind.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
-#include "platform/Capture/tests/Recording.hpp"
 #include "platform/Capture/tests/VirtualDisplay.hpp"
 
 namespace {
@@ -47,15 +47,10 @@ std::string ownerOf(const std::string& name) {
   return out ? *out : "";
 }
 
-// The program's windows that the X server shows now, by their class.
-int mappedProgramWindows(const std::string& display) {
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return 0;
-  }
+// The program's windows that the X server shows now, found by their class.
+std::vector<xcb_window_t> programWindows(xcb_connection_t* connection) {
+  std::vector<xcb_window_t> found;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  int count = 0;
   if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr)) {
     const auto* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
@@ -69,14 +64,39 @@ int mappedProgramWindows(const std::string& display) {
       if (property) {
         std::string value(static_cast<const char*>(xcb_get_property_value(property)),
                           std::size_t(xcb_get_property_value_length(property)));
-        if (value.find("tallowmere") != std::string::npos || value.find("Tallowmere") != std::string::npos) ++count;
+        if (value.find("tallowmere") != std::string::npos || value.find("Tallowmere") != std::string::npos)
+          found.push_back(children[i]);
       }
       std::free(property);
     }
     std::free(tree);
   }
+  return found;
+}
+
+int mappedProgramWindows(const std::string& display) {
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const int count = xcb_connection_has_error(connection) ? 0 : int(programWindows(connection).size());
   xcb_disconnect(connection);
   return count;
+}
+
+// Gives the keyboard to the program's one window, as a person's click on it would (there is no
+// window manager on the virtual display to do it), and waits until the X server says it has it.
+bool focusProgramWindow(const std::string& display) {
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  bool focused = false;
+  if (!xcb_connection_has_error(connection)) {
+    const auto windows = programWindows(connection);
+    if (windows.size() == 1) {
+      xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, windows[0], XCB_CURRENT_TIME);
+      auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+      focused = reply && reply->focus == windows[0];
+      std::free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return focused;
 }
 
 // The first of the outside programs a test needs that is not installed; empty when all are.
@@ -283,6 +303,7 @@ class ProgramRecordingOnADesktop : public ProgramOnADesktop {
         << program.output();
     ASSERT_TRUE(program.isRunning()) << program.output();
     // The keyboard starts at the panel's first control: "ready to record".
+    ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience));
     ASSERT_TRUE(press(display_.name(), "space"));
   }
 
@@ -290,16 +311,33 @@ class ProgramRecordingOnADesktop : public ProgramOnADesktop {
   ContinuousTone tone_;
 };
 
-// The loud part of a track: its peak and its frequency.
-tallowmere::platform::testing::Recording::Tone toneOf(const fs::path& track) {
+// What a track holds: its tenths of a second with sound, and the median of their frequencies
+// (a tone the sound server played with a gap now and then still reads as its own pitch).
+struct HeardTone {
+  int loudTenths = 0;
+  double hertz = 0;
+};
+HeardTone toneOf(const fs::path& track) {
   auto reader = tallowmere::TrackReader::open(track);
   if (!reader) return {};
+  const auto rate = (*reader)->sampleRate();
   std::vector<float> samples;
-  while ((*reader)->read(samples, 48'000) > 0) {
+  while ((*reader)->read(samples, rate) > 0) {
   }
-  tallowmere::platform::testing::Recording recording;
-  recording.push(0, (*reader)->sampleRate(), samples);
-  return recording.tone((*reader)->sampleRate());
+  std::vector<double> frequencies;
+  const std::size_t tenth = std::size_t(rate / 10);
+  for (std::size_t start = 0; start + tenth <= samples.size(); start += tenth) {
+    double energy = 0;
+    int rising = 0;
+    for (std::size_t i = start; i < start + tenth; ++i) {
+      energy += double(samples[i]) * samples[i];
+      if (i > start && samples[i - 1] < 0 && samples[i] >= 0) ++rising;
+    }
+    if (std::sqrt(energy / double(tenth)) > 0.1) frequencies.push_back(rising * 10.0);
+  }
+  if (frequencies.empty()) return {};
+  std::nth_element(frequencies.begin(), frequencies.begin() + std::ptrdiff_t(frequencies.size() / 2), frequencies.end());
+  return {int(frequencies.size()), frequencies[frequencies.size() / 2]};
 }
 
 // Records of the store, read beside the running program.
@@ -323,11 +361,13 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
 
   // Escape closes the panel; another launch brings it back, with the keyboard at its first
   // control again (pause), from which Tab reaches Finish.
+  ASSERT_TRUE(focusProgramWindow(display_.name()));
   ASSERT_TRUE(press(display_.name(), "Escape"));
   ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 0; }, patience));
   RunningProgram second(sandbox_, {}, environment(), "second");
   EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
   ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience));
+  ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience));
   ASSERT_TRUE(press(display_.name(), "Tab space"));
 
   std::optional<RecordingDetails> details;
@@ -348,7 +388,7 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
     if (file.path().extension() != ".caf") continue;
     ++tracks;
     const auto tone = toneOf(file.path());
-    EXPECT_GT(tone.peak, 0.2) << file.path();
+    EXPECT_GE(tone.loudTenths, 10) << file.path();
     EXPECT_NEAR(tone.hertz, ContinuousTone::hertz, 10) << file.path();
   }
   EXPECT_EQ(tracks, 2);
