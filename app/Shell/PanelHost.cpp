@@ -21,14 +21,27 @@ void PanelHost::setContent(QWidget* content) {
   content_ = content;
   setMinimumSize(0, 0);
   layout()->addWidget(content);
-  adjustSize();
+  content->installEventFilter(this);
+  fitContent();
+}
+
+// The host is as large as its content wants to be; wrapped words count at the content's width.
+void PanelHost::fitContent() {
+  const int width = std::clamp(content_->sizeHint().width(), content_->minimumWidth(), content_->maximumWidth());
+  const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  const QSize size(width, std::clamp(wanted, content_->minimumHeight(), content_->maximumHeight()));
+  if (size != this->size()) setFixedSize(size);
+}
+
+// The content's layout changed (a band came or went): the panel takes its new size at once.
+bool PanelHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) fitContent();
+  return QWidget::eventFilter(watched, event);
 }
 
 void PanelHost::open(QPoint origin) {
-  if (kind_ == Kind::popup) {
-    adjustSize();
-    move(origin);
-  }
+  if (content_) fitContent();
+  if (kind_ == Kind::popup) move(origin);
   show();
   raise();
   activateWindow();

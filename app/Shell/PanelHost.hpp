@@ -18,7 +18,7 @@ class PanelHost : public QWidget {
   explicit PanelHost(Kind kind);
 
   Kind kind() const { return kind_; }
-  // Takes the panel's content; the host takes its size from the content's size hint.
+  // Takes the panel's content; the host takes the content's size, and follows it when it changes.
   void setContent(QWidget* content);
   // Shows the panel with its top-left corner at `origin` (the popup), or brings the window forward.
   void open(QPoint origin);
@@ -29,10 +29,12 @@ class PanelHost : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
   void focusFirstControl();
+  void fitContent();
 
   Kind kind_;
   QWidget* content_ = nullptr;

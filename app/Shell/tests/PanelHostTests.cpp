@@ -45,6 +45,28 @@ TEST(PanelHost, AnEmptyWindowStillHasASizeAPersonCanFind) {
   host.close();
 }
 
+TEST(PanelHost, ThePanelTakesTheHeightItsWrappedWordsNeedWheneverTheyChange) {
+  qtApplication();
+  PanelHost host(PanelHost::Kind::popup);
+  auto* content = new QWidget;
+  content->setFixedWidth(200);
+  auto* column = new QVBoxLayout(content);
+  auto* words = new QLabel("Short.", content);
+  words->setWordWrap(true);
+  column->addWidget(words);
+  host.setContent(content);
+  host.open({});
+  QApplication::processEvents();
+  const int before = host.height();
+  EXPECT_EQ(host.width(), 200);
+
+  words->setText(QString("Words that wrap onto several lines at this width. ").repeated(6));
+  QApplication::processEvents();
+  EXPECT_GE(host.height(), before + 3 * words->fontMetrics().height()) << "no call from anyone but the content";
+  EXPECT_EQ(host.height(), content->heightForWidth(200));
+  host.close();
+}
+
 TEST(PanelHost, EveryOpeningStartsTheKeyboardAtTheFirstControlThatCanTakeIt) {
   qtApplication();
   for (auto kind : {PanelHost::Kind::popup, PanelHost::Kind::window}) {
