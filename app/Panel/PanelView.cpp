@@ -175,6 +175,29 @@ void PanelView::build() {
   fallbackColumn->addWidget(fallbackRetry_, 0, Qt::AlignLeft);
   cardColumn->addWidget(fallback_);
 
+  // The maker's transcription time is used up until a day; the person's own key still works.
+  allowance_ = new QWidget(card);
+  auto* allowanceColumn = new QVBoxLayout(allowance_);
+  allowanceColumn->setContentsMargins(0, 9, 0, 0);
+  allowanceColumn->setSpacing(7);
+  allowanceColumn->addWidget(separator(appearance_, allowance_));
+  auto* allowanceLine = new QHBoxLayout;
+  allowanceLine->setSpacing(7);
+  auto* allowanceDot = new QLabel(QStringLiteral("●"), allowance_);
+  paint(allowanceDot, Palette::warningDot, appearance_);
+  allowanceText_ = plainLabel("", Typography::callout(), allowance_);
+  allowanceText_->setObjectName("panel.allowance");
+  paint(allowanceText_, Palette::label, appearance_);
+  allowanceLine->addWidget(allowanceDot, 0, Qt::AlignTop);
+  allowanceLine->addWidget(allowanceText_, 1);
+  allowanceColumn->addLayout(allowanceLine);
+  auto* ownKey = new QPushButton(text(strings_.words(L10n::useOwnKey)), allowance_);
+  ownKey->setObjectName("panel.allowance.useOwnKey");
+  ownKey->setFont(Typography::callout());
+  connect(ownKey, &QPushButton::clicked, this, [this] { run(actions_.useOwnKey); });
+  allowanceColumn->addWidget(ownKey, 0, Qt::AlignLeft);
+  cardColumn->addWidget(allowance_);
+
   banner_ = new QWidget(card);
   auto* bannerColumn = new QVBoxLayout(banner_);
   bannerColumn->setContentsMargins(0, 9, 0, 0);
@@ -361,6 +384,9 @@ void PanelView::refreshFallback() {
 void PanelView::refreshCard() {
   showWarnings(PanelFacts::warnings(*model_, strings_));
   refreshFallback();
+  const auto allowance = PanelFacts::allowanceUsed(*model_, strings_);
+  showIf(allowance_, allowance.has_value());
+  if (allowance) setText(allowanceText_, *allowance);
   const auto banner = PanelFacts::banner(*model_);
   showIf(banner_, banner.has_value());
   if (!banner) {

@@ -66,6 +66,8 @@ class PanelView : public QWidget {
   QWidget* fallback_ = nullptr;  // the microphone fell back, or came back
   QLabel* fallbackText_ = nullptr;
   QPushButton* fallbackRetry_ = nullptr;
+  QWidget* allowance_ = nullptr;  // the maker's transcription time is used up
+  QLabel* allowanceText_ = nullptr;
   QWidget* banner_ = nullptr;
   QLabel* bannerText_ = nullptr;
   QPushButton* bannerButton_ = nullptr;

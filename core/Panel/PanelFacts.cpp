@@ -7,6 +7,7 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::PanelFacts {
@@ -25,7 +26,19 @@ Detail soFar(const L10n::Strings& strings, std::int64_t bytes) {
           false};
 }
 
+// What the maker's service allows a month while it has not said its allowance.
+constexpr std::int64_t assumedAllowanceSeconds = 72'000;
+
 }  // namespace
+
+std::optional<std::string> allowanceUsed(AppModel& model, const L10n::Strings& strings) {
+  const auto& setup = model.setup();
+  if (model.isRecordingOrPaused() || !setup.allowanceHeld() || !setup.allowanceUsedUntil()) return std::nullopt;
+  const auto cap = setup.allowance() ? setup.allowance()->capSeconds : assumedAllowanceSeconds;
+  return strings.fill(L10n::panelAllowanceUsedFormat,
+                      {L10n::Argument::text("amount", L10n::allowanceAmount(strings, cap)),
+                       L10n::Argument::text("day", L10n::allowanceDay(strings, *setup.allowanceUsedUntil()))});
+}
 
 std::vector<std::string> warnings(AppModel& model, const L10n::Strings& strings) {
   const auto& state = model.state();

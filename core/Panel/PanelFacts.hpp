@@ -36,6 +36,11 @@ struct Banner {
 };
 std::optional<Banner> banner(AppModel& model);
 
+// The band of a used-up transcription allowance of the maker's service, in words: shown only while
+// no recording runs and the allowance is held until a known day. The amount is the service's
+// monthly allowance, or 20 hours while the service has not said it.
+std::optional<std::string> allowanceUsed(AppModel& model, const L10n::Strings& strings);
+
 // The line under the screen or camera switch.
 struct Detail {
   std::string text;

@@ -7,6 +7,7 @@
 #include "app/Panel/LevelMeter.hpp"
 #include "app/Panel/PanelView.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
+#include "core/Panel/tests/MakersTranscriptionService.hpp"
 #include "core/App/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -46,7 +47,7 @@ class PanelViewTest : public WindowOverModelTest {
   std::string words(tallowmere::L10n::Key key) const { return english().words(key); }
 
   PanelActions actions;
-  int finishes = 0, closes = 0, libraries = 0;
+  int finishes = 0, closes = 0, libraries = 0, ownKeys = 0;
   std::unique_ptr<PanelView> panel;
 };
 
@@ -172,6 +173,33 @@ TEST_F(PanelViewTest, WarningsAfterARecordingStoppedAtItsMaximum) {
   const auto notices = panel->findChildren<QLabel*>("panel.notice");
   ASSERT_EQ(notices.size(), 1);
   EXPECT_NE(notices[0]->text().toStdString().find("2 hours"), std::string::npos) << notices[0]->text().toStdString();
+}
+
+TEST_F(PanelViewTest, AUsedUpAllowanceShowsItsBandWithTheOwnKeyButtonUntilARecordingRuns) {
+  auto env = environment();
+  env.service = std::make_shared<MakersTranscriptionService>();
+  model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  acceptTerms();
+  actions.useOwnKey = [this] { ++ownKeys; };
+  open();
+  EXPECT_FALSE(shown("panel.allowance"));
+  auto& setup = model->setup();
+  setup.accountChanged(true, false);
+  setup.chooseTransport(tallowmere::TranscriptionTransportChoice::tallowmere);
+  setup.markAllowanceUsed();
+  main.drain();
+  ASSERT_TRUE(shown("panel.allowance"));
+  EXPECT_NE(label("panel.allowance").find("20 hours"), std::string::npos) << label("panel.allowance");
+  // As its host shows it: laid out, as tall as its words need at its width.
+  panel->show();
+  QApplication::processEvents();
+  panel->resize(panel->width(), panel->heightForWidth(panel->width()));
+  writeScreenshot(panel->grab().toImage(), "panel-allowance");
+  find<QPushButton>("panel.allowance.useOwnKey")->click();
+  EXPECT_EQ(ownKeys, 1);
+
+  startAndWait();
+  EXPECT_FALSE(shown("panel.allowance")) << "a running recording hides it";
 }
 
 TEST_F(PanelViewTest, EscapeClosesAndMenuRowsCallTheShell) {

@@ -3,7 +3,9 @@
 #include "core/App/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Panel/tests/MakersTranscriptionService.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/tests/ShippedStrings.hpp"
 
 namespace appmodeltest {
@@ -54,6 +56,36 @@ TEST_F(PanelFactsTest, TheTermsBannerComesFirstThenTheRefusedMicrophoneButNeithe
     ASSERT_TRUE(idle) << "once idle again the missing setup is asked for";
     EXPECT_EQ(idle->action, Banner::Action::openTranscriptionSettings);
   }
+}
+
+TEST_F(PanelFactsTest, AUsedUpAllowanceNamesTheMonthlyAmountOr20HoursAndTheRenewalDayButNotWhileRecording) {
+  auto env = environment();
+  env.service = std::make_shared<MakersTranscriptionService>();
+  model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  acceptTerms();
+  auto& setup = model->setup();
+  EXPECT_EQ(PanelFacts::allowanceUsed(*model, words()), std::nullopt) << "nothing is used up";
+  setup.accountChanged(true, false);
+  setup.chooseTransport(TranscriptionTransportChoice::tallowmere);
+  setup.markAllowanceUsed();
+  ASSERT_TRUE(setup.allowanceHeld());
+  const auto day = L10n::allowanceDay(words(), *setup.allowanceUsedUntil());
+  EXPECT_EQ(PanelFacts::allowanceUsed(*model, words()),
+            "This month’s 20 hours of transcription are used up. They renew on " + day + ".")
+      << "the service has not said its allowance";
+
+  setup.allowanceSeen(AllowanceHeader{.usedSeconds = 37'800, .capSeconds = 37'800});
+  EXPECT_EQ(PanelFacts::allowanceUsed(*model, words()),
+            "This month’s 10 hours, 30 minutes of transcription are used up. They renew on " + day + ".");
+
+  start();
+  ASSERT_TRUE(model->isRecordingOrPaused());
+  EXPECT_EQ(PanelFacts::allowanceUsed(*model, words()), std::nullopt) << "not while recording";
+  model->finishRecording();
+  EXPECT_NE(PanelFacts::allowanceUsed(*model, words()), std::nullopt);
+
+  setup.chooseTransport(TranscriptionTransportChoice::ownKey);
+  EXPECT_EQ(PanelFacts::allowanceUsed(*model, words()), std::nullopt) << "the own key has no allowance";
 }
 
 TEST_F(PanelFactsTest, ScreenAndCameraDetailsFollowTheSwitchesAndTheKnownCameras) {
