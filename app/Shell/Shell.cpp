@@ -19,6 +19,7 @@
 #include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
+#include "app/Shell/PanelFollower.hpp"
 #include "app/Shell/PanelHost.hpp"
 #include "app/Shell/Placement.hpp"
 #include "app/Shell/Questions.hpp"
@@ -68,6 +69,7 @@ Shell::~Shell() {
   systemEvents_.reset();
   shutdown_.reset();
   signals_.reset();
+  follower_.reset();
   statusItem_.reset();
   settings_.reset();
   firstRun_.reset();
@@ -136,7 +138,12 @@ void Shell::build(const Options& options) {
                     .closePanel = [this] { closePanel(); },
                     .reducedMotion = [] { return platform::currentDesktopLook().reduceMotion; },
                     .now = nullptr,
+                    .wordsChangedWhileOpen = [this] { if (follower_) follower_->start(); },
                 });
+    follower_ = std::make_unique<PanelFollower>(PanelFollower::Hooks{
+        .itemGeometry = [this] { return statusItem_->geometry(); },
+        .panelIsShown = [this] { return panel_->isShown(); },
+        .place = [this](QRect item) { panel_->move(Placement::panelOrigin(panel_->size(), item, screens())); }});
     panel_->didClose = [this] { statusItem_->panelClosed(); };
   } else {
     panel_->didClose = [this] { model_->panelDidClose(); };
@@ -348,7 +355,6 @@ void Shell::openPanel(QRect item) {
   }
   // Trays that tell no place for the item: the panel comes up where the person clicked.
   if (item.isEmpty()) item = QRect(QCursor::pos(), QSize(0, 0));
-  panel_->adjustSize();
   panel_->open(Placement::panelOrigin(panel_->size(), item, screens()));
 }
 

@@ -35,6 +35,7 @@ namespace tallowmere::app {
 class FirstRunWindow;
 class LibraryWindow;
 class MeetingWindowController;
+class PanelFollower;
 class PanelHost;
 namespace settings {
 class SettingsWindows;
@@ -92,6 +93,7 @@ class Shell {
   std::shared_ptr<AppModel> model_;
   std::unique_ptr<PanelHost> panel_;
   std::unique_ptr<StatusItem> statusItem_;
+  std::unique_ptr<PanelFollower> follower_;
   std::unique_ptr<QMenuBar> menu_;
   std::unique_ptr<FirstRunWindow> firstRun_;
   std::unique_ptr<LibraryWindow> library_;

@@ -72,7 +72,10 @@ void StatusItem::refresh() {
   // The words of the state and, while recording, the clock; no outside text goes in here.
   QString tip = QString::fromStdString(hooks_.label ? hooks_.label(status.icon) : std::string());
   if (status.elapsedText) tip += "\n" + QString::fromStdString(*status.elapsedText);
+  const bool wordsChanged = tip != icon_->toolTip();
   icon_->setToolTip(tip);
+  if (wordsChanged && hooks_.wordsChangedWhileOpen && hooks_.panelIsShown && hooks_.panelIsShown())
+    hooks_.wordsChangedWhileOpen();
 
   if (!iconChanged) return;
   const bool animate =

@@ -39,6 +39,9 @@ class StatusItem : public QObject {
     std::function<bool()> reducedMotion;
     // Milliseconds on a steady clock; the steady clock itself when not given.
     std::function<std::int64_t()> now;
+    // The item's words changed while the panel is open (each second of a recording): a tray
+    // that sizes items by their words may have moved this one.
+    std::function<void()> wordsChangedWhileOpen;
   };
 
   // Whether a tray host is there to show an item at all.

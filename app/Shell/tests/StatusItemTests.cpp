@@ -32,12 +32,14 @@ class StatusItemTest : public AppModelTest {
                                        item->panelClosed();  // as the panel's own close tells it
                                      },
                                  .reducedMotion = [reducedMotion] { return reducedMotion; },
-                                 .now = [this] { return now; }});
+                                 .now = [this] { return now; },
+                                 .wordsChangedWhileOpen = [this] { ++wordChanges; }});
   }
 
   std::unique_ptr<StatusItem> item;
   bool panelShown = false;
   int opens = 0;
+  int wordChanges = 0;
   std::int64_t now = 1'000;
 };
 
@@ -60,6 +62,28 @@ TEST_F(StatusItemTest, AClickClosesAnOpenPanelAndAClickRightAfterACloseDoesNotOp
     item->toggle();
     EXPECT_EQ(opens, step.opens) << "at " << now;
   }
+}
+
+TEST_F(StatusItemTest, EachNewSecondOfTheClockTellsThatTheItemMayHaveMovedButOnlyWhileThePanelIsOpen) {
+  makeItem();
+  acceptTerms();
+  start();
+  record(2.0);
+  main.drain();
+  EXPECT_EQ(wordChanges, 0) << "the panel is closed";
+  item->toggle();
+  ASSERT_TRUE(panelShown);
+  const auto before = item->toolTip();
+  model->refresh(true);
+  main.drain();
+  EXPECT_EQ(item->toolTip(), before);
+  EXPECT_EQ(wordChanges, 0) << "the same words";
+  record(1.0);
+  main.drain();
+  EXPECT_NE(item->toolTip(), before);
+  EXPECT_EQ(wordChanges, 1);
+  model->finishRecording();
+  main.drain();
 }
 
 TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock) {
