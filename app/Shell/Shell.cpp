@@ -204,7 +204,9 @@ void Shell::build(const Options& options) {
   model.readLoginItem();
 
   // Without a tray the program would be invisible: its library window opens at every start.
-  if (!tray) openLibrary(true);
+  // A person's start shows the library; without a tray the program would be invisible, so its
+  // library window opens at every start.
+  if (!tray || options.launchKind == LaunchKind::person) openLibrary(true);
   showTermsAtLaunch();
 }
 
@@ -337,15 +339,30 @@ void Shell::showTermsAtLaunch() {
   if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
 }
 
-// The library, settings and My Reports windows are not built yet: a click that would open one
-// closes the panel, as it will before that window comes forward; the panel opens as asked.
+// A click on a notification. The library window does not select a given record yet, and the
+// settings and My Reports windows are not built: their clicks close the panel, as they will before
+// those windows come forward.
 void Shell::notificationClicked(const AppNotification::Click::Action& action) {
-  if (std::holds_alternative<AppNotification::Click::OpenPanel>(action)) {
+  using Click = AppNotification::Click;
+  if (std::holds_alternative<Click::OpenPanel>(action)) {
     if (!panel_->isShown()) showPanel();
     return;
   }
-  if (std::holds_alternative<AppNotification::Click::OpenMyReports>(action)) return;
+  if (const auto* reveal = std::get_if<Click::RevealCopy>(&action)) return revealCopy(reveal->recordingID);
+  if (std::holds_alternative<Click::OpenLibrary>(action) || std::holds_alternative<Click::OpenLibraryForNaming>(action)) {
+    closePanel();
+    openLibrary(false);
+    return;
+  }
+  if (std::holds_alternative<Click::OpenMyReports>(action)) return;
   closePanel();
+}
+
+// The record's Markdown copy shown in the file manager once the copier can say where it is; until
+// then the library window comes forward in its place.
+void Shell::revealCopy(const base::UUID&) {
+  closePanel();
+  openLibrary(false);
 }
 
 void Shell::openPanel(QRect item) {

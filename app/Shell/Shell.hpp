@@ -74,6 +74,7 @@ class Shell {
   void showTermsAtLaunch();
   std::string words(std::string_view key) const;
   void notificationClicked(const AppNotification::Click::Action& action);
+  void revealCopy(const base::UUID& recordID);
   PanelActions panelActions();
   void buildPanel();
   void askToDiscard();

@@ -206,8 +206,18 @@ TEST_F(ProgramOnADesktop, WithATrayHostItShowsItsItemAndNoWindowUntilASecondLaun
   RunningProgram second(sandbox_, {}, environment(), "second");
   EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
   EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience))
-      << "the first shows its panel when asked";
+      << "the first shows its library window when asked";
 
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
+TEST_F(ProgramOnADesktop, WithATrayHostAPersonsStartShowsTheLibraryWindow) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.ready());
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  ASSERT_TRUE(waitFor([&] { return !host.items().empty() || !program.isRunning(); }, patience)) << program.output();
+  EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience)) << program.output();
   program.signal(SIGTERM);
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
 }
@@ -267,13 +277,15 @@ class ContinuousTone {
   std::thread thread_;
 };
 
-// The desktop with a sound server whose output plays a tone, so that the microphone (the
-// server's only input, the output's monitor) and the computer's own audio both hear it.
+// The desktop with a tray host, and a sound server whose output plays a tone, so that the
+// microphone (the server's only input, the output's monitor) and the computer's own audio both
+// hear it.
 class ProgramRecordingOnADesktop : public ProgramOnADesktop {
  protected:
   void SetUp() override {
     SKIP_WITHOUT("pulseaudio", "xdotool");
     ProgramOnADesktop::SetUp();
+    ASSERT_TRUE(tray_.ready());
     ASSERT_TRUE(sound_.ready()) << sound_.log();
     ASSERT_TRUE(waitFor([&] { return tone_.playing(); }, patience));
   }
@@ -297,16 +309,24 @@ class ProgramRecordingOnADesktop : public ProgramOnADesktop {
     return std::nullopt;
   }
 
-  // The panel is the program's only window: with no tray host it opens at start.
-  void startFromThePanel(RunningProgram& program) {
-    ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience))
-        << program.output();
+  // The person clicks the tray item: the tray host activates it over the bus, as a desktop's tray
+  // does, and the panel comes up as the program's only window (a start at log-in opens none).
+  void openThePanel(RunningProgram& program) {
+    ASSERT_TRUE(waitFor([&] { return !tray_.items().empty() || !program.isRunning(); }, patience)) << program.output();
     ASSERT_TRUE(program.isRunning()) << program.output();
-    // The keyboard starts at the panel's first control: "ready to record".
+    ASSERT_TRUE(commandOutput("busctl --user call " + tray_.items().front() +
+                              " /StatusNotifierItem org.kde.StatusNotifierItem Activate ii 0 0"));
+    ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience)) << program.output();
     ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience));
+  }
+
+  void startFromThePanel(RunningProgram& program) {
+    openThePanel(program);
+    // The keyboard starts at the panel's first control: "ready to record".
     ASSERT_TRUE(press(display_.name(), "space"));
   }
 
+  StandInTrayHost tray_;
   PulseServer sound_;
   ContinuousTone tone_;
 };
@@ -352,22 +372,22 @@ std::optional<std::int64_t> recordsInStore(const fs::path& dataFolder) {
 }
 
 TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHoldsTheToneOnBothTracksAndIsInTheStore) {
-  RunningProgram program(sandbox_, {}, environment(), "first");
+  RunningProgram program(sandbox_, {"--login"}, environment(), "first");
   startFromThePanel(program);
   std::optional<fs::path> folder;
   ASSERT_TRUE(waitFor([&] { return (folder = recordingWithSound()) || !program.isRunning(); }, patience))
       << program.output();
   ASSERT_TRUE(program.isRunning()) << program.output();
 
-  // Escape closes the panel; another launch brings it back, with the keyboard at its first
+  // Escape closes the panel; the next click on the item opens it with the keyboard at its first
   // control again (pause), from which Tab reaches Finish.
   ASSERT_TRUE(focusProgramWindow(display_.name()));
   ASSERT_TRUE(press(display_.name(), "Escape"));
   ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 0; }, patience));
-  RunningProgram second(sandbox_, {}, environment(), "second");
-  EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
-  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience));
-  ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience));
+  // A person's next click comes well after the close: a click within a quarter second of it is
+  // taken as the click that closed the panel, and opens nothing.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  openThePanel(program);
   ASSERT_TRUE(press(display_.name(), "Tab space"));
 
   std::optional<RecordingDetails> details;
@@ -398,7 +418,7 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
 }
 
 TEST_F(ProgramRecordingOnADesktop, ASigtermDuringARecordingEndsOnlyAfterTheRecordingIsFinishedAndWritten) {
-  RunningProgram program(sandbox_, {}, environment(), "first");
+  RunningProgram program(sandbox_, {"--login"}, environment(), "first");
   startFromThePanel(program);
   std::optional<fs::path> folder;
   ASSERT_TRUE(waitFor([&] { return (folder = recordingWithSound()) || !program.isRunning(); }, patience))
