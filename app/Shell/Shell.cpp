@@ -262,9 +262,11 @@ PanelActions Shell::panelActions() {
             closePanel();
             openLibrary(false);
           },
-      // The settings window is not part of the program yet: its commands close the panel, as they
-      // will before that window comes forward.
-      .openSettings = [this] { closePanel(); },
+      .openSettings =
+          [this] {
+            closePanel();
+            settings_->settings().show();
+          },
       .openSystemSettings = [](SystemSettingsLink link) { (void)platform::DesktopSettings::open(link); },
       .askToDiscard = [this] { askToDiscard(); },
       .quit = [this] { quit(QuitCoordinator::Origin::person); },
@@ -277,8 +279,16 @@ PanelActions Shell::panelActions() {
           },
       // No update driver runs yet, so there is never an offer to show.
       .showUpdate = nullptr,
-      .openTranscriptionSettings = [this] { closePanel(); },
-      .useOwnKey = [this] { closePanel(); },
+      .openTranscriptionSettings =
+          [this] {
+            closePanel();
+            settings_->settings().show(settings::SettingsTab::transcription);
+          },
+      .useOwnKey =
+          [this] {
+            closePanel();
+            settings_->settings().showOwnKey();
+          },
   };
 }
 
