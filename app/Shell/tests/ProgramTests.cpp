@@ -48,7 +48,7 @@ std::string ownerOf(const std::string& name) {
 }
 
 // The program's windows that the X server shows now, found by their class.
-std::vector<xcb_window_t> programWindows(xcb_connection_t* connection) {
+std::vector<xcb_window_t> programWindows(xcb_connection_t* connection, bool popupsOnly) {
   std::vector<xcb_window_t> found;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr)) {
@@ -57,8 +57,9 @@ std::vector<xcb_window_t> programWindows(xcb_connection_t* connection) {
       auto* attributes =
           xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
       const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      const bool popup = attributes && attributes->override_redirect;
       std::free(attributes);
-      if (!viewable) continue;
+      if (!viewable || (popupsOnly && !popup)) continue;
       auto* property = xcb_get_property_reply(
           connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
       if (property) {
@@ -74,20 +75,20 @@ std::vector<xcb_window_t> programWindows(xcb_connection_t* connection) {
   return found;
 }
 
-int mappedProgramWindows(const std::string& display) {
+int mappedProgramWindows(const std::string& display, bool popupsOnly = false) {
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const int count = xcb_connection_has_error(connection) ? 0 : int(programWindows(connection).size());
+  const int count = xcb_connection_has_error(connection) ? 0 : int(programWindows(connection, popupsOnly).size());
   xcb_disconnect(connection);
   return count;
 }
 
 // Gives the keyboard to the program's one window, as a person's click on it would (there is no
 // window manager on the virtual display to do it), and waits until the X server says it has it.
-bool focusProgramWindow(const std::string& display) {
+bool focusProgramWindow(const std::string& display, bool popupsOnly = false) {
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
   bool focused = false;
   if (!xcb_connection_has_error(connection)) {
-    const auto windows = programWindows(connection);
+    const auto windows = programWindows(connection, popupsOnly);
     if (windows.size() == 1) {
       xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, windows[0], XCB_CURRENT_TIME);
       auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
@@ -111,6 +112,10 @@ std::string missingProgram(const std::vector<std::string>& programs) {
     const auto missing = missingProgram({__VA_ARGS__});                                 \
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed on this machine"; \
   } while (false)
+
+// While a recording runs the meeting window stands beside the panel; the panel is the program's
+// one pop-up window (the X server places it as the program says, no window manager between).
+constexpr bool kPanelOnly = true;
 
 // A person's key presses on the virtual display, sent through the X server's test extension to
 // the window that has the keyboard, as a keyboard would send them ("space", "Tab", "Escape").
@@ -316,8 +321,9 @@ class ProgramRecordingOnADesktop : public ProgramOnADesktop {
     ASSERT_TRUE(program.isRunning()) << program.output();
     ASSERT_TRUE(commandOutput("busctl --user call " + tray_.items().front() +
                               " /StatusNotifierItem org.kde.StatusNotifierItem Activate ii 0 0"));
-    ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience)) << program.output();
-    ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience));
+    ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name(), kPanelOnly) == 1; }, patience))
+        << program.output();
+    ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name(), kPanelOnly); }, patience));
   }
 
   void startFromThePanel(RunningProgram& program) {
@@ -381,9 +387,9 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
 
   // Escape closes the panel; the next click on the item opens it with the keyboard at its first
   // control again (pause), from which Tab reaches Finish.
-  ASSERT_TRUE(focusProgramWindow(display_.name()));
+  ASSERT_TRUE(focusProgramWindow(display_.name(), kPanelOnly));
   ASSERT_TRUE(press(display_.name(), "Escape"));
-  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 0; }, patience));
+  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name(), kPanelOnly) == 0; }, patience));
   // A person's next click comes well after the close: a click within a quarter second of it is
   // taken as the click that closed the panel, and opens nothing.
   std::this_thread::sleep_for(std::chrono::seconds(1));
