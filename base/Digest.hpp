@@ -1,10 +1,18 @@
 #pragma once
 
+#include <expected>
+
 #include "base/Bytes.hpp"
 
 namespace base::digest {
 
-Bytes sha1(ByteView bytes);
-Bytes sha256(ByteView bytes);
+// The library's error code when it could not make the digest (a missing or refused algorithm).
+struct DigestFailure {
+  unsigned long code = 0;
+  bool operator==(const DigestFailure&) const = default;
+};
+
+std::expected<Bytes, DigestFailure> sha1(ByteView bytes);
+std::expected<Bytes, DigestFailure> sha256(ByteView bytes);
 
 }  // namespace base::digest

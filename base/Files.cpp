@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/FolderSync.hpp"
 #include "base/Hex.hpp"
 #include "base/Random.hpp"
 
@@ -55,22 +57,26 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-void syncFolder(const Path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Creates a file of a fresh name ".name.tmp-XXXXXX" beside `path`, exclusively, with the mode
 // every new file gets here (0666 less the person's umask, or the folder's default ACL), so that a
 // file written for the first time is no more open than the person asked for. Answers the
 // descriptor, or -1 with errno set.
+//
+// The file is locked from here to its rename: a scan that clears away the temporary files of
+// writes a crash cut short (`removeAbandonedTemporaries`) leaves it alone. Such a scan may still
+// take a file in the moment between its making and its lock; then the file is gone from the
+// folder once the lock is ours, and another name is tried.
 int createBeside(const Path& path, Path& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + hex::encode(randomBytes(3)));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fd;
+    }
+    struct stat info {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    ::close(fd);
   }
   errno = EEXIST;
   return -1;
@@ -132,9 +138,15 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
     return abandon("set mode of");
   if (!writeAll(fd.get(), content.data(), content.size())) return abandon("write");
   if (durability == Durability::synced && ::fsync(fd.get()) != 0) return abandon("flush");
+  // A second descriptor keeps the lock over the rename; the close of the first still reports a
+  // failed write-back (some file systems only tell it there).
+  Descriptor lockHolder(::dup(fd.get()));
+  if (lockHolder.get() < 0) return abandon("lock");
   if (::close(fd.release()) != 0) return abandon("close");
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("replace");
-  if (durability == Durability::synced) syncFolder(path.parent_path());
+  // The new content is in place; a folder that cannot be flushed may still lose the rename to a
+  // power cut, which the caller must hear of.
+  if (durability == Durability::synced) return syncFolder(path.parent_path());
   return {};
 }
 

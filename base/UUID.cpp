@@ -1,5 +1,8 @@
 #include "base/UUID.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 
 #include "base/Digest.hpp"
@@ -31,8 +34,14 @@ UUID UUID::nameBased(const UUID& nameSpace, std::string_view name) {
   Bytes input(nameSpace.bytes.begin(), nameSpace.bytes.end());
   input.insert(input.end(), name.begin(), name.end());
   auto digest = digest::sha1(input);
+  if (!digest) {
+    // A name-based identifier without its digest does not exist, and one made up would collide:
+    // a library that cannot hash is a broken installation.
+    std::fprintf(stderr, "UUID: SHA-1 is not available (OpenSSL error %lu)\n", digest.error().code);
+    std::abort();
+  }
   UUID id;
-  std::copy_n(digest.begin(), 16, id.bytes.begin());
+  std::copy_n(digest->begin(), 16, id.bytes.begin());
   return stamped(id, 5);
 }
 

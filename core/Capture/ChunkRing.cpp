@@ -1,5 +1,6 @@
 #include "core/Capture/ChunkRing.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,23 +10,35 @@ namespace tallowmere {
 
 namespace {
 
-std::size_t checkedSamples(std::size_t capacity, std::size_t framesPerSlot) {
-  constexpr std::size_t largest = std::numeric_limits<std::size_t>::max() / sizeof(float);
-  if (capacity == 0 || (framesPerSlot != 0 && capacity > largest / framesPerSlot)) {
-    // A ring without slots or with an overflowing size is a programming error.
-    std::fprintf(stderr, "ChunkRing: impossible size %zu x %zu\n", capacity, framesPerSlot);
-    std::abort();
-  }
+[[noreturn]] void impossible(std::size_t capacity, std::size_t framesPerSlot, std::size_t frames) {
+  // A ring without slots or with an overflowing size is a programming error.
+  std::fprintf(stderr, "ChunkRing: impossible size %zu x %zu, %zu frames\n", capacity, framesPerSlot, frames);
+  std::abort();
+}
+
+std::size_t defaultFrames(std::size_t capacity, std::size_t framesPerSlot) {
+  if (capacity == 0 || (framesPerSlot != 0 && capacity > std::numeric_limits<std::size_t>::max() / framesPerSlot))
+    impossible(capacity, framesPerSlot, 0);
   return capacity * framesPerSlot;
+}
+
+std::size_t checkedFrames(std::size_t capacity, std::size_t framesPerSlot, std::size_t frames) {
+  constexpr std::size_t largest = std::numeric_limits<std::size_t>::max() / sizeof(float);
+  if (capacity == 0 || frames > largest || capacity > largest / sizeof(float)) impossible(capacity, framesPerSlot, frames);
+  return frames;
 }
 
 }  // namespace
 
 ChunkRing::ChunkRing(std::size_t capacity, std::size_t framesPerSlot)
+    : ChunkRing(capacity, framesPerSlot, defaultFrames(capacity, framesPerSlot)) {}
+
+ChunkRing::ChunkRing(std::size_t capacity, std::size_t framesPerSlot, std::size_t frames)
     : capacity_(capacity),
       framesPerSlot_(framesPerSlot),
+      frames_(checkedFrames(capacity, framesPerSlot, frames)),
       slots_(new Slot[capacity]()),
-      storage_(new float[checkedSamples(capacity, framesPerSlot)]()) {}
+      storage_(new float[frames]()) {}
 
 bool ChunkRing::refuse() noexcept {
   dropped_.fetch_add(1, std::memory_order_relaxed);
@@ -36,11 +49,23 @@ bool ChunkRing::push(double hostSeconds, double sampleRate, std::span<const floa
   const std::size_t h = head_.load(std::memory_order_relaxed);
   const std::size_t next = (h + 1) % capacity_;
   if (next == tail_.load(std::memory_order_acquire)) return refuse();
-  if (samples.data() == nullptr || samples.size() > framesPerSlot_) return refuse();
-  float* destination = storage_.get() + h * framesPerSlot_;
-  if (destination != samples.data() && !samples.empty())
-    std::memcpy(destination, samples.data(), samples.size() * sizeof(float));
-  slots_[h] = Slot{hostSeconds, sampleRate, samples.size()};
+  const std::size_t count = samples.size();
+  if (samples.data() == nullptr || count > framesPerSlot_ || count > frames_) return refuse();
+  // The chunk's samples lie in one piece: one that would run past the end starts at the beginning.
+  std::uint64_t first = placed_;
+  if (count > 0) {
+    const std::size_t offset = std::size_t(first % frames_);
+    if (offset + count > frames_) first += frames_ - offset;
+  }
+  // The room must hold nothing still unread: every sample placed before the room comes round
+  // again (at most up to what was placed at all) must have been given back.
+  if (first + count > frames_) {
+    const std::uint64_t mustBeGivenBack = std::min<std::uint64_t>(placed_, first + count - frames_);
+    if (released_.load(std::memory_order_acquire) < mustBeGivenBack) return refuse();
+  }
+  if (count > 0) std::memcpy(storage_.get() + first % frames_, samples.data(), count * sizeof(float));
+  slots_[h] = Slot{hostSeconds, sampleRate, first, count};
+  placed_ = first + count;
   head_.store(next, std::memory_order_release);
   return true;
 }
@@ -56,9 +81,11 @@ bool ChunkRing::push(const AudioChunk& chunk) noexcept {
 std::optional<AudioChunk> ChunkRing::pop() {
   const std::size_t t = tail_.load(std::memory_order_relaxed);
   if (t == head_.load(std::memory_order_acquire)) return std::nullopt;
-  const Slot& slot = slots_[t];
-  const float* begin = storage_.get() + t * framesPerSlot_;
+  const Slot slot = slots_[t];
+  const float* begin = storage_.get() + (slot.count > 0 ? slot.first % frames_ : 0);
   AudioChunk chunk{slot.hostSeconds, slot.sampleRate, std::vector<float>(begin, begin + slot.count)};
+  // The samples are copied out before their room is handed back to the producer.
+  released_.store(slot.first + slot.count, std::memory_order_release);
   tail_.store((t + 1) % capacity_, std::memory_order_release);
   return chunk;
 }

@@ -13,21 +13,34 @@ namespace tallowmere {
 
 // Carries audio from one source's real-time capture thread (the only producer) to the
 // session's queue (the only consumer). The producer never locks, allocates or blocks: a chunk
-// is copied into a preallocated slot or refused whole and counted. One slot always stays free,
+// is copied into preallocated storage or refused whole and counted. One slot always stays free,
 // so a ring of N slots holds at most N - 1 chunks.
+//
+// Chunks are packed one after another into a shared block of samples, so a ring holds as many
+// seconds of small chunks as of large ones: a sound server that hands over audio in blocks of a
+// few milliseconds must not fill a ring of slots long before its samples are used up.
 class ChunkRing final {
  public:
-  static constexpr std::size_t sessionSlots = 128;
+  // The session's rings: at least `sessionSeconds` of audio at rates up to `sessionRate`, in
+  // chunks down to `sessionSeconds * sessionRate / sessionSlots` frames (a fraction of a
+  // millisecond at 48 kHz); a chunk holds at most `sessionFramesPerSlot` frames.
+  static constexpr double sessionSeconds = 6;
+  static constexpr std::size_t sessionRate = 192'000;
+  static constexpr std::size_t sessionSlots = 32'768;
   static constexpr std::size_t sessionFramesPerSlot = 8'192;
+  static constexpr std::size_t sessionFrames = std::size_t(sessionSeconds * double(sessionRate));
 
-  // Both blocks are allocated and zero-filled here, once. A size whose byte count overflows
-  // stops the program.
+  // A ring of `capacity` slots, each chunk at most `framesPerSlot` frames, all chunks together at
+  // most `frames` frames (by default as many as `capacity - 1` chunks of the largest size need).
+  // The storage is allocated here, once. A size whose byte count overflows stops the program.
   ChunkRing(std::size_t capacity, std::size_t framesPerSlot);
+  ChunkRing(std::size_t capacity, std::size_t framesPerSlot, std::size_t frames);
   ChunkRing(const ChunkRing&) = delete;
   ChunkRing& operator=(const ChunkRing&) = delete;
 
   std::size_t capacity() const { return capacity_; }
   std::size_t framesPerSlot() const { return framesPerSlot_; }
+  std::size_t frames() const { return frames_; }
 
   // Producer side. `samples.data() == nullptr` (a view without storage) is refused, as is a
   // view longer than a slot; neither is split or cut.
@@ -44,6 +57,7 @@ class ChunkRing final {
   struct Slot {
     double hostSeconds = 0;
     double sampleRate = 0;
+    std::uint64_t first = 0;  // position of the first sample, counted from the ring's start
     std::size_t count = 0;
   };
 
@@ -51,8 +65,14 @@ class ChunkRing final {
 
   std::size_t capacity_;
   std::size_t framesPerSlot_;
+  std::size_t frames_;
   std::unique_ptr<Slot[]> slots_;
   std::unique_ptr<float[]> storage_;
+  // Samples ever placed (the producer's) and ever given back (the consumer's); a chunk that would
+  // run past the storage's end starts at its beginning instead, and the skipped tail counts as
+  // placed until that chunk is given back.
+  std::uint64_t placed_ = 0;
+  alignas(64) std::atomic<std::uint64_t> released_{0};
   alignas(64) std::atomic<std::size_t> head_{0};
   alignas(64) std::atomic<std::size_t> tail_{0};
   alignas(64) std::atomic<std::uint64_t> dropped_{0};

@@ -50,6 +50,8 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
       queue_(std::make_unique<base::SerialQueue>("app.tallowmere.recording-session")),
       screenSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-screen")),
       cameraSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-camera")),
+      detailsQueue_(std::make_unique<base::SerialQueue>("app.tallowmere.session-details")),
+      detailsWrites_(std::make_shared<DetailsWrites>()),
       screen_(std::make_shared<VideoLane>(Kind::screen, false, *screenSources_)),
       camera_(std::make_shared<VideoLane>(Kind::camera, false, *cameraSources_)) {
   const Timestamp now = stamp(dependencies_.clock->wallTime());
@@ -64,6 +66,8 @@ RecordingSession::~RecordingSession() {
   queues.push_back(std::move(screenSources_));
   queues.push_back(std::move(cameraSources_));
   queues.push_back(std::move(queue_));
+  // Last: the session's queue may still hand over details, which are written before it closes.
+  queues.push_back(std::move(detailsQueue_));
   // The last reference may go in work running on one of them (a beat, the start, a video
   // source's start); a queue cannot wait for its own thread, so another thread shuts them down
   // once that work is over.
@@ -119,14 +123,18 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
   if (isStarted_ || hasEnded() || !lanes_.empty()) return {};
   if (auto made = base::files::makeFolders(folder_); !made) return std::unexpected(StartFailure{made.error(), {}});
   const auto& clock = *dependencies_.clock;
-  startHost_ = clock.hostSeconds();
-  lastTick_ = {startHost_, clock.wallTime()};
-  lastHousekeeping_ = startHost_;
   details_.createdAt = details_.updatedAt = details_.startedAt = stamp(clock.wallTime());
   lanes_ = {std::make_shared<Lane>(Source::microphone, microphone),
             std::make_shared<Lane>(Source::system, systemAudio)};
   for (const auto& lane : lanes_)
     if (lane->isOn) details_.sourcesAtStart.push_back(lane->source);
+  // The details come first, before any track: a crash at any later moment leaves a recording
+  // that the next scan finishes, and one before leaves no recording at all. Nothing records yet,
+  // so this one write may take its time here.
+  if (auto written = writeDetailsNow(details_); !written) return std::unexpected(StartFailure{{}, written.error()});
+  startHost_ = clock.hostSeconds();
+  lastTick_ = {startHost_, clock.wallTime()};
+  lastHousekeeping_ = startHost_;
 
   for (const auto& lane : lanes_) {
     double rate = defaultTrackRate;
@@ -137,8 +145,12 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
     const auto name = std::string(toText(lane->source)) + ".caf";
     auto track = TrackWriter::create(lane->source, folder_ / name, rate);
     if (!track) {
-      // Nothing must keep recording for a start that failed: the owner drops the session.
+      // Nothing must keep recording for a start that failed: the owner drops the session, and
+      // what the start made goes, so that no scan finds a recording in the folder.
       stopEverythingStarted();
+      for (const auto& made : lanes_)
+        if (made->track) (void)base::files::removeItem(folder_ / (std::string(toText(made->source)) + ".caf"));
+      (void)base::files::removeItem(folder_ / DetailsStore::fileName);
       return std::unexpected(StartFailure{track.error(), {}});
     }
     (*track)->pendingCause = lane->isOn ? Cause::lateFirstSound : Cause::sourceOff;
@@ -151,11 +163,7 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
   if (screen) checkPermission(*screen_, startHost_, true);
   if (camera) checkPermission(*camera_, startHost_, true);
   dependencies_.sleepGuard->hold();
-  if (auto written = writeDetails(); !written) {
-    stopEverythingStarted();
-    dependencies_.sleepGuard->release();
-    return std::unexpected(StartFailure{{}, written.error()});
-  }
+  writeDetails(true);
   if (dependencies_.writesOnItsOwn) startWriter();
   dependencies_.log->event(category, LogEvent::captureStarted,
                            {{"microphone", LogValue::flag(microphone)},
@@ -201,7 +209,7 @@ void RecordingSession::stopWriter() {
 }
 
 void RecordingSession::tick() {
-  hop([&] { work(); });
+  peek([&] { work(); });
 }
 
 void RecordingSession::work() {
@@ -246,7 +254,7 @@ void RecordingSession::work() {
     }
     for (auto* lane : {screen_.get(), camera_.get()}) lane->bytes = lane->writer ? lane->writer->bytes() : 0;
     if (!(openCut_ && openCut_->cause == CutCause::pause))
-      if (auto written = writeDetails(); !written) failDetails(written.error());
+      writeDetails(true);
   }
 }
 
@@ -379,35 +387,13 @@ void RecordingSession::raise(ErrorCode code) {
 
 // ---- details and the maximum ----
 
-std::expected<void, marlowgate::FormatFailure> RecordingSession::writeDetails() {
-  details_.tracks.clear();
-  for (const auto& lane : lanes_) {
-    std::optional<RecordingDetails::Track> track = lane->finished;
-    if (!track && lane->track) track = lane->track->summary();
-    if (!track) continue;
-    track->devices = lane->devices;
-    details_.tracks.push_back(std::move(*track));
-  }
-  if (!hasEnded()) {
-    const double t = recordingTime();
-    details_.length = Seconds(t);
-    noteLength(*screen_, t);
-    noteLength(*camera_, t);
-  }
-  details_.updatedAt = stamp(dependencies_.clock->wallTime());
-  auto written = DetailsStore::write(details_, folder_, dependencies_.userID);
-  if (!written) return written;
-  dependencies_.detailsWritten(details_, folder_);
-  return {};
-}
-
 void RecordingSession::checkMaximum() {
   const double t = recordingTime();
   if (!deadline_ && maximumSetting_ && t >= *maximumSetting_ + extendedBy_) {
     deadline_ = t + dependencies_.countdownSeconds;
     details_.maximumSeconds = Seconds(t);
     details_.maximumReachedAt = stamp(dependencies_.clock->wallTime());
-    (void)writeDetails();
+    writeDetails();
   }
   if (deadline_ && t >= *deadline_)
     end({Ending::Kind::finishedAtMaximum, true, std::nullopt}, RecordingDetails::EndReason::maximum);
@@ -420,7 +406,7 @@ void RecordingSession::setMaximum(double seconds) {
       deadline_.reset();
       details_.maximumReachedAt.reset();
       details_.maximumSeconds.reset();
-      (void)writeDetails();
+      writeDetails();
     }
   });
 }
@@ -433,12 +419,12 @@ void RecordingSession::extend(double seconds) {
     details_.maximumReachedAt.reset();
     details_.maximumSeconds.reset();
     details_.extensions.push_back({Seconds(recordingTime()), Seconds(seconds)});
-    (void)writeDetails();
+    writeDetails();
   });
 }
 
 RecordingDetails RecordingSession::currentDetails() {
-  return hop([&] { return details_; });
+  return peek([&] { return details_; });
 }
 
 void RecordingSession::edit(const std::function<void(RecordingDetails&)>& change) {
@@ -446,16 +432,16 @@ void RecordingSession::edit(const std::function<void(RecordingDetails&)>& change
     // A discarded recording has no details file any more, and must not get one back.
     if (!isStarted_ || (ending_ && ending_->kind == Ending::Kind::discarded)) return;
     change(details_);
-    (void)writeDetails();
+    writeDetails();
   });
 }
 
 double RecordingSession::elapsed() {
-  return hop([&] { return recordingTime(); });
+  return peek([&] { return recordingTime(); });
 }
 
 std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
-  return hop([&] {
+  return peek([&] {
     std::map<Source, double> lengths;
     for (const auto& lane : lanes_) lengths[lane->source] = lane->track ? lane->track->writtenSeconds() : 0;
     return lengths;
@@ -463,7 +449,7 @@ std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
 }
 
 RecordingSession::Snapshot RecordingSession::snapshot() {
-  return hop([&] {
+  auto shot = peek([&] {
     Snapshot shot;
     shot.sleptSeconds = sleptSeconds_;
     shot.ending = ending_;
@@ -499,6 +485,10 @@ RecordingSession::Snapshot RecordingSession::snapshot() {
     shot.systemAudioSeemsRefused = toldSystemSilent_;
     return shot;
   });
+  // Whoever sees the end finds its last details on disk: an ended recording writes no more, so
+  // this waits at most for that last write.
+  if (shot.ending) settleDetails();
+  return shot;
 }
 
 // ---- cuts ----
@@ -553,7 +543,7 @@ void RecordingSession::endCut(double wallLength) {
     lane->lastPermissionCheck = hostNow;
     if (permitted(*lane)) startVideo(*lane, recordingTime());
   }
-  (void)writeDetails();
+  writeDetails();
 }
 
 void RecordingSession::woke(double seconds) {
@@ -569,7 +559,7 @@ void RecordingSession::pause() {
     beginCut(CutCause::pause);
     stopWriter();
     if (hasEnded()) return;
-    if (auto written = writeDetails(); !written) failDetails(written.error());
+    writeDetails(true);
     dependencies_.sleepGuard->release();
     dependencies_.log->event(category, LogEvent::capturePaused, {{"at", LogValue::seconds(recordingTime())}});
   });
@@ -692,7 +682,7 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
     details_.errors.push_back({Seconds(endAt), std::string(logCode(code).text())});
     dependencies_.record(RecordingUsageEvents::errorShown(code));
   }
-  (void)writeDetails();
+  writeDetails();
   dependencies_.sleepGuard->release();
   dependencies_.log->event(
       category, LogEvent::captureFinished,
@@ -731,7 +721,7 @@ void RecordingSession::discard() {
     ending_ = Ending{Ending::Kind::discarded, false, std::nullopt};
     // Without "details.json" the folder is no longer a recording: should the owner fail to
     // remove it, the next scan does not bring the discarded recording back.
-    (void)base::files::removeItem(folder_ / DetailsStore::fileName);
+    removeDetails();
     const double length = recordingTime();
     dependencies_.log->event(category, LogEvent::captureDiscarded, {{"length", LogValue::seconds(length)}});
     dependencies_.record(RecordingUsageEvents::recordingDiscarded(length));

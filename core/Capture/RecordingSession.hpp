@@ -60,6 +60,10 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     std::function<bool()> hasReceivedSystemAudio = [] { return false; };
     std::function<void()> noteSystemAudioReceived = [] {};
     std::function<void(const RecordingDetails&, const base::files::Path&)> detailsWritten = [](auto&, auto&) {};
+    // Writes the details file of the folder; nothing means `DetailsStore::write` for `userID`.
+    // Runs on the session's details queue, never where the audio is drained.
+    std::function<std::expected<void, marlowgate::FormatFailure>(const RecordingDetails&, const base::files::Path&)>
+        writeDetailsFile;
     std::function<void()> makeRoom = [] {};
     bool writesOnItsOwn = false;  // run the 50 ms beat timer (the owner may beat with `tick` instead)
     double countdownSeconds = 60;
@@ -193,6 +197,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   struct VideoLane;
   struct VideoLaunch;
   struct VideoStart;
+  struct DetailsWrites;
   struct Cut {
     double host;
     base::Clock::WallTime wall;
@@ -202,9 +207,24 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   RecordingSession(base::files::Path folder, Dependencies dependencies);
 
   // Runs `work` on the queue and waits, after and before waiting for the video sources' starts
-  // and stops under way.
+  // and stops under way, and afterwards for the details files it handed over.
   template <typename F>
   auto hop(F&& work) -> std::invoke_result_t<F&> {
+    settleVideo();
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+      queue_->sync(std::forward<F>(work));
+      settleVideo();
+      settleDetails();
+    } else {
+      auto result = queue_->sync(std::forward<F>(work));
+      settleVideo();
+      settleDetails();
+      return result;
+    }
+  }
+  // The same without waiting for the disk: for the beat and for reading the session's state.
+  template <typename F>
+  auto peek(F&& work) -> std::invoke_result_t<F&> {
     settleVideo();
     if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
       queue_->sync(std::forward<F>(work));
@@ -216,6 +236,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     }
   }
   void settleVideo();
+  void settleDetails();
 
   std::expected<void, StartFailure> begin(bool microphone, bool systemAudio, bool screen, bool camera);
   void stopEverythingStarted();
@@ -263,7 +284,12 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void watch(double host);
   void watchSystemAudio(double host);
   void checkMaximum();
-  std::expected<void, marlowgate::FormatFailure> writeDetails();
+  // Hands a copy of the details to the details queue; a failure of one that `mustSucceed`
+  // ends the recording.
+  void writeDetails(bool mustSucceed = false);
+  RecordingDetails detailsToWrite();
+  std::expected<void, marlowgate::FormatFailure> writeDetailsNow(const RecordingDetails& details);
+  void removeDetails();
 
   void beginCut(RecordingDetails::Cut::Cause cause);
   void endCut(double wallLength);
@@ -287,6 +313,9 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   std::unique_ptr<base::SerialQueue> cameraSources_;
   // Starts and stops handed to those queues whose outcome is not yet back on the session's queue.
   std::shared_ptr<std::atomic<int>> videoWork_ = std::make_shared<std::atomic<int>>(0);
+  // Where the details file is written, so that a slow disk never holds the draining of the rings.
+  std::unique_ptr<base::SerialQueue> detailsQueue_;
+  std::shared_ptr<DetailsWrites> detailsWrites_;
 
   std::vector<std::shared_ptr<Lane>> lanes_;
   std::shared_ptr<VideoLane> screen_;

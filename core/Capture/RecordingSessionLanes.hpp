@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ struct RecordingSession::Lane {
   Lane(Source source, bool isOn) : source(source), isOn(isOn) {}
   const Source source;
   const std::shared_ptr<ChunkRing> ring =
-      std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot);
+      std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot, ChunkRing::sessionFrames);
   bool isOn;
   std::shared_ptr<AudioSource> running;
   std::uint64_t sourceGeneration = 0;  // numbers the lane's source starts; events carry theirs
@@ -59,6 +60,17 @@ struct RecordingSession::Lane {
   bool lastDeviceIsVirtual() const {
     return !devices.empty() && devices.back().kind == RecordingDetails::Device::Kind::virtualDevice;
   }
+};
+
+// The details copies handed to the details queue (see RecordingSessionDetails.cpp).
+struct RecordingSession::DetailsWrites {
+  struct Copy {
+    RecordingDetails details;
+    bool mustSucceed = false;
+  };
+  std::mutex mutex;
+  std::optional<Copy> next;  // handed over, not yet taken by the details queue
+  bool scheduled = false;    // a write that will take `next` is on the details queue
 };
 
 enum class VideoKind { screen, camera };

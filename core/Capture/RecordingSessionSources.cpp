@@ -81,6 +81,8 @@ void RecordingSession::handle(const std::shared_ptr<Lane>& lane, const SourceEve
     if (lane->running) lane->running->stop();
     lane->running.reset();
     if (!lane->failedSince) lane->failedSince = dependencies_.clock->hostSeconds();
+    // On disk at once: a crash before the next write must not lose what is known of the loss.
+    writeDetails();
   } else if (const auto* route = std::get_if<SourceEvent::InputRouteChanged>(&event.value)) {
     lane->routeChangedAt = dependencies_.clock->hostSeconds();
     const auto& change = route->change.value;
@@ -141,7 +143,7 @@ void RecordingSession::setSource(Source source, bool on) {
     dependencies_.log->event(
         category, LogEvent::captureSourceSwitched,
         {{"source", LogValue::token(token(source))}, {"on", LogValue::flag(on)}, {"at", LogValue::seconds(t)}});
-    (void)writeDetails();
+    writeDetails();
   });
 }
 
@@ -167,7 +169,7 @@ bool RecordingSession::fallBack(Lane& lane, double since, double quiet, double a
   dependencies_.log->error(category, ErrorCode::captureMicrophoneFellBack,
                            {{"from", LogValue::token(token(prior))}, {"quiet", LogValue::seconds(quiet)}});
   dependencies_.record(RecordingUsageEvents::errorShown(ErrorCode::captureMicrophoneFellBack));
-  (void)writeDetails();
+  writeDetails();
   return true;
 }
 
@@ -199,7 +201,7 @@ void RecordingSession::tryDefaultMicrophoneAgain() {
                                 {"at", LogValue::seconds(t)}});
     // A default microphone that stays quiet counts as a fresh route change: it may fall back again.
     lane->routeChangedAt = dependencies_.clock->hostSeconds();
-    (void)writeDetails();
+    writeDetails();
   });
 }
 

@@ -161,7 +161,7 @@ void RecordingSession::videoStarted(VideoLane& lane, std::uint64_t ticket, doubl
   lane.inUse = false;
   regrid(lane, at);
   // The start may come back after the last details write: the file shows the video now.
-  (void)writeDetails();
+  writeDetails();
 }
 
 // The movie writer and the details record, made at the lane's first start and kept for later
@@ -241,7 +241,7 @@ void RecordingSession::stopVideo(VideoLane& lane, OffCause cause) {
                                                                     : LogToken("camera_lost");
     dependencies_.log->event(category, LogEvent::captureCameraStopped, {{"reason", LogValue::token(word)}});
   }
-  (void)writeDetails();
+  writeDetails();
 }
 
 void RecordingSession::setVideo(VideoLane& lane, bool on) {
@@ -269,7 +269,7 @@ void RecordingSession::setVideo(VideoLane& lane, bool on) {
       {{"source", LogValue::token(screen ? marlowgate::LogToken("screen") : marlowgate::LogToken("camera"))},
        {"on", LogValue::flag(on)},
        {"at", LogValue::seconds(t)}});
-  (void)writeDetails();
+  writeDetails();
 }
 
 void RecordingSession::setScreen(bool on) {
@@ -392,12 +392,12 @@ void RecordingSession::handleCamera(const CameraEvent& event) {
       dependencies_.log->error(category, ErrorCode::captureCameraInUse);
       dependencies_.record(RecordingUsageEvents::errorShown(ErrorCode::captureCameraInUse));
       dependencies_.log->event(category, LogEvent::captureCameraStopped, {{"reason", LogValue::token("in_use")}});
-      (void)writeDetails();
+      writeDetails();
     } else if (!use->inUse && lane.inUse) {
       lane.inUse = false;
       closeOffStretch(lane, t);
       regrid(lane, t);
-      (void)writeDetails();
+      writeDetails();
     }
   } else if (const auto* failed = std::get_if<CameraEvent::Failed>(&event.value)) {
     dependencies_.log->error(category, ErrorCode::captureCameraFailed, {{"status", LogValue::status(failed->status)}});
@@ -413,7 +413,7 @@ void RecordingSession::handleCamera(const CameraEvent& event) {
     lane.lost = true;
     dependencies_.record(RecordingUsageEvents::cameraRecordingStopped(CameraStop::cameraLost));
     dependencies_.log->event(category, LogEvent::captureCameraStopped, {{"reason", LogValue::token("camera_lost")}});
-    (void)writeDetails();
+    writeDetails();
   }
 }
 

@@ -105,6 +105,8 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
     auto padded = pad(start, cause);
     if (!padded) return std::unexpected(padded.error());
     if (overrun && *padded) lostAudio = false;
+  } else if (gap >= -slack && wroteAudio_) {
+    keepInStep(samples, gap);
   }
   pendingCause.reset();
   wroteAudio_ = true;
@@ -119,6 +121,34 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
   auto appended = writer_->append(pcm);
   if (!appended) return std::unexpected(appended.error());
   return Written{Written::Kind::wrote, peak != 0, peak / 32767.0};
+}
+
+void TrackWriter::keepInStep(std::vector<float>& samples, double gap) {
+  if (std::fabs(gap) <= driftTolerance || samples.size() < 2) {
+    driftAllowance_ = 0;
+    return;
+  }
+  driftAllowance_ += static_cast<double>(samples.size()) * driftRatio;
+  const double behind = gap * writer_->sampleRate();  // frames the track lags its place by
+  const auto change = static_cast<std::int64_t>(std::min(std::floor(driftAllowance_), std::ceil(std::fabs(behind))));
+  if (change <= 0) return;
+  driftAllowance_ -= static_cast<double>(change);
+  const std::int64_t delta = behind > 0 ? change : -change;
+  const std::size_t from = samples.size();
+  const auto to = static_cast<std::size_t>(static_cast<std::int64_t>(from) + delta);
+  if (to < 2) return;
+  // Linear interpolation over the chunk, its first and last samples kept where they are, so the
+  // chunk still joins its neighbours without a step.
+  std::vector<float> stretched(to);
+  const double step = static_cast<double>(from - 1) / static_cast<double>(to - 1);
+  for (std::size_t i = 0; i < to; ++i) {
+    const double position = static_cast<double>(i) * step;
+    const auto left = std::min(static_cast<std::size_t>(position), from - 2);
+    const double fraction = position - static_cast<double>(left);
+    stretched[i] = static_cast<float>(samples[left] + (samples[left + 1] - samples[left]) * fraction);
+  }
+  samples = std::move(stretched);
+  driftFrames_ += delta;
 }
 
 std::vector<float> TrackWriter::convert(const std::vector<float>& samples, double rate) {

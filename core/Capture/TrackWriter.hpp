@@ -36,7 +36,15 @@ class TrackWriter final {
     bool operator==(const Written&) const = default;
   };
 
-  static constexpr double slack = 0.1;           // gaps and overlaps up to this are ignored
+  static constexpr double slack = 0.1;           // gaps and overlaps up to this are not filled or cut
+  // A sound device's clock runs a little fast or slow against host time (tens to hundreds of
+  // parts per million). Where a chunk starts within `slack` of the written end but more than
+  // `driftTolerance` away from it, the chunk is stretched or shrunk by whole frames, at most
+  // `driftRatio` of the frames written, until the track is back in step: hours of a drifting
+  // device lose no audio and gain no silence, and the track stays within milliseconds of the host
+  // time line. 0.1 % changes the pitch by under two cents, which no one hears.
+  static constexpr double driftTolerance = 0.005;
+  static constexpr double driftRatio = 0.001;
   static constexpr double quietJoin = 1.0;       // quiet silences closer than this join
   static constexpr double shortestQuiet = 10.0;  // quiet silences shorter than this are forgotten
   static constexpr std::int64_t mostQuietListed = 500;
@@ -62,6 +70,9 @@ class TrackWriter final {
   const CAFWriter& file() const { return *writer_; }
   double writtenSeconds() const;
 
+  // Frames added (positive) or taken out (negative) in all to keep a drifting device in step.
+  std::int64_t driftFrames() const { return driftFrames_; }
+
   // Set by the session: the cause of the next gap, and whether the ring refused chunks.
   std::optional<Cause> pendingCause;
   bool lostAudio = false;
@@ -80,6 +91,7 @@ class TrackWriter final {
   TrackWriter(Source source, std::unique_ptr<CAFWriter> writer);
 
   std::vector<float> convert(const std::vector<float>& samples, double rate);
+  void keepInStep(std::vector<float>& samples, double gap);
   void measure(const std::vector<float>& samples, double at);
   void closeZeroRun(double end);
   void note(double at, double length, Cause cause);
@@ -103,6 +115,8 @@ class TrackWriter final {
   std::optional<double> zeroRunStart_;
   double level_ = 0;
   bool hasHeardSound_ = false;
+  double driftAllowance_ = 0;  // frames that may still be added or taken out for drift
+  std::int64_t driftFrames_ = 0;
 };
 
 }  // namespace tallowmere

@@ -15,6 +15,7 @@
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Meeting/Attendees.hpp"
 #include "core/Recordings/OwnWrites.hpp"
+#include "base/AbandonedFiles.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -276,7 +277,10 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
   for (const auto& name : *names) {
     Path folder = in / name;
     // A record folder or details reached through a link could lie anywhere: not ours.
-    if (!isRealFolder(folder) || !isRealFile(folder / DetailsStore::fileName)) continue;
+    if (!isRealFolder(folder)) continue;
+    // What a write cut short by a crash left behind; a write under way holds its file.
+    files::removeAbandonedTemporaries(folder);
+    if (!isRealFile(folder / DetailsStore::fileName)) continue;
     auto started = RecordingFolderName::startTime(name);
     auto loaded = readDetails(folder);
     if (!loaded) {
@@ -296,9 +300,11 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     // while this scan was under way had its id set before it wrote its first details.
     const auto leaveAlone = active ? active : activeRecording();
     bool isLeftAlone = leaveAlone && details.id == *leaveAlone;
+    // A start cut short writes its first details before any track, so details listing no track
+    // are a recording that never got to record, and are finished as one.
     if (details.state == RecordingDetails::State::recording && !isLeftAlone &&
         (isRealFile(folder / trackFileName(RecordingDetails::Source::microphone)) ||
-         isRealFile(folder / trackFileName(RecordingDetails::Source::system)))) {
+         isRealFile(folder / trackFileName(RecordingDetails::Source::system)) || details.tracks.empty())) {
       details = recoverOnce(folder, details, totals);
     }
     fillFacts(folder, details, totals);
@@ -382,6 +388,19 @@ RecordingDetails RecordingStore::recoverOnce(const Path& folder, const Recording
   return current;
 }
 
+double RecordingStore::longestPlausibleSeconds(const RecordingDetails& details) {
+  // The session rewrites its details at least every 10 s while it records, so the recording ran
+  // on for little more than that after the last update; what the details say of its length then
+  // and the wall time from its start to that update, less its cuts, both bound it.
+  double cuts = 0;
+  for (const auto& cut : details.cuts) cuts += std::max(0.0, cut.wallLength.value);
+  const double wall = std::chrono::duration<double>(details.updatedAt.date() - details.startedAt.date()).count() - cuts;
+  double known = details.length.value;
+  if (std::isfinite(wall)) known = std::max(known, wall);
+  if (!std::isfinite(known) || known < 0) known = 0;
+  return known + plausibleMarginSeconds;
+}
+
 std::optional<RecordingDetails> RecordingStore::recover(const Path& folder, const RecordingDetails& details) {
   struct Measured {
     RecordingDetails::Source source;
@@ -398,19 +417,31 @@ std::optional<RecordingDetails> RecordingStore::recover(const Path& folder, cons
     if (facts && static_cast<double>(facts->frames) / facts->sampleRate <= longestRecoverableSeconds)
       measured.push_back({source, path, *facts});
   }
+  // Tracks are brought to the longest one, but never past what the recording can have lasted:
+  // a damaged or crafted track must not make the others grow by days.
   double length = 0;
   for (const auto& m : measured) length = std::max(length, m.seconds());
+  length = std::min(length, longestPlausibleSeconds(details));
 
   RecordingDetails d = details;
   for (const auto& m : measured) {
-    auto frames = static_cast<std::int64_t>(std::llround(length * m.facts.sampleRate));
-    (void)CAFWriter::repair(m.path, frames, freeSpace_);  // a track that cannot be repaired stays as it was
+    const double trackLength = std::max(length, m.seconds());
+    auto frames = static_cast<std::int64_t>(std::llround(trackLength * m.facts.sampleRate));
+    (void)CAFWriter::repair(m.path, std::max(frames, m.facts.frames), freeSpace_);  // one that fails stays as it was
     auto track = std::find_if(d.tracks.begin(), d.tracks.end(), [&](const auto& t) { return t.source == m.source; });
-    if (track == d.tracks.end()) continue;
-    track->length = Seconds(length);
-    if (length - m.seconds() > 0.1) {
-      track->silences.push_back(
-          {Seconds(m.seconds()), Seconds(length - m.seconds()), RecordingDetails::Silence::Cause::nothingReceived});
+    if (track == d.tracks.end()) {
+      // Made by a start that was cut short before the details listed it.
+      RecordingDetails::Track made;
+      made.source = m.source;
+      made.format = RecordingDetails::AudioFormat::cafPCM16;
+      made.sampleRate = static_cast<std::int64_t>(m.facts.sampleRate);
+      d.tracks.push_back(made);
+      track = std::prev(d.tracks.end());
+    }
+    track->length = Seconds(trackLength);
+    if (trackLength - m.seconds() > 0.1) {
+      track->silences.push_back({Seconds(m.seconds()), Seconds(trackLength - m.seconds()),
+                                 RecordingDetails::Silence::Cause::nothingReceived});
     }
   }
   d.length = Seconds(length);

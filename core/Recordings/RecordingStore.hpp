@@ -98,6 +98,10 @@ class RecordingStore {
 
   // A recorded track implying more than this is damaged, not a recording.
   static constexpr double longestRecoverableSeconds = 7 * 24 * 3600;
+  // How far past what its details last said a recording may have run before a crash.
+  static constexpr double plausibleMarginSeconds = 60;
+  // The longest an interrupted recording can have lasted, from its details.
+  static double longestPlausibleSeconds(const RecordingDetails& details);
 
   RecordingStore(Path ownStorage, std::shared_ptr<RecordingFolderList> folders, std::shared_ptr<FolderAccess> access,
                  std::shared_ptr<RecordingStoreLog> log, base::UUID userID, std::shared_ptr<const SessionClock> clock,

@@ -50,6 +50,17 @@ ConsentLedger::Opening load(const std::filesystem::path& path, std::vector<Recor
   return contents->skipped > 0 ? ConsentLedger::Opening::readInPart : ConsentLedger::Opening::read;
 }
 
+// The purpose a consent line that cannot be read names, when its "purpose" text is there whole.
+std::optional<PurposeID> purposeNamedIn(std::string_view line) {
+  constexpr std::string_view key = "\"purpose\":\"";
+  const auto at = line.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  const auto value = line.substr(at + key.size());
+  const auto end = value.find('"');
+  if (end == std::string_view::npos || value.substr(0, end).find('\\') != std::string_view::npos) return std::nullopt;
+  return PurposeID{std::string(value.substr(0, end))};
+}
+
 }  // namespace
 
 std::array<std::filesystem::path, 3> ConsentLedger::files(const std::filesystem::path& folder) {
@@ -59,9 +70,37 @@ std::array<std::filesystem::path, 3> ConsentLedger::files(const std::filesystem:
 ConsentLedger::ConsentLedger(std::filesystem::path folder, base::UUID userID)
     : folder_(std::move(folder)), userID_(userID) {
   auto paths = files(folder_);
+  // Before the load, which brings an older file up to date and leaves unreadable lines out.
+  closeWhatTornLinesMayConcern(paths[0]);
   openings_[0] = load(paths[0], consents_);
   openings_[1] = load(paths[1], shares_);
   openings_[2] = load(paths[2], terms_);
+}
+
+void ConsentLedger::closeWhatTornLinesMayConcern(const std::filesystem::path& path) {
+  const auto& kind = consentKind();
+  auto pieces = JSONLinesFile::detail::split(path, kind.name, kind.currentVersion, kind.steps);
+  if (!pieces) return;  // absent or unreadable: the opening decides
+  for (std::string_view line : pieces->lines) {
+    // Every version of the file holds the same records.
+    if (auto record = decodeJSON<ConsentRecord>(line)) {
+      answered(record->purpose);
+    } else if (auto purpose = purposeNamedIn(line)) {
+      std::erase(answeredAfterTornLines_, *purpose);
+      if (std::find(closedByTornLines_.begin(), closedByTornLines_.end(), *purpose) == closedByTornLines_.end())
+        closedByTornLines_.push_back(*purpose);
+    } else {
+      tornLineClosesAll_ = true;
+      answeredAfterTornLines_.clear();
+    }
+  }
+}
+
+void ConsentLedger::answered(const PurposeID& purpose) {
+  std::erase(closedByTornLines_, purpose);
+  if (std::find(answeredAfterTornLines_.begin(), answeredAfterTornLines_.end(), purpose) ==
+      answeredAfterTornLines_.end())
+    answeredAfterTornLines_.push_back(purpose);
 }
 
 void ConsentLedger::observe(std::function<void()> observer) {
@@ -89,7 +128,10 @@ std::expected<void, FormatFailure> ConsentLedger::append(const Record& record, s
     if (result) {
       list.push_back(record);
       // A later answer that was written decides again.
-      if constexpr (std::is_same_v<Record, ConsentRecord>) std::erase(closedThisRun_, record.purpose);
+      if constexpr (std::is_same_v<Record, ConsentRecord>) {
+        std::erase(closedThisRun_, record.purpose);
+        answered(record.purpose);
+      }
     }
   }
   if (result) notify();
@@ -130,6 +172,11 @@ bool ConsentLedger::allows(const PurposeID& purpose) const {
   {
     std::lock_guard lock(mutex_);
     if (std::find(closedThisRun_.begin(), closedThisRun_.end(), purpose) != closedThisRun_.end()) return false;
+    if (std::find(closedByTornLines_.begin(), closedByTornLines_.end(), purpose) != closedByTornLines_.end())
+      return false;
+    if (tornLineClosesAll_ && std::find(answeredAfterTornLines_.begin(), answeredAfterTornLines_.end(), purpose) ==
+                                  answeredAfterTornLines_.end())
+      return false;
   }
   auto newest = latest(purpose);
   return newest && marlowgate::allows(newest->state);

@@ -20,7 +20,10 @@ namespace marlowgate {
 //
 // It fails closed: a consent file that exists but cannot be read allows nothing for the whole run,
 // and a record that cannot be appended to its file is reported and not counted as recorded (a
-// withdrawal that cannot be written still closes its purpose for the rest of the run).
+// withdrawal that cannot be written still closes its purpose for the rest of the run). A line of
+// the consent file that cannot be read (one torn by a crash in its append) may have been a
+// withdrawal: the purpose it names, or every purpose when it names none, stays closed until the
+// person answers for it again in a line after it.
 //
 // Every operation may be called from any thread; observers are called outside the lock, on the
 // thread that recorded.
@@ -70,6 +73,8 @@ class ConsentLedger {
   template <typename Record>
   std::expected<void, FormatFailure> append(const Record& record, std::size_t file, std::vector<Record>& list);
   void notify();
+  void closeWhatTornLinesMayConcern(const std::filesystem::path& path);
+  void answered(const PurposeID& purpose);
 
   std::filesystem::path folder_;
   base::UUID userID_;
@@ -80,6 +85,10 @@ class ConsentLedger {
   std::vector<ShareRecord> shares_;
   std::vector<TermsRecord> terms_;
   std::vector<PurposeID> closedThisRun_;
+  // What unreadable lines of the consent file may have answered, less what was answered after them.
+  std::vector<PurposeID> closedByTornLines_;
+  bool tornLineClosesAll_ = false;
+  std::vector<PurposeID> answeredAfterTornLines_;
   std::vector<std::function<void()>> observers_;
 };
 

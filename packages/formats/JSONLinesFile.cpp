@@ -1,9 +1,12 @@
 #include "packages/formats/JSONLinesFile.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "base/Files.hpp"
 
@@ -44,6 +47,36 @@ ssize_t readSome(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
+// Ledgers and logs live in folders the person (or another program) can put anything into: a pipe
+// under the name would hold the reader for ever, and a link would send the appends elsewhere. So a
+// file is opened without waiting and without following a link, and used only when it is a plain
+// file; anything else is as good as unreadable (the caller replaces or refuses it).
+int openPlainFile(const Path& location, int flags) {
+  int fd = ::open(location.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+std::optional<std::string> readPlainFile(const Path& location) {
+  FileDescriptor file(openPlainFile(location, O_RDONLY));
+  if (file.get() < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = readSome(file.get(), buffer, sizeof buffer);
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(got) > base::files::readLimit) return std::nullopt;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace
 
 bool exists(const Path& location) {
@@ -53,7 +86,7 @@ bool exists(const Path& location) {
 
 std::expected<Pieces, FormatReadError> split(const Path& location, const std::string& name, std::int64_t currentVersion,
                                              const std::vector<UpgradeStep>& steps) {
-  auto text = base::files::readText(location);
+  auto text = readPlainFile(location);
   if (!text) return std::unexpected(FormatReadError{FormatFailure::notFound, std::nullopt});
   Pieces pieces{std::move(*text), {}, {}};
   std::string_view rest = pieces.bytes;
@@ -93,7 +126,7 @@ std::expected<std::optional<JSONValue>, FormatFailure> upgradeLine(std::string_v
 }
 
 std::expected<FormatEnvelope, FormatFailure> headEnvelope(const Path& location) {
-  FileDescriptor file(::open(location.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(openPlainFile(location, O_RDONLY));
   if (file.get() < 0) return std::unexpected(FormatFailure::notFound);
   std::string head(headLimit, '\0');
   std::size_t filled = 0;
@@ -132,7 +165,7 @@ std::expected<FormatEnvelope, FormatFailure> appendableHead(const Path& location
 }
 
 std::expected<void, FormatFailure> appendBytes(const std::string& lineBytes, const Path& location) {
-  FileDescriptor file(::open(location.c_str(), O_RDWR | O_CLOEXEC));
+  FileDescriptor file(openPlainFile(location, O_RDWR));
   if (file.get() < 0) return std::unexpected(FormatFailure::couldNotWrite);
   off_t end = ::lseek(file.get(), 0, SEEK_END);
   if (end < 0) return std::unexpected(FormatFailure::couldNotWrite);

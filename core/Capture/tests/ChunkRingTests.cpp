@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,7 @@ std::vector<float> ramp(std::size_t count, float from) {
 }
 
 TEST(ChunkRingCapacity, HoldsOneChunkFewerThanItsSlotsAndCountsEachRefusal) {
-  ChunkRing ring(ChunkRing::sessionSlots, 4);
+  ChunkRing ring(128, 4);
   const std::vector<float> samples{0.1f};
   for (std::size_t i = 0; i < 127; ++i) ASSERT_TRUE(ring.push(double(i), 48'000, samples)) << i;
   EXPECT_FALSE(ring.push(127, 48'000, samples));
@@ -25,6 +26,40 @@ TEST(ChunkRingCapacity, HoldsOneChunkFewerThanItsSlotsAndCountsEachRefusal) {
   EXPECT_EQ(ring.takeDropped(), 0u);
   ASSERT_TRUE(ring.pop().has_value());
   EXPECT_TRUE(ring.push(128, 48'000, samples)) << "a popped slot is free again";
+}
+
+TEST(ChunkRingCapacity, TheSessionsRingHoldsFiveSecondsOfAudioWhateverTheChunkSize) {
+  struct Case {
+    double rate;
+    double chunkSeconds;
+  };
+  // Sound servers hand over blocks from about a millisecond (low-latency settings) to a fifth of a
+  // second; the ring must bridge a stalled consumer for seconds whichever they are.
+  const std::vector<Case> cases{{48'000, 0.001},  {48'000, 0.008}, {48'000, 0.01}, {44'100, 0.02},
+                                {48'000, 0.17},   {96'000, 0.01},  {192'000, 0.0025}, {192'000, 0.04},
+                                {16'000, 0.0005}, {8'000, 0.1}};
+  for (const auto& c : cases) {
+    ChunkRing ring(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot, ChunkRing::sessionFrames);
+    const auto frames = std::size_t(std::lround(c.rate * c.chunkSeconds));
+    const std::vector<float> samples(frames, 0.25f);
+    double held = 0;
+    while (ring.push(held, c.rate, samples)) held += double(frames) / c.rate;
+    EXPECT_GE(held, 5.0) << c.rate << " Hz in chunks of " << c.chunkSeconds << " s";
+  }
+}
+
+TEST(ChunkRingCapacity, ChunksArePackedAndOneThatWouldRunPastTheEndStartsAtTheBeginning) {
+  ChunkRing ring(8, 4, 10);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ring.push(double(i), 1'000, ramp(3, float(10 * i)))) << i;
+  EXPECT_FALSE(ring.push(3, 1'000, ramp(3, 30))) << "slots are free, but not three samples in a row";
+  EXPECT_EQ(ring.takeDropped(), 1u);
+  EXPECT_TRUE(ring.push(3, 1'000, ramp(1, 30))) << "one sample still fits at the end";
+  EXPECT_EQ(ring.pop(), (AudioChunk{0, 1'000, ramp(3, 0)}));
+  ASSERT_TRUE(ring.push(4, 1'000, ramp(3, 40))) << "the room given back at the beginning takes it";
+  for (const auto& expected : {AudioChunk{1, 1'000, ramp(3, 10)}, AudioChunk{2, 1'000, ramp(3, 20)},
+                               AudioChunk{3, 1'000, ramp(1, 30)}, AudioChunk{4, 1'000, ramp(3, 40)}})
+    EXPECT_EQ(ring.pop(), expected);
+  EXPECT_FALSE(ring.pop().has_value());
 }
 
 TEST(ChunkRingSizes, AcceptsUpToOneSlotAndRefusesLongerOrStoragelessViewsWhole) {
@@ -96,6 +131,29 @@ TEST(ChunkRingThreads, AProducerThreadDeliversEveryChunkIntactAndInOrder) {
   }
   producer.join();
   EXPECT_FALSE(ring.pop().has_value());
+}
+
+TEST(ChunkRingThreads, ChunksPackedIntoTightStorageAreNeverOverwrittenWhileRead) {
+  ChunkRing ring(64, 64, 100);  // slots to spare: the samples run out first, and wrap unevenly
+  constexpr int total = 20'000;
+  std::thread producer([&] {
+    std::vector<float> samples(64);
+    for (int i = 0; i < total; ++i) {
+      const std::size_t count = 1 + (i * 7) % 64;
+      for (std::size_t k = 0; k < count; ++k) samples[k] = float(i);
+      while (!ring.push(double(i), 48'000, std::span<const float>(samples.data(), count))) std::this_thread::yield();
+    }
+  });
+  int expected = 0;
+  while (expected < total) {
+    auto chunk = ring.pop();
+    if (!chunk) continue;
+    ASSERT_EQ(chunk->hostSeconds, double(expected));
+    ASSERT_EQ(chunk->samples.size(), std::size_t(1 + (expected * 7) % 64));
+    for (float s : chunk->samples) ASSERT_EQ(s, float(expected)) << "samples were overwritten while being read";
+    ++expected;
+  }
+  producer.join();
 }
 
 }  // namespace

@@ -124,10 +124,12 @@ TEST_F(RecordingSessionTest, AStartThatFailsStopsWhatItStartedAndReleasesTheSlee
     auto started = session->start(true, false, true, false);
     ASSERT_FALSE(started.has_value());
     EXPECT_EQ(started.error().details.has_value(), c.detailsFailure);
-    EXPECT_EQ(engine_->microphone->starts, 1);
+    EXPECT_EQ(engine_->microphone->starts, c.detailsFailure ? 0 : 1) << "the first details come before any source";
     EXPECT_FALSE(engine_->microphone->running) << "no source keeps recording after a failed start";
     EXPECT_FALSE(engine_->screen->fake.running);
-    EXPECT_EQ(engine_->screen->fake.starts, c.detailsFailure ? 1 : 0) << "the screen starts after the tracks";
+    EXPECT_EQ(engine_->screen->fake.starts, 0) << "the screen starts after the tracks";
+    EXPECT_FALSE(DetailsStore::read(folder_).has_value()) << "no recording is left for a scan to find";
+    EXPECT_FALSE(fs::exists(folder_ / "microphone.caf"));
     EXPECT_FALSE(guard_->held);
     EXPECT_FALSE(logged("capture.started"));
   }

@@ -305,3 +305,53 @@ TEST_F(TrackWriterTest, NonFiniteSamplesDoNotPoisonTheResampler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackWriterTest, ADeviceClockRunningFastOrSlowLosesNoAudioAndStaysInStepForHours) {
+  struct Case {
+    const char* name;
+    double partsPerMillion;  // how much faster than host time the device's clock runs
+  };
+  const std::vector<Case> cases{{"200 ppm fast", 200}, {"200 ppm slow", -200}};
+  constexpr double rate = 1000;
+  constexpr std::size_t frames = 100;
+  constexpr double hours = 2;
+  for (const auto& c : cases) {
+    auto track = make(rate, "drift.caf");
+    // The device makes `rate * (1 + ppm)` frames per host second; each chunk carries the host time
+    // of its first frame. The tone runs on over the chunks, so any cut or filler shows as a step.
+    const double deviceRate = rate * (1 + c.partsPerMillion * 1e-6);
+    std::int64_t delivered = 0;
+    while (double(delivered) / deviceRate < hours * 3600) {
+      const double at = double(delivered) / deviceRate;
+      auto written = track->write(AudioChunk{at, rate, sine(frames, rate, 2, 0.5, std::size_t(delivered))}, at);
+      ASSERT_TRUE(written.has_value()) << c.name;
+      ASSERT_EQ(written->kind, Kind::wrote) << c.name << " at " << at;
+      delivered += std::int64_t(frames);
+    }
+    const double hostEnd = double(delivered) / deviceRate;
+    const double drift = hostEnd * rate - double(delivered);  // frames the host time line has over the device
+    EXPECT_TRUE(track->summary().silences.empty()) << c.name << ": no silence of our own making";
+    EXPECT_NEAR(track->writtenSeconds(), hostEnd, 0.01) << c.name << ": the track ends where host time does";
+    EXPECT_EQ(track->file().framesWritten(), delivered + track->driftFrames())
+        << c.name << ": every frame delivered is in the track, changed only by the drift correction";
+    EXPECT_NEAR(double(track->driftFrames()), drift, 10) << c.name << ": the correction is the drift, no more";
+    ASSERT_TRUE(track->finish().has_value());
+
+    const auto bytes = files::readFile(folder_ / "drift.caf").value();
+    const auto count = std::size_t(track->file().framesWritten());
+    ASSERT_GE(bytes.size(), count * 2);
+    const std::uint8_t* data = bytes.data() + bytes.size() - count * 2;
+    int steepest = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+      const auto sample = [&](std::size_t k) { return std::int16_t(data[2 * k] | (data[2 * k + 1] << 8)); };
+      steepest = std::max(steepest, std::abs(int(sample(i)) - int(sample(i - 1))));
+    }
+    // A 2 Hz tone at half scale moves at most 2 pi * 2 / 1000 * 0.5 * 32767 = 206 per sample.
+    EXPECT_LE(steepest, 215) << c.name << ": the track plays on without a jump";
+    std::filesystem::remove(folder_ / "drift.caf");
+  }
+}
+
+}  // namespace

@@ -2,6 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "base/Files.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -124,6 +129,69 @@ TEST_F(ConsentLedgerTest, ATornLastLineIsSkippedAndLaterRecordsStartOnTheirOwnLi
   ASSERT_EQ(reopened.consentRecords().size(), 2u);
   EXPECT_EQ(reopened.consentRecords().back().state, ConsentState::withdrawn);
   EXPECT_FALSE(reopened.allows(PurposeID{"usage_reporting"}));
+}
+
+TEST_F(ConsentLedgerTest, ATornLineNeverTurnsAPurposeBackOnUntilThePersonAnswersAgain) {
+  auto line = [](const char* purpose, const char* state) {
+    return std::string(R"({"appVersion":"1.0","at":"2026-12-01T10:00:00.000+01:00","by":"person","policyVersion":4,)") +
+           R"("purpose":")" + purpose + R"(","state":")" + state + "\"}\n";
+  };
+  const std::string tornNamingUsage = R"({"appVersion":"1.0","at":"2026-12-01T11:00:00.000+01:00","by":"person",)"
+                                      R"("policyVersion":4,"purpose":"usage_reporting","sta)";
+  const std::string tornNamingNothing = R"({"appVersion":"1.0","at":"2026-)";
+  struct Case {
+    const char* name;
+    std::string lines;
+    bool usageAllowed, crashReportsAllowed;
+  };
+  const std::vector<Case> cases{
+      {"a torn line naming its purpose closes that one", line("usage_reporting", "granted") +
+       line("crash_reports", "granted") + tornNamingUsage, false, true},
+      {"a torn line naming none closes every purpose", line("usage_reporting", "granted") +
+       line("crash_reports", "granted") + tornNamingNothing, false, false},
+      {"a torn line in the middle still closes", line("usage_reporting", "granted") + tornNamingUsage + "\n" +
+       line("crash_reports", "granted"), false, true},
+      {"an answer after the torn line decides again", line("usage_reporting", "granted") + tornNamingNothing +
+       "\n" + line("usage_reporting", "granted"), true, false},
+      {"an answer before the torn line does not", line("crash_reports", "granted") + tornNamingNothing +
+       "\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(consentFile(), head("consent-ledger", 2) + c.lines);
+    ConsentLedger ledger(folder, user);
+    EXPECT_EQ(ledger.consentOpening(), ConsentLedger::Opening::readInPart);
+    EXPECT_EQ(ledger.allows(PurposeID{"usage_reporting"}), c.usageAllowed);
+    EXPECT_EQ(ledger.allows(PurposeID{"crash_reports"}), c.crashReportsAllowed);
+  }
+  // The person answers again: that answer rules, in this run and the next.
+  ConsentLedger ledger(folder, user);
+  ASSERT_TRUE(ledger.record(consent("crash_reports", ConsentState::granted)));
+  EXPECT_TRUE(ledger.allows(PurposeID{"crash_reports"}));
+  EXPECT_TRUE(ConsentLedger(folder, user).allows(PurposeID{"crash_reports"}));
+}
+
+TEST_F(ConsentLedgerTest, APipeOrALinkUnderALedgersNameIsNeitherWaitedForNorFollowed) {
+  const fs::path elsewhere = folder / "elsewhere.jsonl";
+  writeText(elsewhere, head("consent-ledger", 2) + grantedLine);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases{
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(consentFile().c_str(), 0600), 0); }},
+      {"a link to a ledger", [&] { fs::create_symlink(elsewhere, consentFile()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(consentFile());
+    c.make();
+    ConsentLedger ledger(folder, user);  // a pipe opened to be read would wait here for ever
+    EXPECT_EQ(ledger.consentOpening(), ConsentLedger::Opening::unreadable);
+    EXPECT_FALSE(ledger.allows(PurposeID{"usage_reporting"}));
+    EXPECT_FALSE(ledger.record(consent("usage_reporting", ConsentState::withdrawn)));
+    EXPECT_EQ(fileText(elsewhere), head("consent-ledger", 2) + grantedLine) << "nothing written through the link";
+  }
 }
 
 TEST_F(ConsentLedgerTest, AnOlderFileIsReadUnchangedAndBroughtToTheCurrentVersion) {

@@ -1,0 +1,144 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <openssl/evp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/AbandonedFiles.hpp"
+#include "base/Digest.hpp"
+#include "base/Files.hpp"
+#include "base/FolderSync.hpp"
+
+namespace {
+
+namespace files = base::files;
+using files::Path;
+
+class FileSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-safety-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  Path folder_;
+};
+
+// Runs `body` on a thread whose opens of folders fail with EIO, as on a disk that fails under the
+// program; answers false where the kernel takes no filters.
+bool onAThreadThatCannotOpenFolders(const std::function<void()>& body) {
+  bool ran = false;
+  std::thread([&] {
+#if defined(__x86_64__)
+    constexpr std::uint32_t architecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t architecture = AUDIT_ARCH_AARCH64;
+#else
+    return;
+#endif
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+      return;
+    if (::open("/", O_RDONLY | O_DIRECTORY) >= 0 || errno != EIO) {
+      ADD_FAILURE() << "the folder filter is not in effect";
+      return;
+    }
+    body();
+    ran = true;
+  }).join();
+  return ran;
+}
+
+TEST_F(FileSafety, AnAtomicWriteReportsAFolderThatCannotBeFlushedAfterItsRename) {
+  const auto path = folder_ / "details.json";
+  files::FileResult<void> synced, ordinary;
+  if (!onAThreadThatCannotOpenFolders([&] {
+        synced = files::writeAtomically(path, std::string_view("flushed"));
+        ordinary = files::writeAtomically(folder_ / "cache.json", std::string_view("kept"), files::Durability::ordinary);
+      }))
+    GTEST_SKIP() << "this kernel takes no system call filters";
+  ASSERT_FALSE(synced) << "the rename may still be lost: the caller must hear of it";
+  EXPECT_EQ(synced.error().code, EIO);
+  EXPECT_EQ(synced.error().operation, "flush folder");
+  EXPECT_EQ(files::readText(path), "flushed") << "the new content is in place all the same";
+  EXPECT_TRUE(ordinary) << "an ordinary write does not flush its folder";
+  EXPECT_FALSE(files::syncFolder(folder_ / "missing"));
+  EXPECT_TRUE(files::syncFolder(folder_));
+}
+
+TEST_F(FileSafety, TemporaryFilesOfWritesCutShortAreRemovedAndThoseOfWritesUnderWayKept) {
+  auto plainFile = [&](const std::string& name) {
+    ASSERT_TRUE(files::writeAtomically(folder_ / name, std::string_view("partial"), files::Durability::ordinary));
+  };
+  plainFile(".details.json.tmp-0a1b2c");  // a write killed part-way
+  plainFile(".details.json.tmp-ffffff");  // a write under way, which holds its lock
+  plainFile("details.json");
+  plainFile(".details.json.tmp-notours");  // not of our form
+  plainFile("notes.tmp-abcdef");
+  ASSERT_TRUE(files::makeFolders(folder_ / ".folder.tmp-123456"));
+  std::filesystem::create_symlink(folder_ / "details.json", folder_ / ".link.tmp-654321");
+  const int held = ::open((folder_ / ".details.json.tmp-ffffff").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(files::removeAbandonedTemporaries(folder_), 1);
+  ::close(held);
+  EXPECT_EQ(files::listFolder(folder_),
+            (std::vector<std::string>{".details.json.tmp-ffffff", ".details.json.tmp-notours", ".folder.tmp-123456",
+                                      ".link.tmp-654321", "details.json", "notes.tmp-abcdef"}));
+  EXPECT_EQ(files::removeAbandonedTemporaries(folder_), 1) << "once the write is over, its file goes too";
+}
+
+TEST_F(FileSafety, WritesRacingASweepOfTheirFolderAllLandWhole) {
+  std::atomic<bool> done = false;
+  std::thread sweeper([&] {
+    while (!done) files::removeAbandonedTemporaries(folder_);
+  });
+  int failures = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = "version " + std::to_string(i);
+    if (!files::writeAtomically(folder_ / "details.json", std::string_view(text), files::Durability::ordinary)) ++failures;
+  }
+  done = true;
+  sweeper.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(files::readText(folder_ / "details.json"), "version 299");
+  EXPECT_EQ(files::listFolder(folder_), std::vector<std::string>{"details.json"});
+}
+
+TEST(Digest, AFailureOfTheLibraryIsReportedNotAnsweredAsAnEmptyDigest) {
+  EXPECT_EQ(base::digest::sha256(base::ByteView())->size(), 32u);
+  EXPECT_EQ(base::digest::sha1(base::ByteView())->size(), 20u);
+  // Asking for certified implementations that are not installed makes every fetch fail.
+  ASSERT_EQ(EVP_set_default_properties(nullptr, "fips=yes"), 1);
+  const auto sha1 = base::digest::sha1(base::ByteView());
+  const auto sha256 = base::digest::sha256(base::ByteView());
+  ASSERT_EQ(EVP_set_default_properties(nullptr, ""), 1);
+  EXPECT_FALSE(sha1.has_value());
+  EXPECT_FALSE(sha256.has_value());
+}
+
+}  // namespace

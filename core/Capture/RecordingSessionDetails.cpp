@@ -1,0 +1,96 @@
+// The recording's details file: built on the session's queue, written on a queue of its own.
+//
+// A details write flushes the file and its folder, which a slow or busy disk can stretch to
+// seconds; the session's queue drains the audio rings and must never wait for that. It hands a
+// copy over instead. Copies handed over while a write is under way replace each other, so the
+// newest one is written next and no queue of stale copies grows behind a slow disk.
+
+#include <chrono>
+#include <mutex>
+
+#include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/RecordingSessionLanes.hpp"
+#include "core/Formats/DetailsStore.hpp"
+
+namespace tallowmere {
+
+std::expected<void, marlowgate::FormatFailure> RecordingSession::writeDetailsNow(const RecordingDetails& details) {
+  auto written = dependencies_.writeDetailsFile ? dependencies_.writeDetailsFile(details, folder_)
+                                                : DetailsStore::write(details, folder_, dependencies_.userID);
+  if (written) dependencies_.detailsWritten(details, folder_);
+  return written;
+}
+
+RecordingDetails RecordingSession::detailsToWrite() {
+  details_.tracks.clear();
+  for (const auto& lane : lanes_) {
+    std::optional<RecordingDetails::Track> track = lane->finished;
+    if (!track && lane->track) track = lane->track->summary();
+    if (!track) continue;
+    track->devices = lane->devices;
+    details_.tracks.push_back(std::move(*track));
+  }
+  if (!hasEnded()) {
+    const double t = recordingTime();
+    details_.length = Seconds(t);
+    noteLength(*screen_, t);
+    noteLength(*camera_, t);
+  }
+  details_.updatedAt = stamp(dependencies_.clock->wallTime());
+  RecordingDetails copy = details_;
+  // A pause or sleep under way is on disk too, as long as it has lasted so far: a recording
+  // recovered after a crash in it keeps it.
+  if (openCut_ && !hasEnded()) {
+    const auto wallLength = std::chrono::duration<double>(dependencies_.clock->wallTime() - openCut_->wall).count();
+    copy.cuts.push_back({Seconds(recordingTime(openCut_->host)), Seconds(std::max(0.0, wallLength)), openCut_->cause});
+  }
+  return copy;
+}
+
+void RecordingSession::writeDetails(bool mustSucceed) {
+  auto copy = detailsToWrite();
+  auto& writes = *detailsWrites_;
+  {
+    std::lock_guard guard(writes.mutex);
+    // A failure that would have ended the recording still does when a newer copy replaces it.
+    if (writes.next && writes.next->mustSucceed) mustSucceed = true;
+    writes.next = DetailsWrites::Copy{std::move(copy), mustSucceed};
+    if (writes.scheduled) return;
+    writes.scheduled = true;
+  }
+  std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
+  detailsQueue_->async([weakSelf, writes = detailsWrites_] {
+    std::optional<DetailsWrites::Copy> taken;
+    {
+      std::lock_guard guard(writes->mutex);
+      taken = std::move(writes->next);
+      writes->next.reset();
+      writes->scheduled = false;
+    }
+    auto self = weakSelf.lock();
+    if (!taken || !self) return;
+    auto written = self->writeDetailsNow(taken->details);
+    if (!written && taken->mustSucceed)
+      self->queue_->async([weakSelf, failure = written.error()] {
+        if (auto session = weakSelf.lock()) session->failDetails(failure);
+      });
+  });
+}
+
+void RecordingSession::removeDetails() {
+  {
+    std::lock_guard guard(detailsWrites_->mutex);
+    detailsWrites_->next.reset();
+  }
+  // After the write under way, if any, so that it cannot bring the file back.
+  detailsQueue_->async([folder = folder_] { (void)base::files::removeItem(folder / DetailsStore::fileName); });
+}
+
+void RecordingSession::settleDetails() {
+  detailsQueue_->sync([] {});
+  // A write that failed has handed its failure back to the session's queue; its end writes again.
+  queue_->sync([] {});
+  detailsQueue_->sync([] {});
+}
+
+}  // namespace tallowmere
