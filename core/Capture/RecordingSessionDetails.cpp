@@ -14,9 +14,21 @@
 
 namespace tallowmere {
 
+namespace {
+
+using FileWriter = decltype(RecordingSession::Dependencies::writeDetailsFile);
+
+FileWriter fileWriter(const RecordingSession::Dependencies& dependencies) {
+  if (dependencies.writeDetailsFile) return dependencies.writeDetailsFile;
+  return [userID = dependencies.userID](const RecordingDetails& details, const base::files::Path& folder) {
+    return DetailsStore::write(details, folder, userID);
+  };
+}
+
+}  // namespace
+
 std::expected<void, marlowgate::FormatFailure> RecordingSession::writeDetailsNow(const RecordingDetails& details) {
-  auto written = dependencies_.writeDetailsFile ? dependencies_.writeDetailsFile(details, folder_)
-                                                : DetailsStore::write(details, folder_, dependencies_.userID);
+  auto written = fileWriter(dependencies_)(details, folder_);
   if (written) dependencies_.detailsWritten(details, folder_);
   return written;
 }
@@ -58,8 +70,11 @@ void RecordingSession::writeDetails(bool mustSucceed) {
     if (writes.scheduled) return;
     writes.scheduled = true;
   }
+  // The write holds no reference to the session: a session let go of while it writes waits for
+  // the write in its end (its queues finish what they hold), and never outlives its owner by it.
   std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
-  detailsQueue_->async([weakSelf, writes = detailsWrites_] {
+  detailsQueue_->async([weakSelf, writes = detailsWrites_, write = fileWriter(dependencies_), folder = folder_,
+                        written = dependencies_.detailsWritten] {
     std::optional<DetailsWrites::Copy> taken;
     {
       std::lock_guard guard(writes->mutex);
@@ -67,13 +82,16 @@ void RecordingSession::writeDetails(bool mustSucceed) {
       writes->next.reset();
       writes->scheduled = false;
     }
-    auto self = weakSelf.lock();
-    if (!taken || !self) return;
-    auto written = self->writeDetailsNow(taken->details);
-    if (!written && taken->mustSucceed)
-      self->queue_->async([weakSelf, failure = written.error()] {
-        if (auto session = weakSelf.lock()) session->failDetails(failure);
-      });
+    if (!taken) return;
+    auto outcome = write(taken->details, folder);
+    if (outcome) {
+      written(taken->details, folder);
+    } else if (taken->mustSucceed) {
+      if (auto self = weakSelf.lock())
+        self->queue_->async([weakSelf, failure = outcome.error()] {
+          if (auto session = weakSelf.lock()) session->failDetails(failure);
+        });
+    }
   });
 }
 
