@@ -66,7 +66,7 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 // writes a crash cut short (`removeAbandonedTemporaries`) leaves it alone. Such a scan may still
 // take a file in the moment between its making and its lock; then the file is gone from the
 // folder once the lock is ours, and another name is tried.
-int createBeside(const Path& path, Path& temporary) {
+int createBeside(const Path& path, Path& temporary, int& lock) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + hex::encode(randomBytes(3)));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -74,8 +74,13 @@ int createBeside(const Path& path, Path& temporary) {
       if (errno == EEXIST) continue;
       return fd;
     }
+    // The lock sits on a reading descriptor of its own, so that letting it go after the rename
+    // tells a folder watch nothing was written.
+    lock = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    if (lock >= 0 && ::flock(lock, LOCK_EX) == 0 && ::fstat(lock, &info) == 0 && info.st_nlink > 0) return fd;
+    if (lock >= 0) ::close(lock);
+    lock = -1;
     ::close(fd);
   }
   errno = EEXIST;
@@ -123,8 +128,10 @@ FileResult<std::string> readText(const Path& path) {
 
 FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability) {
   Path temporary;
-  Descriptor fd(createBeside(path, temporary));
+  int lockDescriptor = -1;
+  Descriptor fd(createBeside(path, temporary, lockDescriptor));
   if (fd.get() < 0) return failure("create temporary file for", path);
+  Descriptor lockHolder(lockDescriptor);  // kept over the rename
 
   auto abandon = [&](const char* operation) {
     auto error = errorFrom(errno, operation, path);
@@ -138,10 +145,6 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
     return abandon("set mode of");
   if (!writeAll(fd.get(), content.data(), content.size())) return abandon("write");
   if (durability == Durability::synced && ::fsync(fd.get()) != 0) return abandon("flush");
-  // A second descriptor keeps the lock over the rename; the close of the first still reports a
-  // failed write-back (some file systems only tell it there).
-  Descriptor lockHolder(::dup(fd.get()));
-  if (lockHolder.get() < 0) return abandon("lock");
   if (::close(fd.release()) != 0) return abandon("close");
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("replace");
   // The new content is in place; a folder that cannot be flushed may still lose the rename to a
