@@ -30,6 +30,8 @@ QWidget* sentRow(const Look& look, const words::SentLines& lines) {
   texts->addWidget(plainLabel(look, qText(lines.headline), Typography::body(), Palette::label, nullptr, true));
   if (lines.second)
     texts->addWidget(plainLabel(look, qText(*lines.second), Typography::callout(), Palette::cardSecondaryText));
+  // A row given more height than its words need keeps them together at its top.
+  texts->addStretch(1);
   line->addLayout(texts, 1);
   line->addWidget(plainLabel(look, qText(lines.time), Typography::callout(), Palette::cardSecondaryText), 0,
                   Qt::AlignTop);
