@@ -14,6 +14,7 @@
 #include "core/Transcription/HeaderLookup.hpp"
 #include "core/Transcription/Requests/MultipartBody.hpp"
 #include "core/Transcription/SecureAddress.hpp"
+#include "core/Transcription/TrackLogToken.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -47,18 +48,6 @@ struct OpenAITranscriptionClient::Decision {
 };
 
 namespace {
-
-LogToken trackToken(RecordingSource source) {
-  switch (source) {
-    case RecordingSource::microphone:
-      return "microphone";
-    case RecordingSource::system:
-      return "system";
-    case RecordingSource::file:
-      break;
-  }
-  return "file";
-}
 
 std::int32_t heldToInt32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
@@ -156,7 +145,7 @@ ClientOutcome OpenAITranscriptionClient::send(base::ByteView body, const std::st
     }
     attempt.number += 1;
     parts_.log->event(LogCategories::engine, LogEvent::enginePartSent,
-                      {{"track", LogValue::token(trackToken(source))},
+                      {{"track", LogValue::token(trackLogToken(source))},
                        {"part", LogValue::count(index)},
                        {"attempt", LogValue::count(attempt.number)}});
     attempt.startedAt = parts_.clocks.continuous();
@@ -286,7 +275,7 @@ TransportOutcome OpenAITranscriptionClient::call(int callNumber, const Attempt& 
 
   const auto& trace = traceOf(outcome);
   marlowgate::LogValues values{
-      {"track", LogValue::token(trackToken(attempt.source))},
+      {"track", LogValue::token(trackLogToken(attempt.source))},
       {"part", LogValue::count(attempt.index)},
       {"attempt", LogValue::count(attempt.number)},
       {"call", LogValue::count(callNumber)},

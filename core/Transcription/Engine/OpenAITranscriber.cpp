@@ -1,5 +1,6 @@
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
 #include "core/Transcription/Engine/PartNames.hpp"
+#include "core/Transcription/TrackLogToken.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -170,7 +171,7 @@ OpenAITranscriber::TrackFiles OpenAITranscriber::openTracks(const TranscriptionJ
     auto inspected = AudioParts::inspect(job.folder / (std::string(toText(track.source)) + ".caf"));
     if (!inspected) {
       parts_.log->record(marlowgate::LogLevel::error, LogCategories::engine, logCode(ErrorCode::engineConversionFailed),
-                         {{"track", LogValue::token(PartNames::track(track.source))}});
+                         {{"track", LogValue::token(trackLogToken(track.source))}});
       throw engineFailed();
     }
     files[track.source] = *inspected;
@@ -206,7 +207,7 @@ void OpenAITranscriber::resendInFlightParts(ResultStore& store) {
     if (p.state != PartState::sent) continue;
     any = true;
     parts_.log->event(LogCategories::engine, LogEvent::engineResentAfterRelaunch,
-                      {{"track", LogValue::token(PartNames::track(source))}, {"part", LogValue::count(p.index)}});
+                      {{"track", LogValue::token(trackLogToken(source))}, {"part", LogValue::count(p.index)}});
   }
   if (!any) return;
   update(store, [](TranscriptionResult& changed) {
@@ -252,7 +253,7 @@ void OpenAITranscriber::replanTracksWithNothingBack(ResultStore& store, const Tr
       resent += p.resent;
     }
     parts_.log->event(LogCategories::engine, LogEvent::enginePartsReplanned,
-                      {{"track", LogValue::token(PartNames::track(track.source))},
+                      {{"track", LogValue::token(trackLogToken(track.source))},
                        {"before", LogValue::count(static_cast<std::int64_t>(track.parts.size()))},
                        {"after", LogValue::count(static_cast<std::int64_t>(newParts.size()))},
                        {"attempts", LogValue::count(attempts)},
@@ -276,7 +277,7 @@ void OpenAITranscriber::convertPendingParts(ResultStore& store, const TrackFiles
       std::error_code ignored;
       std::filesystem::create_directories(store.parts(), ignored);
       auto converted = AudioParts::convert(file->second, *planned, destination);
-      marlowgate::LogValues where{{"track", LogValue::token(PartNames::track(track.source))},
+      marlowgate::LogValues where{{"track", LogValue::token(trackLogToken(track.source))},
                                   {"part", LogValue::count(p.index)}};
       if (!converted) {
         parts_.log->record(marlowgate::LogLevel::error, LogCategories::engine,

@@ -11,6 +11,7 @@
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
 #include "core/Transcription/Engine/PartNames.hpp"
+#include "core/Transcription/TrackLogToken.hpp"
 #include "core/Transcription/Engine/PartFailure.hpp"
 #include "core/Transcription/Engine/ReferenceClips.hpp"
 #include "core/Transcription/ResultAssembly.hpp"
@@ -138,7 +139,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
   while (running > 0) {
     auto [key, outcome] = sending.next();
     --running;
-    marlowgate::LogValues where{{"track", LogValue::token(PartNames::track(key.source))}, {"part", LogValue::count(key.index)}};
+    marlowgate::LogValues where{{"track", LogValue::token(trackLogToken(key.source))}, {"part", LogValue::count(key.index)}};
     if (outcome.reply) {
       auto ended = inFlightParts_.answered(key, parts_.clock->wallTime());
       Timestamp at = now();
