@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -216,7 +217,11 @@ class RecordingSessionTest : public ::testing::Test {
     folder_ = root_ / "recordings" / "one";
   }
   void TearDown() override {
+    std::weak_ptr<RecordingSession> ended = session_;
     session_.reset();
+    // The last reference may end on one of the session's own threads, and its end finishes the
+    // details writes still queued: the folder is removed only once the session is gone.
+    for (int turn = 0; turn < 6000 && !ended.expired(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     fs::remove_all(root_);
   }
 
