@@ -247,6 +247,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // record-file writer queue, so no other writer's change in between is lost. True when written;
   // a failed write has been shown to the person.
   bool changeDetails(const base::UUID& id, const std::function<void(RecordingDetails&)>& change);
+  // The writer-queue block every details edit shares: reads the details in `folder`, lets `change`
+  // edit them (false: nothing to change) and writes them back stamped. The written details, or
+  // nothing when unread, unchanged or not written (a failed write has been shown to the person).
+  std::optional<RecordingDetails> editDetailsFile(const base::UUID& id, const Path& folder,
+                                                  const std::function<bool(RecordingDetails&)>& change);
 
   // ---- record acts (LibraryModelActs.cpp)
   // Gives the open record a new title, trimmed; undoable.

@@ -1,6 +1,5 @@
 // Acts on whole records: renaming with undo, transcribing a stopped recording.
 #include "core/App/AppEnvironment.hpp"
-#include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 
@@ -26,39 +25,18 @@ void LibraryModel::rename(const base::UUID& id, const std::string& title, const 
   const auto row = listedRecord(id);
   if (!row || row->availability != RecordRow::Availability::present) return;
   const Path folder = row->folder();
-  std::optional<RecordingStore::FolderAccessHold> ownHold;
-  if (!hold || *selection != id) ownHold = app_->holdAccess(folder);
-
-  enum class Outcome { unread, unchanged, failed, written };
-  Outcome outcome = Outcome::unread;
   std::string oldTitle;
-  RecordingDetails written;
-  const Timestamp moment = now();
-  const base::UUID userID = app_->environment().identifiers.userID;
-  // One block on the record-file writer queue, as every edit of the details (see changeDetails).
-  app_->onFileWriter([&] {
-    auto details = DetailsStore::read(folder);
-    if (!details) return;
-    if (details->title == title) {
-      outcome = Outcome::unchanged;
-      return;
-    }
-    oldTitle = details->title;
-    details->title = title;
-    details->updatedAt = moment;
-    if (!DetailsStore::write(*details, folder, userID)) {
-      outcome = Outcome::failed;
-      return;
-    }
-    written = std::move(*details);
-    outcome = Outcome::written;
+  const auto written = editDetailsFile(id, folder, [&](RecordingDetails& details) {
+    if (details.title == title) return false;
+    oldTitle = details.title;
+    details.title = title;
+    return true;
   });
-  if (ownHold && ownHold->release) ownHold->release();
-  if (outcome == Outcome::failed) writeFailed();
-  if (outcome != Outcome::written) return;
+  if (!written) return;
+  const Timestamp moment = written->updatedAt;
 
   if (app_->hasRecordStore()) {
-    app_->detailsWritten(written, folder);
+    app_->detailsWritten(*written, folder);
     // The list shows the new title at once, not only once the written details were taken in.
     if (!app_->setTitle(title, id, moment)) {
       app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));

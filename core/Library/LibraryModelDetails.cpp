@@ -19,13 +19,24 @@ bool LibraryModel::changeDetails(const base::UUID& id, const std::function<void(
   auto row = std::find_if(records.begin(), records.end(), [&](const RecordRow& candidate) { return candidate.id == id; });
   if (row == records.end() || row->availability != RecordRow::Availability::present) return false;
   const Path folder = row->folder();
+  const auto written = editDetailsFile(id, folder, [&](RecordingDetails& details) {
+    change(details);
+    return true;
+  });
+  if (!written) return false;
+  if (app_->hasRecordStore()) app_->detailsWritten(*written, folder);
+  if (*selection == id) reopen();
+  return true;
+}
+
+std::optional<RecordingDetails> LibraryModel::editDetailsFile(const base::UUID& id, const Path& folder,
+                                                              const std::function<bool(RecordingDetails&)>& change) {
   // The open record's folder is held already; any other is held for this edit alone.
   std::optional<RecordingStore::FolderAccessHold> ownHold;
   if (!hold || *selection != id) ownHold = app_->holdAccess(folder);
 
-  enum class Outcome { unread, failed, written };
-  Outcome outcome = Outcome::unread;
-  RecordingDetails written;
+  bool failed = false;
+  std::optional<RecordingDetails> written;
   const Timestamp moment = now();
   const base::UUID userID = app_->environment().identifiers.userID;
   // Read, change and write in one block of the queue every writer of record files goes through,
@@ -33,23 +44,17 @@ bool LibraryModel::changeDetails(const base::UUID& id, const std::function<void(
   // never between them. The main thread waits meanwhile, so `change` may touch what it owns.
   app_->onFileWriter([&] {
     auto details = DetailsStore::read(folder);
-    if (!details) return;
-    change(*details);
+    if (!details || !change(*details)) return;
     details->updatedAt = moment;
     if (!DetailsStore::write(*details, folder, userID)) {
-      outcome = Outcome::failed;
+      failed = true;
       return;
     }
     written = std::move(*details);
-    outcome = Outcome::written;
   });
   if (ownHold && ownHold->release) ownHold->release();
-
-  if (outcome == Outcome::failed) writeFailed();
-  if (outcome != Outcome::written) return false;
-  if (app_->hasRecordStore()) app_->detailsWritten(written, folder);
-  if (*selection == id) reopen();
-  return true;
+  if (failed) writeFailed();
+  return written;
 }
 
 }  // namespace tallowmere
