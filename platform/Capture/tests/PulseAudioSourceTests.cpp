@@ -73,7 +73,9 @@ TEST(SystemAudioSourceTest, RecordsWhatTheComputerPlaysAndFollowsANewDefaultOutp
 TEST(SystemAudioSourceTest, FillsTheRecordingRingInChunksThatFitItsSlots) {
   PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
-  auto ring = std::make_shared<ChunkRing>(64, 300);
+  // Room for many seconds of small chunks, so that only a chunk too big for its slot, never a
+  // consumer starved on a busy machine, could be dropped.
+  auto ring = std::make_shared<ChunkRing>(4096, 300);
 
   SystemAudioSource withoutAccess{RingAccess{}};
   EXPECT_EQ(withoutAccess.start(ring, nullptr), std::unexpected(SourceFailure{-1}));
