@@ -17,7 +17,8 @@ struct LibraryActions {
   std::function<bool()> canStartRecording;
   // Imports the files; answers how many were taken.
   std::function<std::int64_t(const std::vector<std::filesystem::path>&)> importFiles;
-  std::function<void(const std::set<base::UUID>&)> deleteRecords;
+  // Asks the person before deleting the records (the window's own question).
+  std::function<void(const std::set<base::UUID>&)> askToDelete;
   std::function<void()> openSettings;
   std::function<void()> openReportBug;
   std::function<void()> openMyReports;

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -16,10 +15,11 @@
 
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryStateViews.hpp"
+#include "app/Library/LibraryWords.hpp"
+#include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
-#include "app/Shell/MainMenu.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppEnvironment.hpp"
@@ -70,6 +70,10 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
     look.setColor(QPalette::Disabled, role, disabled);
   setPalette(look);
+
+  questions_ = std::make_unique<RecordQuestions>(*library_, strings_, *this);
+  actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
+  library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
   sidebar_->showAllRecords = [this] {
@@ -136,10 +140,8 @@ QWidget* LibraryWindow::makeListPane() {
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
   list_->setPalette(listPalette);
   // The list holds the selection, the model keeps it: several selected records show their count.
-  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) {
-    library_->selectedRecords.set(records);
-    library_->selection.set(records.size() == 1 ? std::optional(*records.begin()) : std::nullopt);
-  };
+  // One selected record opens; several show their count.
+  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
   column->addWidget(band_);
   column->addWidget(list_, 1);
   return pane;
@@ -295,57 +297,6 @@ void LibraryWindow::validateToolbar() {
     toolbarAction("library.toolbarItem.record")
         ->setEnabled(!actions_.canStartRecording || actions_.canStartRecording());
   validateCommands();
-}
-
-void LibraryWindow::attachCommands(QMenuBar& menu) {
-  MainMenu::attach(menu, *this);
-  Commands found{MainMenu::command(menu, "startRecording"), MainMenu::command(menu, "deleteRecord"),
-                 MainMenu::command(menu, "toggleList"), MainMenu::command(menu, "toggleFacts"),
-                 MainMenu::command(menu, "toggleDayHeadings")};
-  auto when = [this](QAction* action, std::function<void()> act) {
-    if (!action) return;
-    connect(action, &QAction::triggered, this, [this, act = std::move(act)] {
-      if (isActiveWindow()) act();
-    });
-  };
-  when(found.startRecording, [this] {
-    if (actions_.startRecording) actions_.startRecording();
-  });
-  when(found.toggleList, [this] { toggleList(); });
-  when(found.toggleFacts, [this] { toggleFacts(); });
-  when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
-  if (found.toggleDayHeadings) found.toggleDayHeadings->setCheckable(true);
-  commands_ = found;
-  validateCommands();
-}
-
-// The menu's words and states follow this window only while it is the active one.
-void LibraryWindow::validateCommands() {
-  if (!commands_) return;
-  const bool active = isActiveWindow();
-  const auto& c = *commands_;
-  if (c.startRecording)
-    c.startRecording->setEnabled(active && actions_.startRecording &&
-                                 (!actions_.canStartRecording || actions_.canStartRecording()));
-  if (c.deleteRecord) {
-    // Deleting waits for the model's deletion to the Trash.
-    const bool several = library_->selectedRecords.get().size() > 1;
-    c.deleteRecord->setText(words(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
-    c.deleteRecord->setEnabled(false);
-  }
-  if (c.toggleList) {
-    c.toggleList->setEnabled(active && library_->screen.get() == LibraryScreen::records);
-    c.toggleList->setText(words(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
-  }
-  if (c.toggleFacts) {
-    const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
-    c.toggleFacts->setEnabled(active);
-    c.toggleFacts->setText(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector));
-  }
-  if (c.toggleDayHeadings) {
-    c.toggleDayHeadings->setEnabled(active);
-    c.toggleDayHeadings->setChecked(library_->showsDayHeadings.get());
-  }
 }
 
 void LibraryWindow::changeEvent(QEvent* event) {

@@ -32,6 +32,7 @@ class EmptyLibraryView;
 class LibrarySidebar;
 class MessageBand;
 class RecordsListModel;
+class RecordQuestions;
 class RecordsListView;
 class StateView;
 
@@ -51,8 +52,9 @@ class LibraryWindow final : public QMainWindow {
   // Redraws after the notices of another model the window reads (the application model), at most
   // every fifth of a second, so a recording's beats do not rebuild the list.
   void follow(base::ChangeNotifier& notifier);
-  // Carries out the menu bar's library commands (the View toggles, Start Recording, Delete)
-  // while this window is the active one; they are disabled while another window is.
+  // Carries out the menu bar's library commands (the View toggles, Start Recording, Delete,
+  // Transcribe, Undo and Redo of the library's edits) while this window is the active one; they
+  // are disabled while another window is.
   void attachCommands(QMenuBar& menu);
   // Shows the window, placing it when it was not shown; `byLaunch` when the program's start shows it.
   void present(bool byLaunch);
@@ -63,6 +65,9 @@ class LibraryWindow final : public QMainWindow {
   const LibraryLayout& layout() const { return layout_; }
   RecordsListModel& listModel() const { return *listModel_; }
   RecordsListView& list() const { return *list_; }
+  RecordQuestions& questions() const { return *questions_; }
+  // What the window's views may ask of the program, the window's own questions included.
+  const LibraryActions& actions() const { return actions_; }
   QString bandText() const;
   QWidget* middlePage() const;
   QAction* toolbarAction(const char* identifier) const;
@@ -88,6 +93,12 @@ class LibraryWindow final : public QMainWindow {
   void refreshMiddle();
   void validateToolbar();
   void validateCommands();
+  // Whether Delete has something to ask about: the selected records, or the open one.
+  bool canDelete() const;
+  void deleteSelected();
+  // Undo and redo of the library's edits, unless a text field is being typed into: it keeps its own.
+  bool isEditingText() const;
+  void undoOrRedo(bool redo);
   void applyFactsRule();
   bool listCollapsed() const;
   void placeFacts();
@@ -100,6 +111,7 @@ class LibraryWindow final : public QMainWindow {
   const L10n::Strings& strings_;
   Appearance appearance_;
   LibraryLayout layout_;
+  std::unique_ptr<RecordQuestions> questions_;
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
   bool rowsPending_ = false;
@@ -134,6 +146,9 @@ class LibraryWindow final : public QMainWindow {
   struct Commands {
     QAction* startRecording = nullptr;
     QAction* deleteRecord = nullptr;
+    QAction* transcribe = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
     QAction* toggleList = nullptr;
     QAction* toggleFacts = nullptr;
     QAction* toggleDayHeadings = nullptr;

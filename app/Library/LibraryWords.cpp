@@ -66,4 +66,8 @@ std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowS
   return std::nullopt;
 }
 
+std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action) {
+  return strings.words("library.undo." + std::string(base::toText(action)));
+}
+
 }  // namespace tallowmere::app::LibraryWords

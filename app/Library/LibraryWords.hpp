@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Library/LibraryRowState.hpp"
+#include "core/Library/LibraryUndoAction.hpp"
 
 namespace tallowmere::L10n {
 class Strings;
@@ -18,5 +19,8 @@ std::string stoppedAt(const L10n::Strings& strings, double seconds);
 // The state line of a record, or none for a record with nothing to say. `missingSeconds` is the
 // part of a failed record's recording its transcript lacks; above 0 it is what the line says.
 std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowState& state, double missingSeconds);
+
+// The name of an undo step, as the Edit menu shows it after "Undo" and "Redo".
+std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action);
 
 }  // namespace tallowmere::app::LibraryWords

@@ -12,8 +12,8 @@ using State = LibraryRowState;
 std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, const std::set<base::UUID>& selected,
                                                       const LibraryActions& actions) {
   const auto deleteThese = [&actions](std::set<base::UUID> records) -> std::function<void()> {
-    if (!actions.deleteRecords) return {};
-    return [&actions, records = std::move(records)] { actions.deleteRecords(records); };
+    if (!actions.askToDelete) return {};
+    return [&actions, records = std::move(records)] { actions.askToDelete(records); };
   };
   // The selection form: merging records is not built yet.
   if (selected.size() > 1 && selected.contains(row.id))

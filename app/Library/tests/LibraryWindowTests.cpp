@@ -241,7 +241,7 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
   };
   std::vector<std::set<base::UUID>> deleted;
   LibraryActions actions;
-  actions.deleteRecords = [&](const std::set<base::UUID>& records) { deleted.push_back(records); };
+  actions.askToDelete = [&](const std::set<base::UUID>& records) { deleted.push_back(records); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     LibraryRow row;

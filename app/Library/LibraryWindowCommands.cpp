@@ -1,0 +1,132 @@
+// The menu bar's record commands while the library window is the active one: which are enabled,
+// what they are called, and what they do.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "app/Library/LibraryWindow.hpp"
+#include "app/Library/RecordQuestions.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+
+// "Undo" or "Redo", followed by the step's name when it has one.
+QString undoTitle(const L10n::Strings& strings, L10n::Key verb, const std::string& step) {
+  QString title = words(strings, verb);
+  if (!step.empty()) title += ' ' + QString::fromStdString(step);
+  return title;
+}
+
+}  // namespace
+
+void LibraryWindow::attachCommands(QMenuBar& menu) {
+  MainMenu::attach(menu, *this);
+  Commands found{.startRecording = MainMenu::command(menu, "startRecording"),
+                 .deleteRecord = MainMenu::command(menu, "deleteRecord"),
+                 .transcribe = MainMenu::command(menu, "transcribe"),
+                 .undo = MainMenu::command(menu, "undo"),
+                 .redo = MainMenu::command(menu, "redo"),
+                 .toggleList = MainMenu::command(menu, "toggleList"),
+                 .toggleFacts = MainMenu::command(menu, "toggleFacts"),
+                 .toggleDayHeadings = MainMenu::command(menu, "toggleDayHeadings")};
+  auto when = [this](QAction* action, std::function<void()> act) {
+    if (!action) return;
+    connect(action, &QAction::triggered, this, [this, act = std::move(act)] {
+      if (isActiveWindow()) act();
+    });
+  };
+  when(found.startRecording, [this] {
+    if (actions_.startRecording) actions_.startRecording();
+  });
+  when(found.deleteRecord, [this] { deleteSelected(); });
+  when(found.transcribe, [this] { library_->transcribeStoppedRecording(); });
+  when(found.undo, [this] { undoOrRedo(false); });
+  when(found.redo, [this] { undoOrRedo(true); });
+  when(found.toggleList, [this] { toggleList(); });
+  when(found.toggleFacts, [this] { toggleFacts(); });
+  when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
+  if (found.toggleDayHeadings) found.toggleDayHeadings->setCheckable(true);
+  commands_ = found;
+  validateCommands();
+}
+
+// The menu's words and states follow this window only while it is the active one.
+void LibraryWindow::validateCommands() {
+  if (!commands_) return;
+  const bool active = isActiveWindow();
+  const auto& c = *commands_;
+  const bool several = library_->selectsSeveral();
+  const auto& open = library_->open();
+  if (c.startRecording)
+    c.startRecording->setEnabled(active && actions_.startRecording &&
+                                 (!actions_.canStartRecording || actions_.canStartRecording()));
+  if (c.deleteRecord) {
+    c.deleteRecord->setText(words(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
+    c.deleteRecord->setEnabled(active && canDelete());
+  }
+  if (c.transcribe) c.transcribe->setEnabled(active && !several && open && open->canTranscribe());
+  // Undo and redo belong to whichever window is active; a text being typed keeps its own.
+  const bool libraryUndo = active && !isEditingText();
+  const auto& undo = library_->undoManager();
+  if (c.undo) {
+    c.undo->setText(undoTitle(strings_, L10n::menuUndo, libraryUndo ? undo.undoActionName() : std::string()));
+    c.undo->setEnabled(!libraryUndo || undo.canUndo());
+  }
+  if (c.redo) {
+    c.redo->setText(undoTitle(strings_, L10n::menuRedo, libraryUndo ? undo.redoActionName() : std::string()));
+    c.redo->setEnabled(!libraryUndo || undo.canRedo());
+  }
+  if (c.toggleList) {
+    c.toggleList->setEnabled(active && library_->screen.get() == LibraryScreen::records);
+    c.toggleList->setText(words(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
+  }
+  if (c.toggleFacts) {
+    const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
+    c.toggleFacts->setEnabled(active);
+    c.toggleFacts->setText(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector));
+  }
+  if (c.toggleDayHeadings) {
+    c.toggleDayHeadings->setEnabled(active);
+    c.toggleDayHeadings->setChecked(library_->showsDayHeadings.get());
+  }
+}
+
+bool LibraryWindow::canDelete() const {
+  if (library_->selectsSeveral()) return !library_->deletable(library_->selectedRecords.get()).empty();
+  return library_->open().has_value();
+}
+
+void LibraryWindow::deleteSelected() {
+  if (library_->selectsSeveral())
+    questions_->askToDelete(library_->selectedRecords.get());
+  else if (const auto& open = library_->open())
+    questions_->askToDelete({open->id});
+}
+
+bool LibraryWindow::isEditingText() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != this) return false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(focus)) return !line->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(focus)) return !text->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return !plain->isReadOnly();
+  return false;
+}
+
+void LibraryWindow::undoOrRedo(bool redo) {
+  if (isEditingText()) return;  // the field has had the command
+  auto& undo = library_->undoManager();
+  if (redo ? !undo.canRedo() : !undo.canUndo()) return;
+  redo ? undo.redo() : undo.undo();
+  validateCommands();
+}
+
+}  // namespace tallowmere::app

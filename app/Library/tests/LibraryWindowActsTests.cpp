@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Library/DestructiveQuestionSheet.hpp"
+#include "app/Library/RecordQuestions.hpp"
+#include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/RecordsListModel.hpp"
+#include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "core/Formats/DetailsStore.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+// Four records, each in a folder of its own inside the recordings folder with its details file,
+// so opening, renaming and deleting work on real files.
+class LibraryWindowActsTest : public LibraryWindowTest {
+ protected:
+  void SetUp() override {
+    LibraryWindowTest::SetUp();
+    const char* titles[] = {"Design review", "Stand-up", "", "Board prep"};
+    std::vector<RecordRow> records;
+    for (int n = 1; n <= 4; ++n) {
+      auto row = fixtureRecord(n, ("2026-12-1" + std::to_string(8 - n) + "T10:00:00.000+01:00").c_str(), titles[n - 1]);
+      row.folderPath = folder(n).string();
+      std::filesystem::create_directories(folder(n));
+      RecordingDetails details;
+      details.id = row.id;
+      details.title = row.title;
+      details.startedAt = row.startedAt;
+      details.length = Seconds(row.length);
+      EXPECT_TRUE(DetailsStore::write(details, folder(n), app->env.identifiers.userID));
+      records.push_back(row);
+    }
+    snapshot = records;
+  }
+
+  LibraryWindow& openWithMenu() {
+    menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+                           .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+                          {});
+    auto& w = open();
+    publish(snapshot);
+    w.attachCommands(*menu);
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    settle();
+    return w;
+  }
+  QAction* command(const char* name) const { return MainMenu::command(*menu, name); }
+
+  std::filesystem::path folder(int n) const { return root / "Recordings" / ("Record " + std::to_string(n)); }
+  std::filesystem::path trashed(int n) const { return root / "home" / "Trash" / "files" / ("Record " + std::to_string(n)); }
+  std::string titleOnDisk(int n) const { return DetailsStore::read(folder(n)).value_or(RecordingDetails{}).title; }
+
+  void click(int record, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    auto& list = window->list();
+    const QRect row = list.visualRect(window->listModel().index(window->listModel().indexOf(recordID(record))));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, row.center());
+    settle();
+  }
+  DestructiveQuestionSheet* question() const { return window->questions().shown(); }
+  int opened(const base::UUID& id) const {
+    int count = 0;
+    for (const auto& event : events())
+      if (event.nameLiteral.text() == "record_opened" &&
+          std::get<std::string>(event.properties.at("recordID")) == id.text())
+        ++count;
+    return count;
+  }
+
+  std::vector<RecordRow> snapshot;
+  std::unique_ptr<QMenuBar> menu;
+};
+
+TEST_F(LibraryWindowActsTest, AClickOrAnArrowOpensOneRecordAndSeveralSelectedOpenNone) {
+  auto& w = openWithMenu();
+  click(2);
+  ASSERT_TRUE(model->open());
+  EXPECT_EQ(model->open()->id, recordID(2));
+  EXPECT_EQ(w.middlePage()->objectName(), "library.page.record");
+  EXPECT_EQ(opened(recordID(2)), 1) << "opened from the list";
+
+  QTest::keyClick(&w.list(), Qt::Key_Down);
+  settle();
+  ASSERT_TRUE(model->open());
+  EXPECT_EQ(model->open()->id, recordID(3));
+
+  click(1, Qt::ControlModifier);
+  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(3)}));
+  EXPECT_FALSE(model->open());
+  EXPECT_EQ(w.middlePage()->objectName(), "library.page.several");
+
+  click(4);
+  EXPECT_EQ(model->selectedRecords.get(), std::set{recordID(4)});
+  EXPECT_EQ(model->open()->id, recordID(4));
+}
+
+TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToTheTrash) {
+  struct Case {
+    std::string asked;
+    std::function<void()> ask;
+    bool act;
+    std::string title, message;
+    std::set<int> trashed;
+  };
+  const std::vector<Case> cases = {
+      {"the open record, from the menu, cancelled",
+       [this] {
+         click(2);
+         command("deleteRecord")->trigger();
+       },
+       false, "Delete “Stand-up”?", "The recording and its transcript are deleted.", {}},
+      {"the open record, from the menu",
+       [this] {
+         click(2);
+         command("deleteRecord")->trigger();
+       },
+       true, "Delete “Stand-up”?", "The recording and its transcript are deleted.", {2}},
+      {"an untitled record, from its row's menu, while another is open: it is shown first",
+       [this] {
+         click(1);
+         const auto& rows = model->rows();
+         const auto row = std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
+         const auto items = RecordRowMenu::items(*row, {recordID(1)}, window->actions());
+         items.back().act();
+         EXPECT_EQ(model->open()->id, recordID(3));
+       },
+       true, "Delete “Untitled”?", "The recording and its transcript are deleted.", {3}},
+      {"three selected, from the menu",
+       [this] {
+         click(1);
+         click(2, Qt::ControlModifier);
+         click(4, Qt::ControlModifier);
+         command("deleteRecord")->trigger();
+       },
+       true, "Delete 3 records?", "The recordings and transcripts of 3 records are deleted.", {1, 2, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    TearDown();
+    SetUp();
+    openWithMenu();
+    c.ask();
+    ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), c.title);
+    EXPECT_EQ(question()->findChild<QLabel*>("question.message")->text().toStdString(), c.message);
+    (c.act ? question()->actButton() : question()->cancelButton())->click();
+    settle();
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(std::filesystem::exists(trashed(n)), c.trashed.contains(n));
+      EXPECT_EQ(std::filesystem::exists(folder(n)), !c.trashed.contains(n));
+    }
+  }
+}
+
+TEST_F(LibraryWindowActsTest, DeleteIsOfferedOnlyWithSomethingToDeleteAndNamedByTheSelection) {
+  auto& w = openWithMenu();
+  auto* remove = command("deleteRecord");
+  EXPECT_FALSE(remove->isEnabled()) << "nothing open";
+  EXPECT_EQ(remove->text(), "Delete Record…");
+  click(1);
+  EXPECT_TRUE(remove->isEnabled());
+  click(2, Qt::ShiftModifier);
+  EXPECT_TRUE(remove->isEnabled());
+  EXPECT_EQ(remove->text(), "Delete Records…");
+  // The selected records are being recorded or out of reach: nothing of them may go.
+  snapshot[0].availability = RecordRow::Availability::unreachable;
+  snapshot[1].availability = RecordRow::Availability::unreachable;
+  publish(snapshot);
+  w.refresh();
+  EXPECT_FALSE(remove->isEnabled());
+  remove->trigger();
+  settle();
+  EXPECT_EQ(question(), nullptr);
+}
+
+TEST_F(LibraryWindowActsTest, EditUndoAndRedoTakeBackTheLibrarysEditsUnlessATextIsBeingTyped) {
+  auto& w = openWithMenu();
+  click(1);
+  model->renameRecord("Weekly planning");
+  settle();
+  auto* undo = command("undo");
+  auto* redo = command("redo");
+  EXPECT_EQ(undo->text(), "Undo Rename Record");
+  EXPECT_FALSE(redo->isEnabled());
+
+  // A field being typed into keeps its own undo: the record keeps its new title.
+  auto* field = new QLineEdit(&w);
+  field->show();
+  field->setFocus();
+  ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+  w.refresh();
+  EXPECT_EQ(undo->text(), "Undo");
+  undo->trigger();
+  settle();
+  EXPECT_EQ(titleOnDisk(1), "Weekly planning");
+
+  w.list().setFocus();
+  ASSERT_TRUE(waitFor([&] { return w.list().hasFocus(); }));
+  w.refresh();
+  undo->trigger();
+  settle();
+  EXPECT_EQ(titleOnDisk(1), "Design review");
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(redo->text(), "Redo Rename Record");
+  redo->trigger();
+  settle();
+  EXPECT_EQ(titleOnDisk(1), "Weekly planning");
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
