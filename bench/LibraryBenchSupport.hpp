@@ -89,6 +89,7 @@ class BenchLibraryApp final : public LibraryApp {
   std::string collationLocale() const override { return "en_US"; }
   // The list alone is measured: record acts write nothing and refuse what would need a store.
   void onFileWriter(std::function<void()> work) override { work(); }
+  void queueOnFileWriter(std::function<void()> work) override { work(); }
   void detailsWritten(const RecordingDetails&, const std::filesystem::path&) override {}
   bool setTitle(const std::string&, const base::UUID&, const Timestamp&) override { return false; }
   bool tombstone(const base::UUID&, const Timestamp&) override { return false; }
@@ -99,6 +100,12 @@ class BenchLibraryApp final : public LibraryApp {
   std::int64_t recordingFilesVersion() const override { return 0; }
   std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow&) const override { return std::nullopt; }
   void markPlayed(const base::UUID&, const Timestamp&) override {}
+  bool writeTranscript(const Transcript&, const std::filesystem::path&) override { return false; }
+  void transcriptWritten(const Transcript&, const std::filesystem::path&, std::optional<RecordStore::Edit>) override {}
+  std::vector<PersonRow> people() override { return {}; }
+  std::vector<RecordPersonLink> links(const base::UUID&) override { return {}; }
+  std::vector<RecordPersonLink> allLinks() override { return {}; }
+  void transcriptFinal(const base::UUID&) override {}
 
   RecordStoreSnapshot snapshot = library();
   std::int64_t version = 1;

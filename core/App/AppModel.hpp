@@ -231,6 +231,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void recordFilesChanged();
   // The one queue on which every read-modify-write of a record file runs.
   base::SerialQueue& fileWriter() { return *fileWriter_; }
+  // A record file the program wrote outside a recording: noted as its own write and taken into
+  // the record store at once, without waiting for a scan. Nothing without a store.
+  void recordFileWritten(RecordFileApplier::FileChange change, std::optional<RecordStore::Edit> edit);
 
  private:
   struct Mailbox {

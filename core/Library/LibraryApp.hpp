@@ -17,6 +17,9 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
+#include "core/Store/PersonRow.hpp"
+#include "core/Store/RecordPersonLink.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/Transcript/Transcript.hpp"
@@ -88,6 +91,8 @@ class LibraryApp {
   // once it ran: after every write queued before it, and before any queued after. Never waits for
   // a folder scan.
   virtual void onFileWriter(std::function<void()> work) = 0;
+  // Queues `work` on that same queue and returns at once.
+  virtual void queueOnFileWriter(std::function<void()> work) = 0;
   // Hands details the library wrote to the record store; returns at once.
   virtual void detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) = 0;
   // Sets a record's title in the store and waits for it; false when the write failed. Only
@@ -114,6 +119,22 @@ class LibraryApp {
   virtual std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow& row) const = 0;
   // Stamps a downloaded copy as played at that moment; waits for the store.
   virtual void markPlayed(const base::UUID& fileID, const Timestamp& moment) = 0;
+
+  // ---- speaker naming
+  // Writes a record's named transcript into its folder at once; called on the file-writer queue.
+  // False when the write failed.
+  virtual bool writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) = 0;
+  // Hands a named transcript the library wrote to the record store (its row, the speaker links
+  // of its people and its search entries); from any thread, returns at once.
+  virtual void transcriptWritten(const Transcript& transcript, const std::filesystem::path& folder,
+                                 std::optional<RecordStore::Edit> edit) = 0;
+  // The store's live people, a record's live links, and every link (tombstoned ones too); empty
+  // without a store or when the read fails. Each waits for the store.
+  virtual std::vector<PersonRow> people() = 0;
+  virtual std::vector<RecordPersonLink> links(const base::UUID& recordID) = 0;
+  virtual std::vector<RecordPersonLink> allLinks() = 0;
+  // Every voice of the record has been named: its transcript is final.
+  virtual void transcriptFinal(const base::UUID& recordID) = 0;
 };
 
 }  // namespace tallowmere

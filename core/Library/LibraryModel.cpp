@@ -39,6 +39,9 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   inspectorShown.set(stored.inspectorShown());
   inspectorView.set(stored.inspectorView());
   videoPaneHidden.set(stored.videoPaneHidden());
+  withStates = [this](std::vector<DisplayLine> lines) {
+    return VoiceStates::withStates(naming_ ? &*naming_ : nullptr, std::move(lines));
+  };
 }
 
 Settings LibraryModel::settings() const { return app_->environment().settings; }

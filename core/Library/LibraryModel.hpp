@@ -28,6 +28,13 @@
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Library/OpenRecord.hpp"
+#include "core/Naming/NamingContext.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
+#include "core/Naming/RecordPerson.hpp"
+#include "core/Naming/SpeakerEvidence.hpp"
+#include "core/Naming/SpeakerLines.hpp"
+#include "core/Naming/Suggestions.hpp"
+#include "core/Naming/VoiceStates.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/RecordRow.hpp"
@@ -268,6 +275,51 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void deleteRecords(const std::set<base::UUID>& ids);
   void deleteRecord(const base::UUID& id) { deleteRecords({id}); }
 
+  // ---- speaker naming: the open record's context and the voices' facts (LibraryModelNaming.cpp)
+  // A change of one voice's name choice, with the library person it names.
+  struct NamingChange {
+    base::UUID voiceID;
+    Transcript::Choice choice;
+    std::optional<base::UUID> personID;
+    bool operator==(const NamingChange&) const = default;
+  };
+  // What a naming act changed, for the interface to tell the person.
+  struct NamingAnnouncement {
+    std::int64_t turns = 0;  // lines now shown under the name
+    std::string name;
+  };
+  // The naming context of the open record; none when its named transcript could not be read.
+  const std::optional<NamingContext>& naming() const { return naming_; }
+  // Rebuilds the open record's lines and people from the naming context after a naming edit.
+  void showFromMemory();
+  std::vector<base::UUID> speakerVoices(const base::UUID& voiceID) const;
+  bool isUserVoice(const base::UUID& voiceID) const;
+  std::int64_t number(const base::UUID& voiceID) const;
+  std::int64_t turnCount(const std::vector<base::UUID>& voices) const;
+  void selectSpeaker(const std::optional<base::UUID>& voiceID);
+  // The people linked to a record: the person's own first, then by name.
+  std::vector<RecordPerson> readPeople(const base::UUID& recordID);
+
+  // ---- naming a speaker (LibraryModelNamingActs.cpp); each act is one undo step
+  // Names the voice, or every voice of its speaker. The person's own spelling of their name, and
+  // the spelling another voice already carries, win over the typed one.
+  void nameSpeaker(const base::UUID& voiceID, const std::string& name, NamingMethod method,
+                   const std::optional<base::UUID>& personID, bool wholeSpeaker);
+  void setNotParticipant(const base::UUID& voiceID, bool wholeSpeaker);
+  // Takes back the not-a-participant choice of that one voice.
+  void setParticipant(const base::UUID& voiceID);
+  // Queues the write of the named transcript on the file-writer queue and returns at once; a
+  // failed write is shown to the person.
+  void write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit);
+
+  // ---- voice states and strip places (LibraryModelVoiceStates.cpp)
+  VoiceState voiceState(const base::UUID& voiceID) const;
+  // The suggested name and its first mark, offered while an untouched field names the voice.
+  std::optional<std::pair<std::string, double>> guessCard() const;
+  NamingCounts namingCounts() const;
+  std::vector<StripPlace> stripPlaces() const;
+  void jumpToPlace(std::int64_t line);
+
  private:
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
@@ -279,6 +331,14 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
   bool trash(const base::UUID& id);
   void writeFailed();
+  void publishNaming(NamingContext context);
+  void apply(const std::vector<NamingChange>& changes, LibraryUndoAction action, std::optional<NamingMethod> method,
+             std::optional<NamingAnnouncement> announcement);
+  // Undo of a naming act: every change whose voice still holds the choice the act wrote.
+  void takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
+                const std::vector<NamingChange>& written, LibraryUndoAction action);
+  void jumpTo(std::int64_t line, bool fromStrip);
+  bool isFresh() { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
 
   // Declared before every observed field, which tells it of changes.
@@ -295,6 +355,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     std::vector<RecordingFileRow> rows;
   };
   std::optional<RecordingFilesRead> recordingFilesRead_;
+  std::optional<NamingContext> naming_;
   Observed<std::optional<OpenRecord>> open_{notifier_};
 
  public:
@@ -323,13 +384,14 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<bool> namingAlone{notifier_, false};
   // Raised by every assignment of the naming context.
   Observed<std::int64_t> namingVersion{notifier_, 0};
+  Observed<Suggestions::Result> suggestions{notifier_};
+  Observed<std::vector<RecordPerson>> openPeople{notifier_};
+  // Told what a naming act changed; the window fills it in.
+  std::function<void(const NamingAnnouncement&)> announce;
   // The words of a speaker label; the window fills in the catalogue's.
   std::function<std::string(const SpeakerLabel&)> speakerWords = defaultSpeakerWords;
-  // Fills in each turn's voice state from the naming of the open record. Until speaker naming is
-  // built the states stay as the renderer made them.
-  std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates = [](std::vector<DisplayLine> lines) {
-    return lines;
-  };
+  // Fills in each turn's voice state from the naming of the open record (`VoiceStates`).
+  std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates;
 
   // Inspector, transcript jump and images.
   Observed<bool> inspectorShown{notifier_, true};

@@ -9,6 +9,7 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/RecordImages.hpp"
 #include "core/Meeting/Attendees.hpp"
+#include "core/Transcription/ResultStore.hpp"
 
 namespace tallowmere {
 
@@ -76,11 +77,17 @@ void LibraryModel::reopen() {
   const Path folder = row->folder();
   const LibraryRowState shownState = state(*row);
 
-  // Naming keeps no context across records yet: opening any record drops what belonged to another.
-  editingVoice.set(std::nullopt);
-  selectedVoice.set(std::nullopt);
-  hoveredVoice.set(std::nullopt);
-  clearTurnSelection();
+  // Rebuilding the same record keeps its naming under way, its result and the people offered;
+  // opening another drops what belonged to the one before.
+  std::optional<NamingContext> kept;
+  if (naming_ && naming_->recordID == row->id) kept = std::move(naming_);
+  naming_.reset();
+  if (!kept) {
+    editingVoice.set(std::nullopt);
+    selectedVoice.set(std::nullopt);
+    hoveredVoice.set(std::nullopt);
+    clearTurnSelection();
+  }
 
   OpenRecord record;
   record.id = row->id;
@@ -113,6 +120,15 @@ void LibraryModel::reopen() {
       std::set<std::string> names;
       for (const auto& attendee : details->presentAttendees()) names.insert(Attendees::key(attendee.name));
       if (auto transcript = app_->readTranscript(folder)) {
+        NamingContext context{row->id, folder, *details, *transcript, std::nullopt, std::nullopt, {}};
+        if (kept) {
+          context.result = std::move(kept->result);
+          context.people = std::move(kept->people);
+        } else {
+          context.result = ResultStore(folder, app_->environment().identifiers.userID, {}).result();
+        }
+        context.landing = NamingContext::land(context.details, context.result);
+        publishNaming(std::move(context));
         auto [lines, speakers] = linesAndSpeakers(*details, *transcript);
         names.insert(speakers.begin(), speakers.end());
         if (shownState.is<LibraryRowState::Failed>() && transcript->hasGaps()) {
@@ -126,9 +142,11 @@ void LibraryModel::reopen() {
       record.people = std::int64_t(names.size());
     }
   }
+  if (!naming_) namingVersion.set(*namingVersion + 1);
   setOpen(std::move(record));
   linesVersion.set(*linesVersion + 1);
   keepTurnSelection();
+  openPeople.set(readPeople(row->id));
   syncPlayer();
 }
 

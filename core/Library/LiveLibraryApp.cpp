@@ -74,9 +74,10 @@ std::optional<Transcript> LiveLibraryApp::readTranscript(const std::filesystem::
 
 void LiveLibraryApp::onFileWriter(std::function<void()> work) { app_->fileWriter().sync(work); }
 
-void LiveLibraryApp::detailsWritten(const RecordingDetails&, const std::filesystem::path&) {
-  // A scan that starts after the write brings the row up to date.
-  app_->recordFilesChanged();
+void LiveLibraryApp::queueOnFileWriter(std::function<void()> work) { app_->fileWriter().async(std::move(work)); }
+
+void LiveLibraryApp::detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) {
+  app_->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
 }
 
 bool LiveLibraryApp::setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) {
@@ -110,6 +111,30 @@ std::int64_t LiveLibraryApp::recordingFilesVersion() const {
 void LiveLibraryApp::markPlayed(const base::UUID& fileID, const Timestamp& moment) {
   // A stamp that fails to be written only makes the copy look less recently played.
   if (const auto& store = app_->recordStore()) (void)store->markPlayed(fileID, moment);
+}
+
+bool LiveLibraryApp::writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) {
+  return app_->transcriptStore().write(transcript, folder, app_->environment().identifiers.userID).has_value();
+}
+
+void LiveLibraryApp::transcriptWritten(const Transcript& transcript, const std::filesystem::path& folder,
+                                       std::optional<RecordStore::Edit> edit) {
+  app_->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, edit);
+}
+
+std::vector<PersonRow> LiveLibraryApp::people() {
+  const auto& store = app_->recordStore();
+  return store ? store->people() : std::vector<PersonRow>{};
+}
+
+std::vector<RecordPersonLink> LiveLibraryApp::links(const base::UUID& recordID) {
+  const auto& store = app_->recordStore();
+  return store ? store->links(recordID) : std::vector<RecordPersonLink>{};
+}
+
+std::vector<RecordPersonLink> LiveLibraryApp::allLinks() {
+  const auto& store = app_->recordStore();
+  return store ? store->allLinks() : std::vector<RecordPersonLink>{};
 }
 
 }  // namespace tallowmere

@@ -48,6 +48,7 @@ class LiveLibraryApp final : public LibraryApp {
   std::string collationLocale() const override { return ""; }
 
   void onFileWriter(std::function<void()> work) override;
+  void queueOnFileWriter(std::function<void()> work) override;
   void detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) override;
   bool setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) override;
   bool tombstone(const base::UUID& recordID, const Timestamp& moment) override;
@@ -61,6 +62,16 @@ class LiveLibraryApp final : public LibraryApp {
   // Recording files of other computers are not fetched yet: no copy is ever downloaded here.
   std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow&) const override { return std::nullopt; }
   void markPlayed(const base::UUID& fileID, const Timestamp& moment) override;
+
+  bool writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) override;
+  void transcriptWritten(const Transcript& transcript, const std::filesystem::path& folder,
+                         std::optional<RecordStore::Edit> edit) override;
+  std::vector<PersonRow> people() override;
+  std::vector<RecordPersonLink> links(const base::UUID& recordID) override;
+  std::vector<RecordPersonLink> allLinks() override;
+  // Nothing waits for a final transcript yet: the sharing pass that sends standing shares of a
+  // record once it is final is not part of the program.
+  void transcriptFinal(const base::UUID&) override {}
 
  private:
   std::shared_ptr<AppModel> app_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
 
 // The library model over a program made of fixtures: a store snapshot, a transcription queue,
 // imports, a setup and a player that tests set as they like, transcripts by folder, and timers
@@ -117,6 +119,7 @@ struct FixtureLibraryApp final : LibraryApp {
   }
   std::string collationLocale() const override { return "en_US"; }
   void onFileWriter(std::function<void()> work) override { fileWriter.sync(std::move(work)); }
+  void queueOnFileWriter(std::function<void()> work) override { fileWriter.async(std::move(work)); }
   void detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) override {
     handed.push_back({details, folder});
   }
@@ -144,6 +147,31 @@ struct FixtureLibraryApp final : LibraryApp {
     return found == downloaded.end() ? std::nullopt : std::optional(found->second);
   }
   void markPlayed(const base::UUID& fileID, const Timestamp&) override { played.push_back(fileID); }
+  // Transcripts are written as files (tests read them back) and kept as the ones read next.
+  bool writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) override {
+    ++transcriptWrites;
+    if (failTranscriptWrites) return false;
+    if (!marlowgate::VersionedFile::write(transcript, folder / "record-transcript.json", FileKinds::transcript(),
+                                          env.identifiers.userID))
+      return false;
+    std::lock_guard guard(writtenLock);
+    transcripts[folder] = transcript;
+    return true;
+  }
+  void transcriptWritten(const Transcript& transcript, const std::filesystem::path& folder,
+                         std::optional<RecordStore::Edit> edit) override {
+    std::lock_guard guard(writtenLock);
+    storeTold.push_back({transcript, folder, edit});
+  }
+  std::vector<PersonRow> people() override { return hasStore ? personRows : std::vector<PersonRow>{}; }
+  std::vector<RecordPersonLink> links(const base::UUID& recordID) override {
+    std::vector<RecordPersonLink> found;
+    for (const auto& link : personLinks)
+      if (link.recordID == recordID && !link.deletedAt) found.push_back(link);
+    return hasStore ? found : std::vector<RecordPersonLink>{};
+  }
+  std::vector<RecordPersonLink> allLinks() override { return hasStore ? personLinks : std::vector<RecordPersonLink>{}; }
+  void transcriptFinal(const base::UUID& recordID) override { finals.push_back(recordID); }
 
   // Publishes a snapshot, as the application model does after every store write.
   void publish(RecordStoreSnapshot next) {
@@ -191,6 +219,18 @@ struct FixtureLibraryApp final : LibraryApp {
   int fileRowReads = 0;
   std::map<base::UUID, std::filesystem::path> downloaded;
   std::vector<base::UUID> played;
+  struct StoreTold {
+    Transcript transcript;
+    std::filesystem::path folder;
+    std::optional<RecordStore::Edit> edit;
+  };
+  std::mutex writtenLock;  // the writer queue writes what the test thread reads
+  std::vector<StoreTold> storeTold;
+  int transcriptWrites = 0;
+  bool failTranscriptWrites = false;
+  std::vector<PersonRow> personRows;
+  std::vector<RecordPersonLink> personLinks;
+  std::vector<base::UUID> finals;
 };
 
 class LibraryTest : public ::testing::Test {

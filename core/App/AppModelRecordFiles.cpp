@@ -1,0 +1,9 @@
+#include "core/App/AppModel.hpp"
+
+namespace tallowmere {
+
+void AppModel::recordFileWritten(RecordFileApplier::FileChange change, std::optional<RecordStore::Edit> edit) {
+  if (fileApplier_) fileApplier_->recordFileWritten(std::move(change), edit);
+}
+
+}  // namespace tallowmere

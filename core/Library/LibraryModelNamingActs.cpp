@@ -1,0 +1,147 @@
+// Naming a speaker: name choices changed on the naming context, written whole, one undo step each.
+#include <algorithm>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Meeting/Attendees.hpp"
+#include "core/Settings/Settings.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+bool isNotParticipant(const Transcript::Choice& choice) {
+  return std::holds_alternative<Transcript::Choice::NotParticipant>(choice.value);
+}
+
+std::optional<base::UUID> personOf(const std::map<base::UUID, Transcript::Name>& choices, const base::UUID& voiceID) {
+  auto found = choices.find(voiceID);
+  return found == choices.end() ? std::nullopt : found->second.personID;
+}
+
+}  // namespace
+
+void LibraryModel::nameSpeaker(const base::UUID& voiceID, const std::string& name, NamingMethod method,
+                               const std::optional<base::UUID>& personID, bool wholeSpeaker) {
+  if (!naming_ || isUserVoice(voiceID)) return;
+  const std::string cleaned = Attendees::clean(name);
+  if (cleaned.empty()) return;
+  const std::string key = Attendees::key(cleaned);
+  const auto scope = wholeSpeaker ? speakerVoices(voiceID) : std::vector<base::UUID>{voiceID};
+  const std::string user = Attendees::clean(settings().userName());
+  std::string written = !user.empty() && Attendees::key(user) == key ? user : cleaned;
+
+  const Transcript& transcript = naming_->transcript;
+  const auto choices = transcript.presentChoices();
+  const bool unchanged = std::all_of(scope.begin(), scope.end(), [&](const base::UUID& id) {
+    auto found = choices.find(id);
+    return found != choices.end() && !found->second.notParticipant && found->second.name == written;
+  });
+  if (scope.empty() || unchanged) return;
+
+  // Another voice already named alike lends its spelling and its person.
+  std::optional<base::UUID> person = personID;
+  std::vector<base::UUID> counted = scope;
+  const auto names = transcript.presentNames();
+  bool lent = false;
+  for (const auto& voice : transcript.voicesNeedingAttention()) {
+    if (std::find(scope.begin(), scope.end(), voice.id) != scope.end()) continue;
+    auto other = names.find(voice.id);
+    if (other == names.end() || Attendees::key(other->second) != key) continue;
+    if (!lent) {
+      const auto& entry = choices.at(voice.id);
+      written = entry.name;
+      if (!person) person = entry.personID;
+      lent = true;
+    }
+    counted.push_back(voice.id);
+  }
+  std::vector<NamingChange> changes;
+  for (const auto& id : scope) changes.push_back({id, Transcript::Choice::name(written), person});
+  apply(changes, LibraryUndoAction::renameSpeaker, method, NamingAnnouncement{turnCount(counted), written});
+}
+
+void LibraryModel::setNotParticipant(const base::UUID& voiceID, bool wholeSpeaker) {
+  if (!naming_ || isUserVoice(voiceID) || isNotParticipant(naming_->transcript.choice(voiceID))) return;
+  const auto scope = wholeSpeaker ? speakerVoices(voiceID) : std::vector<base::UUID>{voiceID};
+  std::vector<NamingChange> changes;
+  for (const auto& id : scope) changes.push_back({id, Transcript::Choice::notParticipant(), std::nullopt});
+  apply(changes, LibraryUndoAction::notParticipant, NamingMethod::notParticipant, std::nullopt);
+}
+
+void LibraryModel::setParticipant(const base::UUID& voiceID) {
+  if (!naming_ || !isNotParticipant(naming_->transcript.choice(voiceID))) return;
+  apply({{voiceID, Transcript::Choice::none(), std::nullopt}}, LibraryUndoAction::notParticipant, std::nullopt,
+        std::nullopt);
+}
+
+void LibraryModel::apply(const std::vector<NamingChange>& changes, LibraryUndoAction action,
+                         std::optional<NamingMethod> method, std::optional<NamingAnnouncement> announcement) {
+  if (!naming_ || changes.empty()) return;
+  NamingContext context = *naming_;
+  Transcript& transcript = context.transcript;
+  const bool awaited = transcript.heldAt && !transcript.voicesNeedingNames().empty();
+  const auto before = transcript.presentChoices();
+  std::vector<NamingChange> reverse;
+  for (const auto& change : changes)
+    reverse.push_back({change.voiceID, transcript.choice(change.voiceID), personOf(before, change.voiceID)});
+  for (const auto& change : changes) transcript.choose(change.choice, change.voiceID, change.personID, now());
+  write(transcript, context.folder, std::nullopt);
+  const base::UUID recordID = context.recordID;
+  publishNaming(std::move(context));
+
+  const bool fresh = isFresh();
+  const AppEnvironment& env = app_->environment();
+  if (fresh && method) {
+    env.record(NamingUsageEvents::speakerNamed(*method));
+    env.log->event(LogCategories::naming, LogEvent::namingSpeakerNamed,
+                   {{"method", marlowgate::LogValue::token(logToken(*method))}});
+    if (announcement && announce) announce(*announcement);
+  }
+  const Transcript& changed = naming_->transcript;
+  if (awaited && changed.heldAt && changed.voicesNeedingNames().empty()) {
+    env.record(NamingUsageEvents::voicesNamed(changed.voicesNamed(), 0, 0));
+    if (fresh) app_->transcriptFinal(recordID);
+  }
+  showFromMemory();
+  registerUndo(undoActionName(action), [recordID, reverse, changes, action](LibraryModel& model) {
+    model.takeBack(recordID, reverse, changes, action);
+  });
+}
+
+void LibraryModel::takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
+                            const std::vector<NamingChange>& written, LibraryUndoAction action) {
+  if (*selection != recordID) select(recordID);
+  if (!naming_ || naming_->recordID != recordID) return;
+  // A voice whose choice changed since (on another computer, or by a reset) keeps that later choice.
+  const Transcript& transcript = naming_->transcript;
+  const auto choices = transcript.presentChoices();
+  std::vector<NamingChange> still;
+  for (std::size_t i = 0; i < reverse.size() && i < written.size(); ++i)
+    if (transcript.choice(written[i].voiceID) == written[i].choice &&
+        personOf(choices, written[i].voiceID) == written[i].personID)
+      still.push_back(reverse[i]);
+  apply(still, action, std::nullopt, std::nullopt);
+}
+
+void LibraryModel::write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit) {
+  std::shared_ptr<RecordingStore::FolderAccessHold> ownHold;
+  if (!hold) ownHold = std::make_shared<RecordingStore::FolderAccessHold>(app_->holdAccess(folder));
+  heldWrite = transcript.updatedAt;
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  app_->queueOnFileWriter([app = app_, weak, transcript, folder, edit, ownHold] {
+    const bool written = app->writeTranscript(transcript, folder);
+    if (written) app->transcriptWritten(transcript, folder, edit);
+    else app->environment().log->error(LogCategories::transcript, ErrorCode::transcriptWriteFailed);
+    app->mainQueue().post([weak, ownHold, written] {
+      if (ownHold && ownHold->release) ownHold->release();
+      if (auto model = weak.lock(); model && !written) model->show(LibraryMessage{LibraryMessage::WriteFailed{}});
+    });
+  });
+}
+
+}  // namespace tallowmere
