@@ -216,12 +216,16 @@ class RecordingSessionTest : public ::testing::Test {
     root_ = ::mkdtemp(pattern);
     folder_ = root_ / "recordings" / "one";
   }
-  void TearDown() override {
-    std::weak_ptr<RecordingSession> ended = session_;
+  void TearDown() override { startAfresh(); }
+
+  // Ends every session made so far and removes the folder. The last reference to a session may
+  // end on one of its own threads, and its end finishes the details writes still queued: the
+  // folder is removed only once each session is gone, so no write meets a vanishing folder.
+  void startAfresh() {
     session_.reset();
-    // The last reference may end on one of the session's own threads, and its end finishes the
-    // details writes still queued: the folder is removed only once the session is gone.
-    for (int turn = 0; turn < 6000 && !ended.expired(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const auto& made : made_)
+      for (int turn = 0; turn < 6000 && !made.expired(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    made_.clear();
     fs::remove_all(root_);
   }
 
@@ -241,6 +245,7 @@ class RecordingSessionTest : public ::testing::Test {
     };
     if (adjust_) adjust_(d);
     session_ = RecordingSession::make(folder_, d);
+    made_.push_back(session_);
     return session_;
   }
 
@@ -316,6 +321,7 @@ class RecordingSessionTest : public ::testing::Test {
       },
       std::make_shared<SilentSystemLog>());
   std::shared_ptr<RecordingSession> session_;
+  std::vector<std::weak_ptr<RecordingSession>> made_;
 };
 
 }  // namespace sessiontest

@@ -137,7 +137,7 @@ TEST_F(SessionSourcesTest, AFailureReportedByASourceAlreadyReplacedLeavesItsSucc
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     forget();
     auto session = make();
@@ -175,7 +175,7 @@ TEST_F(SessionSourcesTest, AMicrophoneThatGoesQuietRightAfterARouteChangeFallsBa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     forget();
     engine_->microphone->result = SourceFormat{48'000, c.microphone};
@@ -221,7 +221,7 @@ TEST_F(SessionSourcesTest, RunsOfZerosAndTheMicrophonePeakAreLogged) {
   };
   for (const auto& c : std::vector<Case>{{"level lines off", false}, {"level lines on", true}}) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     forget();
     adjust_ = [&](RecordingSession::Dependencies& d) { d.logsMicrophoneLevel = c.logsLevel; };

@@ -76,7 +76,7 @@ TEST_F(RecordingSessionTest, TheStartMakesBothTracksAtTheRightRatesWithTheirFirs
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     engine_->microphone->result = c.microphoneStart;
     auto session = make();
@@ -116,7 +116,7 @@ TEST_F(RecordingSessionTest, AStartThatFailsStopsWhatItStartedAndReleasesTheSlee
                                 {"details cannot be written", "details.json", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     engine_->screenAllowed = ScreenPermission::allowed;
     auto session = make();
@@ -219,7 +219,7 @@ TEST_F(RecordingSessionTest, AnUnreportedSleepOfMoreThanFiveSecondsBecomesACut) 
       {"six seconds", 6, false, 1}, {"five seconds", 5, false, 0}, {"while paused", 6, true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     auto session = make();
     ASSERT_TRUE(session->start(true, false));
@@ -252,7 +252,7 @@ TEST_F(RecordingSessionTest, ClockJumpsDuringAPauseWithoutABeatStayInsideThePaus
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     auto session = make();
     ASSERT_TRUE(session->start(true, false));
@@ -318,7 +318,7 @@ TEST_F(RecordingSessionTest, SystemAudioThatFailsOrNeverArrivesIsReportedOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     if (c.startFails) engine_->system->result = std::unexpected(SourceFailure{-1});
     std::shared_ptr<RecordingSession> session;
@@ -387,7 +387,7 @@ TEST_F(RecordingSessionTest, LowDiskSpaceEndsTheRecordingAtHousekeeping) {
   };
   for (const auto& c : std::vector<Case>{{50'000'000, false}, {49'999'999, true}}) {
     SCOPED_TRACE(c.free);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     disk_->free = c.free;
     auto session = make();
@@ -418,7 +418,7 @@ TEST_F(RecordingSessionTest, AudioASourceHandsOverWhileItStopsReachesTheTrack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     auto session = make();
     const double start = host();
@@ -468,7 +468,7 @@ TEST_F(RecordingSessionTest, AWriteThatFailsEndsTheRecordingOnceAsStoppedAlsoWhe
   };
   for (const auto& c : {Case{"at a beat", true}, Case{"in the finish's last drain", false}}) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     forget();
     auto session = make();

@@ -108,7 +108,7 @@ TEST_F(SessionVideoTest, AudioIsDrainedWhileAVideoSourceTakesLongToStartOrStop) 
   constexpr int chunks = 160;  // more than a ring holds
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     engine_->screenAllowed = ScreenPermission::allowed;
     engine_->cameraAllowed = CameraPermission::allowed;
@@ -219,7 +219,7 @@ TEST_F(SessionVideoTest, TheScreenStartsOnlyWithItsPermission) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     if (c.grantedAt == 0.0) engine_->screenAllowed = ScreenPermission::allowed;
     auto session = make();
@@ -397,7 +397,7 @@ TEST_F(SessionVideoTest, LowDiskSpaceStopsTheCameraFirstAndThenTheScreen) {
                                 {1'900'000'000, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.free);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     engine_->screenAllowed = ScreenPermission::allowed;
     engine_->cameraAllowed = CameraPermission::allowed;
@@ -555,7 +555,7 @@ TEST_F(SessionVideoTest, ACameraAnotherProgramHeldFilmsAgainOnceStartedAfterACut
   const std::vector<Case> cases{{"paused and resumed", false}, {"asleep and awake", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_);
+    startAfresh();
     engine_ = std::make_shared<FakeEngine>();
     engine_->cameraAllowed = CameraPermission::allowed;
     auto session = make();
