@@ -312,6 +312,47 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // failed write is shown to the person.
   void write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit);
 
+  // ---- moving turns to other voices (LibraryModelTurnMoves.cpp); each move is one undo step
+  // A turn of the transcript (by its place in the turns) and the voice it is to belong to.
+  struct TurnMove {
+    std::int64_t index = 0;
+    base::UUID voiceID;
+    bool operator==(const TurnMove&) const = default;
+  };
+  // Moves one turn to the person: to their voice, or to a voice made for the turn.
+  void moveTurn(std::int64_t index, const MovePerson& person);
+  // Moves the turns to that existing voice; turns already on it stay as they are.
+  void moveTurns(const std::vector<std::int64_t>& indexes, const base::UUID& voiceID);
+  // Moves every transcript turn of the selected turn lines to that voice.
+  void moveSelectedTurns(const base::UUID& voiceID);
+
+  // ---- evidence and speakers of the open record (LibraryModelSpeakers.cpp)
+  std::optional<SpeakerEvidence> evidence(const base::UUID& voiceID);
+  // The people a turn of that voice can be moved to.
+  std::vector<MovePerson> people(const base::UUID& voiceID) const;
+  std::vector<MarkLanding::Unlanded> unlandedMoments() const;
+  // The words shown for a voice: its name, the not-a-participant words or the numbered words.
+  std::string label(const base::UUID& voiceID) const;
+  // The speaker lines of the open record and their colour places, kept while the key holds.
+  const std::vector<SpeakerLine>& speakerLines();
+  const std::map<base::UUID, std::int64_t>& colourPlaces();
+  std::vector<VoiceLine> voiceLines(const SpeakerLine& line) const;
+  struct IndexedTurn {
+    std::int64_t index = 0;
+    DisplayLine::Turn turn;
+  };
+  // The turn lines spoken by that voice's speaker, in display order.
+  std::vector<IndexedTurn> turnLines(const base::UUID& voiceID);
+  void jumpToTurn(std::int64_t line) { jumpTo(line, false); }
+  void openFirstUnnamed();
+  void hoverSpeaker(const std::optional<base::UUID>& lineID) { hoveredSpeaker.set(lineID); }
+  void hoverVoice(const std::optional<base::UUID>& voiceID) { hoveredVoice.set(voiceID); }
+  bool isLit(const DisplayLine::Turn& turn) const;
+  bool isSelectedSpeaker(const std::vector<base::UUID>& voices);
+  void setInspectorShown(bool shown);
+  void setInspectorView(InspectorView view);
+  void setVideoPaneHidden(bool hidden);
+
   // ---- voice states and strip places (LibraryModelVoiceStates.cpp)
   VoiceState voiceState(const base::UUID& voiceID) const;
   // The suggested name and its first mark, offered while an untouched field names the voice.
@@ -338,6 +379,25 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
                 const std::vector<NamingChange>& written, LibraryUndoAction action);
   void jumpTo(std::int64_t line, bool fromStrip);
+  // What a turn move expects to find when it is taken back: the turn as moved.
+  struct MovedTurn {
+    std::int64_t index = 0;
+    Transcript::Turn turn;
+  };
+  bool stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved);
+  void reassign(const std::vector<TurnMove>& pairs);
+  void moveTurnToNewVoice(std::int64_t index, const std::string& name, const std::optional<base::UUID>& personID,
+                          bool isUser, const base::UUID& voiceID);
+  void unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former, const std::string& name,
+                   const std::optional<base::UUID>& personID, bool isUser);
+  void selectForUndo(const base::UUID& recordID);
+  const NamingContext* context() const { return naming_ ? &*naming_ : nullptr; }
+  struct SpeakersKept {
+    SpeakersKey key;
+    std::vector<SpeakerLine> lines;
+    std::map<base::UUID, std::int64_t> places;
+  };
+  void keepSpeakers();
   bool isFresh() { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
 
@@ -356,6 +416,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   };
   std::optional<RecordingFilesRead> recordingFilesRead_;
   std::optional<NamingContext> naming_;
+  std::optional<SpeakersKept> speakersKept_;
   Observed<std::optional<OpenRecord>> open_{notifier_};
 
  public:

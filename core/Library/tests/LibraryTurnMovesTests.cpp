@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "core/Library/tests/NamingFixture.hpp"
+
+namespace tallowmere::library {
+namespace {
+
+std::vector<base::UUID> voicesOfTurns(const Transcript& transcript) {
+  std::vector<base::UUID> voices;
+  for (const auto& turn : transcript.turns) voices.push_back(turn.voiceID);
+  return voices;
+}
+
+using TurnMovesTest = NamingTest;
+
+TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack) {
+  model->select(recordID(1), OpenSource::list);
+  const auto before = voicesOfTurns(transcript);
+  model->moveTurns({1, 2, 3, 99}, voice(2));
+  settle();
+  EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(2), voice(2), voice(2)}));
+  ASSERT_FALSE(app->storeTold.empty());
+  EXPECT_EQ(app->storeTold.back().edit, RecordStore::Edit::turnMoved);
+  const auto recorded = events();
+  const auto& last = recorded.back();
+  EXPECT_EQ(std::string(last.nameLiteral.text()), "turn_reassigned");
+  EXPECT_EQ(last.properties.at("to"), EventValue(std::string("unnamed")));
+  EXPECT_EQ(last.properties.at("voiceMade"), EventValue(false));
+
+  model->select(recordID(2), OpenSource::list);
+  model->undoManager().undo();
+  settle();
+  EXPECT_EQ(*model->selection, recordID(1));
+  EXPECT_EQ(voicesOfTurns(onDisk()), before) << "each turn back on its own former voice";
+  model->undoManager().redo();
+  settle();
+  EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(2), voice(2), voice(2)}));
+
+  const int writes = app->transcriptWrites;
+  const auto steps = model->undoManager().undoCount();
+  model->moveTurns({1, 4}, voice(2));
+  settle();
+  EXPECT_EQ(app->transcriptWrites, writes) << "turns already on the voice: nothing to do";
+  EXPECT_EQ(model->undoManager().undoCount(), steps);
+}
+
+TEST_F(TurnMovesTest, AMoveToSomebodyWithoutAVoiceMakesOneAndItsUndoRemovesIt) {
+  model->select(recordID(1), OpenSource::list);
+  const auto offered = model->people(voice(4));
+  auto grace = std::find_if(offered.begin(), offered.end(), [](const MovePerson& p) { return p.name == "Ada"; });
+  ASSERT_NE(grace, offered.end());
+  EXPECT_TRUE(grace->isAttendee);
+  EXPECT_FALSE(grace->voiceID) << "Ada's voice is only suggested, not named";
+
+  model->moveTurn(3, *grace);
+  settle();
+  Transcript written = onDisk();
+  ASSERT_EQ(written.voices.size(), 5u);
+  const Transcript::Voice made = written.voices.back();
+  EXPECT_EQ(made.number, 5);
+  EXPECT_EQ(made.secondsSpoken.value, 0);
+  EXPECT_EQ(written.turns[3].voiceID, made.id);
+  EXPECT_EQ(written.choice(made.id), Transcript::Choice::name("Ada"));
+  EXPECT_EQ(events().back().properties.at("voiceMade"), EventValue(true));
+  EXPECT_EQ(events().back().properties.at("to"), EventValue(std::string("named")));
+
+  const auto eventCount = events().size();
+  model->undoManager().undo();
+  settle();
+  written = onDisk();
+  EXPECT_EQ(written.voices.size(), 4u);
+  EXPECT_TRUE(std::none_of(written.names.begin(), written.names.end(),
+                           [&](const Transcript::Name& n) { return n.voiceID == made.id; }))
+      << "the made voice's names go outright";
+  EXPECT_EQ(written.turns[3].voiceID, voice(4));
+  EXPECT_EQ(events().size(), eventCount);
+  model->undoManager().redo();
+  settle();
+  EXPECT_EQ(onDisk().turns[3].voiceID, made.id) << "the voice is made again with its own identity";
+}
+
+TEST_F(TurnMovesTest, AMoveToTheUserWithoutAVoiceMakesTheUsersVoiceWithoutAName) {
+  transcript.voices.erase(transcript.voices.begin());
+  transcript.turns.erase(transcript.turns.begin());
+  app->transcripts[folder(1)] = transcript;
+  model->select(recordID(1), OpenSource::list);
+  const auto offered = model->people(voice(4));
+  auto user = std::find_if(offered.begin(), offered.end(), [](const MovePerson& p) { return p.isUser; });
+  ASSERT_NE(user, offered.end());
+  EXPECT_EQ(user->id(), "user:sam");
+  model->moveTurn(2, *user);
+  settle();
+  const Transcript written = onDisk();
+  EXPECT_TRUE(written.voices.back().isUser);
+  EXPECT_EQ(written.choice(written.voices.back().id), Transcript::Choice::none());
+  EXPECT_EQ(events().back().properties.at("to"), EventValue(std::string("user")));
+}
+
+TEST_F(TurnMovesTest, MovesTheTranscriptTurnsOfTheSelectedLines) {
+  model->select(recordID(1), OpenSource::list);
+  model->selectTurn(3, false, false);
+  model->selectTurn(4, false, true);
+  model->moveSelectedTurns(voice(3));
+  settle();
+  EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(3), voice(3), voice(3)}));
+}
+
+TEST_F(TurnMovesTest, AnUndoRefusesWhenTheMovedTurnsAreNoLongerAsTheMoveLeftThem) {
+  model->select(recordID(1), OpenSource::list);
+  model->moveTurns({3}, voice(2));
+  settle();
+  // The transcript is rebuilt meanwhile (a reset elsewhere): turn 3 is back on voice 4.
+  Transcript rebuilt = transcript;
+  rebuilt.updatedAt = at("2025-03-06T10:00:00.000+01:00");
+  app->transcripts[folder(1)] = rebuilt;
+  auto s = app->snapshot;
+  s.records[0].transcriptUpdatedAt = rebuilt.updatedAt;
+  app->publish(s);
+  model->refreshOpen();
+
+  const int writes = app->transcriptWrites;
+  model->undoManager().undo();
+  settle();
+  EXPECT_EQ(app->transcriptWrites, writes) << "nothing written over the rebuilt transcript";
+  EXPECT_EQ(model->naming()->transcript.turns[3].voiceID, voice(4));
+  EXPECT_FALSE(model->undoManager().canRedo()) << "a refused undo leaves no redo";
+}
+
+}  // namespace
+}  // namespace tallowmere::library
