@@ -55,6 +55,8 @@ class Recording {
   }
 
   // The loud part of the recording: its peak and its frequency from the rising zero crossings.
+  // Only the stretches that sound count: a player starved on a busy machine leaves gaps of
+  // silence in the tone, which must not read as a lower note.
   struct Tone {
     float peak = 0;
     double hertz = 0;
@@ -62,23 +64,38 @@ class Recording {
   Tone tone(double sampleRate) const {
     const auto all = samples();
     Tone tone;
-    std::size_t first = all.size(), last = 0;
+    const auto sounding = soundingSamples(all, std::size_t(sampleRate / 1000));
+    int rising = 0;
+    std::size_t counted = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
       tone.peak = std::max(tone.peak, std::fabs(all[i]));
-      if (std::fabs(all[i]) > 0.05f) {
-        first = std::min(first, i);
-        last = i;
-      }
+      if (!sounding[i]) continue;
+      ++counted;
+      if (i > 0 && sounding[i - 1] && all[i - 1] < 0 && all[i] >= 0) ++rising;
     }
-    if (first >= last) return tone;
-    int rising = 0;
-    for (std::size_t i = first + 1; i <= last; ++i)
-      if (all[i - 1] < 0 && all[i] >= 0) ++rising;
-    tone.hertz = rising / (double(last - first) / sampleRate);
+    if (counted > 1) tone.hertz = rising / (double(counted) / sampleRate);
     return tone;
   }
 
  private:
+  // Samples within `reach` of a loud one: a tone dips below the loudness bar only briefly around
+  // its zero crossings, so this spans a tone whole and leaves out any longer silence.
+  static std::vector<bool> soundingSamples(const std::vector<float>& all, std::size_t reach) {
+    std::vector<bool> sounding(all.size(), false);
+    const auto loud = [&](std::size_t i) { return std::fabs(all[i]) > 0.05f; };
+    std::size_t sinceLoud = reach + 1;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      sinceLoud = loud(i) ? 0 : sinceLoud + 1;
+      if (sinceLoud <= reach) sounding[i] = true;
+    }
+    std::size_t untilLoud = reach + 1;
+    for (std::size_t i = all.size(); i-- > 0;) {
+      untilLoud = loud(i) ? 0 : untilLoud + 1;
+      if (untilLoud <= reach) sounding[i] = true;
+    }
+    return sounding;
+  }
+
   double loudSeconds() const {
     double seconds = 0;
     for (const auto& chunk : chunks_)
