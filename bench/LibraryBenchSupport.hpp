@@ -80,6 +80,9 @@ class BenchLibraryApp final : public LibraryApp {
   std::set<base::UUID> saveFailures() const override { return {}; }
   std::optional<base::UUID> importActive() const override { return std::nullopt; }
   double importProgress() const override { return 0; }
+  std::int64_t addImports(const std::vector<std::filesystem::path>&, std::function<void(const base::UUID&)>) override {
+    return 0;
+  }
   bool allowanceHeld() const override { return false; }
   TranscriptionEngine engine() const override { return TranscriptionEngine::openAI; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature) const override { return std::nullopt; }

@@ -39,6 +39,8 @@ packages=(
   libpipewire-0.3-dev
   # platform text recognition of attendee names in screenshots: Tesseract 5 with its English data
   libtesseract-dev tesseract-ocr-eng libleptonica-dev
+  # platform image metadata: EXIF and XMP capture dates of dropped images
+  libexiv2-dev
   # platform capture tests: a private sound server, a virtual X display, a private D-Bus, a private PipeWire
   pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
   # whole-program tests: key presses sent to the program through the virtual display

@@ -16,6 +16,7 @@
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
+#include "core/Library/Media/ImageMetadata.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -77,6 +78,7 @@ void giveDefaults(AppEnvironment& env) {
   env.outputDeviceKind = [] { return AudioDeviceKind::other; };
   env.savedVoices = std::make_shared<NoSavedVoices>();
   env.textRecognizer = std::make_shared<NoTextRecognizer>();
+  env.imageMetadata = std::make_shared<NoImageMetadata>();
   env.transcriptionTransport = std::make_shared<NoTranscriptionTransport>();
   env.copySleep = [](double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -39,6 +39,7 @@ class RemoteConfigHolder;
 class DiskSpace;
 class EventSink;
 class FolderAccess;
+class ImageMetadata;
 class LoginCheck;
 class LoginItem;
 class MachineFacts;
@@ -141,6 +142,8 @@ struct AppEnvironment {
   std::function<AudioDeviceKind()> outputDeviceKind;
   std::shared_ptr<SavedVoices> savedVoices;
   std::shared_ptr<TextRecognizer> textRecognizer;
+  // The capture dates in dropped images' metadata.
+  std::shared_ptr<ImageMetadata> imageMetadata;
   std::shared_ptr<TranscriptionTransport> transcriptionTransport;
   std::optional<double> maximumLengthOverrideSeconds;
   bool logsMicrophoneLevel = false;

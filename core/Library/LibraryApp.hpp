@@ -73,6 +73,11 @@ class LibraryApp {
   // The audio imports.
   virtual std::optional<base::UUID> importActive() const = 0;
   virtual double importProgress() const = 0;
+  // Hands files to the audio imports, which take each accepted file that stages and refuse the
+  // rest; calls `onFirstRecord` once, on the main thread, with the first taken file's record once
+  // it exists. The number of files taken.
+  virtual std::int64_t addImports(const std::vector<std::filesystem::path>& files,
+                                  std::function<void(const base::UUID&)> onFirstRecord) = 0;
 
   // The setup.
   virtual bool allowanceHeld() const = 0;

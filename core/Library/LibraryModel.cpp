@@ -2,6 +2,7 @@
 
 #include "core/App/AppEnvironment.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 
@@ -27,7 +28,9 @@ std::string LibraryModel::defaultSpeakerWords(const SpeakerLabel& label) {
 }
 
 std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app) {
-  return std::shared_ptr<LibraryModel>(new LibraryModel(std::move(app)));
+  std::shared_ptr<LibraryModel> model(new LibraryModel(std::move(app)));
+  model->drops = std::make_shared<LibraryDrops>(*model);
+  return model;
 }
 
 LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mainQueue()), app_(std::move(app)) {

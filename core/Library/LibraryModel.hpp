@@ -24,6 +24,9 @@
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/LibraryRowsKept.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
+#include "core/Library/Media/DroppedImage.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/RecordingPlace.hpp"
@@ -44,6 +47,7 @@
 
 namespace tallowmere {
 
+class LibraryDrops;
 class Settings;
 
 // The one object behind the library window: every view of the window reads it, and every change a
@@ -361,6 +365,59 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::vector<StripPlace> stripPlaces() const;
   void jumpToPlace(std::int64_t line);
 
+  // ---- importing files (LibraryModelImports.cpp)
+  // Hands the files to the application's audio imports, which refuse what they cannot take, and
+  // opens the first new record once it exists. The number of files taken.
+  std::int64_t importFiles(const std::vector<Path>& files);
+
+  // ---- images of the open record (LibraryModelImages.cpp)
+  // Keeps the bytes of one image in the open record at that second (none: added later). A failure
+  // is logged and shown.
+  bool addDroppedImage(base::ByteView bytes, std::optional<double> at, ImageAdding how);
+  // Selects and focuses the image, and moves the player to its time.
+  void clickImage(const base::UUID& id);
+  // The file of an image of the open record; nothing when it is missing.
+  std::optional<Path> imageURL(const base::UUID& id) const;
+  // The person opened the image full size.
+  void imageOpened(const base::UUID& id);
+  // Takes the image out of the details, then deletes its file.
+  void removeImage(const base::UUID& id);
+  void showImages();
+  // The three newest images, attendee screenshots left out, newest first.
+  static std::vector<RecordingDetails::Image> stacked(std::vector<RecordingDetails::Image> images);
+
+  // ---- image selection (LibraryModelImageSelection.cpp)
+  void toggleImage(const base::UUID& id);
+  void extendImages(const base::UUID& to);
+  void selectAllImages();
+  // The selected images of the open record, in display order.
+  std::vector<RecordingDetails::Image> chosenImages() const;
+  // Removes the entries, then the files; true when every file went too.
+  bool removeImages(const std::set<base::UUID>& ids);
+
+  // ---- placing images by their capture time (LibraryModelPlacing.cpp)
+  static constexpr std::chrono::seconds placedLingers{8};
+  // Adds each image at the second it was taken, or as added later; the number added.
+  std::int64_t placeImages(const std::vector<DroppedImage>& images, ImageAdding how);
+  bool pasteImages(const std::vector<DroppedImage>& images);
+  // Takes the image off the time line; undoable.
+  void moveToAddedLater(const base::UUID& id);
+
+  // ---- screen and camera video removal (LibraryModelVideos.cpp)
+  ScreenRemovalOffer removalOffer(RecordedVideo video, const base::UUID& record);
+  std::optional<std::int64_t> recordingBytes(RecordedVideo video, const base::UUID& record);
+  // Deletes the video file for good and notes it in the details; true when the file was deleted.
+  bool removeRecording(RecordedVideo video, const base::UUID& record);
+
+  // ---- stills of the screen video (LibraryModelStills.cpp)
+  static constexpr std::chrono::seconds stillLineLingers{8};
+  bool offersStill() const;
+  // Makes the frame off the main thread and calls `done` on the main thread with the outcome.
+  void saveStill(std::function<void(StillOutcome)> done);
+  // The PNG of the movie's picture at exactly that second (its first picture when that lies
+  // later); nothing when there is none. Blocking file work.
+  static std::optional<base::Bytes> still(const Path& movie, double at);
+
  private:
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
@@ -399,6 +456,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   };
   void keepSpeakers();
   bool isFresh() { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
+  void imagesWriteFailed(bool shown);
+  bool removeImageEntries(const std::vector<RecordingDetails::Image>& chosen);
+  bool setImageTime(const base::UUID& image, std::optional<double> time, const base::UUID& record);
+  void registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record);
+  std::optional<RecordingStore::FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
 
   // Declared before every observed field, which tells it of changes.
@@ -417,6 +479,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<RecordingFilesRead> recordingFilesRead_;
   std::optional<NamingContext> naming_;
   std::optional<SpeakersKept> speakersKept_;
+  std::uint64_t imagesPlacedShown_ = 0;  // the clearing of an older outcome finds a newer count
+  std::uint64_t stillRefusals_ = 0;
   Observed<std::optional<OpenRecord>> open_{notifier_};
 
  public:
@@ -510,6 +574,13 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::vector<RecordingStore::FolderAccessHold> mergeHolds;
 
   // Media of the open record.
+  // The hint shown while a drag hovers over the window, and the drops themselves.
+  std::shared_ptr<LibraryDrops> drops;
+  // Counters of this run, for diagnostics.
+  std::int64_t screenRecordingsRemoved = 0;
+  std::int64_t screenBytesFreed = 0;
+  std::int64_t cameraRecordingsRemoved = 0;
+  std::int64_t stillsSaved = 0;
   std::function<void(const base::Bytes&)> stillWasSaved;
   Observed<bool> videoPaneHidden{notifier_, false};
   Observed<bool> stillRefused{notifier_, false};

@@ -37,6 +37,10 @@ class LiveLibraryApp final : public LibraryApp {
 
   std::optional<base::UUID> importActive() const override { return std::nullopt; }
   double importProgress() const override { return 0; }
+  // The application model has no audio imports to hand files to yet: nothing is taken.
+  std::int64_t addImports(const std::vector<std::filesystem::path>&, std::function<void(const base::UUID&)>) override {
+    return 0;
+  }
 
   bool allowanceHeld() const override;
   TranscriptionEngine engine() const override;

@@ -12,6 +12,7 @@
 #include "platform/App/SystemMachine.hpp"
 #include "platform/Capture/IdleSleepGuard.hpp"
 #include "platform/Capture/LinuxCaptureEngine.hpp"
+#include "platform/Library/Exiv2ImageMetadata.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
@@ -41,6 +42,7 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   });
   env.outputDeviceKind = [] { return LinuxCaptureEngine().outputDeviceKind(); };
   env.sleepGuard = std::make_shared<IdleSleepGuard>();
+  env.imageMetadata = std::make_shared<Exiv2ImageMetadata>();
   env.folders = std::make_shared<PathFolderAccess>();
   env.recordingWritesOnItsOwn = true;
   env.watchesRecordingFolders = true;

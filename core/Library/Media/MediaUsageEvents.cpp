@@ -6,7 +6,7 @@
 
 namespace tallowmere {
 
-std::string_view MediaUsageEvents::kindWord(ImageKind kind) {
+marlowgate::LogToken MediaUsageEvents::kindToken(ImageKind kind) {
   switch (kind) {
     case ImageKind::screenshot: return "screenshot";
     case ImageKind::photo: return "photo";
@@ -27,13 +27,13 @@ std::string_view MediaUsageEvents::sizeBucket(std::int64_t bytes) {
 
 UsageEvent MediaUsageEvents::imageAdded(ImageAdding how, ImageKind kind) {
   return {"image_added",
-          {{"how", std::string(how == ImageAdding::dropped ? "dropped" : "pasted")}, {"kind", std::string(kindWord(kind))}}};
+          {{"how", std::string(how == ImageAdding::dropped ? "dropped" : "pasted")}, {"kind", std::string(kindToken(kind).text())}}};
 }
 
-UsageEvent MediaUsageEvents::imageOpened(ImageKind kind) { return {"image_opened", {{"kind", std::string(kindWord(kind))}}}; }
+UsageEvent MediaUsageEvents::imageOpened(ImageKind kind) { return {"image_opened", {{"kind", std::string(kindToken(kind).text())}}}; }
 
 UsageEvent MediaUsageEvents::imageRemoved(ImageKind kind) {
-  return {"image_removed", {{"kind", std::string(kindWord(kind))}}};
+  return {"image_removed", {{"kind", std::string(kindToken(kind).text())}}};
 }
 
 UsageEvent MediaUsageEvents::screenshotOpened() {

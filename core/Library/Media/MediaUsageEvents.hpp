@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Events/UsageEvent.hpp"
+#include "packages/logging/LogName.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 
 namespace tallowmere {
@@ -15,7 +16,8 @@ enum class ImageAdding { dropped, pasted };
 struct MediaUsageEvents {
   using ImageKind = RecordingDetails::Image::Kind;
 
-  static std::string_view kindWord(ImageKind kind);
+  // The word of an image kind in events and log lines: "screenshot", "photo", "dropped", "still", "attendees".
+  static marlowgate::LogToken kindToken(ImageKind kind);
   // The size bucket of a file: "under_10_mb", "10_to_100_mb", "100_to_500_mb", "500_mb_to_2_gb", "over_2_gb".
   static std::string_view sizeBucket(std::int64_t bytes);
 

@@ -100,6 +100,12 @@ struct FixtureLibraryApp final : LibraryApp {
   std::set<base::UUID> saveFailures() const override { return failures; }
   std::optional<base::UUID> importActive() const override { return importing; }
   double importProgress() const override { return importFraction; }
+  std::int64_t addImports(const std::vector<std::filesystem::path>& files,
+                          std::function<void(const base::UUID&)> onFirstRecord) override {
+    importsAdded.push_back(files);
+    firstImported = std::move(onFirstRecord);
+    return importsTaken;
+  }
   bool allowanceHeld() const override { return allowance; }
   TranscriptionEngine engine() const override { return chosenEngine; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override {
@@ -197,6 +203,9 @@ struct FixtureLibraryApp final : LibraryApp {
   std::set<base::UUID> failures;
   std::optional<base::UUID> importing;
   double importFraction = 0;
+  std::vector<std::vector<std::filesystem::path>> importsAdded;
+  std::function<void(const base::UUID&)> firstImported;
+  std::int64_t importsTaken = 0;
   bool allowance = false;
   TranscriptionEngine chosenEngine = TranscriptionEngine::openAI;
   std::vector<KillSwitch> killSwitches;

@@ -1,0 +1,141 @@
+// Images of the open record: adding one, clicking, opening, removing, the images tab.
+#include <algorithm>
+
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Library/RecordImages.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Settings/Settings.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+const RecordingDetails::Image* imageIn(const std::optional<OpenRecord>& open, const base::UUID& id) {
+  if (!open) return nullptr;
+  const auto found = std::find_if(open->images.begin(), open->images.end(), [&](const auto& i) { return i.id == id; });
+  return found == open->images.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+void LibraryModel::imagesWriteFailed(bool shown) {
+  app_->environment().log->error(LogCategories::storage, ErrorCode::imagesWriteFailed);
+  app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::imagesWriteFailed));
+  if (shown) show(LibraryMessage{LibraryMessage::WriteFailed{}});
+}
+
+std::optional<RecordingStore::FolderAccessHold> LibraryModel::holdUnlessOpen(const base::UUID& record,
+                                                                             const Path& folder) {
+  if (hold && *selection == record) return std::nullopt;
+  return app_->holdAccess(folder);
+}
+
+bool LibraryModel::addDroppedImage(base::ByteView bytes, std::optional<double> at, ImageAdding how) {
+  if (!open()) return false;
+  const base::UUID record = open()->id;
+  const Path folder = open()->folder;
+  auto ownHold = holdUnlessOpen(record, folder);
+  const auto release = [&] {
+    if (ownHold && ownHold->release) ownHold->release();
+  };
+  RecordImages::Addition addition;
+  addition.kind = RecordingDetails::Image::Kind::dropped;
+  addition.time = at;
+  addition.createdAt = now();
+  const auto added = RecordImages::add(bytes, addition, folder, base::UUID::random());
+  if (!added) {
+    release();
+    // The person dropped the image and sees it did not arrive.
+    imagesWriteFailed(true);
+    return false;
+  }
+  const bool entered = changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
+  if (!entered) (void)RecordImages::remove(*added, folder);  // changeDetails has told of its failure
+  release();
+  if (!entered) return false;
+  app_->environment().log->info(LogCategories::storage, "images.kept",
+                                {{"kind", marlowgate::LogValue::token("dropped")}});
+  app_->environment().record(MediaUsageEvents::imageAdded(how, RecordingDetails::Image::Kind::dropped));
+  return true;
+}
+
+void LibraryModel::clickImage(const base::UUID& id) {
+  const auto* image = imageIn(open(), id);
+  if (!image) return;
+  const auto time = image->time;
+  selectedImage.set(id);
+  selectedImages.set({id});
+  if (!time) return;
+  following.set(true);
+  app_->player().seek(time->value);
+}
+
+std::optional<LibraryModel::Path> LibraryModel::imageURL(const base::UUID& id) const {
+  const auto* image = imageIn(open(), id);
+  if (!image || open()->missingImages.contains(id)) return std::nullopt;
+  return RecordImages::fileOf(*image, open()->folder);
+}
+
+void LibraryModel::imageOpened(const base::UUID& id) {
+  if (const auto* image = imageIn(open(), id)) app_->environment().record(MediaUsageEvents::opened(image->kind));
+}
+
+void LibraryModel::removeImage(const base::UUID& id) {
+  if (const auto* image = imageIn(open(), id)) removeImageEntries({*image});
+}
+
+bool LibraryModel::removeImageEntries(const std::vector<RecordingDetails::Image>& chosen) {
+  const base::UUID record = open()->id;
+  const Path folder = open()->folder;
+  const std::set<base::UUID> missing = open()->missingImages;
+  std::set<base::UUID> ids;
+  for (const auto& image : chosen) ids.insert(image.id);
+  // The entries go first: a file that then cannot be deleted is left without an entry, never an
+  // entry whose file is gone.
+  const bool entered = changeDetails(record, [&](RecordingDetails& details) {
+    std::erase_if(details.images, [&](const auto& image) { return ids.contains(image.id); });
+  });
+  if (!entered) return false;
+  auto selected = *selectedImages;
+  for (const auto& id : ids) selected.erase(id);
+  selectedImages.set(std::move(selected));
+  if (*selectedImage && ids.contains(**selectedImage)) selectedImage.set(std::nullopt);
+
+  auto ownHold = holdUnlessOpen(record, folder);
+  int failures = 0;
+  for (const auto& image : chosen)
+    if (!missing.contains(image.id) && !RecordImages::remove(image, folder)) ++failures;
+  if (ownHold && ownHold->release) ownHold->release();
+  for (const auto& image : chosen) {
+    app_->environment().log->info(LogCategories::storage, "images.removed",
+                                  {{"kind", marlowgate::LogValue::token(MediaUsageEvents::kindToken(image.kind))}});
+    app_->environment().record(MediaUsageEvents::removed(image.kind));
+  }
+  if (failures == 0) return true;
+  imagesWriteFailed(true);
+  return false;
+}
+
+void LibraryModel::showImages() {
+  if (!*inspectorShown) {
+    inspectorShown.set(true);
+    settings().setInspectorShown(true);
+  }
+  inspectorView.set(InspectorView::images);
+  settings().setInspectorView(InspectorView::images);
+}
+
+std::vector<RecordingDetails::Image> LibraryModel::stacked(std::vector<RecordingDetails::Image> images) {
+  std::erase_if(images, [](const auto& image) { return image.kind == RecordingDetails::Image::Kind::attendees; });
+  std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
+    return a.createdAt.millisecondsSince1970 > b.createdAt.millisecondsSince1970;
+  });
+  if (images.size() > 3) images.resize(3);
+  return images;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,13 @@
+// Importing audio and video files as new records.
+#include "core/Library/LibraryModel.hpp"
+
+namespace tallowmere {
+
+std::int64_t LibraryModel::importFiles(const std::vector<Path>& files) {
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  return app_->addImports(files, [weak](const base::UUID& record) {
+    if (auto model = weak.lock()) model->select(record);
+  });
+}
+
+}  // namespace tallowmere
