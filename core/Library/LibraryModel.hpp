@@ -357,6 +357,13 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void setInspectorView(InspectorView view);
   void setVideoPaneHidden(bool hidden);
 
+  // ---- moving and removing speaker marks (LibraryModelMarks.cpp); each is one undo step
+  // The present attendees a mark can be given to, in list order, its own attendee left out.
+  std::vector<RecordingDetails::Attendee> moveTargets(const base::UUID& markID) const;
+  // Gives the mark to that attendee: the mark ends and a new one takes its time.
+  void moveMoment(const base::UUID& markID, const base::UUID& attendeeID);
+  void removeMoment(const base::UUID& markID);
+
   // ---- voice states and strip places (LibraryModelVoiceStates.cpp)
   VoiceState voiceState(const base::UUID& voiceID) const;
   // The suggested name and its first mark, offered while an untouched field names the voice.
@@ -448,6 +455,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former, const std::string& name,
                    const std::optional<base::UUID>& personID, bool isUser);
   void selectForUndo(const base::UUID& recordID);
+  // Changes the open record's details on the file-writer queue, lands its marks again and
+  // publishes the context; false when nothing was written (a failure has been shown).
+  bool writeDetails(RecordingDetails::Mark::DeletedReason kind, const std::function<bool(RecordingDetails&)>& change);
+  void undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID);
+  void restoreMoment(const base::UUID& markID);
   const NamingContext* context() const { return naming_ ? &*naming_ : nullptr; }
   struct SpeakersKept {
     SpeakersKey key;

@@ -1,0 +1,139 @@
+// Moving and removing the speaker marks of the open record, with undo.
+#include <algorithm>
+
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Meeting/Attendees.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using Reason = RecordingDetails::Mark::DeletedReason;
+
+marlowgate::LogToken kindOf(Reason reason) {
+  switch (reason) {
+    case Reason::reassigned: return "reassigned";
+    case Reason::removed: return "removed";
+    default: return "undone";
+  }
+}
+
+bool isPresentMark(const RecordingDetails& details, const base::UUID& markID) {
+  return std::any_of(details.marks.begin(), details.marks.end(),
+                     [&](const RecordingDetails::Mark& mark) { return mark.id == markID && mark.isPresent(); });
+}
+
+}  // namespace
+
+bool LibraryModel::writeDetails(Reason kind, const std::function<bool(RecordingDetails&)>& change) {
+  if (!naming_) return false;
+  NamingContext context = *naming_;
+  // Read, changed and written in one block of the file-writer queue, so a details write queued
+  // by another part of the program (a rename, a running edit) is never lost.
+  const auto written = editDetailsFile(context.recordID, context.folder, change);
+  if (!written) return false;
+  if (app_->hasRecordStore()) app_->detailsWritten(*written, context.folder);
+  context.details = *written;
+  context.landing = NamingContext::land(context.details, context.result);
+  publishNaming(std::move(context));
+  if (isFresh()) {
+    app_->environment().log->event(LogCategories::naming, LogEvent::namingMarkChanged,
+                                   {{"kind", marlowgate::LogValue::token(kindOf(kind))}});
+    app_->environment().record(NamingUsageEvents::markChanged());
+  }
+  showFromMemory();
+  return true;
+}
+
+std::vector<RecordingDetails::Attendee> LibraryModel::moveTargets(const base::UUID& markID) const {
+  if (!naming_) return {};
+  const auto& details = naming_->details;
+  std::optional<base::UUID> current;
+  for (const auto& mark : details.marks)
+    if (mark.id == markID && mark.isPresent()) {
+      current = mark.attendeeID;
+      break;
+    }
+  const auto present = details.presentAttendees();
+  const auto marks = details.presentMarks();
+  std::vector<Attendees::ListEntry> entries;
+  for (const auto& attendee : present)
+    entries.push_back({attendee.name, std::size_t(std::count_if(marks.begin(), marks.end(), [&](const auto& mark) {
+                         return mark.attendeeID == attendee.id;
+                       }))});
+  std::vector<RecordingDetails::Attendee> targets;
+  for (auto place : Attendees::listOrder(entries, app_->collationLocale()))
+    if (present[place].id != current) targets.push_back(present[place]);
+  return targets;
+}
+
+void LibraryModel::moveMoment(const base::UUID& markID, const base::UUID& attendeeID) {
+  if (!naming_) return;
+  const base::UUID recordID = naming_->recordID;
+  std::optional<base::UUID> made;
+  const Timestamp moment = now();
+  const bool written = writeDetails(Reason::reassigned, [&](RecordingDetails& details) {
+    made = details.moveMark(markID, attendeeID, moment);
+    return made.has_value();
+  });
+  if (!written || !made) return;
+  registerUndo(undoActionName(LibraryUndoAction::moveMoment),
+               [recordID, made = *made, markID, attendeeID](LibraryModel& model) {
+                 model.selectForUndo(recordID);
+                 model.undoMove(made, markID, attendeeID);
+               });
+}
+
+void LibraryModel::undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID) {
+  if (!naming_) return;
+  const base::UUID recordID = naming_->recordID;
+  const Timestamp moment = now();
+  const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
+    details.deleteMark(madeID, Reason::undone, moment);
+    details.restoreMarks({markID}, moment);
+    return true;
+  });
+  if (!written) return;
+  registerUndo(undoActionName(LibraryUndoAction::moveMoment), [recordID, markID, attendeeID](LibraryModel& model) {
+    model.selectForUndo(recordID);
+    model.moveMoment(markID, attendeeID);
+  });
+}
+
+void LibraryModel::removeMoment(const base::UUID& markID) {
+  if (!naming_ || !isPresentMark(naming_->details, markID)) return;
+  const base::UUID recordID = naming_->recordID;
+  const Timestamp moment = now();
+  bool found = false;
+  const bool written = writeDetails(Reason::removed, [&](RecordingDetails& details) {
+    found = isPresentMark(details, markID);
+    details.deleteMark(markID, Reason::removed, moment);
+    return found;
+  });
+  if (!written) return;
+  registerUndo(undoActionName(LibraryUndoAction::removeMoment), [recordID, markID](LibraryModel& model) {
+    model.selectForUndo(recordID);
+    model.restoreMoment(markID);
+  });
+}
+
+void LibraryModel::restoreMoment(const base::UUID& markID) {
+  if (!naming_) return;
+  const base::UUID recordID = naming_->recordID;
+  const Timestamp moment = now();
+  const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
+    details.restoreMarks({markID}, moment);
+    return true;
+  });
+  if (!written) return;
+  registerUndo(undoActionName(LibraryUndoAction::removeMoment), [recordID, markID](LibraryModel& model) {
+    model.selectForUndo(recordID);
+    model.removeMoment(markID);
+  });
+}
+
+}  // namespace tallowmere
