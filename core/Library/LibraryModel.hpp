@@ -364,6 +364,14 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void moveMoment(const base::UUID& markID, const base::UUID& attendeeID);
   void removeMoment(const base::UUID& markID);
 
+  // ---- resetting a record's speakers (LibraryModelSpeakersReset.cpp)
+  enum class SpeakersResetOutcome { reset, unreadable };
+  // Whether the named transcript can be rebuilt from the working result it was made from now.
+  bool canResetSpeakers(const base::UUID& recordID);
+  // Rebuilds the named transcript from the working result, every choice and move dropped; one
+  // undo step that puts the file back byte for byte.
+  SpeakersResetOutcome resetSpeakers(const base::UUID& recordID);
+
   // ---- voice states and strip places (LibraryModelVoiceStates.cpp)
   VoiceState voiceState(const base::UUID& voiceID) const;
   // The suggested name and its first mark, offered while an untouched field names the voice.
@@ -460,6 +468,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   bool writeDetails(RecordingDetails::Mark::DeletedReason kind, const std::function<bool(RecordingDetails&)>& change);
   void undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID);
   void restoreMoment(const base::UUID& markID);
+  void putBackTranscript(const base::UUID& recordID, const Path& folder, const std::string& bytes,
+                         const std::string& redo);
+  void settleReset(const Transcript& transcript);
   const NamingContext* context() const { return naming_ ? &*naming_ : nullptr; }
   struct SpeakersKept {
     SpeakersKey key;

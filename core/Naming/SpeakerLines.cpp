@@ -64,6 +64,21 @@ std::int64_t number(const NamingContext* context, const base::UUID& voiceID) {
   return 0;
 }
 
+std::int64_t speakerCount(const Transcript& transcript) {
+  std::set<base::UUID> heard;
+  for (const auto& turn : transcript.turns) heard.insert(turn.voiceID);
+  const auto names = transcript.presentNames();
+  std::set<std::string> keys;
+  for (const auto& voice : transcript.voices) {
+    if (!heard.contains(voice.id)) continue;
+    auto name = names.find(voice.id);
+    keys.insert(voice.isUser             ? std::string("user")
+                : name != names.end()    ? "name:" + Attendees::key(name->second)
+                                         : "voice:" + voice.id.text());
+  }
+  return std::int64_t(keys.size());
+}
+
 std::vector<SpeakerLine> make(const NamingContext* context, const std::vector<DisplayLine>& lines,
                               const std::string& userName) {
   if (!context) return {};

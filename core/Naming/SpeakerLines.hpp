@@ -48,6 +48,10 @@ std::vector<base::UUID> voicesNamedAsTheUser(const Transcript& transcript, const
 std::int64_t turnCount(const std::vector<DisplayLine>& lines, const std::vector<base::UUID>& voices);
 std::int64_t number(const NamingContext* context, const base::UUID& voiceID);
 
+// Distinct speakers among the voices with turns: the person's voices as one, named voices once
+// per name (by key), every other voice by itself.
+std::int64_t speakerCount(const Transcript& transcript);
+
 // Unnamed speakers, then suggested ones, the person's own, named people by speaking time, and
 // last the voices not taking part.
 std::vector<SpeakerLine> make(const NamingContext* context, const std::vector<DisplayLine>& lines,

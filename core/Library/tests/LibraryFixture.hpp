@@ -168,6 +168,7 @@ struct FixtureLibraryApp final : LibraryApp {
                          std::optional<RecordStore::Edit> edit) override {
     std::lock_guard guard(writtenLock);
     storeTold.push_back({transcript, folder, edit});
+    transcripts[folder] = transcript;  // what the record's transcript reads as from now on
   }
   std::vector<PersonRow> people() override { return hasStore ? personRows : std::vector<PersonRow>{}; }
   std::vector<RecordPersonLink> links(const base::UUID& recordID) override {

@@ -57,7 +57,7 @@ class NamingTest : public LibraryTest {
     transcript.turns = {fixtures::turn(1, 0, 5, "Hello."), fixtures::turn(2, 6, 10, "Hi."),
                         fixtures::turn(3, 20, 24, "Yes."), fixtures::turn(4, 30, 34, "No."),
                         fixtures::turn(2, 40, 44, "Right.")};
-    app->transcripts[folder(1)] = transcript;
+    EXPECT_TRUE(app->writeTranscript(transcript, folder(1)));
     Transcript second = transcript;
     second.recordingID = recordID(2);
     app->transcripts[folder(2)] = second;
