@@ -72,6 +72,9 @@ class BenchLibraryApp final : public LibraryApp {
   bool hasRecordStore() const override { return true; }
   std::map<base::UUID, std::string> receivedNames() override { return {{numbered(1, 17), "Grace"}}; }
   void clearStoreNotice() override {}
+  std::vector<SearchHit> searchTranscripts(const std::string& text) override {
+    return search ? search(text) : std::vector<SearchHit>{};
+  }
   RecordingActivity recording() const override { return {}; }
   std::optional<base::UUID> runningRecordingID() const override { return std::nullopt; }
   const std::map<base::UUID, double>& scannedMaximums() const override { return maximums_; }
@@ -112,6 +115,8 @@ class BenchLibraryApp final : public LibraryApp {
 
   RecordStoreSnapshot snapshot = library();
   std::int64_t version = 1;
+  // What the full-text index answers; none: nothing found.
+  std::function<std::vector<SearchHit>(const std::string&)> search;
 
  private:
   AppEnvironment env_;

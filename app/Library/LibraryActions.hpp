@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Library/ImportRefusal.hpp"
 
 namespace tallowmere::app {
 
@@ -17,6 +19,9 @@ struct LibraryActions {
   std::function<bool()> canStartRecording;
   // Imports the files; answers how many were taken.
   std::function<std::int64_t(const std::vector<std::filesystem::path>&)> importFiles;
+  // The import queue's refusal of a file while one waits to be shown, and its clearing once it was.
+  std::function<std::optional<ImportRefusal>()> importRefusal;
+  std::function<void()> clearImportRefusal;
   // Asks the person before deleting the records (the window's own question).
   std::function<void(const std::set<base::UUID>&)> askToDelete;
   std::function<void()> openSettings;

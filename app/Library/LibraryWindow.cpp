@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/Library/LibrarySidebar.hpp"
+#include "app/Library/LibraryImports.hpp"
 #include "app/Library/LibraryStateViews.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Library/RecordQuestions.hpp"
@@ -72,6 +74,9 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setPalette(look);
 
   questions_ = std::make_unique<RecordQuestions>(*library_, strings_, *this);
+  imports_ = std::make_unique<LibraryImports>(actions_, strings_, *this);
+  // A refusal held back by a question is shown once the question is answered.
+  questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
   library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
 
@@ -124,6 +129,16 @@ QWidget* LibraryWindow::makeListPane() {
   auto* column = new QVBoxLayout(pane);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // Every key typed narrows the list at once: the records' words are kept folded, what was said
+  // is asked of the store's index.
+  search_ = new QLineEdit(pane);
+  search_->setObjectName("library.search");
+  search_->setPlaceholderText(words(strings_, L10n::librarySearchPlaceholder));
+  search_->setAccessibleName(words(strings_, L10n::librarySearchLabel));
+  search_->setClearButtonEnabled(true);
+  search_->setFont(Typography::callout());
+  connect(search_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { library_->searchText.set(text.toStdString()); });
   band_ = new QLabel(pane);
   band_->setObjectName("library.list.count");
   band_->setTextFormat(Qt::PlainText);
@@ -142,6 +157,10 @@ QWidget* LibraryWindow::makeListPane() {
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
   list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(12, 8, 12, 0);
+  searchRow->addWidget(search_);
+  column->addLayout(searchRow);
   column->addWidget(band_);
   column->addWidget(list_, 1);
   return pane;
@@ -238,18 +257,19 @@ void LibraryWindow::refresh(bool readRows) {
     rowsRead_.reset();
     return;
   }
-  const RowsInputs inputs{library_->listFilter.get(), library_->merging.get(), library_->showsDayHeadings.get()};
+  const RowsInputs inputs{library_->listFilter.get(), library_->merging.get(), library_->searchText.get(),
+                          library_->showsDayHeadings.get()};
   if (readRows || inputs != rowsRead_) {
     listModel_->update(library_->rows(), inputs.dayHeadings);
     rowsRead_ = inputs;
   }
   list_->showSelection(library_->selectedRecords.get());
-  band_->setText(QString::fromStdString(
-      strings_.fill(L10n::listCountFormat, {L10n::Argument::count("count", listModel_->recordCount())})));
+  refreshBand();
   const bool recordsScreen = library_->screen.get() == LibraryScreen::records;
   sidebar_->show(listModel_->recordCount(), recordsScreen && !library_->listFilter.get());
   refreshMiddle();
   validateToolbar();
+  imports_->showRefusal();
 }
 
 void LibraryWindow::refreshMiddle() {
@@ -274,6 +294,23 @@ void LibraryWindow::refreshMiddle() {
     page = record_;
   }
   pages_->setCurrentWidget(page);
+}
+
+// The count of the listed records, or of those a search found among them.
+void LibraryWindow::refreshBand() {
+  using A = L10n::Argument;
+  const std::int64_t shown = listModel_->recordCount();
+  std::string text;
+  if (!library_->searchFound())
+    text = strings_.fill(L10n::listCountFormat, {A::count("count", shown)});
+  else if (shown == 0)
+    text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->searchText.get())});
+  else
+    text = strings_.fill(L10n::librarySearchFoundFormat,
+                         {A::count("shown", shown),
+                          A::count("total", static_cast<std::int64_t>(library_->listedCount())),
+                          A::text("text", library_->searchText.get())});
+  band_->setText(QString::fromStdString(text));
 }
 
 QWidget* LibraryWindow::middlePage() const { return pages_->currentWidget(); }

@@ -15,6 +15,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
 class QSplitter;
 class QStackedWidget;
@@ -32,6 +33,7 @@ class EmptyLibraryView;
 class LibrarySidebar;
 class MessageBand;
 class RecordsListModel;
+class LibraryImports;
 class RecordQuestions;
 class RecordsListView;
 class StateView;
@@ -66,9 +68,11 @@ class LibraryWindow final : public QMainWindow {
   RecordsListModel& listModel() const { return *listModel_; }
   RecordsListView& list() const { return *list_; }
   RecordQuestions& questions() const { return *questions_; }
+  LibraryImports& imports() const { return *imports_; }
   // What the window's views may ask of the program, the window's own questions included.
   const LibraryActions& actions() const { return actions_; }
   QString bandText() const;
+  QLineEdit& searchField() const { return *search_; }
   QWidget* middlePage() const;
   QAction* toolbarAction(const char* identifier) const;
 
@@ -91,6 +95,7 @@ class LibraryWindow final : public QMainWindow {
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
   void refresh(bool readRows);
   void refreshMiddle();
+  void refreshBand();
   void validateToolbar();
   void validateCommands();
   // Whether Delete has something to ask about: the selected records, or the open one.
@@ -112,6 +117,7 @@ class LibraryWindow final : public QMainWindow {
   Appearance appearance_;
   LibraryLayout layout_;
   std::unique_ptr<RecordQuestions> questions_;
+  std::unique_ptr<LibraryImports> imports_;
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
   bool rowsPending_ = false;
@@ -120,6 +126,7 @@ class LibraryWindow final : public QMainWindow {
   struct RowsInputs {
     std::optional<LibraryListFilter> filter;
     std::optional<MergeProgress> merging;
+    std::string search;
     bool dayHeadings = false;
     bool operator==(const RowsInputs&) const = default;
   };
@@ -132,6 +139,7 @@ class LibraryWindow final : public QMainWindow {
   QWidget* listPane_ = nullptr;
   RecordsListModel* listModel_ = nullptr;
   RecordsListView* list_ = nullptr;
+  QLineEdit* search_ = nullptr;
   QLabel* band_ = nullptr;
   QWidget* middle_ = nullptr;
   MessageBand* message_ = nullptr;
@@ -147,6 +155,7 @@ class LibraryWindow final : public QMainWindow {
     QAction* startRecording = nullptr;
     QAction* deleteRecord = nullptr;
     QAction* transcribe = nullptr;
+    QAction* importFiles = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* toggleList = nullptr;

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "app/Library/LibraryImports.hpp"
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Shell/MainMenu.hpp"
@@ -33,6 +34,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   Commands found{.startRecording = MainMenu::command(menu, "startRecording"),
                  .deleteRecord = MainMenu::command(menu, "deleteRecord"),
                  .transcribe = MainMenu::command(menu, "transcribe"),
+                 .importFiles = MainMenu::command(menu, "importFiles"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
                  .toggleList = MainMenu::command(menu, "toggleList"),
@@ -49,6 +51,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   });
   when(found.deleteRecord, [this] { deleteSelected(); });
   when(found.transcribe, [this] { library_->transcribeStoppedRecording(); });
+  when(found.importFiles, [this] { imports_->chooseFiles(); });
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
   when(found.toggleList, [this] { toggleList(); });
@@ -74,6 +77,7 @@ void LibraryWindow::validateCommands() {
     c.deleteRecord->setEnabled(active && canDelete());
   }
   if (c.transcribe) c.transcribe->setEnabled(active && !several && open && open->canTranscribe());
+  if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
   const bool libraryUndo = active && !isEditingText();
   const auto& undo = library_->undoManager();

@@ -29,6 +29,8 @@ bool among(const std::array<std::string_view, N>& list, const std::string& ext) 
 
 bool ListDrop::isImportable(const std::string& fileName) { return among(audioExtensions, extension(fileName)); }
 
+std::span<const std::string_view> ListDrop::importableExtensions() { return audioExtensions; }
+
 ListDrop ListDrop::of(const std::vector<std::string>& fileNames) {
   ListDrop drop;
   for (const auto& name : fileNames) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -34,6 +36,8 @@ struct ListDrop {
   bool accepts() const { return !audioNames.empty(); }
   Invitation invitation() const;
   static bool isImportable(const std::string& fileName);
+  // The extensions of the files that can be imported, in lower case.
+  static std::span<const std::string_view> importableExtensions();
 };
 
 }  // namespace tallowmere::app

@@ -62,6 +62,9 @@ void RecordQuestions::askToDelete(const std::set<base::UUID>& ids) {
 void RecordQuestions::ask(DestructiveQuestionSheet::Question question) {
   auto* sheet = new DestructiveQuestionSheet(std::move(question), &window_);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(sheet, &QDialog::finished, &window_, [this] {
+    if (closed) closed();
+  });
   shown_ = sheet;
   sheet->open();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -30,6 +31,9 @@ class RecordQuestions {
   // Asks before deleting; a single record is first made the shown one, so the person sees what
   // they are about to lose.
   void askToDelete(const std::set<base::UUID>& ids);
+
+  // Told when a question has been answered and its sheet is gone.
+  std::function<void()> closed;
 
   // The question on screen, if any.
   DestructiveQuestionSheet* shown() const { return shown_; }

@@ -22,6 +22,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/SearchHit.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcription/TranscriptionProgress.hpp"
 
@@ -58,6 +59,10 @@ class LibraryApp {
   virtual std::map<base::UUID, std::string> receivedNames() = 0;
   // Removes the store's notice that it was rebuilt; waits until written. Does nothing without a store.
   virtual void clearStoreNotice() = 0;
+  // The transcript lines of live records that hold every word of the text, from the store's
+  // full-text index, the latest recordings first and bounded; empty without a store. Waits for
+  // the store's queue.
+  virtual std::vector<SearchHit> searchTranscripts(const std::string& text) = 0;
 
   // The recording under way.
   virtual RecordingActivity recording() const = 0;

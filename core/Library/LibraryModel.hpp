@@ -23,6 +23,7 @@
 #include "core/Library/LibraryMessage.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/LibraryRowsKept.hpp"
+#include "core/Library/LibrarySearch.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/Media/DroppedImage.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -156,6 +157,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
 
   // ---- the records list
   std::vector<RecordRow> listedRecords() const;
+  // How many records the list filter leaves, before any search narrows them.
+  std::size_t listedCount() const { return listedRecordsIn(app_->storeSnapshot()).size(); }
   // The rows of the listed records, the merging row among them; valid until the next read.
   const std::vector<LibraryRow>& rows();
   // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
@@ -165,6 +168,13 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The store row with that id, the filter not applied, unless it is being recorded.
   std::optional<RecordRow> listedRecord(const base::UUID& id) const;
   void setShowsDayHeadings(bool on);
+
+  // ---- searching the records list (LibraryModelSearch.cpp)
+  // The records the search text finds: every word of it in the title or the people's names
+  // (anywhere in a word, letter case and accents aside), or all of them in one line said in the
+  // record (whole words, the store's full-text index). None while the text is blank: no search.
+  // Worked out once per text and store snapshot.
+  const std::optional<std::set<base::UUID>>& searchFound();
   static bool isRecordingNow(const RecordRow& row, const std::optional<base::UUID>& recordingID) {
     return recordingID && *recordingID == row.id;
   }
@@ -494,6 +504,13 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   UndoTarget mergeUndoTarget_;
   std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
   LibraryRowsKept rowsKept_;
+  struct SearchKept {
+    std::string text;
+    std::int64_t version = 0;
+    std::optional<std::set<base::UUID>> found;
+  };
+  LibrarySearch search_;
+  std::optional<SearchKept> searchKept_;
   struct RecordingFilesRead {
     base::UUID record;
     std::int64_t version = 0;
@@ -580,6 +597,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Screens, list filter and the people screens.
   Observed<LibraryScreen> screen{notifier_, LibraryScreen::records};
   Observed<std::optional<LibraryListFilter>> listFilter{notifier_};
+  // What the person typed to search the records list; blank: every listed record shows.
+  Observed<std::string> searchText{notifier_};
   Observed<std::string> peopleFind{notifier_};
   Observed<std::string> seriesFind{notifier_};
   Observed<std::optional<base::UUID>> selectedPerson{notifier_};

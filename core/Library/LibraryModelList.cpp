@@ -109,9 +109,10 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
   }
   std::set<base::UUID> merged;
   if (merging->has_value()) merged.insert((*merging)->sourceIDs.begin(), (*merging)->sourceIDs.end());
+  const auto& found = searchFound();
   std::vector<const RecordRow*> listed;
   for (const auto& record : listedRecordsIn(snapshot))
-    if (!merged.contains(record->id)) listed.push_back(record);
+    if (!merged.contains(record->id) && (!found || found->contains(record->id))) listed.push_back(record);
 
   std::optional<StandardCollation> collation;
   auto make = [&](const RecordRow& record, std::span<const LinkedKey> linked) {

@@ -37,6 +37,11 @@ std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
   return store ? store->receivedNames() : std::map<base::UUID, std::string>{};
 }
 
+std::vector<SearchHit> LiveLibraryApp::searchTranscripts(const std::string& text) {
+  const auto& store = app_->recordStore();
+  return store ? store->search(text) : std::vector<SearchHit>{};
+}
+
 void LiveLibraryApp::clearStoreNotice() {
   // The band stays closed for this run whatever the write's outcome.
   if (const auto& store = app_->recordStore()) (void)store->clearNotice();

@@ -21,7 +21,7 @@ icu::UnicodeString utf16(std::string_view text) {
 }
 
 // Case-folded, decomposed, without combining marks.
-icu::UnicodeString folded(std::string_view text) {
+icu::UnicodeString foldedWide(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   icu::UnicodeString wide = utf16(text);
@@ -53,6 +53,14 @@ std::string trimmed(std::string_view text) {
   return out;
 }
 
-bool containsFolded(std::string_view text, std::string_view part) { return folded(text).indexOf(folded(part)) >= 0; }
+std::string folded(std::string_view text) {
+  std::string out;
+  foldedWide(text).toUTF8String(out);
+  return out;
+}
+
+bool containsFolded(std::string_view text, std::string_view part) {
+  return foldedWide(text).indexOf(foldedWide(part)) >= 0;
+}
 
 }  // namespace tallowmere::MeetingText

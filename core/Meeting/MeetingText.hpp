@@ -9,6 +9,10 @@ namespace tallowmere::MeetingText {
 // U+000A to U+000D, U+0085, U+2028, U+2029); inner runs stay as they are.
 std::string trimmed(std::string_view text);
 
+// The text with letter case and accents folded away (case-folded, decomposed, without combining
+// marks), as UTF-8: two texts that differ only in those compare equal.
+std::string folded(std::string_view text);
+
 // Whether `part` lies anywhere in `text` once both have letter case and accents folded away.
 bool containsFolded(std::string_view text, std::string_view part);
 

@@ -5,8 +5,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
+
+#include <QFileDialog>
+#include <QMessageBox>
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
+#include "app/Library/LibraryImports.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
@@ -41,11 +46,11 @@ class LibraryWindowActsTest : public LibraryWindowTest {
     snapshot = records;
   }
 
-  LibraryWindow& openWithMenu() {
+  LibraryWindow& openWithMenu(LibraryActions actions = {}) {
     menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
                            .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
                           {});
-    auto& w = open();
+    auto& w = open(std::move(actions));
     publish(snapshot);
     w.attachCommands(*menu);
     w.activateWindow();
@@ -214,6 +219,129 @@ TEST_F(LibraryWindowActsTest, EditUndoAndRedoTakeBackTheLibrarysEditsUnlessAText
   redo->trigger();
   settle();
   EXPECT_EQ(titleOnDisk(1), "Weekly planning");
+}
+
+TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) {
+  auto& w = openWithMenu();
+  app->hits["agenda"] = {{recordID(2), 30}, {recordID(2), 95}};
+  auto& field = w.searchField();
+  auto shownRecords = [&] {
+    std::vector<base::UUID> shown;
+    for (int i = 0; i < w.listModel().rowCount(); ++i)
+      if (const auto* row = std::get_if<LibraryRow>(&w.listModel().entry(i).value)) shown.push_back(row->id);
+    return shown;
+  };
+  struct Step {
+    std::function<void()> type;
+    std::vector<int> records;
+    std::string band;
+  };
+  const std::vector<Step> steps = {
+      {[&] { QTest::keyClick(&field, Qt::Key_R); }, {1, 4}, "2 of 4 records match “r”"},
+      {[&] { QTest::keyClick(&field, Qt::Key_E); }, {1, 4}, "2 of 4 records match “re”"},
+      {[&] { QTest::keyClick(&field, Qt::Key_V); }, {1}, "1 of 4 records match “rev”"},
+      {[&] { QTest::keyClick(&field, Qt::Key_X); }, {}, "No record matches “revx”"},
+      {[&] { QTest::keyClick(&field, Qt::Key_Backspace); }, {1}, "1 of 4 records match “rev”"},
+      {[&] { field.clear(); }, {1, 2, 3, 4}, "4 records"},
+      {[&] { QTest::keyClicks(&field, "agenda"); }, {2}, "1 of 4 records match “agenda”"},  // said in it
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].type();
+    settle();
+    std::vector<base::UUID> expected;
+    for (int n : steps[i].records) expected.push_back(recordID(n));
+    EXPECT_EQ(shownRecords(), expected);
+    EXPECT_EQ(w.bandText().toStdString(), steps[i].band);
+  }
+  writeScreenshot(w.grab().toImage(), "library-window-search.png");
+}
+
+TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImportQueue) {
+  {
+    auto& w = openWithMenu();
+    EXPECT_FALSE(command("importFiles")->isEnabled()) << "without an import queue nothing is offered";
+    command("importFiles")->trigger();
+    settle();
+    EXPECT_EQ(w.imports().chooser(), nullptr);
+  }
+  TearDown();
+  SetUp();
+  std::vector<std::vector<std::filesystem::path>> imported;
+  LibraryActions actions;
+  actions.importFiles = [&](const std::vector<std::filesystem::path>& files) {
+    imported.push_back(files);
+    return std::int64_t(files.size());
+  };
+  auto& w = openWithMenu(std::move(actions));
+  const auto talk = root / "talk.m4a";
+  std::ofstream(talk) << "not really audio";
+  ASSERT_TRUE(command("importFiles")->isEnabled());
+  command("importFiles")->trigger();
+  ASSERT_TRUE(waitFor([&] { return w.imports().chooser() && w.imports().chooser()->isVisible(); }));
+  auto* chooser = w.imports().chooser();
+  EXPECT_TRUE(chooser->isModal());
+  chooser->setDirectory(QString::fromStdString(root.string()));
+  chooser->selectFile(QString::fromStdString(talk.string()));
+  QMetaObject::invokeMethod(chooser, "accept");
+  settle();
+  ASSERT_EQ(imported.size(), 1u);
+  EXPECT_EQ(imported[0], std::vector{talk});
+}
+
+TEST_F(LibraryWindowActsTest, ARefusedFileIsToldOnceAndWaitsBehindAnotherQuestion) {
+  std::optional<ImportRefusal> refusal;
+  LibraryActions actions;
+  actions.importRefusal = [&] { return refusal; };
+  actions.clearImportRefusal = [&] { refusal.reset(); };
+  auto& w = openWithMenu(std::move(actions));
+  auto sheet = [&] { return w.imports().refusalSheet(); };
+
+  struct Case {
+    std::string refused;
+    ImportRefusal refusal;
+    std::string message, detail;  // empty: no sheet
+  };
+  const std::vector<Case> cases = {
+      {"too long: the longest allowed as it is",
+       {ImportRefusal::TooLong{"<b>Offsite</b>.m4a", 7000, 5400}},
+       "“<b>Offsite</b>.m4a” is too long to import.", "Files up to 90 min can be imported."},
+      {"unreadable", {ImportRefusal::Undecodable{"broken.wav"}}, "“broken.wav” could not be read.",
+       "The file may be damaged or in a format Tallowmere cannot read."},
+      {"of the wrong kind: cleared without a word", {ImportRefusal::Kind{"notes.txt"}}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    refusal = c.refusal;
+    w.refresh();
+    if (c.message.empty()) {
+      EXPECT_EQ(sheet(), nullptr);
+      EXPECT_FALSE(refusal);
+      continue;
+    }
+    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->isVisible(); }));
+    EXPECT_EQ(sheet()->text().toStdString(), c.message);
+    EXPECT_EQ(sheet()->informativeText().toStdString(), c.detail);
+    EXPECT_EQ(sheet()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(refusal) << "kept until dismissed";
+    sheet()->buttons().front()->click();
+    settle();
+    EXPECT_FALSE(refusal);
+    EXPECT_TRUE(waitFor([&] { return sheet() == nullptr; }));
+  }
+
+  // A refusal that comes while a question is up waits for the answer.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  click(2);
+  command("deleteRecord")->trigger();
+  ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
+  refusal = ImportRefusal{ImportRefusal::Undecodable{"late.wav"}};
+  w.refresh();
+  EXPECT_EQ(sheet(), nullptr);
+  question()->cancelButton()->click();
+  ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->isVisible(); }));
+  EXPECT_EQ(sheet()->text().toStdString(), "“late.wav” could not be read.");
 }
 
 }  // namespace

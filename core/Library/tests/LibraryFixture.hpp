@@ -92,6 +92,11 @@ struct FixtureLibraryApp final : LibraryApp {
   void clearStoreNotice() override {
     if (hasStore) ++noticeClears;
   }
+  std::vector<SearchHit> searchTranscripts(const std::string& text) override {
+    searched.push_back(text);
+    auto found = hits.find(text);
+    return !hasStore || found == hits.end() ? std::vector<SearchHit>{} : found->second;
+  }
   RecordingActivity recording() const override { return activity; }
   std::optional<base::UUID> runningRecordingID() const override { return running; }
   const std::map<base::UUID, double>& scannedMaximums() const override { return maximums; }
@@ -196,6 +201,8 @@ struct FixtureLibraryApp final : LibraryApp {
   std::map<base::UUID, std::string> received;
   int receivedReads = 0;
   int noticeClears = 0;
+  std::map<std::string, std::vector<SearchHit>> hits;  // what the full-text index finds for a text
+  std::vector<std::string> searched;
   RecordingActivity activity;
   std::optional<base::UUID> running;
   std::map<base::UUID, double> maximums;

@@ -1,0 +1,64 @@
+// Searching the records list as a person types, in a library of 10,000 records, 3,000 people and
+// 30,000 links: each key typed sets the search text and reads the rows and day groups again.
+// - a key typed: the records' words are already folded for this snapshot;
+// - the first key after a store write: the records' words are folded afresh.
+// The full-text index answers from a fixed list of 200 hits here (its own cost is measured in
+// StoreSearchBench.cpp).
+#include <benchmark/benchmark.h>
+
+#include "bench/LibraryBenchSupport.hpp"
+#include "core/Library/LibraryModel.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using librarybench::benchApp;
+
+std::shared_ptr<librarybench::BenchLibraryApp> searchingApp(base::ManualMainQueue& main) {
+  auto app = benchApp(main);
+  std::vector<SearchHit> hits;
+  for (int n = 0; n < 200; ++n) hits.push_back({app->snapshot.records[std::size_t(n * 37)].id, double(n)});
+  app->search = [hits](const std::string&) { return hits; };
+  return app;
+}
+
+void typeAndRead(LibraryModel& model, const std::string& text, benchmark::State& state) {
+  model.searchText.set(text);
+  const auto& rows = model.rows();
+  const auto& groups = model.dayGroups();
+  benchmark::DoNotOptimize(groups.data());
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+// Typing "planning 1234" a key at a time and clearing it again, from the whole list down to a
+// few records and back.
+void BM_LibrarySearchKeyTyped(benchmark::State& state) {
+  base::ManualMainQueue main;
+  auto app = searchingApp(main);
+  auto model = LibraryModel::make(app);
+  (void)model->dayGroups();
+  const std::string text = "planning 1234";
+  typeAndRead(*model, "p", state);  // the words folded once for this snapshot
+  std::size_t typed = 1;
+  for (auto _ : state) {
+    typed = typed % text.size() + 1;
+    typeAndRead(*model, text.substr(0, typed), state);
+  }
+}
+BENCHMARK(BM_LibrarySearchKeyTyped)->Unit(benchmark::kMillisecond);
+
+void BM_LibrarySearchFirstKeyAfterAStoreWrite(benchmark::State& state) {
+  base::ManualMainQueue main;
+  auto app = searchingApp(main);
+  auto model = LibraryModel::make(app);
+  (void)model->dayGroups();
+  int turn = 0;
+  for (auto _ : state) {
+    app->snapshot.records[5000].title = "Renamed " + std::to_string(++turn);
+    ++app->version;
+    typeAndRead(*model, turn % 2 ? "plan" : "plann", state);
+  }
+}
+BENCHMARK(BM_LibrarySearchFirstKeyAfterAStoreWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "core/Library/tests/LibraryFixture.hpp"
+
+namespace tallowmere::library {
+namespace {
+
+base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
+base::UUID person(int n) { return base::UUID::nameBased(base::UUID{}, "person " + std::to_string(n)); }
+
+// Five records newest first; Ada Lovelace is in records 2 and 4, Grace Hopper in record 4; the
+// full-text index finds "budget" said in record 5 and "quarterly plan" in records 3 and 1.
+class LibrarySearchTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    make();
+    const char* titles[] = {"Weekly planning", "Design review", "Résumé screening", "Stand-up", ""};
+    RecordStoreSnapshot s;
+    for (int n = 1; n <= 5; ++n) {
+      RecordRow r;
+      r.id = id(n);
+      r.title = titles[n - 1];
+      r.folderPath = "/recordings/" + std::to_string(n);
+      r.startedAt = Timestamp{1'700'000'000'000 - n * 3'600'000, 0};
+      r.state = RecordRow::State::named;
+      s.records.push_back(r);
+    }
+    for (auto [n, name] : {std::pair{1, "Ada Lovelace"}, std::pair{2, "Grace Hopper"}}) {
+      PersonRow p;
+      p.id = person(n);
+      p.name = name;
+      s.people.push_back(p);
+    }
+    for (auto [record, who] : {std::pair{2, 1}, std::pair{4, 1}, std::pair{4, 2}}) {
+      RecordPersonLink l;
+      l.recordID = id(record);
+      l.personID = person(who);
+      s.links.push_back(l);
+    }
+    app->publish(s);
+    app->hits["budget"] = {{id(5), 12.5}};
+    app->hits["quarterly plan"] = {{id(3), 3}, {id(1), 40}, {id(3), 90}};
+  }
+
+  std::vector<base::UUID> listed(const std::string& text) {
+    model->searchText.set(text);
+    std::vector<base::UUID> ids;
+    for (const auto& row : model->rows()) ids.push_back(row.id);
+    return ids;
+  }
+};
+
+TEST_F(LibrarySearchTest, TheListShowsOnlyTheRecordsTheTextFinds) {
+  struct Case {
+    std::string text;
+    std::vector<int> records;
+  };
+  const std::vector<Case> cases = {
+      {"", {1, 2, 3, 4, 5}},
+      {" \t\n", {1, 2, 3, 4, 5}},
+      {"design", {2}},
+      {"REVIEW", {2}},
+      {"resume", {3}},          // accents aside
+      {"RÉSUMÉ", {3}},
+      {"plan", {1}},            // the start of a word in a title
+      {"view", {2}},            // and its inside
+      {"review design", {2}},   // every word, in any order
+      {"design stand", {}},     // two records hold one word each: neither
+      {"ada", {2, 4}},          // the names of the record's people
+      {"lovelace hopper", {4}},
+      {"lovelacegrace", {}},    // never across two names
+      {"budget", {5}},          // said in the record
+      {"quarterly plan", {1, 3}},
+      {"nothing like it", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    std::vector<base::UUID> expected;
+    for (int n : c.records) expected.push_back(id(n));
+    EXPECT_EQ(listed(c.text), expected);
+  }
+}
+
+TEST_F(LibrarySearchTest, ATextIsAskedOfTheIndexOncePerStoreSnapshot) {
+  listed("budget");
+  listed("budget");
+  model->dayGroups();
+  EXPECT_EQ(app->searched, std::vector<std::string>{"budget"});
+  // A blank text searches nothing.
+  listed("  ");
+  EXPECT_EQ(app->searched.size(), 1u);
+  EXPECT_FALSE(model->searchFound().has_value());
+
+  // A store write may change what is found: a renamed record is found by its new title.
+  auto s = app->snapshot;
+  s.records[4].title = "Budget review";
+  app->publish(s);
+  EXPECT_EQ(listed("budget"), std::vector<base::UUID>{id(5)});
+  EXPECT_EQ(listed("review"), (std::vector<base::UUID>{id(2), id(5)}));
+  EXPECT_EQ(app->searched, (std::vector<std::string>{"budget", "budget", "review"}));
+}
+
+TEST_F(LibrarySearchTest, ASearchNarrowsAPersonsRecordsAndLeavesTheLibraryNotEmpty) {
+  model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(1)}});
+  EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
+  EXPECT_EQ(listed("budget"), std::vector<base::UUID>{}) << "record 5 is not Ada's";
+  EXPECT_FALSE(model->isEmpty()) << "nothing found is not an empty library";
+  EXPECT_EQ(model->listedRecords().size(), 2u);
+}
+
+}  // namespace
+}  // namespace tallowmere::library
