@@ -157,6 +157,9 @@ QWidget* LibraryWindow::makeListPane() {
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
   list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
+  list_->rowActs = {.select = [this](const base::UUID& id) { library_->select(id); },
+                    .togglePlayback = [this] { library_->togglePlayback(); },
+                    .transcribe = [this] { library_->transcribeStoppedRecording(); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);

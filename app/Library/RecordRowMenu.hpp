@@ -22,8 +22,16 @@ struct RecordRowMenu {
     bool enabled() const { return static_cast<bool>(act); }
   };
 
+  // What the menu asks of the library model: show one record alone, then play or pause it, or
+  // transcribe it. An act not given leaves its item disabled.
+  struct ModelActs {
+    std::function<void(const base::UUID&)> select;
+    std::function<void()> togglePlayback;
+    std::function<void()> transcribe;
+  };
+
   static std::vector<Item> items(const LibraryRow& row, const std::set<base::UUID>& selected,
-                                 const LibraryActions& actions);
+                                 const LibraryActions& actions, const ModelActs& model = {});
 };
 
 }  // namespace tallowmere::app

@@ -131,7 +131,7 @@ void RecordsListView::contextMenuEvent(QContextMenuEvent* event) {
   if (!row) return;
   QMenu menu(this);
   menu.setObjectName("library.row.menu");
-  for (const auto& item : RecordRowMenu::items(*row, selectedRecords(), actions_)) {
+  for (const auto& item : RecordRowMenu::items(*row, selectedRecords(), actions_, rowActs)) {
     if (item.divider) {
       menu.addSeparator();
       continue;

@@ -6,6 +6,7 @@
 
 #include "app/Library/LibraryActions.hpp"
 #include "app/Library/ListDrop.hpp"
+#include "app/Library/RecordRowMenu.hpp"
 #include "core/Appearance/Colour.hpp"
 
 namespace tallowmere::L10n {
@@ -31,6 +32,8 @@ class RecordsListView final : public QListView {
   const ListDrop::Invitation& invitation() const { return invitation_; }
   // Every change of the list's selection, as the whole set of selected records.
   std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
+  // What the rows' menus ask of the library model.
+  RecordRowMenu::ModelActs rowActs;
   // Selects exactly these records, without telling `selectionChangedTo`.
   void showSelection(const std::set<base::UUID>& records);
   std::set<base::UUID> selectedRecords() const;

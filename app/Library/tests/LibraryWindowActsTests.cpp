@@ -221,6 +221,30 @@ TEST_F(LibraryWindowActsTest, EditUndoAndRedoTakeBackTheLibrarysEditsUnlessAText
   EXPECT_EQ(titleOnDisk(1), "Weekly planning");
 }
 
+TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribingIt) {
+  snapshot[2].state = RecordRow::State::stopped;
+  auto& w = openWithMenu();
+  click(1);
+  auto act = [&](int record, const char* words) {
+    const auto& rows = model->rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
+    for (const auto& item : RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs))
+      if (item.words.literal == words) {
+        ASSERT_TRUE(item.enabled()) << words;
+        item.act();
+        settle();
+        return;
+      }
+    ADD_FAILURE() << words << " not offered";
+  };
+  act(3, "library.toolbar.transcribe");
+  EXPECT_EQ(model->open()->id, recordID(3));
+  EXPECT_EQ(app->transcribeAsked, std::vector{recordID(3)});
+  act(2, "library.player.play");
+  EXPECT_EQ(model->open()->id, recordID(2));
+  EXPECT_EQ(model->selectedRecords.get(), std::set{recordID(2)});
+}
+
 TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) {
   auto& w = openWithMenu();
   app->hits["agenda"] = {{recordID(2), 30}, {recordID(2), 95}};
