@@ -89,7 +89,7 @@ class BenchLibraryApp final : public LibraryApp {
   bool allowanceHeld() const override { return false; }
   TranscriptionEngine engine() const override { return TranscriptionEngine::openAI; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature) const override { return std::nullopt; }
-  LibraryPlayer& player() override { return player_; }
+  LibraryPlayer& player() override { return *playerInUse; }
   RecordingStore::FolderAccessHold holdAccess(const std::filesystem::path&) override { return {}; }
   std::optional<Transcript> readTranscript(const std::filesystem::path&) const override { return std::nullopt; }
   std::string collationLocale() const override { return "en_US"; }
@@ -117,12 +117,13 @@ class BenchLibraryApp final : public LibraryApp {
   std::int64_t version = 1;
   // What the full-text index answers; none: nothing found.
   std::function<std::vector<SearchHit>(const std::string&)> search;
+  // Benchmarks of playback put a player of their own here.
+  std::shared_ptr<LibraryPlayer> playerInUse = std::make_shared<NoLibraryPlayer>();
 
  private:
   AppEnvironment env_;
   base::MainQueue& main_;
   std::map<base::UUID, double> maximums_;
-  NoLibraryPlayer player_;
 };
 
 inline std::shared_ptr<BenchLibraryApp> benchApp(base::MainQueue& main) {

@@ -10,6 +10,7 @@
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "bench/LibraryBenchSupport.hpp"
+#include "bench/QtBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -17,22 +18,8 @@ namespace {
 
 using namespace tallowmere;
 
-void qtApplication() {
-  static int argc = 1;
-  static char name[] = "tallowmere_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Kept for the life of the process: destroying it among the exit handlers would outlive Qt's own.
-  static auto* app = new QApplication(argc, argv);
-  (void)app;
-}
-
-const L10n::Strings& english() {
-  static const auto strings = L10n::Strings::load(
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / L10n::Strings::folderName,
-      {"en_US"});
-  return *strings;
-}
+using qtbench::english;
+using qtbench::qtApplication;
 
 void BM_LibraryWindowFirstPaint(benchmark::State& state) {
   qtApplication();

@@ -1,4 +1,6 @@
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Record/RecordView.hpp"
+#include "app/Library/LibraryWords.hpp"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,6 +63,8 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
       appearance_(appearance) {
   setObjectName("library");
   setWindowTitle(words(strings_, L10n::libraryWindowTitle));
+  // Speaker labels read the same everywhere the model names a speaker.
+  library_->speakerWords = [&strings](const SpeakerLabel& label) { return LibraryWords::label(strings, label); };
   setMinimumSize(1000, 560);
   // The toolbar and the pane dividers take the window's look, dark included.
   QPalette look = palette();
@@ -191,9 +195,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   };
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
-  // The open record's view is drawn by the record view; until then its place stays empty.
-  record_ = new QWidget(pages_);
-  record_->setObjectName("library.page.record");
+  record_ = new RecordView(library_, strings_, appearance_, pages_);
   blank_ = new QWidget(pages_);
   blank_->setObjectName("library.page.blank");
   for (QWidget* page : std::initializer_list<QWidget*>{newerStore_, empty_, several_, record_, blank_})
@@ -294,6 +296,7 @@ void LibraryWindow::refreshMiddle() {
                    Palette::librarySecondaryText);
     page = several_;
   } else if (library_->open()) {
+    record_->refresh();
     page = record_;
   }
   pages_->setCurrentWidget(page);

@@ -32,6 +32,7 @@ namespace tallowmere::app {
 class EmptyLibraryView;
 class LibrarySidebar;
 class MessageBand;
+class RecordView;
 class RecordsListModel;
 class LibraryImports;
 class RecordQuestions;
@@ -147,7 +148,7 @@ class LibraryWindow final : public QMainWindow {
   StateView* newerStore_ = nullptr;
   EmptyLibraryView* empty_ = nullptr;
   StateView* several_ = nullptr;
-  QWidget* record_ = nullptr;
+  RecordView* record_ = nullptr;
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;

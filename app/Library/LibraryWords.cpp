@@ -70,4 +70,17 @@ std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action) {
   return strings.words("library.undo." + std::string(base::toText(action)));
 }
 
+std::string label(const L10n::Strings& strings, const SpeakerLabel& label) {
+  if (const auto* user = std::get_if<SpeakerLabel::User>(&label.value)) {
+    constexpr const char* space = " \t\n\r\f\v";
+    const auto first = user->name.find_first_not_of(space);
+    if (first == std::string::npos) return strings.words(L10n::libraryMe);
+    return user->name.substr(first, user->name.find_last_not_of(space) - first + 1);
+  }
+  if (const auto* named = std::get_if<SpeakerLabel::Named>(&label.value)) return named->name;
+  if (const auto* unnamed = std::get_if<SpeakerLabel::Unnamed>(&label.value))
+    return strings.fill(L10n::speakerFormat, {A::text("number", strings.number(unnamed->number))});
+  return strings.words(L10n::notParticipant);
+}
+
 }  // namespace tallowmere::app::LibraryWords

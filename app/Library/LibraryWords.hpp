@@ -5,6 +5,7 @@
 
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
+#include "core/Transcript/DisplayLine.hpp"
 
 namespace tallowmere::L10n {
 class Strings;
@@ -22,5 +23,9 @@ std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowS
 
 // The name of an undo step, as the Edit menu shows it after "Undo" and "Redo".
 std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action);
+
+// The shown name of a speaker: the person's own name trimmed (or "me" words when it is blank), a
+// named speaker's name exactly as stored, a numbered unnamed speaker, or the not-a-participant words.
+std::string label(const L10n::Strings& strings, const SpeakerLabel& label);
 
 }  // namespace tallowmere::app::LibraryWords

@@ -277,6 +277,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // ---- record acts (LibraryModelActs.cpp)
   // Gives the open record a new title, trimmed; undoable.
   void renameRecord(const std::string& title);
+  // The same for the record a title draft was begun on, which may no longer be the open one.
+  void renameRecord(const base::UUID& id, const std::string& title);
   // Asks for the transcription of the open record when it stopped at the maximum length.
   void transcribeStoppedRecording();
 

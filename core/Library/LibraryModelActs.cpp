@@ -21,6 +21,12 @@ void LibraryModel::renameRecord(const std::string& title) {
   rename(open()->id, trimmed(title), undoActionName(LibraryUndoAction::renameRecord));
 }
 
+void LibraryModel::renameRecord(const base::UUID& id, const std::string& title) {
+  if (open() && open()->id == id) return renameRecord(title);
+  // A record that is not open is renamed only while its folder can be reached (`rename` checks).
+  rename(id, trimmed(title), undoActionName(LibraryUndoAction::renameRecord));
+}
+
 void LibraryModel::rename(const base::UUID& id, const std::string& title, const std::string& actionName) {
   const auto row = listedRecord(id);
   if (!row || row->availability != RecordRow::Availability::present) return;

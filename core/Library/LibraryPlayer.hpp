@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 
 namespace tallowmere {
@@ -31,6 +33,13 @@ class LibraryPlayer {
   virtual void play() = 0;
   virtual void pause() = 0;
   virtual void toggle() = 0;
+  // One step of a drag on the playhead, and its end (playing again when it played before).
+  virtual void scrub(double position) = 0;
+  virtual void endScrub() = 0;
+  // Whether the loaded record has been played since it was loaded.
+  virtual bool hasPlayedThisRecord() const = 0;
+  // Observers hear of every change of the player's state and position, on the main queue.
+  [[nodiscard]] virtual base::Observation observe(std::function<void()> observer) = 0;
 
   bool isPlaying() const { return state() == State::playing; }
 };
@@ -48,6 +57,10 @@ class NoLibraryPlayer final : public LibraryPlayer {
   void play() override {}
   void pause() override {}
   void toggle() override {}
+  void scrub(double) override {}
+  void endScrub() override {}
+  bool hasPlayedThisRecord() const override { return false; }
+  base::Observation observe(std::function<void()>) override { return {}; }
 };
 
 }  // namespace tallowmere

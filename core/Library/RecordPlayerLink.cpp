@@ -30,5 +30,11 @@ void RecordPlayerLink::seek(double position) { player_->seek(position); }
 void RecordPlayerLink::play() { player_->play(); }
 void RecordPlayerLink::pause() { player_->pause(); }
 void RecordPlayerLink::toggle() { player_->toggle(); }
+void RecordPlayerLink::scrub(double position) { player_->scrub(position); }
+void RecordPlayerLink::endScrub() { player_->endScrub(); }
+bool RecordPlayerLink::hasPlayedThisRecord() const { return player_->hasPlayedThisRecord(); }
+base::Observation RecordPlayerLink::observe(std::function<void()> observer) {
+  return player_->observe(std::move(observer));
+}
 
 }  // namespace tallowmere

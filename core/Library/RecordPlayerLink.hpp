@@ -23,6 +23,10 @@ class RecordPlayerLink final : public LibraryPlayer {
   void play() override;
   void pause() override;
   void toggle() override;
+  void scrub(double position) override;
+  void endScrub() override;
+  bool hasPlayedThisRecord() const override;
+  base::Observation observe(std::function<void()> observer) override;
 
  private:
   std::shared_ptr<RecordPlayer> player_;

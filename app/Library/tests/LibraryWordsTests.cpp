@@ -51,6 +51,23 @@ TEST_F(LibraryWordsTest, AMaximumOfWholeHoursIsSaidInHours) {
   EXPECT_NE(LibraryWords::stoppedAt(english(), 0).find("Stopped at"), std::string::npos);
 }
 
+TEST_F(LibraryWordsTest, ASpeakerLabelSaysWhoSpoke) {
+  struct Case {
+    SpeakerLabel label;
+    std::string words;
+  };
+  const std::vector<Case> cases = {
+      {{SpeakerLabel::User{"  Ada \n"}}, "Ada"},
+      {{SpeakerLabel::User{" \t"}}, "Me"},
+      {{SpeakerLabel::User{""}}, "Me"},
+      {{SpeakerLabel::Named{"  Grace "}}, "  Grace "},
+      {{SpeakerLabel::Unnamed{12}}, "Speaker 12"},
+      {{SpeakerLabel::Unnamed{1234}}, "Speaker 1,234"},
+      {{SpeakerLabel::NotParticipant{}}, "Not a Participant"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LibraryWords::label(english(), c.label), c.words);
+}
+
 TEST_F(LibraryWordsTest, TheProgressBarNeverLeavesItsTrack) {
   struct Case {
     std::optional<TranscriptionProgress> progress;

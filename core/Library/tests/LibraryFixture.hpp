@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,12 +61,47 @@ struct FixturePlayer final : LibraryPlayer {
     if (loaded) at = std::clamp(position, 0.0, length);
   }
   void play() override {
-    if (loaded) playerState = State::playing;
+    if (!loaded) return;
+    playerState = State::playing;
+    played = true;
   }
   void pause() override {
     if (loaded) playerState = State::paused;
   }
   void toggle() override { isPlaying() ? pause() : play(); }
+  void scrub(double position) override {
+    if (!loaded) return;
+    if (!scrubbingWasPlaying) scrubbingWasPlaying = isPlaying();
+    if (isPlaying()) playerState = State::paused;
+    seek(position);
+    scrubs.push_back(at);
+  }
+  void endScrub() override {
+    if (scrubbingWasPlaying && *scrubbingWasPlaying) playerState = State::playing;
+    scrubbingWasPlaying.reset();
+  }
+  bool hasPlayedThisRecord() const override { return played; }
+  base::Observation observe(std::function<void()> observer) override {
+    const int key = ++observerKeys;
+    observers[key] = std::move(observer);
+    return base::Observation([this, key] { observers.erase(key); });
+  }
+  // Tells the observers, as the program's player does after each beat and change.
+  void tell() {
+    auto now = observers;
+    for (auto& [key, observer] : now) observer();
+  }
+  // Moves the playhead as a beat of playback does, and tells.
+  void beat(double position) {
+    at = std::clamp(position, 0.0, length);
+    tell();
+  }
+
+  bool played = false;
+  std::optional<bool> scrubbingWasPlaying;
+  std::vector<double> scrubs;
+  std::map<int, std::function<void()>> observers;
+  int observerKeys = 0;
 };
 
 struct FixtureLibraryApp final : LibraryApp {

@@ -1,0 +1,105 @@
+#include "app/Record/RecordNotice.hpp"
+
+#include <algorithm>
+
+#include "app/Library/LibraryWords.hpp"
+#include "app/Library/RecordRowTexts.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+using Body = OpenRecord::Body;
+using Action = RecordNotice::Action;
+
+L10n::Key failedTitle(TranscriptionFailureReason reason) {
+  using R = TranscriptionFailureReason;
+  switch (reason) {
+    case R::unreachable: return L10n::libraryFailedUnreachable;
+    case R::timedOut: return L10n::libraryFailedTimedOut;
+    case R::keyRejected: return L10n::libraryFailedKeyRejected;
+    case R::saveFailed: return L10n::libraryFailedSaveFailed;
+    case R::serviceUnreachable: return L10n::libraryFailedServiceUnreachable;
+    case R::serviceRefused: return L10n::libraryFailedServiceRefused;
+    case R::other: return L10n::libraryFailedOther;
+  }
+  return L10n::libraryFailedOther;
+}
+
+std::vector<Action> failedActions(TranscriptionFailureReason reason) {
+  if (reason == TranscriptionFailureReason::keyRejected) return {Action::openSettings, Action::retry};
+  return {Action::retry};
+}
+
+RecordNotice titled(const L10n::Strings& strings, L10n::Key title, std::optional<L10n::Key> detail = std::nullopt) {
+  RecordNotice notice;
+  notice.title = strings.words(title);
+  if (detail) notice.detail = strings.words(*detail);
+  return notice;
+}
+
+}  // namespace
+
+std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const OpenRecord& open,
+                                             const std::optional<KillSwitch>& engineKillSwitch) {
+  const Body& body = open.body;
+  if (body.as<Body::Lines>()) {
+    const auto* failed = open.state.as<LibraryRowState::Failed>();
+    if (!failed) return std::nullopt;
+    // The latest transcription failed but lines remain: the failure stands above them.
+    RecordNotice notice = titled(strings, failedTitle(failed->reason), L10n::libraryFailedDidNotFinish);
+    notice.centred = false;
+    notice.actions = failedActions(failed->reason);
+    return notice;
+  }
+  if (const auto* transcribing = body.as<LibraryRowState::Transcribing>()) {
+    RecordNotice notice;
+    notice.title = LibraryWords::state(strings, LibraryRowState{*transcribing}, 0).value_or("");
+    notice.progress = RecordRowTexts::transcriptionFraction(transcribing->progress);
+    return notice;
+  }
+  if (const auto* failed = body.as<LibraryRowState::Failed>()) {
+    RecordNotice notice =
+        titled(strings, failedTitle(failed->reason),
+               failed->reason == TranscriptionFailureReason::timedOut ? L10n::libraryFailedTimedOutDetail
+                                                                       : L10n::libraryFailedDetail);
+    notice.actions = failedActions(failed->reason);
+    return notice;
+  }
+  if (const auto* stopped = body.as<LibraryRowState::Stopped>()) {
+    RecordNotice notice;
+    notice.title = LibraryWords::stoppedAt(strings, stopped->maximumSeconds);
+    notice.detail = strings.fill(L10n::libraryStoppedDetailFormat,
+                                 {L10n::Argument::text("reason", DisplayFormats::maximumLength(
+                                                                     stopped->maximumSeconds, strings.locale()))});
+    notice.actions = {Action::transcribe};
+    return notice;
+  }
+  if (const auto* importing = body.as<LibraryRowState::Importing>()) {
+    RecordNotice notice = titled(strings, L10n::importing);
+    notice.progress = importing->fraction.value_or(0);
+    return notice;
+  }
+  if (body.as<Body::NoSpeech>()) return titled(strings, L10n::libraryNoSpeech);
+  if (body.as<LibraryRowState::Waiting>()) {
+    if (!engineKillSwitch) return titled(strings, L10n::waiting);
+    RecordNotice notice = titled(strings, L10n::killSwitchWaiting);
+    notice.killSwitch = engineKillSwitch;
+    notice.actions = {Action::openTranscriptionSettings};
+    return notice;
+  }
+  if (body.as<LibraryRowState::AllowanceUsed>()) {
+    // The allowance and its renewal day are not known here: no amount or day is invented, only
+    // what stays possible is said.
+    RecordNotice notice = titled(strings, L10n::libraryAllowanceUsedTitle, L10n::libraryAllowanceUsedPlayable);
+    notice.actions = {Action::useOwnKey};
+    return notice;
+  }
+  if (body.as<LibraryRowState::Missing>()) return titled(strings, L10n::libraryMissingTitle, L10n::libraryMissingDetail);
+  return titled(strings, L10n::libraryUnreachableTitle, L10n::libraryUnreachableDetail);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,263 @@
+#include "app/Record/RecordView.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/Library/LibraryWords.hpp"
+#include "app/Record/PlayerBar.hpp"
+#include "app/Record/RecordTitleField.hpp"
+#include "app/Record/Strip/TranscriptStripView.hpp"
+#include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+constexpr int sideInset = 24;
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+L10n::Key actionWords(RecordNotice::Action action) {
+  switch (action) {
+    case RecordNotice::Action::openSettings: return L10n::openSettings;
+    case RecordNotice::Action::retry: return L10n::menuRetryTranscription;
+    case RecordNotice::Action::transcribe: return L10n::toolbarTranscribe;
+    case RecordNotice::Action::useOwnKey: return L10n::useOwnKey;
+    case RecordNotice::Action::openTranscriptionSettings: return L10n::openTranscriptionSettings;
+  }
+  return L10n::openSettings;
+}
+
+const char* actionIdentifier(RecordNotice::Action action) {
+  switch (action) {
+    case RecordNotice::Action::openSettings: return "library.state.settings";
+    case RecordNotice::Action::retry: return "library.state.retry";
+    case RecordNotice::Action::transcribe: return "library.toolbar.transcribe";
+    case RecordNotice::Action::useOwnKey: return "library.allowance.useOwnKey";
+    case RecordNotice::Action::openTranscriptionSettings: return "killSwitch.openSettings";
+  }
+  return "";
+}
+
+}  // namespace
+
+RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+                       QWidget* parent)
+    : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
+  setObjectName("library.record");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* heading = new QWidget(this);
+  auto* headingColumn = new QVBoxLayout(heading);
+  headingColumn->setContentsMargins(sideInset - 4, 16, sideInset, 8);
+  headingColumn->setSpacing(2);
+  title_ = new RecordTitleField(library_, strings_, appearance, heading);
+  facts_ = new QLabel(heading);
+  facts_->setObjectName("library.heading.facts");
+  facts_->setTextFormat(Qt::PlainText);
+  facts_->setFont(Typography::callout());
+  facts_->setContentsMargins(4, 0, 0, 0);
+  headingColumn->addWidget(title_);
+  headingColumn->addWidget(facts_);
+  column->addWidget(heading);
+
+  player_ = new PlayerBar(library_, strings_, appearance, this);
+  player_->setContentsMargins(sideInset, 0, sideInset, 8);
+  column->addWidget(player_);
+  rowStrip_ = new TranscriptStripView(library_, strings_, appearance, true, player_);
+  player_->setStrip(rowStrip_);
+  strip_ = new TranscriptStripView(library_, strings_, appearance, false, this);
+  strip_->setContentsMargins(0, 0, 0, 0);
+  auto* stripRow = new QHBoxLayout();
+  stripRow->setContentsMargins(sideInset, 0, sideInset, 8);
+  stripRow->addWidget(strip_);
+  column->addLayout(stripRow);
+
+  notice_ = new QWidget(this);
+  notice_->setObjectName("library.notice");
+  auto* noticeColumn = new QVBoxLayout(notice_);
+  noticeColumn->setContentsMargins(sideInset, 18, sideInset, 18);
+  noticeColumn->setSpacing(6);
+  noticeTitle_ = new QLabel(notice_);
+  noticeTitle_->setObjectName("library.state");
+  noticeDetail_ = new QLabel(notice_);
+  noticeDetail_->setObjectName("library.state.detail");
+  for (QLabel* label : {noticeTitle_, noticeDetail_}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+  }
+  noticeTitle_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
+  noticeDetail_->setFont(Typography::callout());
+  noticeProgress_ = new QProgressBar(notice_);
+  noticeProgress_->setRange(0, 1000);
+  noticeProgress_->setTextVisible(false);
+  noticeProgress_->setMaximumWidth(420);
+  noticeActions_ = new QWidget(notice_);
+  auto* actionsRow = new QHBoxLayout(noticeActions_);
+  actionsRow->setContentsMargins(0, 6, 0, 0);
+  actionsRow->setSpacing(12);
+  for (QWidget* part : std::initializer_list<QWidget*>{noticeTitle_, noticeDetail_, noticeProgress_, noticeActions_})
+    noticeColumn->addWidget(part);
+
+  transcript_ = new TranscriptLinesView(library_, hits_, strings_, appearance, this);
+  body_ = new QVBoxLayout();
+  body_->setSpacing(0);
+  body_->addWidget(notice_);
+  body_->addWidget(transcript_, 1);
+  column->addLayout(body_, 1);
+
+  setAutoFillBackground(true);
+  setAppearance(appearance);
+  observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  observations_.push_back(library_->app().player().observe([this] { beatSoon(); }));
+  refreshSoon();
+}
+
+RecordView::~RecordView() = default;
+
+void RecordView::setAppearance(Appearance appearance) {
+  appearance_ = appearance;
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, qColour(Palette::libraryCanvas, appearance));
+  colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
+  setPalette(colours);
+  QPalette secondary = colours;
+  secondary.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
+  facts_->setPalette(secondary);
+  noticeDetail_->setPalette(secondary);
+  title_->setAppearance(appearance);
+  player_->setAppearance(appearance);
+  transcript_->setAppearance(appearance);
+  rowStrip_->setAppearance(appearance);
+  strip_->setAppearance(appearance);
+}
+
+void RecordView::refreshSoon() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshPending_ = false;
+    refresh();
+  });
+}
+
+void RecordView::beatSoon() {
+  if (beatPending_ || refreshPending_) return;
+  beatPending_ = true;
+  QTimer::singleShot(0, this, [this] { beat(); });
+}
+
+void RecordView::beat() {
+  beatPending_ = false;
+  const auto& open = library_->open();
+  if (!open) return;
+  if (player_->isVisible()) {
+    player_->refresh();
+    rowStrip_->refreshPlayhead();
+    strip_->refreshPlayhead();
+  }
+  if (const auto* lines = open->body.as<OpenRecord::Body::Lines>(); lines && transcript_->isVisible())
+    transcript_->refreshPlayback();
+}
+
+void RecordView::refresh() {
+  beatPending_ = false;
+  const auto& open = library_->open();
+  if (!open) return;
+  title_->show(*open);
+  std::vector<std::string> facts{DisplayFormats::recordingStart(open->startedAt, strings_.locale()),
+                                 DisplayFormats::audioLength(open->length, strings_.locale())};
+  if (auto state = LibraryWords::state(strings_, open->state, open->missingSeconds)) facts.push_back(*state);
+  std::string line;
+  for (const auto& fact : facts) line += (line.empty() ? "" : strings_.words(L10n::libraryHeadingSeparator)) + fact;
+  if (facts_->text() != qText(line)) facts_->setText(qText(line));
+
+  const bool player = library_->showsPlayer();
+  player_->setVisible(player);
+  if (player) {
+    player_->refresh();
+    rowStrip_->refresh();
+    strip_->refresh();
+  }
+  // The full strip stands under the bar while the lanes are expanded; the row's then gives way.
+  const bool expanded = player && library_->lanesExpanded.get() && !strip_->lanes().empty();
+  strip_->setVisible(expanded);
+  rowStrip_->setVisible(!expanded);
+
+  showNotice(RecordNotice::of(strings_, *open, library_->engineKillSwitch()));
+  const auto* lines = open->body.as<OpenRecord::Body::Lines>();
+  transcript_->setVisible(lines != nullptr);
+  if (lines) {
+    const std::string title = open->title.empty() ? strings_.words(L10n::libraryUntitled) : open->title;
+    transcript_->refresh(lines->lines, title);
+  }
+}
+
+void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
+  if (noticeShown_ && notice == shownNotice_) return;
+  noticeShown_ = true;
+  shownNotice_ = notice;
+  notice_->setVisible(notice.has_value());
+  if (!notice) return;
+  std::string title = notice->title;
+  std::optional<std::string> detail = notice->detail;
+  if (notice->killSwitch) detail = notice->killSwitch->message;  // the service's own words, as plain text
+  noticeTitle_->setText(qText(title));
+  noticeDetail_->setVisible(detail.has_value());
+  noticeDetail_->setText(qText(detail.value_or("")));
+  noticeProgress_->setVisible(notice->progress.has_value());
+  noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));
+  const Qt::Alignment alignment = notice->centred ? Qt::AlignHCenter : Qt::AlignLeft;
+  for (QLabel* label : {noticeTitle_, noticeDetail_}) label->setAlignment(alignment);
+  auto* row = static_cast<QHBoxLayout*>(noticeActions_->layout());
+  while (auto* item = row->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (notice->centred) row->addStretch(1);
+  for (auto action : notice->actions) {
+    auto* button = new QPushButton(qText(strings_.words(actionWords(action))), noticeActions_);
+    button->setObjectName(actionIdentifier(action));
+    // Retrying needs the transcription queue's retry, which the library model does not offer yet.
+    button->setEnabled(action != RecordNotice::Action::retry);
+    connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  noticeActions_->setVisible(!notice->actions.empty());
+  // A centred notice sits in the middle of the body; one above the lines takes its own height.
+  body_->setStretchFactor(notice_, notice->centred ? 1 : 0);
+  static_cast<QVBoxLayout*>(notice_->layout())->setAlignment(notice->centred ? Qt::AlignVCenter : Qt::AlignTop);
+}
+
+void RecordView::act(RecordNotice::Action action) {
+  switch (action) {
+    case RecordNotice::Action::openSettings:
+      if (library_->openSettings) library_->openSettings();
+      return;
+    case RecordNotice::Action::retry: return;
+    case RecordNotice::Action::transcribe: library_->transcribeStoppedRecording(); return;
+    case RecordNotice::Action::useOwnKey:
+      if (useOwnKey) useOwnKey();
+      return;
+    case RecordNotice::Action::openTranscriptionSettings:
+      if (library_->openTranscriptionSettings) library_->openTranscriptionSettings();
+      return;
+  }
+}
+
+}  // namespace tallowmere::app

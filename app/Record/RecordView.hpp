@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/Record/RecordNotice.hpp"
+#include "app/Record/Transcript/TurnHits.hpp"
+#include "base/ChangeNotifier.hpp"
+#include "core/Appearance/Colour.hpp"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class PlayerBar;
+class RecordTitleField;
+class TranscriptStripView;
+class TranscriptLinesView;
+
+// The middle pane of the library window while a record is open: its heading with the title
+// field, the player bar while the record can be played, and its body: the transcript, or the
+// notice that says why there is none and what can be done. It draws the window's `LibraryModel`
+// and the model's player, after each of their change notices, and decides nothing itself.
+class RecordView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  RecordView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+             QWidget* parent = nullptr);
+  ~RecordView() override;
+
+  // Reads the open record, its lines and the player again; changes only what differs.
+  void refresh();
+  void setAppearance(Appearance appearance);
+  // The window's action that turns to the person's own transcription key.
+  std::function<void()> useOwnKey;
+
+  TurnHits& hits() { return *hits_; }
+  RecordTitleField& titleField() const { return *title_; }
+  PlayerBar& playerBar() const { return *player_; }
+  TranscriptLinesView& transcript() const { return *transcript_; }
+  // The speaker strip in the player bar's row, and its full form under the bar.
+  TranscriptStripView& rowStrip() const { return *rowStrip_; }
+  TranscriptStripView& strip() const { return *strip_; }
+  const std::optional<RecordNotice>& notice() const { return shownNotice_; }
+
+ private:
+  void refreshSoon();
+  // A beat of the player: only what shows the playhead is read again.
+  void beatSoon();
+  void beat();
+  void showNotice(const std::optional<RecordNotice>& notice);
+  void act(RecordNotice::Action action);
+
+  std::shared_ptr<LibraryModel> library_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  // Shared with the transcript, which may outlive this object's members while Qt deletes children.
+  std::shared_ptr<TurnHits> hits_ = std::make_shared<TurnHits>();
+  RecordTitleField* title_;
+  QLabel* facts_;
+  PlayerBar* player_;
+  TranscriptStripView* rowStrip_;
+  TranscriptStripView* strip_;
+  QWidget* notice_;
+  QLabel* noticeTitle_;
+  QLabel* noticeDetail_;
+  QProgressBar* noticeProgress_;
+  QWidget* noticeActions_;
+  QVBoxLayout* body_;
+  TranscriptLinesView* transcript_;
+  std::optional<RecordNotice> shownNotice_;
+  bool noticeShown_ = false;
+  std::vector<base::Observation> observations_;
+  bool refreshPending_ = false;
+  bool beatPending_ = false;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,277 @@
+#include "app/Record/Strip/TranscriptStripView.hpp"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "app/Record/Strip/StripGeometry.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+namespace G = StripGeometry;
+using Body = OpenRecord::Body;
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString clock(double seconds) { return qText(ElapsedClock::panel(seconds)); }
+
+}  // namespace
+
+TranscriptStripView::TranscriptStripView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
+                                         Appearance appearance, bool inRow, QWidget* parent)
+    : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance), inRow_(inRow) {
+  setObjectName(inRow ? "library.lanes.row" : "library.lanes");
+  setFocusPolicy(Qt::ClickFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setMinimumWidth(120);
+  setFixedHeight(sizeHint().height());
+}
+
+void TranscriptStripView::setAppearance(Appearance appearance) {
+  appearance_ = appearance;
+  update();
+}
+
+double TranscriptStripView::length() const { return library_->open() ? library_->open()->length : 0; }
+double TranscriptStripView::position() const { return library_->app().player().position(); }
+
+void TranscriptStripView::refresh() {
+  const auto& open = library_->open();
+  const auto* lines = open ? open->body.as<Body::Lines>() : nullptr;
+  auto lanes = lines ? StripLanes::of(lines->lines, library_->laneSpans(), library_->selectedVoice.get(),
+                                      library_->speakerWords)
+                     : std::vector<StripLanes::Lane>{};
+  if (lanes != lanes_) {
+    lanes_ = std::move(lanes);
+    pauses_ = lines ? StripLanes::pauses(lines->lines) : std::vector<double>{};
+    gaps_ = lines ? StripLanes::gaps(lines->lines) : std::vector<SecondsRange>{};
+    drawn_ = {};
+    setFixedHeight(sizeHint().height());
+    update();
+  }
+  const Drawn now{library_->linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
+                  library_->selectedVoice.get(), size(), appearance_};
+  if (now != drawn_) update();
+  refreshPlayhead();
+}
+
+void TranscriptStripView::refreshPlayhead() {
+  if (position() != shownPosition_) update();
+}
+
+QSize TranscriptStripView::sizeHint() const {
+  if (inRow_) return QSize(240, laneHeight);
+  const int count = std::max<int>(1, static_cast<int>(lanes_.size()));
+  return QSize(480, labelRow + count * laneHeight + (count - 1) * laneGap + 2 + axisRow);
+}
+
+double TranscriptStripView::widestName() const {
+  std::vector<std::string> names;
+  for (const auto& lane : lanes_) names.push_back(lane.name);
+  // Measured again only when the names change.
+  if (!widest_ || widest_->first != names) {
+    QFontMetricsF metrics(Typography::caption());
+    double widest = 0;
+    for (const auto& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(qText(name))));
+    widest_ = std::pair(names, widest);
+  }
+  return widest_->second;
+}
+
+double TranscriptStripView::nameWidth() const { return G::nameWidth(inRow_, width(), widestName()); }
+
+QRectF TranscriptStripView::track() const {
+  const double names = nameWidth();
+  if (inRow_) return QRectF(0, 0, width(), laneHeight);
+  const int count = std::max<int>(1, static_cast<int>(lanes_.size()));
+  return QRectF(names, labelRow + 1, width() - names, count * laneHeight + (count - 1) * laneGap);
+}
+
+void TranscriptStripView::drawLanes(QPainter& painter, const QRectF& track) const {
+  const double l = length();
+  const auto& open = library_->open();
+  auto laneRect = [&](int n) {
+    return inRow_ ? QRectF(0, 0, track.width(), laneHeight)
+                  : QRectF(0, n * (laneHeight + laneGap), track.width(), laneHeight);
+  };
+  const int rows = inRow_ || lanes_.empty() ? 1 : static_cast<int>(lanes_.size());
+  for (int n = 0; n < rows; ++n) {
+    const QRectF lane = laneRect(n);
+    if (!inRow_ && n < static_cast<int>(lanes_.size()) && lanes_[static_cast<std::size_t>(n)].selected) {
+      painter.fillRect(lane.adjusted(-1, -1, 1, 1), qColour(Palette::libraryHover, appearance_));
+      painter.setPen(QPen(qColour(Palette::libraryHairline, appearance_), 1));
+      painter.drawRect(lane.adjusted(-1, -1, 1, 1));
+    }
+    painter.fillRect(lane, qColour(Palette::libraryLaneGround, appearance_));
+    if (open)
+      for (const auto& off : open->systemOff) {
+        const auto placed = G::bar(off, l, lane.width(), 1);
+        painter.fillRect(QRectF(placed.x, lane.top(), placed.width, lane.height()),
+                         qColour(Palette::libraryOffStretch, appearance_));
+      }
+    auto drawBars = [&](const StripLanes::Lane& of, double minimum) {
+      const QColor colour =
+          qColour(of.dimmed ? Palette::libraryDim : Palette::speaker(of.place), appearance_);
+      for (const auto& mark : of.marks) {
+        const auto placed = G::bar(mark, l, lane.width(), minimum);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(placed.x, lane.top(), placed.width, lane.height()), 2, 2);
+        painter.fillPath(bar, colour);
+      }
+    };
+    if (inRow_) {
+      for (const auto& lane_ : lanes_) drawBars(lane_, 2);
+    } else if (n < static_cast<int>(lanes_.size())) {
+      const auto& lane_ = lanes_[static_cast<std::size_t>(n)];
+      drawBars(lane_, lane_.selected ? 3 : 2);
+    }
+    for (double pause : pauses_) {
+      const double x = std::min(std::max(pause, 0.0), G::span(l)) / G::span(l) * lane.width();
+      painter.fillRect(QRectF(x, lane.top(), 2, lane.height()), qColour(Palette::libraryHatch, appearance_));
+    }
+  }
+  // Stretches not transcribed are outlined across every lane, a point beyond them.
+  QPen dashed(qColour(Palette::librarySecondaryText, appearance_), 1);
+  dashed.setDashPattern({3, 2});
+  painter.setPen(dashed);
+  painter.setBrush(Qt::NoBrush);
+  for (const auto& gap : gaps_) {
+    const double x = track.width() * gap.start / G::span(l);
+    const double w = std::max(2.0, (gap.end - gap.start) / G::span(l) * track.width());
+    painter.drawRect(QRectF(x + 0.5, -0.5, w - 1, track.height() + 1));
+  }
+}
+
+void TranscriptStripView::drawBadge(QPainter& painter, const QRectF& row) const {
+  const QFont font = Typography::caption();
+  const QString text = clock(position());
+  QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(text) + 10;
+  const double x = row.left() + G::badgeX(position(), length(), row.width(), width);
+  const QRectF badge(x, row.top() + (row.height() - metrics.height() - 2) / 2, width, metrics.height() + 2);
+  QPainterPath shape;
+  shape.addRoundedRect(badge, 3, 3);
+  painter.fillPath(shape, qColour(Palette::label, appearance_));
+  painter.setFont(font);
+  painter.setPen(qColour(Palette::libraryCanvas, appearance_));
+  painter.drawText(badge, Qt::AlignCenter, text);
+}
+
+void TranscriptStripView::drawAxis(QPainter& painter) const {
+  const QFont font = Typography::caption();
+  QFontMetricsF metrics(font);
+  const G::AxisWidths widths{metrics.horizontalAdvance(clock(0)),
+                             metrics.horizontalAdvance(qText(strings_.words(L10n::lanesNotTranscribed))),
+                             metrics.horizontalAdvance(qText(strings_.words(L10n::stripMacMicrophone)))};
+  const double names = nameWidth();
+  const auto& open = library_->open();
+  const auto stretches = open ? open->macMicrophoneStretches : std::vector<MacMicrophoneStretch>{};
+  const auto axis = G::axis(length(), names, width(), widths, gaps_, stretches);
+  const double baseline = height() - axisRow + metrics.ascent() - 1;
+  painter.setFont(font);
+  painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
+  const double w = width() - names;
+  for (std::size_t i = 0; i < axis.ticks.size(); ++i)
+    if (!axis.placement.hiddenTicks.contains(i))
+      painter.drawText(QPointF(names + w * axis.ticks[i] / G::span(length()), baseline), clock(axis.ticks[i]));
+  for (std::size_t i = 0; i < axis.placement.labels.size(); ++i) {
+    if (axis.placement.hiddenLabels.contains(i)) continue;
+    const bool gap = i < gaps_.size();
+    QString words = qText(strings_.words(gap ? L10n::lanesNotTranscribed : L10n::stripMacMicrophone));
+    if (!gap) {
+      const auto& stretch = stretches[i - gaps_.size()];
+      if (stretch.end)
+        words = metrics.elidedText(words, Qt::ElideRight,
+                                   std::max(0.0, (*stretch.end - stretch.start) / G::span(length()) * w));
+    }
+    painter.drawText(QPointF(axis.placement.labels[i], baseline), words);
+  }
+}
+
+void TranscriptStripView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF lanesArea = track();
+  const Drawn now{library_->linesVersion.get(), library_->open() ? std::optional(library_->open()->id) : std::nullopt,
+                  library_->selectedVoice.get(), size(), appearance_};
+  if (now != drawn_ || lanesPicture_.isNull()) {
+    const qreal scale = devicePixelRatioF();
+    lanesPicture_ = QPixmap((lanesArea.size() + QSizeF(2, 2)).toSize() * scale);
+    lanesPicture_.setDevicePixelRatio(scale);
+    lanesPicture_.fill(Qt::transparent);
+    QPainter picture(&lanesPicture_);
+    picture.setRenderHint(QPainter::Antialiasing);
+    picture.translate(1, 1);
+    drawLanes(picture, lanesArea);
+    drawn_ = now;
+  }
+  painter.drawPixmap(lanesArea.topLeft() - QPointF(1, 1), lanesPicture_);
+
+  if (!inRow_) {
+    QFontMetricsF metrics(Typography::caption());
+    for (std::size_t n = 0; n < lanes_.size(); ++n) {
+      const auto& lane = lanes_[n];
+      painter.setFont(lane.selected ? Typography::weighted(Typography::caption(), QFont::DemiBold) : Typography::caption());
+      painter.setPen(qColour(lane.selected ? Palette::label : Palette::librarySecondaryText, appearance_));
+      const double top = lanesArea.top() + static_cast<double>(n) * (laneHeight + laneGap);
+      painter.drawText(QRectF(0, top, nameWidth() - 4, laneHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(qText(lane.name), Qt::ElideRight, nameWidth() - 4));
+    }
+    drawBadge(painter, QRectF(lanesArea.left(), 0, lanesArea.width(), labelRow));
+    drawAxis(painter);
+  }
+  shownPosition_ = position();
+  const double x = lanesArea.left() + G::playheadX(shownPosition_, length(), lanesArea.width());
+  painter.fillRect(QRectF(x, lanesArea.top(), 1.5, lanesArea.height()), qColour(Palette::label, appearance_));
+}
+
+double TranscriptStripView::timeAt(double x) const {
+  const QRectF lanesArea = track();
+  return G::timeAt(x - lanesArea.left(), lanesArea.width(), length());
+}
+
+void TranscriptStripView::mousePressEvent(QMouseEvent* event) {
+  // A drag begun over the names does nothing.
+  if (event->button() != Qt::LeftButton || event->position().x() < nameWidth()) return;
+  scrubbing_ = true;
+  library_->app().player().scrub(timeAt(event->position().x()));
+}
+
+void TranscriptStripView::mouseMoveEvent(QMouseEvent* event) {
+  if (scrubbing_) library_->app().player().scrub(timeAt(event->position().x()));
+}
+
+void TranscriptStripView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!std::exchange(scrubbing_, false)) return;
+  library_->app().player().endScrub();
+  library_->clickTurn(timeAt(event->position().x()));
+}
+
+void TranscriptStripView::keyPressEvent(QKeyEvent* event) {
+  const double p = position();
+  const bool byTurn = event->modifiers().testFlag(Qt::AltModifier);
+  std::optional<double> target;
+  switch (event->key()) {
+    case Qt::Key_Left: target = byTurn ? library_->previousTurnStart(p) : p - 5; break;
+    case Qt::Key_Right: target = byTurn ? library_->nextTurnStart(p) : p + 5; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = length(); break;
+    default: break;
+  }
+  if (!target) return QWidget::keyPressEvent(event);
+  library_->clickTurn(*target);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/Record/Strip/StripLanes.hpp"
+#include "core/Appearance/Colour.hpp"
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+// The open record's whole length as a strip with one lane per speaker: coloured bars where each
+// speaks, the stretches without the computer's audio, the pauses, the stretches not transcribed
+// and the playhead. In its full form the names stand on the left, the playhead's clock above and
+// a time axis below; in the player bar's row all lanes share one line. A press or drag over the
+// lanes scrubs, and the arrows, Home and End step through the record. The lanes are drawn once
+// per change of the lines, the selection or the size; a beat of playback draws only the playhead.
+class TranscriptStripView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int laneHeight = 12;
+  static constexpr int laneGap = 3;
+  static constexpr int labelRow = 16;
+  static constexpr int axisRow = 12;
+
+  TranscriptStripView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+                      bool inRow, QWidget* parent = nullptr);
+
+  void refresh();
+  // Redraws the playhead when it moved; the lanes stay as drawn.
+  void refreshPlayhead();
+  void setAppearance(Appearance appearance);
+  const std::vector<StripLanes::Lane>& lanes() const { return lanes_; }
+  double nameWidth() const;
+  // The lanes area, in the strip's coordinates.
+  QRectF track() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  double length() const;
+  double position() const;
+  double widestName() const;
+  void drawLanes(QPainter& painter, const QRectF& track) const;
+  void drawAxis(QPainter& painter) const;
+  void drawBadge(QPainter& painter, const QRectF& row) const;
+  double timeAt(double x) const;
+
+  std::shared_ptr<LibraryModel> library_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  bool inRow_;
+  std::vector<StripLanes::Lane> lanes_;
+  std::vector<double> pauses_;
+  std::vector<SecondsRange> gaps_;
+  struct Drawn {
+    std::int64_t version = -1;
+    std::optional<base::UUID> record;
+    std::optional<base::UUID> selected;
+    QSize size;
+    Appearance appearance;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn_;
+  QPixmap lanesPicture_;
+  mutable std::optional<std::pair<std::vector<std::string>, double>> widest_;
+  bool scrubbing_ = false;
+  double shownPosition_ = -1;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Transcript/DisplayLine.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// The open record's transcript lines as a Qt item model, one item per display line. The lines are
+// taken again only when the model's lines version, the title or the count changed; a beat of
+// playback or a selection never rebuilds them. The display text of a turn is its spoken form.
+class TranscriptLinesModel final : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  TranscriptLinesModel(const L10n::Strings& strings, QObject* parent = nullptr);
+
+  // Answers whether the lines were taken (the items were reset).
+  bool update(const std::vector<DisplayLine>& lines, std::int64_t version, const std::string& title);
+  const std::vector<DisplayLine>& lines() const { return lines_; }
+  std::int64_t version() const { return version_; }
+  const std::string& title() const { return title_; }
+  // The row of the line with that index, or -1.
+  int rowOf(std::int64_t index) const;
+
+  std::function<std::string(const SpeakerLabel&)> speakerWords;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  const L10n::Strings& strings_;
+  std::vector<DisplayLine> lines_;
+  std::int64_t version_ = -1;
+  std::string title_;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,273 @@
+#include "app/Record/Transcript/TranscriptLinesView.hpp"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "app/Record/Transcript/TranscriptLinesModel.hpp"
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+#include "app/Record/Transcript/TurnHits.hpp"
+#include "app/Record/Transcript/TurnMenu.hpp"
+#include "app/UI/QtColour.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+// The playing line is placed a quarter of the way down the visible area.
+constexpr double followAnchor = 0.25;
+constexpr int topInset = 12;
+constexpr int bottomInset = 5;
+
+}  // namespace
+
+TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, std::shared_ptr<TurnHits> hits,
+                                         const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QListView(parent), library_(std::move(library)), hits_(std::move(hits)), strings_(strings) {
+  setObjectName("library.transcript");
+  model_ = new TranscriptLinesModel(strings, this);
+  model_->speakerWords = [this](const SpeakerLabel& label) { return library_->speakerWords(label); };
+  delegate_ = new TranscriptRowDelegate(strings, appearance, state_, this);
+  delegate_->speakerWords = model_->speakerWords;
+  delegate_->setLines(&model_->lines());
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setUniformItemSizes(false);
+  setLayoutMode(QListView::Batched);  // long transcripts lay out in steps, the first screen at once
+  setBatchSize(200);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setFrameShape(QFrame::NoFrame);
+  setMouseTracking(true);
+  setViewportMargins(0, topInset, 0, bottomInset);
+  setAppearance(appearance);
+  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { library_->userScrolled(); });
+}
+
+TranscriptLinesView::~TranscriptLinesView() {
+  for (auto index : registered_) hits_->remove(index, owner_);
+}
+
+void TranscriptLinesView::setAppearance(Appearance appearance) {
+  delegate_->setAppearance(appearance);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance));
+  colours.setColor(QPalette::Window, qColour(Palette::libraryCanvas, appearance));
+  setPalette(colours);
+  viewport()->update();
+}
+
+TranscriptRowState TranscriptLinesView::readState() const {
+  TranscriptRowState state;
+  state.current = library_->currentTurn();
+  LibraryPlayer& player = library_->app().player();
+  state.playing = player.isPlaying();
+  state.hasPlayed = player.hasPlayedThisRecord();
+  state.position = player.position();
+  state.selected = library_->selectedTurns.get();
+  state.hovered = hovered_;
+  return state;
+}
+
+void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const std::string& title) {
+  if (model_->update(lines, library_->linesVersion.get(), title)) {
+    delegate_->setLines(&model_->lines());
+    // A new list: what was current or asked for before is not acted on again.
+    state_ = readState();
+    jumpSeen_ = library_->jumpRequest.get();
+    jumpRead_ = true;
+    registerSoon();
+    return;
+  }
+  refreshPlayback();
+}
+
+void TranscriptLinesView::refreshPlayback() {
+  const TranscriptRowState before = state_;
+  state_ = readState();
+  if (state_.current != before.current && state_.current && library_->following.get()) scrollToLine(*state_.current);
+  const auto jump = library_->jumpRequest.get();
+  if (jumpRead_ && jump != jumpSeen_ && jump) scrollToLine(jump->line);
+  jumpSeen_ = jump;
+  jumpRead_ = true;
+  repaint(before);
+}
+
+void TranscriptLinesView::repaint(const TranscriptRowState& before) {
+  if (state_ == before) return;
+  // Playing or stopping dims or lights every turn; anything else touches a few rows only.
+  if (state_.playing != before.playing) {
+    viewport()->update();
+    return;
+  }
+  if (state_.current != before.current) {
+    repaintRow(before.current);
+    repaintRow(state_.current);
+  } else if (state_.position != before.position && state_.mark(state_.current.value_or(-1)) != TranscriptRowState::Mark::none) {
+    repaintRow(state_.current);
+  }
+  if (state_.hasPlayed != before.hasPlayed) repaintRow(state_.current);
+  if (state_.hovered != before.hovered) {
+    repaintRow(before.hovered);
+    repaintRow(state_.hovered);
+  }
+  if (state_.selected != before.selected) {
+    std::set<std::int64_t> changed;
+    std::set_symmetric_difference(state_.selected.begin(), state_.selected.end(), before.selected.begin(),
+                                  before.selected.end(), std::inserter(changed, changed.begin()));
+    for (auto index : changed) repaintRow(index);
+  }
+}
+
+QRect TranscriptLinesView::rowRect(std::int64_t index) const {
+  const int row = model_->rowOf(index);
+  return row < 0 ? QRect() : visualRect(model_->index(row));
+}
+
+void TranscriptLinesView::repaintRow(std::optional<std::int64_t> index) {
+  if (!index) return;
+  const QRect rect = rowRect(*index);
+  if (rect.isValid()) viewport()->update(rect);
+}
+
+void TranscriptLinesView::scrollToLine(std::int64_t index) {
+  const int row = model_->rowOf(index);
+  if (row < 0) return;
+  const QRect rect = visualRect(model_->index(row));
+  const double target = rect.top() + rect.height() * followAnchor - viewport()->height() * followAnchor;
+  scrollingItself_ = true;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(std::lround(target)));
+  scrollingItself_ = false;
+}
+
+void TranscriptLinesView::resizeEvent(QResizeEvent* event) {
+  if (delegate_->setWidth(viewport()->width())) scheduleDelayedItemsLayout();
+  QListView::resizeEvent(event);
+  registerSoon();
+}
+
+void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
+  // The person scrolling stops the transcript from following the playhead.
+  library_->userScrolled();
+  QListView::wheelEvent(event);
+}
+
+void TranscriptLinesView::scrollContentsBy(int dx, int dy) {
+  QListView::scrollContentsBy(dx, dy);
+  registerSoon();
+}
+
+void TranscriptLinesView::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  registerSoon();
+}
+
+void TranscriptLinesView::registerSoon() {
+  if (registerPending_) return;
+  registerPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    registerPending_ = false;
+    registerRows();
+  });
+}
+
+void TranscriptLinesView::registerRows() {
+  QWidget* top = window();
+  const QPoint viewportAt = viewport()->mapTo(top, QPoint(0, 0));
+  hits_->transcriptFrame = QRectF(viewportAt, viewport()->size());
+  std::set<std::int64_t> shown;
+  const auto& lines = model_->lines();
+  const int first = indexAt(QPoint(1, 0)).row();
+  for (int row = std::max(first, 0); row < static_cast<int>(lines.size()); ++row) {
+    const QRect rect = visualRect(model_->index(row));
+    if (!rect.isValid() || rect.top() > viewport()->height()) break;
+    const DisplayLine& line = lines[static_cast<std::size_t>(row)];
+    const auto* turn = line.turn();
+    // Only turns and silences can be clicked: both move the playhead to their start.
+    if (!turn && !std::holds_alternative<DisplayLine::Silence>(line.content)) continue;
+    const double start = line.start();
+    hits_->rows[line.index] = TurnHits::Row{QRectF(rect.translated(viewportAt)),
+                                           [library = library_, start] { library->clickTurn(start); },
+                                           turn ? std::optional(*turn) : std::nullopt, owner_};
+    shown.insert(line.index);
+  }
+  for (auto index : registered_)
+    if (!shown.contains(index)) hits_->remove(index, owner_);
+  registered_ = std::move(shown);
+  hits_->segmentAt = [this, viewportAt](std::int64_t index, QPointF point) -> std::optional<DisplayLine::Segment> {
+    const int row = model_->rowOf(index);
+    const auto* layout = row < 0 ? nullptr : delegate_->turnLayout(row);
+    if (!layout) return std::nullopt;
+    const QRect rect = visualRect(model_->index(row));
+    const QPointF inWords = point - QPointF(viewportAt) - QPointF(rect.topLeft()) - delegate_->wordsOrigin(row);
+    const DisplayLine::Turn& turn = *model_->lines()[static_cast<std::size_t>(row)].turn();
+    // The segments' texts follow one another in the turn's text, one space apart.
+    int offset = layout->offsetAt(inWords) - layout->wordsOffset();
+    for (const auto& segment : turn.segments) {
+      const int length = static_cast<int>(QString::fromStdString(segment.text).size()) + 1;
+      if (offset < length) return segment;
+      offset -= length;
+    }
+    return turn.segments.empty() ? std::nullopt : std::optional(turn.segments.back());
+  };
+}
+
+void TranscriptLinesView::mousePressEvent(QMouseEvent* event) {
+  pressedAt_ = event->position();
+  if (event->button() != Qt::LeftButton) QListView::mousePressEvent(event);
+}
+
+void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
+  const auto pressed = std::exchange(pressedAt_, std::nullopt);
+  if (event->button() != Qt::LeftButton || !pressed) return QListView::mouseReleaseEvent(event);
+  if (QLineF(*pressed, event->position()).length() >= clickSlop) return;
+  registerRows();  // the registry answers for the rows as they lie now
+  const QPointF inWindow = viewport()->mapTo(window(), event->position().toPoint());
+  const auto click = hits_->turn(inWindow);
+  const auto index = hits_->turnIndex(inWindow);
+  if (click) click();
+  if (index) {
+    const auto modifiers = event->modifiers();
+    library_->selectTurn(*index, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+  }
+}
+
+void TranscriptLinesView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TranscriptLinesView::mouseMoveEvent(QMouseEvent* event) {
+  const QModelIndex under = indexAt(event->position().toPoint());
+  setHovered(under.isValid() ? std::optional(model_->lines()[static_cast<std::size_t>(under.row())].index)
+                             : std::nullopt);
+}
+
+void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
+  registerRows();
+  const QPointF inWindow = viewport()->mapTo(window(), viewport()->mapFromGlobal(event->globalPos()));
+  // The menu acts on the turn and the segment under the pointer.
+  const auto target = hits_->menuTarget(inWindow);
+  if (!target) return;
+  auto menu = TurnMenu::make(library_, strings_, target->index, target->turn, target->segment);
+  menu->exec(event->globalPos());
+}
+
+void TranscriptLinesView::leaveEvent(QEvent* event) {
+  setHovered(std::nullopt);
+  QListView::leaveEvent(event);
+}
+
+void TranscriptLinesView::setHovered(std::optional<std::int64_t> index) {
+  if (hovered_ == index) return;
+  hovered_ = index;
+  const TranscriptRowState before = state_;
+  state_.hovered = index;
+  repaint(before);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QListView>
+#include <memory>
+#include <optional>
+
+#include "app/Record/Transcript/TranscriptRowState.hpp"
+#include "base/UUID.hpp"
+#include "core/Appearance/Colour.hpp"
+#include "core/Library/LibraryModel.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+class TranscriptLinesModel;
+class TranscriptRowDelegate;
+class TurnHits;
+
+// The scrolling transcript of the open record: a virtualised list, one row per display line,
+// drawn by `TranscriptRowDelegate`, so thousands of turns open at once and scroll smoothly. It
+// follows the turn at the playhead while the model follows, answers jump requests, tells the
+// model when the person scrolls, registers its laid-out rows in the window's `TurnHits` and
+// routes clicks through it. A beat of playback repaints only the playing row. Main thread only.
+class TranscriptLinesView final : public QListView {
+  Q_OBJECT
+
+ public:
+  // A click is a press and release less than this far apart.
+  static constexpr double clickSlop = 3;
+
+  TranscriptLinesView(std::shared_ptr<LibraryModel> library, std::shared_ptr<TurnHits> hits, const L10n::Strings& strings,
+                      Appearance appearance, QWidget* parent = nullptr);
+  ~TranscriptLinesView() override;
+
+  // Reads the lines, the turn at the playhead, the selection and the player again.
+  void refresh(const std::vector<DisplayLine>& lines, const std::string& title);
+  // Reads the playhead, the selection and the jump request again; the lines stay.
+  void refreshPlayback();
+  void setAppearance(Appearance appearance);
+
+  const TranscriptLinesModel& lines() const { return *model_; }
+  const TranscriptRowDelegate& rows() const { return *delegate_; }
+  const TranscriptRowState& state() const { return state_; }
+  // The row's rectangle in the viewport, for the line with that index.
+  QRect rowRect(std::int64_t index) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TranscriptRowState readState() const;
+  void repaint(const TranscriptRowState& before);
+  void repaintRow(std::optional<std::int64_t> index);
+  void scrollToLine(std::int64_t index);
+  void registerRows();
+  void registerSoon();
+  void setHovered(std::optional<std::int64_t> index);
+
+  std::shared_ptr<LibraryModel> library_;
+  std::shared_ptr<TurnHits> hits_;
+  const L10n::Strings& strings_;
+  TranscriptLinesModel* model_;
+  TranscriptRowDelegate* delegate_;
+  TranscriptRowState state_;
+  std::optional<std::int64_t> hovered_;
+  std::optional<LibraryModel::JumpRequest> jumpSeen_;
+  bool jumpRead_ = false;
+  base::UUID owner_ = base::UUID::random();
+  std::set<std::int64_t> registered_;
+  bool registerPending_ = false;
+  std::optional<QPointF> pressedAt_;
+  bool scrollingItself_ = false;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,275 @@
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLine>
+#include <algorithm>
+
+#include "app/Record/Transcript/MarkedWords.hpp"
+#include "app/Record/Transcript/QuietRowWords.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+constexpr double quietSpace = 7;    // above and below a pause, gap, join or image row
+constexpr double silenceInner = 5;  // inside a silence row, around its words
+constexpr double runSpace = 9;      // above the first turn of a run
+constexpr std::size_t layoutsKept = 300;
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString clock(double seconds) { return qText(ElapsedClock::panel(seconds)); }
+
+double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
+
+L10n::Key imageKind(RecordingDetails::Image::Kind kind) {
+  using Kind = RecordingDetails::Image::Kind;
+  switch (kind) {
+    case Kind::screenshot: return L10n::imagesKindScreenshot;
+    case Kind::photo: return L10n::imagesKindPhoto;
+    case Kind::dropped: return L10n::imagesKindDropped;
+    case Kind::still: return L10n::imagesKindStill;
+    case Kind::attendees: return L10n::imagesKindAttendees;
+  }
+  return L10n::imagesKindScreenshot;
+}
+
+}  // namespace
+
+TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appearance appearance,
+                                             const TranscriptRowState& state, QObject* parent)
+    : QStyledItemDelegate(parent), strings_(strings), appearance_(appearance), state_(state) {
+  // Every row's words begin at the same x: the margin is as wide as the widest clock of a turn.
+  margin_ = std::ceil(QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold))
+                          .horizontalAdvance(clock(0)));
+}
+
+void TranscriptRowDelegate::setLines(const std::vector<DisplayLine>* lines) {
+  lines_ = lines;
+  forget();
+}
+
+void TranscriptRowDelegate::forget() {
+  heights_.clear();
+  layouts_.clear();
+}
+
+bool TranscriptRowDelegate::setWidth(double width) {
+  if (width == width_) return false;
+  width_ = width;
+  forget();
+  return true;
+}
+
+double TranscriptRowDelegate::wordsWidth() const {
+  return std::clamp(width_ - wordsLeft() - sideInset, 60.0, wordsMaximum);
+}
+
+const DisplayLine* TranscriptRowDelegate::line(int row) const {
+  if (!lines_ || row < 0 || row >= static_cast<int>(lines_->size())) return nullptr;
+  return &(*lines_)[static_cast<std::size_t>(row)];
+}
+
+QString TranscriptRowDelegate::nameRoom(const DisplayLine::Turn& turn) const {
+  if (!turn.opensRun || !speakerWords) return {};
+  return qText(speakerWords(turn.speaker));
+}
+
+const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
+  const DisplayLine* shown = line(row);
+  const DisplayLine::Turn* turn = shown ? shown->turn() : nullptr;
+  if (!turn) return nullptr;
+  auto found = layouts_.find(row);
+  if (found != layouts_.end()) return found->second.get();
+  if (layouts_.size() >= layoutsKept) layouts_.clear();
+  auto made = std::make_unique<TurnTextLayout>(nameRoom(*turn), qText(turn->text), wordsWidth());
+  return layouts_.emplace(row, std::move(made)).first->second.get();
+}
+
+double TranscriptRowDelegate::topSpace(const DisplayLine& shown) const {
+  const auto* turn = shown.turn();
+  if (turn) return (turn->opensRun ? runSpace : 0) + 1;
+  if (const auto* silence = std::get_if<DisplayLine::Silence>(&shown.content))
+    return QuietRowWords::silenceSpace(silence->length) + silenceInner;
+  return quietSpace;
+}
+
+double TranscriptRowDelegate::quietHeight(const DisplayLine& shown) const {
+  const double callout = lineHeight(Typography::callout());
+  if (std::holds_alternative<RecordingDetails::Join>(shown.content))
+    return 2 * quietSpace + 1 + 2 + lineHeight(Typography::body()) + 2 + callout;
+  if (const auto* silence = std::get_if<DisplayLine::Silence>(&shown.content))
+    return 2 * (QuietRowWords::silenceSpace(silence->length) + silenceInner) + callout;
+  return 2 * quietSpace + std::max(callout, lineHeight(Typography::subheadline()));
+}
+
+double TranscriptRowDelegate::rowHeight(int row) const {
+  if (!lines_) return 0;
+  if (heights_.size() != lines_->size()) heights_.assign(lines_->size(), -1);
+  double& height = heights_[static_cast<std::size_t>(row)];
+  if (height >= 0) return height;
+  const DisplayLine& shown = (*lines_)[static_cast<std::size_t>(row)];
+  if (const auto* turn = shown.turn()) {
+    // Measuring lays the words out once; the layout is kept only for rows that get drawn.
+    const TurnTextLayout measured(nameRoom(*turn), qText(turn->text), wordsWidth());
+    height = topSpace(shown) + measured.height() + 1;
+  } else {
+    height = quietHeight(shown);
+  }
+  return height;
+}
+
+QSize TranscriptRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  return QSize(static_cast<int>(width_), static_cast<int>(std::ceil(rowHeight(index.row()))));
+}
+
+QPointF TranscriptRowDelegate::wordsOrigin(int row) const {
+  const DisplayLine* shown = line(row);
+  return QPointF(wordsLeft(), shown ? topSpace(*shown) : 0);
+}
+
+std::optional<QRectF> TranscriptRowDelegate::caret(int row) const {
+  const DisplayLine* shown = line(row);
+  if (!shown || !shown->turn() || state_.mark(shown->index) == TranscriptRowState::Mark::none) return std::nullopt;
+  const TurnTextLayout* laid = turnLayout(row);
+  const auto place = laid->place(laid->wordsOffset() + MarkedWords::split(*shown->turn(), state_.position));
+  if (!place || shown->turn()->text.empty()) return std::nullopt;
+  return QRectF(place->x() - caretWidth / 2, place->y(), caretWidth, place->height()).translated(wordsOrigin(row));
+}
+
+void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const DisplayLine* shown = line(index.row());
+  if (!shown) return;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (const auto* turn = shown->turn())
+    paintTurn(*painter, option.rect, index.row(), *turn);
+  else
+    paintQuiet(*painter, option.rect, *shown);
+  painter->restore();
+}
+
+void TranscriptRowDelegate::paintTime(QPainter& painter, const QRectF& rect, double baseline, double seconds,
+                                      bool current, const PaletteColour& colour) const {
+  const QFont font = current ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
+  const QString text = clock(seconds);
+  const double width = QFontMetricsF(font).horizontalAdvance(text);
+  painter.setFont(font);
+  painter.setPen(qColour(colour, appearance_));
+  painter.drawText(QPointF(rect.left() + sideInset + margin_ - width, baseline), text);
+}
+
+void TranscriptRowDelegate::paintTurn(QPainter& painter, const QRectF& rect, int row,
+                                      const DisplayLine::Turn& turn) const {
+  const std::int64_t index = (*lines_)[static_cast<std::size_t>(row)].index;
+  const QPointF origin = rect.topLeft() + wordsOrigin(row);
+  if (state_.selected.contains(index)) {
+    const double top = origin.y() - 1;
+    painter.fillRect(QRectF(rect.left(), top, rect.width(), rect.bottom() + 1 - top),
+                     qColour(Palette::librarySelection, appearance_));
+  }
+  const TurnTextLayout* laid = turnLayout(row);
+  const QTextLine first = laid->layout().lineAt(0);
+  const double baseline = origin.y() + (first.isValid() ? first.y() + first.ascent() : 0);
+  const auto mark = state_.mark(index);
+  const bool current = state_.current == index;
+  const bool hovered = state_.hovered == index;
+
+  if (mark != TranscriptRowState::Mark::none) {
+    // The time badge of the playing turn: filled while it plays, outlined while paused.
+    const QFont font = Typography::weighted(Typography::subheadline(), QFont::DemiBold);
+    const QString text = clock(turn.start);
+    QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text) + 8;
+    const QRectF badge(rect.left() + sideInset + margin_ - width, baseline - metrics.ascent() - 2, width,
+                       metrics.height() + 4);
+    QPainterPath shape;
+    shape.addRoundedRect(badge, 4, 4);
+    const QColor ink = qColour(Palette::label, appearance_);
+    if (mark == TranscriptRowState::Mark::playing) {
+      painter.fillPath(shape, ink);
+      painter.setPen(qColour(Palette::libraryCanvas, appearance_));
+    } else {
+      painter.setPen(QPen(ink, 1));
+      painter.drawPath(shape);
+    }
+    painter.setFont(font);
+    painter.drawText(badge, Qt::AlignCenter, text);
+  } else if (turn.opensRun || current || hovered) {
+    const PaletteColour& colour =
+        current ? Palette::label : (hovered && !turn.opensRun ? Palette::tertiaryLabel : Palette::librarySecondaryText);
+    paintTime(painter, rect, baseline, turn.start, current, colour);
+  }
+
+  const bool dimmed = state_.dimmed(index);
+  painter.setPen(qColour(dimmed ? Palette::libraryDim : Palette::label, appearance_));
+  QList<QTextLayout::FormatRange> ahead;
+  if (mark == TranscriptRowState::Mark::playing) {
+    QTextLayout::FormatRange range;
+    range.start = laid->wordsOffset() + MarkedWords::split(turn, state_.position);
+    range.length = laid->length() - range.start;
+    range.format.setForeground(qColour(Palette::libraryAhead, appearance_));
+    ahead.push_back(range);
+  }
+  laid->layout().draw(&painter, origin, ahead);
+
+  if (const auto mark_ = caret(row)) {
+    const PaletteColour& colour = mark == TranscriptRowState::Mark::playing ? Palette::label : Palette::libraryDim;
+    painter.fillRect(mark_->translated(rect.topLeft()), qColour(colour, appearance_));
+  }
+}
+
+void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, const DisplayLine& shown) const {
+  const double top = rect.top() + topSpace(shown);
+  const double left = rect.left() + wordsLeft();
+  const double width = wordsWidth();
+  const QColor secondary = qColour(Palette::librarySecondaryText, appearance_);
+  QFontMetricsF callout(Typography::callout());
+  auto sentence = [&](const std::string& text, double y) {
+    painter.setFont(Typography::callout());
+    painter.setPen(secondary);
+    painter.drawText(QPointF(left, y + callout.ascent()), callout.elidedText(qText(text), Qt::ElideRight, width));
+  };
+  const double baseline = top + callout.ascent();
+
+  if (const auto* cut = std::get_if<RecordingDetails::Cut>(&shown.content)) {
+    sentence(QuietRowWords::pause(strings_, *cut), top);  // a pause shows no time
+  } else if (const auto* gap = std::get_if<Transcript::Gap>(&shown.content)) {
+    paintTime(painter, rect, baseline, gap->start.value, false, Palette::librarySecondaryText);
+    sentence(QuietRowWords::gap(strings_, *gap), top);
+  } else if (const auto* silence = std::get_if<DisplayLine::Silence>(&shown.content)) {
+    if (state_.hovered == shown.index) {
+      const double outer = QuietRowWords::silenceSpace(silence->length);
+      painter.fillRect(QRectF(rect.left(), rect.top() + outer, rect.width(), rect.height() - 2 * outer),
+                       qColour(Palette::libraryHover, appearance_));
+    }
+    paintTime(painter, rect, baseline, silence->start, false, Palette::librarySecondaryText);
+    sentence(QuietRowWords::silence(strings_, silence->length), top);
+  } else if (const auto* join = std::get_if<RecordingDetails::Join>(&shown.content)) {
+    painter.fillRect(QRectF(left, top, width, 1), qColour(Palette::libraryHairline, appearance_));
+    const QFont titleFont = Typography::weighted(Typography::body(), QFont::DemiBold);
+    QFontMetricsF titleMetrics(titleFont);
+    const double titleBaseline = top + 3 + titleMetrics.ascent();
+    paintTime(painter, rect, titleBaseline, join->at.value, false, Palette::librarySecondaryText);
+    painter.setFont(titleFont);
+    painter.setPen(qColour(Palette::label, appearance_));
+    painter.drawText(QPointF(left, titleBaseline),
+                     titleMetrics.elidedText(qText(QuietRowWords::joinTitle(strings_, *join)), Qt::ElideRight, width));
+    sentence(QuietRowWords::joinStart(strings_, *join), top + 3 + titleMetrics.height() + 2);
+  } else if (const auto* image = std::get_if<RecordingDetails::Image>(&shown.content)) {
+    if (image->time) paintTime(painter, rect, baseline, image->time->value, false, Palette::librarySecondaryText);
+    sentence(strings_.fill(L10n::transcriptImageTakenFormat,
+                           {L10n::Argument::text("kind", strings_.words(imageKind(image->kind)))}),
+             top);
+  }
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Record/Transcript/TranscriptRowState.hpp"
+#include "app/Record/Transcript/TurnTextLayout.hpp"
+#include "core/Appearance/Colour.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Transcript/DisplayLine.hpp"
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// Draws the rows of the transcript and measures them: a turn (its time in the margin column, the
+// run-in speaker name, the words, the marked words of the playing turn) and the quiet rows of
+// pauses, gaps, joins, silences and images. Heights depend on the column's width only, so they
+// are measured once per width and lines version; text layouts are kept for the rows drawn lately.
+class TranscriptRowDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr double sideInset = 24;
+  static constexpr double columnGap = 12;
+  static constexpr double wordsMaximum = 576;
+  static constexpr double caretWidth = 1.5;
+
+  TranscriptRowDelegate(const L10n::Strings& strings, Appearance appearance, const TranscriptRowState& state,
+                        QObject* parent = nullptr);
+
+  // The lines drawn (owned by the transcript's item model) and the words of a speaker label.
+  void setLines(const std::vector<DisplayLine>* lines);
+  std::function<std::string(const SpeakerLabel&)> speakerWords;
+  void setAppearance(Appearance appearance) { appearance_ = appearance; }
+  // The viewport's width; a change measures every row again.
+  bool setWidth(double width);
+  // Forgets measured heights and layouts: the lines changed.
+  void forget();
+
+  double marginWidth() const { return margin_; }
+  double wordsLeft() const { return sideInset + margin_ + columnGap; }
+  double wordsWidth() const;
+  double rowHeight(int row) const;
+  // The turn's laid-out words and where they sit inside the row, for hit tests and carets.
+  const TurnTextLayout* turnLayout(int row) const;
+  QPointF wordsOrigin(int row) const;
+  // The caret before the word heard at the playhead, in the row's coordinates; none unless the
+  // row is marked.
+  std::optional<QRectF> caret(int row) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const DisplayLine* line(int row) const;
+  QString nameRoom(const DisplayLine::Turn& turn) const;
+  void paintTurn(QPainter& painter, const QRectF& rect, int row, const DisplayLine::Turn& turn) const;
+  void paintQuiet(QPainter& painter, const QRectF& rect, const DisplayLine& line) const;
+  void paintTime(QPainter& painter, const QRectF& rect, double baseline, double seconds, bool current,
+                 const PaletteColour& colour) const;
+  double quietHeight(const DisplayLine& line) const;
+  double topSpace(const DisplayLine& line) const;
+
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  const TranscriptRowState& state_;
+  const std::vector<DisplayLine>* lines_ = nullptr;
+  double width_ = 0;
+  double margin_ = 0;
+  mutable std::vector<double> heights_;
+  mutable std::map<int, std::unique_ptr<TurnTextLayout>> layouts_;
+};
+
+}  // namespace tallowmere::app

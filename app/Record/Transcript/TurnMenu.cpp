@@ -1,0 +1,64 @@
+#include "app/Record/Transcript/TurnMenu.hpp"
+
+#include "app/Record/Transcript/TranscriptPasteboard.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::TurnMenu {
+
+namespace {
+
+QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+
+QAction* inert(QMenu& menu, const QString& title) {
+  QAction* action = menu.addAction(title);
+  action->setEnabled(false);
+  return action;
+}
+
+std::unique_ptr<QMenu> several(const L10n::Strings& strings, std::int64_t count) {
+  auto menu = std::make_unique<QMenu>();
+  const auto counted = [&](L10n::FormatKey key) {
+    return QString::fromStdString(strings.fill(key, {L10n::Argument::count("count", count)}));
+  };
+  inert(*menu, counted(L10n::turnCopyCountFormat))->setObjectName("library.turn.copyCount");
+  inert(*menu, words(strings, L10n::menuCopyTranscript))->setObjectName("menu.copyTranscript");
+  menu->addSeparator();
+  inert(*menu, counted(L10n::turnMoveCountFormat))->setObjectName("library.turn.moveCount");
+  menu->addSeparator();
+  inert(*menu, words(strings, L10n::menuNotParticipant))->setObjectName("menu.notParticipant");
+  return menu;
+}
+
+}  // namespace
+
+std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, std::int64_t index,
+                            const DisplayLine::Turn& turn, const DisplayLine::Segment&) {
+  const auto& selected = library->selectedTurns.get();
+  if (selected.size() >= 2 && selected.contains(index))
+    return several(strings, static_cast<std::int64_t>(selected.size()));
+
+  auto menu = std::make_unique<QMenu>();
+  const double start = turn.start;
+  QAction* play = menu->addAction(words(strings, L10n::turnPlayFromHere));
+  play->setObjectName("library.turn.playFromHere");
+  QObject::connect(play, &QAction::triggered, [library, start] { library->playFrom(start); });
+  QAction* copy = menu->addAction(words(strings, L10n::turnCopy));
+  copy->setObjectName("library.turn.copy");
+  // One turn is copied as its plain words only.
+  QObject::connect(copy, &QAction::triggered, [text = turn.text] { TranscriptPasteboard::writePlain(text); });
+  inert(*menu, words(strings, L10n::menuCopyTranscript))->setObjectName("menu.copyTranscript");
+  menu->addSeparator();
+  inert(*menu, words(strings, L10n::turnMoveTo))->setObjectName("library.turn.moveTo");
+  // The person's own voice is never set aside; a turn without voices has nothing to set aside.
+  const bool own = std::holds_alternative<SpeakerLabel::User>(turn.speaker.value);
+  if (turn.voiceIDs.empty() || own) return menu;
+  menu->addSeparator();
+  const bool setAside = std::holds_alternative<SpeakerLabel::NotParticipant>(turn.speaker.value);
+  inert(*menu, words(strings, setAside ? L10n::thisIsAParticipant : L10n::notParticipant))
+      ->setObjectName(setAside ? "library.pane.participant" : "naming.notParticipant");
+  return menu;
+}
+
+}  // namespace tallowmere::app::TurnMenu

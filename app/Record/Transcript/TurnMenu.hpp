@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMenu>
+#include <memory>
+
+#include "core/Transcript/DisplayLine.hpp"
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app::TurnMenu {
+
+// The menu of a right click on a turn: play from it, copy it, copy the whole transcript, move it
+// to another speaker and set its voice aside (or back). On one of several selected turns the same
+// kinds of act for the whole selection. Copies of the whole transcript or of a selection and the
+// speaker acts wait for the library model to offer them: until then their items are disabled.
+std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, std::int64_t index,
+                            const DisplayLine::Turn& turn, const DisplayLine::Segment& segment);
+
+}  // namespace tallowmere::app::TurnMenu

@@ -1,0 +1,279 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include "app/Record/PlayerBar.hpp"
+#include "app/Record/RecordTitleField.hpp"
+#include "app/Record/Transcript/MarkedWords.hpp"
+#include "app/Record/Transcript/TranscriptPasteboard.hpp"
+#include "app/Record/Transcript/TurnMenu.hpp"
+#include "app/Record/Transcript/TranscriptLinesModel.hpp"
+#include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+#include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+using Body = OpenRecord::Body;
+
+class RecordViewBehaviour : public RecordViewTest {
+ protected:
+  const std::vector<DisplayLine>& lines() const { return model->open()->body.as<Body::Lines>()->lines; }
+
+  const DisplayLine& lineWith(const std::string& words) const {
+    for (const auto& line : lines())
+      if (line.turn() && line.turn()->text.find(words) != std::string::npos) return line;
+    throw std::runtime_error("no turn with " + words);
+  }
+
+  // Where the word begins on screen, in the transcript's viewport.
+  QPoint pointOf(const std::string& word, const DisplayLine& line) const {
+    auto& transcript = view->transcript();
+    const int row = transcript.lines().rowOf(line.index);
+    const auto* layout = transcript.rows().turnLayout(row);
+    const int offset = QString::fromStdString(line.turn()->text).indexOf(QString::fromStdString(word));
+    const auto place = layout->place(layout->wordsOffset() + offset + 1);
+    const QPointF inRow = transcript.rows().wordsOrigin(row) + place->center() + QPointF(0, place->height() / 2);
+    return (QPointF(transcript.rowRect(line.index).topLeft()) + inRow).toPoint();
+  }
+
+  void play() {
+    model->togglePlayback();
+    app->fixturePlayer.tell();
+    settle();
+  }
+
+  std::string titleOnDisk(int n) const { return DetailsStore::read(folder(n)).value_or(RecordingDetails{}).title; }
+};
+
+TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  auto& transcript = view->transcript();
+  ASSERT_TRUE(transcript.isVisible());
+  EXPECT_FALSE(view->notice().has_value());
+  EXPECT_EQ(transcript.lines().rowCount(), static_cast<int>(lines().size()));
+  int pauses = 0, gaps = 0;
+  for (const auto& line : lines()) {
+    pauses += std::holds_alternative<RecordingDetails::Cut>(line.content);
+    gaps += std::holds_alternative<Transcript::Gap>(line.content);
+  }
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(gaps, 1);
+  EXPECT_EQ(view->titleField().text(), "Weekly sync");
+  EXPECT_TRUE(view->playerBar().isVisible());
+  EXPECT_EQ(view->playerBar().length().text(), "00:05:00");
+  writeScreenshot(view->grab().toImage(), "record-view");
+  show(900, 720, Appearance{true, false});
+  writeScreenshot(view->grab().toImage(), "record-view-dark");
+}
+
+TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  play();
+  ASSERT_TRUE(app->fixturePlayer.isPlaying());
+  struct Case {
+    double position;
+    const char* turnWords;
+    const char* wordHeard;
+  };
+  const Case cases[] = {
+      {0.2, "Good morning", "Good"},
+      {3.1, "Good morning", "start"},
+      {5.9, "Good morning", "release?"},
+      {14, "Thanks. I checked", "I"},
+      {19.5, "Thanks. I checked", "far."},
+      {82, "The roadmap. I would", "The"},
+  };
+  for (const auto& c : cases) {
+    app->fixturePlayer.beat(c.position);
+    settle();
+    const DisplayLine& line = lineWith(c.turnWords);
+    const auto& state = view->transcript().state();
+    EXPECT_EQ(state.current, line.index) << c.position;
+    EXPECT_EQ(state.mark(line.index), TranscriptRowState::Mark::playing) << c.position;
+    const QString text = QString::fromStdString(line.turn()->text);
+    EXPECT_TRUE(text.mid(MarkedWords::split(*line.turn(), state.position)).startsWith(c.wordHeard)) << c.position;
+    const auto caret = view->transcript().rows().caret(view->transcript().lines().rowOf(line.index));
+    ASSERT_TRUE(caret) << c.position;
+    EXPECT_NEAR(caret->center().x(), pointOf(c.wordHeard, line).x(), 12) << "the caret stands at " << c.wordHeard;
+    EXPECT_EQ(view->playerBar().position().text().toStdString(), ElapsedClock::panel(c.position));
+  }
+  app->fixturePlayer.beat(3.1);
+  settle();
+  writeScreenshot(view->grab().toImage(), "record-view-playing");
+
+  model->togglePlayback();
+  app->fixturePlayer.tell();
+  settle();
+  const auto& paused = view->transcript().state();
+  EXPECT_EQ(paused.mark(*paused.current), TranscriptRowState::Mark::paused) << "paused after playing";
+  EXPECT_FALSE(paused.dimmed(lineWith("roadmap.").index));
+}
+
+TEST_F(RecordViewBehaviour, FollowsThePlayheadUntilThePersonScrolls) {
+  std::vector<Transcript::Turn> many;
+  for (int n = 0; n < 400; ++n)
+    many.push_back(fixtures::turn(1 + n % 3, n * 10, n * 10 + 9, "Turn number " + std::to_string(n) + " of a long talk."));
+  addRecord(1, "Long", many, 4000);
+  model->select(recordID(1));
+  show(900, 600);
+  play();
+  auto& transcript = view->transcript();
+  app->fixturePlayer.beat(2505);
+  settle();
+  const QRect shown = transcript.rowRect(*transcript.state().current);
+  EXPECT_TRUE(transcript.viewport()->rect().contains(shown.center())) << "scrolled to the playing turn";
+
+  QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(transcript.viewport(), &wheel);
+  EXPECT_FALSE(model->following.get()) << "the person's scroll stops following";
+  const int scrolled = transcript.verticalScrollBar()->value();
+  app->fixturePlayer.beat(3505);
+  settle();
+  EXPECT_EQ(transcript.verticalScrollBar()->value(), scrolled) << "no longer follows";
+}
+
+TEST_F(RecordViewBehaviour, AClickOnAWordMovesThePlayheadToItsTurnAndSelectsIt) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  auto& viewport = *view->transcript().viewport();
+  const DisplayLine& roadmap = lineWith("The roadmap. I would");
+  QTest::mouseClick(&viewport, Qt::LeftButton, {}, pointOf("search", roadmap));
+  EXPECT_EQ(app->fixturePlayer.position(), roadmap.turn()->start);
+  EXPECT_EQ(model->selectedTurns.get(), std::set<std::int64_t>{roadmap.index});
+
+  const DisplayLine& release = lineWith("Good morning");
+  const QPoint from = pointOf("morning", release);
+  QTest::mousePress(&viewport, Qt::LeftButton, {}, from);
+  QTest::mouseRelease(&viewport, Qt::LeftButton, {}, from + QPoint(40, 0));
+  EXPECT_EQ(app->fixturePlayer.position(), roadmap.turn()->start) << "a drag is no click";
+}
+
+TEST_F(RecordViewBehaviour, TheTitleIsRenamedInPlaceOnceAndADraftStaysWithItsRecord) {
+  addRecord(1, "Weekly sync", meeting());
+  addRecord(2, "Design review", meeting());
+  model->select(recordID(1));
+  show();
+  view->activateWindow();
+  auto& field = view->titleField();
+  auto edit = [&](const QString& text) {
+    field.setFocus(Qt::MouseFocusReason);
+    settle();
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+  };
+
+  edit("  Weekly planning ");
+  QTest::keyClick(&field, Qt::Key_Return);
+  field.clearFocus();
+  settle();
+  EXPECT_EQ(titleOnDisk(1), "Weekly planning");
+  EXPECT_EQ(app->titles.size(), 1u) << "Return and the focus loss after it rename once";
+  EXPECT_EQ(field.text(), "Weekly planning");
+
+  edit("Dropped");
+  QTest::keyClick(&field, Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(field.editing());
+  EXPECT_EQ(titleOnDisk(1), "Weekly planning");
+
+  edit("Planning, week 11");
+  ASSERT_TRUE(field.editing());
+  model->select(recordID(2));
+  settle();
+  EXPECT_EQ(titleOnDisk(1), "Planning, week 11") << "the draft is kept for the record it was begun on";
+  EXPECT_EQ(titleOnDisk(2), "Design review");
+  EXPECT_EQ(field.text(), "Design review");
+}
+
+TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  // The opening turn as a joined line: both of its speaker's first segments in one row.
+  OpenRecord record = *model->open();
+  auto& shown = std::get<Body::Lines>(record.body.value).lines;
+  auto& first = std::get<DisplayLine::Turn>(shown[0].content);
+  const auto& second = *shown[1].turn();
+  first.text += " " + second.text;
+  first.segments.push_back(second.segments.front());
+  model->setOpen(record);
+  model->linesVersion.set(model->linesVersion.get() + 1);
+  settle();
+  auto& transcript = view->transcript();
+  const DisplayLine& opening = lineWith("Good morning");
+  ASSERT_EQ(opening.turn()->segments.size(), 2u);
+  auto inWindow = [&](const std::string& word, const DisplayLine& line) {
+    return QPointF(transcript.viewport()->mapTo(view.get(), pointOf(word, line)));
+  };
+  EXPECT_EQ(view->hits().menuTarget(inWindow("morning", opening))->segment.index, 0);
+  EXPECT_EQ(view->hits().menuTarget(inWindow("build", opening))->segment.index, 1)
+      << "a right click on the second segment's words acts on that segment";
+
+  auto titles = [](QMenu& menu) {
+    std::vector<std::string> names;
+    for (QAction* action : menu.actions())
+      names.push_back(action->isSeparator() ? "-" : action->objectName().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    return names;
+  };
+  auto menu = TurnMenu::make(model, english(), opening.index, *opening.turn(), opening.turn()->segments[1]);
+  EXPECT_EQ(titles(*menu), (std::vector<std::string>{"library.turn.playFromHere", "library.turn.copy",
+                                                      "menu.copyTranscript (off)", "-", "library.turn.moveTo (off)",
+                                                      "-", "naming.notParticipant (off)"}));
+  QGuiApplication::clipboard()->setText("something else");
+  menu->findChild<QAction*>("library.turn.copy")->trigger();
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  EXPECT_EQ(copied->text().toStdString(),
+            "Good morning, shall we start with the release? The build went out last night without trouble.");
+  EXPECT_FALSE(copied->hasFormat(TranscriptPasteboard::markdownType)) << "one turn is copied as plain text only";
+  menu->findChild<QAction*>("library.turn.playFromHere")->trigger();
+  EXPECT_TRUE(app->fixturePlayer.isPlaying());
+  EXPECT_EQ(app->fixturePlayer.position(), 0);
+
+  const DisplayLine& own = lineWith("Thanks. I checked");
+  EXPECT_EQ(titles(*TurnMenu::make(model, english(), own.index, *own.turn(), own.turn()->segments[0])).back(),
+            "library.turn.moveTo (off)")
+      << "the person's own voice is never set aside";
+
+  const DisplayLine& next = lineWith("One customer wrote");
+  model->selectTurn(own.index, false, false);
+  model->selectTurn(next.index, true, false);
+  auto selection = TurnMenu::make(model, english(), own.index, *own.turn(), own.turn()->segments[0]);
+  EXPECT_EQ(selection->actions().front()->text().toStdString(), "Copy 2 Turns");
+  const DisplayLine& outside = opening;
+  EXPECT_EQ(TurnMenu::make(model, english(), outside.index, *outside.turn(), outside.turn()->segments[0])
+                ->actions()
+                .front()
+                ->objectName(),
+            "library.turn.playFromHere")
+      << "a turn outside the selection gets its own menu";
+}
+
+TEST_F(RecordViewBehaviour, ARecordStoppedAtItsMaximumOffersToTranscribe) {
+  addRecord(1, "Long day", {}, 7200, RecordRow::State::stopped);
+  app->maximums[recordID(1)] = 7200;
+  model->select(recordID(1));
+  show();
+  ASSERT_TRUE(view->notice().has_value());
+  EXPECT_FALSE(view->transcript().isVisible());
+  auto* transcribe = view->findChild<QPushButton*>("library.toolbar.transcribe");
+  ASSERT_NE(transcribe, nullptr);
+  writeScreenshot(view->grab().toImage(), "record-view-stopped");
+  transcribe->click();
+  EXPECT_EQ(app->transcribeAsked, std::vector<base::UUID>{recordID(1)});
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

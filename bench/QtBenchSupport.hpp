@@ -1,0 +1,30 @@
+#pragma once
+
+// What the benchmarks of windows share: one offscreen Qt application for the process, and the
+// shipped English words.
+#include <QApplication>
+#include <filesystem>
+
+#include "core/Localization/Strings.hpp"
+
+namespace qtbench {
+
+inline void qtApplication() {
+  static int argc = 1;
+  static char name[] = "tallowmere_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Kept for the life of the process: destroying it among the exit handlers would outlive Qt's own.
+  static auto* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+inline const tallowmere::L10n::Strings& english() {
+  static const auto strings = tallowmere::L10n::Strings::load(
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" /
+          tallowmere::L10n::Strings::folderName,
+      {"en_US"});
+  return *strings;
+}
+
+}  // namespace qtbench
