@@ -196,6 +196,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
   record_ = new RecordView(library_, strings_, appearance_, pages_);
+  record_->setObjectName("library.page.record");
   blank_ = new QWidget(pages_);
   blank_->setObjectName("library.page.blank");
   for (QWidget* page : std::initializer_list<QWidget*>{newerStore_, empty_, several_, record_, blank_})

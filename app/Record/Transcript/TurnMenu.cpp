@@ -17,7 +17,8 @@ QAction* inert(QMenu& menu, const QString& title) {
   return action;
 }
 
-std::unique_ptr<QMenu> several(const L10n::Strings& strings, std::int64_t count) {
+std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings,
+                               std::int64_t count) {
   auto menu = std::make_unique<QMenu>();
   const auto counted = [&](L10n::FormatKey key) {
     return QString::fromStdString(strings.fill(key, {L10n::Argument::count("count", count)}));
@@ -27,7 +28,14 @@ std::unique_ptr<QMenu> several(const L10n::Strings& strings, std::int64_t count)
   menu->addSeparator();
   inert(*menu, counted(L10n::turnMoveCountFormat))->setObjectName("library.turn.moveCount");
   menu->addSeparator();
-  inert(*menu, words(strings, L10n::menuNotParticipant))->setObjectName("menu.notParticipant");
+  QAction* setAside = menu->addAction(words(strings, L10n::menuNotParticipant));
+  setAside->setObjectName("menu.notParticipant");
+  // Only a selection within one voice, not the person's own, can be set aside.
+  const auto voices = library->selectedVoices();
+  setAside->setEnabled(voices.size() == 1 && !library->isUserVoice(*voices.begin()));
+  if (setAside->isEnabled())
+    QObject::connect(setAside, &QAction::triggered,
+                     [library, voice = *voices.begin()] { library->setNotParticipant(voice, false); });
   return menu;
 }
 
@@ -37,7 +45,7 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
                             const DisplayLine::Turn& turn, const DisplayLine::Segment&) {
   const auto& selected = library->selectedTurns.get();
   if (selected.size() >= 2 && selected.contains(index))
-    return several(strings, static_cast<std::int64_t>(selected.size()));
+    return several(library, strings, static_cast<std::int64_t>(selected.size()));
 
   auto menu = std::make_unique<QMenu>();
   const double start = turn.start;
@@ -52,12 +60,18 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
   menu->addSeparator();
   inert(*menu, words(strings, L10n::turnMoveTo))->setObjectName("library.turn.moveTo");
   // The person's own voice is never set aside; a turn without voices has nothing to set aside.
-  const bool own = std::holds_alternative<SpeakerLabel::User>(turn.speaker.value);
-  if (turn.voiceIDs.empty() || own) return menu;
+  if (turn.voiceIDs.empty() || library->isUserVoice(turn.voiceIDs.front())) return menu;
   menu->addSeparator();
+  const base::UUID voice = turn.voiceIDs.front();
   const bool setAside = std::holds_alternative<SpeakerLabel::NotParticipant>(turn.speaker.value);
-  inert(*menu, words(strings, setAside ? L10n::thisIsAParticipant : L10n::notParticipant))
-      ->setObjectName(setAside ? "library.pane.participant" : "naming.notParticipant");
+  QAction* participant = menu->addAction(words(strings, setAside ? L10n::thisIsAParticipant : L10n::notParticipant));
+  participant->setObjectName(setAside ? "library.pane.participant" : "naming.notParticipant");
+  QObject::connect(participant, &QAction::triggered, [library, voice, setAside] {
+    if (setAside)
+      library->setParticipant(voice);
+    else
+      library->setNotParticipant(voice, false);
+  });
   return menu;
 }
 

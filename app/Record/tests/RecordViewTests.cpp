@@ -231,7 +231,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
   auto menu = TurnMenu::make(model, english(), opening.index, *opening.turn(), opening.turn()->segments[1]);
   EXPECT_EQ(titles(*menu), (std::vector<std::string>{"library.turn.playFromHere", "library.turn.copy",
                                                       "menu.copyTranscript (off)", "-", "library.turn.moveTo (off)",
-                                                      "-", "naming.notParticipant (off)"}));
+                                                      "-", "naming.notParticipant"}));
   QGuiApplication::clipboard()->setText("something else");
   menu->findChild<QAction*>("library.turn.copy")->trigger();
   const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
@@ -259,6 +259,29 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
                 ->objectName(),
             "library.turn.playFromHere")
       << "a turn outside the selection gets its own menu";
+}
+
+TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  auto isSetAside = [&](const std::string& words) {
+    return std::holds_alternative<SpeakerLabel::NotParticipant>(lineWith(words).turn()->speaker.value);
+  };
+  const DisplayLine customer = lineWith("One customer wrote");
+  auto menu = TurnMenu::make(model, english(), customer.index, *customer.turn(), customer.turn()->segments[0]);
+  menu->findChild<QAction*>("naming.notParticipant")->trigger();
+  settle();
+  EXPECT_TRUE(isSetAside("One customer wrote"));
+  EXPECT_TRUE(isSetAside("The roadmap. I would")) << "every turn of that voice";
+  EXPECT_FALSE(isSetAside("Good morning"));
+
+  const DisplayLine aside = lineWith("One customer wrote");
+  auto back = TurnMenu::make(model, english(), aside.index, *aside.turn(), aside.turn()->segments[0]);
+  EXPECT_NE(back->findChild<QAction*>("library.pane.participant"), nullptr) << "a voice set aside can come back";
+  model->undoManager().undo();
+  settle();
+  EXPECT_FALSE(isSetAside("One customer wrote"));
 }
 
 TEST_F(RecordViewBehaviour, ARecordStoppedAtItsMaximumOffersToTranscribe) {
