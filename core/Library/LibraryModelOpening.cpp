@@ -8,8 +8,10 @@
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/RecordImages.hpp"
+#include "core/Logging/LogCategories.hpp"
 #include "core/Meeting/Attendees.hpp"
 #include "core/Transcription/ResultStore.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
@@ -112,8 +114,13 @@ void LibraryModel::reopen() {
       record.file = details->file;
       record.camera = details->camera;
       record.images = RecordImages::ordered(details->images);
-      for (const auto& image : record.images)
-        if (!RecordImages::isPresent(image, folder)) record.missingImages.insert(image.id);
+      for (const auto& image : record.images) {
+        if (RecordImages::isPresent(image, folder)) continue;
+        record.missingImages.insert(image.id);
+        // Told once in the life of the model, however often the record is opened again.
+        if (loggedMissingImages.insert(image.id).second)
+          app_->environment().log->error(LogCategories::storage, ErrorCode::imagesMissing);
+      }
       if (details->joins && !details->joins->empty()) record.mergedFrom = std::int64_t(details->joins->size()) + 1;
       record.systemOff = systemOff(*details);
       record.macMicrophoneStretches = macMicrophoneStretches(*details);

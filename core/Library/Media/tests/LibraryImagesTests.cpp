@@ -78,6 +78,9 @@ TEST_F(LibraryMediaTest, AnImageWhoseFileIsGoneHasNoAddressButCanBeRemoved) {
   std::filesystem::remove(folder(1) / "images" / image.fileName);
   model->reopen();
   EXPECT_EQ(model->imageURL(image.id), std::nullopt);
+  model->select(id(2));
+  model->select(id(1));
+  EXPECT_EQ(logged("images.missing"), 1);  // once, however often it is opened again
 
   model->removeImage(image.id);
   EXPECT_TRUE(details().images.empty());
