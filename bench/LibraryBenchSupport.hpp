@@ -102,6 +102,9 @@ class BenchLibraryApp final : public LibraryApp {
   std::vector<std::filesystem::path> recordingsFolders() const override { return {}; }
   void stopWorkOn(const base::UUID&) override {}
   void transcribeStoppedRecording(const base::UUID&) override {}
+  void retryTranscription(const base::UUID&, RetrySource) override {}
+  std::optional<std::filesystem::path> copyLocation(const RecordRow&) const override { return std::nullopt; }
+  std::optional<std::string> copyFolderName(const RecordRow&) const override { return std::nullopt; }
   std::vector<RecordingFileRow> recordingFiles(const base::UUID&) override { return {}; }
   std::int64_t recordingFilesVersion() const override { return 0; }
   std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow&) const override { return std::nullopt; }

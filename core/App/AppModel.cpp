@@ -68,9 +68,8 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       eventsSender_(std::move(components.eventsSender)),
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)) {
-  if (!transcriptions_) transcriptions_ = std::make_shared<NoTranscriptionQueue>();
   if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
-  fileWriter_ = std::make_unique<base::SerialQueue>("app.tallowmere.transcript-writer");
+  fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
 }
@@ -110,12 +109,14 @@ void AppModel::build() {
       [env] { env.record(UsageEvent::usageReportingTurnedOff()); },
       [env](std::int64_t terms, std::int64_t policy) { env.record(UsageEvent::termsAccepted(terms, policy)); }});
   state_.microphonePermission = env.capture->microphonePermission();
+  if (!transcriptions_) makeTranscriptionQueue();
   std::weak_ptr<AppModel> weak = weak_from_this();
   meetingWindow_ = std::make_unique<MeetingWindow>(env, mainQueue_);
   meetingWindow_->setMeetingRuns([weak] {
     auto model = weak.lock();
     return model && model->meeting_ != nullptr;
   });
+  makePlayer();
   meetingTimers_ = std::make_shared<QueueMainTimers>(mainQueue_);
   meetingImages_ = std::make_shared<base::SerialQueue>("app.tallowmere.meeting-images");
 
@@ -123,9 +124,10 @@ void AppModel::build() {
   setup_->userNameChanged = [weak](const std::string& name) {
     if (auto model = weak.lock()) model->userNameChanged(name);
   };
-  if (!copier_ && recordStore_) copier_ = std::make_shared<NoMarkdownCopier>();
   if (!recordStore_) copier_.reset();
+  if (!copier_ && recordStore_) makeCopier();
   if (recordStore_) attachRecordStore();
+  followSetupAndConsent();
 }
 
 void AppModel::openRecordStore() {

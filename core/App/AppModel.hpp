@@ -19,6 +19,7 @@
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/AppModelState.hpp"
 #include "core/App/MenuBarStatus.hpp"
+#include "core/App/RetrySource.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
@@ -40,6 +41,7 @@ namespace tallowmere {
 class MainTimers;
 class MeetingModel;
 class MeetingWindow;
+class RecordPlayer;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -48,6 +50,7 @@ class OwnWrites;
 class SetupModel;
 class TranscriptStore;
 class TranscriptionQueueLink;
+class TranscriptionQueue;
 
 // The one long-lived object behind the status item, the panel and every window. It builds and
 // wires the components, starts, pauses, finishes and discards recordings, and carries every scan
@@ -62,10 +65,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   using Scan = RecordingStore::Scan;
   using ReconcileOutcome = Reconciler::Outcome;
 
-  // Components of subsystems that are not built into the model yet. Each absent one is replaced
-  // by its inert form: a transcription queue that runs nothing, an events sender that sends
-  // nothing, a Markdown copier that writes nothing; without `folderEvents` a folder watch sees no
-  // change (it still knows its folders and the busy ones).
+  // Components the owner may give in place of the model's own. An absent transcription queue or
+  // Markdown copier is made by the model (the copier only with a record store); an absent
+  // events sender is the inert one that sends nothing; without `folderEvents` a folder watch sees
+  // no change (it still knows its folders and the busy ones).
   struct Components {
     std::shared_ptr<TranscriptionQueueLink> transcriptions;
     std::shared_ptr<EventsSenderLink> eventsSender;
@@ -108,6 +111,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   SetupModel& setup() { return *setup_; }
   ConsentModel& consent() { return *consent_; }
   TranscriptionQueueLink& transcriptions() { return *transcriptions_; }
+  const TranscriptionQueueLink& transcriptions() const { return *transcriptions_; }
+  // Absent without a record store.
+  MarkdownCopierLink* copier() const { return copier_.get(); }
   // Absent when the store file was written by a newer version or could not be opened.
   const std::shared_ptr<RecordStore>& recordStore() const { return recordStore_; }
   const std::shared_ptr<RecordingSession>& session() const { return session_; }
@@ -115,6 +121,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const std::shared_ptr<MeetingModel>& meeting() const { return meeting_; }
   // The meeting window's shown state, for the whole run of the program.
   MeetingWindow& meetingWindow() { return *meetingWindow_; }
+  // The one player of finished records, for the whole run of the program.
+  const std::shared_ptr<RecordPlayer>& player() const { return player_; }
   const FolderWatch* folderWatch() const { return folderWatch_.get(); }
   const TranscriptStore& transcriptStore() const { return *transcriptStore_; }
 
@@ -125,6 +133,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::function<void()> recordingWillStart = [] {};
   std::function<void()> startBegan;
   std::function<void(bool)> showTerms;
+  // Opens the library on a record whose voices wait for names.
+  std::function<void(const base::UUID&)> openLibraryForNaming = [](const base::UUID&) {};
+
+  // How the library came to be opened for naming, as its log line tells.
+  enum class NamingOpening { notification, byItself };
+  void openedForNaming(NamingOpening how);
 
   // ---- terms
   bool termsAccepted() const;
@@ -193,12 +207,18 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // ---- interface queries and forwarding
   MenuBarStatus menuBarStatus() const;
   std::optional<base::UUID> runningRecordingID() const;
+  // The running meeting's title, trimmed; none without a meeting or with a title of white space.
+  std::optional<std::string> meetingTitle() const;
   std::optional<TranscriptionState> transcriptionState(const base::UUID& recordID) const;
   std::optional<double> maximumSeconds(const base::UUID& recordID) const;
   // The people of the store, the user left out, most recently seen first.
   std::vector<std::string> peopleSuggestionNames();
   RecordingStore::FolderAccessHold holdAccess(const Path& url);
   void chooseEngine(TranscriptionEngine engine);
+  // Every failed transcription, now.
+  void retryTranscription();
+  // One record's, recording where the person asked for it.
+  void retryTranscription(const base::UUID& recordID, RetrySource from);
 
   // ---- the person's own name in stored records
   // After editing the name ended with a change: renames the user's person, marks every record
@@ -275,6 +295,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session);
   void followVideo(const RecordingSession::Snapshot& snapshot);
   void closeRecordStore();
+  void makeTranscriptionQueue();
+  void followTranscriptionQueue(TranscriptionQueue& queue);
+  void followSetupAndConsent();
+  void makeCopier();
+  void makePlayer();
+  void transcriptFinal(const base::UUID& recordID);
+  void becameIdle();
   // The running session, else the one whose start is under way: a switch or a reconciliation in
   // the start's window concerns it already.
   const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }
@@ -302,6 +329,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<SetupModel> setup_;
   std::unique_ptr<ConsentModel> consent_;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
+  base::Observation transcriptionsSeen_;
   std::shared_ptr<EventsSenderLink> eventsSender_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
@@ -316,6 +344,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<MeetingModel> meeting_;
   std::unique_ptr<MeetingWindow> meetingWindow_;
+  std::shared_ptr<RecordPlayer> player_;
   std::shared_ptr<MainTimers> meetingTimers_;
   // Screen captures and text recognition of the meeting window, off the main thread.
   std::shared_ptr<base::SerialQueue> meetingImages_;
@@ -338,7 +367,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::vector<std::string> scannedNames_;
   bool copiesTriedAtLaunch_ = false;
 
-  std::unique_ptr<base::SerialQueue> fileWriter_;
+  std::shared_ptr<base::SerialQueue> fileWriter_;
   // Reconciliations run here, one at a time and in order; each waits on the store's own queue.
   // Last but one: it stops (finishing what was queued) while the stores are still alive.
   std::unique_ptr<base::SerialQueue> reconciling_;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "base/UUID.hpp"
 #include "core/Store/RecordStore.hpp"
 
@@ -15,6 +19,10 @@ class MarkdownCopierLink {
   virtual void writeHeldCopies() = 0;
   // Writes every coalesced copy at once.
   virtual void flush() = 0;
+  // The display name of the folder holding the record's copy (or of the chosen folder).
+  virtual std::optional<std::string> folderName(const RecordRow& row) const = 0;
+  // The copy's file when it is written and present.
+  virtual std::optional<std::filesystem::path> location(const RecordRow& row) const = 0;
 };
 
 class NoMarkdownCopier final : public MarkdownCopierLink {
@@ -23,6 +31,8 @@ class NoMarkdownCopier final : public MarkdownCopierLink {
   void retryWaiting() override {}
   void writeHeldCopies() override {}
   void flush() override {}
+  std::optional<std::string> folderName(const RecordRow&) const override { return std::nullopt; }
+  std::optional<std::filesystem::path> location(const RecordRow&) const override { return std::nullopt; }
 };
 
 }  // namespace tallowmere

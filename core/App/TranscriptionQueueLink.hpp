@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "base/UUID.hpp"
 #include "core/Transcription/TranscriptionProgress.hpp"
@@ -16,6 +17,13 @@ class TranscriptionQueueLink {
   virtual ~TranscriptionQueueLink() = default;
   // Starts a run, or notes the kick while one is going; returns at once.
   virtual void kick() = 0;
+  // A kick after the person's transcription setup changed: records whose failure left them as
+  // they were are tried again too.
+  virtual void setupChanged() = 0;
+  // Puts every failed transcription back in progress and runs again.
+  virtual void retry() = 0;
+  // The same for one record.
+  virtual void retry(const base::UUID& recordID) = 0;
   virtual bool isTranscribing() const = 0;
   // The record being transcribed now.
   virtual std::optional<base::UUID> active() const = 0;
@@ -25,16 +33,20 @@ class TranscriptionQueueLink {
   virtual std::set<base::UUID> saveFailures() const = 0;
 };
 
-// A queue with nothing running: kicks are counted and nothing else happens.
+// A queue with nothing running: kicks and retries are counted and nothing else happens.
 class NoTranscriptionQueue final : public TranscriptionQueueLink {
  public:
   void kick() override { ++kicks; }
+  void setupChanged() override { ++kicks; }
+  void retry() override { retried.emplace_back(std::nullopt); }
+  void retry(const base::UUID& recordID) override { retried.emplace_back(recordID); }
   bool isTranscribing() const override { return false; }
   std::optional<base::UUID> active() const override { return std::nullopt; }
   std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }
   std::set<base::UUID> saveFailures() const override { return {}; }
 
   int kicks = 0;
+  std::vector<std::optional<base::UUID>> retried;
 };
 
 }  // namespace tallowmere

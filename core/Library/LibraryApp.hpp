@@ -12,6 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/App/AppModelStoreState.hpp"
 #include "core/App/RecordingActivity.hpp"
+#include "core/App/RetrySource.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Configuration/TallowmereFeature.hpp"
 #include "core/Formats/RecordingDetails.hpp"
@@ -117,6 +118,11 @@ class LibraryApp {
   // Ends any import or transcription of the record and returns once it has let go of the
   // record's folder.
   virtual void stopWorkOn(const base::UUID& recordID) = 0;
+  // Puts the record's failed transcription back in progress, recording where it was asked for.
+  virtual void retryTranscription(const base::UUID& recordID, RetrySource from) = 0;
+  // Where the record's Markdown copy lies and the name of its folder, as far as they are known.
+  virtual std::optional<std::filesystem::path> copyLocation(const RecordRow& row) const = 0;
+  virtual std::optional<std::string> copyFolderName(const RecordRow& row) const = 0;
   // Marks a record stopped at the maximum length as asked to be transcribed, and starts the queue.
   virtual void transcribeStoppedRecording(const base::UUID& recordID) = 0;
 

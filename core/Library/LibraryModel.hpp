@@ -17,6 +17,7 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
+#include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryListFilter.hpp"
@@ -281,6 +282,14 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void renameRecord(const base::UUID& id, const std::string& title);
   // Asks for the transcription of the open record when it stopped at the maximum length.
   void transcribeStoppedRecording();
+  // Tries a listed record's transcription again, whatever its state.
+  void retryTranscription(const base::UUID& id, RetrySource from);
+  // The state of the selected record's Markdown copy; none when there is nothing to tell.
+  std::optional<CopyLine> copyLine();
+  // The file of a record's copy (the selected record's when none is given), when written and there.
+  std::optional<Path> copyLocation(std::optional<base::UUID> id = std::nullopt) const;
+  // The name of the folder holding a record's copy, once a copy was written.
+  std::optional<std::string> copyFolderName(const base::UUID& id) const;
 
   // ---- deleting records (LibraryModelDeletion.cpp)
   // The records of the set that may be deleted now: listed, not being recorded, and not in a

@@ -1,4 +1,5 @@
-// Acts on whole records: renaming with undo, transcribing a stopped recording.
+// Acts on whole records: renaming with undo, transcribing a stopped recording, retrying a
+// transcription, and the state of a record's Markdown copy.
 #include "core/App/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
@@ -66,6 +67,48 @@ void LibraryModel::rename(const base::UUID& id, const std::string& title, const 
 void LibraryModel::transcribeStoppedRecording() {
   if (!open() || !open()->canTranscribe()) return;
   app_->transcribeStoppedRecording(open()->id);
+}
+
+void LibraryModel::retryTranscription(const base::UUID& id, RetrySource from) {
+  if (!listedRecord(id)) return;
+  app_->retryTranscription(id, from);
+}
+
+std::optional<CopyLine> LibraryModel::copyLine() {
+  using CopyState = RecordRow::CopyState;
+  if (!*selection) return std::nullopt;
+  const auto row = listedRecord(**selection);
+  if (!row) return std::nullopt;
+  const auto folder = app_->copyFolderName(*row);
+  const bool copiesOn = settings().markdownCopyOn();
+  if (row->state == RecordRow::State::failed && copiesOn && missingSeconds(*row) > 0)
+    return CopyLine{CopyLine::WaitingForGaps{}};
+  if (!row->markdownState) return std::nullopt;
+  switch (*row->markdownState) {
+    case CopyState::written:
+      if (folder) return CopyLine{CopyLine::Written{*folder}};
+      return CopyLine{CopyLine::Unreachable{}};
+    case CopyState::waiting:
+      if (!copiesOn) return std::nullopt;
+      if (folder) return CopyLine{CopyLine::Waiting{}};
+      return CopyLine{CopyLine::Unreachable{}};
+    case CopyState::moved:
+      return CopyLine{CopyLine::Moved{}};
+  }
+  return std::nullopt;
+}
+
+std::optional<LibraryModel::Path> LibraryModel::copyLocation(std::optional<base::UUID> id) const {
+  if (!id) id = *selection;
+  if (!id) return std::nullopt;
+  const auto row = listedRecord(*id);
+  return row ? app_->copyLocation(*row) : std::nullopt;
+}
+
+std::optional<std::string> LibraryModel::copyFolderName(const base::UUID& id) const {
+  const auto row = listedRecord(id);
+  if (!row || !row->markdownState || *row->markdownState == RecordRow::CopyState::waiting) return std::nullopt;
+  return app_->copyFolderName(*row);
 }
 
 }  // namespace tallowmere

@@ -3,6 +3,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -97,6 +98,20 @@ bool LiveLibraryApp::tombstone(const base::UUID& recordID, const Timestamp& mome
 
 std::vector<std::filesystem::path> LiveLibraryApp::recordingsFolders() const {
   return app_->store().recordingsFolders();
+}
+
+void LiveLibraryApp::retryTranscription(const base::UUID& recordID, RetrySource from) {
+  app_->retryTranscription(recordID, from);
+}
+
+std::optional<std::filesystem::path> LiveLibraryApp::copyLocation(const RecordRow& row) const {
+  const auto* copier = app_->copier();
+  return copier ? copier->location(row) : std::nullopt;
+}
+
+std::optional<std::string> LiveLibraryApp::copyFolderName(const RecordRow& row) const {
+  const auto* copier = app_->copier();
+  return copier ? copier->folderName(row) : std::nullopt;
 }
 
 void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {

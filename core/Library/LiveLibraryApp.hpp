@@ -58,9 +58,13 @@ class LiveLibraryApp final : public LibraryApp {
   bool setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) override;
   bool tombstone(const base::UUID& recordID, const Timestamp& moment) override;
   std::vector<std::filesystem::path> recordingsFolders() const override;
-  // The program has no audio importer yet, and its transcription queue runs nothing: no record
-  // is ever worked on, so there is nothing to stop.
+  // Neither the audio importer (not there yet) nor the transcription engine (it cannot be
+  // interrupted) can be stopped on a record: a deletion goes ahead while they run, and their
+  // writes into the moved folder are lost with it.
   void stopWorkOn(const base::UUID&) override {}
+  void retryTranscription(const base::UUID& recordID, RetrySource from) override;
+  std::optional<std::filesystem::path> copyLocation(const RecordRow& row) const override;
+  std::optional<std::string> copyFolderName(const RecordRow& row) const override;
   void transcribeStoppedRecording(const base::UUID& recordID) override;
   std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) override;
   std::int64_t recordingFilesVersion() const override;

@@ -181,6 +181,13 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<std::filesystem::path> recordingsFolders() const override { return recordings; }
   void stopWorkOn(const base::UUID& recordID) override { stopped.push_back(recordID); }
   void transcribeStoppedRecording(const base::UUID& recordID) override { transcribeAsked.push_back(recordID); }
+  void retryTranscription(const base::UUID& recordID, RetrySource from) override { retried.push_back({recordID, from}); }
+  std::optional<std::filesystem::path> copyLocation(const RecordRow& row) const override {
+    return copyFolder ? std::optional(*copyFolder / (row.title + ".md")) : std::nullopt;
+  }
+  std::optional<std::string> copyFolderName(const RecordRow&) const override {
+    return copyFolder ? std::optional(copyFolder->filename().string()) : std::nullopt;
+  }
   std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) override {
     ++fileRowReads;
     std::vector<RecordingFileRow> rows;
@@ -267,6 +274,9 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<std::filesystem::path> recordings;
   std::vector<base::UUID> stopped;
   std::vector<base::UUID> transcribeAsked;
+  std::vector<std::pair<base::UUID, RetrySource>> retried;
+  // Where Markdown copies go; none: the folder cannot be named.
+  std::optional<std::filesystem::path> copyFolder;
   std::vector<RecordingFileRow> fileRows;
   std::int64_t fileRowsVersion = 0;
   int fileRowReads = 0;

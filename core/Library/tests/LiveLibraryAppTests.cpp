@@ -39,6 +39,26 @@ TEST_F(AppModelTest, TheLibraryListsWhatTheProgramRecorded) {
   EXPECT_EQ(app->readTranscript(library->listedRecord(id)->folder()), std::nullopt) << "not transcribed yet";
 }
 
+// Details the library writes reach the store's row at once, before any scan is taken in.
+TEST_F(AppModelTest, AnEditOfTheDetailsReachesTheStoreWithoutAScan) {
+  launch();
+  acceptTerms();
+  model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
+  start();
+  const auto id = model->session()->id();
+  record(1.0);
+  model->finishRecording();
+  model->waitForStore();
+  main.drain();
+  auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
+
+  ASSERT_TRUE(library->changeDetails(id, [](RecordingDetails& details) { details.title = "Budget review"; }));
+  // The main queue is not run: a scan could not have reached the store.
+  auto row = model->recordStore()->record(id);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->title, "Budget review");
+}
+
 TEST_F(AppModelTest, TheLibrarysTimerRunsItsActionOnTheMainQueue) {
   launch();
   LiveLibraryApp app(model, main, std::make_shared<NoLibraryPlayer>());

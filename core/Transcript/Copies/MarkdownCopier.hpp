@@ -76,9 +76,9 @@ class MarkdownCopier final : public MarkdownCopierLink {
   void waitUntilIdle();
 
   // The display name of the folder holding the record's copy (or of the chosen folder).
-  std::optional<std::string> folderName(const RecordRow& row) const;
+  std::optional<std::string> folderName(const RecordRow& row) const override;
   // The copy's file when it is written and present.
-  std::optional<std::filesystem::path> location(const RecordRow& row) const;
+  std::optional<std::filesystem::path> location(const RecordRow& row) const override;
 
   // Whether `name` is `base`'s own file name, with or without a number in parentheses.
   static bool isForm(const std::string& name, const std::string& base);

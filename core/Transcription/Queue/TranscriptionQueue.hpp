@@ -49,8 +49,9 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
 
   void kick(Trigger trigger);
   void kick() override { kick(Trigger::finish); }
-  void retry();
-  void retry(const base::UUID& recordingID);
+  void setupChanged() override { kick(Trigger::settingsChanged); }
+  void retry() override;
+  void retry(const base::UUID& recordingID) override;
 
   bool isTranscribing() const override { return active_->has_value(); }
   std::optional<base::UUID> active() const override { return *active_; }

@@ -1,0 +1,159 @@
+// The model's side of finished records: the transcription queue it makes and follows, the
+// Markdown copier behind the record store's edits, what the setup and consent models ask of the
+// queue, and the one record player.
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingText.hpp"
+#include "core/Playback/PositionTicker.hpp"
+#include "core/Playback/RecordPlayer.hpp"
+#include "core/Transcript/Copies/MarkdownCopier.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcription/Queue/TranscriptionQueue.hpp"
+#include "core/Transcription/Queue/TranscriptionSetup.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+void AppModel::makeTranscriptionQueue() {
+  auto setup = std::make_shared<SetupModelTranscriptionSetup>(*setup_);
+  auto queue = std::make_shared<TranscriptionQueue>(environment_, store_, scanner_, std::move(setup), transcriptStore_,
+                                                    fileWriter_, mainQueue_);
+  followTranscriptionQueue(*queue);
+  transcriptions_ = std::move(queue);
+}
+
+void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  // Both writers run where the queue writes (the engine's or the writer's thread): the record
+  // store takes the file at once, so the row follows without waiting for a scan.
+  queue.resultWritten = [weak](const TranscriptionResult& result, const std::filesystem::path& folder) {
+    if (auto model = weak.lock())
+      model->recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
+  };
+  queue.transcriptWritten = [weak](const Transcript& transcript, const std::filesystem::path& folder) {
+    if (auto model = weak.lock())
+      model->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, std::nullopt);
+  };
+  queue.didChange = [weak] {
+    if (auto model = weak.lock()) model->requestScan(ScanTrigger::transcription);
+  };
+  queue.didBecomeIdle = [weak] {
+    auto model = weak.lock();
+    if (model && !model->state_.recording.isRecordingOrPaused()) model->becameIdle();
+  };
+  queue.didComplete = [weak](const base::UUID& id) {
+    if (auto model = weak.lock()) model->transcriptFinal(id);
+  };
+  queue.activeChanged = [weak] {
+    if (auto model = weak.lock()) model->updateBusyFolders();
+  };
+  queue.didHold = [weak](const base::UUID& id, bool completedNow) {
+    auto model = weak.lock();
+    if (!model) return;
+    model->requestScan(ScanTrigger::transcription);
+    // Only a transcript made in this run opens the library by itself, and never over a recording.
+    if (!completedNow || model->state_.recording.isRecordingOrPaused()) return;
+    model->mainQueue_.post([weak, id] {
+      auto again = weak.lock();
+      if (!again || again->state_.recording.isRecordingOrPaused()) return;
+      again->openedForNaming(NamingOpening::byItself);
+      again->openLibraryForNaming(id);
+    });
+  };
+  // The status item and the library read the queue through the model.
+  transcriptionsSeen_ = queue.observe([weak] {
+    if (auto model = weak.lock()) model->changed();
+  });
+}
+
+void AppModel::followSetupAndConsent() {
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  consent_->transcriptionConsentChanged = [weak] {
+    if (auto model = weak.lock()) model->transcriptions_->kick();
+  };
+  consent_->tallowmereTranscriptionTurned = [weak](bool on) {
+    if (auto model = weak.lock()) model->setup_->tallowmereTranscriptionSwitched(on);
+  };
+  setup_->transcriptionSetupChanged = [weak] {
+    if (auto model = weak.lock()) model->transcriptions_->setupChanged();
+  };
+  setup_->markdownCopySwitchedOn = [weak] {
+    auto model = weak.lock();
+    if (model && model->copier_) model->copier_->retryWaiting();
+  };
+}
+
+void AppModel::makeCopier() {
+  const auto& env = environment_;
+  MarkdownCopier::Parts parts;
+  parts.store = recordStore_;
+  parts.settings = env.settings.store();
+  parts.folders = env.folders;
+  parts.log = env.log;
+  parts.clock = env.clock;
+  std::weak_ptr<RecordingStore> store = store_;
+  parts.holdAccess = [store](const std::filesystem::path& folder) {
+    auto held = store.lock();
+    return held ? held->holdAccess(folder) : RecordingStore::FolderAccessHold{};
+  };
+  parts.record = [env](const UsageEvent& event) { env.record(event); };
+  parts.notifier = env.notifier;
+  parts.transcripts = transcriptStore_;
+  parts.mainQueue = &mainQueue_;
+  copier_ = std::make_shared<MarkdownCopier>(std::move(parts));
+}
+
+void AppModel::makePlayer() {
+  const auto& env = environment_;
+  player_ = std::make_shared<RecordPlayer>(
+      env.trackPlayback, env.log, [env](const UsageEvent& event) { env.record(event); }, mainQueue_,
+      std::make_shared<QueueTicker>(mainQueue_));
+  if (env.outputDeviceKind) player_->outputDeviceKind = env.outputDeviceKind;
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  player_->isCapturing = [weak] {
+    auto model = weak.lock();
+    return model && model->state_.recording.isRecordingOrPaused();
+  };
+}
+
+void AppModel::transcriptFinal(const base::UUID&) {
+  // The seen mark of shared records and the standing shares wait for sharing; a final transcript
+  // reaches the library and the Markdown copy through the record store already.
+}
+
+void AppModel::becameIdle() {
+  // A configuration or an update waiting for the program to be idle would be applied here; the
+  // configuration and updates models do not exist yet, so nothing waits.
+}
+
+void AppModel::openedForNaming(NamingOpening how) {
+  using marlowgate::LogValue;
+  record(UsageEvent{"feature_used", {{"feature", std::string("name_speakers")}, {"entry", std::string("app")}}});
+  environment_.log->event(
+      LogCategories::naming, LogEvent::namingWindowOpened,
+      {{"how", LogValue::token(how == NamingOpening::notification ? marlowgate::LogToken("notification")
+                                                                  : marlowgate::LogToken("by_itself"))}});
+}
+
+void AppModel::retryTranscription() { transcriptions_->retry(); }
+
+void AppModel::retryTranscription(const base::UUID& recordID, RetrySource from) {
+  record(UsageEvent{"transcription_retried", {{"from", std::string(base::toText(from))}}});
+  transcriptions_->retry(recordID);
+}
+
+std::optional<std::string> AppModel::meetingTitle() const {
+  if (!meeting_) return std::nullopt;
+  auto title = MeetingText::trimmed(meeting_->title());
+  if (title.empty()) return std::nullopt;
+  return std::string(title);
+}
+
+}  // namespace tallowmere

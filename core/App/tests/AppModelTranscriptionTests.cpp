@@ -1,0 +1,186 @@
+// The model's own transcription queue and Markdown copier: a recording made through the model is
+// transcribed by itself, its transcript and copy appear and the library's row follows; failures
+// are retried through the model.
+#include <gtest/gtest.h>
+
+#include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Meeting/MeetingModel.hpp"
+#include "core/Transcript/Copies/tests/PathFolders.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcription/Queue/tests/QueueFixture.hpp"
+
+namespace appmodeltest {
+namespace {
+
+using tallowmere::testing::PathFolders;
+using tallowmere::testing::ScriptedTranscriber;
+using RowState = RecordRow::State;
+
+class AppModelTranscriptionTest : public AppModelTest {
+ protected:
+  void SetUp() override {
+    AppModelTest::SetUp();
+    copies = root / "Transcripts";
+    fs::create_directories(copies);
+    // A saved own key that was found valid, and copies into a chosen folder.
+    Settings settings(settingsStore);
+    settings.setOpenAIKeyState(OpenAIKeyState::valid);
+    settings.setMarkdownCopyOn(true);
+    settings.setTranscriptsFolderBookmark(base::bytesOf(copies.string()));
+    ASSERT_TRUE(secrets->write(base::bytesOf("sk-test-key-0123456789abcdef"), SecretAccount::openAIKey));
+  }
+
+  // The model with its own queue and copier; the queue's engine is the scripted one.
+  void launchTranscribing() {
+    auto env = environment();
+    env.folders = folders;
+    env.consentToSend = [] { return true; };
+    env.makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
+      return transcriber;
+    };
+    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    model = AppModel::make(env, main, {nullptr, sender, nullptr, nullptr});
+    model->openLibraryForNaming = [this](const base::UUID& id) { openedForNaming.push_back(id); };
+    ASSERT_TRUE(model->setup().readiness().isReady());
+  }
+
+  // Records three seconds and finishes; answers the record's id and folder.
+  std::pair<base::UUID, fs::path> recordOne() {
+    start();
+    auto id = model->session()->id();
+    auto folder = model->session()->folder();
+    record(3.0);
+    model->finishRecording();
+    return {id, folder};
+  }
+
+  std::optional<RecordRow> row(const base::UUID& id) {
+    model->waitForStore();
+    return model->recordStore()->record(id);
+  }
+
+  // Runs the main queue until the record's row reaches `state` (a generous bound; work runs on
+  // the queue's, the scanner's and the store's threads).
+  void waitForRow(const base::UUID& id, RowState state) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      main.drain();
+      auto now = model->recordStore()->record(id);
+      if (now && now->state == state && !model->transcriptions().isTranscribing()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FAIL() << "the record never reached " << base::toText(state);
+  }
+
+  // Runs the main queue until the model's queue has ended its run and nothing waits.
+  void settleQueue() {
+    auto* queue = dynamic_cast<TranscriptionQueue*>(&model->transcriptions());
+    ASSERT_NE(queue, nullptr) << "the model made its own queue";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      main.drain();
+      if (queue->isIdle() && main.pendingCount() == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FAIL() << "the queue did not settle";
+  }
+
+  std::vector<fs::path> copiesOnDisk() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(copies)) found.push_back(entry.path());
+    return found;
+  }
+
+  fs::path copies;
+  std::shared_ptr<PathFolders> folders = std::make_shared<PathFolders>();
+  std::shared_ptr<ScriptedTranscriber> transcriber = std::make_shared<ScriptedTranscriber>();
+  std::vector<base::UUID> openedForNaming;
+};
+
+TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAndItsRowFollowing) {
+  transcriber->steps.push_back(ScriptedTranscriber::completes());
+  launchTranscribing();
+  acceptTerms();
+  model->appDidLaunch(false);
+  auto [id, folder] = recordOne();
+
+  waitForRow(id, RowState::held);
+  EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{id}) << "one job, for the finished recording";
+  auto transcript = model->transcriptStore().read(folder);
+  ASSERT_TRUE(transcript) << "record-transcript.json is written";
+  EXPECT_EQ(transcript->voicesNeedingNames().size(), 2u);
+
+  // The store found the words, and the status item asks for names.
+  auto hits = model->recordStore()->search("budget");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].recordID, id);
+  model->waitForStore();
+  EXPECT_EQ(model->menuBarStatus().icon, StatusIcon::needsNames);
+  EXPECT_TRUE(model->busyFolders().empty()) << "the transcribed folder is no longer busy";
+
+  // Held for naming right after its transcription: the library opens on it once.
+  EXPECT_EQ(openedForNaming, std::vector<base::UUID>{id});
+  EXPECT_EQ(std::ranges::count(eventNames(), "feature_used"), 1);
+
+  // The Markdown copy is written off the main thread; the row says so once it is there.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until && row(id)->markdownState != RecordRow::CopyState::written) {
+    main.drain();  // the store's edit reaches the copier through the main queue
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto copied = row(id);
+  ASSERT_EQ(copied->markdownState, RecordRow::CopyState::written);
+  auto onDisk = copiesOnDisk();
+  ASSERT_EQ(onDisk.size(), 1u);
+  EXPECT_EQ(onDisk[0].extension(), ".md");
+  EXPECT_EQ(onDisk[0].filename().string(), copied->markdownFileName.value_or(""));
+}
+
+TEST_F(AppModelTranscriptionTest, AFailedTranscriptionWaitsForTheRetryOfItsRecord) {
+  transcriber->steps.push_back(ScriptedTranscriber::fails(TranscriptionFailure{}, /*done=*/0));
+  transcriber->steps.push_back(ScriptedTranscriber::completes());
+  launchTranscribing();
+  acceptTerms();
+  model->appDidLaunch(false);
+  auto [id, folder] = recordOne();
+
+  waitForRow(id, RowState::failed);
+  EXPECT_EQ(transcriber->jobs.size(), 1u);
+  EXPECT_FALSE(model->transcriptStore().read(folder));
+  model->panelWillOpen();  // a kick
+  settleQueue();
+  EXPECT_EQ(row(id)->state, RowState::failed);
+  EXPECT_EQ(transcriber->jobs.size(), 1u) << "a kick never retries a failure by itself";
+
+  model->retryTranscription(id, RetrySource::errorButton);
+  waitForRow(id, RowState::held);
+  EXPECT_EQ(transcriber->jobs, (std::vector<base::UUID>{id, id}));
+  EXPECT_TRUE(model->transcriptStore().read(folder));
+  const auto queued = events->queued();
+  auto retried = std::ranges::find_if(queued, [](const QueuedEvent& queued) {
+    return queued.event.nameLiteral.text() == "transcription_retried";
+  });
+  ASSERT_NE(retried, queued.end());
+  EXPECT_EQ(std::get<std::string>(retried->event.properties.at("from")), "error_button");
+}
+
+}  // namespace
+
+// The queue link given by the owner takes retries and setup kicks in place of the model's queue.
+TEST_F(AppModelTest, RetriesAndSetupChangesGoToTheTranscriptionQueue) {
+  launch();
+  const auto one = base::UUID::random();
+  model->retryTranscription();
+  model->retryTranscription(one, RetrySource::rowMenu);
+  EXPECT_EQ(transcriptions->retried, (std::vector<std::optional<base::UUID>>{std::nullopt, one}));
+  EXPECT_EQ(std::ranges::count(eventNames(), "transcription_retried"), 1) << "only a record's retry is counted";
+
+  // What the setup and consent models report reaches the queue as a kick.
+  const int before = transcriptions->kicks;
+  model->setup().transcriptionSetupChanged();
+  model->consent().transcriptionConsentChanged();
+  EXPECT_EQ(transcriptions->kicks, before + 2);
+}
+
+}  // namespace appmodeltest
