@@ -32,6 +32,12 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LiveLibraryApp.hpp"
+#include "core/Library/RecordPlayerLink.hpp"
+#include "core/Playback/EnginePlayback.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/App/MarkdownCopierLink.hpp"
+#include "core/Transcription/OpenAIKeyCheck.hpp"
+#include "core/Transcription/TranscriberFactory.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -47,6 +53,9 @@
 #include "platform/Capture/SystemEvents.hpp"
 #include "platform/Capture/X11Display.hpp"
 #include "platform/Store/InotifyFolderEvents.hpp"
+#include "platform/Playback/PulseAudioSink.hpp"
+#include "platform/Transcription/CurlKeyCheckTransport.hpp"
+#include "platform/Transcription/CurlTranscriptionTransport.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -94,6 +103,11 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
         return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
       },
       [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
+  // Transcription over the network, the own key's check and playback through the sound server.
+  environment->transcriptionTransport = std::make_shared<platform::CurlTranscriptionTransport>();
+  environment->keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<platform::CurlKeyCheckTransport>());
+  environment->makeTranscriber = TranscriberFactory::make;
+  environment->trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<platform::PulseAudioSink>());
   AppModel::Components components;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
@@ -126,6 +140,7 @@ L10n::Key statusLabel(StatusIcon icon) {
 void Shell::build(const Options& options) {
   auto& model = *model_;
   model.recordingWillStart = [this] { publishDisplay(); };
+  model.openLibraryForNaming = [this](const base::UUID& id) { openLibraryOn(id, std::nullopt); };
 
   const bool tray = StatusItem::trayIsAvailable();
   panel_ = std::make_unique<PanelHost>(tray ? PanelHost::Kind::popup : PanelHost::Kind::window);
@@ -349,9 +364,8 @@ void Shell::showTermsAtLaunch() {
   if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
 }
 
-// A click on a notification. The library window does not select a given record yet, and the
-// settings and My Reports windows are not built: their clicks close the panel, as they will before
-// those windows come forward.
+// A click on a notification. The settings and My Reports windows are not built: their clicks close
+// the panel, as they will before those windows come forward.
 void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   using Click = AppNotification::Click;
   if (std::holds_alternative<Click::OpenPanel>(action)) {
@@ -359,20 +373,34 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
     return;
   }
   if (const auto* reveal = std::get_if<Click::RevealCopy>(&action)) return revealCopy(reveal->recordingID);
-  if (std::holds_alternative<Click::OpenLibrary>(action) || std::holds_alternative<Click::OpenLibraryForNaming>(action)) {
-    closePanel();
-    openLibrary(false);
-    return;
+  if (const auto* open = std::get_if<Click::OpenLibrary>(&action))
+    return openLibraryOn(open->recordingID, OpenSource::notification);
+  if (const auto* naming = std::get_if<Click::OpenLibraryForNaming>(&action)) {
+    model_->openedForNaming(AppModel::NamingOpening::notification);
+    return openLibraryOn(naming->recordingID, OpenSource::notification);
   }
   if (std::holds_alternative<Click::OpenMyReports>(action)) return;
   closePanel();
 }
 
-// The record's Markdown copy shown in the file manager once the copier can say where it is; until
-// then the library window comes forward in its place.
-void Shell::revealCopy(const base::UUID&) {
+// The folder of the record's Markdown copy in the file manager; while the copier cannot say where
+// the copy is, the library window comes forward on the record instead.
+void Shell::revealCopy(const base::UUID& recordID) {
+  closePanel();
+  const auto* copier = model_->copier();
+  const auto& store = model_->recordStore();
+  const auto row = store ? store->record(recordID) : std::nullopt;
+  const auto location = copier && row ? copier->location(*row) : std::nullopt;
+  if (location && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(location->parent_path().string()))))
+    return;
+  openLibraryOn(recordID, OpenSource::notification);
+}
+
+// The library window, opened on one record.
+void Shell::openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from) {
   closePanel();
   openLibrary(false);
+  library_->library().select(recordID, from);
 }
 
 void Shell::openPanel(QRect item) {
@@ -388,7 +416,7 @@ void Shell::openPanel(QRect item) {
 // The library window is made on first use and kept; it follows the application model.
 void Shell::openLibrary(bool byLaunch) {
   if (!library_) {
-    auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<NoLibraryPlayer>());
+    auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };
     actions.canStartRecording = [this] { return model_->canStartRecording(); };

@@ -9,6 +9,7 @@
 
 #include "core/App/LaunchKind.hpp"
 #include "core/App/QuitCoordinator.hpp"
+#include "core/Library/OpenSource.hpp"
 #include "core/Transcription/AppNotification.hpp"
 
 namespace base {
@@ -85,6 +86,7 @@ class Shell {
   void openPanel(QRect item);
   void closePanel();
   void openLibrary(bool byLaunch);
+  void openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from);
   void publishDisplay();
   void terminate();
 

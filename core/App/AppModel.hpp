@@ -153,6 +153,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // succeeded, failed or was refused.
   void startRecording(std::function<void()> settled = {});
   void finishRecording();
+  // Finishes a meeting that has a title; an untitled one is paused and its window asks for a
+  // name first. True when it asked.
+  bool beginFinish();
   void pauseRecording();
   void resumeRecording();
   void extendRecording(double seconds);

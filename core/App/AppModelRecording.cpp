@@ -242,6 +242,20 @@ void AppModel::finishRecording() {
   ended(session);
 }
 
+bool AppModel::beginFinish() {
+  if (!meeting_ || !state_.recording.isRecordingOrPaused()) return false;
+  if (meetingTitle()) {
+    finishRecording();
+    return false;
+  }
+  // An untitled meeting pauses, and its window asks for a name before the recording ends.
+  if (session_) session_->pause();
+  refresh(true);
+  meeting_->setAsksForName(true);
+  meeting_->acted(false);
+  return true;
+}
+
 void AppModel::pauseRecording() {
   if (session_) session_->pause();
   refresh(true);
@@ -249,6 +263,10 @@ void AppModel::pauseRecording() {
 
 void AppModel::resumeRecording() {
   if (session_) session_->resume();
+  if (meeting_ && meeting_->asksForName()) {
+    meeting_->setAsksForName(false);
+    meeting_->acted(false);
+  }
   refresh(true);
 }
 
