@@ -76,7 +76,8 @@ struct Library {
 void scanTenThousandRecordFolders(benchmark::State& state) {
   static const Library library(static_cast<int>(state.range(0)));
   RecordingStore store(library.root, std::make_shared<NoFolders>(), std::make_shared<NoFolderAccess>(),
-                       std::make_shared<QuietLog>(), library.owner, std::make_shared<tallowmere::SystemClock>());
+                       std::make_shared<QuietLog>(), library.owner, std::make_shared<tallowmere::SystemClock>(),
+                       std::make_shared<base::FileLocks>());
   for (auto _ : state) {
     auto scan = store.scan(std::nullopt, false, ScanTrigger::request);
     benchmark::DoNotOptimize(scan.recordings.size());

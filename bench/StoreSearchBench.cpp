@@ -192,7 +192,8 @@ struct Library {
   std::shared_ptr<RecordStore> store;
   base::SystemClock clock;
   OwnWrites ownWrites{clock};
-  TranscriptStore transcripts{ownWrites, clock};
+  base::FileLocks locks;
+  TranscriptStore transcripts{ownWrites, clock, locks};
   std::unique_ptr<Reconciler> reconciler;
   RecordingStore::Scan scan;
 };

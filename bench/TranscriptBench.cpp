@@ -93,7 +93,8 @@ void assembleAndWriteThreeHours(benchmark::State& state) {
   const std::filesystem::path folder = ::mkdtemp(pattern.data());
   const auto source = recording(3);
   const auto at = Timestamp::at(Timestamp::Date{std::chrono::seconds(1'900'011'000)}, 3600);
-  tallowmere::ResultStore store(folder, base::UUID::random(), {});
+  base::FileLocks locks;
+  tallowmere::ResultStore store(locks, folder, base::UUID::random(), {});
   for (auto _ : state) {
     auto r = source;
     tallowmere::ResultAssembly::finish(r, at);

@@ -150,6 +150,7 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
       .configVersion = "",
   });
   env.eventSink = std::make_shared<EventSink>();
+  env.fileLocks = std::make_shared<base::FileLocks>();
   std::weak_ptr<EventContextHolder> context = env.eventContext;
   std::weak_ptr<EventSink> sink = env.eventSink;
   env.events = std::make_shared<MemoryEvents>(MemoryEvents::Setup{

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/Bytes.hpp"
+#include "base/FileLocks.hpp"
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/RecoveryKey.hpp"
@@ -125,6 +126,9 @@ struct AppEnvironment {
 
   // Fixed.
   std::shared_ptr<EventSink> eventSink;
+  // The one lock per file for every writer of a file that several parts of the program change
+  // (a record's details, its working result, its transcript).
+  std::shared_ptr<base::FileLocks> fileLocks;
   std::shared_ptr<EventContextHolder> eventContext;
 
   // Replaceable.

@@ -88,7 +88,7 @@ void AppModel::build() {
   const auto& env = environment_;
   clock_ = std::make_shared<SessionClockTime>(env.clock);
   ownWrites_ = std::make_shared<OwnWrites>(*clock_);
-  transcriptStore_ = std::make_shared<TranscriptStore>(*ownWrites_, *clock_);
+  transcriptStore_ = std::make_shared<TranscriptStore>(*ownWrites_, *clock_, *env.fileLocks);
 
   // The recording folders, the switches, the scanner, the person's choices and consents.
   std::weak_ptr<marlowgate::Log> log = env.log;
@@ -99,7 +99,7 @@ void AppModel::build() {
       });
   store_ = std::make_shared<RecordingStore>(
       env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders, storeLog,
-      env.identifiers.userID, env.clock, RecordingStore::TranscriptReaders::over(transcriptStore_));
+      env.identifiers.userID, env.clock, env.fileLocks, RecordingStore::TranscriptReaders::over(transcriptStore_));
   store_->setOwnWrites(ownWrites_);
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);

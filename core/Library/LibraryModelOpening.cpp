@@ -132,7 +132,7 @@ void LibraryModel::reopen() {
           context.result = std::move(kept->result);
           context.people = std::move(kept->people);
         } else {
-          context.result = ResultStore(folder, app_->environment().identifiers.userID, {}).result();
+          context.result = ResultStore::read(folder);
         }
         context.landing = NamingContext::land(context.details, context.result);
         publishNaming(std::move(context));

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -32,45 +31,6 @@ std::mutex& foldersLock() {
   static std::mutex lock;
   return lock;
 }
-
-// Record folders being recovered now, across every store and thread: a direct scan and the scan
-// worker's may meet the same interrupted folder, and it must be repaired once.
-class RecoveryClaims {
- public:
-  static RecoveryClaims& shared() {
-    static RecoveryClaims claims;
-    return claims;
-  }
-  // Waits while another recovery of the folder runs.
-  void claim(const std::string& folder) {
-    std::unique_lock guard(mutex_);
-    released_.wait(guard, [&] { return !claimed_.contains(folder); });
-    claimed_.insert(folder);
-  }
-  void release(const std::string& folder) {
-    {
-      std::lock_guard guard(mutex_);
-      claimed_.erase(folder);
-    }
-    released_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  std::set<std::string> claimed_;
-};
-
-class Claim {
- public:
-  explicit Claim(std::string folder) : folder_(std::move(folder)) { RecoveryClaims::shared().claim(folder_); }
-  ~Claim() { RecoveryClaims::shared().release(folder_); }
-  Claim(const Claim&) = delete;
-  Claim& operator=(const Claim&) = delete;
-
- private:
-  std::string folder_;
-};
 
 // Symbolic links are never followed into or out of a recordings folder.
 bool isRealFolder(const Path& path) {
@@ -104,13 +64,15 @@ auto readDetails(const Path& recordFolder) {
 RecordingStore::RecordingStore(Path ownStorage, std::shared_ptr<RecordingFolderList> folders,
                                std::shared_ptr<FolderAccess> access, std::shared_ptr<RecordingStoreLog> log,
                                base::UUID userID, std::shared_ptr<const SessionClock> clock,
-                               TranscriptReaders transcripts, CAFWriter::FreeSpace freeSpace)
+                               std::shared_ptr<base::FileLocks> locks, TranscriptReaders transcripts,
+                               CAFWriter::FreeSpace freeSpace)
     : ownStorage_(std::move(ownStorage)),
       folders_(std::move(folders)),
       access_(std::move(access)),
       log_(std::move(log)),
       userID_(userID),
       clock_(std::move(clock)),
+      locks_(std::move(locks)),
       transcripts_(std::move(transcripts)),
       freeSpace_(std::move(freeSpace)) {}
 
@@ -376,7 +338,7 @@ RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(
 // ---- recovery ----
 
 RecordingDetails RecordingStore::recoverOnce(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
-  Claim claim(folder.string());
+  std::lock_guard claim(*locks_->of(folder / DetailsStore::fileName));
   // Another scan may have finished this folder while we waited: read it again.
   auto again = readDetails(folder);
   if (again && again->record.state != RecordingDetails::State::recording) return std::move(again->record);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileLocks.hpp"
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Capture/CAFWriter.hpp"
@@ -103,9 +104,12 @@ class RecordingStore {
   // The longest an interrupted recording can have lasted, from its details.
   static double longestPlausibleSeconds(const RecordingDetails& details);
 
+  // A recovery rewrites a record's details under that file's lock in `locks`, so that two scans
+  // meeting one interrupted folder, by whatever path, repair it once.
   RecordingStore(Path ownStorage, std::shared_ptr<RecordingFolderList> folders, std::shared_ptr<FolderAccess> access,
                  std::shared_ptr<RecordingStoreLog> log, base::UUID userID, std::shared_ptr<const SessionClock> clock,
-                 TranscriptReaders transcripts = {}, CAFWriter::FreeSpace freeSpace = CAFWriter::systemFreeSpace());
+                 std::shared_ptr<base::FileLocks> locks, TranscriptReaders transcripts = {},
+                 CAFWriter::FreeSpace freeSpace = CAFWriter::systemFreeSpace());
   RecordingStore(const RecordingStore&) = delete;
   RecordingStore& operator=(const RecordingStore&) = delete;
 
@@ -167,6 +171,7 @@ class RecordingStore {
   const std::shared_ptr<RecordingStoreLog> log_;
   const base::UUID userID_;
   const std::shared_ptr<const SessionClock> clock_;
+  const std::shared_ptr<base::FileLocks> locks_;
   const TranscriptReaders transcripts_;
   const CAFWriter::FreeSpace freeSpace_;
 

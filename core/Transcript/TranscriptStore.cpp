@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -74,25 +73,11 @@ bool coveredByAnotherTrack(const Result& result, RecordingSource source, const S
 
 std::string_view sourceText(const Transcript::Gap& gap) { return gap.source ? toText(*gap.source) : ""; }
 
-// One lock per transcript file for the life of the process: a first-version file is upgraded once,
-// and no write of the file runs while it is upgraded.
-std::mutex& fileLock(const std::filesystem::path& file) {
-  static std::mutex tableLock;
-  static std::map<std::string, std::unique_ptr<std::mutex>> table;
-  std::error_code error;
-  auto key = std::filesystem::absolute(file, error).lexically_normal();
-  if (error) key = file.lexically_normal();
-  std::lock_guard guard(tableLock);
-  auto& lock = table[key.string()];
-  if (!lock) lock = std::make_unique<std::mutex>();
-  return *lock;
-}
-
 }  // namespace
 
-TranscriptStore::TranscriptStore(OwnWrites& ownWrites, const base::Clock& clock,
+TranscriptStore::TranscriptStore(OwnWrites& ownWrites, const base::Clock& clock, base::FileLocks& locks,
                                  std::function<void(const std::filesystem::path&)> beforeUpgradeWrite)
-    : ownWrites_(ownWrites), clock_(clock), beforeUpgradeWrite_(std::move(beforeUpgradeWrite)) {}
+    : ownWrites_(ownWrites), clock_(clock), locks_(locks), beforeUpgradeWrite_(std::move(beforeUpgradeWrite)) {}
 
 std::optional<Transcript> TranscriptStore::read(const std::filesystem::path& folder) const {
   const auto file = folder / fileName;
@@ -104,7 +89,7 @@ std::optional<Transcript> TranscriptStore::read(const std::filesystem::path& fol
 
 // A first-version transcript's turns were made by older rules: they are rebuilt from the result.
 Transcript TranscriptStore::upgradeFirstVersion(const std::filesystem::path& file, const Transcript& firstRead) const {
-  std::lock_guard guard(fileLock(file));
+  std::lock_guard guard(*locks_.of(file));
   auto bytes = base::files::readText(file);
   if (!bytes) return firstRead;
   auto loaded = marlowgate::VersionedFile::decode(*bytes, FileKinds::transcript());
@@ -114,8 +99,7 @@ Transcript TranscriptStore::upgradeFirstVersion(const std::filesystem::path& fil
   Transcript upgraded = loaded->record;
   upgraded.updatedAt = Timestamp::inLocalZone(clock_.now());
   const auto folder = file.parent_path();
-  ResultStore results(folder, base::UUID::random(), [](const TranscriptionResult&, const std::filesystem::path&) {});
-  if (const auto result = results.result(); result && result->id == upgraded.resultID) {
+  if (const auto result = ResultStore::read(folder); result && result->id == upgraded.resultID) {
     std::set<base::UUID> kept;
     for (const auto& voice : upgraded.voices) kept.insert(voice.id);
     upgraded.turns = turns(*result);
@@ -142,7 +126,7 @@ std::expected<void, marlowgate::FormatFailure> TranscriptStore::write(const Tran
                                                                       const std::filesystem::path& folder,
                                                                       const base::UUID& userID) const {
   const auto file = folder / fileName;
-  std::lock_guard guard(fileLock(file));
+  std::lock_guard guard(*locks_.of(file));
   return marlowgate::VersionedFile::write(transcript, file, FileKinds::transcript(), userID);
 }
 
@@ -304,8 +288,7 @@ Transcript TranscriptStore::fill(const Transcript& transcript, const Result& new
 
 std::optional<Transcript> TranscriptStore::remade(const Transcript& transcript, const std::filesystem::path& folder,
                                                   const Timestamp& at, bool droppingChoices) {
-  ResultStore store(folder, base::UUID::random(), [](const Result&, const std::filesystem::path&) {});
-  const auto result = store.result();
+  const auto result = ResultStore::read(folder);
   if (!result || result->id != transcript.resultID) return std::nullopt;
 
   Transcript rebuilt = transcript;

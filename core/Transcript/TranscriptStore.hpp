@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "base/FileLocks.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/Transcript.hpp"
 
@@ -21,9 +22,10 @@ class TranscriptStore {
  public:
   static constexpr const char* fileName = "record-transcript.json";
 
-  // `beforeUpgradeWrite`, when given, is called with the file's path while its upgrade lock is held,
-  // just before the upgraded file is written: it lets tests write behind the reader's back.
-  TranscriptStore(OwnWrites& ownWrites, const base::Clock& clock,
+  // Writes and upgrades of a file run under its lock in `locks`. `beforeUpgradeWrite`, when given,
+  // is called with the file's path while that lock is held, just before the upgraded file is
+  // written: it lets tests write behind the reader's back.
+  TranscriptStore(OwnWrites& ownWrites, const base::Clock& clock, base::FileLocks& locks,
                   std::function<void(const std::filesystem::path&)> beforeUpgradeWrite = {});
 
   // The folder's transcript, or absent when there is none or it cannot be read.
@@ -51,6 +53,7 @@ class TranscriptStore {
 
   OwnWrites& ownWrites_;
   const base::Clock& clock_;
+  base::FileLocks& locks_;
   std::function<void(const std::filesystem::path&)> beforeUpgradeWrite_;
 };
 

@@ -1,27 +1,11 @@
 #include "core/Transcription/ResultStore.hpp"
 
-#include <map>
-
 #include "core/Transcription/PlainFileName.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-// One lock per folder for the life of the process, so that stores made at different times by
-// different owners (the engine, the queue, a merge) serialise their changes of the same file.
-std::shared_ptr<std::recursive_mutex> folderLock(const std::filesystem::path& folder) {
-  static std::mutex tableLock;
-  static std::map<std::string, std::shared_ptr<std::recursive_mutex>> table;
-  std::error_code error;
-  auto key = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
-  if (error) key = folder.lexically_normal();
-  std::lock_guard guard(tableLock);
-  auto& lock = table[key.string()];
-  if (!lock) lock = std::make_shared<std::recursive_mutex>();
-  return lock;
-}
 
 void removeQuietly(const std::filesystem::path& path) {
   std::error_code ignored;
@@ -30,12 +14,16 @@ void removeQuietly(const std::filesystem::path& path) {
 
 }  // namespace
 
-ResultStore::ResultStore(std::filesystem::path folder, base::UUID userID, OnWrite onWrite)
-    : folder_(std::move(folder)), userID_(userID), onWrite_(std::move(onWrite)), lock_(folderLock(folder_)) {
+ResultStore::ResultStore(base::FileLocks& locks, std::filesystem::path folder, base::UUID userID, OnWrite onWrite)
+    : folder_(std::move(folder)), userID_(userID), onWrite_(std::move(onWrite)), lock_(locks.of(url())) {
   std::lock_guard guard(*lock_);
-  if (auto loaded = marlowgate::VersionedFile::read(url(), FileKinds::transcriptionResult())) {
-    current_ = std::move(loaded->record);
-  }
+  current_ = read(folder_);
+}
+
+std::optional<TranscriptionResult> ResultStore::read(const std::filesystem::path& folder) {
+  auto loaded = marlowgate::VersionedFile::read(folder / fileName, FileKinds::transcriptionResult());
+  if (!loaded) return std::nullopt;
+  return std::move(loaded->record);
 }
 
 std::optional<TranscriptionResult> ResultStore::result() const {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/FileLocks.hpp"
 #include "base/UUID.hpp"
 #include "core/Transcription/TranscriptionResult.hpp"
 #include "packages/formats/FormatFailure.hpp"
@@ -14,9 +15,9 @@
 namespace tallowmere {
 
 // Reads and changes the working result ("transcription.json") of one folder. Every change is a
-// read-modify-write under the folder's lock: all stores of one folder in this process share that
-// lock, and a change starts from the file as it is on disk, so two writers of one folder never
-// lose each other's change.
+// read-modify-write under the file's lock from the `base::FileLocks` the stores share, and a change
+// starts from the file as it is on disk, so two writers of one folder never lose each other's
+// change, whichever path (a link, a relative one) each reaches the folder by.
 class ResultStore {
  public:
   static constexpr const char* fileName = "transcription.json";
@@ -29,9 +30,13 @@ class ResultStore {
   using Change = std::function<void(TranscriptionResult&)>;
 
   // Reads the folder's result once; a missing or unreadable file gives a store without a result.
-  ResultStore(std::filesystem::path folder, base::UUID userID, OnWrite onWrite);
+  ResultStore(base::FileLocks& locks, std::filesystem::path folder, base::UUID userID, OnWrite onWrite);
   ResultStore(const ResultStore&) = delete;
   ResultStore& operator=(const ResultStore&) = delete;
+
+  // The folder's result as the file holds it now, for readers that change nothing: the file is
+  // only ever replaced whole. None when it is missing or unreadable.
+  static std::optional<TranscriptionResult> read(const std::filesystem::path& folder);
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path url() const { return folder_ / fileName; }
@@ -56,7 +61,7 @@ class ResultStore {
   std::filesystem::path folder_;
   base::UUID userID_;
   OnWrite onWrite_;
-  std::shared_ptr<std::recursive_mutex> lock_;  // shared by every store of the folder
+  base::FileLocks::Lock lock_;  // shared by every store of the file
   std::optional<TranscriptionResult> current_;
 };
 

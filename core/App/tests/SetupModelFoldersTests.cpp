@@ -69,7 +69,7 @@ class SetupModelFoldersTest : public testing::Test {
     env.clock = std::make_shared<SystemClock>();
     auto recordings = std::make_shared<RecordingStore>(
         env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
-        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock);
+        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
     model->markdownCopySwitchedOn = [this] { ++switchedOn; };
   }

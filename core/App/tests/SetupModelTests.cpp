@@ -92,7 +92,7 @@ class SetupModelTest : public testing::Test {
     route = env.transcriptionRoute;
     auto recordings = std::make_shared<RecordingStore>(
         env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
-        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock);
+        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
     model->background = [](SetupModel::Work work) { work(); };
     model->transcriptionSetupChanged = [this] { ++setupChanged; };

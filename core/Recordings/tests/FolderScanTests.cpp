@@ -171,7 +171,7 @@ class StartingOnRead final : public RecordingFolderList {
 
 TEST_F(StoreTest, ARecordingThatStartsWhileAScanIsUnderWayIsLeftAlone) {
   auto list = std::make_shared<StartingOnRead>();
-  RecordingStore store(own_, list, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_),
+  RecordingStore store(own_, list, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
                        RecordingStore::TranscriptReaders{}, plenty());
   // As a start does: the running recording's id first, then its folder, tracks and first details.
   const auto running = details("2024-03-05T10:00:00.000+01:00", State::recording);
@@ -204,6 +204,30 @@ TEST_F(FixtureTree, TwoScansAtOnceRecoverAFolderOnce) {
   EXPECT_EQ(d.tracks[1].silences.size(), 1u);
   EXPECT_EQ(readableAt(first, "2024-03-05 100000"), d);
   EXPECT_EQ(readableAt(second, "2024-03-05 100000"), d);
+}
+
+// The data folder may lie below a symbolic link (a home folder on another disk): a store given the
+// linked path repairs the folder under the lock a store of the real path takes.
+TEST_F(FixtureTree, ARecoveryThroughALinkHoldsTheLockOfTheRealDetails) {
+  const Path linkedRoot = root_.string() + "-linked";
+  std::filesystem::create_directory_symlink(root_, linkedRoot);
+  std::optional<bool> otherScanGotTheLock;
+  auto freeSpaceAsked = [&](const Path&) {
+    auto lock = locks_->of(interruptedFolder_ / "details.json");
+    std::thread other([&] {
+      otherScanGotTheLock = lock->try_lock();
+      if (*otherScanGotTheLock) lock->unlock();
+    });
+    other.join();
+    return std::optional<std::int64_t>(std::int64_t{1} << 40);
+  };
+  RecordingStore linked(linkedRoot / "Recordings", list_, access_, log_, me,
+                        std::make_shared<tallowmere::SystemClock>(clock_), locks_, RecordingStore::TranscriptReaders{},
+                        freeSpaceAsked);
+  const auto scan = linked.scan(std::nullopt, false, ScanTrigger::launch);
+  std::filesystem::remove(linkedRoot);
+  EXPECT_EQ(scan.recovered, 1);
+  EXPECT_EQ(otherScanGotTheLock, false);
 }
 
 TEST_F(FixtureTree, ARecoveryWhoseDetailsCannotBeWrittenIsNotReportedAsDone) {
@@ -477,8 +501,8 @@ TEST_F(StoreTest, ADocumentThatIsAPipeDoesNotStopTheScan) {
     Path folder = recordFolder(own_, "2024-03-05 100000", d);
     ASSERT_EQ(::mkfifo((folder / name).c_str(), 0644), 0) << name;
     OwnWrites ownWrites(*clock_);
-    auto transcripts = std::make_shared<TranscriptStore>(ownWrites, *clock_);
-    RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_),
+    auto transcripts = std::make_shared<TranscriptStore>(ownWrites, *clock_, *locks_);
+    RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
                          RecordingStore::TranscriptReaders::over(transcripts));
     auto scanned = std::async(std::launch::async, [&] { return store.scan(std::nullopt, false, ScanTrigger::watch); });
     if (scanned.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -520,7 +544,8 @@ TEST_F(StoreTest, TranscriptFactsAreReadForFinishedRecordingsOnly) {
         if (folder.filename() != "named") return std::nullopt;
         return SavedTranscript{};
       }};
-  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), readers);
+  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
+                       readers);
   auto scan = store.scan(std::nullopt, false, ScanTrigger::request);
   EXPECT_EQ(asked, (std::vector<Path>{"held", "named"}));
   EXPECT_EQ(scan.states.size(), 2u);
@@ -533,8 +558,8 @@ TEST_F(StoreTest, TheRealReadersFindAFinishedRecordingWithoutResultWaiting) {
   auto d = details("2024-03-05T10:00:00.000+01:00");
   recordFolder(own_, "2024-03-05 100000", d);
   OwnWrites ownWrites(*clock_);
-  auto transcripts = std::make_shared<TranscriptStore>(ownWrites, *clock_);
-  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_),
+  auto transcripts = std::make_shared<TranscriptStore>(ownWrites, *clock_, *locks_);
+  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
                        RecordingStore::TranscriptReaders::over(transcripts));
   auto scan = store.scan(std::nullopt, false, ScanTrigger::request);
   ASSERT_TRUE(scan.states.contains(d.id));

@@ -221,8 +221,8 @@ TEST_F(RecordingFolders, ATranscriptionRequestKeepsAChangeWrittenToTheDetailsDur
     EXPECT_TRUE(DetailsStore::write(renamed, at, me));
     return TranscriptionState{};
   };
-  auto store = std::make_unique<RecordingStore>(own_, list_, access_, log_, me,
-                                                std::make_shared<tallowmere::SystemClock>(clock_), readers, plenty());
+  auto store = std::make_unique<RecordingStore>(
+      own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_, readers, plenty());
   auto request = store->markTranscribeRequested(stopped.id);
   ASSERT_TRUE(request);
   auto onDisk = DetailsStore::read(folder);

@@ -170,7 +170,7 @@ class StoreTest : public ::testing::Test {
 
   std::unique_ptr<RecordingStore> makeStore(CAFWriter::FreeSpace freeSpace = plenty()) {
     return std::make_unique<RecordingStore>(own_, list_, access_, log_, me,
-                                            std::make_shared<tallowmere::SystemClock>(clock_),
+                                            std::make_shared<tallowmere::SystemClock>(clock_), locks_,
                                             RecordingStore::TranscriptReaders{}, std::move(freeSpace));
   }
   static CAFWriter::FreeSpace plenty() {
@@ -191,6 +191,7 @@ class StoreTest : public ::testing::Test {
   std::shared_ptr<MemoryFolderList> list_ = std::make_shared<MemoryFolderList>();
   std::shared_ptr<PathAccess> access_ = std::make_shared<PathAccess>();
   std::shared_ptr<RecordedLog> log_ = std::make_shared<RecordedLog>();
+  std::shared_ptr<base::FileLocks> locks_ = std::make_shared<base::FileLocks>();
   std::unique_ptr<RecordingStore> store_;
 };
 

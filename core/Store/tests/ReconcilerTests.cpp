@@ -83,7 +83,8 @@ class ReconcilerTest : public StoreFixture {
   }
   std::map<std::string, RecordingDetails> folders_;
   OwnWrites ownWrites_{*clock_};
-  TranscriptStore transcripts_{ownWrites_, *clock_};
+  base::FileLocks locks_;
+  TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
   std::unique_ptr<Reconciler> reconciler_;
 };
 

@@ -103,7 +103,8 @@ class RecordDerivationTest : public ::testing::Test {
   ScratchFolder folder_;
   base::ManualClock clock_;
   OwnWrites ownWrites_{clock_};
-  TranscriptStore transcripts_{ownWrites_, clock_};
+  base::FileLocks locks_;
+  TranscriptStore transcripts_{ownWrites_, clock_, locks_};
 };
 
 TEST_F(RecordDerivationTest, StateFollowsDetailsAndTranscription) {

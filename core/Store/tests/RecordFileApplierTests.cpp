@@ -76,7 +76,8 @@ class RecordFileApplierTest : public StoreFixture {
   }
 
   OwnWrites ownWrites_{*clock_};
-  TranscriptStore transcripts_{ownWrites_, *clock_};
+  base::FileLocks locks_;
+  TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
   std::unique_ptr<RecordFileApplier> applier_;
   int snapshots_ = 0;
   std::vector<std::pair<base::UUID, Edit>> edits_;

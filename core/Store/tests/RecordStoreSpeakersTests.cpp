@@ -394,7 +394,8 @@ class ReconciledPeopleTest : public RecordStoreSpeakersTest {
     return s;
   }
   OwnWrites ownWrites_{*clock_};
-  TranscriptStore transcripts_{ownWrites_, *clock_};
+  base::FileLocks locks_;
+  TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
   std::unique_ptr<Reconciler> reconciler_;
 };
 

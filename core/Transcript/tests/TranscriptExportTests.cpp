@@ -393,7 +393,8 @@ class RecordExport : public ::testing::Test {
  protected:
   base::ManualClock clock{marlowgate::Timestamp::Date{std::chrono::seconds(1'900'000'000)}};
   OwnWrites ownWrites{clock};
-  TranscriptStore store{ownWrites, clock};
+  base::FileLocks locks;
+  TranscriptStore store{ownWrites, clock, locks};
   Scratch scratch;
   fs::path record = scratch.path() / "record";
 

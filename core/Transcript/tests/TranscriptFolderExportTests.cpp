@@ -52,7 +52,8 @@ class FolderExport : public ::testing::Test {
  protected:
   base::ManualClock clock{marlowgate::Timestamp::Date{std::chrono::seconds(1'900'000'000)}};
   OwnWrites ownWrites{clock};
-  TranscriptStore store{ownWrites, clock};
+  base::FileLocks locks;
+  TranscriptStore store{ownWrites, clock, locks};
   fs::path scratch = fs::temp_directory_path() / ("folder-export-" + base::UUID::random().text());
   fs::path record = scratch / "record";
   fs::path out = scratch / "out";

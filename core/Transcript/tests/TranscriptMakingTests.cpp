@@ -248,7 +248,8 @@ class Remaking : public ::testing::Test {
     r = result({track(sys, {part(0, 0, 600, State::done, {segment(1, 2, "one", "A"), segment(3, 4, "two", "B")})})},
                {a, b});
     r.state = Result::State::complete;
-    ResultStore store(folder.path(), base::UUID::random(), {});
+    base::FileLocks locks;
+    ResultStore store(locks, folder.path(), base::UUID::random(), {});
     ASSERT_TRUE(store.write(r));
     t = TranscriptStore::make(r, std::nullopt, moment(10));
     t.voices.erase(t.voices.begin() + 1);  // the person merged voice B away

@@ -28,7 +28,8 @@ class TranscriptFolder : public ::testing::Test {
   TemporaryFolder folder;
   base::ManualClock clock{Timestamp::Date{std::chrono::seconds(1'900'000'000)}};
   OwnWrites ownWrites{clock};
-  TranscriptStore store{ownWrites, clock};
+  base::FileLocks locks;
+  TranscriptStore store{ownWrites, clock, locks};
   base::UUID known = base::UUID::random();
   base::UUID foreign = base::UUID::random();
   Result r;
@@ -51,7 +52,7 @@ class TranscriptFolder : public ::testing::Test {
   }
 
   void writeResult(const Result& result) {
-    ResultStore results(folder.path(), base::UUID::random(), {});
+    ResultStore results(locks, folder.path(), base::UUID::random(), {});
     ASSERT_TRUE(results.write(result));
   }
   // The transcript as an older program wrote it: the same JSON with another version number.
@@ -131,7 +132,7 @@ TEST_F(TranscriptFolder, AVersion1FileWithoutItsResultOnlyGetsANewMoment) {
   for (const Case& c : {Case{"no result", false}, Case{"the result of another transcript", true}}) {
     TemporaryFolder here;
     if (c.writeOtherResult) {
-      ResultStore results(here.path(), base::UUID::random(), {});
+      ResultStore results(locks, here.path(), base::UUID::random(), {});
       ASSERT_TRUE(results.write(result()));
     }
     auto bytes = marlowgate::VersionedFile::encode(t, FileKinds::transcript(), writer);
@@ -176,11 +177,33 @@ TEST_F(TranscriptFolder, TheUpgradeNeverOverwritesATranscriptWrittenMeanwhile) {
   writeTranscript(t, 1);
   auto newer = t;
   newer.choose(Transcript::Choice::name("Written meanwhile"), known, std::nullopt, moment(1'850'000'000));
-  TranscriptStore racing(ownWrites, clock, [&](const Path& path) {
+  TranscriptStore racing(ownWrites, clock, locks, [&](const Path& path) {
     ASSERT_TRUE(marlowgate::VersionedFile::write(newer, path, FileKinds::transcript(), writer));
   });
   EXPECT_EQ(racing.read(folder.path()), newer);
   EXPECT_EQ(store.read(folder.path()), newer);
+  EXPECT_EQ(versionOnDisk(), 4);
+}
+
+// The upgrade of a file reached through a symbolic link holds the lock that writers of the
+// file's real path take.
+TEST_F(TranscriptFolder, AnUpgradeThroughALinkHoldsTheRealFilesLock) {
+  writeResult(r);
+  writeTranscript(t, 1);
+  TemporaryFolder elsewhere;
+  const auto link = elsewhere.path() / "linked";
+  std::filesystem::create_directory_symlink(folder.path(), link);
+  std::optional<bool> otherWriterGotTheLock;
+  TranscriptStore upgrading(ownWrites, clock, locks, [&](const Path&) {
+    auto lock = locks.of(file());
+    std::thread other([&] {
+      otherWriterGotTheLock = lock->try_lock();
+      if (*otherWriterGotTheLock) lock->unlock();
+    });
+    other.join();
+  });
+  ASSERT_TRUE(upgrading.read(link));
+  EXPECT_EQ(otherWriterGotTheLock, false);
   EXPECT_EQ(versionOnDisk(), 4);
 }
 
@@ -244,14 +267,14 @@ TEST_F(TranscriptFolder, AReadableResultGivesAFinishedResultAndATranscriptThatRe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryFolder here;
-    ResultStore results(here.path(), writer, {});
+    ResultStore results(locks, here.path(), writer, {});
     ASSERT_TRUE(results.write(
         result({track(RecordingSource::microphone, c.microphone)}, {voice(RecordingSource::microphone, {{0, "A"}})})));
-    ASSERT_TRUE(ResultStore(here.path(), writer, {}).result().has_value());
+    ASSERT_TRUE(ResultStore(locks, here.path(), writer, {}).result().has_value());
 
     const auto at = moment(1'900'000'000);
     ASSERT_TRUE(results.update(at, [&](Result& finished) { ResultAssembly::finish(finished, at); }));
-    const auto finished = ResultStore(here.path(), writer, {}).result();
+    const auto finished = ResultStore(locks, here.path(), writer, {}).result();
     ASSERT_TRUE(finished.has_value());
     EXPECT_EQ(finished->state, Result::State::complete);
 

@@ -202,7 +202,8 @@ void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold 
   auto model = environment_.remoteConfig->applied().transcriptionModel();
   TranscriptionJob job{id, pick.folder, pick.details, environment_.openAIModels.with(model)};
   auto onWrite = resultWritten;
-  auto store = std::make_shared<ResultStore>(pick.folder, environment_.identifiers.userID, onWrite);
+  auto store =
+      std::make_shared<ResultStore>(*environment_.fileLocks, pick.folder, environment_.identifiers.userID, onWrite);
 
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
@@ -381,6 +382,7 @@ void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
   auto store = store_;
   auto userID = environment_.identifiers.userID;
   auto clock = environment_.clock;
+  auto locks = environment_.fileLocks;
   auto onWrite = resultWritten;
   scanner_->request(ScanTrigger::request, [=, this](const RecordingStore::Scan& scan) {
     // On the scan worker's queue: the rewrites are small file writes under each folder's lock.
@@ -389,7 +391,7 @@ void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
       if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
       if (only && readable->details.id != *only) continue;
       auto hold = store->holdAccess(readable->folder);
-      ResultStore results(readable->folder, userID, onWrite);
+      ResultStore results(*locks, readable->folder, userID, onWrite);
       auto current = results.result();
       if (current && current->state == TranscriptionResult::State::failed) {
         (void)results.update(Timestamp::inLocalZone(clock->wallTime()), [](TranscriptionResult& result) {

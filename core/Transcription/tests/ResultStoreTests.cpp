@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -38,8 +39,9 @@ Result twoTrackResult() {
 
 TEST(ResultStore, UpdateWithoutAResultChangesNothing) {
   TemporaryFolder folder;
+  base::FileLocks locks;
   Writes writes;
-  ResultStore store(folder.path(), base::UUID::random(), writes.handler());
+  ResultStore store(locks, folder.path(), base::UUID::random(), writes.handler());
   bool called = false;
   EXPECT_TRUE(store.update(moment(1), [&](Result&) { called = true; }));
   EXPECT_FALSE(called);
@@ -50,8 +52,9 @@ TEST(ResultStore, UpdateWithoutAResultChangesNothing) {
 
 TEST(ResultStore, AnUpdateIsStampedWithTheGivenMomentAfterTheChange) {
   TemporaryFolder folder;
+  base::FileLocks locks;
   Writes writes;
-  ResultStore store(folder.path(), base::UUID::random(), writes.handler());
+  ResultStore store(locks, folder.path(), base::UUID::random(), writes.handler());
   ASSERT_TRUE(store.write(twoTrackResult()));
   ASSERT_TRUE(store.update(moment(2000), [](Result& r) {
     r.model = "changed";
@@ -67,8 +70,9 @@ TEST(ResultStore, AnUpdateIsStampedWithTheGivenMomentAfterTheChange) {
 
 TEST(ResultStore, TwoThreadsUpdatingOneStoreKeepEveryChange) {
   TemporaryFolder folder;
+  base::FileLocks locks;
   Writes writes;
-  ResultStore store(folder.path(), base::UUID::random(), writes.handler());
+  ResultStore store(locks, folder.path(), base::UUID::random(), writes.handler());
   ASSERT_TRUE(store.write(twoTrackResult()));
   constexpr int rounds = 25;
   auto worker = [&](std::size_t trackIndex, std::int64_t base) {
@@ -91,40 +95,84 @@ TEST(ResultStore, TwoThreadsUpdatingOneStoreKeepEveryChange) {
   EXPECT_EQ(writes.seen.back().first, final);
 }
 
-// The engine and the queue (or a merge) each hold a store of the same folder.
+// The engine and the queue (or a merge) each hold a store of the same folder, each reached by its
+// own path: the second store's path is the same, goes through a symbolic link, or through "..".
 TEST(ResultStore, TwoStoresOfOneFolderNeverLoseEachOthersChange) {
-  TemporaryFolder folder;
-  ResultStore first(folder.path(), base::UUID::random(), {});
-  ASSERT_TRUE(first.write(twoTrackResult()));
-  ResultStore second(folder.path(), base::UUID::random(), {});
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const TemporaryFolder&, const TemporaryFolder&)> secondPath;
+  };
+  const Case cases[] = {
+      {"the same path", [](const TemporaryFolder& folder, const TemporaryFolder&) { return folder.path(); }},
+      {"a link to the folder",
+       [](const TemporaryFolder& folder, const TemporaryFolder& elsewhere) {
+         auto link = elsewhere.path() / "linked";
+         std::filesystem::create_directory_symlink(folder.path(), link);
+         return link;
+       }},
+      {"a path through ..",
+       [](const TemporaryFolder& folder, const TemporaryFolder&) {
+         std::filesystem::create_directory(folder.path() / "voices");
+         return folder.path() / "voices" / "..";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder, elsewhere;
+    base::FileLocks locks;
+    ResultStore first(locks, folder.path(), base::UUID::random(), {});
+    ASSERT_TRUE(first.write(twoTrackResult()));
+    ResultStore second(locks, c.secondPath(folder, elsewhere), base::UUID::random(), {});
 
-  ASSERT_TRUE(first.update(moment(10), [](Result& r) { r.tracks[0].parts[0].state = Result::PartState::done; }));
-  ASSERT_TRUE(second.update(moment(11), [](Result& r) { r.tracks[1].parts[0].state = Result::PartState::sent; }));
-  auto final = onDisk(folder);
-  EXPECT_EQ(final.tracks[0].parts[0].state, Result::PartState::done);
-  EXPECT_EQ(final.tracks[1].parts[0].state, Result::PartState::sent);
+    ASSERT_TRUE(first.update(moment(10), [](Result& r) { r.tracks[0].parts[0].state = Result::PartState::done; }));
+    ASSERT_TRUE(second.update(moment(11), [](Result& r) { r.tracks[1].parts[0].state = Result::PartState::sent; }));
+    auto final = onDisk(folder);
+    EXPECT_EQ(final.tracks[0].parts[0].state, Result::PartState::done);
+    EXPECT_EQ(final.tracks[1].parts[0].state, Result::PartState::sent);
 
-  constexpr int rounds = 20;
-  std::thread a([&] {
-    for (int i = 0; i < rounds; ++i)
-      ASSERT_TRUE(first.update(moment(100 + i), [](Result& r) { ++r.tracks[0].parts[0].resent; }));
+    constexpr int rounds = 20;
+    std::thread a([&] {
+      for (int i = 0; i < rounds; ++i)
+        ASSERT_TRUE(first.update(moment(100 + i), [](Result& r) { ++r.tracks[0].parts[0].resent; }));
+    });
+    std::thread b([&] {
+      for (int i = 0; i < rounds; ++i)
+        ASSERT_TRUE(second.update(moment(200 + i), [](Result& r) { ++r.tracks[1].parts[0].resent; }));
+    });
+    a.join();
+    b.join();
+    final = onDisk(folder);
+    EXPECT_EQ(final.tracks[0].parts[0].resent, rounds);
+    EXPECT_EQ(final.tracks[1].parts[0].resent, rounds);
+  }
+}
+
+// Whichever path a store was given, while it writes no writer of the folder's real path can take
+// the file's lock.
+TEST(ResultStore, AStoreReachedThroughALinkWritesUnderTheRealFilesLock) {
+  TemporaryFolder folder, elsewhere;
+  base::FileLocks locks;
+  const auto link = elsewhere.path() / "linked";
+  std::filesystem::create_directory_symlink(folder.path(), link);
+  std::optional<bool> otherWriterGotTheLock;
+  ResultStore store(locks, link, base::UUID::random(), [&](const Result&, const std::filesystem::path&) {
+    auto lock = locks.of(folder.path() / ResultStore::fileName);
+    std::thread other([&] {
+      otherWriterGotTheLock = lock->try_lock();
+      if (*otherWriterGotTheLock) lock->unlock();
+    });
+    other.join();
   });
-  std::thread b([&] {
-    for (int i = 0; i < rounds; ++i)
-      ASSERT_TRUE(second.update(moment(200 + i), [](Result& r) { ++r.tracks[1].parts[0].resent; }));
-  });
-  a.join();
-  b.join();
-  final = onDisk(folder);
-  EXPECT_EQ(final.tracks[0].parts[0].resent, rounds);
-  EXPECT_EQ(final.tracks[1].parts[0].resent, rounds);
+  ASSERT_TRUE(store.write(twoTrackResult()));
+  EXPECT_EQ(otherWriterGotTheLock, false);
 }
 
 TEST(ResultStore, AResultDiscardedByAnotherStoreIsNotBroughtBackByAnUpdate) {
   TemporaryFolder folder;
-  ResultStore first(folder.path(), base::UUID::random(), {});
+  base::FileLocks locks;
+  ResultStore first(locks, folder.path(), base::UUID::random(), {});
   ASSERT_TRUE(first.write(twoTrackResult()));
-  ResultStore second(folder.path(), base::UUID::random(), {});
+  ResultStore second(locks, folder.path(), base::UUID::random(), {});
   second.discard();
   EXPECT_TRUE(first.update(moment(10), [](Result& r) { r.model = "late"; }));
   EXPECT_FALSE(base::files::exists(first.url()));
@@ -133,8 +181,9 @@ TEST(ResultStore, AResultDiscardedByAnotherStoreIsNotBroughtBackByAnUpdate) {
 
 TEST(ResultStore, ANewerFileOnDiskRefusesWritesAndKeepsTheCopy) {
   TemporaryFolder folder;
+  base::FileLocks locks;
   Writes writes;
-  ResultStore store(folder.path(), base::UUID::random(), writes.handler());
+  ResultStore store(locks, folder.path(), base::UUID::random(), writes.handler());
   const auto earlier = twoTrackResult();
   ASSERT_TRUE(store.write(earlier));
   const std::string newer =
@@ -167,15 +216,17 @@ TEST(ResultStore, OpeningReadsTheFileOnceAndTreatsAnUnreadableOneAsNoResult) {
   };
   for (const auto& c : cases) {
     TemporaryFolder folder;
+    base::FileLocks locks;
     if (c.file) folder.write("transcription.json", *c.file);
-    ResultStore store(folder.path(), base::UUID::random(), {});
+    ResultStore store(locks, folder.path(), base::UUID::random(), {});
     EXPECT_FALSE(store.result()) << c.name;
   }
 }
 
 TEST(ResultStore, DiscardRemovesTheResultAndTheEnginesFoldersButNotKeptCopies) {
   TemporaryFolder folder;
-  ResultStore store(folder.path(), base::UUID::random(), {});
+  base::FileLocks locks;
+  ResultStore store(locks, folder.path(), base::UUID::random(), {});
   ASSERT_TRUE(store.write(twoTrackResult()));
   ASSERT_TRUE(base::files::makeFolders(store.voices()));
   ASSERT_TRUE(base::files::makeFolders(store.parts()));
@@ -200,7 +251,8 @@ TEST(ResultStore, DiscardRemovesTheResultAndTheEnginesFoldersButNotKeptCopies) {
 
 TEST(ResultStore, AClipIsFoundOnlyInsideTheVoicesFolder) {
   TemporaryFolder folder;
-  ResultStore store(folder.path(), base::UUID::random(), {});
+  base::FileLocks locks;
+  ResultStore store(locks, folder.path(), base::UUID::random(), {});
   auto v = voice(RecordingSource::microphone, {});
   EXPECT_EQ(store.clip(v), std::nullopt);
   v.clip = "voice-1.m4a";

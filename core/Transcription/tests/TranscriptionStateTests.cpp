@@ -25,7 +25,8 @@ class TranscriptionStateFolders : public ::testing::Test {
  protected:
   base::ManualClock clock;
   OwnWrites ownWrites{clock};
-  TranscriptStore transcripts{ownWrites, clock};
+  base::FileLocks locks;
+  TranscriptStore transcripts{ownWrites, clock, locks};
 
   Result spokenResult(Result::State state) {
     auto v = voice(RecordingSource::system, {{0, "A"}}, 1);
@@ -36,7 +37,7 @@ class TranscriptionStateFolders : public ::testing::Test {
     return r;
   }
   void writeResult(const TemporaryFolder& folder, const Result& r) {
-    ResultStore store(folder.path(), base::UUID::random(), {});
+    ResultStore store(locks, folder.path(), base::UUID::random(), {});
     ASSERT_TRUE(store.write(r));
   }
   void writeTranscript(const TemporaryFolder& folder, const Transcript& t) {

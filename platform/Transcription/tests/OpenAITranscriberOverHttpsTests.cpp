@@ -51,12 +51,11 @@ Server::Answer diarized() {
       {"speaker": "B", "start": 5.0, "end": 9.5, "text": "Morning, can you hear me"}]})"};
 }
 
-TranscriptionResult resultIn(const std::filesystem::path& folder) {
-  return ResultStore(folder, base::UUID::random(), nullptr).result().value();
-}
+TranscriptionResult resultIn(const std::filesystem::path& folder) { return ResultStore::read(folder).value(); }
 
 void transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job) {
-  ResultStore store(job.folder, base::UUID::random(), nullptr);
+  static base::FileLocks locks;  // the one lock service of these tests, as the program has one
+  ResultStore store(locks, job.folder, base::UUID::random(), nullptr);
   try {
     transcriber.transcribe(job, store, [](const TranscriptionProgress&) {});
   } catch (const TranscriptionFailure& failure) {

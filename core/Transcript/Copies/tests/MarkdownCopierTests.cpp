@@ -111,7 +111,8 @@ class MarkdownCopierTest : public StoreFixture {
   KeptLines kept_;
   std::shared_ptr<RecordingNotifier> notifier_ = std::make_shared<RecordingNotifier>();
   OwnWrites ownWrites_{*clock_};
-  std::shared_ptr<TranscriptStore> transcripts_ = std::make_shared<TranscriptStore>(ownWrites_, *clock_);
+  base::FileLocks locks_;
+  std::shared_ptr<TranscriptStore> transcripts_ = std::make_shared<TranscriptStore>(ownWrites_, *clock_, locks_);
   base::ManualMainQueue main_;
   std::mutex lock_;
   std::vector<std::function<void()>> timers_;

@@ -25,10 +25,16 @@ struct Run {
   std::vector<TranscriptionProgress> progress;
 };
 
+// The one lock service of these tests, as the program has one.
+base::FileLocks& fileLocks() {
+  static base::FileLocks locks;
+  return locks;
+}
+
 Run transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job) {
   Run run;
   std::mutex lock;
-  ResultStore store(job.folder, base::UUID::random(), nullptr);
+  ResultStore store(fileLocks(), job.folder, base::UUID::random(), nullptr);
   try {
     transcriber.transcribe(job, store, [&](const TranscriptionProgress& p) {
       std::lock_guard guard(lock);
@@ -40,9 +46,7 @@ Run transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job) {
   return run;
 }
 
-std::optional<TranscriptionResult> resultIn(const std::filesystem::path& folder) {
-  return ResultStore(folder, base::UUID::random(), nullptr).result();
-}
+std::optional<TranscriptionResult> resultIn(const std::filesystem::path& folder) { return ResultStore::read(folder); }
 
 std::set<std::string> namesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -238,7 +242,7 @@ TEST_F(OpenAITranscriberTest, AResultFromAnotherEngineIsDiscardedAndAFailedOneRe
   EXPECT_EQ(resumed.createdAt, failed.createdAt);
   EXPECT_FALSE(resumed.failure);
 
-  ResultStore store(recording.folder, base::UUID::random(), nullptr);
+  ResultStore store(fileLocks(), recording.folder, base::UUID::random(), nullptr);
   ASSERT_TRUE(store.update(resumed.updatedAt, [](TranscriptionResult& r) { r.engine = TranscriptionEngine::onThisMac; }));
   ASSERT_FALSE(transcribe(*engine.transcriber(), recording.job("https://speech.example/")).failure);
   EXPECT_NE(resultIn(recording.folder)->id, failed.id);

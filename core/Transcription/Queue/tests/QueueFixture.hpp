@@ -130,9 +130,10 @@ class QueueTest : public storetest::StoreTest {
     environment_->makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
       return engineMade_ ? engine_ : nullptr;
     };
-    recordings_ = std::make_shared<RecordingStore>(own_, list_, access_, log_, storetest::me,
-                                                   std::make_shared<tallowmere::SystemClock>(clock_),
-                                                   RecordingStore::TranscriptReaders::over(transcripts_));
+    transcripts_ = std::make_shared<TranscriptStore>(*ownWrites_, wallClock_, *environment_->fileLocks);
+    recordings_ = std::make_shared<RecordingStore>(
+        own_, list_, access_, log_, storetest::me, std::make_shared<tallowmere::SystemClock>(clock_),
+        environment_->fileLocks, RecordingStore::TranscriptReaders::over(transcripts_));
     scanner_ = ScanWorker::make(recordings_, 0);
     makeQueue();
   }
@@ -189,7 +190,7 @@ class QueueTest : public storetest::StoreTest {
   std::shared_ptr<FakeSetup> setup_ = std::make_shared<FakeSetup>();
   base::ManualClock wallClock_;
   std::shared_ptr<OwnWrites> ownWrites_ = std::make_shared<OwnWrites>(wallClock_);
-  std::shared_ptr<TranscriptStore> transcripts_ = std::make_shared<TranscriptStore>(*ownWrites_, wallClock_);
+  std::shared_ptr<TranscriptStore> transcripts_;  // made with the environment, whose file locks it shares
   std::shared_ptr<RecordingStore> recordings_;
   std::shared_ptr<ScanWorker> scanner_;
   std::shared_ptr<base::SerialQueue> writer_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
