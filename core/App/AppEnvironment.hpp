@@ -74,7 +74,8 @@ struct AppEnvironment {
 
   static constexpr std::string_view appID = "tallowmere";
   static constexpr std::string_view deviceKind = "linux";
-  static constexpr std::string_view keychainService = "app.tallowmere";
+  // The "service" attribute of this program's items in the Secret Service.
+  static constexpr std::string_view secretService = "app.tallowmere";
   static constexpr std::int64_t eventsVocabularyVersion = 8;
 
   // Never fails. A data folder that cannot be made is passed over; a kept log that was newer or

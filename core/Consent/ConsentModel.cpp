@@ -116,9 +116,9 @@ void ConsentModel::accountEnded() {
 }
 
 ConsentModel::Result ConsentModel::acceptTerms() {
-  auto result =
-      dependencies_.ledger->record(marlowgate::TermsRecord{LegalDocuments::termsVersion, LegalDocuments::policyVersion,
-                                                           dependencies_.appVersion, now(), marlowgate::Surface::mac});
+  auto result = dependencies_.ledger->record(
+      marlowgate::TermsRecord{LegalDocuments::termsVersion, LegalDocuments::policyVersion, dependencies_.appVersion,
+                              now(), marlowgate::Surface::linuxDesktop});
   // An acceptance that was not written is not counted, and not reported as made.
   if (result && dependencies_.termsAcceptedEvent)
     dependencies_.termsAcceptedEvent(LegalDocuments::termsVersion, LegalDocuments::policyVersion);

@@ -46,6 +46,6 @@ std::string appendingPath(std::string_view base, std::string_view components) {
 
 std::string policyAddress(std::string_view base) { return appendingPath(base, "privacy/policy"); }
 std::string termsAddress(std::string_view base) { return appendingPath(base, "terms"); }
-std::string downloadAddress(std::string_view base) { return appendingPath(base, "download/mac"); }
+std::string downloadAddress(std::string_view base) { return appendingPath(base, "download/linux"); }
 
 }  // namespace tallowmere::LegalDocuments

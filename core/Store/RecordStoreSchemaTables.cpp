@@ -409,7 +409,9 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"deletedAt", K::text, "timestamp", "Absent unless the row was removed.", false, false},
            {"deviceID", K::text, "UUID", "The device that last changed the row: this one, for its own row.", false,
             false},
-           {"kind", K::text, "one of", "The kind of device, such as \"desktop\", \"phone\" or \"web\".", false, false},
+           {"kind", K::text, "one of",
+            "The kind of device: \"linux\" for this computer; the column also allows \"mac\", \"iphone\" and \"web\".",
+            false, false},
            {"name", K::text, "text",
             "The device's name as its system gives it, such as the computer's name. The user's content: it never "
             "leaves the store. Refreshed at every launch.",

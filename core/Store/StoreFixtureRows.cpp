@@ -193,7 +193,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     TRY(
         db.run("INSERT INTO devices (id, createdAt, updatedAt, deletedAt, deviceID, kind, name, firstSeenAt, "
                "lastSeenAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {device, stored::moment(t0), stored::moment(at), SQLValue(), device, "desktop", "Synthetic Computer",
+               {device, stored::moment(t0), stored::moment(at), SQLValue(), device, "linux", "Synthetic Computer",
                 stored::moment(t0), stored::moment(at)}));
     struct Event {
       const char* name;

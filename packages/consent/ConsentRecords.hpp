@@ -57,7 +57,7 @@ struct TermsRecord {
   std::int64_t policyVersion = 0;
   std::string appVersion;
   Timestamp at;
-  Surface surface = Surface::mac;
+  Surface surface = Surface::linuxDesktop;
 
   static const std::vector<std::string>& fieldPaths();
   bool operator==(const TermsRecord&) const = default;

@@ -14,8 +14,9 @@ enum class ConsentState { defaultOn, granted, declined, withdrawn };
 // Who gave the answer of a consent record.
 enum class ChangedBy { person, account };
 
-// Where the terms were accepted.
-enum class Surface { mac, iphone, web };
+// Where the terms were accepted: `linuxDesktop` ("linux") in this program; "mac" was written by
+// the program's earlier versions and still reads. (Not plain `linux`: GNU mode defines it as a macro.)
+enum class Surface { linuxDesktop, mac, iphone, web };
 
 }  // namespace marlowgate
 
@@ -36,8 +37,8 @@ struct base::EnumTexts<marlowgate::ChangedBy> {
 template <>
 struct base::EnumTexts<marlowgate::Surface> {
   using E = marlowgate::Surface;
-  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{
-      {{E::mac, "mac"}, {E::iphone, "iphone"}, {E::web, "web"}}};
+  static constexpr std::array<std::pair<E, std::string_view>, 4> cases{
+      {{E::linuxDesktop, "linux"}, {E::mac, "mac"}, {E::iphone, "iphone"}, {E::web, "web"}}};
 };
 
 namespace marlowgate {

@@ -128,7 +128,8 @@ void termsAcceptedBefore(const Sandbox& sandbox) {
   fs::create_directories(sandbox.dataFolder());
   marlowgate::ConsentLedger ledger(sandbox.dataFolder(), base::UUID::random());
   ASSERT_TRUE(ledger.record(
-      marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0), marlowgate::Surface::mac}));
+      marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0),
+                              marlowgate::Surface::linuxDesktop}));
 }
 
 // The kept log is the first file the program writes into its data folder: it is up once it is there.

@@ -385,7 +385,7 @@ TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
   EXPECT_FALSE(model->replacementRefused());
 }
 
-TEST_F(SetupModelTest, AKeychainThatRefusesLeavesFieldAndSettingsAlone) {
+TEST_F(SetupModelTest, ASecretStoreThatRefusesLeavesFieldAndSettingsAlone) {
   secrets = std::make_shared<RefusingSecrets>();
   store->setString("valid", "openAIKeyState");
   make();

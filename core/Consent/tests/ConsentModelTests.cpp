@@ -203,6 +203,7 @@ TEST_F(ConsentModelTest, TermsAcceptance) {
   ASSERT_TRUE(model->acceptTerms());
   EXPECT_TRUE(model->termsAccepted());
   EXPECT_EQ(model->earlierAcceptance(), std::nullopt);
+  EXPECT_EQ(ledger->latestTerms()->surface, marlowgate::Surface::linuxDesktop);  // "linux" in the file
   EXPECT_EQ(events, (std::vector<std::string>{"terms_accepted 1 4"}));
 
   marlowgate::TermsRecord web{1, 5, "2.3", marlowgate::Timestamp::at(clock->now(), 0), marlowgate::Surface::web};

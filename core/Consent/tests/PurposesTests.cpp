@@ -77,13 +77,13 @@ TEST(LegalDocuments, AddressesAppendWithOneSlash) {
   };
   const Case cases[] = {
       {"https://example.org", "https://example.org/terms", "https://example.org/privacy/policy",
-       "https://example.org/download/mac"},
+       "https://example.org/download/linux"},
       {"https://example.org/", "https://example.org/terms", "https://example.org/privacy/policy",
-       "https://example.org/download/mac"},
+       "https://example.org/download/linux"},
       {"https://example.org/site", "https://example.org/site/terms", "https://example.org/site/privacy/policy",
-       "https://example.org/site/download/mac"},
+       "https://example.org/site/download/linux"},
       {"https://example.org/site/?a=1", "https://example.org/site/terms?a=1",
-       "https://example.org/site/privacy/policy?a=1", "https://example.org/site/download/mac?a=1"},
+       "https://example.org/site/privacy/policy?a=1", "https://example.org/site/download/linux?a=1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LegalDocuments::termsAddress(c.base), c.terms);

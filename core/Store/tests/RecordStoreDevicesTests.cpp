@@ -43,9 +43,9 @@ TEST_F(Devices, OnlyTheFirstFailedEventIsLogged) {
 }
 
 TEST_F(Devices, TheFirstLaunchMakesTheRowAndLaterOnesRefreshIt) {
-  ASSERT_EQ(store_->touchDevice("desktop", "Ada's laptop", at(100)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->touchDevice("linux", "Ada's laptop", at(100)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->devices(),
-            (std::vector<RecordStore::Device>{{storeDevice, "desktop", "Ada's laptop", at(100), at(100)}}));
+            (std::vector<RecordStore::Device>{{storeDevice, "linux", "Ada's laptop", at(100), at(100)}}));
   ASSERT_EQ(store_->touchDevice("laptop", "Workstation", at(900)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->devices(),
             (std::vector<RecordStore::Device>{{storeDevice, "laptop", "Workstation", at(100), at(900)}}));

@@ -30,7 +30,7 @@ ShareRecord share(std::string reference) {
 }
 
 TermsRecord terms(std::int64_t termsVersion, std::int64_t policyVersion) {
-  return {termsVersion, policyVersion, "1.0", moment(1'800'000'000), Surface::mac};
+  return {termsVersion, policyVersion, "1.0", moment(1'800'000'000), Surface::linuxDesktop};
 }
 
 std::string fileText(const fs::path& path) { return base::files::readText(path).value_or(""); }

@@ -25,10 +25,13 @@ TEST(ConsentState, VocabulariesRefuseOtherTexts) {
   for (const char* text : {"Granted", "defaultOn", "", "on", "granted "}) EXPECT_FALSE(consentStateFromText(text));
   EXPECT_EQ(changedByFromText("account"), ChangedBy::account);
   EXPECT_FALSE(changedByFromText("Person"));
+  EXPECT_EQ(surfaceFromText("linux"), Surface::linuxDesktop);
+  EXPECT_EQ(surfaceFromText("mac"), Surface::mac);  // written by earlier versions
   EXPECT_EQ(surfaceFromText("web"), Surface::web);
   EXPECT_EQ(surfaceFromText("iphone"), Surface::iphone);
   EXPECT_FALSE(surfaceFromText("android"));
   EXPECT_FALSE(surfaceFromText("Mac"));
+  EXPECT_FALSE(surfaceFromText("Linux"));
 }
 
 }  // namespace
