@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/FileDescriptor.hpp"
 #include "base/FolderSync.hpp"
 #include "base/Hex.hpp"
 #include "base/Random.hpp"
@@ -26,35 +27,6 @@ FileError errorFrom(int code, std::string operation, const Path& path) {
 
 std::unexpected<FileError> failure(std::string operation, const Path& path) {
   return std::unexpected(errorFrom(errno, std::move(operation), path));
-}
-
-// Closes a descriptor on every path out of a function.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 // Creates a file of a fresh name ".name.tmp-XXXXXX" beside `path`, exclusively, with the mode
@@ -96,7 +68,7 @@ bool FileError::isNoSpace() const { return code == ENOSPC || code == EDQUOT; }
 FileResult<Bytes> readFile(const Path& path) {
   // Opened without waiting, and only a file or folder is read: a pipe or device found under a
   // document's name (folders others can write into hold anything) would hold the reader forever.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return failure("open", path);
   Bytes content;
   struct stat info {};
@@ -129,12 +101,12 @@ FileResult<std::string> readText(const Path& path) {
 FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability) {
   Path temporary;
   int lockDescriptor = -1;
-  Descriptor fd(createBeside(path, temporary, lockDescriptor));
+  FileDescriptor fd(createBeside(path, temporary, lockDescriptor));
   if (fd.get() < 0) return failure("create temporary file for", path);
-  Descriptor lockHolder(lockDescriptor);  // kept over the rename
+  FileDescriptor lockHolder(lockDescriptor);  // kept over the rename
 
-  auto abandon = [&](const char* operation) {
-    auto error = errorFrom(errno, operation, path);
+  auto abandon = [&](const char* operation, int code = errno) {
+    auto error = errorFrom(code, operation, path);
     ::unlink(temporary.c_str());
     return std::unexpected(error);
   };
@@ -143,9 +115,10 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
     return abandon("set mode of");
-  if (!writeAll(fd.get(), content.data(), content.size())) return abandon("write");
+  if (auto written = writeAll(fd.get(), content.data(), content.size()); !written)
+    return abandon("write", written.error().number);
   if (durability == Durability::synced && ::fsync(fd.get()) != 0) return abandon("flush");
-  if (::close(fd.release()) != 0) return abandon("close");
+  if (auto closed = fd.close(); !closed) return abandon("close", closed.error().number);
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("replace");
   // The new content is in place; a folder that cannot be flushed may still lose the rename to a
   // power cut, which the caller must hear of.

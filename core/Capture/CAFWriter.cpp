@@ -15,6 +15,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/FileDescriptor.hpp"
+
 namespace tallowmere {
 
 namespace files = base::files;
@@ -64,19 +66,6 @@ std::array<std::uint8_t, CAFWriter::headerSize> header(double sampleRate) {
   return h;
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 bool readAll(int fd, std::uint8_t* data, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
@@ -106,20 +95,6 @@ bool writeSize(int fd, std::int64_t frames) {
   return ::pwrite(fd, bytes, sizeof bytes, dataSizeOffset) == static_cast<ssize_t>(sizeof bytes);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 CAFWriter::FreeSpace CAFWriter::systemFreeSpace() {
@@ -130,34 +105,30 @@ CAFWriter::FreeSpace CAFWriter::systemFreeSpace() {
   };
 }
 
-CAFWriter::CAFWriter(files::Path url, double sampleRate, int fd)
-    : url_(std::move(url)), sampleRate_(sampleRate), fd_(fd) {}
+CAFWriter::CAFWriter(files::Path url, double sampleRate, base::FileDescriptor fd)
+    : url_(std::move(url)), sampleRate_(sampleRate), fd_(std::move(fd)) {}
 
-CAFWriter::~CAFWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+CAFWriter::~CAFWriter() = default;
 
 files::FileResult<std::unique_ptr<CAFWriter>> CAFWriter::create(const files::Path& url, double sampleRate) {
   // Replace whatever has the name, a symbolic link included, rather than write through it.
   if (::unlink(url.c_str()) != 0 && errno != ENOENT) return failure("replace", url);
-  int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return failure("create", url);
+  base::FileDescriptor fd(::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd.isOpen()) return failure("create", url);
   auto h = header(sampleRate);
-  if (!writeAll(fd, h.data(), h.size())) {
-    int code = errno;
-    ::close(fd);
-    return failure("write header of", url, code);
-  }
-  return std::unique_ptr<CAFWriter>(new CAFWriter(url, sampleRate, fd));
+  if (auto written = base::writeAll(fd.get(), h.data(), h.size()); !written)
+    return failure("write header of", url, written.error().number);
+  return std::unique_ptr<CAFWriter>(new CAFWriter(url, sampleRate, std::move(fd)));
 }
 
 files::FileResult<void> CAFWriter::writeAtEnd(const std::uint8_t* data, std::size_t size) {
-  if (fd_ < 0) return failure("append to", url_, EBADF);
-  if (writeAll(fd_, data, size)) return {};
-  int code = errno;
+  if (!fd_.isOpen()) return failure("append to", url_, EBADF);
+  auto written = base::writeAll(fd_.get(), data, size);
+  if (written) return {};
+  int code = written.error().number;
   // Take back a partial write so that the file stays whole frames and later appends line up.
   off_t end = static_cast<off_t>(headerSize + framesWritten_ * 2);
-  if (::ftruncate(fd_, end) == 0) ::lseek(fd_, end, SEEK_SET);
+  if (::ftruncate(fd_.get(), end) == 0) ::lseek(fd_.get(), end, SEEK_SET);
   return failure("append to", url_, code);
 }
 
@@ -186,17 +157,17 @@ files::FileResult<void> CAFWriter::appendSilence(std::int64_t frames) {
 }
 
 files::FileResult<void> CAFWriter::finish() {
-  if (fd_ < 0) return failure("finish", url_, EBADF);
-  if (!writeSize(fd_, framesWritten_)) return failure("write size of", url_);
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_.isOpen()) return failure("finish", url_, EBADF);
+  if (!writeSize(fd_.get(), framesWritten_)) return failure("write size of", url_);
+  // The size is written; a close that fails leaves nothing this writer could still repair.
+  (void)fd_.close();
   return {};
 }
 
 std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
   // Without waiting: a pipe or device under a track's name would otherwise hold the open (and the
   // scan) until someone writes into it. The check below then turns it away.
-  Descriptor fd(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  base::FileDescriptor fd(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -219,7 +190,7 @@ files::FileResult<void> CAFWriter::repair(const files::Path& url, std::int64_t f
   if (!facts) return failure("repair", url, corruptFileCode);
   if (frames < 0 || frames > (std::numeric_limits<std::int64_t>::max() - headerSize) / 2)
     return failure("repair", url, EFBIG);
-  Descriptor fd(::open(url.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  base::FileDescriptor fd(::open(url.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) return failure("open", url);
 
   if (frames > facts->frames) {
@@ -232,9 +203,9 @@ files::FileResult<void> CAFWriter::repair(const files::Path& url, std::int64_t f
     static const std::vector<std::uint8_t> zeros(paddingPiece, 0);
     while (growth > 0) {
       auto piece = static_cast<std::size_t>(std::min<std::int64_t>(growth, paddingPiece));
-      if (!writeAll(fd.get(), zeros.data(), piece)) {
+      if (auto written = base::writeAll(fd.get(), zeros.data(), piece); !written) {
         // Take the padding back: a later recovery must measure the audio that was received.
-        int code = errno;
+        int code = written.error().number;
         (void)::ftruncate(fd.get(), end);
         return failure("grow", url, code);
       }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 
 namespace tallowmere {
@@ -69,13 +70,13 @@ class CAFWriter {
   static bool isCorruptFile(const base::files::FileError& error);
 
  private:
-  CAFWriter(base::files::Path url, double sampleRate, int fd);
+  CAFWriter(base::files::Path url, double sampleRate, base::FileDescriptor fd);
   base::files::FileResult<void> writeAtEnd(const std::uint8_t* data, std::size_t size);
 
   base::files::Path url_;
   double sampleRate_;
   std::int64_t framesWritten_ = 0;
-  int fd_;
+  base::FileDescriptor fd_;
 };
 
 }  // namespace tallowmere

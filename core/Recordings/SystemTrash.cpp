@@ -9,6 +9,8 @@
 #include <ctime>
 #include <string>
 
+#include "base/FileDescriptor.hpp"
+
 namespace tallowmere {
 
 namespace {
@@ -79,18 +81,18 @@ base::files::FileResult<void> SystemTrash::trash(const std::filesystem::path& it
   for (int number = 1; number < 10000; ++number) {
     std::string name = number == 1 ? stem : stem + " " + std::to_string(number);
     auto infoFile = info / (name + ".trashinfo");
-    int descriptor = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
+    base::FileDescriptor descriptor(::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!descriptor.isOpen()) {
       if (errno == EEXIST) continue;
       return std::unexpected(errorOf("create", infoFile));
     }
     std::string text =
         "[Trash Info]\nPath=" + encodedPath(absolute.string()) + "\nDeletionDate=" + localDate(now_()) + "\n";
-    bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(descriptor);
+    auto written = base::writeAll(descriptor.get(), text);
+    if (written) written = descriptor.close();
     if (!written) {
       ::unlink(infoFile.c_str());
-      return std::unexpected(errorOf("write", infoFile));
+      return std::unexpected(errorOf("write", infoFile, written.error().number));
     }
     if (auto moved = base::files::moveWithoutReplacing(absolute, files / name); !moved) {
       ::unlink(infoFile.c_str());

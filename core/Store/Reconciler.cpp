@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "base/Expected.hpp"
 #include "core/Store/ReceivedBlock.hpp"
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"
@@ -18,11 +19,6 @@ using marlowgate::LogLevel;
 using marlowgate::Timestamp;
 
 namespace {
-
-#define TRY(expression)                                                           \
-  do {                                                                            \
-    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
-  } while (false)
 
 std::int64_t peopleCount(SQLiteConnection& db) {
   auto value = db.scalar("SELECT count(*) FROM people");
@@ -106,7 +102,7 @@ struct Reconciler::Run {
 
     if (existing == stored.end()) {
       ++outcome.adopted;
-      TRY(RecordRows::insertRecord(db, row));
+      RETURN_IF_FAILED(RecordRows::insertRecord(db, row));
       return follow(db, row, in);
     }
     const auto& old = existing->second;
@@ -114,7 +110,7 @@ struct Reconciler::Run {
       row.deletedAt.reset();
       ++outcome.revived;
       // Exactly the links tombstoned together with the record come back.
-      TRY(
+      RETURN_IF_FAILED(
           db.run("UPDATE recordPeople SET deletedAt = NULL, updatedAt = ?, deviceID = ? WHERE recordID = ? AND "
                  "deletedAt = ?",
                  {stored::moment(now), stored::id(deviceID), stored::id(id), stored::moment(*old.deletedAt)}));
@@ -129,7 +125,7 @@ struct Reconciler::Run {
       same.deviceID = old.deviceID;
       if (same == old) return follow(db, row, in);
     }
-    TRY(RecordRows::updateRecord(db, row));
+    RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
     return follow(db, row, in);
   }
 
@@ -137,9 +133,9 @@ struct Reconciler::Run {
   SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
     const auto& details = in.details;
     const auto& state = in.state;
-    TRY(RecordStoreSpeakers{deviceID}.syncLinks(db, row, details, state, in.old, userName, now));
-    TRY(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
-    TRY(owner.store_->syncReceived(details.id, receivedBlock(details), db));
+    RETURN_IF_FAILED(RecordStoreSpeakers{deviceID}.syncLinks(db, row, details, state, in.old, userName, now));
+    RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
+    RETURN_IF_FAILED(owner.store_->syncReceived(details.id, receivedBlock(details), db));
     auto transcript = state ? state->transcript() : std::nullopt;
     if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
     auto people = RecordRows::readPeople(db, "deletedAt IS NULL");
@@ -166,8 +162,8 @@ struct Reconciler::Run {
         // Discarded while it ran: the row and its live links share one tombstone moment.
         const std::vector<SQLValue> values{stored::moment(now), stored::moment(now), stored::id(deviceID),
                                            stored::id(id)};
-        TRY(db.run("UPDATE records SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?", values));
-        TRY(
+        RETURN_IF_FAILED(db.run("UPDATE records SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?", values));
+        RETURN_IF_FAILED(
             db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE recordID = ? AND "
                    "deletedAt IS NULL",
                    values));
@@ -176,7 +172,7 @@ struct Reconciler::Run {
       }
       const auto availability = inLookedIn ? RecordRow::Availability::missing : RecordRow::Availability::unreachable;
       if (row.availability == availability) continue;
-      TRY(db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+      RETURN_IF_FAILED(db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                  {stored::choice(availability), stored::moment(now), stored::id(deviceID), stored::id(id)}));
       if (availability == RecordRow::Availability::missing) ++outcome.markedMissing;
     }
@@ -230,12 +226,12 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
       neverReconciled = !last || !*last || !(*last)->text();
     }
     peopleBefore = peopleCount(db);
-    TRY(run.readStored(db));
+    RETURN_IF_FAILED(run.readStored(db));
     for (const auto& found : scan.recordings) {
-      if (auto readable = found.readable()) TRY(run.takeFolder(db, *readable));
+      if (auto readable = found.readable()) RETURN_IF_FAILED(run.takeFolder(db, *readable));
     }
-    TRY(run.settleUnseen(db));
-    TRY(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
+    RETURN_IF_FAILED(run.settleUnseen(db));
+    RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
     peopleAfter = peopleCount(db);
     return true;
   });

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Expected.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/ReceivedBlock.hpp"
@@ -18,11 +19,6 @@ namespace tallowmere {
 
 using marlowgate::Timestamp;
 using State = RecordRow::State;
-
-#define TRY(expression)                                                           \
-  do {                                                                            \
-    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
-  } while (false)
 
 namespace {
 
@@ -140,7 +136,7 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
         row.failureCode = result.failure ? std::optional(result.failure->code) : std::nullopt;
         break;
     }
-    TRY(RecordRows::updateRecord(db, row));
+    RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
     return true;
   };
 
@@ -167,15 +163,15 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
       if (!hasResult) row.failureCode.reset();
     }
     row.indexedAt = transcript.updatedAt;
-    TRY(RecordRows::updateRecord(db, row));
-    TRY(RecordStoreSpeakers{deviceID}.syncSpeakerLinks(db, id, transcript, now));
+    RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
+    RETURN_IF_FAILED(RecordStoreSpeakers{deviceID}.syncSpeakerLinks(db, id, transcript, now));
 
     const auto details = DetailsStore::read(folder);
     const auto cuts = details ? details->cuts : std::vector<RecordingDetails::Cut>{};
     const double length = details ? details->length.value : row.length;
     auto people = RecordRows::readPeople(db, "deletedAt IS NULL");
     if (!people) return std::unexpected(people.error());
-    TRY(RecordStoreIndex::replace(db, id, RecordStoreIndex::turns(transcript, cuts, length, people->rows),
+    RETURN_IF_FAILED(RecordStoreIndex::replace(db, id, RecordStoreIndex::turns(transcript, cuts, length, people->rows),
                                   transcript.updatedAt));
     store_->raiseEdit(id, edit.value_or(RecordStore::Edit::transcript));
     return true;
@@ -196,9 +192,9 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
       in.audioPresent = audio;
       in.now = now;
       in.deviceID = deviceID;
-      TRY(RecordRows::insertRecord(db, RecordDerivation::row(in, transcripts_)));
-      TRY(store_->syncReceived(id, receivedBlock(details), db));
-      TRY(people.syncAttendeeLinks(db, id, details, now));
+      RETURN_IF_FAILED(RecordRows::insertRecord(db, RecordDerivation::row(in, transcripts_)));
+      RETURN_IF_FAILED(store_->syncReceived(id, receivedBlock(details), db));
+      RETURN_IF_FAILED(people.syncAttendeeLinks(db, id, details, now));
       linkedSignature = signature;
       return true;
     }
@@ -211,8 +207,8 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
     row.hasCameraVideo = details.camera && !details.camera->removedAt;
     row.imageCount = static_cast<std::int64_t>(details.images.size());
     row.imageStack = RecordDerivation::stack(details, folder);
-    TRY(RecordStoreImages{deviceID}.syncImages(db, id, details, now));
-    TRY(store_->syncReceived(id, receivedBlock(details), db));
+    RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, id, details, now));
+    RETURN_IF_FAILED(store_->syncReceived(id, receivedBlock(details), db));
     row.length = details.length.value;
     row.detailsUpdatedAt = details.updatedAt;
     row.updatedAt = now;
@@ -242,13 +238,13 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
       if (!differ) return std::unexpected(differ.error());
       if (*differ) store_->raiseEdit(id, RecordStore::Edit::attendees);
     }
-    TRY(RecordRows::updateRecord(db, row));
+    RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
     if (cachedSignature == signature) {
       return row.title != kept.title || row.state != kept.state ||
              kept.availability != RecordRow::Availability::present || row.audioAvailable != kept.audioAvailable ||
              row.folderPath != kept.folderPath || row.hasVideo != kept.hasVideo;
     }
-    TRY(people.syncAttendeeLinks(db, id, details, now));
+    RETURN_IF_FAILED(people.syncAttendeeLinks(db, id, details, now));
     linkedSignature = signature;
     return true;
   };

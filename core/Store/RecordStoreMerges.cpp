@@ -1,17 +1,13 @@
 // The store's part of a merge of records: save the sources, retire them with their links, and on
 // undo retire the merged record and write the sources back exactly as they were.
 #include "core/Store/RecordRows.hpp"
+#include "base/Expected.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreEdits.hpp"
 #include "core/Store/RowWriteBack.hpp"
 #include "core/Store/StoredValues.hpp"
 
 namespace tallowmere {
-
-#define TRY(expression)                                                           \
-  do {                                                                            \
-    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
-  } while (false)
 
 std::optional<MergeMemento> RecordStore::mergeMemento(const std::vector<base::UUID>& recordIDs) {
   return onQueue([&](SQLiteConnection& db) -> std::optional<MergeMemento> {
@@ -31,7 +27,7 @@ std::optional<MergeMemento> RecordStore::mergeMemento(const std::vector<base::UU
 RecordStore::Outcome RecordStore::tombstoneMergedSources(const std::vector<base::UUID>& recordIDs,
                                                          const marlowgate::Timestamp& moment) {
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    for (const auto& id : recordIDs) TRY(RecordStoreEdits::tombstone(db, id, deviceID_, moment));
+    for (const auto& id : recordIDs) RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, id, deviceID_, moment));
     return true;
   });
 }
@@ -39,9 +35,9 @@ RecordStore::Outcome RecordStore::tombstoneMergedSources(const std::vector<base:
 RecordStore::Outcome RecordStore::undoMerge(const MergeMemento& memento, const base::UUID& mergedID,
                                             const marlowgate::Timestamp& moment) {
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    TRY(RecordStoreEdits::tombstone(db, mergedID, deviceID_, moment));
-    for (const auto& row : memento.records) TRY(RecordRows::updateRecord(db, row));
-    for (const auto& link : memento.links) TRY(writeBack(db, "recordPeople", RecordRows::values(link)));
+    RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, mergedID, deviceID_, moment));
+    for (const auto& row : memento.records) RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
+    for (const auto& link : memento.links) RETURN_IF_FAILED(writeBack(db, "recordPeople", RecordRows::values(link)));
     return true;
   });
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/Meeting/Attendees.hpp"
+#include "base/Expected.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStorePeople.hpp"
@@ -13,11 +14,6 @@
 #include "core/Store/StoredValues.hpp"
 
 namespace tallowmere {
-
-#define TRY(expression)                                                           \
-  do {                                                                            \
-    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
-  } while (false)
 
 namespace {
 
@@ -112,7 +108,7 @@ PeopleActOutcome RecordStore::renamePerson(const base::UUID& personID, const std
     auto records = liveRecordIDs(db, personID);
     if (!records) return std::unexpected(records.error());
     decide(*this, answer, {{**person}, {}}, std::move(*records));
-    TRY(db.run("UPDATE people SET name = ?, nameKey = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+    RETURN_IF_FAILED(db.run("UPDATE people SET name = ?, nameKey = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                {SQLValue(cleaned), SQLValue(Attendees::key(cleaned)), stored::moment(moment), stored::id(deviceID_),
                 stored::id(personID)}));
     return true;
@@ -135,11 +131,11 @@ PeopleActOutcome RecordStore::deletePerson(const base::UUID& personID, const Tim
     decide(*this, answer, {{**person}, std::move(*links)}, std::move(*records));
     const std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(deviceID_),
                                        stored::id(personID)};
-    TRY(
+    RETURN_IF_FAILED(
         db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE personID = ? AND deletedAt "
                "IS NULL",
                values));
-    TRY(db.run("UPDATE people SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?", values));
+    RETURN_IF_FAILED(db.run("UPDATE people SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?", values));
     return true;
   });
 }
@@ -201,14 +197,14 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
           return t.recordID == l.recordID && t.role == l.role && t.attendeeID == l.attendeeID && t.voiceID == l.voiceID;
         });
         if (duplicate)
-          TRY(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+          RETURN_IF_FAILED(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                      {stored::moment(moment), stored::moment(moment), stored::id(deviceID_), stored::id(l.id)}));
         else
-          TRY(db.run("UPDATE recordPeople SET personID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+          RETURN_IF_FAILED(db.run("UPDATE recordPeople SET personID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                      {stored::id(targetID), stored::moment(moment), stored::id(deviceID_), stored::id(l.id)}));
       }
       if (!kept.voiceProfileID && source.voiceProfileID) {
-        TRY(db.run(
+        RETURN_IF_FAILED(db.run(
             "UPDATE people SET voiceProfileID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
             {stored::id(*source.voiceProfileID), stored::moment(moment), stored::id(deviceID_), stored::id(targetID)}));
         kept.voiceProfileID = source.voiceProfileID;
@@ -218,10 +214,10 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
       if (source.lastAppearedAt &&
           (!last || source.lastAppearedAt->millisecondsSince1970 >= last->millisecondsSince1970))
         last = source.lastAppearedAt;
-      TRY(db.run("UPDATE people SET lastAppearedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+      RETURN_IF_FAILED(db.run("UPDATE people SET lastAppearedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                  {stored::moment(last), stored::moment(moment), stored::id(deviceID_), stored::id(targetID)}));
       kept.lastAppearedAt = last;
-      TRY(db.run("UPDATE people SET deletedAt = ?, mergedIntoID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+      RETURN_IF_FAILED(db.run("UPDATE people SET deletedAt = ?, mergedIntoID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                  {stored::moment(moment), stored::id(targetID), stored::moment(moment), stored::id(deviceID_),
                   stored::id(source.id)}));
     }
@@ -231,8 +227,8 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
 
 RecordStore::Outcome RecordStore::restore(const PeopleMemento& memento) {
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    for (const auto& person : memento.people) TRY(writeBack(db, "people", RecordRows::values(person)));
-    for (const auto& link : memento.links) TRY(writeBack(db, "recordPeople", RecordRows::values(link)));
+    for (const auto& person : memento.people) RETURN_IF_FAILED(writeBack(db, "people", RecordRows::values(person)));
+    for (const auto& link : memento.links) RETURN_IF_FAILED(writeBack(db, "recordPeople", RecordRows::values(link)));
     return true;
   });
 }
@@ -284,7 +280,7 @@ std::vector<SeriesRow> RecordStore::series() {
 
 RecordStore::Outcome RecordStore::seedPerson(const std::string& name, const Timestamp& moment) {
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    TRY(RecordStorePeople{deviceID_}.findOrMakePerson(db, name, moment));
+    RETURN_IF_FAILED(RecordStorePeople{deviceID_}.findOrMakePerson(db, name, moment));
     return true;
   });
 }
@@ -293,11 +289,11 @@ std::optional<base::UUID> RecordStore::seedSeries(const std::string& name, const
                                                   const Timestamp& moment) {
   const auto seriesID = base::UUID::random();
   const auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    TRY(db.run(
+    RETURN_IF_FAILED(db.run(
         "INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, ?)",
         {stored::id(seriesID), stored::moment(moment), stored::moment(moment), stored::id(deviceID_), SQLValue(name)}));
     for (const auto& recordID : recordIDs)
-      TRY(db.run("UPDATE records SET seriesID = ?, updatedAt = ? WHERE id = ?",
+      RETURN_IF_FAILED(db.run("UPDATE records SET seriesID = ?, updatedAt = ? WHERE id = ?",
                  {stored::id(seriesID), stored::moment(moment), stored::id(recordID)}));
     return true;
   });

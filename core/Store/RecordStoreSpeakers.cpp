@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/Expected.hpp"
 #include "core/Meeting/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStorePeople.hpp"
@@ -12,11 +13,6 @@
 namespace tallowmere {
 
 using Role = RecordPersonLink::Role;
-
-#define TRY(expression)                                                           \
-  do {                                                                            \
-    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
-  } while (false)
 
 namespace {
 
@@ -74,12 +70,12 @@ SQLResult<void> RecordStoreSpeakers::applySpeakerLinks(SQLiteConnection& db, con
         continue;
       }
     }
-    TRY(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+    RETURN_IF_FAILED(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                {stored::moment(at), stored::moment(at), stored::id(deviceID), stored::id(l.id)}));
   }
   const RecordStorePeople people{deviceID};
   for (const auto& [voiceID, personID] : wanted)
-    TRY(people.link(db, recordID, personID, Role::speaker, std::nullopt, voiceID, at));
+    RETURN_IF_FAILED(people.link(db, recordID, personID, Role::speaker, std::nullopt, voiceID, at));
   return {};
 }
 
@@ -89,12 +85,12 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
                                                const std::optional<SavedTranscript>& old, std::string_view userName,
                                                const marlowgate::Timestamp& at) const {
   const RecordStorePeople people{deviceID};
-  TRY(people.syncAttendeeLinks(db, row.id, details, at));
+  RETURN_IF_FAILED(people.syncAttendeeLinks(db, row.id, details, at));
 
   const auto transcript = state ? state->transcript() : std::nullopt;
   const auto result = state ? state->result() : std::nullopt;
   if (transcript) {
-    TRY(syncSpeakerLinks(db, row.id, *transcript, at));
+    RETURN_IF_FAILED(syncSpeakerLinks(db, row.id, *transcript, at));
   } else if (old && result && result->state == TranscriptionResult::State::complete) {
     // Names chosen before the record had a named transcript; a voice needs no turn here.
     std::map<base::UUID, base::UUID> wanted;
@@ -103,7 +99,7 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
       if (!person) return std::unexpected(person.error());
       if (*person) wanted[voiceID] = (*person)->id;
     }
-    TRY(applySpeakerLinks(db, row.id, wanted, at));
+    RETURN_IF_FAILED(applySpeakerLinks(db, row.id, wanted, at));
   }
 
   auto markOnce = [&]() -> SQLResult<void> {
@@ -127,17 +123,17 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
       made.name = cleaned;
       made.nameKey = Attendees::key(cleaned);
       made.isUser = true;
-      TRY(RecordRows::insertPerson(db, made));
+      RETURN_IF_FAILED(RecordRows::insertPerson(db, made));
       *user = made;
     }
-    TRY(people.link(db, row.id, (*user)->id, Role::user, std::nullopt, std::nullopt, at));
-    if (!details.received && !cleaned.empty() && transcript && transcript->userVoiceLacksEntry()) TRY(markOnce());
+    RETURN_IF_FAILED(people.link(db, row.id, (*user)->id, Role::user, std::nullopt, std::nullopt, at));
+    if (!details.received && !cleaned.empty() && transcript && transcript->userVoiceLacksEntry()) RETURN_IF_FAILED(markOnce());
   }
 
   // A received transcript still marks the sender's voice as the user's until it is rewritten.
   if (details.received && state && std::holds_alternative<TranscriptionState::Received>(state->value) &&
       std::ranges::any_of(transcript->voices, [](const auto& v) { return v.isUser; }))
-    TRY(markOnce());
+    RETURN_IF_FAILED(markOnce());
   return {};
 }
 

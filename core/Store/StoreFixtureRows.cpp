@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/Store/RecordRows.hpp"
+#include "base/Expected.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/StoredValues.hpp"
@@ -60,10 +61,6 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
   const auto device = stored::id(deviceID_);
 
   const auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
-#define TRY(expression)                                                           \
-  do {                                                                            \
-    if (auto done_ = (expression); !done_) return std::unexpected(done_.error()); \
-  } while (false)
     RecordRow a;
     a.id = recordA;
     a.createdAt = t0;
@@ -92,7 +89,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     a.source = RecordOrigin::recorded;
     a.imageCount = 1;
     a.imageStack = {{imageID, imageFile}};
-    TRY(RecordRows::insertRecord(db, a));
+    RETURN_IF_FAILED(RecordRows::insertRecord(db, a));
 
     RecordRow b;
     b.id = recordB;
@@ -107,7 +104,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     b.availability = RecordRow::Availability::missing;
     b.detailsUpdatedAt = t1;
     b.source = RecordOrigin::recorded;
-    TRY(RecordRows::insertRecord(db, b));
+    RETURN_IF_FAILED(RecordRows::insertRecord(db, b));
 
     ImageRow image;
     image.id = imageID;
@@ -121,7 +118,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     image.bytes = 2400000;
     image.pixelWidth = 2880;
     image.pixelHeight = 1800;
-    TRY(RecordRows::insertImage(db, image));
+    RETURN_IF_FAILED(RecordRows::insertImage(db, image));
 
     const auto person = [&](const base::UUID& id, const char* name, bool isUser) {
       PersonRow p;
@@ -135,47 +132,47 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
       p.lastAppearedAt = t0;
       return p;
     };
-    TRY(RecordRows::insertPerson(db, person(personP, "Synthetic Person", false)));
-    TRY(RecordRows::insertPerson(db, person(userU, "Synthetic User", true)));
+    RETURN_IF_FAILED(RecordRows::insertPerson(db, person(personP, "Synthetic Person", false)));
+    RETURN_IF_FAILED(RecordRows::insertPerson(db, person(userU, "Synthetic User", true)));
     auto leaver = person(personL, "Synthetic Leaver", false);
     leaver.updatedAt = t2;
     leaver.deletedAt = t2;
     leaver.lastAppearedAt.reset();
-    TRY(RecordRows::insertPerson(db, leaver));
+    RETURN_IF_FAILED(RecordRows::insertPerson(db, leaver));
 
     const auto link = [&](int n, const base::UUID& personID, Role role, std::optional<base::UUID> attendee,
                           std::optional<base::UUID> voice) {
       return RecordPersonLink{linkIDs[n], t0, at, std::nullopt, deviceID_, recordA, personID, role, attendee, voice};
     };
-    TRY(RecordRows::insertLink(db, link(0, personP, Role::attendee, personP, std::nullopt)));
-    TRY(RecordRows::insertLink(db, link(1, personP, Role::speaker, std::nullopt, voiceOfP)));
-    TRY(RecordRows::insertLink(db, link(2, userU, Role::user, std::nullopt, std::nullopt)));
+    RETURN_IF_FAILED(RecordRows::insertLink(db, link(0, personP, Role::attendee, personP, std::nullopt)));
+    RETURN_IF_FAILED(RecordRows::insertLink(db, link(1, personP, Role::speaker, std::nullopt, voiceOfP)));
+    RETURN_IF_FAILED(RecordRows::insertLink(db, link(2, userU, Role::user, std::nullopt, std::nullopt)));
     auto gone = link(3, personL, Role::attendee, personL, std::nullopt);
     gone.updatedAt = t2;
     gone.deletedAt = t2;
-    TRY(RecordRows::insertLink(db, gone));
+    RETURN_IF_FAILED(RecordRows::insertLink(db, gone));
 
-    TRY(db.run("UPDATE store SET createdAt = ?", {stored::moment(at)}));
-    TRY(
+    RETURN_IF_FAILED(db.run("UPDATE store SET createdAt = ?", {stored::moment(at)}));
+    RETURN_IF_FAILED(
         db.run("INSERT INTO series (id, createdAt, updatedAt, deletedAt, deviceID, name, projectID) VALUES "
                "(?, ?, ?, ?, ?, ?, ?)",
                {stored::id(seriesID), stored::moment(t0), stored::moment(at), SQLValue(), device, "Synthetic weekly",
                 stored::id(projectID)}));
-    TRY(
+    RETURN_IF_FAILED(
         db.run("INSERT INTO projects (id, createdAt, updatedAt, deletedAt, deviceID, name) VALUES "
                "(?, ?, ?, ?, ?, ?)",
                {stored::id(projectID), stored::moment(t0), stored::moment(at), SQLValue(), device, "Synthetic work"}));
-    TRY(
+    RETURN_IF_FAILED(
         db.run("INSERT INTO places (id, createdAt, updatedAt, deletedAt, deviceID, recordID, latitude, longitude, "
                "name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {stored::id(placeID), stored::moment(t0), stored::moment(at), SQLValue(), device, stored::id(recordA),
                 51.5, -0.125, "Synthetic office"}));
-    TRY(
+    RETURN_IF_FAILED(
         db.run("INSERT INTO photos (id, createdAt, updatedAt, deletedAt, deviceID, recordID, assetIdentifier, "
                "takenAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                {stored::id(photoID), stored::moment(t0), stored::moment(at), SQLValue(), device, stored::id(recordA),
                 "synthetic-asset-1", stored::moment(t0)}));
-    TRY(
+    RETURN_IF_FAILED(
         db.run("INSERT INTO shares (id, createdAt, updatedAt, deletedAt, deviceID, recordID, personID, kind, state, "
                "key, link, sentVia, asksOngoing,\n                    withImages, sentAt, claimedAt, "
                "claimedByAccountID, otherDeletedAt, lastCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -184,13 +181,13 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
                 stored::id(personP), "link", "claimed", "SyntheticShareKeySyntheticShareKeySynthetic",
                 std::string(shareSite) + "/s/" + lowered(shareID.text()), "messages", 1, 1, stored::moment(t0),
                 stored::moment(at), stored::id(partnerAccount), SQLValue(), SQLValue()}));
-    TRY(
+    RETURN_IF_FAILED(
         db.run("UPDATE people SET accountID = ?, sharePublicKey = ?, pinnedAt = ?, sharingState = ?, "
                "sharingAgreementID = ? WHERE id = ?",
                {stored::id(partnerAccount), "SyntheticPublicKey0000", stored::moment(at), "on", stored::id(agreementID),
                 stored::id(personP)}));
-    TRY(db.run("UPDATE records SET keptBackFromSharing = 1 WHERE id = ?", {stored::id(recordA)}));
-    TRY(
+    RETURN_IF_FAILED(db.run("UPDATE records SET keptBackFromSharing = 1 WHERE id = ?", {stored::id(recordA)}));
+    RETURN_IF_FAILED(
         db.run("INSERT INTO devices (id, createdAt, updatedAt, deletedAt, deviceID, kind, name, firstSeenAt, "
                "lastSeenAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {device, stored::moment(t0), stored::moment(at), SQLValue(), device, "linux", "Synthetic Computer",
@@ -203,26 +200,25 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     const Event events[] = {{"app_opened", "2026-10-03T21:00:00.000+00:00", "{}"},
                             {"recording_finished", "2026-10-03T21:47:19.250+00:00", R"({"length":"30_to_60_min"})"}};
     for (int n = 0; n < 2; ++n)
-      TRY(
+      RETURN_IF_FAILED(
           db.run("INSERT INTO events (id, createdAt, updatedAt, deletedAt, deviceID, name, at, installID, appVersion, "
                  "build, osVersion, machineClass,\nlocale, configVersion, appID, properties) VALUES (?, ?, ?, ?, ?, ?, "
                  "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                  {stored::id(eventIDs[n]), stored::moment(at), stored::moment(at), SQLValue(), device, events[n].name,
                   events[n].at, stored::id(installID), "0.1.0", "37", "26.7.1", "x86_64", "en_US", "", "app.tallowmere",
                   events[n].properties}));
-    TRY(db.run("UPDATE store SET syncAccountID = ?, syncRevision = ?, syncLastSuccessAt = ?",
+    RETURN_IF_FAILED(db.run("UPDATE store SET syncAccountID = ?, syncRevision = ?, syncLastSuccessAt = ?",
                {stored::id(syncAccount), 2, stored::moment(at)}));
-    TRY(
+    RETURN_IF_FAILED(
         db.run("INSERT INTO syncObjects (id, createdAt, updatedAt, deletedAt, deviceID, kind, recordID, "
                "sentUpdatedAt, revision, pendingSince, lastCode)\nVALUES (?, ?, ?, NULL, ?, 'details', ?, ?, 2, NULL, "
                "NULL)",
                {"details/" + recordA.text(), stored::moment(at), stored::moment(at), device, stored::id(recordA),
                 stored::moment(t3)}));
-    TRY(RecordStoreIndex::replace(
+    RETURN_IF_FAILED(RecordStoreIndex::replace(
         db, recordA,
         {{0.5, "voice:1", "alpha bravo charlie delta echo"}, {21.176, personP.text(), "foxtrot golf hotel india"}},
         t4));
-#undef TRY
     return false;
   });
   if (outcome == Outcome::failed) return std::unexpected(SQLiteFailure{-1});

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Transcript/NameText.hpp"
@@ -97,17 +98,12 @@ std::string temporaryName() {
 
 // Creates `path` (it must not exist) holding `text`, flushed to disk. The errno of a failure.
 int createExclusively(const std::filesystem::path& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  std::size_t done = 0;
+  base::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!fd.isOpen()) return errno;
   int failure = 0;
-  while (done < text.size() && failure == 0) {
-    ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno != EINTR) failure = errno;
-    if (wrote > 0) done += std::size_t(wrote);
-  }
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (auto written = base::writeAll(fd.get(), text); !written) failure = written.error().number;
+  if (failure == 0 && ::fsync(fd.get()) != 0) failure = errno;
+  if (auto closed = fd.close(); !closed && failure == 0) failure = closed.error().number;
   if (failure != 0) ::unlink(path.c_str());
   return failure;
 }

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/FileDescriptor.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Transcript/TranscriptExporter.hpp"
 #include "core/Transcript/TranscriptFile.hpp"
@@ -23,7 +25,10 @@ namespace fs = std::filesystem;
 std::unexpected<FolderFailure> failed(const std::error_code& error) {
   return std::unexpected(isOutOfSpace(error) ? FolderFailure::notEnoughSpace : FolderFailure::couldNotWrite);
 }
-std::unexpected<FolderFailure> failed(int error) { return failed(std::error_code(error, std::generic_category())); }
+std::unexpected<FolderFailure> failed(base::SystemError error) {
+  return failed(std::error_code(error.number, std::generic_category()));
+}
+std::unexpected<base::SystemError> lastError() { return std::unexpected(base::SystemError::last()); }
 
 // A name read from a document may only name an entry of its own folder.
 bool isOnePlainName(const std::string& name) {
@@ -40,10 +45,10 @@ bool isRegularFile(const fs::path& path) {
 // The folder that holds the staged export; removed with whatever is in it on every way out.
 class StagingArea {
  public:
-  static std::expected<StagingArea, int> besides(const fs::path& destination) {
+  static std::expected<StagingArea, base::SystemError> besides(const fs::path& destination) {
     fs::path parent = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     std::string pattern = (parent / ".export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(errno);
+    if (::mkdtemp(pattern.data()) == nullptr) return lastError();
     return StagingArea(fs::path(pattern));
   }
   StagingArea(StagingArea&& other) noexcept : path_(std::exchange(other.path_, {})) {}
@@ -63,62 +68,48 @@ class StagingArea {
 // folder (so no moment sees neither) and then lies at `staged`, to be removed with the staging area.
 // File systems without the exchange (some network and layered ones) get two renames instead: the
 // old content moves aside into the staging area, and comes back if the new one cannot go in.
-std::expected<void, int> swapIn(const fs::path& staged, const fs::path& destination) {
+std::expected<void, base::SystemError> swapIn(const fs::path& staged, const fs::path& destination) {
   if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return std::unexpected(errno);
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return lastError();
   if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(errno);
+  if (errno != EINVAL && errno != ENOSYS) return lastError();
   fs::path aside = staged.string() + ".old";
-  if (::rename(destination.c_str(), aside.c_str()) != 0 && errno != ENOENT) return std::unexpected(errno);
+  if (::rename(destination.c_str(), aside.c_str()) != 0 && errno != ENOENT) return lastError();
   if (::rename(staged.c_str(), destination.c_str()) == 0) return {};
-  int error = errno;
+  auto error = base::SystemError::last();
   (void)::rename(aside.c_str(), destination.c_str());
   return std::unexpected(error);
 }
 
-// Closes on every way out.
-struct Descriptor {
-  int fd;
-  explicit Descriptor(int fd) : fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Copies `from` into a new file `to` and reports the system's own error. (The standard library's
 // copy reports a volume that fills up midway as an input/output error, which would hide a full disk.)
-std::expected<void, int> copyFile(const fs::path& from, const fs::path& to) {
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (in.fd < 0) return std::unexpected(errno);
-  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (out.fd < 0) return std::unexpected(errno);
+std::expected<void, base::SystemError> copyFile(const fs::path& from, const fs::path& to) {
+  base::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.get() < 0) return lastError();
+  base::FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (out.get() < 0) return lastError();
   bool kernelCopy = true;  // copy_file_range where the file systems allow it, else read and write
   std::vector<char> buffer;
   while (true) {
     ssize_t copied = -1;
     if (kernelCopy) {
-      copied = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, 1 << 30, 0);
+      copied = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
       if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernelCopy = false;
         continue;
       }
     } else {
       buffer.resize(1 << 16);
-      copied = ::read(in.fd, buffer.data(), buffer.size());
-      for (ssize_t done = 0; copied > 0 && done < copied;) {
-        ssize_t wrote = ::write(out.fd, buffer.data() + done, std::size_t(copied - done));
-        if (wrote < 0 && errno != EINTR) return std::unexpected(errno);
-        if (wrote > 0) done += wrote;
+      copied = ::read(in.get(), buffer.data(), buffer.size());
+      if (copied > 0) {
+        if (auto wrote = base::writeAll(out.get(), std::string_view(buffer.data(), std::size_t(copied))); !wrote)
+          return std::unexpected(wrote.error());
       }
     }
     if (copied == 0) break;
-    if (copied < 0 && errno != EINTR) return std::unexpected(errno);
+    if (copied < 0 && errno != EINTR) return lastError();
   }
-  int fd = std::exchange(out.fd, -1);
-  if (::close(fd) != 0) return std::unexpected(errno);
-  return {};
+  return out.close();
 }
 
 std::expected<void, FolderFailure> copyInto(const fs::path& file, const fs::path& folder) {
@@ -133,12 +124,12 @@ std::expected<std::vector<std::string>, FolderFailure> assembleIn(const fs::path
                                                                   const fs::path& at, const IsCancelled& isCancelled) {
   std::vector<std::string> written;
   fs::path folder = staging / at.filename();
-  if (auto made = base::files::makeFolders(folder); !made) return failed(made.error().code);
+  if (auto made = base::files::makeFolders(folder); !made) return failed(base::SystemError{made.error().code});
   if (transcript) {
     if (!isOnePlainName(transcript->name)) return std::unexpected(FolderFailure::couldNotWrite);
     auto wrote =
         base::files::writeAtomically(folder / transcript->name, transcript->data, base::files::Durability::ordinary);
-    if (!wrote) return failed(wrote.error().code);
+    if (!wrote) return failed(base::SystemError{wrote.error().code});
     written.push_back(transcript->name);
   }
   for (const fs::path& file : files) {
@@ -147,7 +138,8 @@ std::expected<std::vector<std::string>, FolderFailure> assembleIn(const fs::path
     written.push_back(file.filename().string());
   }
   if (!images.empty()) {
-    if (auto made = base::files::makeFolders(folder / "images"); !made) return failed(made.error().code);
+    if (auto made = base::files::makeFolders(folder / "images"); !made)
+      return failed(base::SystemError{made.error().code});
     for (const fs::path& image : images) {
       if (isCancelled()) return std::unexpected(FolderFailure::cancelled);
       if (auto copied = copyInto(image, folder / "images"); !copied) return std::unexpected(copied.error());

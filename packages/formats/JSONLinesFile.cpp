@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 
 namespace marlowgate::JSONLinesFile::detail {
@@ -15,30 +16,6 @@ namespace marlowgate::JSONLinesFile::detail {
 namespace {
 
 constexpr std::size_t headLimit = 4096;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 ssize_t readSome(int fd, char* buffer, std::size_t size) {
   ssize_t got;
@@ -64,7 +41,7 @@ int openPlainFile(const Path& location, int flags) {
 }
 
 std::optional<std::string> readPlainFile(const Path& location) {
-  FileDescriptor file(openPlainFile(location, O_RDONLY));
+  base::FileDescriptor file(openPlainFile(location, O_RDONLY));
   if (file.get() < 0) return std::nullopt;
   std::string bytes;
   char buffer[65536];
@@ -126,7 +103,7 @@ std::expected<std::optional<JSONValue>, FormatFailure> upgradeLine(std::string_v
 }
 
 std::expected<FormatEnvelope, FormatFailure> headEnvelope(const Path& location) {
-  FileDescriptor file(openPlainFile(location, O_RDONLY));
+  base::FileDescriptor file(openPlainFile(location, O_RDONLY));
   if (file.get() < 0) return std::unexpected(FormatFailure::notFound);
   std::string head(headLimit, '\0');
   std::size_t filled = 0;
@@ -165,7 +142,7 @@ std::expected<FormatEnvelope, FormatFailure> appendableHead(const Path& location
 }
 
 std::expected<void, FormatFailure> appendBytes(const std::string& lineBytes, const Path& location) {
-  FileDescriptor file(openPlainFile(location, O_RDWR));
+  base::FileDescriptor file(openPlainFile(location, O_RDWR));
   if (file.get() < 0) return std::unexpected(FormatFailure::couldNotWrite);
   off_t end = ::lseek(file.get(), 0, SEEK_END);
   if (end < 0) return std::unexpected(FormatFailure::couldNotWrite);
@@ -176,9 +153,9 @@ std::expected<void, FormatFailure> appendBytes(const std::string& lineBytes, con
     ssize_t got = readSome(file.get(), &last, 1);
     if (got < 0) return std::unexpected(FormatFailure::couldNotWrite);
     if (::lseek(file.get(), 0, SEEK_END) < 0) return std::unexpected(FormatFailure::couldNotWrite);
-    if ((got != 1 || last != '\n') && !writeAll(file.get(), "\n")) return std::unexpected(FormatFailure::couldNotWrite);
+    if ((got != 1 || last != '\n') && !base::writeAll(file.get(), "\n")) return std::unexpected(FormatFailure::couldNotWrite);
   }
-  if (!writeAll(file.get(), lineBytes)) return std::unexpected(FormatFailure::couldNotWrite);
+  if (!base::writeAll(file.get(), lineBytes)) return std::unexpected(FormatFailure::couldNotWrite);
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "base/FileDescriptor.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 #include "core/Transcription/Audio/RateConverter.hpp"
@@ -24,20 +25,6 @@ std::int64_t roundedFrames(double value) {
   if (!std::isfinite(value)) return value > 0 ? static_cast<std::int64_t>(largestFrameNumber) : 0;
   return static_cast<std::int64_t>(std::round(std::clamp(value, -largestFrameNumber, largestFrameNumber)));
 }
-
-class OpenTrack {
- public:
-  explicit OpenTrack(const std::filesystem::path& url) : fd_(::open(url.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenTrack() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenTrack(const OpenTrack&) = delete;
-  OpenTrack& operator=(const OpenTrack&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The temporary name a file is written under before it is renamed into place: hidden, and never
 // the name of a part or a clip (".system-part-3.writing.m4a"). It keeps the extension, so that
@@ -162,8 +149,8 @@ std::expected<void, Failure> cutClip(const TrackFile& track, double fromSeconds,
 
 std::expected<void, Failure> read(const TrackFile& track, std::int64_t firstFrame, std::int64_t count,
                                   const std::function<void(std::span<const float>)>& each) {
-  OpenTrack file(track.url);
-  if (file.fd() < 0) return std::unexpected(Failure::trackUnreadable);
+  base::FileDescriptor file(::open(track.url.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.isOpen()) return std::unexpected(Failure::trackUnreadable);
   if (firstFrame < 0 || firstFrame > (std::numeric_limits<std::int64_t>::max() - CAFWriter::headerSize) / 2)
     return std::unexpected(Failure::readFailed);
   const std::int64_t chunkFrames = std::max<std::int64_t>(static_cast<std::int64_t>(track.sampleRate), 1);
@@ -173,7 +160,7 @@ std::expected<void, Failure> read(const TrackFile& track, std::int64_t firstFram
   std::int64_t remaining = count;
   while (remaining > 0) {
     const auto asked = static_cast<std::size_t>(std::min<std::int64_t>(remaining, chunkFrames));
-    const ssize_t got = ::pread(file.fd(), raw.data(), asked * 2, offset);
+    const ssize_t got = ::pread(file.get(), raw.data(), asked * 2, offset);
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(Failure::readFailed);
