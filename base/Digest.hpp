@@ -12,7 +12,7 @@ struct DigestFailure {
   bool operator==(const DigestFailure&) const = default;
 };
 
-std::expected<Bytes, DigestFailure> sha1(ByteView bytes);
+[[nodiscard]] std::expected<Bytes, DigestFailure> sha1(ByteView bytes);
 std::expected<Bytes, DigestFailure> sha256(ByteView bytes);
 
 }  // namespace base::digest

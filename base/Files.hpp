@@ -36,24 +36,25 @@ enum class Durability {
 // program's memory. A larger file fails with EFBIG, unread.
 inline constexpr std::size_t readLimit = std::size_t(1) << 30;
 
-FileResult<Bytes> readFile(const Path& path);
-FileResult<std::string> readText(const Path& path);
+[[nodiscard]] FileResult<Bytes> readFile(const Path& path);
+[[nodiscard]] FileResult<std::string> readText(const Path& path);
 
 // Writes the whole content to a temporary file beside `path`, then renames it over `path`.
 // On any failure the old file is untouched and the temporary file is removed.
-FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability = Durability::synced);
-FileResult<void> writeAtomically(const Path& path, std::string_view content,
-                                 Durability durability = Durability::synced);
+[[nodiscard]] FileResult<void> writeAtomically(const Path& path, ByteView content,
+                                               Durability durability = Durability::synced);
+[[nodiscard]] FileResult<void> writeAtomically(const Path& path, std::string_view content,
+                                               Durability durability = Durability::synced);
 
 // The names in a folder, sorted, without "." and "..".
-FileResult<std::vector<std::string>> listFolder(const Path& folder);
-FileResult<void> makeFolders(const Path& folder);
+[[nodiscard]] FileResult<std::vector<std::string>> listFolder(const Path& folder);
+[[nodiscard]] FileResult<void> makeFolders(const Path& folder);
 // Replaces whatever is at `to`.
-FileResult<void> moveItem(const Path& from, const Path& to);
+[[nodiscard]] FileResult<void> moveItem(const Path& from, const Path& to);
 // Fails with EEXIST when `to` exists, without a window in which it could be replaced.
-FileResult<void> moveWithoutReplacing(const Path& from, const Path& to);
+[[nodiscard]] FileResult<void> moveWithoutReplacing(const Path& from, const Path& to);
 // Removes a file or a whole folder; a missing item counts as removed.
-FileResult<void> removeItem(const Path& path);
+[[nodiscard]] FileResult<void> removeItem(const Path& path);
 bool exists(const Path& path);
 
 }  // namespace base::files

@@ -29,7 +29,8 @@ class QuietSystemLog final : public marlowgate::SystemLog {
 class PushSource final : public AudioSource {
  public:
   std::shared_ptr<ChunkRing> ring;
-  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler) override {
+  [[nodiscard]] std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into,
+                                                                 EventHandler) override {
     ring = std::move(into);
     return SourceFormat{48'000, AudioDeviceKind::builtIn};
   }

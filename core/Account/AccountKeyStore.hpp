@@ -21,9 +21,9 @@ class AccountKeyStore {
   };
 
   virtual ~AccountKeyStore() = default;
-  virtual SecretResult<std::optional<base::Bytes>> read(const base::UUID& account) = 0;
-  virtual SecretResult<void> write(const base::UUID& account, base::ByteView bytes) = 0;
-  virtual SecretResult<void> remove(const base::UUID& account) = 0;
+  [[nodiscard]] virtual SecretResult<std::optional<base::Bytes>> read(const base::UUID& account) = 0;
+  [[nodiscard]] virtual SecretResult<void> write(const base::UUID& account, base::ByteView bytes) = 0;
+  [[nodiscard]] virtual SecretResult<void> remove(const base::UUID& account) = 0;
   // Answers only when an item exists.
   virtual std::optional<Attributes> attributes(const base::UUID& account) = 0;
 };
@@ -31,18 +31,18 @@ class AccountKeyStore {
 // Keeps the keys in memory on this device only: the in-memory environment's store.
 class LocalOnlyAccountKeyStore final : public AccountKeyStore {
  public:
-  SecretResult<std::optional<base::Bytes>> read(const base::UUID& account) override {
+  [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(const base::UUID& account) override {
     std::lock_guard guard(lock_);
     auto found = keys_.find(account);
     if (found == keys_.end()) return std::optional<base::Bytes>{};
     return std::optional<base::Bytes>{found->second};
   }
-  SecretResult<void> write(const base::UUID& account, base::ByteView bytes) override {
+  [[nodiscard]] SecretResult<void> write(const base::UUID& account, base::ByteView bytes) override {
     std::lock_guard guard(lock_);
     keys_[account] = base::Bytes(bytes.begin(), bytes.end());
     return {};
   }
-  SecretResult<void> remove(const base::UUID& account) override {
+  [[nodiscard]] SecretResult<void> remove(const base::UUID& account) override {
     std::lock_guard guard(lock_);
     keys_.erase(account);
     return {};

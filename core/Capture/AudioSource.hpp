@@ -22,7 +22,8 @@ class AudioSource {
   virtual ~AudioSource() = default;
 
   // Begins capture into `ring` and tells what the chunks will be.
-  virtual std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> ring, EventHandler onEvent) = 0;
+  [[nodiscard]] virtual std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> ring,
+                                                                         EventHandler onEvent) = 0;
   // Ends capture and lets go of the ring and the handler; stopping a stopped source does nothing.
   virtual void stop() = 0;
 };

@@ -42,7 +42,8 @@ class CAFWriter {
   static constexpr std::int64_t repairReserveBytes = 512LL * 1024 * 1024;
 
   // Creates the file empty (replacing a file of that name) and writes the header.
-  static base::files::FileResult<std::unique_ptr<CAFWriter>> create(const base::files::Path& url, double sampleRate);
+  [[nodiscard]] static base::files::FileResult<std::unique_ptr<CAFWriter>> create(const base::files::Path& url,
+                                                                                  double sampleRate);
   ~CAFWriter();
   CAFWriter(const CAFWriter&) = delete;
   CAFWriter& operator=(const CAFWriter&) = delete;
@@ -52,11 +53,11 @@ class CAFWriter {
   std::int64_t framesWritten() const { return framesWritten_; }
 
   // On a failure nothing of the run stays in the file and `framesWritten` is unchanged.
-  base::files::FileResult<void> append(std::span<const std::int16_t> samples);
+  [[nodiscard]] base::files::FileResult<void> append(std::span<const std::int16_t> samples);
   // Zero samples in pieces of `silenceBlockFrames`; pieces written before a failure stay counted.
-  base::files::FileResult<void> appendSilence(std::int64_t frames);
+  [[nodiscard]] base::files::FileResult<void> appendSilence(std::int64_t frames);
   // Writes the data size and closes the file; when writing the size fails the file stays open.
-  base::files::FileResult<void> finish();
+  [[nodiscard]] base::files::FileResult<void> finish();
 
   // The rate and frame count of a track file, or nothing when it is not a readable track.
   // A symbolic link is not followed.
@@ -64,14 +65,14 @@ class CAFWriter {
   // Makes the file hold exactly `frames` frames and a correct data size. Growing is refused
   // (ENOSPC) when it would leave less than `repairReserveBytes` free; a growth that fails part way
   // takes its padding back.
-  static base::files::FileResult<void> repair(const base::files::Path& url, std::int64_t frames,
-                                              const FreeSpace& freeSpace = systemFreeSpace());
+  [[nodiscard]] static base::files::FileResult<void> repair(const base::files::Path& url, std::int64_t frames,
+                                                            const FreeSpace& freeSpace = systemFreeSpace());
   // The failure of `repair` for a file that is not a readable track.
   static bool isCorruptFile(const base::files::FileError& error);
 
  private:
   CAFWriter(base::files::Path url, double sampleRate, base::FileDescriptor fd);
-  base::files::FileResult<void> writeAtEnd(const std::uint8_t* data, std::size_t size);
+  [[nodiscard]] base::files::FileResult<void> writeAtEnd(const std::uint8_t* data, std::size_t size);
 
   base::files::Path url_;
   double sampleRate_;

@@ -22,9 +22,10 @@ class CameraSource {
   virtual ~CameraSource() = default;
 
   // `cameraID` is a `CameraDevice::id`; absent (or no longer connected) means the default camera.
-  virtual std::expected<CameraFormat, SourceFailure> start(const std::optional<std::string>& cameraID,
-                                                           const ScreenQualitySet& quality, ImageHandler onImage,
-                                                           EventHandler onEvent) = 0;
+  [[nodiscard]] virtual std::expected<CameraFormat, SourceFailure> start(const std::optional<std::string>& cameraID,
+                                                                         const ScreenQualitySet& quality,
+                                                                         ImageHandler onImage,
+                                                                         EventHandler onEvent) = 0;
   // May be called in any state and more than once.
   virtual void stop() = 0;
 };

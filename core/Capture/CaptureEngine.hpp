@@ -45,7 +45,7 @@ class CaptureEngine {
   // Null when screen capture is not available.
   virtual std::shared_ptr<ScreenSource> makeScreenSource() = 0;
   // PNG bytes of one display.
-  virtual std::expected<base::Bytes, ScreenshotFailure> takeScreenshot(const ScreenshotRequest& request) {
+  [[nodiscard]] virtual std::expected<base::Bytes, ScreenshotFailure> takeScreenshot(const ScreenshotRequest& request) {
     (void)request;
     return std::unexpected(ScreenshotFailure::unavailable);
   }

@@ -156,7 +156,8 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     startAsync(microphone, systemAudio, false, false, std::move(done));
   }
   // The same, waiting for the outcome.
-  std::expected<void, StartFailure> start(bool microphone, bool systemAudio, bool screen = false, bool camera = false);
+  [[nodiscard]] std::expected<void, StartFailure> start(bool microphone, bool systemAudio, bool screen = false,
+                                                        bool camera = false);
 
   void tick();
   double elapsed();
@@ -238,7 +239,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void settleVideo();
   void settleDetails();
 
-  std::expected<void, StartFailure> begin(bool microphone, bool systemAudio, bool screen, bool camera);
+  [[nodiscard]] std::expected<void, StartFailure> begin(bool microphone, bool systemAudio, bool screen, bool camera);
   void stopEverythingStarted();
   std::optional<SourceFormat> startSource(Lane& lane, double at,
                                           std::optional<RecordingDetails::Device::Reason> reason);
@@ -288,7 +289,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   // ends the recording.
   void writeDetails(bool mustSucceed = false);
   RecordingDetails detailsToWrite();
-  std::expected<void, marlowgate::FormatFailure> writeDetailsNow(const RecordingDetails& details);
+  [[nodiscard]] std::expected<void, marlowgate::FormatFailure> writeDetailsNow(const RecordingDetails& details);
   void removeDetails();
 
   void beginCut(RecordingDetails::Cut::Cause cause);

@@ -19,8 +19,9 @@ class ScreenSource {
 
   virtual ~ScreenSource() = default;
 
-  virtual std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
-                                                           EventHandler onEvent) = 0;
+  [[nodiscard]] virtual std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality,
+                                                                         ImageHandler onImage,
+                                                                         EventHandler onEvent) = 0;
   // May be called in any state and more than once.
   virtual void stop() = 0;
 };

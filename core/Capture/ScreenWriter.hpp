@@ -44,10 +44,10 @@ class ScreenWriter final {
   static Settings settingsFor(const ScreenFormat& format, const ScreenQualitySet& quality);
 
   // Replaces any file at `url`.
-  static std::expected<std::unique_ptr<ScreenWriter>, Failure> create(const base::files::Path& url,
-                                                                      const ScreenFormat& format,
-                                                                      const ScreenQualitySet& quality,
-                                                                      double finishBound);
+  [[nodiscard]] static std::expected<std::unique_ptr<ScreenWriter>, Failure> create(const base::files::Path& url,
+                                                                                    const ScreenFormat& format,
+                                                                                    const ScreenQualitySet& quality,
+                                                                                    double finishBound);
   ~ScreenWriter();
   ScreenWriter(const ScreenWriter&) = delete;
   ScreenWriter& operator=(const ScreenWriter&) = delete;

@@ -49,20 +49,21 @@ class TrackWriter final {
   static constexpr double shortestQuiet = 10.0;  // quiet silences shorter than this are forgotten
   static constexpr std::int64_t mostQuietListed = 500;
 
-  static base::files::FileResult<std::unique_ptr<TrackWriter>> create(Source source, const base::files::Path& url,
-                                                                      double trackRate);
+  [[nodiscard]] static base::files::FileResult<std::unique_ptr<TrackWriter>> create(Source source,
+                                                                                    const base::files::Path& url,
+                                                                                    double trackRate);
   ~TrackWriter();
   TrackWriter(const TrackWriter&) = delete;
   TrackWriter& operator=(const TrackWriter&) = delete;
 
   // Writes a chunk whose first sample lies at `start` seconds of track time.
-  base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
+  [[nodiscard]] base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
   // Appends silence up to `trackTime`; true when more than `slack` was added (and noted).
-  base::files::FileResult<bool> pad(double trackTime, Cause cause);
+  [[nodiscard]] base::files::FileResult<bool> pad(double trackTime, Cause cause);
   // Closes a run of all-zero audio at the written end.
   void endZeroRun();
   // Finishes the file (writes its real length and closes it).
-  base::files::FileResult<void> finish() { return writer_->finish(); }
+  [[nodiscard]] base::files::FileResult<void> finish() { return writer_->finish(); }
 
   RecordingDetails::Track summary() const;
 

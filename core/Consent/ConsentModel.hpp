@@ -56,14 +56,14 @@ class ConsentModel {
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   int changes() const { return changes_; }
 
-  Result recordDefaultsIfNeeded();
-  Result turnUsage(bool on, bool signedIn);
-  Result followAccount(bool usage, bool atSignIn);
+  [[nodiscard]] Result recordDefaultsIfNeeded();
+  [[nodiscard]] Result turnUsage(bool on, bool signedIn);
+  [[nodiscard]] Result followAccount(bool usage, bool atSignIn);
   void accountEnded();
-  Result acceptTerms();
-  Result setOpenAI(bool on);
-  Result setTallowmereTranscription(bool on);
-  Result setSync(bool on);
+  [[nodiscard]] Result acceptTerms();
+  [[nodiscard]] Result setOpenAI(bool on);
+  [[nodiscard]] Result setTallowmereTranscription(bool on);
+  [[nodiscard]] Result setSync(bool on);
 
   bool termsAccepted() const;
   std::optional<Date> earlierAcceptance() const;
@@ -92,9 +92,9 @@ class ConsentModel {
                                   std::int64_t wordsVersion, const marlowgate::Timestamp& at);
 
  private:
-  Result record(const marlowgate::PurposeID& purpose, marlowgate::ConsentState state, marlowgate::ChangedBy by,
-                std::optional<std::int64_t> wordsVersion = std::nullopt);
-  Result recordUsage(bool on, marlowgate::ChangedBy by);
+  [[nodiscard]] Result record(const marlowgate::PurposeID& purpose, marlowgate::ConsentState state,
+                              marlowgate::ChangedBy by, std::optional<std::int64_t> wordsVersion = std::nullopt);
+  [[nodiscard]] Result recordUsage(bool on, marlowgate::ChangedBy by);
   // This machine's own usage answer, failing closed when the file could not be trusted.
   bool machineUsage() const;
   // The newest record of the purpose, and the ledger with it, already give this answer.

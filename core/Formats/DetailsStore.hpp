@@ -20,8 +20,9 @@ inline constexpr const char* fileName = "details.json";
 // that need the reason read with VersionedFile themselves.
 std::optional<RecordingDetails> read(const std::filesystem::path& folder);
 // Written at the version `FileKinds::detailsKind` picks; an older file is kept beside it.
-std::expected<void, marlowgate::FormatFailure> write(const RecordingDetails& details,
-                                                     const std::filesystem::path& folder, const base::UUID& userID);
+[[nodiscard]] std::expected<void, marlowgate::FormatFailure> write(const RecordingDetails& details,
+                                                                   const std::filesystem::path& folder,
+                                                                   const base::UUID& userID);
 
 }  // namespace DetailsStore
 

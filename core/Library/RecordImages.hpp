@@ -50,8 +50,9 @@ std::optional<PixelSize> pixelSize(base::ByteView bytes);
 // Keeps image bytes unchanged in the record folder's "images" folder, named by the image id and
 // the extension of its format, written atomically. Bytes of no known image format, or whose
 // header gives no size, are `Unreadable`.
-std::expected<RecordingDetails::Image, Failure> add(base::ByteView bytes, const Addition& addition,
-                                                    const base::files::Path& recordFolder, const base::UUID& id);
+[[nodiscard]] std::expected<RecordingDetails::Image, Failure> add(base::ByteView bytes, const Addition& addition,
+                                                                  const base::files::Path& recordFolder,
+                                                                  const base::UUID& id);
 
 // Where an image's file lies: "images" in the record folder and the image's file name, or
 // nothing when the file name read from the details is not one plain file name.
@@ -62,6 +63,7 @@ bool isPresent(const RecordingDetails::Image& image, const base::files::Path& re
 
 // Deletes the image's file, and nothing else: a folder that took its name is left alone. A
 // missing file is no failure.
-std::expected<void, FileFailed> remove(const RecordingDetails::Image& image, const base::files::Path& recordFolder);
+[[nodiscard]] std::expected<void, FileFailed> remove(const RecordingDetails::Image& image,
+                                                     const base::files::Path& recordFolder);
 
 }  // namespace tallowmere::RecordImages

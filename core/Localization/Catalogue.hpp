@@ -22,8 +22,8 @@ class Catalogue {
   Catalogue() = default;
   explicit Catalogue(std::map<std::string, std::string, std::less<>> entries) : entries_(std::move(entries)) {}
 
-  static std::expected<Catalogue, CatalogueFailure> parse(std::string_view json);
-  static std::expected<Catalogue, CatalogueFailure> read(const std::filesystem::path& file);
+  [[nodiscard]] static std::expected<Catalogue, CatalogueFailure> parse(std::string_view json);
+  [[nodiscard]] static std::expected<Catalogue, CatalogueFailure> read(const std::filesystem::path& file);
 
   // The words of `key`, or nothing when this language has none.
   std::optional<std::string_view> find(std::string_view key) const;

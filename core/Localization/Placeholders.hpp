@@ -27,9 +27,9 @@ struct PatternError {
 // The named placeholders of the words `pattern`, each once, in order of first appearance. A name
 // used as a number anywhere is a count. Placeholders addressed by position ("{0}") are refused:
 // every entry names its arguments.
-std::expected<std::vector<Placeholder>, PatternError> placeholdersOf(std::string_view pattern);
+[[nodiscard]] std::expected<std::vector<Placeholder>, PatternError> placeholdersOf(std::string_view pattern);
 
 // The placeholders a signature lists ("name:text count:count"), or an error for a malformed one.
-std::expected<std::vector<Placeholder>, PatternError> placeholdersOfSignature(std::string_view signature);
+[[nodiscard]] std::expected<std::vector<Placeholder>, PatternError> placeholdersOfSignature(std::string_view signature);
 
 }  // namespace tallowmere::L10n

@@ -39,7 +39,8 @@ Window window(double moment, double length, std::span<const RecordingDetails::Cu
 // Mixes the window of every track into the clip `into` (its folder is made when missing; a file
 // there is replaced). The clip is a track file of this program's own kind, so `into` ends in
 // ".caf"; any other name cannot be written. Blocking file work on the caller's thread.
-std::expected<void, Failure> cut(std::span<const TrackFile> tracks, Window window, const std::filesystem::path& into);
+[[nodiscard]] std::expected<void, Failure> cut(std::span<const TrackFile> tracks, Window window,
+                                               const std::filesystem::path& into);
 
 }  // namespace ClipCutter
 }  // namespace tallowmere

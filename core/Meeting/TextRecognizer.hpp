@@ -17,13 +17,13 @@ struct RecognitionFailure {
 class TextRecognizer {
  public:
   virtual ~TextRecognizer() = default;
-  virtual std::expected<std::vector<std::string>, RecognitionFailure> lines(base::ByteView image) = 0;
+  [[nodiscard]] virtual std::expected<std::vector<std::string>, RecognitionFailure> lines(base::ByteView image) = 0;
 };
 
 // Recognition of an environment without a text-recognition engine.
 class NoTextRecognizer final : public TextRecognizer {
  public:
-  std::expected<std::vector<std::string>, RecognitionFailure> lines(base::ByteView) override {
+  [[nodiscard]] std::expected<std::vector<std::string>, RecognitionFailure> lines(base::ByteView) override {
     return std::unexpected(RecognitionFailure{"unavailable"});
   }
 };

@@ -23,7 +23,7 @@ class AudioSink {
   virtual int sampleRate() const = 0;
   // Begins a run that pulls through `render` until `pause`; audio of an earlier run is dropped.
   // May wait for the sound server. Not called while running.
-  virtual std::expected<void, Failure> start(Render render, Broken broken) = 0;
+  [[nodiscard]] virtual std::expected<void, Failure> start(Render render, Broken broken) = 0;
   // Ends the run: once it returns, `render` is not called again and what was not yet heard is
   // dropped. Safe when not running.
   virtual void pause() = 0;

@@ -31,7 +31,7 @@ class EnginePlayback final : public TrackPlayback {
   EnginePlayback(const EnginePlayback&) = delete;
   EnginePlayback& operator=(const EnginePlayback&) = delete;
 
-  std::expected<void, PlaybackFailure> load(const std::vector<std::filesystem::path>& tracks) override;
+  [[nodiscard]] std::expected<void, PlaybackFailure> load(const std::vector<std::filesystem::path>& tracks) override;
   std::expected<void, PlaybackFailure> play(double from, std::optional<double> to, Finished finished) override;
   void stop() override;
   void unload() override;

@@ -15,7 +15,7 @@ class TrackReader {
  public:
   enum class Failure { cannotOpen };
 
-  static std::expected<std::unique_ptr<TrackReader>, Failure> open(const std::filesystem::path& url);
+  [[nodiscard]] static std::expected<std::unique_ptr<TrackReader>, Failure> open(const std::filesystem::path& url);
   ~TrackReader();
   TrackReader(const TrackReader&) = delete;
   TrackReader& operator=(const TrackReader&) = delete;
@@ -37,9 +37,9 @@ class TrackReader {
   std::unique_ptr<Decoding> decoding_;
   int sampleRate_ = 0;
   std::int64_t frames_ = 0;
-  std::int64_t skip_ = 0;          // frames still to drop after a seek that landed early
-  std::int64_t nextFrame_ = 0;     // the frame the next decoded sample is
-  std::vector<float> decoded_;     // decoded, not yet read
+  std::int64_t skip_ = 0;       // frames still to drop after a seek that landed early
+  std::int64_t nextFrame_ = 0;  // the frame the next decoded sample is
+  std::vector<float> decoded_;  // decoded, not yet read
   std::size_t decodedOffset_ = 0;
   bool ended_ = false;
 };

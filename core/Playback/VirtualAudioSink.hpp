@@ -16,7 +16,7 @@ class VirtualAudioSink final : public AudioSink {
   explicit VirtualAudioSink(int sampleRate = 48000, std::int64_t latencyFrames = 0, std::int64_t blockFrames = 480);
 
   int sampleRate() const override { return sampleRate_; }
-  std::expected<void, Failure> start(Render render, Broken broken) override;
+  [[nodiscard]] std::expected<void, Failure> start(Render render, Broken broken) override;
   void pause() override;
   bool isRunning() const override;
   std::int64_t heardFrames() const override;

@@ -125,7 +125,7 @@ class RecordingStore {
   NewRecordingPlace folderForNewRecording() const;
   // Makes the record folder of a recording started at `start` inside `in`: the name from the start
   // moment, claimed by a make-folder call that fails on an existing name, then numbered 2, 3, ...
-  base::files::FileResult<Path> makeRecordFolder(const Path& in, const Timestamp& start);
+  [[nodiscard]] base::files::FileResult<Path> makeRecordFolder(const Path& in, const Timestamp& start);
 
   void setActiveRecording(const std::optional<base::UUID>& id);
   std::optional<base::UUID> activeRecording() const;

@@ -22,7 +22,7 @@ class SystemTrash final : public Trash {
 
   static std::optional<std::filesystem::path> homeTrash();
 
-  base::files::FileResult<void> trash(const std::filesystem::path& item) override;
+  [[nodiscard]] base::files::FileResult<void> trash(const std::filesystem::path& item) override;
 
  private:
   std::optional<std::filesystem::path> folder_;

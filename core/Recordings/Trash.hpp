@@ -10,7 +10,7 @@ namespace tallowmere {
 class Trash {
  public:
   virtual ~Trash() = default;
-  virtual base::files::FileResult<void> trash(const std::filesystem::path& item) = 0;
+  [[nodiscard]] virtual base::files::FileResult<void> trash(const std::filesystem::path& item) = 0;
 };
 
 }  // namespace tallowmere

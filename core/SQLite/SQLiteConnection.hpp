@@ -53,25 +53,26 @@ class SQLiteRow {
 class SQLiteConnection {
  public:
   // ":memory:" opens a private in-memory database. Read-write opening creates a missing file.
-  static SQLResult<std::unique_ptr<SQLiteConnection>> open(const std::string& path, bool readOnly);
+  [[nodiscard]] static SQLResult<std::unique_ptr<SQLiteConnection>> open(const std::string& path, bool readOnly);
   ~SQLiteConnection();
   SQLiteConnection(const SQLiteConnection&) = delete;
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
   // Runs the first statement of `sql` once; a query's rows are not read.
-  SQLResult<void> run(std::string_view sql, const std::vector<SQLValue>& values = {});
+  [[nodiscard]] SQLResult<void> run(std::string_view sql, const std::vector<SQLValue>& values = {});
   // Every row of the first statement of `sql`, each the columns in select order.
-  SQLResult<std::vector<SQLRow>> rows(std::string_view sql, const std::vector<SQLValue>& values = {});
+  [[nodiscard]] SQLResult<std::vector<SQLRow>> rows(std::string_view sql, const std::vector<SQLValue>& values = {});
   // Every row of the first statement of `sql`, handed to `visit` as it is stepped, so that nothing
   // is copied that the caller does not keep. When a step fails midway the rows already visited
   // were seen, and the failure is answered.
-  SQLResult<void> each(std::string_view sql, const std::vector<SQLValue>& values,
-                       const std::function<void(const SQLiteRow&)>& visit);
+  [[nodiscard]] SQLResult<void> each(std::string_view sql, const std::vector<SQLValue>& values,
+                                     const std::function<void(const SQLiteRow&)>& visit);
   // The first column of the first row, if there is one.
-  SQLResult<std::optional<SQLValue>> scalar(std::string_view sql, const std::vector<SQLValue>& values = {});
+  [[nodiscard]] SQLResult<std::optional<SQLValue>> scalar(std::string_view sql,
+                                                          const std::vector<SQLValue>& values = {});
   // Every statement of a parameterless text: schema, upgrades, pragmas, transaction words.
-  SQLResult<void> execute(const std::string& sql);
-  SQLResult<void> setUserVersion(std::int32_t version);
+  [[nodiscard]] SQLResult<void> execute(const std::string& sql);
+  [[nodiscard]] SQLResult<void> setUserVersion(std::int32_t version);
 
   // BEGIN IMMEDIATE, the body, COMMIT; ROLLBACK when the body or the commit fails, answering the
   // first failure unchanged. The body answers SQLResult<T>.
@@ -106,7 +107,7 @@ class SQLiteConnection {
   class Statements;
   class Lease;
   explicit SQLiteConnection(sqlite3* handle);
-  SQLResult<Lease> lease(std::string_view sql, const std::vector<SQLValue>& values);
+  [[nodiscard]] SQLResult<Lease> lease(std::string_view sql, const std::vector<SQLValue>& values);
 
   sqlite3* handle_;
   std::unique_ptr<Statements> statements_;

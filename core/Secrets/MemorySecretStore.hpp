@@ -10,9 +10,9 @@ namespace tallowmere {
 // The secret store of the in-memory environment and of tests. Never fails.
 class MemorySecretStore final : public SecretStore {
  public:
-  SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override;
-  SecretResult<void> write(base::ByteView bytes, SecretAccount account) override;
-  SecretResult<void> remove(SecretAccount account) override;
+  [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override;
+  [[nodiscard]] SecretResult<void> write(base::ByteView bytes, SecretAccount account) override;
+  [[nodiscard]] SecretResult<void> remove(SecretAccount account) override;
 
  private:
   std::mutex lock_;

@@ -30,11 +30,11 @@ class SecretStore {
  public:
   virtual ~SecretStore() = default;
   // The stored bytes, or none when the item does not exist.
-  virtual SecretResult<std::optional<base::Bytes>> read(SecretAccount account) = 0;
+  [[nodiscard]] virtual SecretResult<std::optional<base::Bytes>> read(SecretAccount account) = 0;
   // Stores the bytes, replacing any earlier value.
-  virtual SecretResult<void> write(base::ByteView bytes, SecretAccount account) = 0;
+  [[nodiscard]] virtual SecretResult<void> write(base::ByteView bytes, SecretAccount account) = 0;
   // Removes the item; removing a missing item succeeds.
-  virtual SecretResult<void> remove(SecretAccount account) = 0;
+  [[nodiscard]] virtual SecretResult<void> remove(SecretAccount account) = 0;
 };
 
 }  // namespace tallowmere

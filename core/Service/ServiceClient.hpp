@@ -58,18 +58,20 @@ class ServiceClient {
   virtual std::shared_ptr<TranscriptionTransport> transcriptionTransport() const { return nullptr; }
   // The address of the maker's transcription route; none without a configured service.
   virtual std::optional<std::string> transcriptionBaseURL() const = 0;
-  virtual ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) = 0;
-  virtual ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) = 0;
+  [[nodiscard]] virtual ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(
+      const std::string& accessToken) = 0;
+  [[nodiscard]] virtual ServiceResult<ConfigurationAnswer> configuration(
+      const std::optional<std::string>& entityTag) = 0;
 };
 
 // The client when no service address is configured: every call fails as unreachable.
 class NoService final : public ServiceClient {
  public:
   std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
-  ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
+  [[nodiscard]] ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
     return std::unexpected(ServiceError(ServiceUnreachable{}));
   }
-  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
+  [[nodiscard]] ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return std::unexpected(ServiceError(ServiceUnreachable{}));
   }
 };

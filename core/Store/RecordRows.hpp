@@ -31,14 +31,14 @@ struct RecordRows {
   };
 
   // Every column of the table, selected under a fixed condition with bound values.
-  static SQLResult<Read<RecordRow>> readRecords(SQLiteConnection& db, SQLCondition condition,
-                                                const std::vector<SQLValue>& values = {});
-  static SQLResult<Read<PersonRow>> readPeople(SQLiteConnection& db, SQLCondition condition,
-                                               const std::vector<SQLValue>& values = {});
-  static SQLResult<Read<RecordPersonLink>> readLinks(SQLiteConnection& db, SQLCondition condition,
-                                                     const std::vector<SQLValue>& values = {});
-  static SQLResult<Read<ImageRow>> readImages(SQLiteConnection& db, SQLCondition condition,
-                                              const std::vector<SQLValue>& values = {});
+  [[nodiscard]] static SQLResult<Read<RecordRow>> readRecords(SQLiteConnection& db, SQLCondition condition,
+                                                              const std::vector<SQLValue>& values = {});
+  [[nodiscard]] static SQLResult<Read<PersonRow>> readPeople(SQLiteConnection& db, SQLCondition condition,
+                                                             const std::vector<SQLValue>& values = {});
+  [[nodiscard]] static SQLResult<Read<RecordPersonLink>> readLinks(SQLiteConnection& db, SQLCondition condition,
+                                                                   const std::vector<SQLValue>& values = {});
+  [[nodiscard]] static SQLResult<Read<ImageRow>> readImages(SQLiteConnection& db, SQLCondition condition,
+                                                            const std::vector<SQLValue>& values = {});
 
   // Nothing when a required column is missing or of the wrong kind.
   static std::optional<RecordRow> record(const ColumnMap& row);
@@ -52,13 +52,13 @@ struct RecordRows {
   static ColumnValues values(const RecordPersonLink& row);
   static ColumnValues values(const ImageRow& row);
 
-  static SQLResult<void> insertRecord(SQLiteConnection& db, const RecordRow& row);
+  [[nodiscard]] static SQLResult<void> insertRecord(SQLiteConnection& db, const RecordRow& row);
   // Writes every column of the row; a changed start takes the record's index entries along.
-  static SQLResult<void> updateRecord(SQLiteConnection& db, const RecordRow& row);
-  static SQLResult<void> insertPerson(SQLiteConnection& db, const PersonRow& row);
-  static SQLResult<void> insertLink(SQLiteConnection& db, const RecordPersonLink& row);
-  static SQLResult<void> insertImage(SQLiteConnection& db, const ImageRow& row);
-  static SQLResult<void> updateImage(SQLiteConnection& db, const ImageRow& row);
+  [[nodiscard]] static SQLResult<void> updateRecord(SQLiteConnection& db, const RecordRow& row);
+  [[nodiscard]] static SQLResult<void> insertPerson(SQLiteConnection& db, const PersonRow& row);
+  [[nodiscard]] static SQLResult<void> insertLink(SQLiteConnection& db, const RecordPersonLink& row);
+  [[nodiscard]] static SQLResult<void> insertImage(SQLiteConnection& db, const ImageRow& row);
+  [[nodiscard]] static SQLResult<void> updateImage(SQLiteConnection& db, const ImageRow& row);
 
   // "id:fileName" entries joined with ";"; a file name may itself hold colons.
   static std::string stackText(const std::vector<RecordRow::StackedImage>& stack);

@@ -105,7 +105,7 @@ class RecordStore final {
   static std::filesystem::path setAsideURL(const std::filesystem::path& store, RebuildReason reason,
                                            base::Clock::WallTime moment);
   static std::int64_t filesSetAside(const std::filesystem::path& beside);
-  static SQLResult<void> stampVersion(std::int32_t version, const std::filesystem::path& file);
+  [[nodiscard]] static SQLResult<void> stampVersion(std::int32_t version, const std::filesystem::path& file);
 
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
@@ -212,8 +212,8 @@ class RecordStore final {
   Outcome setReceived(const RecordReceived& received, const base::UUID& recordID,
                       const std::optional<std::string>& name);
   // On the queue, inside the caller's transaction: copies a details file's received block.
-  SQLResult<void> syncReceived(const base::UUID& recordID, const std::optional<RecordReceived>& block,
-                               SQLiteConnection& db);
+  [[nodiscard]] SQLResult<void> syncReceived(const base::UUID& recordID, const std::optional<RecordReceived>& block,
+                                             SQLiteConnection& db);
   bool isKeptBackFromSharing(const base::UUID& recordID);
   Outcome setKeptBackFromSharing(bool keptBack, const base::UUID& recordID);
   SharingCounts sharingCounts();
@@ -305,14 +305,14 @@ class RecordStore final {
   // ---- one fixed set of sample rows reaching every table, for looking at a store by hand.
   // One transaction that publishes nothing; fails with status -1 (and leaves nothing) when any
   // row cannot be written, as on a second run, whose fixed ids are taken.
-  SQLResult<void> seedFixtureRows(const marlowgate::Timestamp& at);
+  [[nodiscard]] SQLResult<void> seedFixtureRows(const marlowgate::Timestamp& at);
 
   // ---- the whole store as SQL text
   std::string sqlText();
   // Makes a store file from such a text, line by line. The file must lie inside `dataFolder`, and
   // the lines may not attach other files or set pragmas other than user_version.
-  static SQLResult<void> write(const std::string& dump, const std::filesystem::path& file,
-                               const std::filesystem::path& dataFolder);
+  [[nodiscard]] static SQLResult<void> write(const std::string& dump, const std::filesystem::path& file,
+                                             const std::filesystem::path& dataFolder);
 
  private:
   struct Opened;
@@ -326,7 +326,7 @@ class RecordStore final {
     return queue_.sync([&] { return work(*connection_); });
   }
   void logWriteFailed(int status);
-  SQLResult<void> markSharing(SQLResult<void> done);
+  [[nodiscard]] SQLResult<void> markSharing(SQLResult<void> done);
   marlowgate::Timestamp now() const;
   // The readers the accessors and publishing share; refused rows are logged once each.
   std::vector<RecordRow> liveRecords(SQLiteConnection& db);

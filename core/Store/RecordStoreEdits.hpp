@@ -11,8 +11,8 @@ namespace tallowmere {
 struct RecordStoreEdits {
   // The record and every live link of it get the same deletedAt; a record tombstoned before keeps
   // its first one, and so do links tombstoned before.
-  static SQLResult<void> tombstone(SQLiteConnection& db, const base::UUID& recordID, const base::UUID& deviceID,
-                                   const marlowgate::Timestamp& at);
+  [[nodiscard]] static SQLResult<void> tombstone(SQLiteConnection& db, const base::UUID& recordID,
+                                                 const base::UUID& deviceID, const marlowgate::Timestamp& at);
 };
 
 }  // namespace tallowmere

@@ -18,8 +18,8 @@ struct RecordStoreImages {
                          const marlowgate::Timestamp& createdAt, const marlowgate::Timestamp& at,
                          const base::UUID& deviceID);
 
-  SQLResult<void> syncImages(SQLiteConnection& db, const base::UUID& recordID, const RecordingDetails& details,
-                             const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> syncImages(SQLiteConnection& db, const base::UUID& recordID,
+                                           const RecordingDetails& details, const marlowgate::Timestamp& at) const;
 };
 
 }  // namespace tallowmere

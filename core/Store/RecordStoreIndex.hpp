@@ -29,15 +29,16 @@ struct RecordStoreIndex {
   // Inside the caller's transaction: removes the record's entries, writes `entries` and stamps
   // `indexedAt` with the transcript's update time (an empty list too). A record the store has no
   // row for gets no entries: nothing could find them.
-  static SQLResult<void> replace(SQLiteConnection& db, const base::UUID& recordID, const std::vector<Turn>& entries,
-                                 const marlowgate::Timestamp& transcriptUpdatedAt);
+  [[nodiscard]] static SQLResult<void> replace(SQLiteConnection& db, const base::UUID& recordID,
+                                               const std::vector<Turn>& entries,
+                                               const marlowgate::Timestamp& transcriptUpdatedAt);
 
   // The same, for entries built some time before they are written (the index work queued after a
   // reconciliation): when the record's entries already come from a transcript at least as new,
   // nothing is written and the answer is false.
-  static SQLResult<bool> replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,
-                                            const std::vector<Turn>& entries,
-                                            const marlowgate::Timestamp& transcriptUpdatedAt);
+  [[nodiscard]] static SQLResult<bool> replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,
+                                                          const std::vector<Turn>& entries,
+                                                          const marlowgate::Timestamp& transcriptUpdatedAt);
 
   // A record with a transcript whose entries are missing or built from an older one; moments
   // compared to the millisecond, offsets aside.

@@ -22,40 +22,43 @@ struct RecordStorePeople {
 
   // The live person whose name key (Attendees::key) equals the name's, the lowest id first, or a
   // new person with the cleaned name. Nothing for a name that is only whitespace.
-  SQLResult<std::optional<PersonRow>> findOrMakePerson(SQLiteConnection& db, std::string_view name,
-                                                       const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<std::optional<PersonRow>> findOrMakePerson(SQLiteConnection& db, std::string_view name,
+                                                                     const marlowgate::Timestamp& at) const;
 
-  SQLResult<std::optional<PersonRow>> makePerson(SQLiteConnection& db, const std::string& cleaned,
-                                                 const std::string& key, const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<std::optional<PersonRow>> makePerson(SQLiteConnection& db, const std::string& cleaned,
+                                                               const std::string& key,
+                                                               const marlowgate::Timestamp& at) const;
 
   // Makes the link unless a live one with the same ids exists; a new link sets the person's last
   // appearance.
-  SQLResult<void> link(SQLiteConnection& db, const base::UUID& recordID, const base::UUID& personID,
-                       RecordPersonLink::Role role, const std::optional<base::UUID>& attendeeID,
-                       const std::optional<base::UUID>& voiceID, const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> link(SQLiteConnection& db, const base::UUID& recordID, const base::UUID& personID,
+                                     RecordPersonLink::Role role, const std::optional<base::UUID>& attendeeID,
+                                     const std::optional<base::UUID>& voiceID, const marlowgate::Timestamp& at) const;
 
   // The start of the newest live record the person is linked to, or none.
-  SQLResult<void> touchLastAppearance(SQLiteConnection& db, const base::UUID& personID,
-                                      const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> touchLastAppearance(SQLiteConnection& db, const base::UUID& personID,
+                                                    const marlowgate::Timestamp& at) const;
 
   // Makes the record's live attendee links match its present attendees: each attendee keeps the
   // person it is linked to while that person still carries its name key, two attendees never
   // share a person, and every other attendee link is tombstoned. While the record's user-name
   // mark is set, an attendee linked to the user stays on the user: its name in the details is
   // the user's former one.
-  SQLResult<void> syncAttendeeLinks(SQLiteConnection& db, const base::UUID& recordID, const RecordingDetails& details,
-                                    const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> syncAttendeeLinks(SQLiteConnection& db, const base::UUID& recordID,
+                                                  const RecordingDetails& details,
+                                                  const marlowgate::Timestamp& at) const;
 
   // Whether the details' attendees differ from those the record's links were made for. With the
   // signature cached when the links were last made, the two signatures are compared as text;
   // without one, the linked people's name keys are compared with the attendees' keys, as
   // unordered lists where repeats count.
   // The user, while the record's user-name mark is set; otherwise none.
-  static SQLResult<std::optional<base::UUID>> heldUser(SQLiteConnection& db, const base::UUID& recordID);
+  [[nodiscard]] static SQLResult<std::optional<base::UUID>> heldUser(SQLiteConnection& db, const base::UUID& recordID);
 
-  static SQLResult<bool> attendeeNamesDiffer(SQLiteConnection& db, const base::UUID& recordID,
-                                             const RecordingDetails& details, const std::optional<std::string>& cached,
-                                             const std::string& current);
+  [[nodiscard]] static SQLResult<bool> attendeeNamesDiffer(SQLiteConnection& db, const base::UUID& recordID,
+                                                           const RecordingDetails& details,
+                                                           const std::optional<std::string>& cached,
+                                                           const std::string& current);
 };
 
 }  // namespace tallowmere

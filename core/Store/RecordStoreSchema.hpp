@@ -19,9 +19,9 @@ namespace tallowmere {
 struct SQLiteConnectionHandle {
   SQLiteConnection* connection = nullptr;
 
-  SQLResult<void> execute(const std::string& sql) const;
+  [[nodiscard]] SQLResult<void> execute(const std::string& sql) const;
   // The table's column names in order; an empty list for a table that does not exist.
-  SQLResult<std::vector<std::string>> columns(std::string_view of) const;
+  [[nodiscard]] SQLResult<std::vector<std::string>> columns(std::string_view of) const;
 };
 
 // The one description of "record-store.sqlite": every table with its columns in order, the

@@ -25,21 +25,22 @@ struct RecordStoreSpeakers {
   // One speaker link for each named voice that speaks at least once: to the live person the name
   // entry names, else to the person of the name's key, found or made. Voices of one key share a
   // person; a voice marked not taking part, unnamed or without turns gets none.
-  SQLResult<void> syncSpeakerLinks(SQLiteConnection& db, const base::UUID& recordID, const Transcript& transcript,
-                                   const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> syncSpeakerLinks(SQLiteConnection& db, const base::UUID& recordID,
+                                                 const Transcript& transcript, const marlowgate::Timestamp& at) const;
 
   // Makes the record's live speaker links exactly the wanted ones (voice id to person id):
   // matching links stay, every other speaker link of the record is tombstoned.
-  SQLResult<void> applySpeakerLinks(SQLiteConnection& db, const base::UUID& recordID,
-                                    const std::map<base::UUID, base::UUID>& wanted,
-                                    const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> applySpeakerLinks(SQLiteConnection& db, const base::UUID& recordID,
+                                                  const std::map<base::UUID, base::UUID>& wanted,
+                                                  const marlowgate::Timestamp& at) const;
 
   // Attendees, then speakers, then the user and the user link, then the user-name marks. The
   // user is made when the transcription found the user speaking and the store has none. A user
   // link, once made, is never removed here.
-  SQLResult<void> syncLinks(SQLiteConnection& db, const RecordRow& row, const RecordingDetails& details,
-                            const std::optional<TranscriptionState>& state, const std::optional<SavedTranscript>& old,
-                            std::string_view userName, const marlowgate::Timestamp& at) const;
+  [[nodiscard]] SQLResult<void> syncLinks(SQLiteConnection& db, const RecordRow& row, const RecordingDetails& details,
+                                          const std::optional<TranscriptionState>& state,
+                                          const std::optional<SavedTranscript>& old, std::string_view userName,
+                                          const marlowgate::Timestamp& at) const;
 };
 
 }  // namespace tallowmere

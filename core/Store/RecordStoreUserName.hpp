@@ -12,9 +12,9 @@ namespace tallowmere {
 // The waiting forms are members of RecordStore.
 struct RecordStoreUserName {
   // Yes only for the integer 1 (or a real whose whole part is 1); no row reads as no.
-  static SQLResult<bool> isStale(SQLiteConnection& db, const base::UUID& recordID);
-  static SQLResult<void> markStale(SQLiteConnection& db, const base::UUID& recordID, const base::UUID& deviceID,
-                                   const marlowgate::Timestamp& at);
+  [[nodiscard]] static SQLResult<bool> isStale(SQLiteConnection& db, const base::UUID& recordID);
+  [[nodiscard]] static SQLResult<void> markStale(SQLiteConnection& db, const base::UUID& recordID,
+                                                 const base::UUID& deviceID, const marlowgate::Timestamp& at);
 };
 
 }  // namespace tallowmere

@@ -10,7 +10,8 @@ namespace tallowmere {
 // Undo writes a saved row back whole: every column but the id, so the row gets back its old
 // updatedAt, deletedAt and deviceID too. `table` is one of the schema's fixed names; a row whose
 // id has no row now matches nothing.
-inline SQLResult<void> writeBack(SQLiteConnection& db, std::string_view table, RecordRows::ColumnValues values) {
+[[nodiscard]] inline SQLResult<void> writeBack(SQLiteConnection& db, std::string_view table,
+                                               RecordRows::ColumnValues values) {
   SQLValue id = values.front().second;  // every value list begins with the id
   values.erase(values.begin());
   std::string sql = "UPDATE " + std::string(table) + " SET ";

@@ -36,25 +36,26 @@ struct TurnIndexKeys {
   Block block(std::int64_t startedAtMilliseconds) const;
 
   // The record row's start, nullopt when the store has no row for it.
-  static SQLResult<std::optional<std::int64_t>> startOf(SQLiteConnection& db, const base::UUID& recordID);
+  [[nodiscard]] static SQLResult<std::optional<std::int64_t>> startOf(SQLiteConnection& db, const base::UUID& recordID);
 
   // Adds the record's entries below those already in its block, ordered by their start. A full
   // block is packed first (gaps left by replaced entries closed); when the lines still do not
   // fit, the answer is SQLITE_FULL and nothing is written.
-  SQLResult<void> add(SQLiteConnection& db, const base::UUID& recordID, std::int64_t startedAtMilliseconds,
-                      const std::vector<IndexTurn>& entries) const;
+  [[nodiscard]] SQLResult<void> add(SQLiteConnection& db, const base::UUID& recordID,
+                                    std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries) const;
 
   // Removes the record's entries.
-  SQLResult<void> remove(SQLiteConnection& db, const base::UUID& recordID, std::int64_t startedAtMilliseconds) const;
+  [[nodiscard]] SQLResult<void> remove(SQLiteConnection& db, const base::UUID& recordID,
+                                       std::int64_t startedAtMilliseconds) const;
 
   // Moves the record's entries to the block of its new start.
-  SQLResult<void> move(SQLiteConnection& db, const base::UUID& recordID, std::int64_t fromMilliseconds,
-                       std::int64_t toMilliseconds) const;
+  [[nodiscard]] SQLResult<void> move(SQLiteConnection& db, const base::UUID& recordID, std::int64_t fromMilliseconds,
+                                     std::int64_t toMilliseconds) const;
 
   // Gives keys to loose entries, record by record in the order they were written; entries of a
   // record the store has no row for are dropped (nothing could find them, and a record made later
   // is indexed afresh). Answers how many entries were given keys.
-  SQLResult<std::int64_t> keyLooseEntries(SQLiteConnection& db) const;
+  [[nodiscard]] SQLResult<std::int64_t> keyLooseEntries(SQLiteConnection& db) const;
 };
 
 }  // namespace tallowmere

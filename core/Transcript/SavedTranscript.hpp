@@ -97,8 +97,9 @@ namespace SavedTranscriptFile {
 inline constexpr const char* fileName = "transcript.json";
 
 std::optional<SavedTranscript> read(const std::filesystem::path& folder);
-std::expected<void, marlowgate::FormatFailure> write(const SavedTranscript& document,
-                                                     const std::filesystem::path& folder, const base::UUID& userID);
+[[nodiscard]] std::expected<void, marlowgate::FormatFailure> write(const SavedTranscript& document,
+                                                                   const std::filesystem::path& folder,
+                                                                   const base::UUID& userID);
 void remove(const std::filesystem::path& folder);
 
 }  // namespace SavedTranscriptFile

@@ -40,15 +40,16 @@ struct Read {
   bool operator==(const Read&) const = default;
 };
 
-std::expected<Read, Failure> input(const std::filesystem::path& folder, const std::string& userName,
-                                   const TranscriptStore& store);
+[[nodiscard]] std::expected<Read, Failure> input(const std::filesystem::path& folder, const std::string& userName,
+                                                 const TranscriptStore& store);
 std::string suggestedName(const marlowgate::Timestamp& startedAt, const std::string& title, ExportFormat format);
-std::expected<base::Bytes, Failure> pdf(const TranscriptInput& input, const std::string& stem, PageSize page);
+[[nodiscard]] std::expected<base::Bytes, Failure> pdf(const TranscriptInput& input, const std::string& stem,
+                                                      PageSize page);
 // Replaces `to` whole, through a temporary folder beside it; the old content stays on failure.
-std::expected<void, Failure> write(base::ByteView bytes, const std::filesystem::path& to);
-std::expected<void, Failure> exportRecord(const std::filesystem::path& record, const std::string& userName,
-                                          ExportFormat format, PageSize page, const std::filesystem::path& to,
-                                          const TranscriptStore& store);
+[[nodiscard]] std::expected<void, Failure> write(base::ByteView bytes, const std::filesystem::path& to);
+[[nodiscard]] std::expected<void, Failure> exportRecord(const std::filesystem::path& record,
+                                                        const std::string& userName, ExportFormat format, PageSize page,
+                                                        const std::filesystem::path& to, const TranscriptStore& store);
 
 // ---- one record as a folder: its transcript file, its recording files and its images ----
 
@@ -70,18 +71,18 @@ using IsCancelled = std::function<bool()>;
 
 // Exports `record` into the folder `to`, replacing whatever is there whole; on failure `to` keeps
 // what it had. `freeBytes` is asked about the folder that holds `to` (none: no check).
-std::expected<void, FolderFailure> exportFolder(const std::filesystem::path& record, const std::string& userName,
-                                                ExportFormat format, PageSize page, const std::filesystem::path& to,
-                                                const FreeBytes& freeBytes, const IsCancelled& isCancelled,
-                                                const TranscriptStore& store);
+[[nodiscard]] std::expected<void, FolderFailure> exportFolder(const std::filesystem::path& record,
+                                                              const std::string& userName, ExportFormat format,
+                                                              PageSize page, const std::filesystem::path& to,
+                                                              const FreeBytes& freeBytes,
+                                                              const IsCancelled& isCancelled,
+                                                              const TranscriptStore& store);
 // Assembles the folder beside `at` and swaps it in whole. Returns the names written, relative to
 // the folder, in order: the transcript, the files, then "images/" and each image's name.
 // `isCancelled` is asked before each copy and before the swap.
-std::expected<std::vector<std::string>, FolderFailure> assembleFolder(const std::optional<NamedData>& transcript,
-                                                                      const std::vector<std::filesystem::path>& files,
-                                                                      const std::vector<std::filesystem::path>& images,
-                                                                      const std::filesystem::path& at,
-                                                                      const IsCancelled& isCancelled);
+[[nodiscard]] std::expected<std::vector<std::string>, FolderFailure> assembleFolder(
+    const std::optional<NamedData>& transcript, const std::vector<std::filesystem::path>& files,
+    const std::vector<std::filesystem::path>& images, const std::filesystem::path& at, const IsCancelled& isCancelled);
 // The record's track files (by its audio sources; microphone and system when its details cannot be
 // read), then "screen.mp4" and "camera.mp4"; only those that are regular files.
 std::vector<std::filesystem::path> recordingFiles(const std::filesystem::path& record);

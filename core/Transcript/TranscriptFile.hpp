@@ -38,8 +38,9 @@ std::string stem(std::string_view fileName);
 
 // Writes a new file into `folder` named from `base`, and returns the name chosen. `render` makes
 // the whole text from the chosen name's stem; it may be called more than once.
-std::expected<std::string, WriteFailure> write(const std::filesystem::path& folder, std::string_view base,
-                                               const std::function<std::string(const std::string& stem)>& render);
+[[nodiscard]] std::expected<std::string, WriteFailure> write(
+    const std::filesystem::path& folder, std::string_view base,
+    const std::function<std::string(const std::string& stem)>& render);
 
 }  // namespace TranscriptFile
 }  // namespace tallowmere

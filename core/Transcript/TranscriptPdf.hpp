@@ -32,7 +32,8 @@ std::vector<std::string> paragraphs(const TranscriptInput& input, const std::str
 // The document, titled `stem`. Fails (with the reason) when the page leaves no room for the text
 // frame, is not finite or is larger than a PDF page may be, or when cairo cannot make it; never
 // gives empty bytes.
-std::expected<base::Bytes, std::string> render(const TranscriptInput& input, const std::string& stem, PageSize page);
+[[nodiscard]] std::expected<base::Bytes, std::string> render(const TranscriptInput& input, const std::string& stem,
+                                                             PageSize page);
 
 }  // namespace TranscriptPdf
 }  // namespace tallowmere

@@ -30,9 +30,9 @@ class TranscriptStore {
 
   // The folder's transcript, or absent when there is none or it cannot be read.
   std::optional<Transcript> read(const std::filesystem::path& folder) const;
-  std::expected<void, marlowgate::FormatFailure> write(const Transcript& transcript,
-                                                       const std::filesystem::path& folder,
-                                                       const base::UUID& userID) const;
+  [[nodiscard]] std::expected<void, marlowgate::FormatFailure> write(const Transcript& transcript,
+                                                                     const std::filesystem::path& folder,
+                                                                     const base::UUID& userID) const;
   // The speaker reset: the transcript remade from the folder's result with every choice dropped.
   std::optional<Transcript> reset(const std::optional<Transcript>& transcript, const std::filesystem::path& folder,
                                   const Timestamp& at) const;

@@ -50,7 +50,7 @@ struct OpenAIModels {
   static OpenAIModels builtIn() { return OpenAIModels{}; }
   // One document from its bytes. Versions up to ours are used as read, missing optional keys
   // taking their defaults; there are no upgrade steps.
-  static std::expected<OpenAIModels, LoadFailure> load(base::ByteView bytes);
+  [[nodiscard]] static std::expected<OpenAIModels, LoadFailure> load(base::ByteView bytes);
   // The installed document in `folder`, or the built-in one (loaded false) when it is missing,
   // unreadable or fails `load`.
   static Shipped shipped(const std::filesystem::path& folder);

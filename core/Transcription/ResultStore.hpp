@@ -45,10 +45,10 @@ class ResultStore {
 
   std::optional<TranscriptionResult> result() const;
   // Writes the whole result. On failure the store's copy and the file stay as they were.
-  std::expected<void, marlowgate::FormatFailure> write(const TranscriptionResult& result);
+  [[nodiscard]] std::expected<void, marlowgate::FormatFailure> write(const TranscriptionResult& result);
   // Applies the change to the folder's current result, stamps "updatedAt" with `at` and writes it.
   // Does nothing when the folder has no result: a result is only ever made by `write`.
-  std::expected<void, marlowgate::FormatFailure> update(const Timestamp& at, const Change& change);
+  [[nodiscard]] std::expected<void, marlowgate::FormatFailure> update(const Timestamp& at, const Change& change);
   // Removes the engine's working folder; failures are ignored.
   void removeParts() const;
   // Removes the result, the clips and the working folder; failures are ignored.

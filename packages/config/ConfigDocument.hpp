@@ -74,7 +74,7 @@ struct ConfigDocument {
   static const std::vector<std::string>& fieldPaths();
 
   // Refuses a newer format before anything else; failures name the first bad member in fixed words.
-  static std::expected<ConfigDocument, ConfigFailure> decode(base::ByteView bytes);
+  [[nodiscard]] static std::expected<ConfigDocument, ConfigFailure> decode(base::ByteView bytes);
   // The document as pretty JSON text with sorted keys; nothing when a value cannot be written.
   std::optional<std::string> encode() const;
   JSONValue toJSON() const;

@@ -55,15 +55,15 @@ struct ConfigResolution {
 class ConfigLoader {
  public:
   // Fails when the built-in bytes are not a valid document (which may say "any" environment).
-  static std::expected<ConfigLoader, ConfigFailure> make(base::ByteView bundled, std::filesystem::path keptURL,
-                                                         std::optional<base::Bytes> publicKey, std::string environment,
-                                                         std::optional<std::set<std::string>> knownFeatures);
+  [[nodiscard]] static std::expected<ConfigLoader, ConfigFailure> make(
+      base::ByteView bundled, std::filesystem::path keptURL, std::optional<base::Bytes> publicKey,
+      std::string environment, std::optional<std::set<std::string>> knownFeatures);
 
   bool canFetch() const { return publicKey_.has_value(); }
   // The version of the kept copy when it opens cleanly; never removes anything.
   std::optional<std::string> keptVersion() const;
   // Checks one envelope completely: size, shape, signature, document, validity, environment.
-  std::expected<ConfigDocument, ConfigFailure> open(base::ByteView bytes) const;
+  [[nodiscard]] std::expected<ConfigDocument, ConfigFailure> open(base::ByteView bytes) const;
   // Decides with what a fetch produced (nothing when no fetch was made).
   ConfigResolution resolve(const std::optional<FetchOutcome>& outcome) const;
   // Calls `fetch` once when the loader can fetch, else decides without calling it.

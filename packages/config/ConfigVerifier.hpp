@@ -13,7 +13,8 @@ struct SignedEnvelope;
 // looked at before its signature has verified: the answer is the payload's bytes, untouched.
 namespace ConfigVerifier {
 
-std::expected<base::Bytes, ConfigFailure> verify(const SignedEnvelope& envelope, base::ByteView publicKey);
+[[nodiscard]] std::expected<base::Bytes, ConfigFailure> verify(const SignedEnvelope& envelope,
+                                                               base::ByteView publicKey);
 
 }  // namespace ConfigVerifier
 

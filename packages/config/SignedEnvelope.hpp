@@ -21,7 +21,7 @@ struct SignedEnvelope {
   std::string keyID;
 
   // Refuses oversized data before any parsing; other keys than the three are ignored.
-  static std::expected<SignedEnvelope, ConfigFailure> decode(base::ByteView data);
+  [[nodiscard]] static std::expected<SignedEnvelope, ConfigFailure> decode(base::ByteView data);
   base::Bytes encode() const;
 
   // Signs a document as the maker's service does (the service double and tests use it).

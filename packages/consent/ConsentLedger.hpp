@@ -48,9 +48,9 @@ class ConsentLedger {
   // Called after every new record, in the order of registration; cannot be removed.
   void observe(std::function<void()> observer);
 
-  std::expected<void, FormatFailure> record(const ConsentRecord& record);
-  std::expected<void, FormatFailure> record(const ShareRecord& record);
-  std::expected<void, FormatFailure> record(const TermsRecord& record);
+  [[nodiscard]] std::expected<void, FormatFailure> record(const ConsentRecord& record);
+  [[nodiscard]] std::expected<void, FormatFailure> record(const ShareRecord& record);
+  [[nodiscard]] std::expected<void, FormatFailure> record(const TermsRecord& record);
 
   // The newest record of the purpose, in the order of recording (their times are never compared).
   std::optional<ConsentRecord> latest(const PurposeID& purpose) const;
@@ -71,7 +71,8 @@ class ConsentLedger {
 
  private:
   template <typename Record>
-  std::expected<void, FormatFailure> append(const Record& record, std::size_t file, std::vector<Record>& list);
+  [[nodiscard]] std::expected<void, FormatFailure> append(const Record& record, std::size_t file,
+                                                          std::vector<Record>& list);
   void notify();
   void closeWhatTornLinesMayConcern(const std::filesystem::path& path);
   void answered(const PurposeID& purpose);

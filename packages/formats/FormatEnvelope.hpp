@@ -25,9 +25,9 @@ struct FormatEnvelope {
 
   // "not_json", "no_envelope" (not an object; a member missing or mistyped; version 0 or less), or
   // the envelope.
-  static std::expected<FormatEnvelope, FormatFailure> read(std::string_view bytes);
+  [[nodiscard]] static std::expected<FormatEnvelope, FormatFailure> read(std::string_view bytes);
   // The same checks on a parsed document ("no_envelope" for all of them).
-  static std::expected<FormatEnvelope, FormatFailure> fromDocument(const JSONValue& document);
+  [[nodiscard]] static std::expected<FormatEnvelope, FormatFailure> fromDocument(const JSONValue& document);
 
   bool operator==(const FormatEnvelope&) const = default;
 };

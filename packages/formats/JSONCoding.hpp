@@ -13,7 +13,7 @@
 namespace marlowgate {
 
 template <typename T>
-std::expected<T, FieldError> fromJSON(const JSONValue& value) {
+[[nodiscard]] std::expected<T, FieldError> fromJSON(const JSONValue& value) {
   CodingState state;
   T out{};
   coding::readValue(value, out, state, FieldPath{});
@@ -22,7 +22,7 @@ std::expected<T, FieldError> fromJSON(const JSONValue& value) {
 }
 
 template <typename T>
-std::expected<JSONValue, FieldError> toJSON(const T& value) {
+[[nodiscard]] std::expected<JSONValue, FieldError> toJSON(const T& value) {
   CodingState state;
   JSONValue out = coding::writeValue(value, state, FieldPath{});
   if (state.error) return std::unexpected(std::move(*state.error));
@@ -31,7 +31,7 @@ std::expected<JSONValue, FieldError> toJSON(const T& value) {
 
 // "not_json" (with an empty path) when the text is not JSON.
 template <typename T>
-std::expected<T, FieldError> decodeJSON(std::string_view text) {
+[[nodiscard]] std::expected<T, FieldError> decodeJSON(std::string_view text) {
   auto parsed = JSONValue::parse(text);
   if (!parsed) return std::unexpected(FieldError{FormatFailure::notJSON, {}});
   return fromJSON<T>(*parsed);
@@ -39,7 +39,7 @@ std::expected<T, FieldError> decodeJSON(std::string_view text) {
 
 // Without a final newline.
 template <typename T>
-std::expected<std::string, FieldError> encodeJSON(const T& value, JSONStyle style) {
+[[nodiscard]] std::expected<std::string, FieldError> encodeJSON(const T& value, JSONStyle style) {
   auto json = toJSON(value);
   if (!json) return std::unexpected(std::move(json.error()));
   auto text = json->print(style);

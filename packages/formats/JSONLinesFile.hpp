@@ -40,15 +40,16 @@ namespace JSONLinesFile {
 using Path = std::filesystem::path;
 
 template <typename Record>
-std::expected<JSONLinesContents<Record>, FormatReadError> load(const Path& location, const JSONLinesKind<Record>& kind);
+[[nodiscard]] std::expected<JSONLinesContents<Record>, FormatReadError> load(const Path& location,
+                                                                             const JSONLinesKind<Record>& kind);
 // Creates the file with a head carrying `userID` when nothing exists; an existing file keeps its head.
 template <typename Record>
-std::expected<void, FormatFailure> append(const std::vector<Record>& lines, const Path& location,
-                                          const JSONLinesKind<Record>& kind, const base::UUID& userID);
+[[nodiscard]] std::expected<void, FormatFailure> append(const std::vector<Record>& lines, const Path& location,
+                                                        const JSONLinesKind<Record>& kind, const base::UUID& userID);
 // Replaces the whole file atomically, unless its head says a newer version.
 template <typename Record>
-std::expected<void, FormatFailure> replace(const std::vector<Record>& lines, const Path& location,
-                                           const JSONLinesKind<Record>& kind, const base::UUID& userID);
+[[nodiscard]] std::expected<void, FormatFailure> replace(const std::vector<Record>& lines, const Path& location,
+                                                         const JSONLinesKind<Record>& kind, const base::UUID& userID);
 
 namespace detail {
 
@@ -58,21 +59,23 @@ struct Pieces {
   FormatEnvelope envelope;
   std::vector<std::string_view> lines;  // into `bytes`
 };
-std::expected<Pieces, FormatReadError> split(const Path& location, const std::string& name, std::int64_t currentVersion,
-                                             const std::vector<UpgradeStep>& steps);
+[[nodiscard]] std::expected<Pieces, FormatReadError> split(const Path& location, const std::string& name,
+                                                           std::int64_t currentVersion,
+                                                           const std::vector<UpgradeStep>& steps);
 // An older line brought to the current version: nothing when it is not a JSON object (the line is
 // skipped), "upgrade_failed" when a step fails or the result cannot be printed.
-std::expected<std::optional<JSONValue>, FormatFailure> upgradeLine(std::string_view line, std::int64_t foundVersion,
-                                                                   const std::vector<UpgradeStep>& steps);
+[[nodiscard]] std::expected<std::optional<JSONValue>, FormatFailure> upgradeLine(std::string_view line,
+                                                                                 std::int64_t foundVersion,
+                                                                                 const std::vector<UpgradeStep>& steps);
 // Reads only the first line (at most 4096 bytes).
-std::expected<FormatEnvelope, FormatFailure> headEnvelope(const Path& location);
-std::expected<void, FormatFailure> replaceBytes(const std::string& lineBytes, const Path& location,
-                                                const std::string& name, std::int64_t currentVersion,
-                                                const base::UUID& userID);
+[[nodiscard]] std::expected<FormatEnvelope, FormatFailure> headEnvelope(const Path& location);
+[[nodiscard]] std::expected<void, FormatFailure> replaceBytes(const std::string& lineBytes, const Path& location,
+                                                              const std::string& name, std::int64_t currentVersion,
+                                                              const base::UUID& userID);
 // The checks of `append` up to the point where an older file must be upgraded. Answers the head.
-std::expected<FormatEnvelope, FormatFailure> appendableHead(const Path& location, const std::string& name,
-                                                            std::int64_t currentVersion);
-std::expected<void, FormatFailure> appendBytes(const std::string& lineBytes, const Path& location);
+[[nodiscard]] std::expected<FormatEnvelope, FormatFailure> appendableHead(const Path& location, const std::string& name,
+                                                                          std::int64_t currentVersion);
+[[nodiscard]] std::expected<void, FormatFailure> appendBytes(const std::string& lineBytes, const Path& location);
 bool exists(const Path& location);
 
 // Each record compact and followed by a newline; nothing if any record cannot be written.
@@ -91,8 +94,8 @@ std::optional<std::string> encode(const std::vector<Record>& lines) {
 }  // namespace detail
 
 template <typename Record>
-std::expected<JSONLinesContents<Record>, FormatReadError> load(const Path& location,
-                                                               const JSONLinesKind<Record>& kind) {
+[[nodiscard]] std::expected<JSONLinesContents<Record>, FormatReadError> load(const Path& location,
+                                                                             const JSONLinesKind<Record>& kind) {
   auto pieces = detail::split(location, kind.name, kind.currentVersion, kind.steps);
   if (!pieces) return std::unexpected(std::move(pieces.error()));
   JSONLinesContents<Record> contents{pieces->envelope, {}, 0};
@@ -127,8 +130,8 @@ std::expected<JSONLinesContents<Record>, FormatReadError> load(const Path& locat
 }
 
 template <typename Record>
-std::expected<void, FormatFailure> replace(const std::vector<Record>& lines, const Path& location,
-                                           const JSONLinesKind<Record>& kind, const base::UUID& userID) {
+[[nodiscard]] std::expected<void, FormatFailure> replace(const std::vector<Record>& lines, const Path& location,
+                                                         const JSONLinesKind<Record>& kind, const base::UUID& userID) {
   auto bytes = detail::encode(lines);
   if (!bytes) {
     // A newer file is still reported as such, whatever the lines.
@@ -140,8 +143,8 @@ std::expected<void, FormatFailure> replace(const std::vector<Record>& lines, con
 }
 
 template <typename Record>
-std::expected<void, FormatFailure> append(const std::vector<Record>& lines, const Path& location,
-                                          const JSONLinesKind<Record>& kind, const base::UUID& userID) {
+[[nodiscard]] std::expected<void, FormatFailure> append(const std::vector<Record>& lines, const Path& location,
+                                                        const JSONLinesKind<Record>& kind, const base::UUID& userID) {
   if (!detail::exists(location)) return replace(lines, location, kind, userID);
   auto head = detail::appendableHead(location, kind.name, kind.currentVersion);
   if (!head) return std::unexpected(head.error());

@@ -58,7 +58,7 @@ class JSONValue {
   JSONValue(JSONArray value) : storage_(std::move(value)) {}
   JSONValue(JSONObject value) : storage_(std::move(value)) {}
 
-  static std::expected<JSONValue, JSONSyntaxError> parse(std::string_view text);
+  [[nodiscard]] static std::expected<JSONValue, JSONSyntaxError> parse(std::string_view text);
   // Nothing when a double anywhere inside is not finite (JSON has no form for it). Invalid UTF-8
   // in strings is written as U+FFFD instead of failing.
   std::optional<std::string> print(JSONStyle style) const;

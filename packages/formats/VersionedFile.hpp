@@ -23,16 +23,17 @@ namespace VersionedFile {
 using Path = std::filesystem::path;
 
 template <typename Record>
-std::expected<Loaded<Record>, FormatReadError> decode(std::string_view bytes, const FileKind<Record>& kind);
+[[nodiscard]] std::expected<Loaded<Record>, FormatReadError> decode(std::string_view bytes,
+                                                                    const FileKind<Record>& kind);
 template <typename Record>
-std::expected<Loaded<Record>, FormatReadError> read(const Path& location, const FileKind<Record>& kind);
+[[nodiscard]] std::expected<Loaded<Record>, FormatReadError> read(const Path& location, const FileKind<Record>& kind);
 // Pretty-printed, keys sorted, "/" unescaped, exactly one final newline.
 template <typename Record>
-std::expected<std::string, FormatFailure> encode(const Record& record, const FileKind<Record>& kind,
-                                                 const base::UUID& userID);
+[[nodiscard]] std::expected<std::string, FormatFailure> encode(const Record& record, const FileKind<Record>& kind,
+                                                               const base::UUID& userID);
 template <typename Record>
-std::expected<void, FormatFailure> write(const Record& record, const Path& location, const FileKind<Record>& kind,
-                                         const base::UUID& userID);
+[[nodiscard]] std::expected<void, FormatFailure> write(const Record& record, const Path& location,
+                                                       const FileKind<Record>& kind, const base::UUID& userID);
 // The folder of `location`, then its name without extension, ".v", the version, ".json".
 Path keptCopyURL(const Path& location, std::int64_t version);
 
@@ -44,22 +45,26 @@ struct OpenedDocument {
 };
 
 // Every check of a read up to decoding the record, including the in-memory upgrade.
-std::expected<OpenedDocument, FormatReadError> open(std::string_view bytes, const std::string& name,
-                                                    std::int64_t currentVersion, const std::vector<UpgradeStep>& steps);
+[[nodiscard]] std::expected<OpenedDocument, FormatReadError> open(std::string_view bytes, const std::string& name,
+                                                                  std::int64_t currentVersion,
+                                                                  const std::vector<UpgradeStep>& steps);
 // The record's members with the envelope written over them, printed with the document settings.
-std::expected<std::string, FormatFailure> finish(std::expected<JSONValue, FieldError> record, const std::string& name,
-                                                 std::int64_t currentVersion, const base::UUID& userID);
+[[nodiscard]] std::expected<std::string, FormatFailure> finish(std::expected<JSONValue, FieldError> record,
+                                                               const std::string& name, std::int64_t currentVersion,
+                                                               const base::UUID& userID);
 // The file mechanics of `write` once the bytes exist; `readsBack` decodes bytes with the kind.
-std::expected<void, FormatFailure> store(const std::string& bytes, const Path& location, std::int64_t currentVersion,
-                                         const std::function<bool(std::string_view)>& readsBack);
+[[nodiscard]] std::expected<void, FormatFailure> store(const std::string& bytes, const Path& location,
+                                                       std::int64_t currentVersion,
+                                                       const std::function<bool(std::string_view)>& readsBack);
 // Called after a read found the current version.
 void removeKeptCopies(const Path& location);
-std::expected<std::string, FormatReadError> readBytes(const Path& location);
+[[nodiscard]] std::expected<std::string, FormatReadError> readBytes(const Path& location);
 
 }  // namespace detail
 
 template <typename Record>
-std::expected<Loaded<Record>, FormatReadError> decode(std::string_view bytes, const FileKind<Record>& kind) {
+[[nodiscard]] std::expected<Loaded<Record>, FormatReadError> decode(std::string_view bytes,
+                                                                    const FileKind<Record>& kind) {
   auto opened = detail::open(bytes, kind.name, kind.currentVersion, kind.steps);
   if (!opened) return std::unexpected(std::move(opened.error()));
   auto record = fromJSON<Record>(opened->document);
@@ -69,7 +74,7 @@ std::expected<Loaded<Record>, FormatReadError> decode(std::string_view bytes, co
 }
 
 template <typename Record>
-std::expected<Loaded<Record>, FormatReadError> read(const Path& location, const FileKind<Record>& kind) {
+[[nodiscard]] std::expected<Loaded<Record>, FormatReadError> read(const Path& location, const FileKind<Record>& kind) {
   auto bytes = detail::readBytes(location);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto loaded = decode(*bytes, kind);
@@ -78,14 +83,14 @@ std::expected<Loaded<Record>, FormatReadError> read(const Path& location, const 
 }
 
 template <typename Record>
-std::expected<std::string, FormatFailure> encode(const Record& record, const FileKind<Record>& kind,
-                                                 const base::UUID& userID) {
+[[nodiscard]] std::expected<std::string, FormatFailure> encode(const Record& record, const FileKind<Record>& kind,
+                                                               const base::UUID& userID) {
   return detail::finish(toJSON(record), kind.name, kind.currentVersion, userID);
 }
 
 template <typename Record>
-std::expected<void, FormatFailure> write(const Record& record, const Path& location, const FileKind<Record>& kind,
-                                         const base::UUID& userID) {
+[[nodiscard]] std::expected<void, FormatFailure> write(const Record& record, const Path& location,
+                                                       const FileKind<Record>& kind, const base::UUID& userID) {
   auto bytes = encode(record, kind, userID);
   if (!bytes) return std::unexpected(bytes.error());
   return detail::store(*bytes, location, kind.currentVersion,

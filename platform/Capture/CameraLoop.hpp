@@ -27,7 +27,7 @@ class FrameSource {
   virtual ~FrameSource() = default;
   virtual Wait wait(int milliseconds) = 0;
   // A filled buffer, or the error number (EAGAIN: none ready after all).
-  virtual std::expected<Frame, int> take() = 0;
+  [[nodiscard]] virtual std::expected<Frame, int> take() = 0;
   // Hands the buffer back to the driver: 0, or the error number.
   virtual int giveBack(const Frame& frame) = 0;
 };

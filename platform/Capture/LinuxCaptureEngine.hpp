@@ -35,7 +35,7 @@ class LinuxCaptureEngine final : public CaptureEngine {
   ScreenPermission screenPermission() const override;
   void requestScreenPermission() override;
   std::shared_ptr<ScreenSource> makeScreenSource() override;
-  std::expected<base::Bytes, ScreenshotFailure> takeScreenshot(const ScreenshotRequest& request) override;
+  [[nodiscard]] std::expected<base::Bytes, ScreenshotFailure> takeScreenshot(const ScreenshotRequest& request) override;
 
   CameraPermission cameraPermission() const override;
   bool requestCameraPermission() override;

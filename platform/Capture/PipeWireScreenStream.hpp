@@ -28,8 +28,10 @@ class PipeWireScreenStream {
 
   // `connection`: a PipeWire connection handed out by the portal, which the stream takes over and
   // closes; -1 connects to the person's own PipeWire daemon. Fails with a negative errno.
-  static std::expected<std::unique_ptr<PipeWireScreenStream>, int> open(int connection, std::uint32_t node,
-                                                                        PictureHandler onPicture, EndHandler onEnded);
+  [[nodiscard]] static std::expected<std::unique_ptr<PipeWireScreenStream>, int> open(int connection,
+                                                                                      std::uint32_t node,
+                                                                                      PictureHandler onPicture,
+                                                                                      EndHandler onEnded);
   ~PipeWireScreenStream();
   PipeWireScreenStream(const PipeWireScreenStream&) = delete;
   PipeWireScreenStream& operator=(const PipeWireScreenStream&) = delete;

@@ -38,8 +38,8 @@ class PortalScreenSource final : public ScreenSource {
   ~PortalScreenSource() override;
 
   // Fails with a negative errno: -EACCES refused, -ENOTSUP no portal, -ETIMEDOUT no answer.
-  std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
-                                                   EventHandler onEvent) override;
+  [[nodiscard]] std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
+                                                                 EventHandler onEvent) override;
   void stop() override;
 
   struct Run;

@@ -17,7 +17,7 @@ class PortalScreenshot {
  public:
   static constexpr int answerSeconds = 60;
 
-  static std::expected<base::Bytes, ScreenshotFailure> take();
+  [[nodiscard]] static std::expected<base::Bytes, ScreenshotFailure> take();
   // The local path of a "file://" address, percent escapes decoded; nothing for another kind
   // of address or a broken escape.
   static std::optional<std::string> filePath(std::string_view uri);

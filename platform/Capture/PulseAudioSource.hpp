@@ -20,11 +20,13 @@ namespace tallowmere::platform {
 // Start failures carry the sound server's error code (-1 when there is none).
 class PulseAudioSource : public AudioSource {
  public:
-  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> ring, EventHandler onEvent) final;
+  [[nodiscard]] std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> ring,
+                                                                 EventHandler onEvent) final;
   void stop() final;
 
   // `start` without a ring: the chunks go to `push`. Tests record through this.
-  std::expected<SourceFormat, SourceFailure> startPushing(ChunkPush push, int maxFrames, EventHandler onEvent);
+  [[nodiscard]] std::expected<SourceFormat, SourceFailure> startPushing(ChunkPush push, int maxFrames,
+                                                                        EventHandler onEvent);
 
   ~PulseAudioSource() override;
 
@@ -37,7 +39,7 @@ class PulseAudioSource : public AudioSource {
     AudioDeviceKind kind = AudioDeviceKind::none;
   };
   // Which source to record; fails with a status when there is none to record.
-  virtual std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) = 0;
+  [[nodiscard]] virtual std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) = 0;
   // Extra watching while running (the default output, the default input…), called under the lock.
   virtual void beginWatching() {}
   virtual void endWatching() {}
@@ -63,7 +65,7 @@ class MicrophoneSource final : public PulseAudioSource {
   ~MicrophoneSource() override;
 
  private:
-  std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) override;
+  [[nodiscard]] std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) override;
   void beginWatching() override;
   void endWatching() override;
   void streamMoved(std::uint32_t sourceIndex) override;
@@ -79,7 +81,7 @@ class BuiltInMicrophoneSource final : public PulseAudioSource {
   ~BuiltInMicrophoneSource() override;
 
  private:
-  std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) override;
+  [[nodiscard]] std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) override;
   void streamMoved(std::uint32_t) override {}
 };
 
@@ -91,7 +93,7 @@ class SystemAudioSource final : public PulseAudioSource {
   ~SystemAudioSource() override;
 
  private:
-  std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) override;
+  [[nodiscard]] std::expected<Plan, SourceFailure> plan(const std::shared_ptr<SoundServer>& server) override;
   void beginWatching() override;
   void endWatching() override;
   void streamMoved(std::uint32_t sourceIndex) override;

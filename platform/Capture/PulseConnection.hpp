@@ -16,7 +16,7 @@ namespace tallowmere::platform {
 class PulseConnection {
  public:
   // Fails with the server's error code (positive), or -1 when nothing is known.
-  static std::expected<std::unique_ptr<PulseConnection>, int> open(const std::string& clientName);
+  [[nodiscard]] static std::expected<std::unique_ptr<PulseConnection>, int> open(const std::string& clientName);
   ~PulseConnection();
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;

@@ -33,7 +33,7 @@ class PulseRecorder {
   };
 
   // Fails with the server's error code (-1 when none).
-  static std::expected<std::unique_ptr<PulseRecorder>, int> start(Options options);
+  [[nodiscard]] static std::expected<std::unique_ptr<PulseRecorder>, int> start(Options options);
   ~PulseRecorder();  // stops the stream; no callback runs afterwards
   PulseRecorder(const PulseRecorder&) = delete;
   PulseRecorder& operator=(const PulseRecorder&) = delete;

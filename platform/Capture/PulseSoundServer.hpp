@@ -16,7 +16,7 @@ namespace tallowmere::platform {
 // connection's thread): hand the work to a queue of your own first.
 class PulseSoundServer final : public SoundServer {
  public:
-  static std::expected<std::shared_ptr<PulseSoundServer>, int> open();
+  [[nodiscard]] static std::expected<std::shared_ptr<PulseSoundServer>, int> open();
   ~PulseSoundServer() override;
 
   std::optional<std::string> defaultSourceName() override;

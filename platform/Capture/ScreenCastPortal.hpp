@@ -34,7 +34,7 @@ class ScreenCastPortal {
 
   // Waits at most 5 s for each automatic step and `choiceSeconds` for the person's choice (or,
   // with a `restoreToken` the portal still honours, for its answer without a dialog).
-  static std::expected<Grant, Failure> ask(int choiceSeconds, const std::string& restoreToken = "");
+  [[nodiscard]] static std::expected<Grant, Failure> ask(int choiceSeconds, const std::string& restoreToken = "");
 };
 
 }  // namespace tallowmere::platform

@@ -45,9 +45,9 @@ class V4L2CameraSource final : public CameraSource {
   V4L2CameraSource();
   ~V4L2CameraSource() override;
 
-  std::expected<CameraFormat, SourceFailure> start(const std::optional<std::string>& cameraID,
-                                                   const ScreenQualitySet& quality, ImageHandler onImage,
-                                                   EventHandler onEvent) override;
+  [[nodiscard]] std::expected<CameraFormat, SourceFailure> start(const std::optional<std::string>& cameraID,
+                                                                 const ScreenQualitySet& quality, ImageHandler onImage,
+                                                                 EventHandler onEvent) override;
   void stop() override;
 
   struct Run;

@@ -34,7 +34,7 @@ std::optional<std::uint32_t> x11MonitorID(const std::string& name);
 class X11Display {
  public:
   // Fails with the connection's error code (positive), or -1.
-  static std::expected<std::unique_ptr<X11Display>, int> open();
+  [[nodiscard]] static std::expected<std::unique_ptr<X11Display>, int> open();
   ~X11Display();
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;

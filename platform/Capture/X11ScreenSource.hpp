@@ -21,8 +21,8 @@ class X11ScreenSource final : public ScreenSource {
   ~X11ScreenSource() override;
 
   // Fails with the X connection's error code, or -1 when there is no monitor or no picture.
-  std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
-                                                   EventHandler onEvent) override;
+  [[nodiscard]] std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
+                                                                 EventHandler onEvent) override;
   void stop() override;
 
   struct Run;

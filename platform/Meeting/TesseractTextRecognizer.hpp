@@ -18,7 +18,7 @@ class TesseractTextRecognizer final : public TextRecognizer {
   // Pictures larger than this are refused before they are decoded: no screen is that large.
   static constexpr std::int64_t largestPixelCount = 16384LL * 16384LL;
 
-  std::expected<std::vector<std::string>, RecognitionFailure> lines(base::ByteView image) override;
+  [[nodiscard]] std::expected<std::vector<std::string>, RecognitionFailure> lines(base::ByteView image) override;
 };
 
 }  // namespace tallowmere::platform

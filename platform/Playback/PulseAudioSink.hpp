@@ -26,7 +26,7 @@ class PulseAudioSink final : public AudioSink {
   PulseAudioSink& operator=(const PulseAudioSink&) = delete;
 
   int sampleRate() const override { return rate; }
-  std::expected<void, Failure> start(Render render, Broken broken) override;
+  [[nodiscard]] std::expected<void, Failure> start(Render render, Broken broken) override;
   void pause() override;
   bool isRunning() const override;
   std::int64_t heardFrames() const override;

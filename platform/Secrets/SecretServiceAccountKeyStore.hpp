@@ -12,13 +12,13 @@ class SecretServiceAccountKeyStore final : public AccountKeyStore {
   explicit SecretServiceAccountKeyStore(std::string service = "app.tallowmere.account-key")
       : items_(std::move(service)) {}
 
-  SecretResult<std::optional<base::Bytes>> read(const base::UUID& account) override {
+  [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(const base::UUID& account) override {
     return items_.read(account.text());
   }
-  SecretResult<void> write(const base::UUID& account, base::ByteView bytes) override {
+  [[nodiscard]] SecretResult<void> write(const base::UUID& account, base::ByteView bytes) override {
     return items_.write(account.text(), bytes, "Tallowmere account key");
   }
-  SecretResult<void> remove(const base::UUID& account) override { return items_.remove(account.text()); }
+  [[nodiscard]] SecretResult<void> remove(const base::UUID& account) override { return items_.remove(account.text()); }
   std::optional<Attributes> attributes(const base::UUID& account) override {
     auto read = items_.read(account.text());
     if (!read || !*read) return std::nullopt;

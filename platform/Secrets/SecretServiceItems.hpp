@@ -18,9 +18,10 @@ class SecretServiceItems {
 
   const std::string& service() const { return service_; }
 
-  SecretResult<std::optional<base::Bytes>> read(const std::string& account) const;
-  SecretResult<void> write(const std::string& account, base::ByteView bytes, const std::string& label) const;
-  SecretResult<void> remove(const std::string& account) const;
+  [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(const std::string& account) const;
+  [[nodiscard]] SecretResult<void> write(const std::string& account, base::ByteView bytes,
+                                         const std::string& label) const;
+  [[nodiscard]] SecretResult<void> remove(const std::string& account) const;
 
  private:
   std::string service_;

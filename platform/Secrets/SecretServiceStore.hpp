@@ -11,9 +11,9 @@ class SecretServiceStore final : public SecretStore {
  public:
   explicit SecretServiceStore(std::string service = "app.tallowmere") : items_(std::move(service)) {}
 
-  SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override;
-  SecretResult<void> write(base::ByteView bytes, SecretAccount account) override;
-  SecretResult<void> remove(SecretAccount account) override;
+  [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override;
+  [[nodiscard]] SecretResult<void> write(base::ByteView bytes, SecretAccount account) override;
+  [[nodiscard]] SecretResult<void> remove(SecretAccount account) override;
 
  private:
   SecretServiceItems items_;

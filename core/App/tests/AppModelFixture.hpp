@@ -42,7 +42,8 @@ class FakeSource final : public AudioSource {
   int starts = 0;
   int stops = 0;
 
-  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler) override {
+  [[nodiscard]] std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into,
+                                                                 EventHandler) override {
     ++starts;
     ring = std::move(into);
     return SourceFormat{48'000, AudioDeviceKind::builtIn};
@@ -121,7 +122,7 @@ class CountingFolderAccess final : public FolderAccess {
 class FolderTrash final : public Trash {
  public:
   explicit FolderTrash(fs::path into) : into_(std::move(into)) {}
-  base::files::FileResult<void> trash(const fs::path& item) override {
+  [[nodiscard]] base::files::FileResult<void> trash(const fs::path& item) override {
     moved.push_back(item);
     fs::create_directories(into_);
     std::error_code error;

@@ -53,7 +53,8 @@ class FakeSource final : public AudioSource {
   // What the capture thread still hands over while it winds down in `stop`.
   std::function<void(ChunkRing&)> lastWords;
 
-  std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into, EventHandler handler) override {
+  [[nodiscard]] std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into,
+                                                                 EventHandler handler) override {
     ++starts;
     if (!result) return std::unexpected(result.error());
     ring = std::move(into);
@@ -110,8 +111,8 @@ class FakeVideoSource final {
 
   explicit FakeVideoSource(Format format) : result(format) {}
 
-  std::expected<Format, SourceFailure> start(const ScreenQualitySet&, typename Base::ImageHandler image,
-                                             typename Base::EventHandler event) {
+  [[nodiscard]] std::expected<Format, SourceFailure> start(const ScreenQualitySet&, typename Base::ImageHandler image,
+                                                           typename Base::EventHandler event) {
     ++starts;
     if (auto gate = std::exchange(startGate, nullptr)) gate->pass();
     if (!result) return std::unexpected(result.error());
@@ -140,8 +141,8 @@ class FakeVideoSource final {
 class FakeScreen final : public ScreenSource {
  public:
   FakeVideoSource<ScreenSource, ScreenFormat> fake{ScreenFormat{1280, 720, 64, 36}};
-  std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
-                                                   EventHandler onEvent) override {
+  [[nodiscard]] std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
+                                                                 EventHandler onEvent) override {
     return fake.start(quality, std::move(onImage), std::move(onEvent));
   }
   void stop() override { fake.stop(); }
@@ -151,9 +152,9 @@ class FakeCamera final : public CameraSource {
  public:
   FakeVideoSource<CameraSource, CameraFormat> fake{
       CameraFormat{CameraDevice{"cam-1", "Desk camera", CameraKind::external, false}, 64, 36}};
-  std::expected<CameraFormat, SourceFailure> start(const std::optional<std::string>& cameraID,
-                                                   const ScreenQualitySet& quality, ImageHandler onImage,
-                                                   EventHandler onEvent) override {
+  [[nodiscard]] std::expected<CameraFormat, SourceFailure> start(const std::optional<std::string>& cameraID,
+                                                                 const ScreenQualitySet& quality, ImageHandler onImage,
+                                                                 EventHandler onEvent) override {
     fake.cameraAskedFor = cameraID;
     return fake.start(quality, std::move(onImage), std::move(onEvent));
   }

@@ -46,7 +46,7 @@ struct Staged {
 };
 
 // Copies the chosen file to staging/<ID>/source.<kind>. The folder made stays when the copy fails.
-base::files::FileResult<Staged> stage(const Path& chosen, const Path& staging, const base::UUID& id);
+[[nodiscard]] base::files::FileResult<Staged> stage(const Path& chosen, const Path& staging, const base::UUID& id);
 
 // The birth time of a file as the file system reports it; nothing when it does not.
 std::optional<Date> fileCreated(const Path& file);
@@ -79,8 +79,9 @@ struct DecodeCallbacks {
 // Decodes every audio track of `source`, mixed into one channel at `sampleRate`, into a CAF file
 // at `output`. Progress comes at most once per second of audio decoded, and once at the end. The
 // output is the caller's to remove after a failure.
-std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path& output, double sampleRate,
-                                                  const DecodeCallbacks& callbacks = {});
+[[nodiscard]] std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path& output,
+                                                                double sampleRate,
+                                                                const DecodeCallbacks& callbacks = {});
 
 }  // namespace AudioImporter
 }  // namespace tallowmere

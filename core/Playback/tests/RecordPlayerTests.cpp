@@ -299,7 +299,7 @@ TEST(RecordPlayerRules, AFolderWithoutReadableDetailsOffersTheMicrophoneAndTheSy
   TrackFolder folder;
   EXPECT_EQ(RecordPlayer::tracks(folder.path()),
             (std::vector{folder.path() / "microphone.caf", folder.path() / "system.caf"}));
-  base::files::writeAtomically(folder.path() / "details.json", std::string_view("{not json"));
+  ASSERT_TRUE(base::files::writeAtomically(folder.path() / "details.json", std::string_view("{not json")));
   EXPECT_EQ(RecordPlayer::tracks(folder.path()),
             (std::vector{folder.path() / "microphone.caf", folder.path() / "system.caf"}));
 }

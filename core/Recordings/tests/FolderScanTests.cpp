@@ -54,17 +54,17 @@ class FixtureTree : public StoreTest {
     track(interruptedFolder_ / "system.caf", 48'000, 432'000);
 
     std::filesystem::create_directories(own_ / "2024-03-04 080000");
-    base::files::writeAtomically(own_ / "2024-03-04 080000/details.json", std::string_view("{ not json"));
+    ASSERT_TRUE(base::files::writeAtomically(own_ / "2024-03-04 080000/details.json", std::string_view("{ not json")));
 
     newer_ = details("2024-03-06T08:00:00.000+01:00");
     auto newerFolder = recordFolder(own_, "from the future", newer_);
     auto text = base::files::readText(newerFolder / "details.json").value();
     auto versionAt = text.find("\"formatVersion\": 5");
     text.replace(versionAt, 18, "\"formatVersion\": 12");
-    base::files::writeAtomically(newerFolder / "details.json", std::string_view(text));
+    ASSERT_TRUE(base::files::writeAtomically(newerFolder / "details.json", std::string_view(text)));
 
     std::filesystem::create_directories(own_ / "export of last week/audio");
-    base::files::writeAtomically(own_ / "readme.txt", std::string_view("hello"));
+    ASSERT_TRUE(base::files::writeAtomically(own_ / "readme.txt", std::string_view("hello")));
     auto outside = recordFolder(root_, "outside", details("2030-01-01T00:00:00.000+00:00"));
     std::filesystem::create_directory_symlink(outside, own_ / "2030-01-01 000000");
   }
@@ -294,7 +294,8 @@ TEST_F(Recovery, TracksAreBroughtToTheLongerOnesLength) {
       if (t.frames >= 0) {
         track(folder / t.file, t.rate, t.frames);
       } else {
-        base::files::writeAtomically(folder / t.file, std::string_view("caff but only forty bytes long........."));
+        ASSERT_TRUE(
+            base::files::writeAtomically(folder / t.file, std::string_view("caff but only forty bytes long.........")));
       }
     }
     auto scan = store_->scan(std::nullopt, false, ScanTrigger::launch);
@@ -442,10 +443,10 @@ TEST_F(StoreTest, EqualStartsKeepTheOrderOfTheirNamesAndUnnamedUnreadablesComeLa
   recordFolder(own_, "2024-03-05 100000", first);
   recordFolder(own_, "2024-03-05 100000 2", second);
   std::filesystem::create_directories(own_ / "leftover");
-  base::files::writeAtomically(own_ / "leftover/details.json", std::string_view("[]"));
+  ASSERT_TRUE(base::files::writeAtomically(own_ / "leftover/details.json", std::string_view("[]")));
   // Read as UTC, this name's 09:30 lies after the readable ones' 10:00 at +01:00 (09:00 UTC).
   std::filesystem::create_directories(own_ / "2024-03-05 093000");
-  base::files::writeAtomically(own_ / "2024-03-05 093000/details.json", std::string_view("{}"));
+  ASSERT_TRUE(base::files::writeAtomically(own_ / "2024-03-05 093000/details.json", std::string_view("{}")));
   auto scan = store_->scan(std::nullopt, false, ScanTrigger::request);
   EXPECT_EQ(folderNames(scan),
             (std::vector<std::string>{"2024-03-05 093000", "2024-03-05 100000", "2024-03-05 100000 2", "leftover"}));

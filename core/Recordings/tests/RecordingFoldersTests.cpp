@@ -86,7 +86,7 @@ TEST_F(RecordingFolders, ChoosingAFolderKeepsEarlierOnesOnlyWhileTheyHoldRecordi
   Path gone = root_ / "gone";
   Path unreadable = chosen("U");
   std::filesystem::create_directories(unreadable / "x");
-  base::files::writeAtomically(unreadable / "x/details.json", std::string_view("garbage"));
+  ASSERT_TRUE(base::files::writeAtomically(unreadable / "x/details.json", std::string_view("garbage")));
   struct Case {
     const char* what;
     std::vector<RecordingFolderBookmark> before;
@@ -161,7 +161,7 @@ TEST_F(RecordingFolders, ScansCountUnreachableFoldersAndForgetEmptyEarlierOnes) 
   Path emptyOld = chosen("emptyOld");
   Path unreadable = chosen("U");
   std::filesystem::create_directories(unreadable / "x");
-  base::files::writeAtomically(unreadable / "x/details.json", std::string_view("garbage"));
+  ASSERT_TRUE(base::files::writeAtomically(unreadable / "x/details.json", std::string_view("garbage")));
   Path gone = root_ / "gone";
   list_->set({entry(Role::current, a), entry(Role::earlier, emptyOld), entry(Role::earlier, gone),
               entry(Role::earlier, unreadable)});
@@ -192,7 +192,7 @@ TEST_F(RecordingFolders, ATranscriptionRequestIsWrittenOnlyForAReadableRecording
   Path capturingFolder = recordFolder(own_, "2024-03-05 110000", capturing);
   store_->setActiveRecording(capturing.id);
   std::filesystem::create_directories(own_ / "broken");
-  base::files::writeAtomically(own_ / "broken/details.json", std::string_view("{}"));
+  ASSERT_TRUE(base::files::writeAtomically(own_ / "broken/details.json", std::string_view("{}")));
 
   for (const auto& id : {capturing.id, base::UUID::random()}) {
     auto before = base::files::readText(capturingFolder / "details.json");
@@ -262,7 +262,7 @@ TEST_F(RecordingFolders, ANewRecordFolderNeverTakesAnExistingName) {
   auto first = store_->makeRecordFolder(in, start);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->filename(), "2024-03-05 100000");
-  base::files::writeAtomically(in / "2024-03-05 100000 2", std::string_view("a file of that name"));
+  ASSERT_TRUE(base::files::writeAtomically(in / "2024-03-05 100000 2", std::string_view("a file of that name")));
   auto second = store_->makeRecordFolder(in, start);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->filename(), "2024-03-05 100000 3");

@@ -57,19 +57,19 @@ std::vector<TranscriptionResult::Part> resultParts(const TrackFile& track, doubl
 // part holds sound; when every sample is zero (or there are none) no file is left and it gives
 // false. The file is written under a temporary name and renamed into place, so a crash never
 // leaves a truncated part at `destination`; after a failure nothing is left there either.
-std::expected<bool, Failure> convert(const TrackFile& track, const PlannedPart& part,
-                                     const std::filesystem::path& destination);
+[[nodiscard]] std::expected<bool, Failure> convert(const TrackFile& track, const PlannedPart& part,
+                                                   const std::filesystem::path& destination);
 
 // Writes the stretch from `fromSeconds` to `toSeconds` (clipped to the track) as a 16 kHz mono
 // 16-bit WAV file, put in place the same way. An empty window is `conversionFailed` and touches
 // no file. A clip of silence is still written.
-std::expected<void, Failure> cutClip(const TrackFile& track, double fromSeconds, double toSeconds,
-                                     const std::filesystem::path& destination);
+[[nodiscard]] std::expected<void, Failure> cutClip(const TrackFile& track, double fromSeconds, double toSeconds,
+                                                   const std::filesystem::path& destination);
 
 // Hands `each` the samples of `count` frames from `firstFrame`, scaled to -1…1, at most one
 // second at a time. A file that ends early gives what it holds, without failing.
-std::expected<void, Failure> read(const TrackFile& track, std::int64_t firstFrame, std::int64_t count,
-                                  const std::function<void(std::span<const float>)>& each);
+[[nodiscard]] std::expected<void, Failure> read(const TrackFile& track, std::int64_t firstFrame, std::int64_t count,
+                                                const std::function<void(std::span<const float>)>& each);
 
 }  // namespace AudioParts
 
