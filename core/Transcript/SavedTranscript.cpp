@@ -40,7 +40,8 @@ void SavedTranscript::choose(const Choice& choice, const base::UUID& voiceID, co
                      .deletedAt = std::nullopt,
                      .voiceID = voiceID,
                      .name = std::move(name),
-                     .notParticipant = notParticipant});
+                     .notParticipant = notParticipant,
+                     .personID = std::nullopt});
   };
   if (std::holds_alternative<Choice::NotParticipant>(choice.value)) {
     append("", true);
@@ -95,26 +96,6 @@ bool everyNameAParticipant(marlowgate::JSONObject& document) {
 }
 
 }  // namespace
-
-void decode(marlowgate::ObjectReader& in, SavedTranscript::Name& name) {
-  in.field("id", name.id);
-  in.field("createdAt", name.createdAt);
-  in.field("updatedAt", name.updatedAt);
-  in.field("deletedAt", name.deletedAt);
-  in.field("voiceID", name.voiceID);
-  in.field("name", name.name);
-  in.field("notParticipant", name.notParticipant);
-}
-
-void encode(marlowgate::ObjectWriter& out, const SavedTranscript::Name& name) {
-  out.field("id", name.id);
-  out.field("createdAt", name.createdAt);
-  out.field("updatedAt", name.updatedAt);
-  out.field("deletedAt", name.deletedAt);
-  out.field("voiceID", name.voiceID);
-  out.field("name", name.name);
-  out.field("notParticipant", name.notParticipant);
-}
 
 void decode(marlowgate::ObjectReader& in, SavedTranscript& document) {
   in.field("id", document.id);

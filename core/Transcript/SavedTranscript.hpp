@@ -12,6 +12,8 @@
 #include "base/Bytes.hpp"
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Transcript/VoiceChoice.hpp"
+#include "core/Transcript/VoiceName.hpp"
 #include "core/Transcription/TranscriptionResult.hpp"
 #include "packages/formats/FormatFailure.hpp"
 
@@ -30,35 +32,9 @@ namespace tallowmere {
 struct SavedTranscript {
   enum class State { held, waitingToSave, saved };
 
-  struct Name {
-    base::UUID id;
-    Timestamp createdAt;
-    Timestamp updatedAt;
-    std::optional<Timestamp> deletedAt;
-    base::UUID voiceID;
-    std::string name;
-    bool notParticipant = false;
-    bool isLive() const { return !deletedAt.has_value(); }
-    bool operator==(const Name&) const = default;
-  };
+  using Name = VoiceName;
 
-  struct Choice {
-    struct Named {
-      std::string name;
-      bool operator==(const Named&) const = default;
-    };
-    struct NotParticipant {
-      bool operator==(const NotParticipant&) const = default;
-    };
-    struct None {
-      bool operator==(const None&) const = default;
-    };
-    std::variant<Named, NotParticipant, None> value = None{};
-    static Choice name(std::string text) { return {Named{std::move(text)}}; }
-    static Choice notParticipant() { return {NotParticipant{}}; }
-    static Choice none() { return {None{}}; }
-    bool operator==(const Choice&) const = default;
-  };
+  using Choice = VoiceChoice;
 
   base::UUID id;
   Timestamp createdAt;
@@ -83,8 +59,6 @@ struct SavedTranscript {
 
 void decode(marlowgate::ObjectReader& in, SavedTranscript& document);
 void encode(marlowgate::ObjectWriter& out, const SavedTranscript& document);
-void decode(marlowgate::ObjectReader& in, SavedTranscript::Name& name);
-void encode(marlowgate::ObjectWriter& out, const SavedTranscript::Name& name);
 
 namespace FileKinds {
 // "saved-transcript", version 2: the first version had no not-a-participant flag.

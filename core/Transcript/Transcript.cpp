@@ -279,28 +279,6 @@ void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice) {
   out.field("secondsSpoken", voice.secondsSpoken);
 }
 
-void decode(marlowgate::ObjectReader& in, Transcript::Name& name) {
-  in.field("id", name.id);
-  in.field("createdAt", name.createdAt);
-  in.field("updatedAt", name.updatedAt);
-  in.field("deletedAt", name.deletedAt);
-  in.field("voiceID", name.voiceID);
-  in.field("name", name.name);
-  in.field("notParticipant", name.notParticipant);
-  in.field("personID", name.personID);
-}
-
-void encode(marlowgate::ObjectWriter& out, const Transcript::Name& name) {
-  out.field("id", name.id);
-  out.field("createdAt", name.createdAt);
-  out.field("updatedAt", name.updatedAt);
-  out.field("deletedAt", name.deletedAt);
-  out.field("voiceID", name.voiceID);
-  out.field("name", name.name);
-  out.field("notParticipant", name.notParticipant);
-  out.field("personID", name.personID);
-}
-
 void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn) {
   in.field("voiceID", turn.voiceID);
   in.field("start", turn.start);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Transcript/VoiceChoice.hpp"
+#include "core/Transcript/VoiceName.hpp"
 #include "core/Transcription/TranscriptionResult.hpp"
 
 namespace tallowmere {
@@ -36,18 +38,7 @@ struct Transcript {
     bool operator==(const Voice&) const = default;
   };
 
-  struct Name {
-    base::UUID id;
-    Timestamp createdAt;
-    Timestamp updatedAt;
-    std::optional<Timestamp> deletedAt;  // set when withdrawn
-    base::UUID voiceID;
-    std::string name;  // empty on a not-a-participant entry
-    bool notParticipant = false;
-    std::optional<base::UUID> personID;
-    bool isLive() const { return !deletedAt.has_value(); }
-    bool operator==(const Name&) const = default;
-  };
+  using Name = VoiceName;
 
   struct Turn {
     base::UUID voiceID;
@@ -65,25 +56,7 @@ struct Transcript {
     bool operator==(const Gap&) const = default;
   };
 
-  // The name choice of one voice.
-  struct Choice {
-    struct Named {
-      std::string name;
-      bool operator==(const Named&) const = default;
-    };
-    struct NotParticipant {
-      bool operator==(const NotParticipant&) const = default;
-    };
-    struct None {
-      bool operator==(const None&) const = default;
-    };
-    std::variant<Named, NotParticipant, None> value = None{};
-
-    static Choice name(std::string text) { return {Named{std::move(text)}}; }
-    static Choice notParticipant() { return {NotParticipant{}}; }
-    static Choice none() { return {None{}}; }
-    bool operator==(const Choice&) const = default;
-  };
+  using Choice = VoiceChoice;
 
   base::UUID id;
   Timestamp createdAt;
@@ -133,8 +106,6 @@ void decode(marlowgate::ObjectReader& in, Transcript::Run& run);
 void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run);
 void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice);
 void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice);
-void decode(marlowgate::ObjectReader& in, Transcript::Name& name);
-void encode(marlowgate::ObjectWriter& out, const Transcript::Name& name);
 void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn);
 void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn);
 void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap);
