@@ -17,74 +17,63 @@ bool isOnePlainName(std::string_view name) {
 
 // ---- audio ----
 
-void decode(ObjectReader& in, RecordingDetails::Silence& r) {
-  in.field("at", r.at);
-  in.field("length", r.length);
-  in.field("cause", r.cause);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Silence& r) {
-  out.field("at", r.at);
-  out.field("length", r.length);
-  out.field("cause", r.cause);
+template <typename Coder, typename Record>
+void codeRecordingDetailsSilence(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("length", record.length);
+  coder.field("cause", record.cause);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Device& r) {
-  in.field("at", r.at);
-  in.field("kind", r.kind);
-  in.field("reason", r.reason);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Device& r) {
-  out.field("at", r.at);
-  out.field("kind", r.kind);
-  out.field("reason", r.reason);
+void decode(ObjectReader& in, RecordingDetails::Silence& r) { codeRecordingDetailsSilence(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Silence& r) { codeRecordingDetailsSilence(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsDevice(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("kind", record.kind);
+  coder.field("reason", record.reason);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Track& r) {
-  in.field("source", r.source);
-  in.field("format", r.format);
-  in.field("sampleRate", r.sampleRate);
-  in.field("channels", r.channels);
-  in.field("length", r.length);
-  in.field("silences", r.silences);
-  in.field("silencesOmittedCount", r.silencesOmittedCount);
-  in.field("silencesOmittedLength", r.silencesOmittedLength);
-  in.field("devices", r.devices);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Track& r) {
-  out.field("source", r.source);
-  out.field("format", r.format);
-  out.field("sampleRate", r.sampleRate);
-  out.field("channels", r.channels);
-  out.field("length", r.length);
-  out.field("silences", r.silences);
-  out.field("silencesOmittedCount", r.silencesOmittedCount);
-  out.field("silencesOmittedLength", r.silencesOmittedLength);
-  out.field("devices", r.devices);
+void decode(ObjectReader& in, RecordingDetails::Device& r) { codeRecordingDetailsDevice(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Device& r) { codeRecordingDetailsDevice(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsTrack(Coder& coder, Record& record) {
+  coder.field("source", record.source);
+  coder.field("format", record.format);
+  coder.field("sampleRate", record.sampleRate);
+  coder.field("channels", record.channels);
+  coder.field("length", record.length);
+  coder.field("silences", record.silences);
+  coder.field("silencesOmittedCount", record.silencesOmittedCount);
+  coder.field("silencesOmittedLength", record.silencesOmittedLength);
+  coder.field("devices", record.devices);
 }
 
-void decode(ObjectReader& in, RecordingDetails::SourceSwitch& r) {
-  in.field("at", r.at);
-  in.field("source", r.source);
-  in.field("on", r.on);
+void decode(ObjectReader& in, RecordingDetails::Track& r) { codeRecordingDetailsTrack(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Track& r) { codeRecordingDetailsTrack(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsSourceSwitch(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("source", record.source);
+  coder.field("on", record.on);
 }
-void encode(ObjectWriter& out, const RecordingDetails::SourceSwitch& r) {
-  out.field("at", r.at);
-  out.field("source", r.source);
-  out.field("on", r.on);
-}
+
+void decode(ObjectReader& in, RecordingDetails::SourceSwitch& r) { codeRecordingDetailsSourceSwitch(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::SourceSwitch& r) { codeRecordingDetailsSourceSwitch(out, r); }
 
 // ---- videos ----
 
-void decode(ObjectReader& in, RecordingDetails::OffStretch& r) {
-  in.field("at", r.at);
-  in.field("length", r.length);
-  in.field("cause", r.cause);
+template <typename Coder, typename Record>
+void codeRecordingDetailsOffStretch(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("length", record.length);
+  coder.field("cause", record.cause);
 }
-void encode(ObjectWriter& out, const RecordingDetails::OffStretch& r) {
-  out.field("at", r.at);
-  out.field("length", r.length);
-  out.field("cause", r.cause);
-}
+
+void decode(ObjectReader& in, RecordingDetails::OffStretch& r) { codeRecordingDetailsOffStretch(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::OffStretch& r) { codeRecordingDetailsOffStretch(out, r); }
 
 namespace {
 
@@ -132,14 +121,14 @@ void encode(ObjectWriter& out, const RecordingDetails::Screen& r) {
   encodeVideo(out, r);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Camera::Device& r) {
-  in.field("kind", r.kind);
-  in.field("name", r.name);
+template <typename Coder, typename Record>
+void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
+  coder.field("kind", record.kind);
+  coder.field("name", record.name);
 }
-void encode(ObjectWriter& out, const RecordingDetails::Camera::Device& r) {
-  out.field("kind", r.kind);
-  out.field("name", r.name);
-}
+
+void decode(ObjectReader& in, RecordingDetails::Camera::Device& r) { codeRecordingDetailsCameraDevice(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Camera::Device& r) { codeRecordingDetailsCameraDevice(out, r); }
 
 void decode(ObjectReader& in, RecordingDetails::Camera& r) {
   in.field("device", r.device);
@@ -152,77 +141,68 @@ void encode(ObjectWriter& out, const RecordingDetails::Camera& r) {
 
 // ---- people and events ----
 
-void decode(ObjectReader& in, RecordingDetails::Attendee& r) {
-  in.field("id", r.id);
-  in.field("createdAt", r.createdAt);
-  in.field("updatedAt", r.updatedAt);
-  in.field("deletedAt", r.deletedAt);
-  in.field("name", r.name);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Attendee& r) {
-  out.field("id", r.id);
-  out.field("createdAt", r.createdAt);
-  out.field("updatedAt", r.updatedAt);
-  out.field("deletedAt", r.deletedAt);
-  out.field("name", r.name);
+template <typename Coder, typename Record>
+void codeRecordingDetailsAttendee(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("deletedAt", record.deletedAt);
+  coder.field("name", record.name);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Mark& r) {
-  in.field("id", r.id);
-  in.field("createdAt", r.createdAt);
-  in.field("updatedAt", r.updatedAt);
-  in.field("deletedAt", r.deletedAt);
-  in.field("deletedReason", r.deletedReason);
-  in.field("attendeeID", r.attendeeID);
-  in.field("at", r.at);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Mark& r) {
-  out.field("id", r.id);
-  out.field("createdAt", r.createdAt);
-  out.field("updatedAt", r.updatedAt);
-  out.field("deletedAt", r.deletedAt);
-  out.field("deletedReason", r.deletedReason);
-  out.field("attendeeID", r.attendeeID);
-  out.field("at", r.at);
+void decode(ObjectReader& in, RecordingDetails::Attendee& r) { codeRecordingDetailsAttendee(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Attendee& r) { codeRecordingDetailsAttendee(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsMark(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("deletedAt", record.deletedAt);
+  coder.field("deletedReason", record.deletedReason);
+  coder.field("attendeeID", record.attendeeID);
+  coder.field("at", record.at);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Cut& r) {
-  in.field("at", r.at);
-  in.field("wallLength", r.wallLength);
-  in.field("cause", r.cause);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Cut& r) {
-  out.field("at", r.at);
-  out.field("wallLength", r.wallLength);
-  out.field("cause", r.cause);
+void decode(ObjectReader& in, RecordingDetails::Mark& r) { codeRecordingDetailsMark(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Mark& r) { codeRecordingDetailsMark(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsCut(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("wallLength", record.wallLength);
+  coder.field("cause", record.cause);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Extension& r) {
-  in.field("at", r.at);
-  in.field("seconds", r.seconds);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Extension& r) {
-  out.field("at", r.at);
-  out.field("seconds", r.seconds);
+void decode(ObjectReader& in, RecordingDetails::Cut& r) { codeRecordingDetailsCut(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Cut& r) { codeRecordingDetailsCut(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsExtension(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("seconds", record.seconds);
 }
 
-void decode(ObjectReader& in, RecordingDetails::SystemEvent& r) {
-  in.field("at", r.at);
-  in.field("kind", r.kind);
-}
-void encode(ObjectWriter& out, const RecordingDetails::SystemEvent& r) {
-  out.field("at", r.at);
-  out.field("kind", r.kind);
+void decode(ObjectReader& in, RecordingDetails::Extension& r) { codeRecordingDetailsExtension(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Extension& r) { codeRecordingDetailsExtension(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsSystemEvent(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("kind", record.kind);
 }
 
-void decode(ObjectReader& in, RecordingDetails::RaisedError& r) {
-  in.field("at", r.at);
-  in.field("code", r.code);
+void decode(ObjectReader& in, RecordingDetails::SystemEvent& r) { codeRecordingDetailsSystemEvent(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::SystemEvent& r) { codeRecordingDetailsSystemEvent(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsRaisedError(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("code", record.code);
 }
-void encode(ObjectWriter& out, const RecordingDetails::RaisedError& r) {
-  out.field("at", r.at);
-  out.field("code", r.code);
-}
+
+void decode(ObjectReader& in, RecordingDetails::RaisedError& r) { codeRecordingDetailsRaisedError(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::RaisedError& r) { codeRecordingDetailsRaisedError(out, r); }
 
 // ---- origin and additions ----
 
@@ -270,100 +250,66 @@ void encode(ObjectWriter& out, const RecordingDetails::Image& r) {
   out.field("namesAdded", r.namesAdded);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Join& r) {
-  in.field("at", r.at);
-  in.field("title", r.title);
-  in.field("startedAt", r.startedAt);
-  in.field("engine", r.engine);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Join& r) {
-  out.field("at", r.at);
-  out.field("title", r.title);
-  out.field("startedAt", r.startedAt);
-  out.field("engine", r.engine);
+template <typename Coder, typename Record>
+void codeRecordingDetailsJoin(Coder& coder, Record& record) {
+  coder.field("at", record.at);
+  coder.field("title", record.title);
+  coder.field("startedAt", record.startedAt);
+  coder.field("engine", record.engine);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Received& r) {
-  in.field("from", r.from);
-  in.field("sharedAt", r.sharedAt);
-  in.field("how", r.how);
-  in.field("shareID", r.shareID);
-  in.field("fromAccountID", r.fromAccountID);
+void decode(ObjectReader& in, RecordingDetails::Join& r) { codeRecordingDetailsJoin(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Join& r) { codeRecordingDetailsJoin(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsReceived(Coder& coder, Record& record) {
+  coder.field("from", record.from);
+  coder.field("sharedAt", record.sharedAt);
+  coder.field("how", record.how);
+  coder.field("shareID", record.shareID);
+  coder.field("fromAccountID", record.fromAccountID);
 }
-void encode(ObjectWriter& out, const RecordingDetails::Received& r) {
-  out.field("from", r.from);
-  out.field("sharedAt", r.sharedAt);
-  out.field("how", r.how);
-  out.field("shareID", r.shareID);
-  out.field("fromAccountID", r.fromAccountID);
-}
+
+void decode(ObjectReader& in, RecordingDetails::Received& r) { codeRecordingDetailsReceived(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Received& r) { codeRecordingDetailsReceived(out, r); }
 
 // ---- the document ----
 
-void decode(ObjectReader& in, RecordingDetails& d) {
-  in.field("id", d.id);
-  in.field("createdAt", d.createdAt);
-  in.field("updatedAt", d.updatedAt);
-  in.field("startedAt", d.startedAt);
-  in.field("state", d.state);
-  in.field("endReason", d.endReason);
-  in.field("length", d.length);
-  in.field("title", d.title);
-  in.field("attendees", d.attendees);
-  in.field("marks", d.marks);
-  in.field("cuts", d.cuts);
-  in.field("tracks", d.tracks);
-  in.field("firstSoundOffset", d.firstSoundOffset);
-  in.field("sourcesAtStart", d.sourcesAtStart);
-  in.field("sourceSwitches", d.sourceSwitches);
-  in.field("systemEvents", d.systemEvents);
-  in.field("errors", d.errors);
-  in.field("screenshotsRead", d.screenshotsRead);
-  in.field("attendeesFromScreenshots", d.attendeesFromScreenshots);
-  in.field("maximumReachedAt", d.maximumReachedAt);
-  in.field("maximumSeconds", d.maximumSeconds);
-  in.field("extensions", d.extensions);
-  in.field("transcribeRequestedAt", d.transcribeRequestedAt);
-  in.field("screen", d.screen);
-  in.field("source", d.source);
-  in.field("file", d.file);
-  in.field("images", d.images);
-  in.field("camera", d.camera);
-  in.field("joins", d.joins);
-  in.field("received", d.received);
+template <typename Coder, typename Record>
+void codeRecordingDetails(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("startedAt", record.startedAt);
+  coder.field("state", record.state);
+  coder.field("endReason", record.endReason);
+  coder.field("length", record.length);
+  coder.field("title", record.title);
+  coder.field("attendees", record.attendees);
+  coder.field("marks", record.marks);
+  coder.field("cuts", record.cuts);
+  coder.field("tracks", record.tracks);
+  coder.field("firstSoundOffset", record.firstSoundOffset);
+  coder.field("sourcesAtStart", record.sourcesAtStart);
+  coder.field("sourceSwitches", record.sourceSwitches);
+  coder.field("systemEvents", record.systemEvents);
+  coder.field("errors", record.errors);
+  coder.field("screenshotsRead", record.screenshotsRead);
+  coder.field("attendeesFromScreenshots", record.attendeesFromScreenshots);
+  coder.field("maximumReachedAt", record.maximumReachedAt);
+  coder.field("maximumSeconds", record.maximumSeconds);
+  coder.field("extensions", record.extensions);
+  coder.field("transcribeRequestedAt", record.transcribeRequestedAt);
+  coder.field("screen", record.screen);
+  coder.field("source", record.source);
+  coder.field("file", record.file);
+  coder.field("images", record.images);
+  coder.field("camera", record.camera);
+  coder.field("joins", record.joins);
+  coder.field("received", record.received);
 }
 
-void encode(ObjectWriter& out, const RecordingDetails& d) {
-  out.field("id", d.id);
-  out.field("createdAt", d.createdAt);
-  out.field("updatedAt", d.updatedAt);
-  out.field("startedAt", d.startedAt);
-  out.field("state", d.state);
-  out.field("endReason", d.endReason);
-  out.field("length", d.length);
-  out.field("title", d.title);
-  out.field("attendees", d.attendees);
-  out.field("marks", d.marks);
-  out.field("cuts", d.cuts);
-  out.field("tracks", d.tracks);
-  out.field("firstSoundOffset", d.firstSoundOffset);
-  out.field("sourcesAtStart", d.sourcesAtStart);
-  out.field("sourceSwitches", d.sourceSwitches);
-  out.field("systemEvents", d.systemEvents);
-  out.field("errors", d.errors);
-  out.field("screenshotsRead", d.screenshotsRead);
-  out.field("attendeesFromScreenshots", d.attendeesFromScreenshots);
-  out.field("maximumReachedAt", d.maximumReachedAt);
-  out.field("maximumSeconds", d.maximumSeconds);
-  out.field("extensions", d.extensions);
-  out.field("transcribeRequestedAt", d.transcribeRequestedAt);
-  out.field("screen", d.screen);
-  out.field("source", d.source);
-  out.field("file", d.file);
-  out.field("images", d.images);
-  out.field("camera", d.camera);
-  out.field("joins", d.joins);
-  out.field("received", d.received);
-}
+void decode(ObjectReader& in, RecordingDetails& d) { codeRecordingDetails(in, d); }
+void encode(ObjectWriter& out, const RecordingDetails& d) { codeRecordingDetails(out, d); }
 
 }  // namespace tallowmere

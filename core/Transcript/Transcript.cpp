@@ -248,19 +248,16 @@ std::string_view toText(Transcript::State state) {
   return "transcribed";
 }
 
-void decode(marlowgate::ObjectReader& in, Transcript::Run& run) {
-  in.field("engine", run.engine);
-  in.field("model", run.model);
-  in.field("startedAt", run.startedAt);
-  in.field("completedAt", run.completedAt);
+template <typename Coder, typename Record>
+void codeTranscriptRun(Coder& coder, Record& record) {
+  coder.field("engine", record.engine);
+  coder.field("model", record.model);
+  coder.field("startedAt", record.startedAt);
+  coder.field("completedAt", record.completedAt);
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run) {
-  out.field("engine", run.engine);
-  out.field("model", run.model);
-  out.field("startedAt", run.startedAt);
-  out.field("completedAt", run.completedAt);
-}
+void decode(marlowgate::ObjectReader& in, Transcript::Run& run) { codeTranscriptRun(in, run); }
+void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run) { codeTranscriptRun(out, run); }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice) {
   in.field("id", voice.id);

@@ -55,16 +55,15 @@ Made make(const Transcript& transcript, double lengthSeconds) {
   return out;
 }
 
-void decode(marlowgate::ObjectReader& in, Heading& heading) {
-  in.field("speakers", heading.speakers);
-  in.field("turns", heading.turns);
-  in.field("lengthSeconds", heading.lengthSeconds);
+template <typename Coder, typename Record>
+void codeHeading(Coder& coder, Record& record) {
+  coder.field("speakers", record.speakers);
+  coder.field("turns", record.turns);
+  coder.field("lengthSeconds", record.lengthSeconds);
 }
-void encode(marlowgate::ObjectWriter& out, const Heading& heading) {
-  out.field("speakers", heading.speakers);
-  out.field("turns", heading.turns);
-  out.field("lengthSeconds", heading.lengthSeconds);
-}
+
+void decode(marlowgate::ObjectReader& in, Heading& heading) { codeHeading(in, heading); }
+void encode(marlowgate::ObjectWriter& out, const Heading& heading) { codeHeading(out, heading); }
 
 void decode(marlowgate::ObjectReader& in, Speaker& speaker) {
   in.field("name", speaker.name);

@@ -5,26 +5,19 @@
 
 namespace tallowmere {
 
-void decode(marlowgate::ObjectReader& in, VoiceName& name) {
-  in.field("id", name.id);
-  in.field("createdAt", name.createdAt);
-  in.field("updatedAt", name.updatedAt);
-  in.field("deletedAt", name.deletedAt);
-  in.field("voiceID", name.voiceID);
-  in.field("name", name.name);
-  in.field("notParticipant", name.notParticipant);
-  in.field("personID", name.personID);
+template <typename Coder, typename Record>
+void codeVoiceName(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("deletedAt", record.deletedAt);
+  coder.field("voiceID", record.voiceID);
+  coder.field("name", record.name);
+  coder.field("notParticipant", record.notParticipant);
+  coder.field("personID", record.personID);
 }
 
-void encode(marlowgate::ObjectWriter& out, const VoiceName& name) {
-  out.field("id", name.id);
-  out.field("createdAt", name.createdAt);
-  out.field("updatedAt", name.updatedAt);
-  out.field("deletedAt", name.deletedAt);
-  out.field("voiceID", name.voiceID);
-  out.field("name", name.name);
-  out.field("notParticipant", name.notParticipant);
-  out.field("personID", name.personID);
-}
+void decode(marlowgate::ObjectReader& in, VoiceName& name) { codeVoiceName(in, name); }
+void encode(marlowgate::ObjectWriter& out, const VoiceName& name) { codeVoiceName(out, name); }
 
 }  // namespace tallowmere

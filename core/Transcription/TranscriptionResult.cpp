@@ -152,15 +152,14 @@ bool unchanged(marlowgate::JSONObject&) { return true; }
 
 }  // namespace
 
-void decode(marlowgate::ObjectReader& in, Result::Failure& failure) {
-  in.field("code", failure.code);
-  in.field("attempts", failure.attempts);
+template <typename Coder, typename Record>
+void codeResultFailure(Coder& coder, Record& record) {
+  coder.field("code", record.code);
+  coder.field("attempts", record.attempts);
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Failure& failure) {
-  out.field("code", failure.code);
-  out.field("attempts", failure.attempts);
-}
+void decode(marlowgate::ObjectReader& in, Result::Failure& failure) { codeResultFailure(in, failure); }
+void encode(marlowgate::ObjectWriter& out, const Result::Failure& failure) { codeResultFailure(out, failure); }
 
 void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
   in.field("start", segment.start);
@@ -232,15 +231,14 @@ void encode(marlowgate::ObjectWriter& out, const Result::Track& track) {
   out.field("parts", track.parts);
 }
 
-void decode(marlowgate::ObjectReader& in, Result::Member& member) {
-  in.field("part", member.part);
-  in.field("rawLabel", member.rawLabel);
+template <typename Coder, typename Record>
+void codeResultMember(Coder& coder, Record& record) {
+  coder.field("part", record.part);
+  coder.field("rawLabel", record.rawLabel);
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Member& member) {
-  out.field("part", member.part);
-  out.field("rawLabel", member.rawLabel);
-}
+void decode(marlowgate::ObjectReader& in, Result::Member& member) { codeResultMember(in, member); }
+void encode(marlowgate::ObjectWriter& out, const Result::Member& member) { codeResultMember(out, member); }
 
 void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
   in.field("id", voice.id);
@@ -271,51 +269,36 @@ void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) {
   out.field("members", voice.members);
 }
 
-void decode(marlowgate::ObjectReader& in, Result::Reference& reference) {
-  in.field("source", reference.source);
-  in.field("voiceID", reference.voiceID);
-  in.field("name", reference.name);
+template <typename Coder, typename Record>
+void codeResultReference(Coder& coder, Record& record) {
+  coder.field("source", record.source);
+  coder.field("voiceID", record.voiceID);
+  coder.field("name", record.name);
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Reference& reference) {
-  out.field("source", reference.source);
-  out.field("voiceID", reference.voiceID);
-  out.field("name", reference.name);
+void decode(marlowgate::ObjectReader& in, Result::Reference& reference) { codeResultReference(in, reference); }
+void encode(marlowgate::ObjectWriter& out, const Result::Reference& reference) { codeResultReference(out, reference); }
+
+template <typename Coder, typename Record>
+void codeResult(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("recordingID", record.recordingID);
+  coder.field("engine", record.engine);
+  coder.field("model", record.model);
+  coder.field("state", record.state);
+  coder.field("startedAt", record.startedAt);
+  coder.field("completedAt", record.completedAt);
+  coder.field("failure", record.failure);
+  coder.field("tracks", record.tracks);
+  coder.field("voices", record.voices);
+  coder.field("references", record.references);
+  coder.field("mergedFrom", record.mergedFrom);
 }
 
-void decode(marlowgate::ObjectReader& in, Result& result) {
-  in.field("id", result.id);
-  in.field("createdAt", result.createdAt);
-  in.field("updatedAt", result.updatedAt);
-  in.field("recordingID", result.recordingID);
-  in.field("engine", result.engine);
-  in.field("model", result.model);
-  in.field("state", result.state);
-  in.field("startedAt", result.startedAt);
-  in.field("completedAt", result.completedAt);
-  in.field("failure", result.failure);
-  in.field("tracks", result.tracks);
-  in.field("voices", result.voices);
-  in.field("references", result.references);
-  in.field("mergedFrom", result.mergedFrom);
-}
-
-void encode(marlowgate::ObjectWriter& out, const Result& result) {
-  out.field("id", result.id);
-  out.field("createdAt", result.createdAt);
-  out.field("updatedAt", result.updatedAt);
-  out.field("recordingID", result.recordingID);
-  out.field("engine", result.engine);
-  out.field("model", result.model);
-  out.field("state", result.state);
-  out.field("startedAt", result.startedAt);
-  out.field("completedAt", result.completedAt);
-  out.field("failure", result.failure);
-  out.field("tracks", result.tracks);
-  out.field("voices", result.voices);
-  out.field("references", result.references);
-  out.field("mergedFrom", result.mergedFrom);
-}
+void decode(marlowgate::ObjectReader& in, Result& result) { codeResult(in, result); }
+void encode(marlowgate::ObjectWriter& out, const Result& result) { codeResult(out, result); }
 
 namespace FileKinds {
 

@@ -7,17 +7,15 @@
 
 namespace marlowgate {
 
-void decode(ObjectReader& in, ConfigDocument::KillSwitch& record) {
-  in.field("feature", record.feature);
-  in.field("message", record.message);
-  in.field("link", record.link);
+template <typename Coder, typename Record>
+void codeConfigDocumentKillSwitch(Coder& coder, Record& record) {
+  coder.field("feature", record.feature);
+  coder.field("message", record.message);
+  coder.field("link", record.link);
 }
 
-void encode(ObjectWriter& out, const ConfigDocument::KillSwitch& record) {
-  out.field("feature", record.feature);
-  out.field("message", record.message);
-  out.field("link", record.link);
-}
+void decode(ObjectReader& in, ConfigDocument::KillSwitch& record) { codeConfigDocumentKillSwitch(in, record); }
+void encode(ObjectWriter& out, const ConfigDocument::KillSwitch& record) { codeConfigDocumentKillSwitch(out, record); }
 
 namespace {
 

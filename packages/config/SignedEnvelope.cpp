@@ -4,17 +4,15 @@
 
 namespace marlowgate {
 
-void decode(ObjectReader& in, SignedEnvelope& envelope) {
-  in.field("payload", envelope.payload);
-  in.field("signature", envelope.signature);
-  in.field("keyID", envelope.keyID);
+template <typename Coder, typename Record>
+void codeSignedEnvelope(Coder& coder, Record& record) {
+  coder.field("payload", record.payload);
+  coder.field("signature", record.signature);
+  coder.field("keyID", record.keyID);
 }
 
-void encode(ObjectWriter& out, const SignedEnvelope& envelope) {
-  out.field("payload", envelope.payload);
-  out.field("signature", envelope.signature);
-  out.field("keyID", envelope.keyID);
-}
+void decode(ObjectReader& in, SignedEnvelope& envelope) { codeSignedEnvelope(in, envelope); }
+void encode(ObjectWriter& out, const SignedEnvelope& envelope) { codeSignedEnvelope(out, envelope); }
 
 std::expected<SignedEnvelope, ConfigFailure> SignedEnvelope::decode(base::ByteView data) {
   // Counted before any parsing, so an oversized answer costs no JSON work.

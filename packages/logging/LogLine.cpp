@@ -60,20 +60,16 @@ std::string LogLine::text() const {
 
 std::vector<std::string> LogLine::fieldPaths() { return {"time", "category", "level", "code", "values.*"}; }
 
-void decode(ObjectReader& in, LogLine& line) {
-  in.field("time", line.time);
-  in.field("category", line.category);
-  in.field("level", line.level);
-  in.field("code", line.code);
-  in.field("values", line.values);
+template <typename Coder, typename Record>
+void codeLogLine(Coder& coder, Record& record) {
+  coder.field("time", record.time);
+  coder.field("category", record.category);
+  coder.field("level", record.level);
+  coder.field("code", record.code);
+  coder.field("values", record.values);
 }
 
-void encode(ObjectWriter& out, const LogLine& line) {
-  out.field("time", line.time);
-  out.field("category", line.category);
-  out.field("level", line.level);
-  out.field("code", line.code);
-  out.field("values", line.values);
-}
+void decode(ObjectReader& in, LogLine& line) { codeLogLine(in, line); }
+void encode(ObjectWriter& out, const LogLine& line) { codeLogLine(out, line); }
 
 }  // namespace marlowgate
