@@ -24,11 +24,12 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Events/Events.hpp"
-#include "core/Secrets/MemorySecretStore.hpp"
-#include "core/Settings/MemoryStore.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/MemoryStore.hpp"
 #include "core/Transcription/Notifier.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace appmodeltest {
 
@@ -178,11 +179,10 @@ class AppModelTest : public ::testing::Test {
 
   // Runs the main queue until `done` holds; the session starts on a queue of its own.
   void drainUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
+    ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
       main.drain();
-      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(done()) << "the main queue never got there";
+      return done();
+    })) << "the main queue never got there";
   }
 
   void start() {

@@ -6,6 +6,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -102,10 +103,10 @@ TEST_F(AppModelTest, AScanTakenInWhileARecordingStartsLeavesItsRowAlone) {
   // The session has written its first details, and their row is in the store; the start's
   // outcome has not reached the main thread yet.
   std::vector<RecordRow> rows;
-  for (int i = 0; i < 2000 && rows.empty(); ++i) {
+  ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
     rows = model->recordStore()->records();
-    if (rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+    return !rows.empty();
+  }));
   ASSERT_EQ(rows.size(), 1u);
   ASSERT_TRUE(model->state().startInProgress);
 

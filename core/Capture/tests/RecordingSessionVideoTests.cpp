@@ -11,6 +11,7 @@ extern "C" {
 
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace {
 
@@ -191,8 +192,8 @@ TEST_F(SessionVideoTest, AStartThatComesBackAfterTheRecordingEndedIsStoppedAndLe
   std::thread person([&] { session->setScreen(true); });
   gate->waitUntilReached();
   advance(10);
-  for (int i = 0; i < 1000 && !logged("capture.finished"); ++i) std::this_thread::sleep_for(milliseconds(10));
-  EXPECT_TRUE(logged("capture.finished")) << "the beat ended the recording while the screen was starting";
+  EXPECT_TRUE(tallowmere::testsupport::eventually([&] { return logged("capture.finished"); }))
+      << "the beat ended the recording while the screen was starting";
   gate->open();
   person.join();
   EXPECT_EQ(screen.starts, 1);

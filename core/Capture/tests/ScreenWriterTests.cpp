@@ -16,6 +16,7 @@ extern "C" {
 
 #include "base/Files.hpp"
 #include "core/Capture/ScreenWriter.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace {
 
@@ -184,9 +185,8 @@ TEST_F(ScreenWriterTest, AMovieThatIsNeverFinishedIsReadableUpToItsLastFragment)
   const auto copy = folder_ / "after-crash.mp4";
   auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::smallest), 10).value();
   for (int i = 0; i < 90; ++i) ASSERT_TRUE(feed(*writer, picture(640, 360, i), i / 15.0));
-  // The encoder thread writes on its own; wait (boundedly) until the first fragments are on disk.
-  for (int tries = 0; tries < 200 && writer->bytes() < 4000; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The encoder thread writes on its own; wait until the first fragments are on disk.
+  ASSERT_TRUE(tallowmere::testsupport::eventually([&] { return writer->bytes() >= 4000; }));
   fs::copy_file(path, copy);
   auto movie = readMovie(copy);
   ASSERT_TRUE(movie.has_value());

@@ -11,6 +11,7 @@
 #include "platform/Capture/Logind.hpp"
 #include "platform/Capture/SystemEvents.hpp"
 #include "platform/Capture/tests/MockLogind.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -75,16 +76,13 @@ TEST(LogindTest, LidStateComesFromLogindAndIsUnknownWithoutIt) {
   EXPECT_EQ(connection->lidClosed(), std::nullopt);
 }
 
-// Drains the main queue until `done` holds, for at most 5 s.
+// Drains the main queue until `done` holds.
 template <typename Done>
 bool drainUntil(base::ManualMainQueue& main, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
+  return tallowmere::testsupport::eventually([&] {
     main.drain();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return done();
+  });
 }
 
 struct Told {
