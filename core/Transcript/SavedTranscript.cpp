@@ -97,35 +97,28 @@ bool everyNameAParticipant(marlowgate::JSONObject& document) {
 
 }  // namespace
 
+template <typename Coder, typename Record>
+void codeSavedTranscript(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("recordingID", record.recordingID);
+  coder.field("resultID", record.resultID);
+  coder.field("state", record.state);
+  coder.field("heldAt", record.heldAt);
+  coder.field("savedAt", record.savedAt);
+  coder.field("fileName", record.fileName);
+  coder.field("folderBookmark", record.folderBookmark, base64Codec);
+  coder.field("names", record.names);
+}
+
 void decode(marlowgate::ObjectReader& in, SavedTranscript& document) {
-  in.field("id", document.id);
-  in.field("createdAt", document.createdAt);
-  in.field("updatedAt", document.updatedAt);
-  in.field("recordingID", document.recordingID);
-  in.field("resultID", document.resultID);
-  in.field("state", document.state);
-  in.field("heldAt", document.heldAt);
-  in.field("savedAt", document.savedAt);
-  in.field("fileName", document.fileName);
-  in.field("folderBookmark", document.folderBookmark, base64Codec);
-  in.field("names", document.names);
+  codeSavedTranscript(in, document);
   // The copy's name is only ever joined to its folder: a name that could lead elsewhere is not taken.
   if (document.fileName && !isPlainFileName(*document.fileName)) document.fileName.reset();
 }
 
-void encode(marlowgate::ObjectWriter& out, const SavedTranscript& document) {
-  out.field("id", document.id);
-  out.field("createdAt", document.createdAt);
-  out.field("updatedAt", document.updatedAt);
-  out.field("recordingID", document.recordingID);
-  out.field("resultID", document.resultID);
-  out.field("state", document.state);
-  out.field("heldAt", document.heldAt);
-  out.field("savedAt", document.savedAt);
-  out.field("fileName", document.fileName);
-  out.field("folderBookmark", document.folderBookmark, base64Codec);
-  out.field("names", document.names);
-}
+void encode(marlowgate::ObjectWriter& out, const SavedTranscript& document) { codeSavedTranscript(out, document); }
 
 namespace FileKinds {
 

@@ -259,52 +259,52 @@ void codeTranscriptRun(Coder& coder, Record& record) {
 void decode(marlowgate::ObjectReader& in, Transcript::Run& run) { codeTranscriptRun(in, run); }
 void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run) { codeTranscriptRun(out, run); }
 
+template <typename Coder, typename Record>
+void codeTranscriptVoice(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("number", record.number);
+  coder.field("isUser", record.isUser);
+  coder.field("place", record.place);
+  coder.field("secondsSpoken", record.secondsSpoken);
+}
+
 void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice) {
-  in.field("id", voice.id);
-  in.field("number", voice.number);
-  in.field("isUser", voice.isUser);
-  in.field("place", voice.place);
-  in.field("secondsSpoken", voice.secondsSpoken);
+  codeTranscriptVoice(in, voice);
   if (!isSaneSeconds(voice.secondsSpoken)) in.fail("secondsSpoken");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice) {
-  out.field("id", voice.id);
-  out.field("number", voice.number);
-  out.field("isUser", voice.isUser);
-  out.field("place", voice.place);
-  out.field("secondsSpoken", voice.secondsSpoken);
+void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice) { codeTranscriptVoice(out, voice); }
+
+template <typename Coder, typename Record>
+void codeTranscriptTurn(Coder& coder, Record& record) {
+  coder.field("voiceID", record.voiceID);
+  coder.field("start", record.start);
+  coder.field("end", record.end);
+  coder.field("text", record.text);
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn) {
-  in.field("voiceID", turn.voiceID);
-  in.field("start", turn.start);
-  in.field("end", turn.end);
-  in.field("text", turn.text);
+  codeTranscriptTurn(in, turn);
   if (!isSaneSeconds(turn.start, true)) in.fail("start");
   if (!isSaneSeconds(turn.end, true)) in.fail("end");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn) {
-  out.field("voiceID", turn.voiceID);
-  out.field("start", turn.start);
-  out.field("end", turn.end);
-  out.field("text", turn.text);
+void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn) { codeTranscriptTurn(out, turn); }
+
+template <typename Coder, typename Record>
+void codeTranscriptGap(Coder& coder, Record& record) {
+  coder.field("start", record.start);
+  coder.field("end", record.end);
+  coder.field("source", record.source);
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
-  in.field("start", gap.start);
-  in.field("end", gap.end);
-  in.field("source", gap.source);
+  codeTranscriptGap(in, gap);
   if (!isSaneSeconds(gap.start, true)) in.fail("start");
   if (!isSaneSeconds(gap.end, true)) in.fail("end");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) {
-  out.field("start", gap.start);
-  out.field("end", gap.end);
-  out.field("source", gap.source);
-}
+void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) { codeTranscriptGap(out, gap); }
 
 void decode(marlowgate::ObjectReader& in, Transcript& transcript) {
   in.field("id", transcript.id);

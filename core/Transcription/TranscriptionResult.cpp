@@ -161,38 +161,42 @@ void codeResultFailure(Coder& coder, Record& record) {
 void decode(marlowgate::ObjectReader& in, Result::Failure& failure) { codeResultFailure(in, failure); }
 void encode(marlowgate::ObjectWriter& out, const Result::Failure& failure) { codeResultFailure(out, failure); }
 
+template <typename Coder, typename Record>
+void codeResultSegment(Coder& coder, Record& record) {
+  coder.field("start", record.start);
+  coder.field("end", record.end);
+  coder.field("text", record.text);
+  coder.field("rawLabel", record.rawLabel);
+  coder.field("echo", record.echo);
+}
+
 void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
-  in.field("start", segment.start);
-  in.field("end", segment.end);
-  in.field("text", segment.text);
-  in.field("rawLabel", segment.rawLabel);
-  in.field("echo", segment.echo);
+  codeResultSegment(in, segment);
   if (!isSaneSeconds(segment.start, true)) in.fail("start");
   if (!isSaneSeconds(segment.end, true)) in.fail("end");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Segment& segment) {
-  out.field("start", segment.start);
-  out.field("end", segment.end);
-  out.field("text", segment.text);
-  out.field("rawLabel", segment.rawLabel);
-  out.field("echo", segment.echo);
+void encode(marlowgate::ObjectWriter& out, const Result::Segment& segment) { codeResultSegment(out, segment); }
+
+template <typename Coder, typename Record>
+void codeResultPart(Coder& coder, Record& record) {
+  coder.field("index", record.index);
+  coder.field("startAt", record.startAt);
+  coder.field("length", record.length);
+  coder.field("state", record.state);
+  coder.field("sentAt", record.sentAt);
+  coder.field("receivedAt", record.receivedAt);
+  coder.field("resent", record.resent);
+  coder.field("rawLabels", record.rawLabels);
+  coder.field("segments", record.segments);
+  coder.field("requestBytes", record.requestBytes);
+  coder.field("uploadEndedAt", record.uploadEndedAt);
+  coder.field("waitSeconds", record.waitSeconds);
+  coder.field("attempts", record.attempts);
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Part& part) {
-  in.field("index", part.index);
-  in.field("startAt", part.startAt);
-  in.field("length", part.length);
-  in.field("state", part.state);
-  in.field("sentAt", part.sentAt);
-  in.field("receivedAt", part.receivedAt);
-  in.field("resent", part.resent);
-  in.field("rawLabels", part.rawLabels);
-  in.field("segments", part.segments);
-  in.field("requestBytes", part.requestBytes);
-  in.field("uploadEndedAt", part.uploadEndedAt);
-  in.field("waitSeconds", part.waitSeconds);
-  in.field("attempts", part.attempts);
+  codeResultPart(in, part);
   if (!isSaneSeconds(part.startAt)) in.fail("startAt");
   if (!isSaneSeconds(part.length)) in.fail("length");
   // Its end becomes the end of a gap in the transcript, which holds no later time either.
@@ -200,36 +204,22 @@ void decode(marlowgate::ObjectReader& in, Result::Part& part) {
     in.fail("length");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Part& part) {
-  out.field("index", part.index);
-  out.field("startAt", part.startAt);
-  out.field("length", part.length);
-  out.field("state", part.state);
-  out.field("sentAt", part.sentAt);
-  out.field("receivedAt", part.receivedAt);
-  out.field("resent", part.resent);
-  out.field("rawLabels", part.rawLabels);
-  out.field("segments", part.segments);
-  out.field("requestBytes", part.requestBytes);
-  out.field("uploadEndedAt", part.uploadEndedAt);
-  out.field("waitSeconds", part.waitSeconds);
-  out.field("attempts", part.attempts);
+void encode(marlowgate::ObjectWriter& out, const Result::Part& part) { codeResultPart(out, part); }
+
+template <typename Coder, typename Record>
+void codeResultTrack(Coder& coder, Record& record) {
+  coder.field("source", record.source);
+  coder.field("sampleRate", record.sampleRate);
+  coder.field("partSeconds", record.partSeconds);
+  coder.field("parts", record.parts);
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Track& track) {
-  in.field("source", track.source);
-  in.field("sampleRate", track.sampleRate);
-  in.field("partSeconds", track.partSeconds);
-  in.field("parts", track.parts);
+  codeResultTrack(in, track);
   if (!isSaneSeconds(track.partSeconds)) in.fail("partSeconds");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Track& track) {
-  out.field("source", track.source);
-  out.field("sampleRate", track.sampleRate);
-  out.field("partSeconds", track.partSeconds);
-  out.field("parts", track.parts);
-}
+void encode(marlowgate::ObjectWriter& out, const Result::Track& track) { codeResultTrack(out, track); }
 
 template <typename Coder, typename Record>
 void codeResultMember(Coder& coder, Record& record) {
@@ -240,34 +230,28 @@ void codeResultMember(Coder& coder, Record& record) {
 void decode(marlowgate::ObjectReader& in, Result::Member& member) { codeResultMember(in, member); }
 void encode(marlowgate::ObjectWriter& out, const Result::Member& member) { codeResultMember(out, member); }
 
+template <typename Coder, typename Record>
+void codeResultVoice(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("source", record.source);
+  coder.field("place", record.place);
+  coder.field("isUser", record.isUser);
+  coder.field("number", record.number);
+  coder.field("secondsSpoken", record.secondsSpoken);
+  coder.field("clip", record.clip);
+  coder.field("members", record.members);
+}
+
 void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
-  in.field("id", voice.id);
-  in.field("createdAt", voice.createdAt);
-  in.field("updatedAt", voice.updatedAt);
-  in.field("source", voice.source);
-  in.field("place", voice.place);
-  in.field("isUser", voice.isUser);
-  in.field("number", voice.number);
-  in.field("secondsSpoken", voice.secondsSpoken);
-  in.field("clip", voice.clip);
-  in.field("members", voice.members);
+  codeResultVoice(in, voice);
   if (!isSaneSeconds(voice.secondsSpoken)) in.fail("secondsSpoken");
   // The clip is joined to the "voices" folder: a name that could lead elsewhere is not taken.
   if (voice.clip && !isPlainFileName(*voice.clip)) voice.clip.reset();
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) {
-  out.field("id", voice.id);
-  out.field("createdAt", voice.createdAt);
-  out.field("updatedAt", voice.updatedAt);
-  out.field("source", voice.source);
-  out.field("place", voice.place);
-  out.field("isUser", voice.isUser);
-  out.field("number", voice.number);
-  out.field("secondsSpoken", voice.secondsSpoken);
-  out.field("clip", voice.clip);
-  out.field("members", voice.members);
-}
+void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) { codeResultVoice(out, voice); }
 
 template <typename Coder, typename Record>
 void codeResultReference(Coder& coder, Record& record) {
