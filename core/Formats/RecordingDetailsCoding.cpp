@@ -78,48 +78,38 @@ void encode(ObjectWriter& out, const RecordingDetails::OffStretch& r) { codeReco
 namespace {
 
 // The members both videos share, in their order after the screen's display size or the camera's device.
-template <typename Video>
-void decodeVideo(ObjectReader& in, Video& r) {
-  in.field("width", r.width);
-  in.field("height", r.height);
-  in.field("imagesPerSecond", r.imagesPerSecond);
-  in.field("codec", r.codec);
-  in.field("length", r.length);
-  in.field("bytes", r.bytes);
-  in.field("startedAt", r.startedAt);
-  in.field("offStretches", r.offStretches);
-  in.field("onAtStart", r.onAtStart);
-  in.field("removedAt", r.removedAt);
-  in.field("bytesFreed", r.bytesFreed);
+template <typename Coder, typename Video>
+void codeVideo(Coder& coder, Video& r) {
+  coder.field("width", r.width);
+  coder.field("height", r.height);
+  coder.field("imagesPerSecond", r.imagesPerSecond);
+  coder.field("codec", r.codec);
+  coder.field("length", r.length);
+  coder.field("bytes", r.bytes);
+  coder.field("startedAt", r.startedAt);
+  coder.field("offStretches", r.offStretches);
+  coder.field("onAtStart", r.onAtStart);
+  coder.field("removedAt", r.removedAt);
+  coder.field("bytesFreed", r.bytesFreed);
 }
 
-template <typename Video>
-void encodeVideo(ObjectWriter& out, const Video& r) {
-  out.field("width", r.width);
-  out.field("height", r.height);
-  out.field("imagesPerSecond", r.imagesPerSecond);
-  out.field("codec", r.codec);
-  out.field("length", r.length);
-  out.field("bytes", r.bytes);
-  out.field("startedAt", r.startedAt);
-  out.field("offStretches", r.offStretches);
-  out.field("onAtStart", r.onAtStart);
-  out.field("removedAt", r.removedAt);
-  out.field("bytesFreed", r.bytesFreed);
+template <typename Coder, typename Record>
+void codeRecordingDetailsScreen(Coder& coder, Record& record) {
+  coder.field("displayWidth", record.displayWidth);
+  coder.field("displayHeight", record.displayHeight);
+  codeVideo(coder, record);
+}
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsCamera(Coder& coder, Record& record) {
+  coder.field("device", record.device);
+  codeVideo(coder, record);
 }
 
 }  // namespace
 
-void decode(ObjectReader& in, RecordingDetails::Screen& r) {
-  in.field("displayWidth", r.displayWidth);
-  in.field("displayHeight", r.displayHeight);
-  decodeVideo(in, r);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Screen& r) {
-  out.field("displayWidth", r.displayWidth);
-  out.field("displayHeight", r.displayHeight);
-  encodeVideo(out, r);
-}
+void decode(ObjectReader& in, RecordingDetails::Screen& r) { codeRecordingDetailsScreen(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Screen& r) { codeRecordingDetailsScreen(out, r); }
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
@@ -130,14 +120,8 @@ void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
 void decode(ObjectReader& in, RecordingDetails::Camera::Device& r) { codeRecordingDetailsCameraDevice(in, r); }
 void encode(ObjectWriter& out, const RecordingDetails::Camera::Device& r) { codeRecordingDetailsCameraDevice(out, r); }
 
-void decode(ObjectReader& in, RecordingDetails::Camera& r) {
-  in.field("device", r.device);
-  decodeVideo(in, r);
-}
-void encode(ObjectWriter& out, const RecordingDetails::Camera& r) {
-  out.field("device", r.device);
-  encodeVideo(out, r);
-}
+void decode(ObjectReader& in, RecordingDetails::Camera& r) { codeRecordingDetailsCamera(in, r); }
+void encode(ObjectWriter& out, const RecordingDetails::Camera& r) { codeRecordingDetailsCamera(out, r); }
 
 // ---- people and events ----
 
@@ -206,49 +190,42 @@ void encode(ObjectWriter& out, const RecordingDetails::RaisedError& r) { codeRec
 
 // ---- origin and additions ----
 
+template <typename Coder, typename Record>
+void codeRecordingDetailsImportedFile(Coder& coder, Record& record) {
+  coder.field("name", record.name);
+  coder.field("kind", record.kind);
+  coder.field("sampleRate", record.sampleRate);
+  coder.field("bytes", record.bytes);
+  coder.field("importedAt", record.importedAt);
+}
+
 void decode(ObjectReader& in, RecordingDetails::ImportedFile& r) {
-  in.field("name", r.name);
+  codeRecordingDetailsImportedFile(in, r);
   // A name from a file can be sent anywhere (exports, sync): it must be a name, not a path.
   if (!in.failed() && !isOnePlainName(r.name)) in.fail("name");
-  in.field("kind", r.kind);
-  in.field("sampleRate", r.sampleRate);
-  in.field("bytes", r.bytes);
-  in.field("importedAt", r.importedAt);
 }
-void encode(ObjectWriter& out, const RecordingDetails::ImportedFile& r) {
-  out.field("name", r.name);
-  out.field("kind", r.kind);
-  out.field("sampleRate", r.sampleRate);
-  out.field("bytes", r.bytes);
-  out.field("importedAt", r.importedAt);
+void encode(ObjectWriter& out, const RecordingDetails::ImportedFile& r) { codeRecordingDetailsImportedFile(out, r); }
+
+template <typename Coder, typename Record>
+void codeRecordingDetailsImage(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("kind", record.kind);
+  coder.field("fileName", record.fileName);
+  coder.field("time", record.time);
+  coder.field("createdAt", record.createdAt);
+  coder.field("bytes", record.bytes);
+  coder.field("pixelWidth", record.pixelWidth);
+  coder.field("pixelHeight", record.pixelHeight);
+  coder.field("namesRead", record.namesRead);
+  coder.field("namesAdded", record.namesAdded);
 }
 
 void decode(ObjectReader& in, RecordingDetails::Image& r) {
-  in.field("id", r.id);
-  in.field("kind", r.kind);
-  in.field("fileName", r.fileName);
+  codeRecordingDetailsImage(in, r);
   // Joined to the record's images folder by every reader: only a plain name may come in.
   if (!in.failed() && !isOnePlainName(r.fileName)) in.fail("fileName");
-  in.field("time", r.time);
-  in.field("createdAt", r.createdAt);
-  in.field("bytes", r.bytes);
-  in.field("pixelWidth", r.pixelWidth);
-  in.field("pixelHeight", r.pixelHeight);
-  in.field("namesRead", r.namesRead);
-  in.field("namesAdded", r.namesAdded);
 }
-void encode(ObjectWriter& out, const RecordingDetails::Image& r) {
-  out.field("id", r.id);
-  out.field("kind", r.kind);
-  out.field("fileName", r.fileName);
-  out.field("time", r.time);
-  out.field("createdAt", r.createdAt);
-  out.field("bytes", r.bytes);
-  out.field("pixelWidth", r.pixelWidth);
-  out.field("pixelHeight", r.pixelHeight);
-  out.field("namesRead", r.namesRead);
-  out.field("namesAdded", r.namesAdded);
-}
+void encode(ObjectWriter& out, const RecordingDetails::Image& r) { codeRecordingDetailsImage(out, r); }
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsJoin(Coder& coder, Record& record) {

@@ -306,34 +306,24 @@ void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
 
 void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) { codeTranscriptGap(out, gap); }
 
-void decode(marlowgate::ObjectReader& in, Transcript& transcript) {
-  in.field("id", transcript.id);
-  in.field("createdAt", transcript.createdAt);
-  in.field("updatedAt", transcript.updatedAt);
-  in.field("recordingID", transcript.recordingID);
-  in.field("resultID", transcript.resultID);
-  in.field("heldAt", transcript.heldAt);
-  in.field("run", transcript.run);
-  in.field("voices", transcript.voices);
-  in.field("names", transcript.names);
-  in.field("turns", transcript.turns);
+template <typename Coder, typename Record>
+void codeTranscript(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("recordingID", record.recordingID);
+  coder.field("resultID", record.resultID);
+  coder.field("heldAt", record.heldAt);
+  coder.field("run", record.run);
+  coder.field("voices", record.voices);
+  coder.field("names", record.names);
+  coder.field("turns", record.turns);
   // Documents from before gaps were kept have none.
-  in.fieldOr("gaps", transcript.gaps, std::vector<Transcript::Gap>{});
+  coder.fieldOr("gaps", record.gaps, std::vector<Transcript::Gap>{});
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript& transcript) {
-  out.field("id", transcript.id);
-  out.field("createdAt", transcript.createdAt);
-  out.field("updatedAt", transcript.updatedAt);
-  out.field("recordingID", transcript.recordingID);
-  out.field("resultID", transcript.resultID);
-  out.field("heldAt", transcript.heldAt);
-  out.field("run", transcript.run);
-  out.field("voices", transcript.voices);
-  out.field("names", transcript.names);
-  out.field("turns", transcript.turns);
-  out.field("gaps", transcript.gaps);
-}
+void decode(marlowgate::ObjectReader& in, Transcript& transcript) { codeTranscript(in, transcript); }
+void encode(marlowgate::ObjectWriter& out, const Transcript& transcript) { codeTranscript(out, transcript); }
 
 namespace FileKinds {
 

@@ -65,17 +65,21 @@ void codeHeading(Coder& coder, Record& record) {
 void decode(marlowgate::ObjectReader& in, Heading& heading) { codeHeading(in, heading); }
 void encode(marlowgate::ObjectWriter& out, const Heading& heading) { codeHeading(out, heading); }
 
+// Every member but the name, which is written as null when there is none.
+template <typename Coder, typename Record>
+void codeSpeaker(Coder& coder, Record& record) {
+  coder.field("notParticipant", record.notParticipant);
+  coder.field("voiceNumber", record.voiceNumber);
+  coder.fieldOr("isUser", record.isUser, false);
+}
+
 void decode(marlowgate::ObjectReader& in, Speaker& speaker) {
   in.field("name", speaker.name);
-  in.field("notParticipant", speaker.notParticipant);
-  in.field("voiceNumber", speaker.voiceNumber);
-  in.fieldOr("isUser", speaker.isUser, false);
+  codeSpeaker(in, speaker);
 }
 void encode(marlowgate::ObjectWriter& out, const Speaker& speaker) {
   out.raw("name", speaker.name ? marlowgate::JSONValue(*speaker.name) : marlowgate::JSONValue(nullptr));
-  out.field("notParticipant", speaker.notParticipant);
-  out.field("voiceNumber", speaker.voiceNumber);
-  out.field("isUser", speaker.isUser);
+  codeSpeaker(out, speaker);
 }
 
 void decode(marlowgate::ObjectReader& in, Row& row) {

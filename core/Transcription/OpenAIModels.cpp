@@ -8,33 +8,27 @@
 
 namespace tallowmere {
 
-void decode(marlowgate::ObjectReader& in, OpenAIModels& models) {
-  in.field("formatVersion", models.formatVersion);
-  in.field("kind", models.kind);
-  in.field("diarizeModel", models.diarizeModel);
-  in.field("baseURL", models.baseURL);
-  in.field("partSeconds", models.partSeconds);
-  in.field("referenceClipMinSeconds", models.referenceClipMinSeconds);
-  in.field("referenceClipMaxSeconds", models.referenceClipMaxSeconds);
-  in.field("maxReferences", models.maxReferences);
-  in.fieldOr("audioSecondsPerSecond", models.audioSecondsPerSecond, OpenAIModels::shippedAudioSecondsPerSecond);
-  in.fieldOr("progressStopFraction", models.progressStopFraction, OpenAIModels::shippedProgressStopFraction);
-  in.fieldOr("importPartSeconds", models.importPartSeconds, models.partSeconds);
+namespace {
+
+template <typename Coder, typename Record>
+void codeOpenAIModels(Coder& coder, Record& record) {
+  coder.field("formatVersion", record.formatVersion);
+  coder.field("kind", record.kind);
+  coder.field("diarizeModel", record.diarizeModel);
+  coder.field("baseURL", record.baseURL);
+  coder.field("partSeconds", record.partSeconds);
+  coder.field("referenceClipMinSeconds", record.referenceClipMinSeconds);
+  coder.field("referenceClipMaxSeconds", record.referenceClipMaxSeconds);
+  coder.field("maxReferences", record.maxReferences);
+  coder.fieldOr("audioSecondsPerSecond", record.audioSecondsPerSecond, OpenAIModels::shippedAudioSecondsPerSecond);
+  coder.fieldOr("progressStopFraction", record.progressStopFraction, OpenAIModels::shippedProgressStopFraction);
+  coder.fieldOr("importPartSeconds", record.importPartSeconds, record.partSeconds);
 }
 
-void encode(marlowgate::ObjectWriter& out, const OpenAIModels& models) {
-  out.field("formatVersion", models.formatVersion);
-  out.field("kind", models.kind);
-  out.field("diarizeModel", models.diarizeModel);
-  out.field("baseURL", models.baseURL);
-  out.field("partSeconds", models.partSeconds);
-  out.field("referenceClipMinSeconds", models.referenceClipMinSeconds);
-  out.field("referenceClipMaxSeconds", models.referenceClipMaxSeconds);
-  out.field("maxReferences", models.maxReferences);
-  out.field("audioSecondsPerSecond", models.audioSecondsPerSecond);
-  out.field("progressStopFraction", models.progressStopFraction);
-  out.field("importPartSeconds", models.importPartSeconds);
-}
+}  // namespace
+
+void decode(marlowgate::ObjectReader& in, OpenAIModels& models) { codeOpenAIModels(in, models); }
+void encode(marlowgate::ObjectWriter& out, const OpenAIModels& models) { codeOpenAIModels(out, models); }
 
 namespace {
 

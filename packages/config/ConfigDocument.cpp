@@ -25,18 +25,24 @@ bool isKnownKey(std::string_view key) {
   return std::find(ConfigDocument::keys.begin(), ConfigDocument::keys.end(), key) != ConfigDocument::keys.end();
 }
 
+// The known members, for both sides.
+template <typename Coder, typename Record>
+void codeKnownMembers(Coder& coder, Record& record) {
+  coder.field(ConfigDocument::keyText(Key::formatVersion), record.formatVersion);
+  coder.field(ConfigDocument::keyText(Key::kind), record.kind);
+  coder.field(ConfigDocument::keyText(Key::version), record.version);
+  coder.field(ConfigDocument::keyText(Key::environment), record.environment);
+  coder.field(ConfigDocument::keyText(Key::issuedAt), record.issuedAt);
+  coder.field(ConfigDocument::keyText(Key::minimumBuild), record.minimumBuild);
+  coder.field(ConfigDocument::keyText(Key::requiredReason), record.requiredReason);
+  coder.field(ConfigDocument::keyText(Key::flags), record.flags);
+  coder.field(ConfigDocument::keyText(Key::models), record.models);
+  coder.field(ConfigDocument::keyText(Key::killSwitches), record.killSwitches);
+  coder.field(ConfigDocument::keyText(Key::introductions), record.introductions);
+}
+
 void readDocument(ObjectReader& in, ConfigDocument& document) {
-  in.field(ConfigDocument::keyText(Key::formatVersion), document.formatVersion);
-  in.field(ConfigDocument::keyText(Key::kind), document.kind);
-  in.field(ConfigDocument::keyText(Key::version), document.version);
-  in.field(ConfigDocument::keyText(Key::environment), document.environment);
-  in.field(ConfigDocument::keyText(Key::issuedAt), document.issuedAt);
-  in.field(ConfigDocument::keyText(Key::minimumBuild), document.minimumBuild);
-  in.field(ConfigDocument::keyText(Key::requiredReason), document.requiredReason);
-  in.field(ConfigDocument::keyText(Key::flags), document.flags);
-  in.field(ConfigDocument::keyText(Key::models), document.models);
-  in.field(ConfigDocument::keyText(Key::killSwitches), document.killSwitches);
-  in.field(ConfigDocument::keyText(Key::introductions), document.introductions);
+  codeKnownMembers(in, document);
   for (const auto& [key, value] : in.object())
     if (!isKnownKey(key)) document.extra.emplace(key, value);
 }
@@ -158,17 +164,7 @@ JSONValue ConfigDocument::toJSON() const {
   ObjectWriter out(state, root);
   // Known members go last so that they win over a free-form member of the same name.
   for (const auto& [key, value] : extra) out.raw(key, value);
-  out.field(keyText(Key::formatVersion), formatVersion);
-  out.field(keyText(Key::kind), kind);
-  out.field(keyText(Key::version), version);
-  out.field(keyText(Key::environment), environment);
-  out.field(keyText(Key::issuedAt), issuedAt);
-  out.field(keyText(Key::minimumBuild), minimumBuild);
-  out.field(keyText(Key::requiredReason), requiredReason);
-  out.field(keyText(Key::flags), flags);
-  out.field(keyText(Key::models), models);
-  out.field(keyText(Key::killSwitches), killSwitches);
-  out.field(keyText(Key::introductions), introductions);
+  codeKnownMembers(out, *this);
   return out.take();
 }
 

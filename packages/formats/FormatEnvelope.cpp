@@ -4,10 +4,20 @@
 
 namespace marlowgate {
 
+namespace {
+
+// Every member but the "id", which a reader takes only when it is UUID text.
+template <typename Coder, typename Record>
+void codeEnvelope(Coder& coder, Record& record) {
+  coder.field("formatVersion", record.formatVersion);
+  coder.field("kind", record.kind);
+  coder.field("userID", record.userID);
+}
+
+}  // namespace
+
 void decode(ObjectReader& in, FormatEnvelope& envelope) {
-  in.field("formatVersion", envelope.formatVersion);
-  in.field("kind", envelope.kind);
-  in.field("userID", envelope.userID);
+  codeEnvelope(in, envelope);
   // A document's own "id" member may hold anything; only UUID text makes it the envelope's id.
   auto* id = in.value("id");
   auto* text = id ? id->string() : nullptr;
@@ -15,9 +25,7 @@ void decode(ObjectReader& in, FormatEnvelope& envelope) {
 }
 
 void encode(ObjectWriter& out, const FormatEnvelope& envelope) {
-  out.field("formatVersion", envelope.formatVersion);
-  out.field("kind", envelope.kind);
-  out.field("userID", envelope.userID);
+  codeEnvelope(out, envelope);
   out.field("id", envelope.id);
 }
 

@@ -29,6 +29,12 @@ class ObjectWriter {
   void field(std::string_view key, const T& member);
   template <typename T, typename E>
   void field(std::string_view key, const T& member, const Codec<E>& codec);
+  // The reader's `fieldOr`: the fallback is only for documents that lack the member, so a writer
+  // always writes it. Lets one list of fields serve both sides.
+  template <typename T, typename D>
+  void fieldOr(std::string_view key, const T& member, D&&) {
+    field(key, member);
+  }
   // A member written as it stands (for free-form values and hand-made layouts).
   void raw(std::string_view key, JSONValue value) { object_.insert_or_assign(std::string(key), std::move(value)); }
   void fail(std::string_view key, FormatFailure failure = FormatFailure::couldNotWrite) {
