@@ -69,12 +69,13 @@ bool FolderWatch::isKeptCopy(std::string_view fileName) {
 
 FolderWatch::FolderWatch(std::vector<Folder> folders, std::shared_ptr<FolderAccess> access, double debounce,
                          std::shared_ptr<OwnWrites> ownWrites, std::function<void(const Change&)> onChange,
-                         std::unique_ptr<FolderEventStream> stream)
+                         std::unique_ptr<FolderEventStream> stream, Schedule schedule)
     : folders_(std::move(folders)),
       access_(std::move(access)),
       ownWrites_(std::move(ownWrites)),
       debounce_(debounce),
       onChange_(std::move(onChange)),
+      schedule_(std::move(schedule)),
       roots_(normalisedRoots(folders_)),
       stream_(std::move(stream)) {
   for (const auto& folder : folders_) {
@@ -173,8 +174,13 @@ void FolderWatch::receive(const FolderEventStream::Batch& batch) {
     return;
   }
   auto generation = ++pendingGeneration_;  // each batch pushes the report back by a full debounce
-  auto delay = std::chrono::duration_cast<base::SerialQueue::Duration>(std::chrono::duration<double>(debounce_));
-  queue_.asyncAfter(delay, [this, generation] { report(generation); });
+  auto due = [this, generation] { report(generation); };
+  if (schedule_) {
+    schedule_(debounce_, [this, due] { queue_.async(due); });
+    return;
+  }
+  queue_.asyncAfter(std::chrono::duration_cast<base::SerialQueue::Duration>(std::chrono::duration<double>(debounce_)),
+                    due);
 }
 
 void FolderWatch::report(std::uint64_t generation) {

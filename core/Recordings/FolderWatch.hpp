@@ -62,9 +62,13 @@ class FolderWatch {
     bool operator==(const Change&) const = default;
   };
 
+  // Runs `work` once, `seconds` later, on any thread, and never once the watch is gone. Empty: the
+  // watch's own queue waits out the quiet period.
+  using Schedule = std::function<void(double seconds, std::function<void()> work)>;
+
   FolderWatch(std::vector<Folder> folders, std::shared_ptr<FolderAccess> access, double debounce,
               std::shared_ptr<OwnWrites> ownWrites, std::function<void(const Change&)> onChange,
-              std::unique_ptr<FolderEventStream> stream);
+              std::unique_ptr<FolderEventStream> stream, Schedule schedule = {});
   ~FolderWatch();  // as `stop`
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
@@ -99,6 +103,7 @@ class FolderWatch {
   const std::shared_ptr<OwnWrites> ownWrites_;
   const double debounce_;
   const std::function<void(const Change&)> onChange_;
+  const Schedule schedule_;
   const std::vector<std::string> roots_;
   std::unique_ptr<FolderEventStream> stream_;
 

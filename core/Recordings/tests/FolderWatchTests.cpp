@@ -67,7 +67,14 @@ class FolderWatchTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
-  void make(std::vector<WatchedFolder> folders, double debounce = 0.05) {
+  // With `quietPeriods`, a quiet period ends only when the test ends it (`endQuietPeriods`).
+  void make(std::vector<WatchedFolder> folders, double debounce = 0.05, bool quietPeriods = false) {
+    FolderWatch::Schedule schedule;
+    if (quietPeriods)
+      schedule = [this](double seconds, std::function<void()> work) {
+        std::lock_guard guard(mutex_);
+        scheduled_.emplace_back(seconds, std::move(work));
+      };
     watch_ = std::make_unique<FolderWatch>(
         std::move(folders), access_, debounce, ownWrites_,
         [this](const FolderWatch::Change& change) {
@@ -75,7 +82,23 @@ class FolderWatchTest : public ::testing::Test {
           changes_.push_back(change);
           arrived_.notify_all();
         },
-        std::make_unique<FakeStream>(stream_));
+        std::make_unique<FakeStream>(stream_), std::move(schedule));
+  }
+  // Ends every quiet period begun so far, in order, and waits for what they started on the watch.
+  void endQuietPeriods() {
+    std::vector<std::pair<double, std::function<void()>>> due;
+    {
+      std::lock_guard guard(mutex_);
+      due.swap(scheduled_);
+    }
+    for (auto& [seconds, work] : due) work();
+    watch_->waitUntilIdle();
+  }
+  std::vector<double> quietPeriodsBegun() {
+    std::lock_guard guard(mutex_);
+    std::vector<double> seconds;
+    for (const auto& [length, work] : scheduled_) seconds.push_back(length);
+    return seconds;
   }
   void send(FolderEventStream::Batch batch) {
     std::function<void(FolderEventStream::Batch)> post;
@@ -110,6 +133,7 @@ class FolderWatchTest : public ::testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<FolderWatch::Change> changes_;
+  std::vector<std::pair<double, std::function<void()>>> scheduled_;
 };
 
 TEST_F(FolderWatchTest, EveryPathIsSortedIntoItsKindAndOnlyThreeThingsWake) {
@@ -208,10 +232,15 @@ TEST_F(FolderWatchTest, OnlyAWakingBatchIsReportedWithWhatCameWithIt) {
 }
 
 TEST_F(FolderWatchTest, BatchesInTheQuietPeriodJoinOneReport) {
-  make({{root_, false}}, 1.0);
+  make({{root_, false}}, 1.0, true);
   send({file("a/details.json")});
   send({file("a/microphone.caf")});
   send({file("b/transcription.json")});
+  watch_->waitUntilIdle();
+  EXPECT_EQ(quietPeriodsBegun(), (std::vector<double>{1.0, 1.0, 1.0})) << "each batch begins the quiet period anew";
+  EXPECT_EQ(reportsSoFar(), 0u);
+  endQuietPeriods();
+  ASSERT_EQ(reportsSoFar(), 1u) << "only the last quiet period reports";
   auto change = nextChange();
   ASSERT_TRUE(change);
   EXPECT_EQ(change->counts, (std::map<Kind, std::int64_t>{
@@ -219,14 +248,15 @@ TEST_F(FolderWatchTest, BatchesInTheQuietPeriodJoinOneReport) {
 }
 
 TEST_F(FolderWatchTest, StoppingCancelsAPendingReportAndEndsAccess) {
-  make({{root_, false}, {root_ / "chosen", true}}, 0.2);
+  make({{root_, false}, {root_ / "chosen", true}}, 0.2, true);
   EXPECT_EQ(access_->started, std::vector<Path>{root_ / "chosen"});
   send({folder("new meeting")});
   watch_->waitUntilIdle();
+  ASSERT_EQ(quietPeriodsBegun(), std::vector<double>{0.2});
   watch_->stop();
   EXPECT_TRUE(stream_->stopped);
   EXPECT_EQ(access_->stopped, std::vector<Path>{root_ / "chosen"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  endQuietPeriods();
   EXPECT_EQ(reportsSoFar(), 0u);
 }
 
