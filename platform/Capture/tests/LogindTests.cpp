@@ -111,7 +111,7 @@ TEST(SystemEventsTest, SleepWaitsForTheCutAndWakeTakesTheDelayAgain) {
 
   logind.prepareForSleep(true);
   // Until the main thread has run `willSleep` (the recording closes its cut there), the machine waits.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(tallowmere::testsupport::eventually([&] { return main.pendingCount() >= 1; }));
   EXPECT_TRUE(logind.isHeld(0));
   ASSERT_TRUE(drainUntil(main, [&] { return told.willSleep == 1; }));
   EXPECT_TRUE(delayHeldDuringWillSleep);
@@ -143,7 +143,8 @@ TEST(SystemEventsTest, AWakeBeforeTheLateCutKeepsTheNewDelay) {
   logind.prepareForSleep(true);
   logind.prepareForSleep(false);
   ASSERT_TRUE(logind.waitForInhibitors(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the new lock's reply arrives
+  // `didWake` is posted once the new lock is in hand.
+  ASSERT_TRUE(tallowmere::testsupport::eventually([&] { return main.pendingCount() >= 2; }));
   ASSERT_TRUE(drainUntil(main, [&] { return told.willSleep == 1 && told.didWake == 1; }));
   EXPECT_TRUE(logind.isHeld(1));
   EXPECT_TRUE(events.holdsSleepDelay());
@@ -171,10 +172,15 @@ TEST(SystemEventsTest, LockAndUnlockOfTheSessionAndNothingAfterStop) {
   events.stop();
   events.stop();
   EXPECT_FALSE(logind.isHeld(0, true));  // the delay lock goes with the events
+  // A second listener, started now, shows when the signals have gone round the bus.
+  Told witnessed;
+  SystemEvents::Callbacks witness;
+  witness.screenLocked = [&] { ++witnessed.locked; };
+  witness.willSleep = [&] { ++witnessed.willSleep; };
+  SystemEvents listening(witness, main);
   logind.sessionSignal("Lock");
   logind.prepareForSleep(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  main.drain();
+  ASSERT_TRUE(drainUntil(main, [&] { return witnessed.locked == 1 && witnessed.willSleep == 1; }));
   EXPECT_EQ(told.locked, 1);
   EXPECT_EQ(told.willSleep, 0);
 }

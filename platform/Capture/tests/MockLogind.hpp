@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/Eventually.hpp"
+
 namespace tallowmere::platform::testing {
 
 // A private message bus (dbus-daemon) that stands in for the system bus (or, when asked, the
@@ -53,16 +55,14 @@ class PrivateBus {
     }
     if (const char* previous = std::getenv(variable_.c_str())) previous_ = previous;
     ::setenv(variable_.c_str(), address_.c_str(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline && !ready_) {
+    ready_ = tallowmere::testsupport::eventually([&] {
       sd_bus* probe = nullptr;
       const bool system = variable_ == "DBUS_SYSTEM_BUS_ADDRESS";
-      if (std::filesystem::exists(folder_ / "bus") &&
-          (system ? sd_bus_open_system(&probe) : sd_bus_open_user(&probe)) >= 0)
-        ready_ = true;
+      const bool answered = std::filesystem::exists(folder_ / "bus") &&
+                            (system ? sd_bus_open_system(&probe) : sd_bus_open_user(&probe)) >= 0;
       if (probe) sd_bus_flush_close_unref(probe);
-      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+      return answered;
+    });
   }
 
   ~PrivateBus() {
@@ -171,18 +171,15 @@ class MockLogind {
       if (i >= inhibitors_.size()) return false;
       fd = inhibitors_[i].watch;
     }
+    // A release closes the pipe at once. Expecting one, wait for it as long as a busy machine may
+    // need; otherwise only look.
     pollfd watched{fd, POLLIN, 0};
-    return ::poll(&watched, 1, expectReleased ? 5000 : 50) == 0;
+    return ::poll(&watched, 1, expectReleased ? 60'000 : 0) == 0;
   }
 
-  // Waits up to 5 s for at least `count` inhibitor requests.
+  // Waits for at least `count` inhibitor requests.
   bool waitForInhibitors(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (inhibitors().size() >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return tallowmere::testsupport::eventually([&] { return inhibitors().size() >= count; });
   }
 
   void prepareForSleep(bool sleeping) {
