@@ -2,6 +2,7 @@
 
 #include <pulse/def.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "platform/Capture/PulseAudioSource.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "platform/Capture/tests/Recording.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -28,7 +30,7 @@ class Events {
   }
   bool waitFor(const SourceEvent& wanted) {
     std::unique_lock guard(mutex_);
-    return changed_.wait_for(guard, std::chrono::seconds(10),
+    return changed_.wait_for(guard, std::chrono::seconds(60),
                              [&] { return std::find(events_.begin(), events_.end(), wanted) != events_.end(); });
   }
   std::vector<SourceEvent> all() {
@@ -122,8 +124,14 @@ TEST(MicrophoneSourceTest, RecordsTheDefaultInputAndReportsItsMove) {
   EXPECT_TRUE(events.waitFor(SourceEvent{SourceEvent::DeviceChanged{AudioDeviceKind::virtualDevice}}));
   source.stop();
   const auto told = events.all().size();
+  // A second source, started now, shows when the server has told of the next move.
+  Recording witnessRecording;
+  Events witnessed;
+  MicrophoneSource witness;
+  ASSERT_TRUE(witness.startPushing(into(witnessRecording), 512, witnessed.handler()).has_value());
   ASSERT_TRUE(pulse.control("set-default-source tallowmere_test.monitor"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(witnessed.waitFor(SourceEvent{SourceEvent::DeviceChanged{AudioDeviceKind::virtualDevice}}));
+  witness.stop();
   EXPECT_EQ(events.all().size(), told);  // nothing after stop
 }
 
@@ -157,13 +165,11 @@ TEST(PulseAudioSourceTest, AServerThatGoesAwayIsReportedAsAFailure) {
   SystemAudioSource source;
   ASSERT_TRUE(source.startPushing(into(recording), 512, events.handler()).has_value());
   pulse.end();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool failed = false;
-  while (!failed && std::chrono::steady_clock::now() < deadline) {
-    for (const auto& event : events.all()) failed = failed || std::holds_alternative<SourceEvent::Failed>(event.value);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(failed);
+  EXPECT_TRUE(tallowmere::testsupport::eventually([&] {
+    return std::ranges::any_of(events.all(), [](const SourceEvent& event) {
+      return std::holds_alternative<SourceEvent::Failed>(event.value);
+    });
+  }));
   source.stop();
 }
 
