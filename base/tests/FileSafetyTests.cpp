@@ -1,17 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <openssl/evp.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,11 +14,15 @@
 #include "base/Digest.hpp"
 #include "base/Files.hpp"
 #include "base/FolderSync.hpp"
+#include "testsupport/RefusedCall.hpp"
 
 namespace {
 
 namespace files = base::files;
 using files::Path;
+using tallowmere::testsupport::folderOpens;
+using tallowmere::testsupport::folderOpensAreRefused;
+using tallowmere::testsupport::onAThreadRefusing;
 
 class FileSafety : public ::testing::Test {
  protected:
@@ -36,50 +34,18 @@ class FileSafety : public ::testing::Test {
   Path folder_;
 };
 
-// Runs `body` on a thread whose opens of folders fail with EIO, as on a disk that fails under the
-// program; answers false where the kernel takes no filters.
-bool onAThreadThatCannotOpenFolders(const std::function<void()>& body) {
-  bool ran = false;
-  std::thread([&] {
-#if defined(__x86_64__)
-    constexpr std::uint32_t architecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr std::uint32_t architecture = AUDIT_ARCH_AARCH64;
-#else
-    return;
-#endif
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
-      return;
-    if (::open("/", O_RDONLY | O_DIRECTORY) >= 0 || errno != EIO) {
-      ADD_FAILURE() << "the folder filter is not in effect";
-      return;
-    }
-    body();
-    ran = true;
-  }).join();
-  return ran;
-}
-
 TEST_F(FileSafety, AnAtomicWriteReportsAFolderThatCannotBeFlushedAfterItsRename) {
   const auto path = folder_ / "details.json";
   files::FileResult<void> synced, ordinary;
-  if (!onAThreadThatCannotOpenFolders([&] {
+  bool refused = false;
+  if (!onAThreadRefusing(folderOpens(), [&] {
+        if (!(refused = folderOpensAreRefused())) return;
         synced = files::writeAtomically(path, std::string_view("flushed"));
-        ordinary = files::writeAtomically(folder_ / "cache.json", std::string_view("kept"), files::Durability::ordinary);
+        ordinary =
+            files::writeAtomically(folder_ / "cache.json", std::string_view("kept"), files::Durability::ordinary);
       }))
     GTEST_SKIP() << "this kernel takes no system call filters";
+  ASSERT_TRUE(refused) << "the folder filter is not in effect";
   ASSERT_FALSE(synced) << "the rename may still be lost: the caller must hear of it";
   EXPECT_EQ(synced.error().code, EIO);
   EXPECT_EQ(synced.error().operation, "flush folder");

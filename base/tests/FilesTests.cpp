@@ -1,9 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "base/Files.hpp"
+#include "testsupport/RefusedCall.hpp"
 
 namespace {
 
@@ -165,32 +161,10 @@ TEST_F(Files, FoldersAreMadeListedAndRemovedWhole) {
 }
 
 // Runs `body` on a thread of its own on which the kernel refuses every no-replace rename with
-// `refusal`, as a file system without one does (NFS, older FUSE file systems). The filter lives
-// and dies with that thread; the rest of the process is untouched. Answers false, having run
-// nothing, where the kernel takes no such filter.
+// `refusal`, as a file system without one does (NFS, older FUSE file systems). Answers false,
+// having run nothing, where the kernel takes no such filter.
 bool onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& body) {
-#if defined(__x86_64__)
-  constexpr std::uint32_t architecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr std::uint32_t architecture = AUDIT_ARCH_AARCH64;
-#endif
-  bool ran = false;
-  std::thread([&] {
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_NOREPLACE, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(refusal) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
-      return;
-    }
+  return tallowmere::testsupport::onAThreadRefusing({__NR_renameat2, 4, RENAME_NOREPLACE, refusal}, [&] {
     // The filter must really be in place, or the moves below would take the ordinary path.
     errno = 0;
     if (::renameat2(AT_FDCWD, "/nonexistent-a", AT_FDCWD, "/nonexistent-b", RENAME_NOREPLACE) == 0 || errno == ENOENT) {
@@ -198,9 +172,7 @@ bool onAThreadWithoutNoReplaceRename(int refusal, const std::function<void()>& b
       return;
     }
     body();
-    ran = true;
-  }).join();
-  return ran;
+  });
 }
 
 enum class Item { nothing, file, emptyFolder, fullFolder };

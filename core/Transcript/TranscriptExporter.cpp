@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/Files.hpp"
+#include "base/FolderSync.hpp"
 #include "base/UUID.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Transcript/TranscriptFile.hpp"
@@ -63,6 +64,9 @@ std::expected<void, Failure> write(base::ByteView bytes, const std::filesystem::
     outcome = std::unexpected(failureOf(wrote.error()));
   else if (auto moved = base::files::moveItem(temporary, to); !moved)
     outcome = std::unexpected(failureOf(moved.error()));
+  // The file is in place; until its folder is flushed a power cut may still lose it.
+  else if (auto flushed = base::files::syncFolder(to.parent_path()); !flushed)
+    outcome = std::unexpected(failureOf(flushed.error()));
   (void)base::files::removeItem(*folder);
   return outcome;
 }

@@ -15,6 +15,7 @@
 
 #include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
+#include "base/FolderSync.hpp"
 #include "base/UUID.hpp"
 #include "core/Transcript/NameText.hpp"
 
@@ -159,7 +160,12 @@ std::expected<std::string, WriteFailure> write(const std::filesystem::path& fold
     if (int error = createExclusively(temporary, render(stem(candidate))); error != 0)
       return std::unexpected(failureOf(error));
     auto moved = base::files::moveWithoutReplacing(temporary, folder / candidate);
-    if (moved) return candidate;
+    if (moved) {
+      // The copy is in place; until its folder is flushed a power cut may still lose its name.
+      if (auto flushed = base::files::syncFolder(folder); !flushed)
+        return std::unexpected(failureOf(flushed.error().code));
+      return candidate;
+    }
     (void)base::files::removeItem(temporary);
     // Another writer took the name meanwhile: try the next number.
     if (!base::files::exists(folder / candidate)) return std::unexpected(failureOf(moved.error().code));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/FileDescriptor.hpp"
+#include "base/FolderSync.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Transcript/TranscriptExporter.hpp"
 #include "core/Transcript/TranscriptFile.hpp"
@@ -148,6 +149,9 @@ std::expected<std::vector<std::string>, FolderFailure> assembleIn(const fs::path
   }
   if (isCancelled()) return std::unexpected(FolderFailure::cancelled);
   if (auto swapped = swapIn(folder, at); !swapped) return failed(swapped.error());
+  // The export is in place; until its folder is flushed a power cut may still lose it.
+  if (auto flushed = base::files::syncFolder(at.parent_path()); !flushed)
+    return failed(base::SystemError{flushed.error().code});
   return written;
 }
 

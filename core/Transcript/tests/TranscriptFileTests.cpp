@@ -8,6 +8,7 @@
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Transcript/TranscriptFile.hpp"
+#include "testsupport/RefusedCall.hpp"
 
 namespace {
 
@@ -226,6 +227,19 @@ TEST_F(TranscriptFileWriting, AMissingFolderFailsWithoutLeavingAnything) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), TranscriptFile::WriteFailure::couldNotWrite);
   EXPECT_TRUE(names().empty());
+}
+
+TEST_F(TranscriptFileWriting, ACopyWhoseFolderCannotBeFlushedIsReportedNotWritten) {
+  std::expected<std::string, TranscriptFile::WriteFailure> written;
+  bool refused = false;
+  if (!testsupport::onAThreadRefusing(testsupport::folderOpens(), [&] {
+        if ((refused = testsupport::folderOpensAreRefused()))
+          written = TranscriptFile::write(folder, "B", [](const std::string& s) { return s; });
+      }))
+    GTEST_SKIP() << "this kernel takes no system call filters";
+  ASSERT_TRUE(refused) << "the folder filter is not in effect";
+  ASSERT_FALSE(written) << "a power cut may still lose the copy's name: the caller must hear of it";
+  EXPECT_EQ(written.error(), TranscriptFile::WriteFailure::couldNotWrite);
 }
 
 }  // namespace

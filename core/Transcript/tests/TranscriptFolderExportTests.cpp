@@ -16,6 +16,7 @@
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcript/tests/SmallVolume.hpp"
 #include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "testsupport/RefusedCall.hpp"
 
 namespace {
 
@@ -329,6 +330,19 @@ TEST_F(FolderExport, AnExportAsPdfHoldsThePdfOrFailsWhenItCannotBeMade) {
   EXPECT_EQ(entries(out), std::vector<std::string>{"2025-03-04 0905 Weekly - transcript.pdf"});
   EXPECT_GT(fs::file_size(out / "2025-03-04 0905 Weekly - transcript.pdf"), 0u);
   expectNothingStaged();
+}
+
+TEST_F(FolderExport, AnExportWhoseFolderCannotBeFlushedIsReportedNotWritten) {
+  writeRecord(details());
+  std::expected<void, E::FolderFailure> exported;
+  bool refused = false;
+  if (!testsupport::onAThreadRefusing(testsupport::folderOpens(), [&] {
+        if ((refused = testsupport::folderOpensAreRefused())) exported = exportTo(out);
+      }))
+    GTEST_SKIP() << "this kernel takes no system call filters";
+  ASSERT_TRUE(refused) << "the folder filter is not in effect";
+  ASSERT_FALSE(exported) << "a power cut may still lose the export: the person must hear of it";
+  EXPECT_EQ(exported.error(), E::FolderFailure::couldNotWrite);
 }
 
 TEST(FolderExportErrors, OnlyAFullVolumeOrUsedQuotaIsOutOfSpace) {
