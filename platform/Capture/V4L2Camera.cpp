@@ -180,6 +180,27 @@ PixelBuffer pixelsFromYUYV(const std::uint8_t* data, int width, int height, int 
   return out;
 }
 
+std::optional<PixelBuffer> cameraPicture(std::uint32_t pixelFormat, int width, int height, int bytesPerRow,
+                                         std::span<const std::uint8_t> frame) {
+  if (pixelFormat == V4L2_PIX_FMT_YUYV) {
+    if (width <= 0 || height <= 0 || bytesPerRow < width * 2) return std::nullopt;
+    if (frame.size() < std::size_t(bytesPerRow) * std::size_t(height)) return std::nullopt;
+    return pixelsFromYUYV(frame.data(), width, height, bytesPerRow);
+  }
+  if (pixelFormat != V4L2_PIX_FMT_MJPEG) return std::nullopt;
+  QImage decoded = QImage::fromData(frame.data(), int(frame.size()), "JPEG").convertToFormat(QImage::Format_RGB32);
+  if (decoded.isNull()) return std::nullopt;
+  PixelBuffer out;
+  out.width = decoded.width();
+  out.height = decoded.height();
+  out.bytesPerRow = out.width * 4;
+  out.bytes.resize(std::size_t(out.bytesPerRow) * std::size_t(out.height));
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(out.bytes.data() + std::size_t(y) * std::size_t(out.bytesPerRow), decoded.constScanLine(y),
+                std::size_t(out.bytesPerRow));
+  return out;
+}
+
 // One streaming session of one device; shared with its thread.
 struct V4L2CameraSource::Run {
   int fd = -1;
@@ -210,22 +231,8 @@ struct V4L2CameraSource::Run {
     if (handler) handler(event);
   }
 
-  std::optional<PixelBuffer> picture(const std::uint8_t* data, std::size_t size) const {
-    if (pixelFormat == V4L2_PIX_FMT_YUYV) {
-      if (size < std::size_t(bytesPerRow) * std::size_t(height)) return std::nullopt;
-      return pixelsFromYUYV(data, width, height, bytesPerRow);
-    }
-    QImage decoded = QImage::fromData(data, int(size), "JPEG").convertToFormat(QImage::Format_RGB32);
-    if (decoded.isNull()) return std::nullopt;
-    PixelBuffer out;
-    out.width = decoded.width();
-    out.height = decoded.height();
-    out.bytesPerRow = out.width * 4;
-    out.bytes.resize(std::size_t(out.bytesPerRow) * std::size_t(out.height));
-    for (int y = 0; y < out.height; ++y)
-      std::memcpy(out.bytes.data() + std::size_t(y) * std::size_t(out.bytesPerRow), decoded.constScanLine(y),
-                  std::size_t(out.bytesPerRow));
-    return out;
+  std::optional<PixelBuffer> picture(std::span<const std::uint8_t> frame) const {
+    return cameraPicture(pixelFormat, width, height, bytesPerRow, frame);
   }
 
   // The device as the capture loop sees it.
@@ -271,8 +278,8 @@ struct V4L2CameraSource::Run {
     };
     auto onEventNow = [this](const CameraEvent& event) { send(event); };
     runCameraLoop(
-        device, stopping, [this](std::span<const std::uint8_t> bytes) { return picture(bytes.data(), bytes.size()); },
-        monotonicSeconds, onImageNow, onEventNow);
+        device, stopping, [this](std::span<const std::uint8_t> bytes) { return picture(bytes); }, monotonicSeconds,
+        onImageNow, onEventNow);
   }
 };
 

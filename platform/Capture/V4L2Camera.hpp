@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ CameraPermission permission();
 
 // YUYV (4:2:2, BT.601 limited range) to 32-bit blue, green, red, unused.
 PixelBuffer pixelsFromYUYV(const std::uint8_t* data, int width, int height, int bytesPerRow);
+
+// One frame as the driver filled it, as a picture: YUYV (V4L2_PIX_FMT_YUYV) of the mode's size and
+// row length, or a Motion-JPEG image (V4L2_PIX_FMT_MJPEG) of whatever size it holds. Nothing for a
+// frame shorter than its mode needs or an image that does not decode.
+std::optional<PixelBuffer> cameraPicture(std::uint32_t pixelFormat, int width, int height, int bytesPerRow,
+                                         std::span<const std::uint8_t> frame);
 
 // One camera through V4L2: the mode chosen for the quality (YUYV or Motion-JPEG), the frame
 // interval of the quality's rate where the camera offers it, memory-mapped buffers read on a

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <linux/videodev2.h>
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <cerrno>
 
 #include "platform/Capture/CameraFormats.hpp"
@@ -93,6 +97,70 @@ TEST(CameraPixelsTest, YUYVBecomesBlueGreenRed) {
   EXPECT_NEAR(pixels.bytes[8], 0, 2);     // blue
   EXPECT_NEAR(pixels.bytes[9], 0, 2);     // green
   EXPECT_NEAR(pixels.bytes[10], 255, 2);  // red
+}
+
+// A Motion-JPEG frame as a camera sends it: one JPEG image of a single colour.
+std::vector<std::uint8_t> jpegFrame(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "JPEG", 95));
+  return {bytes.begin(), bytes.end()};
+}
+
+// A YUYV frame of `height` rows of red pixel pairs (Y 81, U 90, V 240), each row `bytesPerRow`
+// long; the padding after a row's pixels holds black.
+std::vector<std::uint8_t> yuyvFrame(int width, int height, int bytesPerRow) {
+  std::vector<std::uint8_t> frame;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += 2) frame.insert(frame.end(), {81, 90, 81, 240});
+    frame.resize(frame.size() + std::size_t(bytesPerRow - width * 2), 16);
+  }
+  return frame;
+}
+
+struct FrameCase {
+  const char* name;
+  std::uint32_t pixelFormat;
+  int width, height, bytesPerRow;  // the mode the driver was set to
+  std::vector<std::uint8_t> frame;
+  std::optional<std::pair<int, int>> pictureSize;  // nothing: no picture
+};
+
+TEST(CameraPixelsTest, FramesOfEitherFormatBecomePicturesAndBrokenOnesNone) {
+  auto jpeg = jpegFrame(32, 16, QColor(255, 0, 0));
+  auto cutJPEG = std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20);
+  auto shortYUYV = yuyvFrame(8, 4, 16);
+  shortYUYV.pop_back();
+  const std::vector<FrameCase> cases = {
+      {"YUYV of the mode's size", V4L2_PIX_FMT_YUYV, 8, 4, 16, yuyvFrame(8, 4, 16), std::pair{8, 4}},
+      {"YUYV whose rows the driver pads", V4L2_PIX_FMT_YUYV, 8, 4, 24, yuyvFrame(8, 4, 24), std::pair{8, 4}},
+      {"YUYV one byte short of its mode", V4L2_PIX_FMT_YUYV, 8, 4, 16, shortYUYV, std::nullopt},
+      {"YUYV with rows shorter than their pixels", V4L2_PIX_FMT_YUYV, 8, 4, 0, yuyvFrame(8, 4, 16), std::nullopt},
+      {"Motion-JPEG of the mode's size", V4L2_PIX_FMT_MJPEG, 32, 16, 0, jpeg, std::pair{32, 16}},
+      {"Motion-JPEG of another size than the mode", V4L2_PIX_FMT_MJPEG, 64, 48, 0, jpeg, std::pair{32, 16}},
+      {"Motion-JPEG cut short", V4L2_PIX_FMT_MJPEG, 32, 16, 0, cutJPEG, std::nullopt},
+      {"an empty Motion-JPEG frame", V4L2_PIX_FMT_MJPEG, 32, 16, 0, {}, std::nullopt},
+      {"a format the camera was never set to", V4L2_PIX_FMT_RGB24, 8, 4, 24, yuyvFrame(8, 4, 24), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto picture = cameraPicture(c.pixelFormat, c.width, c.height, c.bytesPerRow, c.frame);
+    ASSERT_EQ(picture.has_value(), c.pictureSize.has_value());
+    if (!picture) continue;
+    EXPECT_EQ(std::pair(picture->width, picture->height), *c.pictureSize);
+    ASSERT_EQ(picture->bytesPerRow, picture->width * 4);
+    ASSERT_EQ(picture->bytes.size(), std::size_t(picture->bytesPerRow) * std::size_t(picture->height));
+    // Every pixel, the last row's last one included, is the frame's red: blue, green, red, unused.
+    for (std::size_t at = 0; at < picture->bytes.size(); at += 4) {
+      EXPECT_NEAR(picture->bytes[at], 0, 8) << at;
+      EXPECT_NEAR(picture->bytes[at + 1], 0, 8) << at;
+      EXPECT_NEAR(picture->bytes[at + 2], 255, 8) << at;
+      if (::testing::Test::HasFailure()) break;
+    }
+  }
 }
 
 TEST(V4L2CameraSourceTest, AMachineWithoutCamerasFailsToStartAndListsNone) {
