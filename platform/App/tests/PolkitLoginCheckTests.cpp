@@ -19,6 +19,7 @@
 
 #include "base/tests/EnvironmentOverride.hpp"
 #include "platform/App/PolkitLoginCheck.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace {
 
@@ -71,10 +72,7 @@ class PrivateSystemBus {
       return;
     }
     // The socket is made before the bus listens; connections wait in its backlog until it does.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(folder_ / "bus") && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ready_ = std::filesystem::exists(folder_ / "bus");
+    ready_ = tallowmere::testsupport::eventually([&] { return std::filesystem::exists(folder_ / "bus"); });
     environment_.set("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (folder_ / "bus").string()).c_str());
   }
   ~PrivateSystemBus() {

@@ -25,6 +25,7 @@
 
 #include "base/tests/EnvironmentOverride.hpp"
 #include "platform/Capture/tests/SpawnedProgram.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::platform::testing {
 
@@ -44,7 +45,7 @@ class PipeWireDaemon {
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
     pid_ = spawnProgram({"pipewire"}, (folder_ / "daemon.log").string(), environment);
     environment_.set("PIPEWIRE_RUNTIME_DIR", folder_.c_str());
-    for (int i = 0; i < 200 && pid_ > 0 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (pid_ > 0) tallowmere::testsupport::eventually([&] { return ready(); });
   }
 
   ~PipeWireDaemon() {
@@ -108,14 +109,15 @@ class PictureProducer {
   }
 
   std::optional<std::uint32_t> node() {
-    for (int i = 0; i < 100; ++i) {
+    auto id = SPA_ID_INVALID;
+    tallowmere::testsupport::eventually([&] {
       pw_thread_loop_lock(loop_);
-      auto id = stream_ ? pw_stream_get_node_id(stream_) : SPA_ID_INVALID;
+      id = stream_ ? pw_stream_get_node_id(stream_) : SPA_ID_INVALID;
       pw_thread_loop_unlock(loop_);
-      if (id != SPA_ID_INVALID) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
+      return id != SPA_ID_INVALID;
+    });
+    if (id == SPA_ID_INVALID) return std::nullopt;
+    return id;
   }
 
   bool linkTo(std::uint32_t input) {

@@ -8,6 +8,7 @@
 #include "platform/Capture/tests/MockLogind.hpp"
 #include "platform/Capture/tests/MockPortal.hpp"
 #include "platform/Capture/tests/PipeWireDaemon.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -70,9 +71,7 @@ class PortalDesktop : public ::testing::Test {
 
   bool permissionGiven(LinuxCaptureEngine& engine) {
     engine.requestScreenPermission();
-    for (int i = 0; i < 100 && engine.screenPermission() != ScreenPermission::allowed; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return engine.screenPermission() == ScreenPermission::allowed;
+    return testsupport::eventually([&] { return engine.screenPermission() == ScreenPermission::allowed; });
   }
 
   std::uint8_t colour[4] = {30, 60, 90, 0};

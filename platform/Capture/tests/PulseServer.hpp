@@ -20,6 +20,7 @@
 
 #include "platform/Capture/PulseConnection.hpp"
 #include "platform/Capture/tests/SpawnedProgram.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::platform::testing {
 
@@ -60,14 +61,8 @@ class PulseServer {
     const char* previous = std::getenv("PULSE_SERVER");
     if (previous) previous_ = previous;
     ::setenv("PULSE_SERVER", address().c_str(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (std::filesystem::exists(socket_) && PulseConnection::open("probe")) {
-        ready_ = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ready_ = tallowmere::testsupport::eventually(
+        [&] { return std::filesystem::exists(socket_) && PulseConnection::open("probe"); });
   }
 
   ~PulseServer() {

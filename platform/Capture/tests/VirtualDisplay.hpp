@@ -34,7 +34,8 @@ class VirtualDisplay {
       const pid_t spawned = spawnProgram(arguments, "/dev/null");
       if (spawned > 0) pid_ = spawned;
       if (spawned < 0) return;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      // As long as a busy machine may need for the server to come up.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (std::chrono::steady_clock::now() < deadline && !ready_) {
         xcb_connection_t* probe = xcb_connect(name.c_str(), nullptr);
         ready_ = xcb_connection_has_error(probe) == 0;
