@@ -40,6 +40,8 @@ RecordsListView::RecordsListView(RecordsListModel& model, const LibraryActions& 
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);  // the hover ground
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows elide to the pane's width; they never scroll sideways.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setLayoutMode(QListView::Batched);  // a long list paints its first screen before the rest is laid out
   setBatchSize(200);
   setAcceptDrops(true);

@@ -278,7 +278,7 @@ TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) 
     EXPECT_EQ(shownRecords(), expected);
     EXPECT_EQ(w.bandText().toStdString(), steps[i].band);
   }
-  writeScreenshot(w.grab().toImage(), "library-window-search.png");
+  writeScreenshot(w.grab().toImage(), "library-window-search");
 }
 
 TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImportQueue) {
