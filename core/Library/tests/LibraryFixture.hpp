@@ -21,6 +21,7 @@
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "packages/logging/Log.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 // The library model over a program made of fixtures: a store snapshot, a transcription queue,
@@ -305,6 +306,12 @@ class LibraryTest : public ::testing::Test {
   void TearDown() override {
     model.reset();
     main.drain();
+    // Writes still queued (details, the kept log's lines) land before the folder goes, or the
+    // removal meets a file that appears under it.
+    if (app) {
+      app->fileWriter.shutdown();
+      if (app->env.log) app->env.log->flush();
+    }
     std::filesystem::remove_all(root);
   }
 
