@@ -2,7 +2,6 @@
 // 32 kbit/s in .m4a), beside the ffmpeg command line doing the same conversion of the same file
 // in the same run. Needs the `ffmpeg` program on the PATH for the second figure.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunFolder.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Transcription/Audio/AudioParts.hpp"
 
@@ -27,8 +27,7 @@ constexpr int seconds = 600;
 // Speech-like enough for the encoder: two tones that wander, with a little noise.
 struct Fixture {
   Fixture() {
-    char pattern[] = "/tmp/tallowmere-parts-bench-XXXXXX";
-    folder = ::mkdtemp(pattern);
+    folder = bench::runFolder("tallowmere-parts-bench");
     auto writer = CAFWriter::create(folder / "microphone.caf", rate).value();
     std::mt19937 noise(7);
     std::uniform_int_distribution<int> hiss(-300, 300);

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <vector>
@@ -35,6 +34,7 @@ void recordingBeatWithTwoAudioTracks(benchmark::State& state) {
   session->discard();
   fs::remove_all(folder);
 }
-BENCHMARK(recordingBeatWithTwoAudioTracks)->Unit(benchmark::kMicrosecond);
+// The beat hands the rings to the session queue: the whole process's CPU is what a beat costs.
+BENCHMARK(recordingBeatWithTwoAudioTracks)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -3,13 +3,13 @@
 // The stand-ins the capture benchmarks record through: audio sources whose rings the benchmark
 // fills itself, an optional screen, plenty of disk and a log that writes nothing.
 
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "base/Clock.hpp"
+#include "bench/RunFolder.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "packages/logging/Log.hpp"
@@ -69,10 +69,7 @@ class PlentyOfDisk final : public DiskSpace {
   std::optional<std::int64_t> freeBytes(const base::files::Path&) const override { return 100'000'000'000; }
 };
 
-inline fs::path temporaryFolder(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-  return ::mkdtemp(pattern.data());
-}
+inline fs::path temporaryFolder(const char* name) { return bench::runFolder(name); }
 
 // A session's dependencies over the engine and a clock the benchmark moves.
 inline RecordingSession::Dependencies sessionDependencies(std::shared_ptr<CaptureEngine> engine,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/RunFolder.hpp"
 #include "base/MainQueue.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/MachineFacts.hpp"
@@ -130,7 +131,7 @@ class BenchLibraryApp final : public LibraryApp {
 };
 
 inline std::shared_ptr<BenchLibraryApp> benchApp(base::MainQueue& main) {
-  auto folder = std::filesystem::temp_directory_path() / "tallowmere-library-bench";
+  auto folder = bench::runFolder("tallowmere-library-bench");
   auto env = AppEnvironment::make(folder, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
                                   std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{}, false);
   return std::make_shared<BenchLibraryApp>(std::move(env), main);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/RunFolder.hpp"
 #include "base/Clock.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -33,8 +34,7 @@ class QuietLog final : public RecordingStoreLog {
 // A library of finished recordings, one hour apart, each with three attendees, a few marks and
 // both tracks, as a year of daily meetings leaves it (ten thousand of them).
 Path makeLibrary(int count, const base::UUID& owner) {
-  char pattern[] = "/tmp/tallowmere-scan-bench-XXXXXX";
-  Path root = ::mkdtemp(pattern);
+  Path root = bench::runFolder("tallowmere-scan-bench");
   auto start = Timestamp{1'700'000'000'000, 3600};
   for (int i = 0; i < count; ++i) {
     RecordingDetails d;

@@ -1,11 +1,11 @@
-// The record store at library size: 5,000 records, 2,000 people, 50,000 links. The file is kept at
-// /tmp/tallowmere-store-bench/record-store.sqlite after a run, so that the same queries can be
-// timed in the sqlite3 shell against it.
+// The record store at library size: 5,000 records, 2,000 people, 50,000 links, in a folder of the
+// run's own. The store works on its own queue, so the figures are of the whole process's CPU.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/RunFolder.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 
@@ -46,8 +46,7 @@ RecordRow record(int n) {
 
 std::shared_ptr<RecordStore> libraryStore() {
   static std::shared_ptr<RecordStore> store = [] {
-    const auto folder = std::filesystem::path("/tmp/tallowmere-store-bench");
-    std::filesystem::remove_all(folder);
+    const auto folder = bench::runFolder("tallowmere-store-bench");
     auto opening = RecordStore::open(folder / "record-store.sqlite", numbered(9, 1), std::make_shared<SilentLog>(),
                                      std::make_shared<base::SystemClock>());
     auto made = std::get<RecordStore::Ready>(opening).store;

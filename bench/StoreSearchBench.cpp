@@ -1,18 +1,21 @@
 // The record store's search and reconciliation at library size, each beside the plain SQLite work
-// on the same file through the sqlite3 C API:
-// - search over 500,000 indexed lines (5,000 records of 100 lines), warm and just after opening,
-//   file kept at /tmp/tallowmere-search-bench/record-store.sqlite;
-// - reconciling a scan of 5,000 unchanged records (two attendees each), file kept at
-//   /tmp/tallowmere-reconcile-bench/record-store.sqlite. The "changes" counter is the number of
-//   rows a run wrote: an unchanged library must cost one (the store row's reconciliation time).
+// on the same file through the sqlite3 C API, in folders of the run's own:
+// - search over 500,000 indexed lines (5,000 records of 100 lines), warm and just after opening;
+// - reconciling a scan of 5,000 unchanged records (two attendees each). The "changes" counter is
+//   the number of rows a run wrote: an unchanged library must cost one (the store row's
+//   reconciliation time).
+// The store works on its own queue, so every figure here is wall time, the plain twins' too.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/RunFolder.hpp"
 #include "base/Clock.hpp"
 #include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
@@ -43,7 +46,6 @@ constexpr int records = 5000;
 constexpr int linesPerRecord = 100;
 
 std::shared_ptr<RecordStore> openFresh(const std::filesystem::path& folder) {
-  std::filesystem::remove_all(folder);
   auto opening = RecordStore::open(folder / "record-store.sqlite", device, std::make_shared<QuietLog>(),
                                    std::make_shared<base::SystemClock>());
   return std::get<RecordStore::Ready>(opening).store;
@@ -83,7 +85,7 @@ struct Words {
 
 const std::filesystem::path& searchFile() {
   static const std::filesystem::path file = [] {
-    const auto folder = std::filesystem::path("/tmp/tallowmere-search-bench");
+    const auto folder = bench::runFolder("tallowmere-search-bench");
     auto store = openFresh(folder);
     Words words;
     store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
@@ -134,7 +136,7 @@ void storeSearch(benchmark::State& state) {
   state.SetLabel(text);
   state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first search after the store opens, before any page of the file is in its memory: what the
 // first letters typed after launch wait for. The opening itself is not timed.
@@ -154,37 +156,76 @@ void storeSearchJustOpened(benchmark::State& state) {
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(storeSearchJustOpened)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeSearchJustOpened)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same statement and match expression on the same file, straight through the C API.
-void plainSQLiteSearch(benchmark::State& state) {
-  searchStore();
+// The same statement and match expression on the same file, straight through the C API, on a
+// connection set up as the store's is.
+struct PlainSearch {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(searchFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const std::string expression = RecordStoreSearch::matchExpression(RecordStoreSearch::terms(queries[state.range(0)]));
-  sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);  // as the store has it
-  const char* sql =
-      "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON records.id = turnIndex.recordID "
-      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?";
-  std::size_t hits = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  sqlite3_stmt* statement = nullptr;
+
+  PlainSearch() {
+    sqlite3_open_v2(searchFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  }
+  ~PlainSearch() {
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  // Prepared at its first use and kept, as the store keeps its statements.
+  std::size_t run(const std::string& expression) {
+    if (!statement)
+      sqlite3_prepare_v2(db,
+                         "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON "
+                         "records.id = turnIndex.recordID WHERE turnIndex MATCH ? AND records.deletedAt IS NULL "
+                         "ORDER BY turnIndex.rowid DESC LIMIT ?",
+                         -1, &statement, nullptr);
+    sqlite3_reset(statement);
     sqlite3_bind_text(statement, 1, expression.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(statement, 2, RecordStoreSearch::hitLimit);
-    hits = 0;
+    std::size_t hits = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
       benchmark::DoNotOptimize(sqlite3_column_double(statement, 1));
       ++hits;
     }
-    sqlite3_finalize(statement);
+    return hits;
   }
-  sqlite3_close(db);
+};
+
+std::string expressionOf(const char* query) {
+  return RecordStoreSearch::matchExpression(RecordStoreSearch::terms(query));
+}
+
+void plainSQLiteSearch(benchmark::State& state) {
+  searchStore();
+  PlainSearch plain;
+  const auto expression = expressionOf(queries[state.range(0)]);
+  std::size_t hits = plain.run(expression);
+  for (auto _ : state) hits = plain.run(expression);
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(plainSQLiteSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainSQLiteSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain twin of the first search after opening: a new connection, its first statement.
+void plainSQLiteSearchJustOpened(benchmark::State& state) {
+  searchStore();
+  const auto expression = expressionOf(queries[state.range(0)]);
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto plain = std::make_unique<PlainSearch>();
+    state.ResumeTiming();
+    hits = plain->run(expression);
+    state.PauseTiming();
+    plain.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(queries[state.range(0)]);
+  state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(plainSQLiteSearchJustOpened)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- reconciling an unchanged library
 
@@ -201,7 +242,7 @@ struct Library {
 Library& library() {
   static Library* made = [] {
     auto* l = new Library;
-    const auto folder = std::filesystem::path("/tmp/tallowmere-reconcile-bench");
+    const auto folder = bench::runFolder("tallowmere-reconcile-bench");
     l->store = openFresh(folder);
     l->reconciler = std::make_unique<Reconciler>(l->store, std::make_shared<QuietLog>(),
                                                  std::make_shared<base::SystemClock>(), l->transcripts);
@@ -249,7 +290,7 @@ void reconcileUnchangedLibrary(benchmark::State& state) {
   }
   state.counters["changes"] = static_cast<double>(written);
 }
-BENCHMARK(reconcileUnchangedLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(reconcileUnchangedLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reads an unchanged run cannot do without, on the same file: every records row, each
 // record's live attendee links and image rows, the people of each attendee's key, and the one
@@ -258,15 +299,17 @@ void plainSQLiteReconcileReads(benchmark::State& state) {
   auto& l = library();
   sqlite3* db = nullptr;
   sqlite3_open_v2(l.store->url().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // Each statement prepared once and kept, as the store keeps its statements.
+  std::map<std::string, sqlite3_stmt*> kept;
   auto each = [&](const char* sql, const std::vector<std::string>& values) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    auto& statement = kept[sql];
+    if (!statement) sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite3_reset(statement);
     for (std::size_t i = 0; i < values.size(); ++i)
       sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(statement) == SQLITE_ROW)
       for (int c = 0; c < sqlite3_column_count(statement); ++c)
         benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-    sqlite3_finalize(statement);
   };
   for (auto _ : state) {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -284,8 +327,9 @@ void plainSQLiteReconcileReads(benchmark::State& state) {
     each("UPDATE store SET lastReconciledAt = ?", {"2026-12-16T23:00:00.000+00:00"});
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
+  for (auto& [sql, statement] : kept) sqlite3_finalize(statement);
   sqlite3_close(db);
 }
-BENCHMARK(plainSQLiteReconcileReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainSQLiteReconcileReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "bench/RunFolder.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/EchoRemoval.hpp"
 #include "core/Transcription/ResultAssembly.hpp"
@@ -89,8 +89,7 @@ void markEchoes(benchmark::State& state) {
 BENCHMARK(markEchoes)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void assembleAndWriteThreeHours(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "transcript-bench-XXXXXX").string();
-  const std::filesystem::path folder = ::mkdtemp(pattern.data());
+  const auto folder = bench::runFolder("tallowmere-transcript-bench");
   const auto source = recording(3);
   const auto at = Timestamp::at(Timestamp::Date{std::chrono::seconds(1'900'011'000)}, 3600);
   base::FileLocks locks;

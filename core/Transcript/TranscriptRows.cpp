@@ -82,15 +82,14 @@ void encode(marlowgate::ObjectWriter& out, const Speaker& speaker) {
   codeSpeaker(out, speaker);
 }
 
-void decode(marlowgate::ObjectReader& in, Row& row) {
-  in.field("speaker", row.speaker);
-  in.field("time", row.time_);
-  in.field("text", row.text);
+template <typename Coder, typename Record>
+void codeRow(Coder& coder, Record& record) {
+  coder.field("speaker", record.speaker);
+  coder.field("time", record.time_);
+  coder.field("text", record.text);
 }
-void encode(marlowgate::ObjectWriter& out, const Row& row) {
-  out.field("speaker", row.speaker);
-  out.field("time", row.time());
-  out.field("text", row.text);
-}
+
+void decode(marlowgate::ObjectReader& in, Row& row) { codeRow(in, row); }
+void encode(marlowgate::ObjectWriter& out, const Row& row) { codeRow(out, row); }
 
 }  // namespace tallowmere::TranscriptRows

@@ -46,7 +46,9 @@ class Row {
   bool operator==(const Row&) const = default;
 
  private:
-  friend void decode(marlowgate::ObjectReader& in, Row& row);
+  // The one list of the row's keys, for reading and writing alike.
+  template <typename Coder, typename Record>
+  friend void codeRow(Coder& coder, Record& record);
   std::string time_;
 };
 
