@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +21,8 @@ struct PeopleUsageEvents {
     return {"person_deleted", {{"records", records}, {"hadVoice", hadVoice}}};
   }
   static UsageEvent personMerged(std::int64_t records, PersonMergeSource from);
+  // "record_edited" for the people of one record.
+  static UsageEvent recordPeopleEdited() { return {"record_edited", {{"field", std::string("people")}}}; }
 };
 
 }  // namespace tallowmere
