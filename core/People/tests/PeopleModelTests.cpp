@@ -179,5 +179,34 @@ TEST_F(PeopleModelTest, SelectionClicksShiftClicksAndCommandClicksFollowTheListe
   EXPECT_TRUE(model->selectedPeopleShown().empty());  // only Bob of them is listed
 }
 
+TEST_F(PeopleModelTest, TheShowFilterAndTheFindTextNarrowTheRows) {
+  partners = {cy};
+  struct Case {
+    PeopleShow show;
+    const char* find;
+    Names rows;
+  };
+  const Case cases[] = {
+      {PeopleShow::everyone, "", {"Ann", "Bob", "Cy", "Me"}},
+      {PeopleShow::spoke, "", {"Ann"}},
+      {PeopleShow::onAListOnly, "", {"Bob", "Cy"}},
+      {PeopleShow::sharing, "", {"Cy"}},
+      {PeopleShow::everyone, " B ", {"Bob"}},
+      {PeopleShow::spoke, "b", {}},
+  };
+  for (const auto& c : cases) {
+    model->peopleShow.set(c.show);
+    model->peopleFind.set(c.find);
+    Names rows;
+    for (const auto& entry : model->peopleRows()) rows.push_back(entry.name);
+    EXPECT_EQ(rows, c.rows) << base::toText(c.show) << " / " << c.find;
+  }
+  EXPECT_EQ(model->peopleCount(), 4);
+  EXPECT_EQ(model->listedRecordCount(), 3);
+  EXPECT_EQ(model->personEntry(cy)->records(), 1);
+  EXPECT_EQ(model->recordSummary(uuid(2))->title, "Meeting 2");
+  EXPECT_FALSE(model->recordSummary(uuid(99)));
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
