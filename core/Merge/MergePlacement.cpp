@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/FolderSync.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Merge/MergeFolders.hpp"
@@ -50,6 +51,22 @@ bool rollBack(const std::optional<Path>& merged, const std::vector<MergeSource>&
   if (!allBack) return false;
   if (merged && files::exists(*merged)) (void)trash.trash(*merged);
   return true;
+}
+
+bool markCommitted(PlacedMerge& merge, bool committed) {
+  // The moves reach the disk before the manifest says they are final.
+  bool written = !committed || base::files::syncFolder(merge.mergedFolder.parent_path()).has_value();
+  for (const auto& source : merge.sources) {
+    if (!committed) break;
+    written = written && base::files::syncFolder(source.folder.parent_path()) &&
+              base::files::syncFolder(source.aside.parent_path());
+  }
+  if (!written) return false;
+  merge.manifest.committed = committed;
+  for (const auto& source : merge.sources) {
+    written = merge.manifest.write(source.aside.parent_path() / MergeManifest::fileName).has_value() && written;
+  }
+  return written;
 }
 
 MergeOutcome buildAndPlace(const MergeRequest& given, MergeTools tools) {
@@ -126,7 +143,7 @@ MergeOutcome buildAndPlace(const MergeRequest& given, MergeTools tools) {
     tools.reached(MergeStage::sourceAside);
   }
   tools.reached(MergeStage::placed);
-  return PlacedMerge{merged, placed, input.details.length.value};
+  return PlacedMerge{merged, placed, input.details.length.value, manifest};
 }
 
 }  // namespace tallowmere

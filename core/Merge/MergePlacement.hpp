@@ -10,6 +10,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Merge/MergeBuild.hpp"
+#include "core/Merge/MergeManifest.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
@@ -41,6 +42,7 @@ struct PlacedMerge {
   std::filesystem::path mergedFolder;
   std::vector<MergeSource> sources;
   double length = 0;  // seconds
+  MergeManifest manifest;
 };
 using MergeOutcome = std::expected<PlacedMerge, MergeFailure>;
 
@@ -66,6 +68,11 @@ struct MergeTools {
 // failure leaves the recordings folder as it was (a source whose home was taken meanwhile stays
 // aside, with the manifest, for the next launch). Blocking file work: never on the main thread.
 MergeOutcome buildAndPlace(const MergeRequest& request, MergeTools tools);
+
+// Writes the merge's manifest into each holding folder again, saying whether the merge is
+// committed: committing makes it final on disk before the store is told, and an undo takes that
+// back before it moves anything. False when a manifest could not be written.
+[[nodiscard]] bool markCommitted(PlacedMerge& merge, bool committed);
 
 // Puts every source whose home is free back from aside; when all are back, the merged folder
 // (if any) goes to the Trash. True when every source is back. Errors are ignored.

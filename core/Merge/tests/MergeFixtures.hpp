@@ -139,3 +139,33 @@ inline std::vector<std::string> tree(const fs::path& root) {
 }
 
 }  // namespace tallowmere::mergetest
+
+#include "core/Transcription/ResultStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
+
+namespace tallowmere::mergetest {
+
+inline const base::UUID& userID() {
+  static const base::UUID id = base::UUID::random();
+  return id;
+}
+
+// A record folder: its details, a working result, and a microphone track of `samples` at `rate`
+// when the details list one.
+inline fs::path makeRecord(const fs::path& folder, const RecordingDetails& d, const std::vector<std::int16_t>& samples,
+                           bool withResult = true) {
+  fs::create_directories(folder);
+  EXPECT_TRUE(DetailsStore::write(d, folder, userID()));
+  for (const auto& t : d.tracks) writeTrack(folder / trackFileName(t.source), double(t.sampleRate), samples);
+  if (withResult) {
+    TranscriptionResult result;
+    result.id = base::UUID::random();
+    result.recordingID = d.id;
+    result.state = TranscriptionResult::State::complete;
+    EXPECT_TRUE(marlowgate::VersionedFile::write(result, folder / ResultStore::fileName,
+                                                 FileKinds::transcriptionResult(), userID()));
+  }
+  return folder;
+}
+
+}  // namespace tallowmere::mergetest
