@@ -311,6 +311,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   // Scans.
   Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);
+  // Settles the merges an earlier run left in the scanned folders (AppModelMerges.cpp); true when
+  // some were found, so the folders must be scanned again.
+  bool settleMerges(const Scan& scan);
   ScanWorker::Deliver scanDelivery();
   void requestScan(ScanTrigger trigger);
   void drainScans();

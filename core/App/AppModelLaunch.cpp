@@ -56,7 +56,9 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   (void)consent_->recordDefaultsIfNeeded();
   setup_->migrateMarkdownCopyIfNeeded();
 
-  apply(scanRecordings(std::nullopt, ScanTrigger::launch));
+  auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+  if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+  apply(scan);
   transcriptions_->kick();
   recordDailyStateIfNeeded();
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();

@@ -1,0 +1,41 @@
+// Launch recovery of record merges: the record store is asked about sources and follows the files.
+#include "core/App/AppModel.hpp"
+#include "core/Merge/MergeRecovery.hpp"
+
+namespace tallowmere {
+namespace {
+
+class StoreLedger final : public MergeLedger {
+ public:
+  StoreLedger(RecordStore& store, marlowgate::Timestamp now) : store_(store), now_(now) {}
+  std::optional<bool> isRetired(const base::UUID& recordID) override {
+    auto row = store_.record(recordID);
+    if (!row) return std::nullopt;
+    return row->isDeleted();
+  }
+  void retire(const std::vector<base::UUID>& recordIDs) override { (void)store_.tombstoneMergedSources(recordIDs, now_); }
+
+ private:
+  RecordStore& store_;
+  marlowgate::Timestamp now_;
+};
+
+}  // namespace
+
+bool AppModel::settleMerges(const Scan& scan) {
+  std::vector<Path> folders;
+  std::vector<RecordingStore::FolderAccessHold> holds;
+  for (const auto& folder : scan.lookedIn) {
+    folders.push_back(folder.url);
+    holds.push_back(holdAccess(folder.url));
+  }
+  std::optional<StoreLedger> ledger;
+  if (recordStore_) ledger.emplace(*recordStore_, now());
+  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *environment_.trash);
+  for (auto& hold : holds) {
+    if (hold.release) hold.release();
+  }
+  return found;
+}
+
+}  // namespace tallowmere
