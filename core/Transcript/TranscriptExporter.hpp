@@ -83,8 +83,10 @@ using IsCancelled = std::function<bool()>;
 [[nodiscard]] std::expected<std::vector<std::string>, FolderFailure> assembleFolder(
     const std::optional<NamedData>& transcript, const std::vector<std::filesystem::path>& files,
     const std::vector<std::filesystem::path>& images, const std::filesystem::path& at, const IsCancelled& isCancelled);
-// The record's track files (by its audio sources; microphone and system when its details cannot be
-// read), then "screen.mp4" and "camera.mp4"; only those that are regular files.
+// The names of the record's track files (by its audio sources; microphone and system when its
+// details cannot be read), then "screen.mp4" and "camera.mp4".
+std::vector<std::string> recordingNames(const std::filesystem::path& record);
+// Those of `recordingNames` that are regular files in the record folder.
 std::vector<std::filesystem::path> recordingFiles(const std::filesystem::path& record);
 // The record's images other than attendee screenshots, in the order of its details; only those
 // that are regular files in its "images" folder.

@@ -200,7 +200,7 @@ std::expected<void, FolderFailure> exportFolder(const fs::path& record, const st
   return {};
 }
 
-std::vector<fs::path> recordingFiles(const fs::path& record) {
+std::vector<std::string> recordingNames(const fs::path& record) {
   std::optional<RecordingDetails> details = DetailsStore::read(record);
   std::vector<RecordingDetails::Source> sources =
       details ? details->audioSources()
@@ -210,8 +210,12 @@ std::vector<fs::path> recordingFiles(const fs::path& record) {
   for (RecordingDetails::Source source : sources) names.push_back(trackFileName(source));
   names.push_back("screen.mp4");
   names.push_back("camera.mp4");
+  return names;
+}
+
+std::vector<fs::path> recordingFiles(const fs::path& record) {
   std::vector<fs::path> out;
-  for (const std::string& name : names)
+  for (const std::string& name : recordingNames(record))
     if (isRegularFile(record / name)) out.push_back(record / name);
   return out;
 }
