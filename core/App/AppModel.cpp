@@ -109,6 +109,7 @@ void AppModel::build() {
       [env] { env.record(UsageEvent::usageReportingTurnedOff()); },
       [env](std::int64_t terms, std::int64_t policy) { env.record(UsageEvent::termsAccepted(terms, policy)); }});
   state_.microphonePermission = env.capture->microphonePermission();
+  makeImports();
   if (!transcriptions_) makeTranscriptionQueue();
   std::weak_ptr<AppModel> weak = weak_from_this();
   meetingWindow_ = std::make_unique<MeetingWindow>(env, mainQueue_);

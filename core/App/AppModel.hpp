@@ -38,6 +38,7 @@ class MainQueue;
 
 namespace tallowmere {
 
+class AudioImports;
 class MainTimers;
 class MeetingModel;
 class MeetingWindow;
@@ -125,6 +126,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const std::shared_ptr<RecordPlayer>& player() const { return player_; }
   const FolderWatch* folderWatch() const { return folderWatch_.get(); }
   const TranscriptStore& transcriptStore() const { return *transcriptStore_; }
+  // The audio files being turned into records, one at a time.
+  AudioImports& imports() { return *imports_; }
+  const AudioImports& imports() const { return *imports_; }
 
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;
@@ -303,6 +307,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void followSetupAndConsent();
   void makeCopier();
   void makePlayer();
+  void makeImports();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The running session, else the one whose start is under way: a switch or a reconciliation in
@@ -364,6 +369,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::optional<RecordingSession::ScreenState> screen_;
   std::optional<RecordingSession::CameraState> camera_;
   std::vector<Path> busyFolders_;
+  std::shared_ptr<AudioImports> imports_;
+  base::Observation importsSeen_;
+  // The record folder the running import writes.
+  std::optional<Path> importFolder_;
 
   RecordStoreSnapshot storeSnapshot_;
   std::int64_t storeSnapshotVersion_ = 0;

@@ -5,6 +5,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/SetupModel.hpp"
@@ -58,6 +59,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
 
   auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
   if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+  // Imports a previous run left unfinished go to the Trash; the scan then no longer finds them.
+  if (imports_->removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
   apply(scan);
   transcriptions_->kick();
   recordDailyStateIfNeeded();

@@ -158,6 +158,7 @@ void AppModel::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
 void AppModel::updateBusyFolders() {
   std::vector<Path> busy;
   if (session_) busy.push_back(session_->folder());
+  if (importFolder_) busy.push_back(*importFolder_);
   if (auto active = transcriptions_->active()) {
     for (const auto& row : storeSnapshot_.records) {
       if (row.id != *active) continue;

@@ -2,6 +2,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
@@ -61,6 +62,17 @@ std::optional<TranscriptionProgress> LiveLibraryApp::transcriptionProgress() con
 }
 
 std::set<base::UUID> LiveLibraryApp::saveFailures() const { return app_->transcriptions().saveFailures(); }
+
+std::optional<base::UUID> LiveLibraryApp::importActive() const { return app_->imports().active(); }
+
+double LiveLibraryApp::importProgress() const { return app_->imports().progress(); }
+
+std::int64_t LiveLibraryApp::addImports(const std::vector<std::filesystem::path>& files,
+                                        std::function<void(const base::UUID&)> onFirstRecord) {
+  return app_->imports().add(files, std::move(onFirstRecord));
+}
+
+void LiveLibraryApp::stopWorkOn(const base::UUID& recordID) { (void)app_->imports().stop(recordID); }
 
 bool LiveLibraryApp::allowanceHeld() const { return app_->setup().allowanceHeld(); }
 

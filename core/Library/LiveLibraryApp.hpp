@@ -10,7 +10,7 @@ namespace tallowmere {
 class AppModel;
 
 // The library's view of the running program: the application model, and the record player the
-// shell made. The program has no audio importer yet, so no import is ever under way.
+// shell made.
 class LiveLibraryApp final : public LibraryApp {
  public:
   LiveLibraryApp(std::shared_ptr<AppModel> app, base::MainQueue& mainQueue, std::shared_ptr<LibraryPlayer> player);
@@ -36,12 +36,10 @@ class LiveLibraryApp final : public LibraryApp {
   std::optional<TranscriptionProgress> transcriptionProgress() const override;
   std::set<base::UUID> saveFailures() const override;
 
-  std::optional<base::UUID> importActive() const override { return std::nullopt; }
-  double importProgress() const override { return 0; }
-  // The application model has no audio imports to hand files to yet: nothing is taken.
-  std::int64_t addImports(const std::vector<std::filesystem::path>&, std::function<void(const base::UUID&)>) override {
-    return 0;
-  }
+  std::optional<base::UUID> importActive() const override;
+  double importProgress() const override;
+  std::int64_t addImports(const std::vector<std::filesystem::path>& files,
+                          std::function<void(const base::UUID&)> onFirstRecord) override;
 
   bool allowanceHeld() const override;
   TranscriptionEngine engine() const override;
@@ -58,10 +56,9 @@ class LiveLibraryApp final : public LibraryApp {
   bool setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) override;
   bool tombstone(const base::UUID& recordID, const Timestamp& moment) override;
   std::vector<std::filesystem::path> recordingsFolders() const override;
-  // Neither the audio importer (not there yet) nor the transcription engine (it cannot be
-  // interrupted) can be stopped on a record: a deletion goes ahead while they run, and their
-  // writes into the moved folder are lost with it.
-  void stopWorkOn(const base::UUID&) override {}
+  // Stops the record's import. The transcription engine cannot be interrupted: a deletion goes
+  // ahead while it runs, and its writes into the moved folder are lost with it.
+  void stopWorkOn(const base::UUID& recordID) override;
   void retryTranscription(const base::UUID& recordID, RetrySource from) override;
   std::optional<std::filesystem::path> copyLocation(const RecordRow& row) const override;
   std::optional<std::string> copyFolderName(const RecordRow& row) const override;
