@@ -115,6 +115,7 @@ class BenchLibraryApp final : public LibraryApp {
   std::vector<PersonRow> people() override { return {}; }
   std::vector<RecordPersonLink> links(const base::UUID&) override { return {}; }
   std::vector<RecordPersonLink> allLinks() override { return {}; }
+  void countSpeakerReset() override {}
   void transcriptFinal(const base::UUID&) override {}
 
   RecordStoreSnapshot snapshot = library();

@@ -42,6 +42,9 @@ class BenchPlayer final : public LibraryPlayer {
   void scrub(double position) override { at = position; }
   void endScrub() override {}
   bool hasPlayedThisRecord() const override { return true; }
+  void playMoment(double, double) override {}
+  void stopMoment() override {}
+  bool playsMoment() const override { return false; }
   base::Observation observe(std::function<void()> observer) override {
     observers.push_back(std::move(observer));
     return {};

@@ -261,6 +261,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // A record file the program wrote outside a recording: noted as its own write and taken into
   // the record store at once, without waiting for a scan. Nothing without a store.
   void recordFileWritten(RecordFileApplier::FileChange change, std::optional<RecordStore::Edit> edit);
+  // The speaker resets made since launch, for the diagnostics; observers are told of each.
+  std::int64_t speakerResets() const { return speakerResets_; }
+  void countSpeakerReset();
 
  private:
   struct Mailbox {
@@ -376,6 +379,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   RecordStoreSnapshot storeSnapshot_;
   std::int64_t storeSnapshotVersion_ = 0;
+  std::int64_t speakerResets_ = 0;
   std::optional<StoreRebuildReason> pendingRebuildEvent_;
   std::map<base::UUID, TranscriptionState> scannedStates_;
   std::map<base::UUID, double> scannedMaximums_;

@@ -6,4 +6,9 @@ void AppModel::recordFileWritten(RecordFileApplier::FileChange change, std::opti
   if (fileApplier_) fileApplier_->recordFileWritten(std::move(change), edit);
 }
 
+void AppModel::countSpeakerReset() {
+  ++speakerResets_;
+  changed();
+}
+
 }  // namespace tallowmere

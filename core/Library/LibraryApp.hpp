@@ -149,6 +149,8 @@ class LibraryApp {
   virtual std::vector<PersonRow> people() = 0;
   virtual std::vector<RecordPersonLink> links(const base::UUID& recordID) = 0;
   virtual std::vector<RecordPersonLink> allLinks() = 0;
+  // Counts a speaker reset of a record in the program's diagnostics.
+  virtual void countSpeakerReset() = 0;
   // Every voice of the record has been named: its transcript is final.
   virtual void transcriptFinal(const base::UUID& recordID) = 0;
 };

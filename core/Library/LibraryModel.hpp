@@ -377,6 +377,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void setInspectorShown(bool shown);
   void setInspectorView(InspectorView view);
   void setVideoPaneHidden(bool hidden);
+  // The open record's screen and camera movies, in its folder or a downloaded copy; nothing once
+  // removed or when the file is in neither place.
+  std::optional<Path> screenFile();
+  std::optional<Path> cameraFile();
 
   // ---- moving and removing speaker marks (LibraryModelMarks.cpp); each is one undo step
   // The present attendees a mark can be given to, in list order, its own attendee left out.
@@ -384,6 +388,34 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Gives the mark to that attendee: the mark ends and a new one takes its time.
   void moveMoment(const base::UUID& markID, const base::UUID& attendeeID);
   void removeMoment(const base::UUID& markID);
+  // Plays the clip around the mark, or stops it when it is the one playing.
+  void playMoment(const base::UUID& markID);
+
+  // ---- the naming field (LibraryModelNamingField.cpp)
+  // Opens the field on the voice, prefilled; an edited draft of another voice is kept first.
+  void beginNaming(const base::UUID& voiceID, const std::vector<std::int64_t>& segments, bool inSpeakersView,
+                   bool alone);
+  void updateDraft(const std::string& text);
+  // -1 for the up arrow, +1 for the down arrow.
+  void moveHighlight(std::int64_t by);
+  // The Return key.
+  void submitName();
+  void choose(const NameSuggestion& suggestion);
+  void chooseNotParticipant();
+  // Ends the field, naming the voice with the draft when it was edited.
+  void keepName();
+  void keepSuggestion(const base::UUID& voiceID);
+  void cancelNaming();
+  bool offersNotParticipant() const;
+  bool showsHighlight() const { return *suggestionChosenByKeys || !*draftWasUntouched; }
+  bool invitesTyping() const;
+  // While a field is open, a label of voices sharing one with the field's scope shows the draft.
+  std::optional<SpeakerLabel> draftLabel(const std::vector<base::UUID>& voices) const;
+  // Recomputes the suggestions for the voice being named.
+  void refreshSuggestions();
+  // Person id to the title of the live record in which they last appeared.
+  std::map<base::UUID, std::string> lastTitles() const;
+  void clearSuggestions();
 
   // ---- resetting a record's speakers (LibraryModelSpeakersReset.cpp)
   enum class SpeakersResetOutcome { reset, unreadable };
@@ -492,6 +524,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void putBackTranscript(const base::UUID& recordID, const Path& folder, const std::string& bytes,
                          const std::string& redo);
   void settleReset(const Transcript& transcript);
+  void endNaming();
+  // The store's people, the latest to appear first, each with the title they last appeared in.
+  std::vector<Suggestions::LibraryPerson> peopleToSuggest() const;
+  // The transcription result the named transcript of the open record was made from.
+  std::optional<base::UUID> shownResult() const;
   const NamingContext* context() const { return naming_ ? &*naming_ : nullptr; }
   struct SpeakersKept {
     SpeakersKey key;
@@ -562,6 +599,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<std::int64_t> namingVersion{notifier_, 0};
   Observed<Suggestions::Result> suggestions{notifier_};
   Observed<std::vector<RecordPerson>> openPeople{notifier_};
+  // The mark whose clip the model last started.
+  Observed<std::optional<base::UUID>> playingMoment{notifier_};
   // Told what a naming act changed; the window fills it in.
   std::function<void(const NamingAnnouncement&)> announce;
   // The words of a speaker label; the window fills in the catalogue's.

@@ -3,8 +3,10 @@
 
 #include "core/App/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Meeting/ClipCutter.hpp"
 #include "core/Meeting/Attendees.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -106,6 +108,7 @@ void LibraryModel::undoMove(const base::UUID& madeID, const base::UUID& markID, 
 
 void LibraryModel::removeMoment(const base::UUID& markID) {
   if (!naming_ || !isPresentMark(naming_->details, markID)) return;
+  if (*playingMoment == markID) app_->player().stopMoment();
   const base::UUID recordID = naming_->recordID;
   const Timestamp moment = now();
   bool found = false;
@@ -134,6 +137,24 @@ void LibraryModel::restoreMoment(const base::UUID& markID) {
     model.selectForUndo(recordID);
     model.removeMoment(markID);
   });
+}
+
+void LibraryModel::playMoment(const base::UUID& markID) {
+  if (!naming_) return;
+  const auto& marks = naming_->details.marks;
+  auto mark = std::find_if(marks.begin(), marks.end(),
+                           [&](const RecordingDetails::Mark& m) { return m.id == markID && m.isPresent(); });
+  if (mark == marks.end()) return;
+  LibraryPlayer& player = app_->player();
+  if (player.playsMoment() && *playingMoment == markID) {
+    player.stopMoment();
+    return;
+  }
+  const auto clip = ClipCutter::window(mark->at.value, naming_->details.length.value, naming_->details.cuts);
+  // Audio still on the service is being fetched; nothing plays now.
+  if (fetchAwayAudio()) return;
+  player.playMoment(clip.start, clip.end);
+  playingMoment.set(player.playsMoment() ? std::optional(markID) : std::nullopt);
 }
 
 }  // namespace tallowmere

@@ -31,6 +31,7 @@ void LibraryModel::showFromMemory() {
   linesVersion.set(*linesVersion + 1);
   keepTurnSelection();
   openPeople.set(readPeople(naming_->recordID));
+  if (editingVoice->has_value()) refreshSuggestions();
 }
 
 std::vector<base::UUID> LibraryModel::speakerVoices(const base::UUID& voiceID) const {

@@ -41,6 +41,8 @@ void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<Ope
     refreshOpen();
     return;
   }
+  // An edited name of the record being left is saved before another record opens.
+  keepName();
   if (id && from) app_->environment().record(LibraryUsageEvents::recordOpened(*from, *id));
   selection.set(id);
   selectedImage.set(std::nullopt);
@@ -55,6 +57,7 @@ void LibraryModel::selectRecords(const std::set<base::UUID>& ids) {
   }
   selectedRecords.set(ids);
   if (!selection->has_value()) return;
+  keepName();
   if (app_->player().isPlaying()) app_->player().pause();
   selection.set(std::nullopt);
   reopen();
@@ -85,7 +88,7 @@ void LibraryModel::reopen() {
   if (naming_ && naming_->recordID == row->id) kept = std::move(naming_);
   naming_.reset();
   if (!kept) {
-    editingVoice.set(std::nullopt);
+    endNaming();
     selectedVoice.set(std::nullopt);
     hoveredVoice.set(std::nullopt);
     clearTurnSelection();
@@ -154,6 +157,7 @@ void LibraryModel::reopen() {
   linesVersion.set(*linesVersion + 1);
   keepTurnSelection();
   openPeople.set(readPeople(row->id));
+  if (editingVoice->has_value()) refreshSuggestions();
   syncPlayer();
 }
 

@@ -116,4 +116,14 @@ void LibraryModel::setVideoPaneHidden(bool hidden) {
   app_->environment().record(UsageEvent{"video_pane_toggled", {{"shown", !hidden}}});
 }
 
+std::optional<LibraryModel::Path> LibraryModel::screenFile() {
+  if (!open() || !open()->hasVideo()) return std::nullopt;
+  return recordingFile("screen.mp4", open()->id, open()->folder);
+}
+
+std::optional<LibraryModel::Path> LibraryModel::cameraFile() {
+  if (!open() || !open()->hasCameraVideo()) return std::nullopt;
+  return recordingFile("camera.mp4", open()->id, open()->folder);
+}
+
 }  // namespace tallowmere

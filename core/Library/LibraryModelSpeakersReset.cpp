@@ -88,6 +88,7 @@ LibraryModel::SpeakersResetOutcome LibraryModel::resetSpeakers(const base::UUID&
     return SpeakersResetOutcome::unreadable;
   }
   env.record(NamingUsageEvents::speakersReset(SpeakerLines::speakerCount(*old), SpeakerLines::speakerCount(*rebuilt)));
+  app_->countSpeakerReset();
   settleReset(*rebuilt);
   registerUndo(undoActionName(LibraryUndoAction::resetSpeakers),
                [recordID, folder, bytes = *before, redo = *after](LibraryModel& model) {

@@ -61,8 +61,11 @@ void LibraryModel::selectTurn(std::int64_t index, bool extending, bool toggling)
     selectionAnchor.set(index);
   }
   selectionEnd = index;
-  // Naming keeps no transcript in memory yet: no result is known the selection was made in.
-  selectionResult.reset();
+  selectionResult = shownResult();
+}
+
+std::optional<base::UUID> LibraryModel::shownResult() const {
+  return naming_ ? std::optional(naming_->transcript.resultID) : std::nullopt;
 }
 
 void LibraryModel::selectAllTurns() {
@@ -71,7 +74,7 @@ void LibraryModel::selectAllTurns() {
   selectedTurns.set(std::set<std::int64_t>(ids.begin(), ids.end()));
   selectionAnchor.set(ids.front());
   selectionEnd = ids.back();
-  selectionResult.reset();
+  selectionResult = shownResult();
 }
 
 void LibraryModel::moveSelection(std::int64_t by, bool extending) {
@@ -110,9 +113,9 @@ void LibraryModel::clearTurnSelection() {
 
 void LibraryModel::keepTurnSelection() {
   if (selectedTurns->empty()) return;
-  // A selection made in a transcript of another transcription result means nothing here. Without
-  // a transcript held by naming, none is known, and the selection counts as the same result's.
-  if (selectionResult) {
+  // A selection made in a transcript of another transcription result means nothing here. A
+  // selection made while no named transcript was held counts as the same result's.
+  if (selectionResult && selectionResult != shownResult()) {
     clearTurnSelection();
     return;
   }

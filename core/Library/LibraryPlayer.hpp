@@ -38,6 +38,12 @@ class LibraryPlayer {
   virtual void endScrub() = 0;
   // Whether the loaded record has been played since it was loaded.
   virtual bool hasPlayedThisRecord() const = 0;
+  // Plays a stretch of the loaded record without moving the playhead; nothing while no record is
+  // loaded. `stopMoment` ends a stretch still sounding.
+  virtual void playMoment(double start, double end) = 0;
+  virtual void stopMoment() = 0;
+  // Whether a stretch is sounding now.
+  virtual bool playsMoment() const = 0;
   // Observers hear of every change of the player's state and position, on the main queue.
   [[nodiscard]] virtual base::Observation observe(std::function<void()> observer) = 0;
 
@@ -60,6 +66,9 @@ class NoLibraryPlayer final : public LibraryPlayer {
   void scrub(double) override {}
   void endScrub() override {}
   bool hasPlayedThisRecord() const override { return false; }
+  void playMoment(double, double) override {}
+  void stopMoment() override {}
+  bool playsMoment() const override { return false; }
   base::Observation observe(std::function<void()>) override { return {}; }
 };
 

@@ -169,4 +169,6 @@ std::vector<RecordPersonLink> LiveLibraryApp::allLinks() {
   return store ? store->allLinks() : std::vector<RecordPersonLink>{};
 }
 
+void LiveLibraryApp::countSpeakerReset() { app_->countSpeakerReset(); }
+
 }  // namespace tallowmere

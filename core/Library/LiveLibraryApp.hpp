@@ -75,6 +75,7 @@ class LiveLibraryApp final : public LibraryApp {
   std::vector<PersonRow> people() override;
   std::vector<RecordPersonLink> links(const base::UUID& recordID) override;
   std::vector<RecordPersonLink> allLinks() override;
+  void countSpeakerReset() override;
   // Nothing waits for a final transcript yet: the sharing pass that sends standing shares of a
   // record once it is final is not part of the program.
   void transcriptFinal(const base::UUID&) override {}

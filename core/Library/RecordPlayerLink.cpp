@@ -33,6 +33,9 @@ void RecordPlayerLink::toggle() { player_->toggle(); }
 void RecordPlayerLink::scrub(double position) { player_->scrub(position); }
 void RecordPlayerLink::endScrub() { player_->endScrub(); }
 bool RecordPlayerLink::hasPlayedThisRecord() const { return player_->hasPlayedThisRecord(); }
+void RecordPlayerLink::playMoment(double start, double end) { player_->playMoment(start, end); }
+void RecordPlayerLink::stopMoment() { player_->stopMoment(); }
+bool RecordPlayerLink::playsMoment() const { return player_->moment().has_value(); }
 base::Observation RecordPlayerLink::observe(std::function<void()> observer) {
   return player_->observe(std::move(observer));
 }

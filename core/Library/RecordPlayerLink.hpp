@@ -26,6 +26,9 @@ class RecordPlayerLink final : public LibraryPlayer {
   void scrub(double position) override;
   void endScrub() override;
   bool hasPlayedThisRecord() const override;
+  void playMoment(double start, double end) override;
+  void stopMoment() override;
+  bool playsMoment() const override;
   base::Observation observe(std::function<void()> observer) override;
 
  private:

@@ -82,6 +82,17 @@ struct FixturePlayer final : LibraryPlayer {
     scrubbingWasPlaying.reset();
   }
   bool hasPlayedThisRecord() const override { return played; }
+  // A stretch sounds only while a record is loaded, as in the program's player.
+  void playMoment(double start, double end) override {
+    if (!loaded) return;
+    moment = std::pair{start, end};
+    moments.push_back(*moment);
+  }
+  void stopMoment() override {
+    if (moment) ++momentStops;
+    moment.reset();
+  }
+  bool playsMoment() const override { return moment.has_value(); }
   base::Observation observe(std::function<void()> observer) override {
     const int key = ++observerKeys;
     observers[key] = std::move(observer);
@@ -99,6 +110,9 @@ struct FixturePlayer final : LibraryPlayer {
   }
 
   bool played = false;
+  std::optional<std::pair<double, double>> moment;
+  std::vector<std::pair<double, double>> moments;
+  int momentStops = 0;
   std::optional<bool> scrubbingWasPlaying;
   std::vector<double> scrubs;
   std::map<int, std::function<void()>> observers;
@@ -228,6 +242,7 @@ struct FixtureLibraryApp final : LibraryApp {
   }
   std::vector<RecordPersonLink> allLinks() override { return hasStore ? personLinks : std::vector<RecordPersonLink>{}; }
   void transcriptFinal(const base::UUID& recordID) override { finals.push_back(recordID); }
+  void countSpeakerReset() override { ++speakerResets; }
 
   // Publishes a snapshot, as the application model does after every store write.
   void publish(RecordStoreSnapshot next) {
@@ -295,6 +310,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<PersonRow> personRows;
   std::vector<RecordPersonLink> personLinks;
   std::vector<base::UUID> finals;
+  int speakerResets = 0;
 };
 
 class LibraryTest : public ::testing::Test {

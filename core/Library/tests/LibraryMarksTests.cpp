@@ -115,5 +115,46 @@ TEST_F(MarksTest, OffersEveryOtherPresentAttendeeAndNothingHappensToAMarkThatIsN
   EXPECT_EQ(detailsOnDisk().marks, details.marks);
 }
 
+TEST_F(MarksTest, AMarkPlaysTheStretchAroundItAndPlayingItAgainOrRemovingItStopsIt) {
+  model->select(recordID(1), OpenSource::list);
+  FixturePlayer& player = app->fixturePlayer;
+  if (player.loadedRecordID() != recordID(1)) player.open(recordID(1), folder(1), 60, 0, std::nullopt);
+  using Stretch = std::pair<double, double>;
+
+  model->playMoment(adaMark());
+  ASSERT_EQ(player.moments, std::vector<Stretch>{Stretch(1, 9)}) << "6 s before the mark at 7 s to 2 s after";
+  EXPECT_EQ(*model->playingMoment, adaMark());
+  model->playMoment(bobMark());
+  EXPECT_EQ(player.moments.back(), Stretch(15, 23)) << "another mark's clip replaces the one playing";
+  EXPECT_EQ(*model->playingMoment, bobMark());
+  model->playMoment(bobMark());
+  EXPECT_FALSE(player.playsMoment()) << "a second press stops the clip";
+  EXPECT_EQ(player.momentStops, 1);
+  EXPECT_EQ(player.moments.size(), 2u);
+
+  model->playMoment(base::UUID::random());
+  EXPECT_EQ(player.moments.size(), 2u) << "no such mark plays nothing";
+
+  model->playMoment(bobMark());
+  ASSERT_TRUE(player.playsMoment());
+  model->removeMoment(bobMark());
+  EXPECT_FALSE(player.playsMoment()) << "removing the mark whose clip plays stops the clip";
+  EXPECT_EQ(player.momentStops, 2);
+  model->playMoment(bobMark());
+  EXPECT_EQ(player.moments.size(), 3u) << "a removed mark plays nothing";
+
+  app->hasStore = true;
+  RecordingFileRow elsewhere;
+  elsewhere.id = base::UUID::random();
+  elsewhere.recordID = recordID(1);
+  elsewhere.kind = SyncObjectKind::audio;
+  elsewhere.fileName = "microphone.caf";
+  elsewhere.state = RecordingFileState::onService;
+  app->fileRows = {elsewhere};
+  ++app->fileRowsVersion;
+  model->playMoment(adaMark());
+  EXPECT_EQ(player.moments.size(), 3u) << "audio still elsewhere plays nothing";
+}
+
 }  // namespace
 }  // namespace tallowmere::library

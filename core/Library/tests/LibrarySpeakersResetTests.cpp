@@ -37,6 +37,7 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
   EXPECT_EQ(std::string(recorded.back().nameLiteral.text()), "speakers_reset");
   EXPECT_EQ(recorded.back().properties.at("before"), EventValue(std::int64_t(3)));
   EXPECT_EQ(recorded.back().properties.at("after"), EventValue(std::int64_t(4)));
+  EXPECT_EQ(app->speakerResets, 1) << "counted for the diagnostics";
   EXPECT_EQ(*model->selectedVoice, voice(2)) << "the first voice to name is selected";
   EXPECT_EQ(*model->inspectorView, InspectorView::speakers);
   ASSERT_TRUE(model->naming());
@@ -50,6 +51,7 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
   EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Transcript::Choice::name("Grace"));
   model->undoManager().redo();
   EXPECT_EQ(bytesOnDisk(), rebuilt);
+  EXPECT_EQ(app->speakerResets, 1) << "undo and redo are no resets";
 }
 
 TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
@@ -63,6 +65,7 @@ TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
   EXPECT_EQ(model->undoManager().undoCount(), steps);
   EXPECT_EQ(bytesOnDisk(), before);
   for (const auto& event : events()) EXPECT_NE(std::string(event.nameLiteral.text()), "speakers_reset");
+  EXPECT_EQ(app->speakerResets, 0);
 }
 
 TEST_F(SpeakersResetTest, IsOfferedOnlyForARecordWhoseTranscriptCanBeRebuiltNow) {

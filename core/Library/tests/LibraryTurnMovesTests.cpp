@@ -105,6 +105,32 @@ TEST_F(TurnMovesTest, MovesTheTranscriptTurnsOfTheSelectedLines) {
   EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(3), voice(3), voice(3)}));
 }
 
+TEST_F(TurnMovesTest, ASelectionOfTurnsLastsUntilTheTranscriptComesFromAnotherResult) {
+  struct Case {
+    const char* name;
+    bool otherResult;
+    std::set<std::int64_t> kept;
+  };
+  const Case cases[] = {
+      {"the same result rebuilt", false, {3, 4}},
+      {"a transcript of another transcription", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->transcripts[folder(1)] = transcript;
+    model->select(std::nullopt);
+    model->select(recordID(1), OpenSource::list);
+    model->selectTurn(3, false, false);
+    model->selectTurn(4, false, true);
+    Transcript rebuilt = transcript;
+    rebuilt.updatedAt = at("2025-03-04T11:00:00.000+01:00");
+    if (c.otherResult) rebuilt.resultID = base::UUID::nameBased(base::UUID{}, "another result");
+    app->transcripts[folder(1)] = rebuilt;
+    model->reopen();
+    EXPECT_EQ(*model->selectedTurns, c.kept);
+  }
+}
+
 TEST_F(TurnMovesTest, AnUndoRefusesWhenTheMovedTurnsAreNoLongerAsTheMoveLeftThem) {
   model->select(recordID(1), OpenSource::list);
   model->moveTurns({3}, voice(2));
