@@ -176,7 +176,9 @@ TEST_F(WatchOnDisk, AFolderMadeWhileEventsWereLostIsWatchedAfterwards) {
     ASSERT_TRUE(changed.wait_for(guard, patience, [&] { return readerHeld; }));
   }
   auto flood = recordings() / "2024-03-05 100000/images";
-  for (int i = 0; i <= limit / 2; ++i) std::ofstream(flood / std::to_string(i)) << "x";  // made and closed: two events
+  // Made and closed: two events each, twice what the queue holds, so it overflows however the
+  // kernel counts its last places.
+  for (int i = 0; i <= limit; ++i) std::ofstream(flood / std::to_string(i)) << "x";
   std::filesystem::create_directory(recordings() / "late");
   {
     release();
