@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/UUID.hpp"
 #include "core/Events/UsageEvent.hpp"
+#include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -52,6 +54,16 @@ class PeopleLibrary {
   virtual void recordFilesChanged() = 0;
   // The user's own person is renamed through the setup's user name.
   virtual void setUserName(const std::string& name) = 0;
+
+  // The screen the window shows and the narrowing of its records list.
+  virtual LibraryScreen screen() const = 0;
+  virtual void setScreen(LibraryScreen screen) = 0;
+  virtual std::optional<LibraryListFilter> listFilter() const = 0;
+  virtual void setListFilter(std::optional<LibraryListFilter> filter) = 0;
+  // The records the list shows under a filter (none being recorded), in snapshot order.
+  virtual std::vector<base::UUID> listedRecords(const LibraryListFilter& filter) const = 0;
+  // Makes the record the only selection and opens it, without counting it as opened by hand.
+  virtual void selectRecord(const base::UUID& id) = 0;
 
   // The queue on which every read-modify-write of a record file runs, in order.
   virtual void queueOnFileWriter(std::function<void()> work) = 0;

@@ -11,6 +11,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
+#include "core/Library/LibraryListFilter.hpp"
 #include "core/People/PeopleActValues.hpp"
 #include "core/People/PeopleChange.hpp"
 #include "core/People/PeopleLine.hpp"
@@ -71,6 +72,15 @@ class PeopleModel : public std::enable_shared_from_this<PeopleModel> {
   // Ends everything the screen had under way: rename, multi-selection, line, refusal and the
   // undo history of people acts. Called when the window leaves the people or series screen.
   void endScreenActs();
+
+  // ---- screens (PeopleModelScreens.cpp)
+  void openScreen(LibraryScreen screen);
+  void closeScreen();
+  // The records screen narrowed to the filter, its first listed record opened.
+  void showRecords(const LibraryListFilter& filter);
+  void clearListFilter();
+  // The name of the filter's person or series, while it is in the store.
+  std::optional<std::string> listFilterName() const;
 
   // ---- blocks
   std::optional<PersonActBlock> personActBlocked(const UUID& person) const;

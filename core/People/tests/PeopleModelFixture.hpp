@@ -111,6 +111,24 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   void reopenSelected() override { ++reopened; }
   void recordFilesChanged() override { ++rescans; }
   void setUserName(const std::string& name) override { userNames.push_back(name); }
+  LibraryScreen screen() const override { return screen_; }
+  void setScreen(LibraryScreen screen) override { screen_ = screen; }
+  std::optional<LibraryListFilter> listFilter() const override { return filter_; }
+  void setListFilter(std::optional<LibraryListFilter> filter) override { filter_ = filter; }
+  std::vector<base::UUID> listedRecords(const LibraryListFilter& filter) const override {
+    std::vector<base::UUID> ids;
+    const auto* person = std::get_if<LibraryListFilter::Person>(&filter.value);
+    for (const auto& record : snapshot_.records) {
+      if (!person) continue;  // no series in this library
+      for (const auto& link : snapshot_.links)
+        if (link.recordID == record.id && link.personID == person->id) {
+          ids.push_back(record.id);
+          break;
+        }
+    }
+    return ids;
+  }
+  void selectRecord(const base::UUID& id) override { selected = id; }
   void queueOnFileWriter(std::function<void()> work) override { writer.async(std::move(work)); }
   PeopleRecordFiles& files() override { return disk->files; }
   PeopleActJournal& journal() override { return *journal_; }
@@ -126,6 +144,9 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   std::vector<base::UUID> partners;
   std::vector<std::string> userNames;
   int reopened = 0, rescans = 0;
+  LibraryScreen screen_ = LibraryScreen::records;
+  std::optional<LibraryListFilter> filter_;
+  std::optional<base::UUID> selected;
   std::shared_ptr<PeopleModel> model;
 };
 

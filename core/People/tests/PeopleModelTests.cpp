@@ -179,6 +179,36 @@ TEST_F(PeopleModelTest, SelectionClicksShiftClicksAndCommandClicksFollowTheListe
   EXPECT_TRUE(model->selectedPeopleShown().empty());  // only Bob of them is listed
 }
 
+TEST_F(PeopleModelTest, LeavingAScreenEndsItsActsButKeepsTheSelectedPerson) {
+  model->openScreen(LibraryScreen::people);
+  EXPECT_EQ(*model->selectedPerson, ann);  // the first row
+  model->openScreen(LibraryScreen::people);
+  EXPECT_EQ(events.size(), 1u);  // the screen shown already: nothing at all
+
+  model->selectPerson(bob);
+  model->selectPerson(cy, false, true);
+  model->renamePerson(ann, "Anna");
+  settle();
+  model->beginPersonRename(bob);
+  ASSERT_TRUE(undo.canUndo());
+  model->openScreen(LibraryScreen::series);
+  EXPECT_FALSE(*model->renamingPerson);
+  EXPECT_TRUE(model->selectedPeople->empty());
+  EXPECT_FALSE(*model->peopleLine);
+  EXPECT_TRUE(model->peopleSteps->empty());
+  EXPECT_FALSE(undo.canUndo());
+  EXPECT_EQ(*model->selectedPerson, bob);  // the rename under way had selected him
+  EXPECT_EQ(events.size(), 2u);
+
+  model->showRecords({LibraryListFilter::Person{cy}});
+  EXPECT_EQ(screen_, LibraryScreen::records);
+  EXPECT_EQ(selected, uuid(2));  // Cy's only record
+  EXPECT_EQ(model->listFilterName(), "Cy");
+  model->clearListFilter();
+  EXPECT_FALSE(filter_);
+  EXPECT_FALSE(model->listFilterName());
+}
+
 TEST_F(PeopleModelTest, TheShowFilterAndTheFindTextNarrowTheRows) {
   partners = {cy};
   struct Case {
