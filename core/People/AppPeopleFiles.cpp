@@ -20,7 +20,8 @@ bool AppPeopleFiles::writeTranscript(const Transcript& transcript, const Path& f
     app_.environment().log->error(LogCategories::transcript, ErrorCode::transcriptWriteFailed);
     return false;
   }
-  app_.recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, RecordStore::Edit::transcript);
+  app_.recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
+                         RecordStore::Edit::transcript);
   return true;
 }
 
@@ -44,8 +45,8 @@ std::vector<PeopleFileWork::Finished> finishPeopleActs(AppModel& app) {
   app.fileWriter().sync([&] {
     AppPeopleFiles files(app);
     PeopleActJournal journal(peopleActsFolder(app));
-    finished = PeopleFileWork::finishPending(files, journal,
-                                             Timestamp::inLocalZone(app.environment().clock->wallTime()));
+    finished =
+        PeopleFileWork::finishPending(files, journal, Timestamp::inLocalZone(app.environment().clock->wallTime()));
   });
   return finished;
 }

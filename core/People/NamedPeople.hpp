@@ -18,8 +18,8 @@ namespace tallowmere {
 struct NamedPeople {
   std::set<base::UUID> ids;
   std::set<std::string> keys;
-  std::set<base::UUID> attendeeIDs;        // linked to these people
-  std::set<base::UUID> otherAttendeeIDs;   // linked to anybody else
+  std::set<base::UUID> attendeeIDs;       // linked to these people
+  std::set<base::UUID> otherAttendeeIDs;  // linked to anybody else
 
   // Live entries only; a not-a-participant choice names nobody.
   bool namedBy(const VoiceName& choice, bool received) const;

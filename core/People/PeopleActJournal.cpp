@@ -43,8 +43,9 @@ void codeNoted(Coder& coder, Record& record) {
 void decode(marlowgate::ObjectReader& in, Noted& r) { codeNoted(in, r); }
 void encode(marlowgate::ObjectWriter& out, const Noted& r) { codeNoted(out, r); }
 
-constexpr std::pair<PeopleActJournal::Kind, const char*> kindWords[] = {
-    {PeopleActJournal::Kind::act, "act"}, {PeopleActJournal::Kind::undo, "undo"}, {PeopleActJournal::Kind::putBack, "putBack"}};
+constexpr std::pair<PeopleActJournal::Kind, const char*> kindWords[] = {{PeopleActJournal::Kind::act, "act"},
+                                                                        {PeopleActJournal::Kind::undo, "undo"},
+                                                                        {PeopleActJournal::Kind::putBack, "putBack"}};
 
 Noted noted(const PeopleActJournal::Entry& entry) {
   Noted out{entry.id, "", entry.startedAt, {}};
@@ -56,7 +57,8 @@ Noted noted(const PeopleActJournal::Entry& entry) {
 
 std::optional<PeopleActJournal::Entry> entry(const Noted& in) {
   PeopleActJournal::Entry out{in.id, PeopleActJournal::Kind::act, in.startedAt, {}};
-  auto word = std::find_if(std::begin(kindWords), std::end(kindWords), [&](auto pair) { return in.kind == pair.second; });
+  auto word =
+      std::find_if(std::begin(kindWords), std::end(kindWords), [&](auto pair) { return in.kind == pair.second; });
   if (word == std::end(kindWords)) return std::nullopt;
   out.kind = word->first;
   for (const auto& files : in.targets) out.targets.push_back({files.folder, files.names, files.attendees});

@@ -40,12 +40,12 @@ void eachAttendee(PeopleDocuments& documents, const NamedPeople& person, const T
 }  // namespace
 
 PeopleChange rename(NamedPeople person, std::string newName) {
-  return [person = std::move(person), newName = std::move(newName)](PeopleDocuments documents,
-                                                                   const Timestamp& moment) {
-    eachChoice(documents, person, moment, [&](VoiceName& choice) { choice.name = newName; });
-    eachAttendee(documents, person, moment, [&](RecordingDetails::Attendee& attendee) { attendee.name = newName; });
-    return documents;
-  };
+  return
+      [person = std::move(person), newName = std::move(newName)](PeopleDocuments documents, const Timestamp& moment) {
+        eachChoice(documents, person, moment, [&](VoiceName& choice) { choice.name = newName; });
+        eachAttendee(documents, person, moment, [&](RecordingDetails::Attendee& attendee) { attendee.name = newName; });
+        return documents;
+      };
 }
 
 PeopleChange remove(NamedPeople person) {

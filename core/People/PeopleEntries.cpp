@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-
 #include "core/Formatting/StandardCollation.hpp"
 
 namespace tallowmere::PeopleEntries {

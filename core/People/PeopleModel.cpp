@@ -44,10 +44,14 @@ std::vector<PersonEntry> PeopleModel::peopleRows() {
     if (!find.matches(entry.name)) continue;
     const bool shown = [&] {
       switch (*peopleShow) {
-        case PeopleShow::everyone: return true;
-        case PeopleShow::spoke: return entry.spokeIn > 0;
-        case PeopleShow::onAListOnly: return entry.onListIn > 0 && entry.spokeIn == 0;
-        case PeopleShow::sharing: return sharing.contains(entry.id);
+        case PeopleShow::everyone:
+          return true;
+        case PeopleShow::spoke:
+          return entry.spokeIn > 0;
+        case PeopleShow::onAListOnly:
+          return entry.onListIn > 0 && entry.spokeIn == 0;
+        case PeopleShow::sharing:
+          return sharing.contains(entry.id);
       }
       return true;
     }();

@@ -69,7 +69,8 @@ std::optional<PersonQuestion> PeopleModel::keepPersonRename() {
   }
   if (auto target = renameMergeTarget()) {
     const auto entry = personEntry(person);
-    return PersonQuestion{PersonQuestion::Merge{person, row->name, target->id, target->name, entry ? entry->records() : 0}};
+    return PersonQuestion{
+        PersonQuestion::Merge{person, row->name, target->id, target->name, entry ? entry->records() : 0}};
   }
   cancelPersonRename();
   if (name.empty() || name == row->name) return std::nullopt;
@@ -157,14 +158,13 @@ void PeopleModel::mergePeople(const std::vector<UUID>& people, const UUID& into,
   const auto targetEntry = personEntry(into);
   std::optional<SameNamePeople> sameName;
   if (sources.size() == 1 && sources.front()->nameKey == target->nameKey && !target->isUser)
-    sameName = SameNamePeople{counts.front(), targetEntry ? targetEntry->records() : 0,
-                              firstEntry ? firstEntry->last : std::nullopt,
-                              targetEntry ? targetEntry->last : std::nullopt};
+    sameName =
+        SameNamePeople{counts.front(), targetEntry ? targetEntry->records() : 0,
+                       firstEntry ? firstEntry->last : std::nullopt, targetEntry ? targetEntry->last : std::nullopt};
   const auto targetName = target->name;
   const bool intoYou = target->isUser;
   const auto moment = library_.now();
-  run({ids,
-       LibraryUndoAction::mergePeople,
+  run({ids, LibraryUndoAction::mergePeople,
        [ids, into, moment](RecordStore& store) { return store.mergePeople(ids, into, moment); },
        PeopleChanges::merge(namedPeople(ids), into, targetName),
        [this, ids, names, counts, into, targetName, intoYou, sameName, from](std::int64_t records, bool current) {

@@ -65,19 +65,19 @@ void PeopleModel::run(Act act) {
   auto holds = std::make_shared<PeopleHolds>();
 
   // The library outlives the model (the window keeps both); the model is held weakly across hops.
-  library_.queueOnFileWriter([library = &library_, weak = weak_from_this(), act = std::move(act), records, holds,
-                              opening]() mutable {
-    auto& files = library->files();
-    holds->take(foldersOf(records), files);
-    const bool readable = PeopleFileWork::readable(files, records);
-    if (weak.expired()) {
-      holds->endAll();
-      return;
-    }
-    post(*library, weak, [act = std::move(act), holds, opening, readable](PeopleModel& model) mutable {
-      model.readChecked(std::move(act), holds, opening, readable);
-    });
-  });
+  library_.queueOnFileWriter(
+      [library = &library_, weak = weak_from_this(), act = std::move(act), records, holds, opening]() mutable {
+        auto& files = library->files();
+        holds->take(foldersOf(records), files);
+        const bool readable = PeopleFileWork::readable(files, records);
+        if (weak.expired()) {
+          holds->endAll();
+          return;
+        }
+        post(*library, weak, [act = std::move(act), holds, opening, readable](PeopleModel& model) mutable {
+          model.readChecked(std::move(act), holds, opening, readable);
+        });
+      });
 }
 
 void PeopleModel::readChecked(Act act, std::shared_ptr<PeopleHolds> holds, std::int64_t opening, bool readable) {
@@ -116,11 +116,12 @@ void PeopleModel::readChecked(Act act, std::shared_ptr<PeopleHolds> holds, std::
     holds->take(foldersOf(records), files);
     auto result = PeopleFileWork::rewrite(files, library->journal(), actID, records, act.files, moment);
     if (!result.failure) holds->endAll();
-    post(*library, weak, [act = std::move(act), done = std::move(done), holds, opening, result = std::move(result),
+    post(*library, weak,
+         [act = std::move(act), done = std::move(done), holds, opening, result = std::move(result),
           actID](PeopleModel& model) mutable {
-      model.rewritten(std::move(act), std::move(done), holds, opening, std::move(result.prior),
-                      std::move(result.made), std::move(result.failure), actID);
-    });
+           model.rewritten(std::move(act), std::move(done), holds, opening, std::move(result.prior),
+                           std::move(result.made), std::move(result.failure), actID);
+         });
   });
 }
 

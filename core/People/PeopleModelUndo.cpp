@@ -95,9 +95,10 @@ void PeopleModel::undoChecked(const PeopleStep& step, std::vector<PeopleRecord> 
     auto restored =
         PeopleFileWork::restore(library->files(), library->journal(), undoID, folders, step.files, step.made, moment);
     if (!restored.failure) holds->endAll();
-    post(*library, weak, [step, current, holds, opening, failure = std::move(restored.failure), undoID](PeopleModel& model) {
-      model.undoWritten(step, current, holds, opening, failure, undoID);
-    });
+    post(*library, weak,
+         [step, current, holds, opening, failure = std::move(restored.failure), undoID](PeopleModel& model) {
+           model.undoWritten(step, current, holds, opening, failure, undoID);
+         });
   });
 }
 
@@ -118,9 +119,8 @@ void PeopleModel::undoWritten(const PeopleStep& step, PeopleMemento current, std
   if (store) store->releaseHoldOff(step.records);
   peopleActRunning.set(false);
   peopleSteps.change([&](std::vector<PeopleStep>& steps) {
-    auto last = std::find_if(steps.rbegin(), steps.rend(), [&](const PeopleStep& s) {
-      return s.name == step.name && s.records == step.records;
-    });
+    auto last = std::find_if(steps.rbegin(), steps.rend(),
+                             [&](const PeopleStep& s) { return s.name == step.name && s.records == step.records; });
     if (last != steps.rend()) steps.erase(std::next(last).base());
   });
   peopleLine.set(std::nullopt);

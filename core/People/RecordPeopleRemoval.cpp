@@ -16,7 +16,9 @@ RecordPeopleRemoval canRemove(const std::set<base::UUID>& voices, const std::set
 
 RemovedAttendees saved(const base::UUID& recordID, const RecordingDetails& details,
                        const std::vector<base::UUID>& attendeeIDs) {
-  auto among = [&](const base::UUID& id) { return std::find(attendeeIDs.begin(), attendeeIDs.end(), id) != attendeeIDs.end(); };
+  auto among = [&](const base::UUID& id) {
+    return std::find(attendeeIDs.begin(), attendeeIDs.end(), id) != attendeeIDs.end();
+  };
   RemovedAttendees out{recordID, {}, {}};
   for (const auto& attendee : details.attendees)
     if (among(attendee.id)) out.attendees.push_back(attendee);
@@ -31,7 +33,8 @@ void remove(RecordingDetails& details, const std::vector<base::UUID>& attendeeID
 
 void putBack(RecordingDetails& details, const RemovedAttendees& removed) {
   for (const auto& copy : removed.attendees) {
-    auto at = std::find_if(details.attendees.begin(), details.attendees.end(), [&](const auto& a) { return a.id == copy.id; });
+    auto at = std::find_if(details.attendees.begin(), details.attendees.end(),
+                           [&](const auto& a) { return a.id == copy.id; });
     if (at != details.attendees.end()) *at = copy;
   }
   for (const auto& copy : removed.marks) {

@@ -59,16 +59,15 @@ void RecordPeopleRemover::showRecord(const base::UUID& recordID) {
 }
 
 void RecordPeopleRemover::registerUndo(RemovedAttendees removed) {
-  host_.registerUndo(host_.undoActionName(LibraryUndoAction::removePerson),
-                     [weak = weak_from_this(), removed = std::move(removed)] {
-                       auto self = weak.lock();
-                       if (!self) return;
-                       self->showRecord(removed.recordID);
-                       if (self->host_.changeDetails(removed.recordID, [&](RecordingDetails& details) {
-                             RecordPeopleRemovals::putBack(details, removed);
-                           }))
-                         self->registerRedo(removed);
-                     });
+  host_.registerUndo(
+      host_.undoActionName(LibraryUndoAction::removePerson), [weak = weak_from_this(), removed = std::move(removed)] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->showRecord(removed.recordID);
+        if (self->host_.changeDetails(
+                removed.recordID, [&](RecordingDetails& details) { RecordPeopleRemovals::putBack(details, removed); }))
+          self->registerRedo(removed);
+      });
 }
 
 void RecordPeopleRemover::registerRedo(RemovedAttendees removed) {

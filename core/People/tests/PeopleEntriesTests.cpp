@@ -44,8 +44,8 @@ RecordStoreSnapshot library() {
   s.records = {record(3, 3000, 30), record(2, 2000, 20), record(1, 1000, 10), record(4, 4000, 40, State::recording)};
   s.people = {person(10, "Ada"), person(11, "Ben"), person(12, "Cy"), person(13, "Me", true)};
   s.people[0].voiceProfileID = uuid(99);
-  s.links = {link(10, 1, Role::speaker), link(10, 1, Role::attendee), link(10, 2, Role::attendee),
-             link(11, 3, Role::attendee), link(11, 4, Role::speaker), link(13, 2, Role::user),
+  s.links = {link(10, 1, Role::speaker),  link(10, 1, Role::attendee), link(10, 2, Role::attendee),
+             link(11, 3, Role::attendee), link(11, 4, Role::speaker),  link(13, 2, Role::user),
              link(12, 77, Role::speaker)};  // a record the snapshot does not hold
   return s;
 }
@@ -107,17 +107,10 @@ TEST(PeopleFindTest, MatchesTheStartOfTheNameOrOfOneOfItsWordsWithoutCaseOrAccen
     bool matches;
   };
   const Case cases[] = {
-      {"", "Zoë Adams", true},
-      {"   ", "Zoë Adams", true},
-      {"  zoe ", "Zoë Adams", true},
-      {"ZOË", "zoe adams", true},
-      {"adá", "Zoë Adams", true},
-      {"zoe   ad", "Zoë  Adams", true},
-      {"dams", "Zoë Adams", false},
-      {"smith", "Ann Jones-Smith", false},
-      {"jones-s", "Ann Jones-Smith", true},
-      {"émile", "EMILE ZOLA", true},
-      {"x", "Zoë Adams", false},
+      {"", "Zoë Adams", true},       {"   ", "Zoë Adams", true},          {"  zoe ", "Zoë Adams", true},
+      {"ZOË", "zoe adams", true},    {"adá", "Zoë Adams", true},          {"zoe   ad", "Zoë  Adams", true},
+      {"dams", "Zoë Adams", false},  {"smith", "Ann Jones-Smith", false}, {"jones-s", "Ann Jones-Smith", true},
+      {"émile", "EMILE ZOLA", true}, {"x", "Zoë Adams", false},
   };
   for (const auto& c : cases) EXPECT_EQ(PeopleFind(c.typed).matches(c.name), c.matches) << c.typed << " / " << c.name;
 }

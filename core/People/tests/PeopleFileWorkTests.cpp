@@ -116,15 +116,14 @@ TEST_F(PeopleFileWorkTest, AnUndoPutsBackEachEntryByIdAndKeepsLaterEdits) {
 
   std::vector<std::filesystem::path> folders;
   for (const auto& r : disk.records) folders.push_back(r.folder);
-  auto undone = PeopleFileWork::restore(disk.files, journal, base::UUID::random(), folders, done.prior, done.made,
-                                        at(6000));
+  auto undone =
+      PeopleFileWork::restore(disk.files, journal, base::UUID::random(), folders, done.prior, done.made, at(6000));
   EXPECT_FALSE(undone.failure);
   EXPECT_EQ(disk.attendeeNames(1), (Names{"Annabel", "Bob"}));
   EXPECT_EQ(disk.attendeeNames(2), (Names{"Ann", "Bob", "Cy", "Dee"}));
   EXPECT_EQ(disk.attendeeNames(3), (Names{"Ann", "Bob"}));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(disk.voiceNames(n), Names{"Ann"});
-  EXPECT_EQ(disk.files.readDetails(disk.records[1].folder)->attendees[0],
-            PeopleRecordsOnDisk::attendee(202, "Ann"));
+  EXPECT_EQ(disk.files.readDetails(disk.records[1].folder)->attendees[0], PeopleRecordsOnDisk::attendee(202, "Ann"));
   EXPECT_TRUE(journal.pending().empty());
 }
 

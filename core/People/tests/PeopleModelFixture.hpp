@@ -6,8 +6,8 @@
 
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
-#include "core/People/PeopleActJournal.hpp"
 #include "core/Meeting/Attendees.hpp"
+#include "core/People/PeopleActJournal.hpp"
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/People/tests/PeopleRecordsOnDisk.hpp"
@@ -48,7 +48,14 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
       int n = 0;
       auto link = [&](const base::UUID& person, int record, RecordPersonLink::Role role, std::optional<int> attendee,
                       std::optional<int> voice) -> SQLResult<void> {
-        RecordPersonLink l{uuid(700 + ++n), at(10), at(10), std::nullopt, storeDevice, uuid(record), person, role,
+        RecordPersonLink l{uuid(700 + ++n),
+                           at(10),
+                           at(10),
+                           std::nullopt,
+                           storeDevice,
+                           uuid(record),
+                           person,
+                           role,
                            attendee ? std::optional(uuid(*attendee)) : std::nullopt,
                            voice ? std::optional(uuid(*voice)) : std::nullopt};
         return RecordRows::insertLink(db, l);
@@ -56,8 +63,10 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
       using Role = RecordPersonLink::Role;
       for (int r = 1; r <= 3; ++r) {
         if (auto done = link(ann, r, Role::speaker, std::nullopt, 100 + r); !done) return std::unexpected(done.error());
-        if (auto done = link(ann, r, Role::attendee, 200 + r, std::nullopt); !done) return std::unexpected(done.error());
-        if (auto done = link(bob, r, Role::attendee, 300 + r, std::nullopt); !done) return std::unexpected(done.error());
+        if (auto done = link(ann, r, Role::attendee, 200 + r, std::nullopt); !done)
+          return std::unexpected(done.error());
+        if (auto done = link(bob, r, Role::attendee, 300 + r, std::nullopt); !done)
+          return std::unexpected(done.error());
       }
       if (auto done = link(cy, 2, Role::attendee, 402, std::nullopt); !done) return std::unexpected(done.error());
       return false;

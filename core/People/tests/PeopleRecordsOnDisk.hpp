@@ -54,15 +54,13 @@ struct PeopleRecordsOnDisk {
   std::vector<std::string> attendeeNames(int n) {
     std::vector<std::string> out;
     const auto details = files.readDetails(records[n - 1].folder);
-    for (const auto& a : details->attendees)
-      out.push_back(a.name + (a.deletedAt ? " (gone)" : ""));
+    for (const auto& a : details->attendees) out.push_back(a.name + (a.deletedAt ? " (gone)" : ""));
     return out;
   }
   std::vector<std::string> voiceNames(int n) {
     std::vector<std::string> out;
     const auto transcript = files.readTranscript(records[n - 1].folder);
-    for (const auto& c : transcript->names)
-      out.push_back(c.name + (c.deletedAt ? " (gone)" : ""));
+    for (const auto& c : transcript->names) out.push_back(c.name + (c.deletedAt ? " (gone)" : ""));
     return out;
   }
 

@@ -43,7 +43,8 @@ class RecordPeopleRemoverTest : public ::testing::Test, public RecordPeopleHost 
     }
     return m;
   }
-  static RecordPersonLink link(const base::UUID& person, Role role, std::optional<int> attendee, std::optional<int> voice) {
+  static RecordPersonLink link(const base::UUID& person, Role role, std::optional<int> attendee,
+                               std::optional<int> voice) {
     RecordPersonLink l;
     l.id = base::UUID::random();
     l.recordID = record1;
