@@ -15,6 +15,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
 #include "base/SerialQueue.hpp"
+#include "base/Locked.hpp"
 #include "base/UUID.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/AppModelState.hpp"
@@ -132,6 +133,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;
+  // Records a merge of records keeps out of recording-file sync while it runs or can be undone.
+  base::Locked<std::set<base::UUID>> syncHeldRecords;
+  // Counts a merge of records committed, or ended by a failure, in this run's diagnostics.
+  void countMerge(bool committed);
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};

@@ -22,6 +22,8 @@ class StoreLedger final : public MergeLedger {
 
 }  // namespace
 
+void AppModel::countMerge(bool committed) { ++(committed ? state_.recordsMerged : state_.mergesFailed); }
+
 bool AppModel::settleMerges(const Scan& scan) {
   std::vector<Path> folders;
   std::vector<RecordingStore::FolderAccessHold> holds;

@@ -35,6 +35,7 @@ namespace tallowmere {
 
 class AppEnvironment;
 class LibraryPlayer;
+class MergeHost;
 
 // Everything the library model reads of, and asks of, the rest of the program: the application
 // model's store snapshot and state, the transcription queue, the audio imports, the setup, the
@@ -153,6 +154,10 @@ class LibraryApp {
   virtual void countSpeakerReset() = 0;
   // Every voice of the record has been named: its transcript is final.
   virtual void transcriptFinal(const base::UUID& recordID) = 0;
+
+  // ---- merging records
+  // What a merge asks of the program; none where merges are not offered.
+  virtual MergeHost* merges() { return nullptr; }
 };
 
 }  // namespace tallowmere

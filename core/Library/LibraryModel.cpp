@@ -69,6 +69,4 @@ void LibraryModel::windowClosed() {
   player.close();
 }
 
-void LibraryModel::endMerges() { undoManager_.removeAll(&mergeUndoTarget_); }
-
 }  // namespace tallowmere

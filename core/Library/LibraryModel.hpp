@@ -30,6 +30,9 @@
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
+#include "core/Library/MergeQuestion.hpp"
+#include "core/Library/MergeRefusal.hpp"
+#include "core/Library/PendingMerge.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Library/OpenRecord.hpp"
@@ -143,7 +146,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The window is about to close: the folder hold goes, pending merges become final, the
   // player's place is kept and the player closes.
   void windowClosed();
-  // Makes every pending merge final; for now that is dropping the merges' undo steps.
+  // Makes every pending merge final: the sources still aside go to the Trash and undo goes.
   void endMerges();
 
   // ---- messages and undo steps
@@ -290,6 +293,17 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<Path> copyLocation(std::optional<base::UUID> id = std::nullopt) const;
   // The name of the folder holding a record's copy, once a copy was written.
   std::optional<std::string> copyFolderName(const base::UUID& id) const;
+
+  // ---- merging records (LibraryModelMerge.cpp)
+  // Why the listed records among `ids` cannot be merged now; none when they can (never `NoRoom`,
+  // which only starting a merge finds).
+  std::optional<MergeRefusal> mergeRefusal(const std::set<base::UUID>& ids) const;
+  std::optional<MergeQuestion> mergeQuestion(const std::set<base::UUID>& ids) const;
+  // The merge under way while its row is the only selection.
+  std::optional<MergeProgress> mergeShown() const;
+  // Starts merging the listed records among `ids` into one new record, in a task of its own; a
+  // failure can be made to happen at `failing`.
+  void mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing = std::nullopt);
 
   // ---- deleting records (LibraryModelDeletion.cpp)
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
@@ -543,6 +557,12 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record);
   std::optional<RecordingStore::FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
+  void mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergeID,
+                  const base::UUID& mergedID, std::optional<MergeStep> failing);
+  void mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID);
+  void registerMergeUndo(const base::UUID& mergeID);
+  void undoMerge(const base::UUID& mergeID);
+  void holdFromSync();
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
@@ -664,6 +684,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Merges.
   Observed<std::optional<MergeProgress>> merging{notifier_};
   std::vector<RecordingStore::FolderAccessHold> mergeHolds;
+  Observed<std::optional<MergeRefusal>> mergeRefused{notifier_};
+  std::vector<PendingMerge> pendingMerges;  // oldest first
 
   // Media of the open record.
   // The hint shown while a drag hovers over the window, and the drops themselves.

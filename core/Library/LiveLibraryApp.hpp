@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/SerialQueue.hpp"
+#include "core/App/AppMergeHost.hpp"
 #include "core/Library/LibraryApp.hpp"
 
 namespace tallowmere {
@@ -40,6 +41,7 @@ class LiveLibraryApp final : public LibraryApp {
   double importProgress() const override;
   std::int64_t addImports(const std::vector<std::filesystem::path>& files,
                           std::function<void(const base::UUID&)> onFirstRecord) override;
+  MergeHost* merges() override { return &mergeHost_; }
 
   bool allowanceHeld() const override;
   TranscriptionEngine engine() const override;
@@ -82,6 +84,7 @@ class LiveLibraryApp final : public LibraryApp {
 
  private:
   std::shared_ptr<AppModel> app_;
+  AppMergeHost mergeHost_{app_};
   base::MainQueue& mainQueue_;
   std::shared_ptr<LibraryPlayer> player_;
   // Waits out the delays of `later`; the actions themselves run on the main queue.

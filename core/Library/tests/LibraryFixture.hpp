@@ -243,6 +243,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<RecordPersonLink> allLinks() override { return hasStore ? personLinks : std::vector<RecordPersonLink>{}; }
   void transcriptFinal(const base::UUID& recordID) override { finals.push_back(recordID); }
   void countSpeakerReset() override { ++speakerResets; }
+  MergeHost* merges() override { return mergeHost; }
 
   // Publishes a snapshot, as the application model does after every store write.
   void publish(RecordStoreSnapshot next) {
@@ -311,6 +312,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<RecordPersonLink> personLinks;
   std::vector<base::UUID> finals;
   int speakerResets = 0;
+  MergeHost* mergeHost = nullptr;  // none: merges are not offered
 };
 
 class LibraryTest : public ::testing::Test {

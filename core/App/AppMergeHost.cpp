@@ -1,0 +1,42 @@
+#include "core/App/AppMergeHost.hpp"
+
+#include "core/App/AppModel.hpp"
+
+namespace tallowmere {
+
+void AppMergeHost::holdOff(const std::vector<base::UUID>& ids) {
+  if (auto& store = app_->recordStore()) store->holdOff(ids);
+}
+
+void AppMergeHost::releaseHoldOff(const std::vector<base::UUID>& ids) {
+  if (auto& store = app_->recordStore()) store->releaseHoldOff(ids);
+}
+
+std::optional<MergeMemento> AppMergeHost::mergeMemento(const std::vector<base::UUID>& ids) {
+  auto& store = app_->recordStore();
+  return store ? store->mergeMemento(ids) : std::nullopt;
+}
+
+bool AppMergeHost::tombstoneMergedSources(const std::vector<base::UUID>& ids, const Timestamp& moment) {
+  auto& store = app_->recordStore();
+  return store && store->tombstoneMergedSources(ids, moment) != RecordStore::Outcome::failed;
+}
+
+void AppMergeHost::undoMerge(const MergeMemento& memento, const base::UUID& mergedID, const Timestamp& moment) {
+  if (auto& store = app_->recordStore()) (void)store->undoMerge(memento, mergedID, moment);
+}
+
+void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) {
+  app_->syncHeldRecords.set(ids);
+}
+
+void AppMergeHost::awaitCopy(const base::UUID& id) { app_->recordsAwaitingCopy.insert(id); }
+
+void AppMergeHost::filesChanged() {
+  app_->recordFilesChanged();
+  app_->waitForStore();
+}
+
+void AppMergeHost::countMerge(bool committed) { app_->countMerge(committed); }
+
+}  // namespace tallowmere

@@ -1,0 +1,316 @@
+// Merging records: the request and its refusals, the merge task, committing or ending it, undo,
+// and making pending merges final when the window closes.
+#include <algorithm>
+#include <thread>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Capture/RecordingUsageEvents.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Merge/MergeFolders.hpp"
+#include "core/Merge/MergeHost.hpp"
+#include "core/Recordings/Trash.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+namespace {
+
+using Path = std::filesystem::path;
+using marlowgate::LogValue;
+
+// The listed records among `ids`, in list order, then stably by start when `byStart`.
+std::vector<RecordRow> chosenRows(std::vector<RecordRow> listed, const std::set<base::UUID>& ids, bool byStart) {
+  std::erase_if(listed, [&](const RecordRow& row) { return !ids.contains(row.id); });
+  if (byStart) {
+    std::ranges::stable_sort(listed, [](const RecordRow& a, const RecordRow& b) {
+      return a.startedAt.millisecondsSince1970 < b.startedAt.millisecondsSince1970;
+    });
+  }
+  return listed;
+}
+
+Path folderOf(const RecordRow& row) { return MergeFolders::withoutTrailingSeparator(row.folder()); }
+
+marlowgate::LogToken causeToken(std::optional<MergeFailure> cause) {
+  if (!cause) return marlowgate::LogToken("undo");
+  switch (*cause) {
+    case MergeFailure::audio: return marlowgate::LogToken("audio");
+    case MergeFailure::video: return marlowgate::LogToken("video");
+    case MergeFailure::images: return marlowgate::LogToken("images");
+    case MergeFailure::files: return marlowgate::LogToken("files");
+    case MergeFailure::transcription: return marlowgate::LogToken("transcription");
+    case MergeFailure::store: return marlowgate::LogToken("store");
+  }
+  return marlowgate::LogToken("files");
+}
+
+std::vector<base::UUID> mergedThenSources(const base::UUID& mergedID, const std::vector<base::UUID>& sourceIDs) {
+  std::vector<base::UUID> ids{mergedID};
+  ids.insert(ids.end(), sourceIDs.begin(), sourceIDs.end());
+  return ids;
+}
+
+void removeHoldings(const std::vector<MergeSource>& sources) {
+  for (const auto& source : sources) MergeFolders::removeHoldingIfEmpty(source.aside.parent_path());
+}
+
+}  // namespace
+
+std::optional<MergeRefusal> LibraryModel::mergeRefusal(const std::set<base::UUID>& ids) const {
+  using R = MergeRefusal;
+  auto rows = chosenRows(listedRecords(), ids, false);
+  if (rows.size() < 2) return R{R::TooFew{}};
+  if (std::ranges::any_of(rows, [](const RecordRow& r) { return r.availability != RecordRow::Availability::present; })) {
+    return R{R::Unreachable{}};
+  }
+  auto activity = app_->recording().kind;
+  auto recordingNow = activity != RecordingActivity::Kind::none ? app_->runningRecordingID() : std::nullopt;
+  for (const auto& row : rows) {
+    auto shown = state(row);
+    bool merging = this->merging->has_value() && std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
+    if (merging || shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Importing>() ||
+        shown.is<LibraryRowState::Merging>() || shown.is<LibraryRowState::Waiting>()) {
+      return R{R::Busy{}};
+    }
+    if (shown.is<LibraryRowState::Stopped>()) return R{R::AwaitingTranscribe{}};
+    if (recordingNow == row.id) return R{R::Busy{}};
+  }
+  if (std::ranges::any_of(rows, [](const RecordRow& r) { return MergeFolders::newerFormat(folderOf(r)); })) {
+    return R{R::NewerFormat{}};
+  }
+  if (std::ranges::any_of(rows, [](const RecordRow& r) { return !base::files::exists(folderOf(r) / "transcription.json"); })) {
+    return R{R::RecordedElsewhere{}};
+  }
+  return std::nullopt;
+}
+
+std::optional<MergeQuestion> LibraryModel::mergeQuestion(const std::set<base::UUID>& ids) const {
+  if (mergeRefusal(ids)) return std::nullopt;
+  auto rows = chosenRows(listedRecords(), ids, true);
+  MergeQuestion question{std::int64_t(rows.size()), rows.front().title, 0};
+  for (const auto& row : rows) question.length += row.length;
+  return question;
+}
+
+std::optional<MergeProgress> LibraryModel::mergeShown() const {
+  if (!merging->has_value() || *selectedRecords != std::set<base::UUID>{(*merging)->mergedID}) return std::nullopt;
+  return *merging;
+}
+
+void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing) {
+  MergeHost* host = app_->merges();
+  if (mergeRefusal(ids) || merging->has_value() || !app_->hasRecordStore() || !host) return;
+  const AppEnvironment& environment = app_->environment();
+  auto rows = chosenRows(listedRecords(), ids, true);
+  std::vector<Path> folders;
+  for (const auto& row : rows) folders.push_back(folderOf(row));
+  std::int64_t needed = MergeFolders::bytesNeeded(folders);
+  auto free = environment.disk ? environment.disk->freeBytes(folders.front()) : std::nullopt;
+  if (free && *free < needed) {
+    mergeRefused.set(MergeRefusal{MergeRefusal::NoRoom{needed}});
+    return;
+  }
+
+  MergeRequest request;
+  request.mergeID = base::UUID::random();
+  request.mergedID = base::UUID::random();
+  request.recordings = folders.front().parent_path();
+  request.userID = environment.identifiers.userID;
+  request.now = now();
+  MergeProgress progress{request.mergedID, {}, rows.front().title, rows.front().startedAt, 0, 0};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    progress.sourceIDs.push_back(rows[i].id);
+    progress.length += rows[i].length;
+    request.folders.push_back({rows[i].id, folders[i]});
+  }
+  merging.set(progress);
+  if (selection->has_value()) {
+    if (app_->player().isPlaying()) app_->player().pause();
+    selection.set(std::nullopt);
+    reopen();
+  }
+  selectedRecords.set({request.mergedID});
+  host->holdOff(mergedThenSources(request.mergedID, progress.sourceIDs));
+  holdFromSync();
+  mergeHolds.clear();
+  for (const auto& folder : folders) mergeHolds.push_back(app_->holdAccess(folder));
+
+  // The build reads and writes whole recordings: a thread of its own, everything after it on the
+  // main thread again. The app (and with it the host and the Trash) lives as long as the task.
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  base::MainQueue& main = app_->mainQueue();
+  std::thread([request, failing, weak, &main, app = app_, trash = environment.trash, host,
+               sourceIDs = progress.sourceIDs] {
+    auto report = [weak, &main](std::int64_t joined) {
+      main.post([weak, joined] {
+        auto model = weak.lock();
+        if (!model || !model->merging->has_value()) return;
+        auto now = **model->merging;
+        now.joined = joined;
+        model->merging.set(now);
+      });
+    };
+    auto outcome = buildAndPlace(request, {*trash, host->videos(), failing, report});
+    main.post([weak, outcome = std::move(outcome), sourceIDs, request, failing] {
+      if (auto model = weak.lock()) model->mergeBuilt(outcome, sourceIDs, request.mergeID, request.mergedID, failing);
+    });
+  }).detach();
+}
+
+void LibraryModel::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs,
+                              const base::UUID& mergeID, const base::UUID& mergedID, std::optional<MergeStep> failing) {
+  for (auto& hold : mergeHolds) {
+    if (hold.release) hold.release();
+  }
+  mergeHolds.clear();
+  MergeHost* host = app_->merges();
+  if (!app_->hasRecordStore() || !host) return;
+  if (!outcome) return mergeEnded(outcome.error(), sourceIDs, mergedID);
+
+  PlacedMerge& placed = *outcome;
+  const AppEnvironment& environment = app_->environment();
+  bool storeFails = failing && failing->kind == MergeStep::Kind::store;
+  auto memento = storeFails ? std::nullopt : host->mergeMemento(sourceIDs);
+  // The files commit first; the store follows them.
+  bool committed = memento && markCommitted(placed, true) && host->tombstoneMergedSources(sourceIDs, now());
+  if (!committed) {
+    (void)markCommitted(placed, false);
+    rollBack(placed.mergedFolder, placed.sources, *environment.trash);
+    removeHoldings(placed.sources);
+    return mergeEnded(MergeFailure::store, sourceIDs, mergedID);
+  }
+
+  host->releaseHoldOff(mergedThenSources(mergedID, sourceIDs));
+  pendingMerges.push_back({mergeID, mergedID, placed, *memento});
+  merging.set(std::nullopt);
+  holdFromSync();
+  environment.log->event(LogCategories::storage, LogEvent::libraryRecordsMerged,
+                         {{"count", LogValue::count(std::int64_t(sourceIDs.size()))}});
+  host->countMerge(true);
+  environment.record(UsageEvent{"records_merged",
+                                {{"count", std::int64_t(sourceIDs.size())},
+                                 {"length", std::string(RecordingUsageEvents::lengthBucket(placed.length))}}});
+  host->awaitCopy(mergedID);
+  host->filesChanged();
+  select(mergedID);
+  registerMergeUndo(mergeID);
+}
+
+void LibraryModel::mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID) {
+  MergeHost* host = app_->merges();
+  if (app_->hasRecordStore() && host) host->releaseHoldOff(mergedThenSources(mergedID, sourceIDs));
+  merging.set(std::nullopt);
+  holdFromSync();
+  if (*selectedRecords == std::set<base::UUID>{mergedID}) {
+    selectedRecords.set(std::set<base::UUID>(sourceIDs.begin(), sourceIDs.end()));
+  }
+  const AppEnvironment& environment = app_->environment();
+  environment.log->error(LogCategories::storage, ErrorCode::libraryMergeFailed,
+                         {{"cause", LogValue::token(causeToken(cause))}});
+  if (host) {
+    host->countMerge(false);
+    host->filesChanged();
+  }
+  show(LibraryMessage{LibraryMessage::WriteFailed{}});
+}
+
+void LibraryModel::registerMergeUndo(const base::UUID& mergeID) {
+  bool ownGroup = isFresh();
+  if (ownGroup) undoManager_.beginGroup();
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  undoManager_.registerUndo(&mergeUndoTarget_, [weak, mergeID] {
+    if (auto model = weak.lock()) model->undoMerge(mergeID);
+  });
+  undoManager_.setActionName(undoActionName(LibraryUndoAction::mergeRecords));
+  if (ownGroup) undoManager_.endGroup();
+}
+
+void LibraryModel::undoMerge(const base::UUID& mergeID) {
+  auto pending = std::ranges::find_if(pendingMerges, [&](const PendingMerge& p) { return p.mergeID == mergeID; });
+  MergeHost* host = app_->merges();
+  if (pending == pendingMerges.end() || !app_->hasRecordStore() || !host) return;
+  const AppEnvironment& environment = app_->environment();
+  PendingMerge merge = *pending;
+  std::vector<base::UUID> sourceIDs;
+  for (const auto& source : merge.placed.sources) sourceIDs.push_back(source.id);
+
+  // The files go back before the store: first the manifests stop saying the merge is final.
+  std::size_t back = 0;
+  if (markCommitted(merge.placed, false)) {
+    for (const auto& source : merge.placed.sources) {
+      if (base::files::exists(source.folder) || !base::files::moveWithoutReplacing(source.aside, source.folder)) break;
+      ++back;
+    }
+  }
+  if (back < merge.placed.sources.size()) {
+    for (std::size_t i = 0; i < back; ++i) {
+      (void)base::files::moveWithoutReplacing(merge.placed.sources[i].folder, merge.placed.sources[i].aside);
+    }
+    (void)markCommitted(pending->placed, true);
+    environment.log->error(LogCategories::storage, ErrorCode::libraryMergeFailed,
+                           {{"cause", LogValue::token(causeToken(std::nullopt))}});
+    show(LibraryMessage{LibraryMessage::WriteFailed{}});
+    std::weak_ptr<LibraryModel> weak = weak_from_this();
+    app_->mainQueue().post([weak, mergeID] {
+      if (auto model = weak.lock()) model->registerMergeUndo(mergeID);
+    });
+    return;
+  }
+
+  pendingMerges.erase(pending);
+  host->holdOff(mergedThenSources(merge.mergedID, sourceIDs));
+  if (*selection == merge.mergedID) {
+    if (hold && hold->release) hold->release();
+    hold.reset();
+    selection.set(std::nullopt);
+  }
+  (void)environment.trash->trash(merge.placed.mergedFolder);
+  removeHoldings(merge.placed.sources);
+  host->undoMerge(merge.memento, merge.mergedID, now());
+  host->releaseHoldOff(mergedThenSources(merge.mergedID, sourceIDs));
+  holdFromSync();
+  host->filesChanged();
+  select(sourceIDs.empty() ? std::nullopt : std::optional(sourceIDs.front()));
+
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  std::set<base::UUID> again(sourceIDs.begin(), sourceIDs.end());
+  undoManager_.registerUndo(&mergeUndoTarget_, [weak, again] {
+    if (auto model = weak.lock()) model->mergeRecords(again);
+  });
+  undoManager_.setActionName(undoActionName(LibraryUndoAction::mergeRecords));
+}
+
+void LibraryModel::endMerges() {
+  undoManager_.removeAll(&mergeUndoTarget_);
+  auto trash = app_->environment().trash;
+  for (const auto& merge : pendingMerges) {
+    for (const auto& source : merge.placed.sources) {
+      if (trash) (void)trash->trash(source.aside);
+    }
+    removeHoldings(merge.placed.sources);
+  }
+  pendingMerges.clear();
+  holdFromSync();
+}
+
+void LibraryModel::holdFromSync() {
+  MergeHost* host = app_->merges();
+  if (!host) return;
+  std::set<base::UUID> held;
+  for (const auto& merge : pendingMerges) {
+    held.insert(merge.mergedID);
+    for (const auto& source : merge.placed.sources) held.insert(source.id);
+  }
+  if (merging->has_value()) {
+    held.insert((*merging)->mergedID);
+    held.insert((*merging)->sourceIDs.begin(), (*merging)->sourceIDs.end());
+  }
+  host->holdFromSync(held);
+}
+
+}  // namespace tallowmere
