@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,8 +35,10 @@ class MainQueue;
 namespace tallowmere {
 
 class AppEnvironment;
+class ExportLibrary;
 class LibraryPlayer;
 class MergeHost;
+class RecordingFetch;
 
 // Everything the library model reads of, and asks of, the rest of the program: the application
 // model's store snapshot and state, the transcription queue, the audio imports, the setup, the
@@ -158,6 +161,12 @@ class LibraryApp {
   // ---- merging records
   // What a merge asks of the program; none where merges are not offered.
   virtual MergeHost* merges() { return nullptr; }
+  // ---- exports
+  // What an export of the whole library reads of it; none without a record store.
+  virtual std::shared_ptr<ExportLibrary> exportLibrary() { return nullptr; }
+  // The downloader of recording files only the service has; none while the person is not signed
+  // in (and until recording-file sync exists).
+  virtual std::shared_ptr<RecordingFetch> recordingFetch() { return nullptr; }
 };
 
 }  // namespace tallowmere

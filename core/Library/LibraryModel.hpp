@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,9 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
+#include "core/Export/ExportActivity.hpp"
+#include "core/Export/WholeExport.hpp"
+#include "core/Export/WholeExportValues.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -500,6 +504,30 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // later); nothing when there is none. Blocking file work.
   static std::optional<base::Bytes> still(const Path& movie, double at);
 
+  // ---- exporting the whole library (LibraryModelWholeExport.cpp)
+  enum class WholeExportRefusal { recordingsFolder, notEmpty };
+  // A new export of the library as it is now; none without a record store.
+  std::shared_ptr<WholeExport> makeWholeExport();
+  // Works the plan out on a thread of its own and hands it to `done` on the main thread; zeros
+  // without a record store.
+  void planWholeExport(std::function<void(WholeExportPlan)> done);
+  bool wholeExportIncludesRecordings() const;
+  void setWholeExportIncludesRecordings(bool include);
+  // "Tallowmere export " and today's date.
+  std::string suggestedWholeExportFolderName() const;
+  // Why that folder cannot receive the export: it is or lies in a folder of recordings (or the
+  // program's data folder), or it holds something; none when it can.
+  std::optional<WholeExportRefusal> wholeExportRefusal(const Path& folder) const;
+  // Runs the export on a thread of its own and reports it (log lines, usage events, counters);
+  // `progress` is called from that thread (and a downloader's), so whoever shows it moves to the
+  // main thread; `done` is called on the main thread with the outcome.
+  void runWholeExport(const Path& into, bool includeRecordings, std::optional<std::chrono::milliseconds> pauseBeforeEach,
+                      WholeExport::Progress progress, std::function<void(WholeExportOutcome)> done);
+  // Asks the running export, if any, to stop before its next record. Any thread.
+  void cancelWholeExport();
+  // Whether a path is, or lies in, the data folder or a folder of recordings.
+  bool isInsideRecordings(const Path& path) const;
+
  private:
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
@@ -563,6 +591,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void registerMergeUndo(const base::UUID& mergeID);
   void undoMerge(const base::UUID& mergeID);
   void holdFromSync();
+  void reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings, const Timestamp& started);
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
@@ -590,6 +619,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::uint64_t imagesPlacedShown_ = 0;  // the clearing of an older outcome finds a newer count
   std::uint64_t stillRefusals_ = 0;
   Observed<std::optional<OpenRecord>> open_{notifier_};
+  // The whole export now running, so that a cancel from any thread reaches it.
+  std::mutex wholeExportLock_;
+  std::shared_ptr<WholeExport> wholeExport_;
 
  public:
   // ---- fields, in the order of the window's concerns
@@ -702,6 +734,15 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
 
   // Sharing.
   Observed<std::int64_t> sharesVersion{notifier_, 0};
+
+  // Exports. `exports` tells whether one is copying record files (a video removal waits for it).
+  std::shared_ptr<ExportActivity> exports = std::make_shared<ExportActivity>();
+  // Counters of this run, for diagnostics.
+  std::int64_t exportsCompleted = 0;
+  std::int64_t exportsFailed = 0;
+  std::optional<std::int64_t> lastWholeExportRecords;
+  std::int64_t wholeExportsStopped = 0;
+  std::int64_t recordingsIncluded = 0;
 
   // Store messages, freshness of the open record, panes and caches.
   Observed<bool> rebuiltClosed{notifier_, false};

@@ -63,6 +63,9 @@ std::optional<std::int64_t> LibraryModel::recordingBytes(RecordedVideo video, co
 }
 
 bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record) {
+  // An export copying record files would lose the file under it: it finishes first. Its work runs
+  // on a thread of its own and needs nothing of the main thread until it has finished.
+  exports->waitUntilIdle();
   if (removalOffer(video, record) != ScreenRemovalOffer::available) return false;
   const RecordRow* row = rowIn(app_->storeSnapshot(), record);
   if (!row) return false;

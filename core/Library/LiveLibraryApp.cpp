@@ -6,6 +6,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Export/StoreExportLibrary.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -170,5 +171,15 @@ std::vector<RecordPersonLink> LiveLibraryApp::allLinks() {
 }
 
 void LiveLibraryApp::countSpeakerReset() { app_->countSpeakerReset(); }
+
+std::shared_ptr<ExportLibrary> LiveLibraryApp::exportLibrary() {
+  if (!app_->recordStore()) return nullptr;
+  std::shared_ptr<AppModel> app = app_;
+  // The transcript store lives as long as the application model, which the export keeps.
+  std::shared_ptr<const TranscriptStore> transcripts(app, &app->transcriptStore());
+  return std::make_shared<StoreExportLibrary>(
+      app->recordStore(), [app](const std::filesystem::path& folder) { return app->holdAccess(folder); },
+      std::move(transcripts));
+}
 
 }  // namespace tallowmere

@@ -81,6 +81,7 @@ class LiveLibraryApp final : public LibraryApp {
   // Nothing waits for a final transcript yet: the sharing pass that sends standing shares of a
   // record once it is final is not part of the program.
   void transcriptFinal(const base::UUID&) override {}
+  std::shared_ptr<ExportLibrary> exportLibrary() override;
 
  private:
   std::shared_ptr<AppModel> app_;

@@ -244,6 +244,8 @@ struct FixtureLibraryApp final : LibraryApp {
   void transcriptFinal(const base::UUID& recordID) override { finals.push_back(recordID); }
   void countSpeakerReset() override { ++speakerResets; }
   MergeHost* merges() override { return mergeHost; }
+  std::shared_ptr<ExportLibrary> exportLibrary() override { return exports; }
+  std::shared_ptr<RecordingFetch> recordingFetch() override { return fetch; }
 
   // Publishes a snapshot, as the application model does after every store write.
   void publish(RecordStoreSnapshot next) {
@@ -313,6 +315,8 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<base::UUID> finals;
   int speakerResets = 0;
   MergeHost* mergeHost = nullptr;  // none: merges are not offered
+  std::shared_ptr<ExportLibrary> exports;  // none: no record store to export from
+  std::shared_ptr<RecordingFetch> fetch;
 };
 
 class LibraryTest : public ::testing::Test {

@@ -1,0 +1,193 @@
+// Starting, cancelling and reporting an export of the whole library.
+#include <cmath>
+#include <thread>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
+#include "core/Export/ExportUsageEvents.hpp"
+#include "core/Export/RecordingFetch.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Settings/Settings.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using marlowgate::LogValue;
+using Outcome = WholeExportOutcome;
+
+marlowgate::LogToken scopeToken(bool includeRecordings) {
+  return includeRecordings ? marlowgate::LogToken("everything") : marlowgate::LogToken("everything_transcripts_only");
+}
+
+marlowgate::LogToken reasonToken(WholeExportStop reason) {
+  switch (reason) {
+    case WholeExportStop::cancelled:
+      return "cancelled";
+    case WholeExportStop::notEnoughSpace:
+      return "not_enough_space";
+    case WholeExportStop::failed:
+      break;
+  }
+  return "failed";
+}
+
+// Whole seconds between two moments, halves away from zero; never below 0.
+std::int64_t secondsBetween(const Timestamp& start, const Timestamp& end) {
+  const double seconds = double(end.millisecondsSince1970 - start.millisecondsSince1970) / 1000;
+  return seconds <= 0 ? 0 : std::int64_t(std::round(seconds));
+}
+
+// The path made absolute and with links and ".." resolved as far as it exists, for comparing.
+std::filesystem::path comparable(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? path.lexically_normal() : resolved;
+}
+
+bool isAtOrBelow(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<WholeExport> LibraryModel::makeWholeExport() {
+  std::shared_ptr<ExportLibrary> library = app_->exportLibrary();
+  if (!library) return nullptr;
+  const AppEnvironment& env = app_->environment();
+  WholeExport::Settings settings{env.settings.userName(), env.identifiers.userID, env.appInfo.version,
+                                 env.dataFolder / DownloadedRecordings::folderName};
+  std::shared_ptr<SessionClock> clock = env.clock;
+  return std::make_shared<WholeExport>(std::move(library), std::move(settings), env.disk,
+                                       [clock] { return clock->wallTime(); });
+}
+
+void LibraryModel::planWholeExport(std::function<void(WholeExportPlan)> done) {
+  std::shared_ptr<WholeExport> exporting = makeWholeExport();
+  if (!exporting) return done(WholeExportPlan{});
+  base::MainQueue& main = app_->mainQueue();
+  // The plan reads the sizes of every record's files: not on the main thread.
+  std::thread([exporting, &main, done = std::move(done)]() mutable {
+    WholeExportPlan plan = exporting->plan();
+    main.post([plan, done = std::move(done)] { done(plan); });
+  }).detach();
+}
+
+bool LibraryModel::wholeExportIncludesRecordings() const {
+  return settings().wholeExportIncludesRecordings();
+}
+
+void LibraryModel::setWholeExportIncludesRecordings(bool include) {
+  settings().setWholeExportIncludesRecordings(include);
+}
+
+std::string LibraryModel::suggestedWholeExportFolderName() const {
+  const marlowgate::LocalDateTime today = now().local();
+  const auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return "Tallowmere export " + std::to_string(today.year) + "-" + twoDigits(today.month) + "-" + twoDigits(today.day);
+}
+
+bool LibraryModel::isInsideRecordings(const Path& path) const {
+  std::vector<Path> roots = app_->recordingsFolders();
+  roots.push_back(app_->environment().dataFolder);
+  const Path candidate = comparable(path);
+  for (const Path& root : roots)
+    if (isAtOrBelow(candidate, comparable(root))) return true;
+  return false;
+}
+
+std::optional<LibraryModel::WholeExportRefusal> LibraryModel::wholeExportRefusal(const Path& folder) const {
+  if (isInsideRecordings(folder)) return WholeExportRefusal::recordingsFolder;
+  if (WholeExport::isEmptyOrNew(folder)) return std::nullopt;
+  return WholeExportRefusal::notEmpty;
+}
+
+void LibraryModel::runWholeExport(const Path& into, bool includeRecordings,
+                                  std::optional<std::chrono::milliseconds> pauseBeforeEach,
+                                  WholeExport::Progress progress, std::function<void(WholeExportOutcome)> done) {
+  std::shared_ptr<WholeExport> exporting = makeWholeExport();
+  if (!exporting) return done(Outcome{Outcome::Stopped{WholeExportStop::failed, 0, 0, 0}});
+  const Timestamp started = now();
+  std::shared_ptr<RecordingFetch> fetch = includeRecordings ? app_->recordingFetch() : nullptr;
+  {
+    std::lock_guard lock(wholeExportLock_);
+    wholeExport_ = exporting;
+  }
+  std::shared_ptr<marlowgate::Log> log = app_->environment().log;
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  base::MainQueue& main = app_->mainQueue();
+  std::thread([exporting, fetch, into, includeRecordings, pauseBeforeEach, log, weak, &main, started,
+               token = ExportActivity::Token(exports), progress = std::move(progress),
+               done = std::move(done)]() mutable {
+    const auto began = [log, includeRecordings](std::int64_t records) {
+      log->info(LogCategories::transcript, "export.started",
+                {{"format", LogValue::token(scopeToken(includeRecordings))}, {"records", LogValue::count(records)}});
+    };
+    Outcome outcome = exporting->run(into, includeRecordings, fetch.get(), began, pauseBeforeEach, progress);
+    { auto finished = std::move(token); }  // the files are done with before the main thread hears of it
+    main.post([weak, outcome, includeRecordings, started, done = std::move(done)] {
+      if (auto model = weak.lock()) {
+        model->reportWholeExport(outcome, includeRecordings, started);
+        std::lock_guard lock(model->wholeExportLock_);
+        model->wholeExport_.reset();
+      }
+      done(outcome);
+    });
+  }).detach();
+}
+
+void LibraryModel::cancelWholeExport() {
+  std::shared_ptr<WholeExport> running;
+  {
+    std::lock_guard lock(wholeExportLock_);
+    running = wholeExport_;
+  }
+  // The box's lock is given back before the export's own flag is set.
+  if (running) running->cancel();
+}
+
+void LibraryModel::reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings,
+                                     const Timestamp& started) {
+  const AppEnvironment& env = app_->environment();
+  const LogValue format = LogValue::token(scopeToken(includeRecordings));
+  if (const auto* finished = std::get_if<Outcome::Finished>(&outcome.value)) {
+    env.log->info(LogCategories::transcript, "export.completed",
+                  {{"format", format},
+                   {"seconds", LogValue::count(secondsBetween(started, now()))},
+                   {"records", LogValue::count(finished->written)}});
+    env.recordWholeExportCompleted(includeRecordings);
+    lastWholeExportRecords = finished->written;
+  } else if (const auto* stopped = std::get_if<Outcome::Stopped>(&outcome.value)) {
+    env.log->info(LogCategories::transcript, "export.stopped",
+                  {{"format", format},
+                   {"reason", LogValue::token(reasonToken(stopped->reason))},
+                   {"records", LogValue::count(stopped->written)}});
+    if (stopped->reason != WholeExportStop::cancelled) {
+      env.log->error(LogCategories::transcript, ErrorCode::exportWriteFailed);
+      env.record(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed));
+    }
+    env.record(ExportUsageEvents::exportStopped(stopped->reason, stopped->written));
+    lastWholeExportRecords = stopped->written;
+    ++wholeExportsStopped;
+  } else if (std::holds_alternative<Outcome::NotEnoughSpace>(outcome.value)) {
+    env.log->error(LogCategories::transcript, ErrorCode::exportNotEnoughSpace);
+    env.record(LibraryUsageEvents::errorShown(ErrorCode::exportNotEnoughSpace));
+    env.record(ExportUsageEvents::exportStopped(WholeExportStop::notEnoughSpace, 0));
+    ++wholeExportsStopped;
+  } else {
+    env.log->error(LogCategories::transcript, ErrorCode::exportFolderNotEmpty);
+    env.record(LibraryUsageEvents::errorShown(ErrorCode::exportFolderNotEmpty));
+  }
+}
+
+}  // namespace tallowmere
