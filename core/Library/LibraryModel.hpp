@@ -31,6 +31,7 @@
 #include "core/Library/LibrarySearch.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/Media/DroppedImage.hpp"
+#include "core/Library/Media/LibraryScreenshot.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
@@ -53,6 +54,10 @@
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/Transcript/DisplayLine.hpp"
 #include "core/Undo/UndoManager.hpp"
+
+namespace base {
+class SerialQueue;
+}
 
 namespace tallowmere {
 
@@ -472,6 +477,22 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The three newest images, attendee screenshots left out, newest first.
   static std::vector<RecordingDetails::Image> stacked(std::vector<RecordingDetails::Image> images);
 
+  // Reads attendee names from an image the open record holds, storing no second image.
+  void readNames(const base::UUID& imageID);
+
+  // ---- attendee screenshots dropped on a record (LibraryModelScreenshots.cpp)
+  // How long the outcome of a reading stays shown.
+  static constexpr std::chrono::seconds screenshotLingers{8};
+  // At most one record selected, and the open one's folder at hand.
+  bool acceptsScreenshot() const;
+  void screenshotDragIsOver(bool over);
+  // Reads names from the image for the open record and adds the new ones as its attendees, one
+  // undoable step; with `keep` the image is also stored in the record. A later screenshot ends
+  // the reading of an earlier one, whose names are never added.
+  void readScreenshot(base::Bytes bytes, bool keep);
+  // Undoes the addition the status line shows.
+  void undoScreenshot();
+
   // ---- image selection (LibraryModelImageSelection.cpp)
   void toggleImage(const base::UUID& id);
   void extendImages(const base::UUID& to);
@@ -578,6 +599,29 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     std::map<base::UUID, std::int64_t> places;
   };
   void keepSpeakers();
+  // Attendee screenshots (LibraryModelScreenshots.cpp).
+  struct KeptScreenshot {
+    RecordingDetails::Image row;
+    base::Bytes data;
+  };
+  std::optional<KeptScreenshot> keepScreenshot(base::ByteView bytes, const base::UUID& record);
+  void finishScreenshot(const std::vector<std::string>& names, const base::UUID& record,
+                        std::optional<KeptScreenshot> kept);
+  std::vector<base::UUID> addAttendees(const std::vector<std::string>& fresh, const base::UUID& record,
+                                       std::optional<KeptScreenshot> kept, std::int64_t read);
+  void countScreenshot(const base::UUID& record, const base::UUID& image, std::int64_t read, std::int64_t added);
+  void registerAttendees(std::vector<base::UUID> ids, std::vector<base::UUID> marks, base::UUID record, bool added,
+                         std::optional<KeptScreenshot> kept);
+  void stepAttendees(const std::vector<base::UUID>& ids, const std::vector<base::UUID>& marks, const base::UUID& record,
+                     bool added, const std::optional<KeptScreenshot>& kept);
+  void screenshotNotStored(std::size_t bytes);
+  void showScreenshot(LibraryScreenshot state);
+  // Raised by every reading and every shown outcome: an older reading or timer then does nothing.
+  std::uint64_t screenshotReading_ = 0;
+  std::uint64_t screenshotShown_ = 0;
+  // Reads the text of screenshots off the main thread; made on first use.
+  std::shared_ptr<base::SerialQueue> screenshotReader_;
+
   bool isFresh() { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
   void imagesWriteFailed(bool shown);
   bool removeImageEntries(const std::vector<RecordingDetails::Image>& chosen);
@@ -731,6 +775,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<bool> videoPaneHidden{notifier_, false};
   Observed<bool> stillRefused{notifier_, false};
   Observed<bool> screenshotNotKept{notifier_, false};
+  Observed<LibraryScreenshot> screenshot{notifier_};
 
   // Sharing.
   Observed<std::int64_t> sharesVersion{notifier_, 0};

@@ -3,8 +3,14 @@
 // are retried through the model.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Library/Media/tests/MediaFixtures.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Transcript/Copies/tests/PathFolders.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -135,6 +141,27 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   ASSERT_EQ(onDisk.size(), 1u);
   EXPECT_EQ(onDisk[0].extension(), ".md");
   EXPECT_EQ(onDisk[0].filename().string(), copied->markdownFileName.value_or(""));
+}
+
+TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording) {
+  av_log_set_level(AV_LOG_QUIET);
+  transcriber->steps.push_back(ScriptedTranscriber::completes());
+  launchTranscribing();
+  acceptTerms();
+  model->appDidLaunch(false);
+  const auto file = root / "Planning.mp3";
+  ASSERT_TRUE(tallowmere::mediatest::write(file, tallowmere::mediatest::media("mp3", "libmp3lame")));
+
+  std::optional<base::UUID> id;
+  ASSERT_EQ(model->imports().add({file}, [&](const base::UUID& record) { id = record; }), 1);
+  drainUntil([&] { return model->imports().isIdle(); });
+  ASSERT_TRUE(id);
+  waitForRow(*id, RowState::held);
+  EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{*id});
+  auto hits = model->recordStore()->search("budget");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].recordID, *id);
+  EXPECT_EQ(row(*id)->title, "Planning");
 }
 
 TEST_F(AppModelTranscriptionTest, AFailedTranscriptionWaitsForTheRetryOfItsRecord) {
