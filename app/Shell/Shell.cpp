@@ -26,6 +26,7 @@
 #include "app/Shell/RecordingPumpTimer.hpp"
 #include "app/Shell/StatusItem.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AudioImports.hpp"
 #include "core/App/LoginItem.hpp"
 #include "core/App/StatusItemDisplay.hpp"
 #include "core/Consent/LegalDocuments.hpp"
@@ -417,10 +418,18 @@ void Shell::openPanel(QRect item) {
 void Shell::openLibrary(bool byLaunch) {
   if (!library_) {
     auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
+    auto library = LibraryModel::make(std::move(live));
+    std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };
     actions.canStartRecording = [this] { return model_->canStartRecording(); };
-    library_ = std::make_unique<LibraryWindow>(LibraryModel::make(std::move(live)), std::move(actions), *strings_,
+    actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {
+      auto held = weakLibrary.lock();
+      return held ? held->importFiles(files) : 0;
+    };
+    actions.importRefusal = [this] { return model_->imports().refusal(); };
+    actions.clearImportRefusal = [this] { model_->imports().clearRefusal(); };
+    library_ = std::make_unique<LibraryWindow>(std::move(library), std::move(actions), *strings_,
                                                platform::currentDesktopLook().appearance);
     library_->follow(model_->changeNotifier());
     library_->attachCommands(*menu_);
