@@ -1,13 +1,16 @@
 #include "app/Record/RecordView.hpp"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/Library/LibraryWords.hpp"
+#include "app/Record/CopyLineView.hpp"
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
@@ -71,8 +74,16 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   facts_->setTextFormat(Qt::PlainText);
   facts_->setFont(Typography::callout());
   facts_->setContentsMargins(4, 0, 0, 0);
+  copyLine_ = new CopyLineView(strings_, appearance, heading);
+  copyLine_->showCopy = [this] {
+    if (auto copy = library_->copyLocation(); copy && reveal) reveal(*copy);
+  };
+  reveal = [](const std::filesystem::path& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+  };
   headingColumn->addWidget(title_);
   headingColumn->addWidget(facts_);
+  headingColumn->addWidget(copyLine_);
   column->addWidget(heading);
 
   player_ = new PlayerBar(library_, strings_, appearance, this);
@@ -140,6 +151,7 @@ void RecordView::setAppearance(Appearance appearance) {
   facts_->setPalette(secondary);
   noticeDetail_->setPalette(secondary);
   title_->setAppearance(appearance);
+  copyLine_->setAppearance(appearance);
   player_->setAppearance(appearance);
   transcript_->setAppearance(appearance);
   rowStrip_->setAppearance(appearance);
@@ -185,6 +197,7 @@ void RecordView::refresh() {
   std::string line;
   for (const auto& fact : facts) line += (line.empty() ? "" : strings_.words(L10n::libraryHeadingSeparator)) + fact;
   if (facts_->text() != qText(line)) facts_->setText(qText(line));
+  copyLine_->showLine(library_->copyLine());
 
   const bool player = library_->showsPlayer();
   player_->setVisible(player);
@@ -232,8 +245,6 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   for (auto action : notice->actions) {
     auto* button = new QPushButton(qText(strings_.words(actionWords(action))), noticeActions_);
     button->setObjectName(actionIdentifier(action));
-    // Retrying needs the transcription queue's retry, which the library model does not offer yet.
-    button->setEnabled(action != RecordNotice::Action::retry);
     connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
     row->addWidget(button);
   }
@@ -249,7 +260,9 @@ void RecordView::act(RecordNotice::Action action) {
     case RecordNotice::Action::openSettings:
       if (library_->openSettings) library_->openSettings();
       return;
-    case RecordNotice::Action::retry: return;
+    case RecordNotice::Action::retry:
+      if (const auto& open = library_->open()) library_->retryTranscription(open->id, RetrySource::errorButton);
+      return;
     case RecordNotice::Action::transcribe: library_->transcribeStoppedRecording(); return;
     case RecordNotice::Action::useOwnKey:
       if (useOwnKey) useOwnKey();

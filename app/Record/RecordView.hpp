@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class CopyLineView;
 class PlayerBar;
 class RecordTitleField;
 class TranscriptStripView;
@@ -46,10 +48,13 @@ class RecordView final : public QWidget {
   void setAppearance(Appearance appearance);
   // The window's action that turns to the person's own transcription key.
   std::function<void()> useOwnKey;
+  // Shows a file in the file manager: its folder opens.
+  std::function<void(const std::filesystem::path&)> reveal;
 
   TurnHits& hits() { return *hits_; }
   RecordTitleField& titleField() const { return *title_; }
   PlayerBar& playerBar() const { return *player_; }
+  CopyLineView& copyLine() const { return *copyLine_; }
   TranscriptLinesView& transcript() const { return *transcript_; }
   // The speaker strip in the player bar's row, and its full form under the bar.
   TranscriptStripView& rowStrip() const { return *rowStrip_; }
@@ -71,6 +76,7 @@ class RecordView final : public QWidget {
   std::shared_ptr<TurnHits> hits_ = std::make_shared<TurnHits>();
   RecordTitleField* title_;
   QLabel* facts_;
+  CopyLineView* copyLine_;
   PlayerBar* player_;
   TranscriptStripView* rowStrip_;
   TranscriptStripView* strip_;

@@ -4,24 +4,23 @@
 
 namespace tallowmere::app::StripLanes {
 
-std::vector<Lane> of(const std::vector<DisplayLine>& lines, const std::map<base::UUID, std::vector<SecondsRange>>& spans,
-                     const std::optional<base::UUID>& selectedVoice,
-                     const std::function<std::string(const SpeakerLabel&)>& speakerWords) {
+std::vector<Lane> of(const Speakers& speakers) {
   std::vector<Lane> lanes;
-  for (const auto& line : lines) {
-    const auto* turn = line.turn();
-    if (!turn) continue;
-    for (const auto& voice : turn->voiceIDs) {
-      if (std::any_of(lanes.begin(), lanes.end(), [&](const Lane& lane) { return lane.id == voice; })) continue;
-      Lane lane;
-      lane.id = voice;
-      lane.name = speakerWords ? speakerWords(turn->speaker) : std::string();
-      lane.place = static_cast<std::int64_t>(lanes.size());
-      if (auto found = spans.find(voice); found != spans.end()) lane.marks = found->second;
-      lane.selected = selectedVoice == voice;
-      lane.dimmed = selectedVoice && !lane.selected;
-      lanes.push_back(std::move(lane));
+  for (const auto& line : speakers.lines) {
+    Lane lane;
+    lane.id = line.id();
+    lane.name = speakers.words ? speakers.words(line.label) : std::string();
+    for (const auto& voice : line.voiceIDs) {
+      if (!lane.place)
+        if (auto place = speakers.places.find(voice); place != speakers.places.end()) lane.place = place->second;
+      // Each voice's stretches in turn, neither sorted nor merged: the bars are drawn one by one.
+      if (auto spans = speakers.spans.find(voice); spans != speakers.spans.end())
+        lane.marks.insert(lane.marks.end(), spans->second.begin(), spans->second.end());
     }
+    const bool lit = !speakers.voiceSelected || (speakers.isSelected && speakers.isSelected(line.voiceIDs));
+    lane.selected = speakers.voiceSelected && lit;
+    lane.dimmed = !lit;
+    lanes.push_back(std::move(lane));
   }
   return lanes;
 }

@@ -8,26 +8,35 @@
 
 #include "base/UUID.hpp"
 #include "core/Library/OpenRecord.hpp"
+#include "core/Naming/SpeakerLines.hpp"
 
-// The lanes of the speaker strip: one per voice heard in the shown lines, in the order the voices
-// first speak, each with the stretches it speaks in (the model's lane spans) and its colour place.
-// Speaker lines that join several voices of one person come with speaker naming; until then each
-// voice keeps a lane of its own.
+// The lanes of the speaker strip: one per speaker line of the open record, in the model's order,
+// each with the stretches its voices speak in (the model's lane spans) and its colour place.
 namespace tallowmere::app::StripLanes {
 
 struct Lane {
-  base::UUID id;
+  base::UUID id;  // the speaker line's first voice
   std::string name;
-  std::int64_t place = 0;  // colour place, in order of first speaking
+  // The colour place of the line's first voice that has one; none: the unnamed colour.
+  std::optional<std::int64_t> place;
   std::vector<SecondsRange> marks;
   bool selected = false;
-  bool dimmed = false;  // another voice is selected
+  bool dimmed = false;  // another speaker is selected
   bool operator==(const Lane&) const = default;
 };
 
-std::vector<Lane> of(const std::vector<DisplayLine>& lines, const std::map<base::UUID, std::vector<SecondsRange>>& spans,
-                     const std::optional<base::UUID>& selectedVoice,
-                     const std::function<std::string(const SpeakerLabel&)>& speakerWords);
+// What the lanes are made of, as the library model gives it.
+struct Speakers {
+  const std::vector<SpeakerLine>& lines;
+  const std::map<base::UUID, std::int64_t>& places;
+  const std::map<base::UUID, std::vector<SecondsRange>>& spans;
+  bool voiceSelected = false;
+  // Whether the line of those voices is the selected (or hovered) speaker.
+  std::function<bool(const std::vector<base::UUID>&)> isSelected;
+  std::function<std::string(const SpeakerLabel&)> words;
+};
+
+std::vector<Lane> of(const Speakers& speakers);
 
 // The moments the recording was paused, and the stretches the transcript does not cover.
 std::vector<double> pauses(const std::vector<DisplayLine>& lines);

@@ -50,9 +50,12 @@ double TranscriptStripView::position() const { return library_->app().player().p
 void TranscriptStripView::refresh() {
   const auto& open = library_->open();
   const auto* lines = open ? open->body.as<Body::Lines>() : nullptr;
-  auto lanes = lines ? StripLanes::of(lines->lines, library_->laneSpans(), library_->selectedVoice.get(),
-                                      library_->speakerWords)
-                     : std::vector<StripLanes::Lane>{};
+  std::vector<StripLanes::Lane> lanes;
+  if (lines)
+    lanes = StripLanes::of({library_->speakerLines(), library_->colourPlaces(), library_->laneSpans(),
+                            library_->selectedVoice->has_value(),
+                            [this](const std::vector<base::UUID>& voices) { return library_->isSelectedSpeaker(voices); },
+                            library_->speakerWords});
   if (lanes != lanes_) {
     lanes_ = std::move(lanes);
     pauses_ = lines ? StripLanes::pauses(lines->lines) : std::vector<double>{};
@@ -74,7 +77,9 @@ void TranscriptStripView::refreshPlayhead() {
 QSize TranscriptStripView::sizeHint() const {
   if (inRow_) return QSize(240, laneHeight);
   const int count = std::max<int>(1, static_cast<int>(lanes_.size()));
-  return QSize(480, labelRow + count * laneHeight + (count - 1) * laneGap + 2 + axisRow);
+  // The axis row takes the caption's whole height where that is more than its 12 points.
+  const int axis = std::max(axisRow, static_cast<int>(std::ceil(QFontMetricsF(Typography::caption()).height())));
+  return QSize(480, labelRow + 1 + count * laneHeight + (count - 1) * laneGap + axisGap + axis);
 }
 
 double TranscriptStripView::widestName() const {
@@ -147,11 +152,16 @@ void TranscriptStripView::drawLanes(QPainter& painter, const QRectF& track) cons
   dashed.setDashPattern({3, 2});
   painter.setPen(dashed);
   painter.setBrush(Qt::NoBrush);
-  for (const auto& gap : gaps_) {
-    const double x = track.width() * gap.start / G::span(l);
-    const double w = std::max(2.0, (gap.end - gap.start) / G::span(l) * track.width());
-    painter.drawRect(QRectF(x + 0.5, -0.5, w - 1, track.height() + 1));
-  }
+  for (const auto& gap : gaps_) painter.drawRect(gapOutline(gap).translated(-track.topLeft()));
+}
+
+QRectF TranscriptStripView::gapOutline(const SecondsRange& gap) const {
+  const QRectF lanes = track();
+  const double l = length();
+  const double x = lanes.width() * gap.start / G::span(l);
+  const double w = std::max(2.0, (gap.end - gap.start) / G::span(l) * lanes.width());
+  // A 1-point line drawn inside the frame's edge, which reaches a point above and below the lanes.
+  return QRectF(lanes.left() + x + 0.5, lanes.top() - 0.5, w - 1, lanes.height() + 1);
 }
 
 void TranscriptStripView::drawBadge(QPainter& painter, const QRectF& row) const {
@@ -169,35 +179,50 @@ void TranscriptStripView::drawBadge(QPainter& painter, const QRectF& row) const 
   painter.drawText(badge, Qt::AlignCenter, text);
 }
 
-void TranscriptStripView::drawAxis(QPainter& painter) const {
-  const QFont font = Typography::caption();
-  QFontMetricsF metrics(font);
-  const G::AxisWidths widths{metrics.horizontalAdvance(clock(0)),
-                             metrics.horizontalAdvance(qText(strings_.words(L10n::lanesNotTranscribed))),
-                             metrics.horizontalAdvance(qText(strings_.words(L10n::stripMacMicrophone)))};
+std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() const {
+  if (inRow_) return {};
+  QFontMetricsF metrics(Typography::caption());
+  const QString notTranscribed = qText(strings_.words(L10n::lanesNotTranscribed));
+  const QString macMicrophone = qText(strings_.words(L10n::stripMacMicrophone));
+  const G::AxisWidths widths{metrics.horizontalAdvance(clock(0)), metrics.horizontalAdvance(notTranscribed),
+                             metrics.horizontalAdvance(macMicrophone)};
   const double names = nameWidth();
   const auto& open = library_->open();
   const auto stretches = open ? open->macMicrophoneStretches : std::vector<MacMicrophoneStretch>{};
   const auto axis = G::axis(length(), names, width(), widths, gaps_, stretches);
-  const double baseline = height() - axisRow + metrics.ascent() - 1;
-  painter.setFont(font);
-  painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
   const double w = width() - names;
+  std::vector<AxisWords> shown;
+  auto add = [&](const QString& words, double x) {
+    const QPointF baseline(x, axisBaseline());
+    shown.push_back({words, baseline, metrics.tightBoundingRect(words).translated(baseline)});
+  };
   for (std::size_t i = 0; i < axis.ticks.size(); ++i)
-    if (!axis.placement.hiddenTicks.contains(i))
-      painter.drawText(QPointF(names + w * axis.ticks[i] / G::span(length()), baseline), clock(axis.ticks[i]));
+    if (!axis.placement.hiddenTicks.contains(i)) add(clock(axis.ticks[i]), names + w * axis.ticks[i] / G::span(length()));
   for (std::size_t i = 0; i < axis.placement.labels.size(); ++i) {
     if (axis.placement.hiddenLabels.contains(i)) continue;
-    const bool gap = i < gaps_.size();
-    QString words = qText(strings_.words(gap ? L10n::lanesNotTranscribed : L10n::stripMacMicrophone));
-    if (!gap) {
-      const auto& stretch = stretches[i - gaps_.size()];
-      if (stretch.end)
-        words = metrics.elidedText(words, Qt::ElideRight,
-                                   std::max(0.0, (*stretch.end - stretch.start) / G::span(length()) * w));
+    if (i < gaps_.size()) {
+      add(notTranscribed, axis.placement.labels[i]);
+      continue;
     }
-    painter.drawText(QPointF(axis.placement.labels[i], baseline), words);
+    const auto& stretch = stretches[i - gaps_.size()];
+    const QString words =
+        stretch.end ? metrics.elidedText(macMicrophone, Qt::ElideRight,
+                                         std::max(0.0, (*stretch.end - stretch.start) / G::span(length()) * w))
+                    : macMicrophone;
+    add(words, axis.placement.labels[i]);
   }
+  return shown;
+}
+
+double TranscriptStripView::axisBaseline() const {
+  QFontMetricsF metrics(Typography::caption());
+  return track().bottom() + axisGap + metrics.ascent();
+}
+
+void TranscriptStripView::drawAxis(QPainter& painter) const {
+  painter.setFont(Typography::caption());
+  painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
+  for (const auto& label : axisWords()) painter.drawText(label.baseline, label.words);
 }
 
 void TranscriptStripView::paintEvent(QPaintEvent*) {

@@ -32,6 +32,9 @@ class TranscriptStripView final : public QWidget {
   static constexpr int laneGap = 3;
   static constexpr int labelRow = 16;
   static constexpr int axisRow = 12;
+  // Between the lanes and the axis: the outlines of stretches not transcribed reach a point below
+  // the lanes, and their word labels stand clear of them.
+  static constexpr int axisGap = 3;
 
   TranscriptStripView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
                       bool inRow, QWidget* parent = nullptr);
@@ -44,6 +47,16 @@ class TranscriptStripView final : public QWidget {
   double nameWidth() const;
   // The lanes area, in the strip's coordinates.
   QRectF track() const;
+  // The dashed outline of a stretch not transcribed, as drawn: a point beyond the lanes above and below.
+  QRectF gapOutline(const SecondsRange& gap) const;
+  // The word labels the time axis shows, each with where its ink stands.
+  struct AxisWords {
+    QString words;
+    QPointF baseline;
+    QRectF ink;
+  };
+  std::vector<AxisWords> axisWords() const;
+  const std::vector<SecondsRange>& gaps() const { return gaps_; }
 
   QSize sizeHint() const override;
 
@@ -60,6 +73,7 @@ class TranscriptStripView final : public QWidget {
   double widestName() const;
   void drawLanes(QPainter& painter, const QRectF& track) const;
   void drawAxis(QPainter& painter) const;
+  double axisBaseline() const;
   void drawBadge(QPainter& painter, const QRectF& row) const;
   double timeAt(double x) const;
 

@@ -6,7 +6,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 
+#include "app/Record/Transcript/PinnedRun.hpp"
+#include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
@@ -47,6 +50,8 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);
   setViewportMargins(0, topInset, 0, bottomInset);
+  pinned_ = new PinnedSpeakerLabel(appearance, this);
+  pinned_->speakerWords = model_->speakerWords;
   setAppearance(appearance);
   connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { library_->userScrolled(); });
 }
@@ -57,6 +62,7 @@ TranscriptLinesView::~TranscriptLinesView() {
 
 void TranscriptLinesView::setAppearance(Appearance appearance) {
   delegate_->setAppearance(appearance);
+  pinned_->setAppearance(appearance);
   QPalette colours = palette();
   colours.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance));
   colours.setColor(QPalette::Window, qColour(Palette::libraryCanvas, appearance));
@@ -83,6 +89,9 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     state_ = readState();
     jumpSeen_ = library_->jumpRequest.get();
     jumpRead_ = true;
+    // Nothing of the former lines stays pinned, whatever work on them was still to come.
+    library_->setPinnedRun(std::nullopt);
+    showPinned();
     registerSoon();
     return;
   }
@@ -98,6 +107,7 @@ void TranscriptLinesView::refreshPlayback() {
   jumpSeen_ = jump;
   jumpRead_ = true;
   repaint(before);
+  showPinned();
 }
 
 void TranscriptLinesView::repaint(const TranscriptRowState& before) {
@@ -201,6 +211,7 @@ void TranscriptLinesView::registerRows() {
   for (auto index : registered_)
     if (!shown.contains(index)) hits_->remove(index, owner_);
   registered_ = std::move(shown);
+  pin();
   hits_->segmentAt = [this, viewportAt](std::int64_t index, QPointF point) -> std::optional<DisplayLine::Segment> {
     const int row = model_->rowOf(index);
     const auto* layout = row < 0 ? nullptr : delegate_->turnLayout(row);
@@ -217,6 +228,40 @@ void TranscriptLinesView::registerRows() {
     }
     return turn.segments.empty() ? std::nullopt : std::optional(turn.segments.back());
   };
+}
+
+void TranscriptLinesView::pin() {
+  hits_->pinnedHeight = PinnedSpeakerLabel::labelHeight();
+  library_->setPinnedRun(pinnedRun(*hits_, model_->lines()));
+  showPinned();
+}
+
+void TranscriptLinesView::showPinned() {
+  const auto& run = library_->pinnedRun.get();
+  const auto& lines = model_->lines();
+  // A pinned run of other lines than these is not shown.
+  const bool ours = run && run->index >= 0 && run->index < static_cast<std::int64_t>(lines.size()) &&
+                    lines[static_cast<std::size_t>(run->index)].turn() &&
+                    *lines[static_cast<std::size_t>(run->index)].turn() == run->turn;
+  const auto shown = ours ? run : std::nullopt;
+  // While playing, the label is dimmed unless the playing turn belongs to its run.
+  std::optional<std::int64_t> playingRun;
+  if (state_.current)
+    for (auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(*state_.current, 0, std::int64_t(lines.size()))); at-- > 0;)
+      if (lines[at].turn() && lines[at].turn()->opensRun) {
+        playingRun = lines[at].index;
+        break;
+      }
+  pinned_->showRun(shown, delegate_->wordsLeft(), state_.playing && shown && playingRun != shown->index);
+  if (!shown) {
+    hits_->pinnedLabelFrame.reset();
+    return;
+  }
+  const QRect area = viewport()->geometry();
+  pinned_->setGeometry(area.left(), area.top() + static_cast<int>(std::lround(shown->push)), area.width(),
+                       PinnedSpeakerLabel::labelHeight());
+  pinned_->raise();
+  hits_->pinnedLabelFrame = QRectF(pinned_->geometry().translated(mapTo(window(), QPoint(0, 0))));
 }
 
 void TranscriptLinesView::mousePressEvent(QMouseEvent* event) {

@@ -15,6 +15,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class PinnedSpeakerLabel;
 class TranscriptLinesModel;
 class TranscriptRowDelegate;
 class TurnHits;
@@ -44,6 +45,7 @@ class TranscriptLinesView final : public QListView {
   const TranscriptLinesModel& lines() const { return *model_; }
   const TranscriptRowDelegate& rows() const { return *delegate_; }
   const TranscriptRowState& state() const { return state_; }
+  const PinnedSpeakerLabel& pinnedLabel() const { return *pinned_; }
   // The row's rectangle in the viewport, for the line with that index.
   QRect rowRect(std::int64_t index) const;
 
@@ -66,6 +68,9 @@ class TranscriptLinesView final : public QListView {
   void scrollToLine(std::int64_t index);
   void registerRows();
   void registerSoon();
+  // Works out the pinned run from the rows just registered, and shows the model's.
+  void pin();
+  void showPinned();
   void setHovered(std::optional<std::int64_t> index);
 
   std::shared_ptr<LibraryModel> library_;
@@ -73,6 +78,7 @@ class TranscriptLinesView final : public QListView {
   const L10n::Strings& strings_;
   TranscriptLinesModel* model_;
   TranscriptRowDelegate* delegate_;
+  PinnedSpeakerLabel* pinned_;
   TranscriptRowState state_;
   std::optional<std::int64_t> hovered_;
   std::optional<LibraryModel::JumpRequest> jumpSeen_;

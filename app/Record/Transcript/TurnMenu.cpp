@@ -1,5 +1,6 @@
 #include "app/Record/Transcript/TurnMenu.hpp"
 
+#include "app/Library/LibraryWords.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -9,7 +10,8 @@ namespace tallowmere::app::TurnMenu {
 
 namespace {
 
-QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString words(const L10n::Strings& strings, L10n::Key key) { return qText(strings.words(key)); }
 
 QAction* inert(QMenu& menu, const QString& title) {
   QAction* action = menu.addAction(title);
@@ -17,16 +19,42 @@ QAction* inert(QMenu& menu, const QString& title) {
   return action;
 }
 
+// A submenu item that stays disabled while it has nothing to offer.
+QMenu* submenu(QMenu& menu, const QString& title, const char* name) {
+  QMenu* targets = menu.addMenu(title);
+  targets->menuAction()->setObjectName(name);
+  targets->setObjectName(name);
+  return targets;
+}
+
+// The speakers a selection's turns can be moved to: every speaker line but those set aside, and
+// the selection's own speaker when it holds one voice only.
+std::vector<SpeakerLine> moveTargets(LibraryModel& library) {
+  const auto voices = library.selectedVoices();
+  std::vector<SpeakerLine> targets;
+  for (const auto& line : library.speakerLines()) {
+    if (std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value)) continue;
+    if (voices.size() == 1 && std::set<base::UUID>(line.voiceIDs.begin(), line.voiceIDs.end()) == voices) continue;
+    targets.push_back(line);
+  }
+  return targets;
+}
+
 std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings,
                                std::int64_t count) {
   auto menu = std::make_unique<QMenu>();
   const auto counted = [&](L10n::FormatKey key) {
-    return QString::fromStdString(strings.fill(key, {L10n::Argument::count("count", count)}));
+    return qText(strings.fill(key, {L10n::Argument::count("count", count)}));
   };
   inert(*menu, counted(L10n::turnCopyCountFormat))->setObjectName("library.turn.copyCount");
   inert(*menu, words(strings, L10n::menuCopyTranscript))->setObjectName("menu.copyTranscript");
   menu->addSeparator();
-  inert(*menu, counted(L10n::turnMoveCountFormat))->setObjectName("library.turn.moveCount");
+  QMenu* move = submenu(*menu, counted(L10n::turnMoveCountFormat), "library.turn.moveCount");
+  for (const auto& line : moveTargets(*library)) {
+    QAction* target = move->addAction(qText(LibraryWords::label(strings, line.label)));
+    QObject::connect(target, &QAction::triggered, [library, voice = line.id()] { library->moveSelectedTurns(voice); });
+  }
+  move->menuAction()->setEnabled(!move->isEmpty());
   menu->addSeparator();
   QAction* setAside = menu->addAction(words(strings, L10n::menuNotParticipant));
   setAside->setObjectName("menu.notParticipant");
@@ -39,10 +67,23 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   return menu;
 }
 
+// The people the segment's turn can be moved to; an attendee of the meeting carries a note.
+void addPeople(QMenu& move, const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings,
+               const DisplayLine::Segment& segment) {
+  for (const auto& person : library->people(segment.voiceID)) {
+    QString title = qText(LibraryWords::label(strings, person.label));
+    if (person.isAttendee) title += "  " + words(strings, L10n::suggestionAttendee);
+    QAction* target = move.addAction(title);
+    QObject::connect(target, &QAction::triggered,
+                     [library, index = segment.index, person] { library->moveTurn(index, person); });
+  }
+  move.menuAction()->setEnabled(!move.isEmpty());
+}
+
 }  // namespace
 
 std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, std::int64_t index,
-                            const DisplayLine::Turn& turn, const DisplayLine::Segment&) {
+                            const DisplayLine::Turn& turn, const DisplayLine::Segment& segment) {
   const auto& selected = library->selectedTurns.get();
   if (selected.size() >= 2 && selected.contains(index))
     return several(library, strings, static_cast<std::int64_t>(selected.size()));
@@ -58,7 +99,7 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
   QObject::connect(copy, &QAction::triggered, [text = turn.text] { TranscriptPasteboard::writePlain(text); });
   inert(*menu, words(strings, L10n::menuCopyTranscript))->setObjectName("menu.copyTranscript");
   menu->addSeparator();
-  inert(*menu, words(strings, L10n::turnMoveTo))->setObjectName("library.turn.moveTo");
+  addPeople(*submenu(*menu, words(strings, L10n::turnMoveTo), "library.turn.moveTo"), library, strings, segment);
   // The person's own voice is never set aside; a turn without voices has nothing to set aside.
   if (turn.voiceIDs.empty() || library->isUserVoice(turn.voiceIDs.front())) return menu;
   menu->addSeparator();

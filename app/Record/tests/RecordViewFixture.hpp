@@ -37,6 +37,9 @@ class RecordViewTest : public library::LibraryTest {
   }
   void TearDown() override {
     view.reset();
+    // A naming act's transcript write may still be on the writer queue; it reports to the main
+    // queue, which ends with the test.
+    if (app) app->fileWriter.sync([] {});
     LibraryTest::TearDown();
     qt_.reset();
   }
@@ -57,6 +60,13 @@ class RecordViewTest : public library::LibraryTest {
     details.startedAt = *Timestamp::fromText("2026-03-04T09:05:00.000+01:00");
     details.length = Seconds(length);
     details.cuts = {fixtures::cut(60, 45)};
+    for (const auto& name : attendees) {
+      RecordingDetails::Attendee attendee;
+      attendee.id = base::UUID::nameBased(details.id, name);
+      attendee.createdAt = attendee.updatedAt = details.startedAt;
+      attendee.name = name;
+      details.attendees.push_back(attendee);
+    }
     EXPECT_TRUE(DetailsStore::write(details, folder(n), app->env.identifiers.userID));
     Transcript transcript;
     transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2), fixtures::voiceRecord(3)};
@@ -71,6 +81,7 @@ class RecordViewTest : public library::LibraryTest {
     row.length = length;
     row.state = state;
     row.audioAvailable = true;
+    row.markdownState = copyState;
     row.detailsUpdatedAt = *Timestamp::fromText("2026-03-04T10:00:00.000+01:00");
     row.transcriptUpdatedAt = row.detailsUpdatedAt;
     auto snapshot = app->snapshot;
@@ -108,6 +119,10 @@ class RecordViewTest : public library::LibraryTest {
   }
 
   std::unique_ptr<RecordView> view;
+  // The names of the people invited to the meetings `addRecord` writes.
+  std::vector<std::string> attendees;
+  // The state of the Markdown copy of the records `addRecord` writes.
+  std::optional<RecordRow::CopyState> copyState;
 
  private:
   int argc_ = 1;

@@ -9,6 +9,7 @@
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Transcript/MarkedWords.hpp"
+#include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
@@ -230,7 +231,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
   };
   auto menu = TurnMenu::make(model, english(), opening.index, *opening.turn(), opening.turn()->segments[1]);
   EXPECT_EQ(titles(*menu), (std::vector<std::string>{"library.turn.playFromHere", "library.turn.copy",
-                                                      "menu.copyTranscript (off)", "-", "library.turn.moveTo (off)",
+                                                      "menu.copyTranscript (off)", "-", "library.turn.moveTo",
                                                       "-", "naming.notParticipant"}));
   QGuiApplication::clipboard()->setText("something else");
   menu->findChild<QAction*>("library.turn.copy")->trigger();
@@ -244,7 +245,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
 
   const DisplayLine& own = lineWith("Thanks. I checked");
   EXPECT_EQ(titles(*TurnMenu::make(model, english(), own.index, *own.turn(), own.turn()->segments[0])).back(),
-            "library.turn.moveTo (off)")
+            "library.turn.moveTo")
       << "the person's own voice is never set aside";
 
   const DisplayLine& next = lineWith("One customer wrote");
@@ -282,6 +283,119 @@ TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {
   model->undoManager().undo();
   settle();
   EXPECT_FALSE(isSetAside("One customer wrote"));
+}
+
+// The titles of a menu's items, or of the submenu under the item of that name.
+std::vector<std::string> itemTitles(QMenu& menu, const char* submenu = nullptr) {
+  QMenu* shown = submenu ? menu.findChild<QMenu*>(submenu) : &menu;
+  std::vector<std::string> titles;
+  if (shown)
+    for (QAction* action : shown->actions()) titles.push_back(action->text().toStdString());
+  return titles;
+}
+
+QAction* itemTitled(QMenu& menu, const char* submenu, const std::string& title) {
+  for (QAction* action : menu.findChild<QMenu*>(submenu)->actions())
+    if (action->text().toStdString() == title) return action;
+  throw std::runtime_error("no item " + title);
+}
+
+TEST_F(RecordViewBehaviour, TheTurnMenuMovesATurnToAnotherSpeakerAndUndoMovesItBack) {
+  attendees = {"Priya Raman"};
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  auto speakerOf = [&](const std::string& words) { return model->speakerWords(lineWith(words).turn()->speaker); };
+  const DisplayLine customer = lineWith("One customer wrote");
+  auto menu = TurnMenu::make(model, english(), customer.index, *customer.turn(), customer.turn()->segments[0]);
+  EXPECT_TRUE(menu->findChild<QAction*>("library.turn.moveTo")->isEnabled());
+  EXPECT_EQ(itemTitles(*menu, "library.turn.moveTo"),
+            (std::vector<std::string>{"Me", "Priya Raman  attendee", "Speaker 2"}))
+      << "everyone but the turn's own speaker; an invited person carries a note";
+
+  itemTitled(*menu, "library.turn.moveTo", "Speaker 2")->trigger();
+  settle();
+  EXPECT_EQ(speakerOf("One customer wrote"), "Speaker 2");
+  EXPECT_EQ(speakerOf("The roadmap. I would"), "Speaker 3") << "only the turn under the pointer moves";
+  model->undoManager().undo();
+  settle();
+  EXPECT_EQ(speakerOf("One customer wrote"), "Speaker 3");
+
+  const DisplayLine again = lineWith("One customer wrote");
+  menu = TurnMenu::make(model, english(), again.index, *again.turn(), again.turn()->segments[0]);
+  itemTitled(*menu, "library.turn.moveTo", "Priya Raman  attendee")->trigger();
+  settle();
+  EXPECT_EQ(speakerOf("One customer wrote"), "Priya Raman") << "an invited person without a voice gets one";
+  model->undoManager().undo();
+  settle();
+  EXPECT_EQ(speakerOf("One customer wrote"), "Speaker 3");
+}
+
+TEST_F(RecordViewBehaviour, TheSelectionMenuMovesEverySelectedTurnToAnotherSpeaker) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  auto speakerOf = [&](const std::string& words) { return model->speakerWords(lineWith(words).turn()->speaker); };
+  auto select = [&](std::vector<std::string> turns) {
+    model->clearTurnSelection();
+    for (const auto& words : turns) model->selectTurn(lineWith(words).index, false, true);
+  };
+  auto selectionMenu = [&](const std::string& words) {
+    const DisplayLine& line = lineWith(words);
+    return TurnMenu::make(model, english(), line.index, *line.turn(), line.turn()->segments[0]);
+  };
+
+  select({"Good morning", "Thanks. I checked"});
+  auto twoVoices = selectionMenu("Good morning");
+  EXPECT_EQ(itemTitles(*twoVoices, "library.turn.moveCount"), (std::vector<std::string>{"Speaker 2", "Speaker 3", "Me"}))
+      << "a selection of two voices may go to any speaker";
+  EXPECT_FALSE(twoVoices->findChild<QAction*>("menu.notParticipant")->isEnabled());
+
+  select({"One customer wrote", "The roadmap. I would"});
+  auto oneVoice = selectionMenu("The roadmap. I would");
+  EXPECT_EQ(itemTitles(*oneVoice, "library.turn.moveCount"), (std::vector<std::string>{"Speaker 2", "Me"}))
+      << "not to its own speaker";
+  itemTitled(*oneVoice, "library.turn.moveCount", "Speaker 2")->trigger();
+  settle();
+  EXPECT_EQ(speakerOf("One customer wrote"), "Speaker 2");
+  EXPECT_EQ(speakerOf("The roadmap. I would"), "Speaker 2");
+  model->undoManager().undo();
+  settle();
+  EXPECT_EQ(speakerOf("One customer wrote"), "Speaker 3");
+  EXPECT_EQ(speakerOf("The roadmap. I would"), "Speaker 3");
+}
+
+TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
+  // Runs of four turns, each speaker in turn.
+  std::vector<Transcript::Turn> runs;
+  for (int n = 0; n < 120; ++n)
+    runs.push_back(fixtures::turn(1 + (n / 4) % 3, n * 10, n * 10 + 9,
+                                  "Turn number " + std::to_string(n) + " of a long talk about the spring plans."));
+  addRecord(1, "Long", runs, 1200);
+  addRecord(2, "Short", meeting());
+  model->select(recordID(1));
+  show(900, 600);
+  auto& transcript = view->transcript();
+  EXPECT_FALSE(model->pinnedRun.get()) << "at the start every head is in view";
+  EXPECT_FALSE(transcript.pinnedLabel().isVisible());
+
+  const DisplayLine& laterTurn = lineWith("Turn number 42 of");  // the third turn of its run
+  const DisplayLine& head = lineWith("Turn number 40 of");
+  ASSERT_TRUE(head.turn()->opensRun);
+  ASSERT_FALSE(laterTurn.turn()->opensRun);
+  transcript.scrollTo(transcript.lines().index(transcript.lines().rowOf(laterTurn.index)),
+                      QAbstractItemView::PositionAtTop);
+  settle();
+  ASSERT_TRUE(model->pinnedRun.get());
+  EXPECT_EQ(model->pinnedRun.get()->index, head.index);
+  EXPECT_TRUE(transcript.pinnedLabel().isVisible());
+  EXPECT_EQ(transcript.pinnedLabel().name().toStdString(), model->speakerWords(head.turn()->speaker));
+  writeScreenshot(view->grab().toImage(), "record-view-pinned");
+
+  model->select(recordID(2));
+  settle();
+  EXPECT_FALSE(model->pinnedRun.get()) << "nothing of the former record stays pinned";
+  EXPECT_FALSE(transcript.pinnedLabel().isVisible());
 }
 
 TEST_F(RecordViewBehaviour, ARecordStoppedAtItsMaximumOffersToTranscribe) {

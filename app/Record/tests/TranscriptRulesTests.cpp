@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/Record/Transcript/MarkedWords.hpp"
+#include "app/Record/Transcript/PinnedRun.hpp"
 #include "app/Record/Transcript/QuietRowWords.hpp"
 #include "app/Record/Transcript/TranscriptRowState.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
@@ -152,6 +155,52 @@ TEST_F(TurnHitsTest, RowsBelowAHeightComeTopMostFirst) {
   below.clear();
   for (auto& [index, frame] : hits.rowsBelow(139.5)) below.push_back(index);
   EXPECT_EQ(below, (std::vector<std::int64_t>{2, 3})) << "a bottom at y + 0.5 is left out";
+}
+
+// A silence, then two runs of two turns each; every row is 30 points high.
+TEST(PinnedRun, PinsTheRunWhoseHeadHasScrolledAboveTheTop) {
+  std::vector<DisplayLine> lines{{0, DisplayLine::Silence{0, 40}}};
+  for (std::int64_t index = 1; index <= 4; ++index) {
+    DisplayLine::Turn turn = turnOf("words", {{index * 10.0, index * 10.0 + 5, "words"}});
+    turn.opensRun = index % 2 == 1;
+    lines.push_back({index, turn});
+  }
+  struct Case {
+    const char* name;
+    double height;  // of the transcript
+    std::map<std::int64_t, double> tops;  // registered rows, by line index
+    std::optional<std::int64_t> pinned;
+    double push;
+  };
+  // The transcript's top is at 100; the pinned label is 20 points high.
+  const Case cases[] = {
+      {"no height: nothing", 0, {{1, 99}, {2, 129}}, std::nullopt, 0},
+      {"no rows: nothing", 400, {}, std::nullopt, 0},
+      {"a head exactly at the top is in view", 400, {{1, 100}, {2, 130}}, std::nullopt, 0},
+      {"a head half a point up still is", 400, {{1, 99.5}, {2, 129.5}}, std::nullopt, 0},
+      {"one point further: its run is pinned", 400, {{1, 99}, {2, 129}, {3, 159}}, 1, 0},
+      {"a later turn at the top pins its run", 400, {{1, 60}, {2, 90}, {3, 120}}, 1, 0},
+      {"the next head within the label's height pushes it up", 400, {{2, 85}, {3, 110}}, 1, -10},
+      {"the next head not laid out pushes nothing", 400, {{2, 85}}, 1, 0},
+      {"the second run pinned once its head passes the top", 400, {{3, 95}, {4, 125}}, 3, 0},
+      {"a silence before any run pins nothing", 400, {{0, 95}, {1, 125}}, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    TurnHits hits;
+    hits.transcriptFrame = QRectF(0, 100, 500, c.height);
+    hits.pinnedHeight = 20;
+    for (const auto& [index, top] : c.tops)
+      hits.rows[index] = TurnHits::Row{QRectF(0, top, 500, 30), [] {}, lines[std::size_t(index)].turn()
+                                                                             ? std::optional(*lines[std::size_t(index)].turn())
+                                                                             : std::nullopt,
+                                       {}};
+    const auto run = pinnedRun(hits, lines);
+    EXPECT_EQ(run ? std::optional(run->index) : std::nullopt, c.pinned) << c.name;
+    if (run) {
+      EXPECT_EQ(run->push, c.push) << c.name;
+      EXPECT_EQ(run->turn, *lines[std::size_t(run->index)].turn()) << c.name;
+    }
+  }
 }
 
 }  // namespace

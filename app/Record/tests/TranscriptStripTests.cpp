@@ -1,4 +1,5 @@
 #include <QTest>
+#include <map>
 
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
@@ -21,25 +22,59 @@ class TranscriptStripBehaviour : public RecordViewTest {
   }
 };
 
-TEST_F(TranscriptStripBehaviour, ShowsALaneForEachVoiceWithItsStretches) {
+TEST_F(TranscriptStripBehaviour, ShowsALaneForEachSpeakerWithItsStretchesAndColour) {
   ASSERT_TRUE(strip().isVisible());
-  const auto& lanes = strip().lanes();
-  ASSERT_EQ(lanes.size(), 3u);
-  EXPECT_EQ(lanes[0].name, "Speaker 2") << "in the order the voices first speak";
-  EXPECT_EQ(lanes[1].name, "Me");
-  EXPECT_EQ(lanes[0].marks.front(), (SecondsRange{0, 6})) << "the model's lane spans: one per segment";
   EXPECT_FALSE(view->rowStrip().isVisible()) << "the row's strip gives way to the full one";
+  // Two voices named alike are one speaker; the one left unnamed has no colour of its own.
+  model->nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  model->nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  settle();
+  ASSERT_EQ(strip().lanes().size(), 2u);
+  const auto& dana = strip().lanes()[0].name == "Dana Whitfield" ? strip().lanes()[0] : strip().lanes()[1];
+  const auto& me = strip().lanes()[0].name == "Me" ? strip().lanes()[0] : strip().lanes()[1];
+  EXPECT_EQ(dana.place, 0) << "the speaker heard longest has the first colour";
+  EXPECT_EQ(me.place, 1);
+  EXPECT_EQ(dana.marks, (std::vector<SecondsRange>{{0, 6}, {6, 12}, {31, 40}, {96, 120}, {21, 30}, {81, 95}}))
+      << "each voice's stretches in turn";
   writeScreenshot(view->grab().toImage(), "record-view-lanes");
 
   model->selectedVoice.set(fixtures::voice(3));
   settle();
-  EXPECT_TRUE(strip().lanes()[2].selected);
-  EXPECT_TRUE(strip().lanes()[0].dimmed);
+  for (const auto& lane : strip().lanes()) {
+    EXPECT_EQ(lane.selected, lane.name == "Dana Whitfield") << lane.name << ": a voice of the speaker is selected";
+    EXPECT_EQ(lane.dimmed, lane.name != "Dana Whitfield") << lane.name;
+  }
 
   model->setLanesExpanded(false);
   settle();
   EXPECT_FALSE(strip().isVisible());
   EXPECT_TRUE(view->rowStrip().isVisible());
+}
+
+TEST_F(TranscriptStripBehaviour, AnUnnamedSpeakerHasNoColourPlace) {
+  std::map<std::string, std::optional<std::int64_t>> places;
+  for (const auto& lane : strip().lanes()) places[lane.name] = lane.place;
+  EXPECT_EQ(places, (std::map<std::string, std::optional<std::int64_t>>{
+                        {"Me", 0}, {"Speaker 2", std::nullopt}, {"Speaker 3", std::nullopt}}));
+}
+
+TEST_F(TranscriptStripBehaviour, TheAxisWordsStandClearOfTheLanesAndTheOutlines) {
+  ASSERT_EQ(strip().gaps().size(), 1u);
+  const QRectF outline = strip().gapOutline(strip().gaps().front());
+  // The outline's line is a point wide, centred on the rectangle's edge.
+  const QRectF outlineInk = outline.adjusted(-0.5, -0.5, 0.5, 0.5);
+  EXPECT_LT(outlineInk.top(), strip().track().top()) << "the outline reaches above the lanes";
+  EXPECT_GT(outlineInk.bottom(), strip().track().bottom()) << "and below them";
+  const auto words = strip().axisWords();
+  const auto notTranscribed = std::find_if(words.begin(), words.end(),
+                                           [](const auto& label) { return label.words == "Not transcribed yet"; });
+  ASSERT_NE(notTranscribed, words.end());
+  EXPECT_NEAR(notTranscribed->ink.left(), outline.left(), 3) << "the words stand under their stretch";
+  for (const auto& label : words) {
+    EXPECT_FALSE(label.ink.intersects(outlineInk)) << label.words.toStdString() << " touches the outline";
+    EXPECT_GT(label.ink.top(), strip().track().bottom() + 1) << label.words.toStdString();
+    EXPECT_LE(label.ink.bottom(), strip().height()) << label.words.toStdString() << " is cut at the bottom";
+  }
 }
 
 TEST_F(TranscriptStripBehaviour, APressOrDragOverTheLanesScrubsAndSeeks) {

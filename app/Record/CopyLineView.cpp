@@ -1,0 +1,64 @@
+#include "app/Record/CopyLineView.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "app/Record/LinkButton.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+std::string CopyLineView::words(const L10n::Strings& strings, const CopyLine& line) {
+  if (const auto* written = std::get_if<CopyLine::Written>(&line.value))
+    return strings.fill(L10n::libraryCopyWrittenFormat, {L10n::Argument::text("folder", written->folder)});
+  if (std::holds_alternative<CopyLine::Waiting>(line.value)) return strings.words(L10n::libraryCopyWaiting);
+  if (std::holds_alternative<CopyLine::WaitingForGaps>(line.value)) return strings.words(L10n::libraryCopyWaitingForGaps);
+  if (std::holds_alternative<CopyLine::Unreachable>(line.value)) return strings.words(L10n::libraryCopyUnreachable);
+  return strings.words(L10n::libraryCopyMoved);
+}
+
+CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), strings_(strings) {
+  setObjectName("library.copy.line");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 0, 0, 0);
+  row->setSpacing(6);
+  words_ = new QLabel(this);
+  words_->setObjectName("library.copy");
+  words_->setTextFormat(Qt::PlainText);
+  words_->setWordWrap(true);
+  words_->setFont(Typography::subheadline());
+  link_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryShowInFinder)),
+                         Typography::subheadline(), appearance, this);
+  link_->setObjectName("library.copy.showInFinder");
+  connect(link_, &QPushButton::clicked, this, [this] {
+    if (showCopy) showCopy();
+  });
+  row->addWidget(words_, 0, Qt::AlignBaseline);
+  row->addWidget(link_, 0, Qt::AlignBaseline);
+  row->addStretch(1);
+  setAppearance(appearance);
+  setVisible(false);
+}
+
+void CopyLineView::setAppearance(Appearance appearance) {
+  QPalette colours = words_->palette();
+  colours.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
+  words_->setPalette(colours);
+  link_->setAppearance(appearance);
+}
+
+void CopyLineView::showLine(const std::optional<CopyLine>& line) {
+  if (everShown_ && line == shown_) return;
+  everShown_ = true;
+  shown_ = line;
+  setVisible(line.has_value());
+  if (!line) return;
+  words_->setText(QString::fromStdString(words(strings_, *line)));
+  link_->setVisible(std::holds_alternative<CopyLine::Written>(line->value));
+}
+
+}  // namespace tallowmere::app

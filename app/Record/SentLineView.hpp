@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/Appearance/Colour.hpp"
+#include "core/Library/SentLine.hpp"
+
+class QLabel;
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+class LinkButton;
+
+// The short line in the record heading right after the record was shared: with whom and how the
+// link went out, and a link that withdraws the share. It draws the line it is given and calls the
+// action it is given; it changes nothing by itself.
+class SentLineView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
+
+  static std::string words(const L10n::Strings& strings, const SentLine& line);
+  void showLine(const SentLine& line);
+  void setAppearance(Appearance appearance);
+  std::function<void()> withdraw;
+
+  QLabel& wordsLabel() const { return *words_; }
+  LinkButton& withdrawLink() const { return *withdraw_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  QLabel* words_;
+  LinkButton* withdraw_;
+};
+
+}  // namespace tallowmere::app
