@@ -359,12 +359,7 @@ void MeetingWindowController::finish() {
   switch (Facts::finishStep(*meeting)) {
     case Facts::FinishStep::begin:
       // With a title the recording finishes at once; without, it pauses and the window asks for one.
-      if (meeting->hasTitle()) {
-        model_->finishRecording();
-      } else {
-        model_->pauseRecording();
-        meeting->setAsksForName(true);
-      }
+      (void)model_->beginFinish();
       break;
     case Facts::FinishStep::finish: model_->finishRecording(); break;
     case Facts::FinishStep::nothing: break;

@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/SourceRow.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -17,6 +18,7 @@
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingModel.hpp"
 #include "core/Panel/PanelFacts.hpp"
 
 namespace tallowmere::app {
@@ -147,6 +149,16 @@ void PanelView::build() {
       model_->pauseRecording();
   });
   cardColumn->addWidget(glyph_);
+
+  // The running meeting's title, under the clock; each opening of the panel starts it again.
+  meetingTitle_ = new ScrollingLine({}, card);
+  meetingTitle_->setObjectName("panel.meetingTitle");
+  meetingTitle_->setFont(Typography::callout());
+  meetingTitle_->setTextColour(qColour(Palette::tertiaryLabel, appearance_));
+  auto* titleBox = new QHBoxLayout;
+  titleBox->setContentsMargins(34, 4, 0, 0);
+  titleBox->addWidget(meetingTitle_);
+  cardColumn->addLayout(titleBox);
 
   startGlyph_ = new QPushButton(text(strings_.words(L10n::readyToRecord)), card);
   startGlyph_->setObjectName("panel.startGlyph");
@@ -317,10 +329,20 @@ void PanelView::build() {
   }
 }
 
+void PanelView::setReduceMotion(bool reduce) { meetingTitle_->setReduceMotion(reduce); }
+
 void PanelView::refresh() {
+  followMeeting();
   refreshState();
   refreshCard();
   refreshSources();
+}
+
+void PanelView::followMeeting() {
+  const auto& meeting = model_->meeting();
+  if (meeting == followedMeeting_.lock()) return;
+  followedMeeting_ = meeting;
+  meetingSeen_ = meeting ? meeting->observe([this] { refreshState(); }) : base::Observation();
 }
 
 void PanelView::refreshState() {
@@ -337,13 +359,24 @@ void PanelView::refreshState() {
   const bool canStart = model_->canStartRecording();
   if (start_->isEnabled() != canStart) start_->setEnabled(canStart);
   if (startGlyph_->isEnabled() != canStart) startGlyph_->setEnabled(canStart);
+  const auto title = running ? model_->meetingTitle() : std::nullopt;
+  showIf(meetingTitle_, title.has_value());
+  if (title) {
+    meetingTitle_->setText(text(*title));
+    meetingTitle_->setRestart(model_->state().panelOpenings);
+  }
   if (!running) return;
-  auto clock = ElapsedClock::panel(activity.elapsed);
-  if (clock != shownClock_) {
-    clock_->setText(text(clock));
-    glyph_->setAccessibleDescription(text(strings_.fill(paused ? L10n::glyphPausedFormat : L10n::glyphRecordingFormat,
-                                                        {L10n::Argument::text("time", clock)})));
-    shownClock_ = std::move(clock);
+  const auto clock = ElapsedClock::panel(activity.elapsed);
+  setText(clock_, clock);
+  // What a screen reader hears of the control: the state with the clock, then the title.
+  auto value = strings_.fill(paused ? L10n::glyphPausedFormat : L10n::glyphRecordingFormat,
+                             {L10n::Argument::text("time", clock)});
+  if (title)
+    value = strings_.fill(L10n::glyphTitleFormat,
+                          {L10n::Argument::text("state", std::move(value)), L10n::Argument::text("title", *title)});
+  if (value != shownGlyphValue_) {
+    glyph_->setAccessibleDescription(text(value));
+    shownGlyphValue_ = std::move(value);
   }
   const auto& word = paused ? L10n::paused : L10n::recording;
   const auto tip = text(strings_.words(paused ? L10n::resumeRecording : L10n::pauseRecording));

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace tallowmere {
 class AppModel;
+class MeetingModel;
 namespace L10n {
 class Strings;
 }
@@ -22,6 +23,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class ScrollingLine;
 class SourceRow;
 
 // The panel under the tray item: the status card (state, clock, warnings, the one banner), the
@@ -38,6 +40,8 @@ class PanelView : public QWidget {
 
   // Reads the model again; called by the model's change notices.
   void refresh();
+  // The desktop asks for reduced motion: the meeting's title then stands still.
+  void setReduceMotion(bool reduce);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -45,6 +49,7 @@ class PanelView : public QWidget {
  private:
   void build();
   QPushButton* menuRow(const std::string& title, const std::string& identifier, const std::string& shortcut);
+  void followMeeting();
   void refreshState();
   void refreshCard();
   void refreshFallback();
@@ -56,10 +61,14 @@ class PanelView : public QWidget {
   const L10n::Strings& strings_;
   Appearance appearance_;
   std::vector<base::Observation> observations_;
+  // The running meeting, whose title the card shows as it is typed.
+  std::weak_ptr<MeetingModel> followedMeeting_;
+  base::Observation meetingSeen_;
 
   QPushButton* glyph_ = nullptr;       // pause or resume, with the clock
   QLabel* clock_ = nullptr;
   QLabel* stateWord_ = nullptr;
+  ScrollingLine* meetingTitle_ = nullptr;  // under the clock, while the meeting has a title
   QPushButton* startGlyph_ = nullptr;  // ready to record
   QVBoxLayout* warningsBox_ = nullptr;
   std::vector<std::string> shownWarnings_;
@@ -83,7 +92,7 @@ class PanelView : public QWidget {
   SourceRow* screen_ = nullptr;
   SourceRow* camera_ = nullptr;
   QPushButton* openAtLogin_ = nullptr;
-  std::string shownClock_;
+  std::string shownGlyphValue_;
 };
 
 }  // namespace tallowmere::app

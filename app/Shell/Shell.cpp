@@ -264,8 +264,11 @@ void Shell::buildMenu() {
 
 // The panel's content and the recording-length prompt, both over the one model.
 void Shell::buildPanel() {
-  const auto appearance = platform::currentDesktopLook().appearance;
-  panel_->setContent(new PanelView(model_, panelActions(), *strings_, appearance));
+  const auto look = platform::currentDesktopLook();
+  const auto appearance = look.appearance;
+  auto* view = new PanelView(model_, panelActions(), *strings_, appearance);
+  view->setReduceMotion(look.reduceMotion);
+  panel_->setContent(view);
   limit_ = std::make_unique<LimitWindow>(model_, *strings_, appearance);
   limit_->announce = [this](const std::string& sentence) { announce(*limit_, sentence); };
 }
@@ -326,12 +329,14 @@ void Shell::openMeetingDetails() {
   model_->meetingWindow().show(MeetingWindowShowing::fromPanel);
 }
 
-// The model finishes a recording in one step, so the meeting model is gone when it returns:
-// there is no meeting left to show its window for.
+// A meeting with a title finishes at once; an untitled one pauses, and its window comes forward
+// to ask for the title.
 void Shell::finishAndTranscribe() {
   if (!model_->isRecordingOrPaused()) return;
   closePanel();
-  model_->finishRecording();
+  if (!model_->beginFinish()) return;
+  if (const auto& meeting = model_->meeting()) meeting->windowOpened();
+  model_->meetingWindow().show(MeetingWindowShowing::fromPanel);
 }
 
 void Shell::buildTerms() {

@@ -6,11 +6,13 @@
 
 #include "app/Panel/LevelMeter.hpp"
 #include "app/Panel/PanelView.hpp"
+#include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "core/Panel/tests/MakersTranscriptionService.hpp"
 #include "core/App/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Meeting/MeetingModel.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -18,6 +20,7 @@ namespace {
 using tallowmere::app::LevelMeter;
 using tallowmere::app::PanelActions;
 using tallowmere::app::PanelView;
+using tallowmere::app::ScrollingLine;
 
 class PanelViewTest : public WindowOverModelTest {
  protected:
@@ -89,6 +92,46 @@ TEST_F(PanelViewTest, StartsPausesResumesAndFinishesARecording) {
   EXPECT_FALSE(model->isRecordingOrPaused());
   EXPECT_TRUE(shown("panel.startRecording"));
   EXPECT_FALSE(shown("panel.finish"));
+}
+
+// The title typed in the meeting window shows under the clock and is part of what a screen
+// reader hears of the pause control; a title of white space is no title.
+TEST_F(PanelViewTest, TheRunningMeetingsTitleShowsUnderTheClockAndInTheControlsSpokenValue) {
+  launch();
+  acceptTerms();
+  open();
+  EXPECT_FALSE(shown("panel.meetingTitle")) << "no title line without a recording";
+  startAndWait();
+  record(1.0, true);
+  main.drain();
+  auto* title = find<ScrollingLine>("panel.meetingTitle");
+  const auto spoken = [&] { return find("panel.pauseOrResume")->accessibleDescription().toStdString(); };
+  EXPECT_FALSE(shown("panel.meetingTitle")) << "an untitled meeting has no empty line under the clock";
+  EXPECT_EQ(spoken(), "Recording, 00:00:01");
+
+  struct Case {
+    std::string typed;
+    std::optional<std::string> line;
+    std::string spoken;
+  };
+  for (const auto& c : std::vector<Case>{{"  Budget review \n", "Budget review", "Recording, 00:00:01, Budget review"},
+                                         {" \n  ", std::nullopt, "Recording, 00:00:01"},
+                                         {"Roadmap", "Roadmap", "Recording, 00:00:01, Roadmap"}}) {
+    model->meeting()->setTitle(c.typed);
+    main.drain();
+    EXPECT_EQ(shown("panel.meetingTitle"), c.line.has_value()) << c.typed;
+    if (c.line) {
+      EXPECT_EQ(title->text().toStdString(), *c.line);
+    }
+    EXPECT_EQ(spoken(), c.spoken) << c.typed;
+  }
+
+  model->pauseRecording();
+  main.drain();
+  EXPECT_EQ(spoken(), "Paused, 00:00:01, Roadmap");
+  model->finishRecording();
+  main.drain();
+  EXPECT_FALSE(shown("panel.meetingTitle")) << "the title goes with its recording";
 }
 
 TEST_F(PanelViewTest, MetersFollowTheSourcesLevelsAndTheWidgetsAreNeverRebuilt) {

@@ -123,6 +123,18 @@ bool press(const std::string& display, const std::string& keys) {
   return commandOutput("DISPLAY=" + display + " xdotool key --delay 100 " + keys).has_value();
 }
 
+// A person's typing of a text into the window that has the keyboard.
+bool type(const std::string& display, const std::string& text) {
+  return commandOutput("DISPLAY=" + display + " xdotool type --delay 50 '" + text + "'").has_value();
+}
+
+// A person's click at a point of the window that has the keyboard, in the window's own coordinates.
+bool clickInFocusedWindow(const std::string& display, int x, int y) {
+  return commandOutput("DISPLAY=" + display + " xdotool getwindowfocus mousemove --window %1 " + std::to_string(x) +
+                       " " + std::to_string(y) + " click 1")
+      .has_value();
+}
+
 // The person accepted the terms on an earlier run, so that no terms window opens.
 void termsAcceptedBefore(const Sandbox& sandbox) {
   fs::create_directories(sandbox.dataFolder());
@@ -378,6 +390,8 @@ std::optional<std::int64_t> recordsInStore(const fs::path& dataFolder) {
   return (*rows)[0][0].integer();
 }
 
+// A recording finished from the panel before it has a title: it pauses, the meeting window asks
+// for one, and the person types it into the title field at the top of that window and presses Return.
 TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHoldsTheToneOnBothTracksAndIsInTheStore) {
   RunningProgram program(sandbox_, {"--login"}, environment(), "first");
   startFromThePanel(program);
@@ -397,6 +411,17 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
   openThePanel(program);
   ASSERT_TRUE(press(display_.name(), "Tab space"));
 
+  // The panel closes; the meeting window, there since the start, is the program's one window.
+  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1; }, patience)) << program.output();
+  auto asked = tallowmere::DetailsStore::read(*folder);
+  ASSERT_TRUE(asked);
+  EXPECT_NE(asked->state, RecordingDetails::State::finished) << "an untitled meeting does not finish yet";
+  ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience));
+  // The title field spans the top of the window, under the slim bar with the pause button.
+  ASSERT_TRUE(clickInFocusedWindow(display_.name(), 60, 43));
+  ASSERT_TRUE(type(display_.name(), "Weekly planning"));
+  ASSERT_TRUE(press(display_.name(), "Return"));
+
   std::optional<RecordingDetails> details;
   ASSERT_TRUE(waitFor(
       [&] {
@@ -406,6 +431,7 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
       patience))
       << program.output();
   EXPECT_EQ(details->endReason, RecordingDetails::EndReason::finished);
+  EXPECT_EQ(details->title, "Weekly planning");
   EXPECT_TRUE(waitFor([&] { return recordsInStore(sandbox_.dataFolder()) == 1; }, patience))
       << "the finished recording is a record of the store";
   EXPECT_TRUE(program.isRunning()) << "finishing is not quitting";
