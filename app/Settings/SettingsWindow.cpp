@@ -150,7 +150,7 @@ SettingsActions SettingsWindow::settingsActions() {
 PrivacyActions SettingsWindow::privacyActions() {
   return {
       // No account can be signed in yet: the answer is this computer's.
-      .setUsage = [this](bool on) { (void)model_->consent().turnUsage(on, false); },
+      .setUsage = [this](bool on) { model_->setUsageReporting(on); },
       .openPolicy = [this] { openLegalPage("privacy/policy"); },
       .openTerms = [this] { openLegalPage("terms"); },
       .deleteAllData = [this] { askToDeleteAll(); },

@@ -60,6 +60,10 @@ std::shared_ptr<AppModel> AppModel::make(AppEnvironment environment, base::MainQ
   return model;
 }
 
+std::shared_ptr<AppModel> AppModel::make(AppEnvironment environment, base::MainQueue& mainQueue) {
+  return make(std::move(environment), mainQueue, Components{});
+}
+
 AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components)
     : environment_(std::move(environment)),
       mainQueue_(mainQueue),
@@ -67,8 +71,10 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       transcriptions_(std::move(components.transcriptions)),
       eventsSender_(std::move(components.eventsSender)),
       copier_(std::move(components.copier)),
-      folderEvents_(std::move(components.folderEvents)) {
+      folderEvents_(std::move(components.folderEvents)),
+      updates_(std::move(components.updates)) {
   if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
+  if (!updates_) updates_ = std::make_shared<NoUpdates>();
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");

@@ -22,6 +22,7 @@
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/RetrySource.hpp"
 #include "core/App/StoreRebuildReason.hpp"
+#include "core/App/UpdatesLink.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Recordings/FolderWatch.hpp"
@@ -76,6 +77,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::shared_ptr<EventsSenderLink> eventsSender;
     std::shared_ptr<MarkdownCopierLink> copier;
     std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
+    // Absent: `NoUpdates`, which never requires an update.
+    std::shared_ptr<UpdatesLink> updates = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -83,7 +86,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   static constexpr double downloadedRecordingsThresholdBytes = 8'000'000'000;
 
   static std::shared_ptr<AppModel> make(AppEnvironment environment, base::MainQueue& mainQueue,
-                                        Components components = {});
+                                        Components components);
+  // With every component the model's own.
+  static std::shared_ptr<AppModel> make(AppEnvironment environment, base::MainQueue& mainQueue);
   ~AppModel();
   AppModel(const AppModel&) = delete;
   AppModel& operator=(const AppModel&) = delete;
@@ -155,6 +160,20 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void acceptTerms();
   // The interface tells while its terms window is open.
   void setTermsWindowOpen(bool open);
+  // The person's switch for usage reporting (and crash reports with it). No account exists yet,
+  // so the answer is this computer's own.
+  void setUsageReporting(bool on);
+
+  // ---- required update
+  // What the remote configuration asks of the running build; (0, "") requires nothing.
+  void setMinimumBuild(AppModelState::MinimumBuild minimum);
+  // Worked out afresh on every read; an available one blocks new recordings.
+  std::optional<RequiredUpdate> requiredUpdate() const;
+  // Reports the required update: an available one once a run, one that no offered update reaches
+  // (logged as an error) on every call. At launch and after every read of the update feed.
+  void noteRequiredUpdate();
+  // Nothing records, starts or is transcribed: an update may be installed now.
+  bool isIdleForUpdate() const;
 
   // ---- recording control
   // Returns at once; the start goes on through the main queue (asking for the microphone, then
@@ -301,6 +320,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
                const std::expected<void, RecordingSession::StartFailure>& outcome);
   RecordingSession::Dependencies sessionDependencies() const;
   double maximumLengthSeconds() const;
+  void maximumChanged();
+  // A required update that can be installed: no recording starts until it is.
+  bool requiredUpdateBlocks() const;
   void ended(const std::shared_ptr<RecordingSession>& session);
   void makeMeeting(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
@@ -352,6 +374,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<EventsSenderLink> eventsSender_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
+  std::shared_ptr<UpdatesLink> updates_;
   std::shared_ptr<RecordStore> recordStore_;
   std::shared_ptr<Reconciler> reconciler_;
   std::shared_ptr<RecordFileApplier> fileApplier_;

@@ -65,6 +65,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   transcriptions_->kick();
   recordDailyStateIfNeeded();
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
+  updates_->appDidLaunch();
+  noteRequiredUpdate();
 }
 
 AppModel::Scan AppModel::scanRecordings() {

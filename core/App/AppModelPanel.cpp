@@ -121,7 +121,8 @@ bool AppModel::microphoneIsRefused() const {
 
 bool AppModel::canStartRecording() const {
   return !state_.recording.isRecordingOrPaused() && !state_.startInProgress && !bothSourcesAreOff() &&
-         !microphoneIsRefused() && !(state_.termsAskedByStart && state_.termsWindowOpen);
+         !microphoneIsRefused() && !(state_.termsAskedByStart && state_.termsWindowOpen) &&
+         !requiredUpdateBlocks();
 }
 
 bool AppModel::screenNeedsPermission() const {
@@ -137,17 +138,6 @@ bool AppModel::cameraInUse() const {
   if (camera_) return camera_->inUse;
   auto chosen = setup_->chosenCamera();
   return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
-}
-
-bool AppModel::termsAccepted() const { return consent_->termsAccepted(); }
-
-void AppModel::acceptTerms() {
-  (void)consent_->acceptTerms();
-  set(state_.termsAskedByStart, false);
-}
-
-void AppModel::setTermsWindowOpen(bool open) {
-  if (state_.setTermsWindowOpen(open)) changed();
 }
 
 }  // namespace tallowmere

@@ -72,6 +72,7 @@ void AppModel::startRecording(std::function<void()> settled) {
   };
   if (state_.recording.isRecordingOrPaused() || state_.startInProgress) return finish();
   if (!state_.microphoneOn && !state_.systemAudioOn) return finish();
+  if (requiredUpdateBlocks()) return finish();
   if (!consent_->termsAccepted()) {
     set(state_.termsAskedByStart, true);
     if (showTerms) showTerms(true);
@@ -232,6 +233,13 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
 double AppModel::maximumLengthSeconds() const {
   if (environment_.maximumLengthOverrideSeconds) return *environment_.maximumLengthOverrideSeconds;
   return double(setup_->maximumRecordingHours()) * 3600;
+}
+
+// A new maximum reaches the running recording at once: a raised one takes back a countdown that
+// the old one started.
+void AppModel::maximumChanged() {
+  if (session_) session_->setMaximum(maximumLengthSeconds());
+  refresh(true);
 }
 
 void AppModel::finishRecording() {

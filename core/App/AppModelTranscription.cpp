@@ -88,6 +88,9 @@ void AppModel::followSetupAndConsent() {
     auto model = weak.lock();
     if (model && model->copier_) model->copier_->retryWaiting();
   };
+  setup_->maximumChanged = [weak](std::int64_t) {
+    if (auto model = weak.lock()) model->maximumChanged();
+  };
 }
 
 void AppModel::makeCopier() {

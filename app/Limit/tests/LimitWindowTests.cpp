@@ -99,6 +99,9 @@ TEST_F(LimitWindowTest, NoAnswerFinishesTheRecordingAtTheEndOfTheCountdown) {
 }
 
 TEST_F(LimitWindowTest, TheLengthsMenuFollowsTheMaximumSettingWithoutRepeatingALength) {
+  // A new setting reaches the running recording and would take the countdown back; a fixed
+  // maximum keeps it running while the setting changes under the prompt.
+  maximumOverride = 1;
   reachMaximum();
   auto* menu = window->view()->lengthsMenu();
   struct Case {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 
@@ -55,6 +56,38 @@ TEST_F(AppModelTest, BeginningToFinishAnUntitledMeetingAsksForItsNameFirst) {
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
   EXPECT_FALSE(model->meeting());
   EXPECT_EQ(transcriptions->kicks, 1) << "the finished recording goes to the queue";
+}
+
+// A change of the maximum-length setting reaches the running recording: a countdown that the old
+// maximum started goes when the new one lies ahead, unless a fixed maximum overrides the setting.
+TEST_F(AppModelTest, AChangedMaximumReachesTheRunningRecording) {
+  struct Case {
+    const char* name;
+    std::optional<double> overrideSeconds;
+    bool promptStays;
+  };
+  for (const auto& c : {Case{"from the setting", std::nullopt, false}, Case{"overridden", 1.0, true}}) {
+    SCOPED_TRACE(c.name);
+    maximumOverride = c.overrideSeconds;
+    launch();
+    acceptTerms();
+    model->setup().setMaximumRecordingHours(2);  // nothing runs: nothing to reach
+    start();
+    ASSERT_NE(model->session(), nullptr);
+    record(1.0);
+    model->session()->setMaximum(1);
+    record(0.2);
+    ASSERT_TRUE(model->limitPrompt()) << "the countdown runs";
+
+    model->setup().setMaximumRecordingHours(3);
+    EXPECT_EQ(model->limitPrompt().has_value(), c.promptStays);
+    EXPECT_EQ(model->session()->currentDetails().maximumReachedAt.has_value(), c.promptStays);
+    record(0.5);
+    EXPECT_EQ(model->limitPrompt().has_value(), c.promptStays) << "the next beats agree";
+    model->finishRecording();
+    model.reset();
+    main.drain();
+  }
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ class AppModelTest : public ::testing::Test {
     env.trash = trash;
     env.watchesRecordingFolders = true;
     env.countdownSeconds = countdownSeconds;
+    env.maximumLengthOverrideSeconds = maximumOverride;
     env.notifier = notifier;
     return env;
   }
@@ -215,6 +216,7 @@ class AppModelTest : public ::testing::Test {
 
   fs::path root;
   double countdownSeconds = 60;
+  std::optional<double> maximumOverride;
   base::ManualMainQueue main;
   std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
   std::shared_ptr<MemoryStore> settingsStore = std::make_shared<MemoryStore>();

@@ -11,6 +11,9 @@ extern "C" {
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/Media/tests/MediaFixtures.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LiveLibraryApp.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Transcript/Copies/tests/PathFolders.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -190,6 +193,45 @@ TEST_F(AppModelTranscriptionTest, AFailedTranscriptionWaitsForTheRetryOfItsRecor
   });
   ASSERT_NE(retried, queued.end());
   EXPECT_EQ(std::get<std::string>(retried->event.properties.at("from")), "error_button");
+}
+
+// The road of one meeting through the program as the panel and the library window drive it: a
+// named meeting finished the way the panel finishes it, its transcript made by the engine behind
+// the transcriber seam, then listed, opened and found in the library the shell makes.
+TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribedAndReadInTheLibrary) {
+  transcriber->steps.push_back(ScriptedTranscriber::completes());
+  launchTranscribing();
+  acceptTerms();
+  model->appDidLaunch(false);
+  auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
+
+  start();
+  const auto id = model->session()->id();
+  record(3.0);
+  model->meeting()->setTitle("Budget review");
+  EXPECT_FALSE(model->beginFinish()) << "a named meeting finishes at once";
+  EXPECT_FALSE(model->isRecordingOrPaused());
+  waitForRow(id, RowState::held);
+  model->waitForStore();
+  main.drain();
+
+  const auto rows = library->rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, id);
+  EXPECT_EQ(rows[0].state, (LibraryRowState{LibraryRowState::VoicesToName{2}})) << "transcribed, its voices to name";
+  EXPECT_EQ(library->listedRecord(id)->title, "Budget review");
+
+  library->select(id, OpenSource::list);
+  main.drain();
+  std::vector<std::string> said;
+  for (const auto& line : library->shownLines())
+    if (const auto* turn = line.turn()) said.push_back(turn->text);
+  EXPECT_EQ(said, (std::vector<std::string>{"shall we look at the budget", "the numbers came in this morning"}));
+
+  library->searchText.set("numbers");
+  const auto& found = library->searchFound();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, std::set<base::UUID>{id}) << "found by a word of its transcript";
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/App/UpdatesLink.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace appmodeltest {
+namespace {
+
+// Updates as an update feed would answer them: the running build, and the newest build the feed
+// offers once it was read.
+class FeedUpdates final : public UpdatesLink {
+ public:
+  void appDidLaunch() override { ++launches; }
+  std::int64_t build() const override { return 100; }
+  std::optional<RequiredUpdate> required(std::int64_t minimum, const std::string& reason) const override {
+    if (minimum <= 0 || build() >= minimum) return std::nullopt;
+    return RequiredUpdate{minimum, reason, !feedRead || newestOffered.value_or(0) >= minimum};
+  }
+
+  bool feedRead = false;
+  std::optional<std::int64_t> newestOffered;
+  int launches = 0;
+};
+
+// A queue that is in the middle of a record.
+class TranscribingQueue final : public TranscriptionQueueLink {
+ public:
+  void kick() override {}
+  void setupChanged() override {}
+  void retry() override {}
+  void retry(const base::UUID&) override {}
+  bool isTranscribing() const override { return true; }
+  std::optional<base::UUID> active() const override { return std::nullopt; }
+  std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }
+  std::set<base::UUID> saveFailures() const override { return {}; }
+};
+
+class AppModelTermsTest : public AppModelTest {
+ protected:
+  void launchWith(std::shared_ptr<UpdatesLink> updates) {
+    auto env = environment();
+    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, std::move(updates)});
+  }
+  // The "update_required" events recorded so far, by their "available" value.
+  std::vector<bool> updateEvents() const {
+    std::vector<bool> found;
+    for (const auto& queued : events->queued())
+      if (queued.event.nameLiteral.text() == "update_required") {
+        EXPECT_EQ(queued.event.properties.at("minimumBuild"), EventValue(std::int64_t(120)));
+        found.push_back(std::get<bool>(queued.event.properties.at("available")));
+      }
+    return found;
+  }
+  int unavailableLogged() const {
+    model->environment().log->flush();
+    const auto lines = model->environment().log->recentLines(100);
+    return int(std::ranges::count_if(lines, [](const auto& line) {
+      return line.category == "config" && line.code == "config.minimum_build_unavailable";
+    }));
+  }
+};
+
+// Only the newest terms record with terms 1 and policy 4 counts; accepting clears a start's ask.
+TEST_F(AppModelTermsTest, TermsCountAsAcceptedOnlyForTheCurrentVersions) {
+  launch();
+  ASSERT_TRUE(model->environment().consentLedger->record(marlowgate::TermsRecord{
+      1, 3, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0), marlowgate::Surface::linuxDesktop}));
+  EXPECT_FALSE(model->termsAccepted()) << "an older policy";
+  start();
+  EXPECT_TRUE(model->state().termsAskedByStart);
+  EXPECT_EQ(model->session(), nullptr);
+
+  model->acceptTerms();
+  EXPECT_TRUE(model->termsAccepted());
+  EXPECT_FALSE(model->state().termsAskedByStart);
+  start();
+  EXPECT_NE(model->session(), nullptr) << "accepted terms let a start through";
+  model->finishRecording();
+}
+
+TEST_F(AppModelTermsTest, WithoutAnAccountTheUsageSwitchTurnsThisComputersReportingAtOnce) {
+  launch();
+  for (const bool on : {false, true, false}) {
+    model->setUsageReporting(on);
+    EXPECT_EQ(model->consent().usageOn(), on);
+  }
+}
+
+// What a minimum build does to starts and to what is reported, as the update feed answers.
+TEST_F(AppModelTermsTest, ARequiredUpdateBlocksStartsOnlyWhileItCanBeInstalledAndIsReportedOnceOrEveryTime) {
+  struct Case {
+    const char* name;
+    std::int64_t minimum;
+    bool feedRead;
+    std::optional<std::int64_t> newest;
+    std::optional<bool> available;  // none: no update is required
+    std::vector<bool> reported;     // after noting it twice
+    int errors;
+  };
+  const Case cases[] = {
+      {"no minimum", 0, false, std::nullopt, std::nullopt, {}, 0},
+      {"a minimum this build reaches", 100, false, std::nullopt, std::nullopt, {}, 0},
+      {"above this build, the feed not read yet", 120, false, std::nullopt, true, {true}, 0},
+      {"above this build, offered by the feed", 120, true, 125, true, {true}, 0},
+      {"above this build, nothing new enough offered", 120, true, 110, false, {false, false}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto updates = std::make_shared<FeedUpdates>();
+    updates->feedRead = c.feedRead;
+    updates->newestOffered = c.newest;
+    launchWith(updates);
+    acceptTerms();
+    model->appDidLaunch(false);
+    EXPECT_EQ(updates->launches, 1);
+    model->setMinimumBuild({c.minimum, "security"});
+    const auto required = model->requiredUpdate();
+    ASSERT_EQ(required.has_value(), c.available.has_value());
+    if (required) {
+      EXPECT_EQ(*required, (RequiredUpdate{c.minimum, "security", *c.available}));
+    }
+    const bool blocks = c.available.value_or(false);
+    EXPECT_EQ(model->canStartRecording(), !blocks);
+    start();
+    EXPECT_EQ(model->session() != nullptr, !blocks);
+    if (model->session()) model->finishRecording();
+
+    model->noteRequiredUpdate();
+    model->noteRequiredUpdate();
+    EXPECT_EQ(updateEvents(), c.reported);
+    EXPECT_EQ(unavailableLogged(), c.errors);
+    model.reset();
+    main.drain();
+  }
+}
+
+TEST_F(AppModelTermsTest, AnUpdateWaitsWhileARecordingRunsOrARecordIsTranscribed) {
+  launch();
+  acceptTerms();
+  EXPECT_TRUE(model->isIdleForUpdate());
+  start();
+  EXPECT_FALSE(model->isIdleForUpdate()) << "recording";
+  model->pauseRecording();
+  EXPECT_FALSE(model->isIdleForUpdate()) << "paused";
+  model->finishRecording();
+  EXPECT_TRUE(model->isIdleForUpdate());
+
+  model.reset();
+  main.drain();
+  auto env = environment();
+  model = AppModel::make(env, main, {std::make_shared<TranscribingQueue>(), sender, nullptr, nullptr});
+  EXPECT_FALSE(model->isIdleForUpdate()) << "transcribing";
+}
+
+}  // namespace
+}  // namespace appmodeltest
