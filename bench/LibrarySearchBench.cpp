@@ -1,12 +1,19 @@
 // Searching the records list as a person types, in a library of 10,000 records, 3,000 people and
 // 30,000 links: each key typed sets the search text and reads the rows and day groups again.
 // - a key typed: the records' words are already folded for this snapshot;
-// - the first key after a store write: the records' words are folded afresh.
+// - the first key after a store write: the records' words are folded afresh;
+// - a key typed in the library window's search field: the model's rows, the records list told
+//   what changed, and the list's first screen painted again (offscreen), as a person waits for it.
 // The full-text index answers from a fixed list of 200 hits here (its own cost is measured in
-// StoreSearchBench.cpp).
+// StoreSearchBench.cpp). All of it runs on the calling thread, so CPU and wall time tell the same.
 #include <benchmark/benchmark.h>
 
+#include <QLineEdit>
+
+#include "app/Library/LibraryWindow.hpp"
+#include "app/Library/RecordsListView.hpp"
 #include "bench/LibraryBenchSupport.hpp"
+#include "bench/QtBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace {
@@ -60,5 +67,28 @@ void BM_LibrarySearchFirstKeyAfterAStoreWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LibrarySearchFirstKeyAfterAStoreWrite)->Unit(benchmark::kMillisecond);
+
+// The same keys typed into the window's search field, grouped by day.
+void BM_LibrarySearchKeyTypedInTheWindow(benchmark::State& state) {
+  qtbench::qtApplication();
+  base::ManualMainQueue main;
+  auto model = LibraryModel::make(searchingApp(main));
+  model->setShowsDayHeadings(true);
+  main.drain();
+  app::LibraryWindow window(model, {}, qtbench::english(), {});
+  window.present(false);
+  auto& list = window.list();
+  const QString text = QStringLiteral("planning 1234");
+  qsizetype typed = 0;
+  for (auto _ : state) {
+    typed = typed % text.size() + 1;
+    window.searchField().setText(text.left(typed));
+    main.drain();
+    window.refresh();
+    list.viewport()->repaint();
+    state.counters["items"] = list.model()->rowCount();
+  }
+}
+BENCHMARK(BM_LibrarySearchKeyTypedInTheWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Library/LibraryWords.hpp"
 
@@ -82,6 +83,13 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
+  actions_.resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); };
+  library_->askToRemoveScreenRecording = [this](const base::UUID& record) {
+    questions_->askToRemove(RecordedVideo::screen, record);
+  };
+  library_->askToRemoveCameraRecording = [this](const base::UUID& record) {
+    questions_->askToRemove(RecordedVideo::camera, record);
+  };
   library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
@@ -117,6 +125,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setCentralWidget(split_);
   makeToolbar();
 
+  new LibraryWindowKeys(*this, *library_, [this]() -> const TurnHits& { return record_->hits(); });
   observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0, false); }));
   keepFrame_.setSingleShot(true);
   keepFrame_.setInterval(500);
@@ -161,9 +170,20 @@ QWidget* LibraryWindow::makeListPane() {
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
   list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
-  list_->rowActs = {.select = [this](const base::UUID& id) { library_->select(id); },
-                    .togglePlayback = [this] { library_->togglePlayback(); },
-                    .transcribe = [this] { library_->transcribeStoppedRecording(); }};
+  list_->rowActs = {
+      .select = [this](const base::UUID& id) { library_->select(id); },
+      .togglePlayback = [this] { library_->togglePlayback(); },
+      .transcribe = [this] { library_->transcribeStoppedRecording(); },
+      .openFirstUnnamed = [this] { library_->openFirstUnnamed(); },
+      .retry = [this](const base::UUID& id) { library_->retryTranscription(id, RetrySource::rowMenu); },
+      .canResetSpeakers = [this](const base::UUID& id) { return library_->canResetSpeakers(id); },
+      .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->removalOffer(video, id); },
+      .askToRemove =
+          [this](RecordedVideo video, const base::UUID& id) {
+            const auto& ask = video == RecordedVideo::screen ? library_->askToRemoveScreenRecording
+                                                             : library_->askToRemoveCameraRecording;
+            if (ask) ask(id);
+          }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);

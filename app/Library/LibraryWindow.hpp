@@ -10,6 +10,7 @@
 #include "app/Library/LibraryLayout.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Appearance/Colour.hpp"
 
@@ -102,6 +103,9 @@ class LibraryWindow final : public QMainWindow {
   // Whether Delete has something to ask about: the selected records, or the open one.
   bool canDelete() const;
   void deleteSelected();
+  // The removal of the selected record's video: hidden when it has none, disabled when it cannot go now.
+  void validateRemoval(QAction* command, RecordedVideo video, bool active);
+  void removeSelected(RecordedVideo video);
   // Undo and redo of the library's edits, unless a text field is being typed into: it keeps its own.
   bool isEditingText() const;
   void undoOrRedo(bool redo);
@@ -156,6 +160,10 @@ class LibraryWindow final : public QMainWindow {
     QAction* startRecording = nullptr;
     QAction* deleteRecord = nullptr;
     QAction* transcribe = nullptr;
+    QAction* retryTranscription = nullptr;
+    QAction* removeScreenRecording = nullptr;
+    QAction* removeCameraRecording = nullptr;
+    QAction* saveStill = nullptr;
     QAction* importFiles = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;

@@ -34,6 +34,10 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   Commands found{.startRecording = MainMenu::command(menu, "startRecording"),
                  .deleteRecord = MainMenu::command(menu, "deleteRecord"),
                  .transcribe = MainMenu::command(menu, "transcribe"),
+                 .retryTranscription = MainMenu::command(menu, "retryTranscription"),
+                 .removeScreenRecording = MainMenu::command(menu, "removeScreenRecording"),
+                 .removeCameraRecording = MainMenu::command(menu, "removeCameraRecording"),
+                 .saveStill = MainMenu::command(menu, "saveStill"),
                  .importFiles = MainMenu::command(menu, "importFiles"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
@@ -51,6 +55,13 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   });
   when(found.deleteRecord, [this] { deleteSelected(); });
   when(found.transcribe, [this] { library_->transcribeStoppedRecording(); });
+  when(found.retryTranscription, [this] {
+    if (const auto& open = library_->open()) library_->retryTranscription(open->id, RetrySource::fileMenu);
+  });
+  when(found.removeScreenRecording, [this] { removeSelected(RecordedVideo::screen); });
+  when(found.removeCameraRecording, [this] { removeSelected(RecordedVideo::camera); });
+  // The still's outcome is told by the model itself.
+  when(found.saveStill, [this] { library_->saveStill([](StillOutcome) {}); });
   when(found.importFiles, [this] { imports_->chooseFiles(); });
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
@@ -77,6 +88,10 @@ void LibraryWindow::validateCommands() {
     c.deleteRecord->setEnabled(active && canDelete());
   }
   if (c.transcribe) c.transcribe->setEnabled(active && !several && open && open->canTranscribe());
+  if (c.retryTranscription) c.retryTranscription->setEnabled(active && !several && open && open->canRetry());
+  validateRemoval(c.removeScreenRecording, RecordedVideo::screen, active);
+  validateRemoval(c.removeCameraRecording, RecordedVideo::camera, active);
+  if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->offersStill());
   if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
   const bool libraryUndo = active && !isEditingText();
@@ -114,6 +129,18 @@ void LibraryWindow::deleteSelected() {
     questions_->askToDelete(library_->selectedRecords.get());
   else if (const auto& open = library_->open())
     questions_->askToDelete({open->id});
+}
+
+void LibraryWindow::validateRemoval(QAction* command, RecordedVideo video, bool active) {
+  if (!command) return;
+  const auto& selected = library_->selection.get();
+  const auto offer = selected ? library_->removalOffer(video, *selected) : ScreenRemovalOffer::absent;
+  command->setVisible(offer != ScreenRemovalOffer::absent);
+  command->setEnabled(active && offer == ScreenRemovalOffer::available);
+}
+
+void LibraryWindow::removeSelected(RecordedVideo video) {
+  if (const auto& selected = library_->selection.get()) questions_->askToRemove(video, *selected);
 }
 
 bool LibraryWindow::isEditingText() const {

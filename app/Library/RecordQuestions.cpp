@@ -1,9 +1,12 @@
 #include "app/Library/RecordQuestions.hpp"
 
+#include <QMessageBox>
 #include <algorithm>
 
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -18,14 +21,14 @@ QString text(const std::string& words) { return QString::fromStdString(words); }
 RecordQuestions::RecordQuestions(LibraryModel& library, const L10n::Strings& strings, QWidget& window)
     : library_(library), strings_(strings), window_(window) {}
 
-std::optional<DestructiveQuestionSheet::Question> RecordQuestions::deletion(const std::set<base::UUID>& ids) const {
-  DestructiveQuestionSheet::Question question{.title = {},
-                                              .message = {},
-                                              .act = text(strings_.words(L10n::libraryDeleteConfirm)),
-                                              .actIdentifier = "library.delete.confirm",
-                                              .cancel = text(strings_.words(L10n::libraryDeleteCancel)),
-                                              .other = std::nullopt,
-                                              .confirm = {}};
+std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::set<base::UUID>& ids) const {
+  Question question{.title = {},
+                    .message = {},
+                    .act = text(strings_.words(L10n::libraryDeleteConfirm)),
+                    .actIdentifier = "library.delete.confirm",
+                    .cancel = text(strings_.words(L10n::libraryDeleteCancel)),
+                    .other = std::nullopt,
+                    .confirm = {}};
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
   if (ids.size() == 1) {
     const auto& rows = library_.rows();
@@ -33,7 +36,11 @@ std::optional<DestructiveQuestionSheet::Question> RecordQuestions::deletion(cons
     if (row == rows.end()) return std::nullopt;
     const std::string title = row->title.empty() ? strings_.words(L10n::libraryUntitled) : row->title;
     question.title = text(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
-    question.message = text(strings_.words(L10n::libraryDeleteDetail));
+    // The Markdown copy is outside the record's folder: it stays, and the person is told where.
+    const auto copyFolder = library_.copyFolderName(row->id);
+    question.message = text(copyFolder ? strings_.fill(L10n::libraryDeleteDetailWithCopyFormat,
+                                                       {A::text("folder", *copyFolder)})
+                                       : strings_.words(L10n::libraryDeleteDetail));
     question.confirm = [library, id = row->id] {
       if (auto model = library.lock()) model->deleteRecord(id);
     };
@@ -44,6 +51,8 @@ std::optional<DestructiveQuestionSheet::Question> RecordQuestions::deletion(cons
   const auto count = static_cast<std::int64_t>(deletable.size());
   question.title = text(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", count)}));
   std::string message = strings_.fill(L10n::libraryDeleteDetailManyFormat, {A::count("count", count)});
+  if (std::any_of(deletable.begin(), deletable.end(), [&](const base::UUID& id) { return library_.copyFolderName(id); }))
+    message += " " + strings_.words(L10n::libraryDeleteCopiesStay);
   if (deletable.size() < ids.size()) message += " " + strings_.words(L10n::libraryDeleteRecordingStays);
   question.message = text(message);
   question.confirm = [library, deletable] {
@@ -55,17 +64,129 @@ std::optional<DestructiveQuestionSheet::Question> RecordQuestions::deletion(cons
 void RecordQuestions::askToDelete(const std::set<base::UUID>& ids) {
   auto question = deletion(ids);
   if (!question) return;
-  if (ids.size() == 1 && *library_.selection != *ids.begin()) library_.select(*ids.begin());
+  if (ids.size() == 1) show(*ids.begin());
   ask(std::move(*question));
 }
 
-void RecordQuestions::ask(DestructiveQuestionSheet::Question question) {
+std::optional<RecordQuestions::Question> RecordQuestions::videoRemoval(RecordedVideo video, const base::UUID& record) {
+  if (library_.removalOffer(video, record) != ScreenRemovalOffer::available) return std::nullopt;
+  const std::string size = DisplayFormats::bytes(library_.recordingBytes(video, record).value_or(0), strings_.locale());
+  const bool screen = video == RecordedVideo::screen;
+  // The camera's words depend on whether a screen video of the open record stays beside it.
+  const auto& open = library_.open();
+  const bool screenStays = open && open->id == record && open->hasVideo();
+  const auto detail = screen        ? L10n::screenRemoveDetailFormat
+                      : screenStays ? L10n::cameraRemoveDetailFormat
+                                    : L10n::cameraRemoveDetailAloneFormat;
+  std::weak_ptr<LibraryModel> library = library_.weak_from_this();
+  return Question{
+      .title = text(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
+      .message = text(strings_.fill(detail, {A::text("size", size)})),
+      .act = text(strings_.words(L10n::screenRemoveConfirm)),
+      .actIdentifier = screen ? "library.screen.remove.confirm" : "library.camera.remove.confirm",
+      .cancel = text(strings_.words(L10n::screenRemoveCancel)),
+      .other = std::nullopt,
+      .confirm =
+          [this, library, video, record, screen] {
+            auto model = library.lock();
+            if (!model || model->removeRecording(video, record)) return;
+            tell(strings_.words(screen ? L10n::screenRemoveFailed : L10n::cameraRemoveFailed),
+                 strings_.words(L10n::screenRemoveFailedOK));
+          }};
+}
+
+void RecordQuestions::askToRemove(RecordedVideo video, const base::UUID& record) {
+  auto question = videoRemoval(video, record);
+  if (!question) return;
+  show(record);
+  ask(std::move(*question));
+}
+
+std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const std::set<base::UUID>& images) const {
+  const auto& open = library_.open();
+  if (!open) return std::nullopt;
+  std::vector<RecordingDetails::Image> chosen;
+  for (const auto& image : open->images)
+    if (images.contains(image.id)) chosen.push_back(image);
+  if (chosen.size() < 2) return std::nullopt;
+  const auto words = L10n::imagesRemoveManySheet(strings_, chosen);
+  std::weak_ptr<LibraryModel> library = library_.weak_from_this();
+  return Question{.title = text(words.title),
+                  .message = text(words.detail),
+                  .act = text(strings_.words(L10n::imagesRemoveConfirm)),
+                  .actIdentifier = "library.images.remove.confirm",
+                  .cancel = text(strings_.words(L10n::imagesRemoveCancel)),
+                  .other = std::nullopt,
+                  .confirm =
+                      [library, images] {
+                        if (auto model = library.lock()) (void)model->removeImages(images);
+                      }};
+}
+
+void RecordQuestions::askToRemoveImages(const std::set<base::UUID>& images) {
+  if (auto question = imagesRemoval(images)) return ask(std::move(*question));
+  // A single image of the open record has its own question, asked where the images are shown.
+  const auto& open = library_.open();
+  if (!open || !library_.askToRemoveImage) return;
+  for (const auto& image : open->images)
+    if (images.contains(image.id)) return library_.askToRemoveImage(image.id);
+}
+
+std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const base::UUID& record) {
+  if (!library_.canResetSpeakers(record)) return std::nullopt;
+  std::weak_ptr<LibraryModel> library = library_.weak_from_this();
+  return Question{.title = text(strings_.words(L10n::resetSpeakersTitle)),
+                  .message = text(strings_.words(L10n::resetSpeakersDetail)),
+                  .act = text(strings_.words(L10n::resetSpeakersConfirm)),
+                  .actIdentifier = "library.speakers.reset.confirm",
+                  .cancel = text(strings_.words(L10n::resetSpeakersCancel)),
+                  .other = std::nullopt,
+                  .confirm =
+                      [this, library, record] {
+                        auto model = library.lock();
+                        if (!model || model->resetSpeakers(record) != LibraryModel::SpeakersResetOutcome::unreadable)
+                          return;
+                        tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
+                      }};
+}
+
+void RecordQuestions::askToResetSpeakers(const base::UUID& record) {
+  auto question = speakersReset(record);
+  if (!question) return;
+  show(record);
+  ask(std::move(*question));
+}
+
+void RecordQuestions::show(const base::UUID& record) {
+  if (*library_.selection != record) library_.select(record);
+}
+
+void RecordQuestions::ask(Question question) {
   auto* sheet = new DestructiveQuestionSheet(std::move(question), &window_);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
+  // Told after the answer's act has run, so a notice of its failure counts as a sheet still up.
+  QObject::connect(
+      sheet, &QDialog::finished, &window_,
+      [this] {
+        if (closed && !notice_) closed();
+      },
+      Qt::QueuedConnection);
+  shown_ = sheet;
+  sheet->open();
+}
+
+void RecordQuestions::tell(const std::string& message, const std::string& button) {
+  auto* sheet = new QMessageBox(&window_);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->setObjectName("library.question.failed");
+  sheet->setTextFormat(Qt::PlainText);
+  sheet->setText(text(message));
+  sheet->addButton(text(button), QMessageBox::AcceptRole);
+  sheet->setWindowModality(Qt::WindowModal);
   QObject::connect(sheet, &QDialog::finished, &window_, [this] {
     if (closed) closed();
   });
-  shown_ = sheet;
+  notice_ = sheet;
   sheet->open();
 }
 

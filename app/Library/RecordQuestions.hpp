@@ -7,6 +7,9 @@
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "base/UUID.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
+
+class QMessageBox;
 
 namespace tallowmere {
 class LibraryModel;
@@ -17,34 +20,59 @@ class Strings;
 
 namespace tallowmere::app {
 
-// The questions the library window asks before an act on records that cannot be taken back.
-// Each decides whether it is asked at all, words itself from the catalogue and, on the act
-// button, hands the act to the library model. Shown as a sheet of the window, one at a time as
-// the person answers them. Main thread only.
+// The questions the library window asks before an act on records that cannot be taken back:
+// deleting records, removing a record's screen or camera video, removing several images of the
+// open record, resetting a record's speakers. Each decides whether it is asked at all, words
+// itself from the catalogue and, on the act button, hands the act to the library model; Return
+// and Escape answer with cancel. An act that fails says so in a notice of its own. Shown as a
+// sheet of the window, one at a time as the person answers them. Main thread only.
 class RecordQuestions {
  public:
+  using Question = DestructiveQuestionSheet::Question;
+
   RecordQuestions(LibraryModel& library, const L10n::Strings& strings, QWidget& window);
 
   // The question before deleting these records: one record by its title, any other number by
-  // the count of those that may be deleted now. None when nothing of them would be deleted.
-  std::optional<DestructiveQuestionSheet::Question> deletion(const std::set<base::UUID>& ids) const;
+  // the count of those that may be deleted now; either says where Markdown copies stay. None when
+  // nothing of them would be deleted.
+  std::optional<Question> deletion(const std::set<base::UUID>& ids) const;
   // Asks before deleting; a single record is first made the shown one, so the person sees what
   // they are about to lose.
   void askToDelete(const std::set<base::UUID>& ids);
 
-  // Told when a question has been answered and its sheet is gone.
+  // The question before deleting a record's video for good, with the size it frees; none unless
+  // the model offers the removal now.
+  std::optional<Question> videoRemoval(RecordedVideo video, const base::UUID& record);
+  void askToRemove(RecordedVideo video, const base::UUID& record);
+
+  // The question before removing several images of the open record (one image has a question of
+  // its own, the model's `askToRemoveImage`); none when no image of the open record is among them.
+  std::optional<Question> imagesRemoval(const std::set<base::UUID>& images) const;
+  void askToRemoveImages(const std::set<base::UUID>& images);
+
+  // The question before rebuilding a record's speakers from its transcription; none unless the
+  // model can reset them.
+  std::optional<Question> speakersReset(const base::UUID& record);
+  void askToResetSpeakers(const base::UUID& record);
+
+  // Told when a question or a notice has been answered and its sheet is gone.
   std::function<void()> closed;
 
-  // The question on screen, if any.
+  // The question on screen, if any, and the notice of an act that failed.
   DestructiveQuestionSheet* shown() const { return shown_; }
+  QMessageBox* notice() const { return notice_; }
 
  private:
-  void ask(DestructiveQuestionSheet::Question question);
+  // Makes the record the one shown unless it already is, so the question has its record behind it.
+  void show(const base::UUID& record);
+  void ask(Question question);
+  void tell(const std::string& message, const std::string& button);
 
   LibraryModel& library_;
   const L10n::Strings& strings_;
   QWidget& window_;
   QPointer<DestructiveQuestionSheet> shown_;
+  QPointer<QMessageBox> notice_;
 };
 
 }  // namespace tallowmere::app

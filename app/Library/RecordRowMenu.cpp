@@ -7,38 +7,74 @@ namespace {
 
 using State = LibraryRowState;
 
+// The act on the open record, after the row's record was made the only one shown.
+std::function<void()> shownThen(const RecordRowMenu::ModelActs& model, const base::UUID& id,
+                                const std::function<void()>& act) {
+  if (!model.select || !act) return {};
+  return [select = model.select, act, id] {
+    select(id);
+    act();
+  };
+}
+
+std::function<void()> deleting(const LibraryActions& actions, std::set<base::UUID> records) {
+  if (!actions.askToDelete) return {};
+  return [ask = actions.askToDelete, records = std::move(records)] { ask(records); };
+}
+
+// The item that removes a video: out when the record has none, disabled when it cannot go now.
+void addRemoval(std::vector<RecordRowMenu::Item>& items, const LibraryRow& row, const RecordRowMenu::ModelActs& model,
+                RecordedVideo video, L10n::Key words) {
+  if (!model.removalOffer) return;
+  const auto offer = model.removalOffer(video, row.id);
+  if (offer == ScreenRemovalOffer::absent) return;
+  std::function<void()> act;
+  if (offer == ScreenRemovalOffer::available && model.askToRemove)
+    act = [ask = model.askToRemove, video, id = row.id] { ask(video, id); };
+  items.push_back({words, act});
+}
+
 }  // namespace
+
+RecordRowMenu::Pill RecordRowMenu::pill(const LibraryRow& row, const LibraryActions& actions, const ModelActs& model) {
+  Pill pill;
+  pill.offersPlay = row.state.is<State::None>() || row.state.is<State::VoicesToName>();
+  pill.offersNameVoices = row.state.is<State::VoicesToName>();
+  if (pill.offersPlay) pill.play = shownThen(model, row.id, model.togglePlayback);
+  if (pill.offersNameVoices) pill.nameVoices = shownThen(model, row.id, model.openFirstUnnamed);
+  // Exporting waits for its views: the button stays, disabled.
+  pill.deleteRecord = deleting(actions, {row.id});
+  return pill;
+}
 
 std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, const std::set<base::UUID>& selected,
                                                       const LibraryActions& actions, const ModelActs& model) {
-  const auto deleteThese = [&actions](std::set<base::UUID> records) -> std::function<void()> {
-    if (!actions.askToDelete) return {};
-    return [&actions, records = std::move(records)] { actions.askToDelete(records); };
-  };
-  // The selection form: merging records is not built yet.
+  // The selection form: merging records waits for its model, so it is shown disabled.
   if (selected.size() > 1 && selected.contains(row.id))
-    return {{L10n::menuMergeRecords, {}}, {L10n::menuMergeRecords, {}, true}, {L10n::menuDeleteRecords, deleteThese(selected)}};
+    return {{L10n::menuMergeRecords, {}}, {L10n::menuMergeRecords, {}, true}, {L10n::menuDeleteRecords, deleting(actions, selected)}};
 
-  // Acts on the open record show the row's record alone first.
-  const auto shownThen = [&model, id = row.id](const std::function<void()>& act) -> std::function<void()> {
-    if (!model.select || !act) return {};
-    return [select = model.select, act, id] {
-      select(id);
-      act();
-    };
-  };
+  const Pill acts = pill(row, actions, model);
   std::vector<Item> items;
-  // Naming voices, retrying and exporting wait for their model acts: shown where the state
-  // allows, disabled.
-  if (row.state.is<State::None>() || row.state.is<State::VoicesToName>())
-    items.push_back({L10n::playerPlay, shownThen(model.togglePlayback)});
-  if (row.state.is<State::VoicesToName>()) items.push_back({L10n::menuNameVoices, {}});
-  if (row.canRetry()) items.push_back({L10n::menuRetryTranscription, {}});
-  if (row.canTranscribe()) items.push_back({L10n::toolbarTranscribe, shownThen(model.transcribe)});
-  items.push_back({L10n::toolbarExport, {}});
+  if (acts.offersPlay) items.push_back({L10n::playerPlay, acts.play});
+  if (acts.offersNameVoices) items.push_back({L10n::menuNameVoices, acts.nameVoices});
+  if (row.canRetry()) {
+    std::function<void()> retry;
+    if (model.retry) retry = [retry = model.retry, id = row.id] { retry(id); };
+    items.push_back({L10n::menuRetryTranscription, retry});
+  }
+  if (row.canTranscribe()) items.push_back({L10n::toolbarTranscribe, shownThen(model, row.id, model.transcribe)});
+  // Exporting and sharing wait for their views and the sharing service: shown, disabled.
+  items.push_back({L10n::toolbarExport, acts.exportRecord});
   items.push_back({L10n::menuShare, {}});
-  items.push_back({L10n::menuShare, {}, true});
-  items.push_back({L10n::toolbarDelete, deleteThese({row.id})});
+  if (model.canResetSpeakers && model.canResetSpeakers(row.id)) {
+    std::function<void()> reset;
+    if (actions.resetSpeakers) reset = [ask = actions.resetSpeakers, id = row.id] { ask(id); };
+    items.push_back({L10n::resetSpeakers, reset});
+  }
+  items.push_back({L10n::toolbarDelete, {}, true});
+  addRemoval(items, row, model, RecordedVideo::screen, L10n::screenRemove);
+  addRemoval(items, row, model, RecordedVideo::camera, L10n::cameraRemove);
+  items.push_back({L10n::toolbarDelete, acts.deleteRecord});
   return items;
 }
 

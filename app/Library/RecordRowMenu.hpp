@@ -1,18 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "app/Library/LibraryActions.hpp"
 #include "core/Library/LibraryRow.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Localization/Key.hpp"
 
 namespace tallowmere::app {
 
-// The context menu of a row of the records list, made afresh each time it opens. A right click
-// on a row of a multi-selection offers merge and delete for the selection; any other row offers
-// the acts on its own record that its state allows. An act the program cannot carry out yet is
+// The acts a person reaches on a row of the records list without the menu bar: the row's context
+// menu, made afresh each time it opens, and the pill of buttons the row shows while the pointer
+// is over it. A right click on a row of a multi-selection offers merge and delete for the
+// selection; any other row offers the acts on its own record that its state allows. Acts on the
+// open record show the row's record alone first. An act the program cannot carry out yet is
 // shown, disabled.
 struct RecordRowMenu {
   struct Item {
@@ -22,14 +26,31 @@ struct RecordRowMenu {
     bool enabled() const { return static_cast<bool>(act); }
   };
 
-  // What the menu asks of the library model: show one record alone, then play or pause it, or
-  // transcribe it. An act not given leaves its item disabled.
+  // What the menu and the pill ask of the library model. An act not given leaves its item
+  // disabled, or out where the model is asked whether to offer it.
   struct ModelActs {
-    std::function<void(const base::UUID&)> select;
+    std::function<void(const base::UUID&)> select;  // shows the record alone, no usage event
     std::function<void()> togglePlayback;
     std::function<void()> transcribe;
+    std::function<void()> openFirstUnnamed;
+    std::function<void(const base::UUID&)> retry;
+    std::function<bool(const base::UUID&)> canResetSpeakers;
+    std::function<ScreenRemovalOffer(RecordedVideo, const base::UUID&)> removalOffer;
+    // Asks before removing the video (the window's question).
+    std::function<void(RecordedVideo, const base::UUID&)> askToRemove;
   };
 
+  // The buttons of a row's pill; an act the program cannot carry out yet is none.
+  struct Pill {
+    std::function<void()> play;        // only for a record that can be played
+    std::function<void()> nameVoices;  // only while voices wait for names
+    std::function<void()> exportRecord;
+    std::function<void()> deleteRecord;
+    bool offersPlay = false;
+    bool offersNameVoices = false;
+  };
+
+  static Pill pill(const LibraryRow& row, const LibraryActions& actions, const ModelActs& model);
   static std::vector<Item> items(const LibraryRow& row, const std::set<base::UUID>& selected,
                                  const LibraryActions& actions, const ModelActs& model = {});
 };

@@ -59,6 +59,21 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next) {
   for (const auto& entry : next) nextKeys.insert(entry.key);
   for (const auto& item : entries_) oldKeys.insert(item.entry.key);
   if (nextKeys.size() != next.size()) return false;  // a key twice: no incremental answer
+  // Many scattered runs, as when a search narrows or widens thousands of rows, cost the view more
+  // told one by one than read again whole.
+  auto runs = [](const auto& items, auto&& isNew) {
+    std::size_t count = 0;
+    bool inRun = false;
+    for (const auto& item : items) {
+      const bool fresh = isNew(item);
+      if (fresh && !inRun) ++count;
+      inRun = fresh;
+    }
+    return count;
+  };
+  const std::size_t removals = runs(entries_, [&](const Item& item) { return !nextKeys.contains(item.entry.key); });
+  const std::size_t insertions = runs(next, [&](const Entry& entry) { return !oldKeys.contains(entry.key); });
+  if (removals + insertions > runsToldApart) return false;
 
   // Removals, from the end so that earlier positions stay valid.
   for (int end = static_cast<int>(entries_.size()) - 1; end >= 0;) {

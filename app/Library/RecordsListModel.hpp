@@ -20,12 +20,15 @@ namespace tallowmere::app {
 // The records list as a Qt item model: one item per record, and, when the list is grouped, one
 // heading item before each day's records. `update` takes the library model's rows as they are
 // now and tells the view only what changed: removed and inserted runs of items, and the items
-// whose values differ. A full reset happens only when records change their order.
+// whose values differ. A full reset happens only when records change their order, or when more
+// than `runsToldApart` runs came or went at once (a search narrowing thousands of rows), which the
+// view reads faster whole.
 class RecordsListModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
   enum Role { recordIDRole = Qt::UserRole + 1, isHeadingRole };
+  static constexpr std::size_t runsToldApart = 64;
 
   struct DayHeading {
     DayGroup::Day day;

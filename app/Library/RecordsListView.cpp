@@ -1,13 +1,16 @@
 #include "app/Library/RecordsListView.hpp"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -48,6 +51,14 @@ RecordsListView::RecordsListView(RecordsListModel& model, const LibraryActions& 
   setDropIndicatorShown(false);
   setDragDropMode(QAbstractItemView::DropOnly);
   overlay_ = new DropInvitation(strings, appearance, viewport());
+  pill_ = new RecordRowPill(strings, appearance, viewport());
+  // The pill belongs to a row as it was when the pointer came over it: any change of the rows
+  // takes it away until the pointer moves again.
+  connect(&model, &QAbstractItemModel::modelReset, this, [this] { hidePill(); });
+  connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { hidePill(); });
+  connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { hidePill(); });
+  connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { hidePill(); });
+  connect(&model, &QAbstractItemModel::dataChanged, this, [this] { hidePill(); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!showingSelection_ && selectionChangedTo) selectionChangedTo(selectedRecords());
   });
@@ -143,6 +154,37 @@ void RecordsListView::contextMenuEvent(QContextMenuEvent* event) {
     if (item.enabled()) connect(action, &QAction::triggered, this, item.act);
   }
   menu.exec(event->globalPos());
+}
+
+void RecordsListView::mouseMoveEvent(QMouseEvent* event) {
+  QListView::mouseMoveEvent(event);
+  hover(event->position().toPoint());
+}
+
+void RecordsListView::leaveEvent(QEvent* event) {
+  QListView::leaveEvent(event);
+  hidePill();
+}
+
+void RecordsListView::scrollContentsBy(int dx, int dy) {
+  QListView::scrollContentsBy(dx, dy);
+  hover(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+void RecordsListView::hover(const QPoint& at) {
+  const QModelIndex index = viewport()->rect().contains(at) ? indexAt(at) : QModelIndex();
+  const auto* row = index.isValid() ? std::get_if<LibraryRow>(&model_.entry(index.row()).value) : nullptr;
+  if (!row) return hidePill();
+  if (index != pillRow_ || pill_->isHidden()) {
+    pillRow_ = index;
+    pill_->setPill(RecordRowMenu::pill(*row, actions_, rowActs));
+  }
+  pill_->placeIn(visualRect(index));
+}
+
+void RecordsListView::hidePill() {
+  pillRow_ = QPersistentModelIndex();
+  pill_->hide();
 }
 
 }  // namespace tallowmere::app

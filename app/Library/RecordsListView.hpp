@@ -16,6 +16,7 @@ class Strings;
 namespace tallowmere::app {
 
 class DropInvitation;
+class RecordRowPill;
 class RecordsListModel;
 
 // The scrolling list of records. It takes file drops over its whole area, rows included: the drag
@@ -30,6 +31,8 @@ class RecordsListView final : public QListView {
                   Appearance appearance, QWidget* parent = nullptr);
 
   const ListDrop::Invitation& invitation() const { return invitation_; }
+  // The pill of the row under the pointer; hidden while the pointer is over no record.
+  RecordRowPill& pill() const { return *pill_; }
   // Every change of the list's selection, as the whole set of selected records.
   std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
   // What the rows' menus ask of the library model.
@@ -47,14 +50,22 @@ class RecordsListView final : public QListView {
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   void setInvitation(ListDrop::Invitation invitation);
+  // Shows the pill of the record row at that point of the viewport, or hides it.
+  void hover(const QPoint& at);
+  void hidePill();
 
   RecordsListModel& model_;
   const LibraryActions& actions_;
   const L10n::Strings& strings_;
   DropInvitation* overlay_ = nullptr;
+  RecordRowPill* pill_ = nullptr;
+  QPersistentModelIndex pillRow_;
   ListDrop::Invitation invitation_;
   bool showingSelection_ = false;
 };

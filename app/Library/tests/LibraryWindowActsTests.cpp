@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 
 #include <QFileDialog>
@@ -14,11 +15,15 @@
 #include "app/Library/LibraryImports.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Transcript/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -138,6 +143,28 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
          EXPECT_EQ(model->open()->id, recordID(3));
        },
        true, "Delete “Untitled”?", "The recording and its transcript are deleted.", {3}},
+      {"the open record whose Markdown copy stays in its folder",
+       [this] {
+         app->copyFolder = root / "Transcripts";
+         snapshot[1].markdownState = RecordRow::CopyState::written;
+         publish(snapshot);
+         click(2);
+         command("deleteRecord")->trigger();
+       },
+       true, "Delete “Stand-up”?", "The recording and its transcript are deleted; the Markdown copy in Transcripts stays.",
+       {2}},
+      {"two selected, one with a Markdown copy",
+       [this] {
+         app->copyFolder = root / "Transcripts";
+         snapshot[3].markdownState = RecordRow::CopyState::written;
+         snapshot[0].markdownState = RecordRow::CopyState::waiting;  // none written yet: nothing stays
+         publish(snapshot);
+         click(1);
+         click(4, Qt::ControlModifier);
+         command("deleteRecord")->trigger();
+       },
+       true, "Delete 2 records?",
+       "The recordings and transcripts of 2 records are deleted. Markdown copies stay where they are.", {1, 4}},
       {"three selected, from the menu",
        [this] {
          click(1);
@@ -164,6 +191,204 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
       EXPECT_EQ(std::filesystem::exists(folder(n)), !c.trashed.contains(n));
     }
   }
+}
+
+TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSaysWhenItFails) {
+  // Record 2 has a screen video, record 3 only a camera video, each a real file in its folder.
+  auto video = [this](int n, const char* name) {
+    std::ofstream(folder(n) / name) << std::string(2048, 'v');
+    return folder(n) / name;
+  };
+  struct Case {
+    std::string asked;
+    std::function<void()> ask;
+    std::function<void()> meanwhile;
+    bool act;
+    std::string title, message, notice;
+    bool screenGone, cameraGone;
+  };
+  const std::string freed = DisplayFormats::bytes(2048, english().locale());
+  const std::vector<Case> cases = {
+      {"the open record's screen video, from the menu, cancelled",
+       [this] { command("removeScreenRecording")->trigger(); }, {}, false, "Remove the screen recording?",
+       "This frees " + freed + ". The audio and transcript stay.", "", false, false},
+      {"the open record's screen video, from the menu",
+       [this] { command("removeScreenRecording")->trigger(); }, {}, true, "Remove the screen recording?",
+       "This frees " + freed + ". The audio and transcript stay.", "", true, false},
+      {"a camera video from its row's menu while another record is open: shown first, no screen beside it",
+       [this] {
+         const auto& rows = model->rows();
+         const auto row = std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
+         for (const auto& item : RecordRowMenu::items(*row, model->selectedRecords.get(), window->actions(),
+                                                      window->list().rowActs))
+           if (item.words.literal == L10n::cameraRemove.literal) item.act();
+         EXPECT_EQ(model->open()->id, recordID(3));
+       },
+       {}, true, "Remove the camera recording?", "This frees " + freed + ". The audio and transcript stay.", "", false,
+       true},
+      {"the folder goes out of reach while the question is up: a notice says the video stays",
+       [this] { command("removeScreenRecording")->trigger(); },
+       [this] {
+         snapshot[1].availability = RecordRow::Availability::unreachable;
+         publish(snapshot);
+       },
+       true, "Remove the screen recording?", "This frees " + freed + ". The audio and transcript stay.",
+       "The screen recording could not be removed.", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    TearDown();
+    SetUp();
+    snapshot[1].hasVideo = true;
+    snapshot[2].hasCameraVideo = true;
+    const auto screen = video(2, "screen.mp4"), camera = video(3, "camera.mp4");
+    openWithMenu();
+    click(1);
+    EXPECT_FALSE(command("removeScreenRecording")->isVisible()) << "record 1 has no video";
+    click(2);
+    EXPECT_TRUE(command("removeScreenRecording")->isVisible());
+    EXPECT_TRUE(command("removeScreenRecording")->isEnabled());
+    EXPECT_FALSE(command("removeCameraRecording")->isVisible());
+    c.ask();
+    ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), c.title);
+    EXPECT_EQ(question()->findChild<QLabel*>("question.message")->text().toStdString(), c.message);
+    if (c.meanwhile) c.meanwhile();
+    (c.act ? question()->actButton() : question()->cancelButton())->click();
+    settle();
+    EXPECT_EQ(std::filesystem::exists(screen), !c.screenGone);
+    EXPECT_EQ(std::filesystem::exists(camera), !c.cameraGone);
+    auto* notice = window->questions().notice();
+    EXPECT_EQ(notice ? notice->text().toStdString() : "", c.notice);
+  }
+}
+
+TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAllowsAndActsOnThatRecord) {
+  snapshot[1].state = RecordRow::State::held;  // voices wait for names
+  snapshot[1].voices = 2;
+  snapshot[2].state = RecordRow::State::failed;
+  auto& w = openWithMenu();
+  click(1);
+  auto& pill = w.list().pill();
+  auto pointAt = [&](int record) {
+    const QRect row = w.list().visualRect(w.listModel().index(w.listModel().indexOf(recordID(record))));
+    QTest::mouseMove(w.list().viewport(), row.center());
+    EXPECT_TRUE(waitFor([&] { return pill.isVisible(); }));
+    // Inside the row's top trailing corner.
+    EXPECT_TRUE(row.contains(pill.geometry()));
+    EXPECT_EQ(pill.geometry().right(), row.right() - 14);
+    std::vector<std::string> buttons;
+    for (const char* name : {"play", "nameVoices", "export", "delete"})
+      if (auto* button = pill.button(name)) buttons.push_back(std::string(name) + (button->isEnabled() ? "" : " (off)"));
+    return buttons;
+  };
+  using Buttons = std::vector<std::string>;
+  EXPECT_EQ(pointAt(2), (Buttons{"play", "nameVoices", "export (off)", "delete"}));
+  pill.button("nameVoices")->click();
+  settle();
+  EXPECT_EQ(model->open()->id, recordID(2)) << "the row's record is shown first";
+
+  EXPECT_EQ(pointAt(3), (Buttons{"export (off)", "delete"})) << "a failed record neither plays nor names";
+  pill.button("delete")->click();
+  ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
+  EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), "Delete “Untitled”?");
+  question()->cancelButton()->click();
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(folder(3)));
+
+  EXPECT_EQ(pointAt(4), (Buttons{"play", "export (off)", "delete"}));
+  snapshot[3].title = "Board prep, moved";
+  publish(snapshot);
+  EXPECT_FALSE(pill.isVisible()) << "a change of the rows takes the pill away until the pointer moves";
+}
+
+TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAFieldIsBeingTyped) {
+  // Record 1 has a transcript of four turns.
+  using fixtures::turn;
+  Transcript transcript;
+  transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2)};
+  transcript.turns = {turn(2, 0, 6, "Good morning."), turn(1, 7, 12, "Morning."), turn(2, 13, 20, "Shall we start?"),
+                      turn(1, 21, 30, "Yes, the release first.")};
+  app->transcripts[folder(1)] = transcript;
+  snapshot[0].detailsUpdatedAt = *Timestamp::fromText("2026-12-17T10:00:00.000+01:00");
+  snapshot[0].transcriptUpdatedAt = snapshot[0].detailsUpdatedAt;
+  auto& w = openWithMenu();
+  click(1);
+  const auto turns = model->turnIDs();
+  ASSERT_EQ(turns.size(), 4u);
+  using Turns = std::set<std::int64_t>;
+
+  struct Case {
+    std::string pressed;
+    QWidget* focus;  // none: the window itself has the keyboard
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    Turns before, after;
+  };
+  QLineEdit& field = w.searchField();
+  const std::vector<Case> cases = {
+      {"down moves the selection", nullptr, {{Qt::Key_Down, Qt::NoModifier}}, {turns[1]}, {turns[2]}},
+      {"up moves it back", nullptr, {{Qt::Key_Up, Qt::NoModifier}}, {turns[1]}, {turns[0]}},
+      {"shift extends it", nullptr, {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}},
+       {turns[0]}, {turns[0], turns[1], turns[2]}},
+      {"a keypad arrow is an arrow", nullptr, {{Qt::Key_Down, Qt::KeypadModifier}}, {turns[1]}, {turns[2]}},
+      {"control with an arrow is left to the views", nullptr, {{Qt::Key_Down, Qt::ControlModifier}}, {turns[1]},
+       {turns[1]}},
+      {"escape ends the selection", nullptr, {{Qt::Key_Escape, Qt::NoModifier}}, {turns[0], turns[1]}, {}},
+      {"the search field being typed keeps its keys", &field,
+       {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, {turns[1]}, {turns[1]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pressed);
+    QWidget* focus = c.focus ? c.focus : static_cast<QWidget*>(&w);
+    focus->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == focus; }));
+    model->clearTurnSelection();
+    for (auto index : c.before) model->selectTurn(index, true, false);
+    ASSERT_EQ(model->selectedTurns.get(), c.before);
+    for (auto [key, modifiers] : c.keys) QTest::keyClick(focus, Qt::Key(key), modifiers);
+    settle();
+    EXPECT_EQ(model->selectedTurns.get(), c.after);
+  }
+
+  // Escape with no turn selected lets go of the chosen speaker.
+  w.setFocus();
+  model->clearTurnSelection();
+  model->selectSpeaker(fixtures::voice(2));
+  ASSERT_TRUE(model->selectedVoice.get());
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_FALSE(model->selectedVoice.get());
+
+  // Space plays and pauses the open record, except in a text field, where it is a space.
+  ASSERT_TRUE(model->showsPlayer());
+  const auto before = app->fixturePlayer.state();
+  QTest::keyClick(&w, Qt::Key_Space);
+  EXPECT_NE(app->fixturePlayer.state(), before);
+  QTest::keyClick(&w, Qt::Key_Space);
+  EXPECT_EQ(app->fixturePlayer.state(), before);
+  auto* note = new QLineEdit(&w);
+  note->show();
+  note->setFocus();
+  ASSERT_TRUE(waitFor([&] { return note->hasFocus(); }));
+  QTest::keyClick(note, Qt::Key_Space);
+  EXPECT_EQ(app->fixturePlayer.state(), before);
+  EXPECT_EQ(note->text(), " ");
+}
+
+TEST_F(LibraryWindowActsTest, TheRetryCommandTriesTheOpenFailedRecordAgain) {
+  snapshot[1].state = RecordRow::State::failed;
+  openWithMenu();
+  auto* retry = command("retryTranscription");
+  click(1);
+  EXPECT_FALSE(retry->isEnabled()) << "a transcribed record";
+  click(2);
+  ASSERT_TRUE(retry->isEnabled());
+  retry->trigger();
+  settle();
+  ASSERT_EQ(app->retried.size(), 1u);
+  EXPECT_EQ(app->retried[0].first, recordID(2));
+  EXPECT_EQ(app->retried[0].second, RetrySource::fileMenu);
+  click(1, Qt::ControlModifier);
+  EXPECT_FALSE(retry->isEnabled()) << "several selected";
 }
 
 TEST_F(LibraryWindowActsTest, DeleteIsOfferedOnlyWithSomethingToDeleteAndNamedByTheSelection) {

@@ -215,54 +215,92 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
 }
 
 TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheProgramCan) {
+  using Offer = ScreenRemovalOffer;
   struct Case {
     std::string row;
     LibraryRowState state;
     bool audio;
     std::set<base::UUID> selected;
     std::vector<std::string> words;
+    std::set<std::string> disabled;
+    Offer screen = Offer::absent, camera = Offer::absent;
+    bool resettable = false;
   };
   const auto one = recordID(1), other = recordID(2);
+  const std::set<std::string> waiting = {"library.toolbar.export", "menu.share"};  // their views come later
   const std::vector<Case> cases = {
       {"a transcribed record", {LibraryRowState::None{}}, true, {},
-       {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+       {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
       {"voices to name", {LibraryRowState::VoicesToName{2}}, true, {},
-       {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+       {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
+       waiting},
       {"failed: retry, neither play nor names", {LibraryRowState::Failed{}}, true, {},
-       {"menu.retryTranscription", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+       {"menu.retryTranscription", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
       {"stopped with its audio here: transcribe", {LibraryRowState::Stopped{3600}}, true, {},
-       {"library.toolbar.transcribe", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+       {"library.toolbar.transcribe", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
       {"stopped, audio elsewhere: no transcribe", {LibraryRowState::Stopped{3600}}, false, {},
-       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
+      {"speakers that can be reset, a screen video that can go, a camera video that cannot now",
+       {LibraryRowState::None{}}, true, {},
+       {"library.player.play", "library.toolbar.export", "menu.share", "library.speakers.reset", "-",
+        "library.screen.remove", "library.camera.remove", "library.toolbar.delete"},
+       {"library.toolbar.export", "menu.share", "library.camera.remove"}, Offer::available, Offer::disabled, true},
       {"one of several selected: the selection's menu", {LibraryRowState::None{}}, true, {one, other},
-       {"menu.mergeRecords", "-", "menu.deleteRecords"}},
+       {"menu.mergeRecords", "-", "menu.deleteRecords"}, {"menu.mergeRecords"}},
       {"a row outside the selection: its own menu", {LibraryRowState::Waiting{}}, true, {other, recordID(3)},
-       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}},
+       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
   };
-  std::vector<std::set<base::UUID>> deleted;
+  std::vector<std::string> done;
   LibraryActions actions;
-  actions.askToDelete = [&](const std::set<base::UUID>& records) { deleted.push_back(records); };
+  actions.askToDelete = [&](const std::set<base::UUID>& records) {
+    done.push_back("delete " + std::to_string(records.size()) + (records.contains(one) ? " with the row's" : ""));
+  };
+  actions.resetSpeakers = [&](const base::UUID& id) { done.push_back(id == one ? "reset" : "reset another"); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
+    RecordRowMenu::ModelActs model{
+        .select = [&](const base::UUID& id) { done.push_back(id == one ? "select" : "select another"); },
+        .togglePlayback = [&] { done.push_back("play"); },
+        .transcribe = [&] { done.push_back("transcribe"); },
+        .openFirstUnnamed = [&] { done.push_back("name"); },
+        .retry = [&](const base::UUID& id) { done.push_back(id == one ? "retry" : "retry another"); },
+        .canResetSpeakers = [&](const base::UUID&) { return c.resettable; },
+        .removalOffer = [&](RecordedVideo video, const base::UUID&) {
+          return video == RecordedVideo::screen ? c.screen : c.camera;
+        },
+        .askToRemove = [&](RecordedVideo video, const base::UUID&) {
+          done.push_back(video == RecordedVideo::screen ? "remove screen" : "remove camera");
+        }};
     LibraryRow row;
     row.id = one;
     row.state = c.state;
     row.audioAvailable = c.audio;
     std::vector<std::string> words;
-    const auto items = RecordRowMenu::items(row, c.selected, actions);
+    const auto items = RecordRowMenu::items(row, c.selected, actions, model);
     for (const auto& item : items) words.push_back(item.divider ? "-" : std::string(item.words.literal));
     EXPECT_EQ(words, c.words);
-    // Deleting is the one act given here: every other item is disabled.
+    std::set<std::string> disabled;
+    done.clear();
     for (const auto& item : items) {
       if (item.divider) continue;
-      EXPECT_EQ(item.enabled(), item.words.literal == L10n::toolbarDelete.literal ||
-                                    item.words.literal == L10n::menuDeleteRecords.literal);
+      if (!item.enabled()) disabled.insert(std::string(item.words.literal));
+      if (item.enabled()) item.act();
     }
-    items.back().act();
+    EXPECT_EQ(disabled, c.disabled);
+    // Every act works on the row's own record; those on the open record show it first.
+    for (const auto& act : done) EXPECT_EQ(act.find("another"), std::string::npos) << act;
+    EXPECT_EQ(done.back(), c.selected.contains(one) ? "delete 2 with the row's" : "delete 1 with the row's");
+    using Done = std::vector<std::string>;
+    if (c.row == "voices to name") {
+      EXPECT_EQ(done, (Done{"select", "play", "select", "name", "delete 1 with the row's"}));
+    }
+    if (c.resettable) {
+      EXPECT_EQ(done, (Done{"select", "play", "reset", "remove screen", "delete 1 with the row's"}));
+    }
+    if (c.state.is<LibraryRowState::Failed>()) {
+      EXPECT_EQ(done.front(), "retry");
+    }
   }
-  EXPECT_EQ(deleted[0], std::set{one});
-  EXPECT_EQ(deleted[5], (std::set{one, other}));
-  EXPECT_EQ(deleted[6], std::set{one});  // the row's own record, not the selection
 }
 
 TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindow) {

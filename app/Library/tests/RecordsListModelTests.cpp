@@ -115,6 +115,52 @@ TEST_F(RecordsListModelTest, TellsTheViewOnlyWhatChanged) {
   }
 }
 
+TEST_F(RecordsListModelTest, ManyScatteredRunsAtOnceAreReadAgainWhole) {
+  // 300 records; a search keeps every other one of the first `kept` pairs, and the rest whole.
+  std::vector<RecordRow> all;
+  for (int n = 0; n < 300; ++n) {
+    const int minute = 599 - n;  // newest first
+    char start[40];
+    std::snprintf(start, sizeof start, "2025-03-08T%02d:%02d:00.000+01:00", minute / 60, minute % 60);
+    all.push_back(fixtureRecord(100 + n, start, "Record " + std::to_string(n)));
+  }
+  struct Case {
+    std::string change;
+    int scattered;  // records dropped one by one, each a run of its own
+    bool reset;
+  };
+  const std::vector<Case> cases = {
+      {"a few scattered runs are told one by one", int(RecordsListModel::runsToldApart), false},
+      {"more scattered runs than that: one reset", int(RecordsListModel::runsToldApart) + 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    app->publish(snapshotOf(all));
+    fill(false);
+    std::vector<RecordRow> narrowed;
+    for (int n = 0; n < 300; ++n)
+      if (n >= 2 * c.scattered || n % 2 == 0) narrowed.push_back(all[std::size_t(n)]);
+    app->publish(snapshotOf(narrowed));
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    fill(false);
+    EXPECT_EQ(reset.count(), c.reset ? 1 : 0);
+    EXPECT_EQ(removed.count(), c.reset ? 0 : c.scattered);
+    RecordsListModel fresh(english());
+    fresh.update(model->rows(), false);
+    EXPECT_EQ(keys(list), keys(fresh));
+
+    // And back: the records come again the same way.
+    app->publish(snapshotOf(all));
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resetBack(&list, &QAbstractItemModel::modelReset);
+    fill(false);
+    EXPECT_EQ(resetBack.count(), c.reset ? 1 : 0);
+    EXPECT_EQ(inserted.count(), c.reset ? 0 : c.scattered);
+    EXPECT_EQ(list.rowCount(), 300);
+  }
+}
+
 TEST_F(RecordsListModelTest, TurningDayHeadingsOnInsertsThemAndRedatesTheRows) {
   fill(false);
   QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);

@@ -109,5 +109,28 @@ TEST_F(LibrarySearchTest, ASearchNarrowsAPersonsRecordsAndLeavesTheLibraryNotEmp
   EXPECT_EQ(model->listedRecords().size(), 2u);
 }
 
+TEST_F(LibrarySearchTest, RowsChangedWhileASearchHidesThemShowTheirChangeWhenItEnds) {
+  const auto all = model->rows();
+  EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
+  // Record 4, hidden by the search, starts transcribing; record 2, shown, is renamed by a store write.
+  app->transcribing = id(4);
+  auto s = app->snapshot;
+  s.records[1].title = "Design review, second round";
+  app->publish(s);
+  ASSERT_EQ(model->rows().size(), 1u);
+  EXPECT_EQ(model->rows()[0].title, "Design review, second round");
+  EXPECT_EQ(model->dayGroups(), DayGroup::group(model->rows())) << "the groups hold what the search shows";
+
+  const auto widened = listed("");
+  EXPECT_EQ(widened.size(), all.size());
+  const auto& rows = model->rows();
+  EXPECT_TRUE(rows[3].state.is<LibraryRowState::Transcribing>()) << "record 4 hidden while it changed";
+  EXPECT_EQ(rows[1].title, "Design review, second round");
+  EXPECT_EQ(model->dayGroups(), DayGroup::group(rows));
+  app->transcribing.reset();
+  EXPECT_EQ(listed("stand"), std::vector<base::UUID>{id(4)});
+  EXPECT_TRUE(model->rows()[0].state.is<LibraryRowState::None>()) << "and shown again once its state changed back";
+}
+
 }  // namespace
 }  // namespace tallowmere::library

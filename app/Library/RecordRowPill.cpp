@@ -1,0 +1,91 @@
+#include "app/Library/RecordRowPill.hpp"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+constexpr int padding = 2;
+constexpr int trailingGap = 14;
+constexpr int topGap = 7;
+constexpr double cornerRadius = 6;
+
+}  // namespace
+
+RecordRowPill::RecordRowPill(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), strings_(strings), appearance_(appearance) {
+  setObjectName("library.row.pill");
+  setAccessibleName({});
+  buttons_ = new QHBoxLayout(this);
+  buttons_->setContentsMargins(padding, padding, padding, padding + 1);  // room for the shadow below
+  buttons_->setSpacing(1);
+  hide();
+}
+
+void RecordRowPill::setPill(const RecordRowMenu::Pill& pill) {
+  while (auto* item = buttons_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (pill.offersPlay) add("play", "media-playback-start", L10n::playerPlay, pill.play);
+  if (pill.offersNameVoices) add("nameVoices", "dialog-question", L10n::menuNameVoices, pill.nameVoices);
+  add("export", "document-send", L10n::toolbarExport, pill.exportRecord);
+  add("delete", "user-trash", L10n::toolbarDelete, pill.deleteRecord);
+  adjustSize();
+}
+
+void RecordRowPill::add(const char* name, const char* icon, L10n::Key help, const std::function<void()>& act) {
+  auto* button = new QToolButton(this);
+  button->setObjectName(name);
+  button->setAutoRaise(true);
+  button->setFixedSize(24, 22);
+  button->setFocusPolicy(Qt::NoFocus);
+  const QString words = QString::fromStdString(strings_.words(help));
+  button->setToolTip(words.toHtmlEscaped());
+  // The theme's symbol where it has one; otherwise the first letter of the words.
+  if (const QIcon symbol = QIcon::fromTheme(QString::fromLatin1(icon)); !symbol.isNull())
+    button->setIcon(symbol);
+  else
+    button->setText(words.left(1));
+  button->setFont(Typography::subheadline());
+  QPalette look = button->palette();
+  look.setColor(QPalette::ButtonText, qColour(Palette::librarySecondaryText, appearance_));
+  button->setPalette(look);
+  button->setEnabled(static_cast<bool>(act));
+  if (act) connect(button, &QToolButton::clicked, this, [act] { act(); });
+  buttons_->addWidget(button);
+}
+
+void RecordRowPill::placeIn(const QRect& row) {
+  move(row.right() - trailingGap - width() + 1, row.top() + topGap);
+  raise();
+  show();
+}
+
+QToolButton* RecordRowPill::button(const char* name) const { return findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+void RecordRowPill::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+  QPainterPath shadow;
+  shadow.addRoundedRect(body.translated(0, 1), cornerRadius, cornerRadius);
+  painter.fillPath(shadow, qColour(Palette::raisedRowShadow, appearance_));
+  QPainterPath path;
+  path.addRoundedRect(body, cornerRadius, cornerRadius);
+  painter.fillPath(path, qColour(Palette::raisedRowFill, appearance_));
+  painter.setPen(QPen(qColour(Palette::dropPillBorder, appearance_), 0.5));
+  painter.drawPath(path);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/Library/RecordRowMenu.hpp"
+#include "core/Appearance/Colour.hpp"
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// The small raised strip of buttons a row of the records list shows at its top trailing corner
+// while the pointer is over it: play, name voices, export, delete, as the row's state offers them
+// (`RecordRowMenu::Pill`). A button whose act the program cannot carry out yet stays, disabled.
+// Its buttons take no keyboard focus: the row's context menu offers the same acts to the keyboard
+// and to screen readers. Main thread only.
+class RecordRowPill final : public QWidget {
+  Q_OBJECT
+
+ public:
+  RecordRowPill(const L10n::Strings& strings, Appearance appearance, QWidget* parent);
+
+  // Shows the buttons of this row's pill, made anew.
+  void setPill(const RecordRowMenu::Pill& pill);
+  // Places the pill inside the row's top trailing corner.
+  void placeIn(const QRect& row);
+  // The button of that name ("play", "nameVoices", "export", "delete"), if shown.
+  QToolButton* button(const char* name) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void add(const char* name, const char* icon, L10n::Key help, const std::function<void()>& act);
+
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  QHBoxLayout* buttons_ = nullptr;
+};
+
+}  // namespace tallowmere::app
