@@ -32,7 +32,7 @@ std::string sentence(std::size_t seed) {
 // A call of `hours` hours cut into 600-second parts on two tracks: the far end speaks on the system
 // track as two voices, the person on the microphone, which also picks up a third of the call again.
 Result recording(int hours) {
-  const auto at = Timestamp::at(Timestamp::Date{std::chrono::seconds(1'900'000'000)}, 3600);
+  const auto at = Timestamp::at(Timestamp::Date{std::chrono::seconds(1'900'000'000)}, 3600).value();
   Result r;
   r.id = base::UUID::random();
   r.createdAt = r.updatedAt = r.startedAt = at;
@@ -91,7 +91,7 @@ BENCHMARK(markEchoes)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 void assembleAndWriteThreeHours(benchmark::State& state) {
   const auto folder = bench::runFolder("tallowmere-transcript-bench");
   const auto source = recording(3);
-  const auto at = Timestamp::at(Timestamp::Date{std::chrono::seconds(1'900'011'000)}, 3600);
+  const auto at = Timestamp::at(Timestamp::Date{std::chrono::seconds(1'900'011'000)}, 3600).value();
   base::FileLocks locks;
   tallowmere::ResultStore store(locks, folder, base::UUID::random(), {});
   for (auto _ : state) {

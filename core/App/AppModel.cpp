@@ -36,7 +36,9 @@ marlowgate::JSONValue jsonOf(const EventValue& value) {
 StoredEvent storedEvent(const QueuedEvent& queued) {
   StoredEvent stored;
   stored.name = std::string(queued.event.nameLiteral.text());
-  stored.at = marlowgate::Timestamp::at(queued.at, queued.offsetMinutes * 60);
+  // The offset comes from the queue's file: one that cannot be written keeps the moment in UTC.
+  const bool writable = queued.offsetMinutes > -24 * 60 && queued.offsetMinutes < 24 * 60;
+  stored.at = *marlowgate::Timestamp::at(queued.at, writable ? queued.offsetMinutes * 60 : 0);
   stored.installID = queued.context.installID;
   stored.appVersion = queued.context.appVersion;
   stored.build = queued.context.build;

@@ -92,7 +92,9 @@ void RecordingSession::settleVideo() {
 }
 
 Timestamp RecordingSession::stamp(base::Clock::WallTime wall) const {
-  return dependencies_.utcOffset ? Timestamp::at(wall, dependencies_.utcOffset(wall)) : Timestamp::inLocalZone(wall);
+  if (dependencies_.utcOffset)
+    if (auto stamped = Timestamp::at(wall, dependencies_.utcOffset(wall))) return *stamped;
+  return Timestamp::inLocalZone(wall);
 }
 
 double RecordingSession::recordingTime(double host) const {

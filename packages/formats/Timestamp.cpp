@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -17,25 +18,32 @@ namespace {
 constexpr std::int64_t dateLimitMilliseconds = std::numeric_limits<std::int64_t>::max() / 1'000'000;
 }  // namespace
 
-Timestamp Timestamp::at(Date date, std::int32_t offsetSeconds) {
+bool Timestamp::isWritableOffset(std::int32_t offsetSeconds) {
+  return offsetSeconds % 60 == 0 && offsetSeconds > -24 * 3600 && offsetSeconds < 24 * 3600;
+}
+
+std::optional<Timestamp> Timestamp::at(Date date, std::int32_t offsetSeconds) {
+  if (!isWritableOffset(offsetSeconds)) return std::nullopt;
   auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(date.time_since_epoch()).count();
   std::int64_t milliseconds = nanoseconds / 1'000'000;
   std::int64_t rest = nanoseconds % 1'000'000;
   if (rest >= 500'000) ++milliseconds;
   if (rest <= -500'000) --milliseconds;
-  return {milliseconds, offsetSeconds};
+  return Timestamp{milliseconds, offsetSeconds};
 }
 
 Timestamp Timestamp::inLocalZone(Date date) {
   auto seconds = std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
   time_t moment = static_cast<time_t>(seconds);
   tm fields{};
-  std::int32_t offset = ::localtime_r(&moment, &fields) ? static_cast<std::int32_t>(fields.tm_gmtoff) : 0;
-  return at(date, offset);
+  const long zoneOffset = ::localtime_r(&moment, &fields) ? fields.tm_gmtoff : 0;
+  const auto minutes = static_cast<std::int32_t>(std::lround(static_cast<double>(zoneOffset) / 60.0));
+  return *at(date, std::clamp(minutes, -(24 * 60 - 1), 24 * 60 - 1) * 60);
 }
 
-Timestamp Timestamp::fromSeconds(double secondsSince1970, std::int32_t offsetSeconds) {
-  return {Seconds(secondsSince1970).milliseconds(), offsetSeconds};
+std::optional<Timestamp> Timestamp::fromSeconds(double secondsSince1970, std::int32_t offsetSeconds) {
+  if (!isWritableOffset(offsetSeconds)) return std::nullopt;
+  return Timestamp{Seconds(secondsSince1970).milliseconds(), offsetSeconds};
 }
 
 Timestamp::Date Timestamp::date() const {

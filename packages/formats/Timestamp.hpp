@@ -20,13 +20,20 @@ struct Timestamp {
   std::int64_t millisecondsSince1970 = 0;
   std::int32_t offsetSeconds = 0;  // east of UTC
 
-  // The date rounded to the millisecond (halves away from zero).
-  static Timestamp at(Date date, std::int32_t offsetSeconds);
-  // With the offset of the process's local zone at that date (the C library's tm_gmtoff).
+  // Whether the text can carry the offset so that reading it gives the same value back: whole
+  // minutes, less than 24 hours either way.
+  static bool isWritableOffset(std::int32_t offsetSeconds);
+
+  // The date rounded to the millisecond (halves away from zero); none for an offset the text
+  // cannot carry.
+  static std::optional<Timestamp> at(Date date, std::int32_t offsetSeconds);
+  // With the offset of the process's local zone at that date (the C library's tm_gmtoff), taken
+  // to the nearest whole minute: zones had offsets in seconds before about 1972, which the text
+  // cannot carry. The moment itself is kept exactly.
   static Timestamp inLocalZone(Date date);
   // From seconds since 1970; NaN gives 0 and values beyond the 64-bit millisecond range are
-  // clamped, never converted with undefined behaviour.
-  static Timestamp fromSeconds(double secondsSince1970, std::int32_t offsetSeconds);
+  // clamped, never converted with undefined behaviour. None for an offset the text cannot carry.
+  static std::optional<Timestamp> fromSeconds(double secondsSince1970, std::int32_t offsetSeconds);
   static std::optional<Timestamp> fromText(std::string_view text);
 
   // Milliseconds divided by 1000, clamped to the range the system clock can hold.

@@ -70,7 +70,7 @@ TEST_F(FirstRunWindowTest, TheChangedLineShowsOnlyAfterAnAcceptanceOfOlderTerms)
   ASSERT_TRUE(changed);
   EXPECT_FALSE(changed->isVisible()) << "never accepted: nothing changed";
   ASSERT_TRUE(model->environment().consentLedger->record(
-      marlowgate::TermsRecord{1, 3, "1.0", marlowgate::Timestamp::fromSeconds(1.7e9, 0),
+      marlowgate::TermsRecord{1, 3, "1.0", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(),
                               marlowgate::Surface::linuxDesktop}));
   main.drain();
   window->showNear(std::nullopt);

@@ -60,7 +60,7 @@ TEST_F(PrivacyTabTest, TheSentListShowsTheLedgerNewestFirst) {
   EXPECT_TRUE(shown("privacy.sent.nothing"));
   auto ledger = model->environment().consentLedger;
   ASSERT_TRUE(ledger);
-  const auto at = marlowgate::Timestamp::at(std::chrono::system_clock::now(), 0);
+  const auto at = marlowgate::Timestamp::at(std::chrono::system_clock::now(), 0).value();
   ASSERT_TRUE(tallowmere::ConsentModel::recordTranscriptionShare(*ledger, 90, at, false, std::nullopt));
   ASSERT_TRUE(tallowmere::ConsentModel::recordReportShare(*ledger, "TM-1042", std::nullopt, 0, true, 1, at));
   model->consent().changeNotifier().notifyChanged();
@@ -156,7 +156,7 @@ TEST_F(PrivacyTabTest, APictureOfTheTab) {
   openOnPrivacy();
   (void)model->consent().setOpenAI(true);
   auto ledger = model->environment().consentLedger;
-  const auto at = marlowgate::Timestamp::at(std::chrono::system_clock::now(), 0);
+  const auto at = marlowgate::Timestamp::at(std::chrono::system_clock::now(), 0).value();
   ASSERT_TRUE(tallowmere::ConsentModel::recordTranscriptionShare(*ledger, 40, at, false, std::nullopt));
   ASSERT_TRUE(tallowmere::ConsentModel::recordTranscriptionShare(*ledger, 1500, at, false, std::nullopt));
   model->consent().changeNotifier().notifyChanged();

@@ -140,7 +140,7 @@ void termsAcceptedBefore(const Sandbox& sandbox) {
   fs::create_directories(sandbox.dataFolder());
   marlowgate::ConsentLedger ledger(sandbox.dataFolder(), base::UUID::random());
   ASSERT_TRUE(ledger.record(
-      marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0),
+      marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(),
                               marlowgate::Surface::linuxDesktop}));
 }
 

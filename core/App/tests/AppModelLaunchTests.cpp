@@ -154,7 +154,7 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
     RecordingDetails details;
     details.id = base::UUID::random();
     details.startedAt = marlowgate::Timestamp::at(
-        today - std::chrono::days(daysBack) + std::chrono::hours(23) + std::chrono::minutes(50), 0);
+        today - std::chrono::days(daysBack) + std::chrono::hours(23) + std::chrono::minutes(50), 0).value();
     details.createdAt = details.updatedAt = details.startedAt;
     details.state = RecordingDetails::State::finished;
     details.endReason = RecordingDetails::EndReason::finished;

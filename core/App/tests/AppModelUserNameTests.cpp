@@ -11,7 +11,7 @@ namespace {
 RecordingDetails details(const base::UUID& me, const base::UUID& other) {
   RecordingDetails d;
   d.id = base::UUID::random();
-  d.startedAt = marlowgate::Timestamp::at(std::chrono::system_clock::time_point(std::chrono::hours(490'000)), 0);
+  d.startedAt = marlowgate::Timestamp::at(std::chrono::system_clock::time_point(std::chrono::hours(490'000)), 0).value();
   d.createdAt = d.updatedAt = d.startedAt;
   d.state = RecordingDetails::State::finished;
   d.endReason = RecordingDetails::EndReason::finished;

@@ -59,7 +59,7 @@ class ConsentModelTest : public ::testing::Test {
     return out;
   }
   void record(const PurposeID& purpose, ConsentState state, ChangedBy by = ChangedBy::person) {
-    ASSERT_TRUE(ledger->record({purpose, state, marlowgate::Timestamp::at(clock->now(), 0), 4, "2.3", by, {}}));
+    ASSERT_TRUE(ledger->record({purpose, state, marlowgate::Timestamp::at(clock->now(), 0).value(), 4, "2.3", by, {}}));
   }
 
   fs::path folder;
@@ -206,7 +206,7 @@ TEST_F(ConsentModelTest, TermsAcceptance) {
   EXPECT_EQ(ledger->latestTerms()->surface, marlowgate::Surface::linuxDesktop);  // "linux" in the file
   EXPECT_EQ(events, (std::vector<std::string>{"terms_accepted 1 4"}));
 
-  marlowgate::TermsRecord web{1, 5, "2.3", marlowgate::Timestamp::at(clock->now(), 0), marlowgate::Surface::web};
+  marlowgate::TermsRecord web{1, 5, "2.3", marlowgate::Timestamp::at(clock->now(), 0).value(), marlowgate::Surface::web};
   ASSERT_TRUE(ledger->record(web));
   EXPECT_FALSE(model->termsAccepted());
   EXPECT_EQ(model->earlierAcceptance(), web.at.date());
@@ -300,7 +300,7 @@ TEST(ConsentShares, AmountsAreRoundedUpAndListedInOrder) {
   auto folder = fs::temp_directory_path() / ("consent-shares-" + base::UUID::random().text());
   fs::create_directories(folder);
   ConsentLedger ledger(folder, base::UUID::random());
-  auto at = marlowgate::Timestamp::at(base::Clock::WallTime(std::chrono::seconds(1'800'000'000)), 0);
+  auto at = marlowgate::Timestamp::at(base::Clock::WallTime(std::chrono::seconds(1'800'000'000)), 0).value();
   struct Case {
     double seconds;
     std::int64_t minutes;

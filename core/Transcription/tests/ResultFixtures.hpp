@@ -17,7 +17,7 @@ namespace tallowmere::fixtures {
 using Result = TranscriptionResult;
 
 inline Timestamp moment(std::int64_t seconds) {
-  return Timestamp::at(Timestamp::Date{std::chrono::seconds(seconds)}, 3600);
+  return Timestamp::at(Timestamp::Date{std::chrono::seconds(seconds)}, 3600).value();
 }
 
 inline Result::Segment segment(double start, double end, std::string text, std::string label = "A") {

@@ -19,7 +19,7 @@ using namespace marlowgate;
 
 const base::UUID user = *base::UUID::fromText("6C0F1E1A-0000-4000-8000-000000000001");
 
-Timestamp moment(std::int64_t seconds) { return Timestamp::at(Timestamp::Date(std::chrono::seconds(seconds)), 3600); }
+Timestamp moment(std::int64_t seconds) { return Timestamp::at(Timestamp::Date(std::chrono::seconds(seconds)), 3600).value(); }
 
 ConsentRecord consent(std::string purpose, ConsentState state, std::int64_t seconds = 1'800'000'000) {
   return {PurposeID{std::move(purpose)}, state, moment(seconds), 4, "1.0", ChangedBy::person, std::nullopt};

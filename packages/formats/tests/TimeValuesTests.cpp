@@ -104,9 +104,9 @@ TEST(Timestamp, DatesRoundToTheMillisecondHalvesAwayFromZero) {
   const Case cases[] = {{1'499'999, 1}, {1'500'000, 2}, {-1'500'000, -2}, {-1'499'999, -1}, {0, 0}};
   for (const auto& c : cases) {
     Timestamp::Date date{std::chrono::duration_cast<Timestamp::Date::duration>(nanoseconds(c.nanoseconds))};
-    EXPECT_EQ(Timestamp::at(date, 60).millisecondsSince1970, c.milliseconds) << c.nanoseconds;
+    EXPECT_EQ(Timestamp::at(date, 60)->millisecondsSince1970, c.milliseconds) << c.nanoseconds;
   }
-  EXPECT_EQ(Timestamp::at(Timestamp{1234, 0}.date(), 0).millisecondsSince1970, 1234);
+  EXPECT_EQ(Timestamp::at(Timestamp{1234, 0}.date(), 0)->millisecondsSince1970, 1234);
 }
 
 TEST(Timestamp, TakesTheLocalZoneOffsetFromTheCLibrary) {
@@ -119,6 +119,43 @@ TEST(Timestamp, TakesTheLocalZoneOffsetFromTheCLibrary) {
   ::tzset();
   EXPECT_EQ(stamp.offsetSeconds, 19800);
   EXPECT_EQ(stamp.text(), "1970-01-01T05:30:00.000+05:30");
+}
+
+// Every offset a timestamp is made with comes back the same from its text; one the text cannot
+// carry is refused when the timestamp is made, and a zone's offset in seconds is taken to the
+// nearest minute with the moment kept.
+TEST(Timestamp, AnOffsetTheTextCannotCarryIsRefusedWhenMade) {
+  struct Case {
+    std::int32_t offsetSeconds;
+    bool made;
+  };
+  const Case cases[] = {
+      {0, true},      {19800, true},  {-34200, true}, {86340, true},   {-86340, true},
+      {1172, false},  {-2670, false}, {86400, false}, {-86400, false}, {1'000'000, false},
+  };
+  const Timestamp::Date date{std::chrono::milliseconds(1'700'000'000'123)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offsetSeconds);
+    const auto made = Timestamp::at(date, c.offsetSeconds);
+    ASSERT_EQ(made.has_value(), c.made);
+    EXPECT_EQ(Timestamp::fromSeconds(1.7e9, c.offsetSeconds).has_value(), c.made);
+    if (made) {
+      EXPECT_EQ(Timestamp::fromText(made->text()), made);
+    }
+  }
+}
+
+TEST(Timestamp, AZoneOffsetInSecondsIsTakenToTheNearestMinute) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  ::setenv("TZ", "<LMT>-00:19:32", 1);  // Amsterdam's offset before 1937
+  ::tzset();
+  auto stamp = Timestamp::inLocalZone(Timestamp::Date{std::chrono::seconds(1000)});
+  old ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(stamp.offsetSeconds, 1200);
+  EXPECT_EQ(stamp.millisecondsSince1970, 1'000'000) << "the moment is kept";
+  EXPECT_EQ(Timestamp::fromText(stamp.text()), stamp);
 }
 
 TEST(Timestamp, HugeOrBrokenSecondsAreClampedNotConverted) {
@@ -138,7 +175,7 @@ TEST(Timestamp, HugeOrBrokenSecondsAreClampedNotConverted) {
       {-1e300, min},
       {9.3e15, max},
   };
-  for (const auto& c : cases) EXPECT_EQ(Timestamp::fromSeconds(c.seconds, 0).millisecondsSince1970, c.milliseconds);
+  for (const auto& c : cases) EXPECT_EQ(Timestamp::fromSeconds(c.seconds, 0)->millisecondsSince1970, c.milliseconds);
   // The extreme moments still have a text and a date, without overflowing anything.
   Timestamp latest{max, 86399}, earliest{min, -86399}, epoch{0, 0};
   EXPECT_FALSE(latest.text().empty());
