@@ -71,7 +71,7 @@ class AppModelTermsTest : public AppModelTest {
 TEST_F(AppModelTermsTest, TermsCountAsAcceptedOnlyForTheCurrentVersions) {
   launch();
   ASSERT_TRUE(model->environment().consentLedger->record(marlowgate::TermsRecord{
-      1, 3, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0), marlowgate::Surface::linuxDesktop}));
+      1, 3, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(), marlowgate::Surface::linuxDesktop}));
   EXPECT_FALSE(model->termsAccepted()) << "an older policy";
   start();
   EXPECT_TRUE(model->state().termsAskedByStart);
