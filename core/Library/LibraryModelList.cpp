@@ -107,13 +107,12 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
     kept.linked = linkedKeys(snapshot);
     kept.version = app_->storeSnapshotVersion();
   }
-  // The rows of every listed record are kept, a search or not: a key typed narrows what is shown
-  // (below) and a key taken back shows kept rows again, never making one anew.
   std::set<base::UUID> merged;
   if (merging->has_value()) merged.insert((*merging)->sourceIDs.begin(), (*merging)->sourceIDs.end());
+  const auto& found = searchFound();
   std::vector<const RecordRow*> listed;
   for (const auto& record : listedRecordsIn(snapshot))
-    if (!merged.contains(record->id)) listed.push_back(record);
+    if (!merged.contains(record->id) && (!found || found->contains(record->id))) listed.push_back(record);
 
   std::optional<StandardCollation> collation;
   auto make = [&](const RecordRow& record, std::span<const LinkedKey> linked) {
@@ -197,13 +196,7 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
     kept.groupsAreCurrent = false;
   }
 
-  const auto& found = searchFound();
-  if (!found && !merging->has_value()) return kept.rows;
-  // Narrowed by the search or joined by the merging row: copied from the kept rows on each read.
-  kept.shown.clear();
-  for (const auto& row : kept.rows)
-    if (!found || found->contains(row.id)) kept.shown.push_back(row);
-  if (!merging->has_value()) return kept.shown;
+  if (!merging->has_value()) return kept.rows;
   const MergeProgress& merge = **merging;
   LibraryRow row{.id = merge.mergedID,
                  .title = merge.title,
@@ -216,6 +209,7 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
                  .people = {},
                  .missingSeconds = 0,
                  .audioAvailable = true};
+  kept.shown = kept.rows;
   // Before the first row that started strictly earlier: a row of the same moment stays above it.
   auto place = std::find_if(kept.shown.begin(), kept.shown.end(), [&](const LibraryRow& other) {
     return other.startedAt.millisecondsSince1970 < merge.startedAt.millisecondsSince1970;
@@ -227,18 +221,13 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
 const std::vector<DayGroup>& LibraryModel::dayGroups() {
   LibraryRowsKept& kept = rowsKept_;
   const auto& shown = rows();
-  if (&shown != &kept.rows) {
-    // Narrowed by a search or joined by the merging row: grouped whole; the next read of the kept
-    // rows groups afresh.
-    kept.groups = DayGroup::group(shown);
-    kept.groupsAreCurrent = false;
-    return kept.groups;
-  }
   auto regroup = [&] {
     kept.groups = DayGroup::group(shown);
     kept.placeOf.clear();
     kept.changed.clear();
-    kept.groupsAreCurrent = true;
+    // A merging row is not one of the kept rows: the next read groups afresh.
+    kept.groupsAreCurrent = !merging->has_value();
+    if (!kept.groupsAreCurrent) return;
     std::map<std::string, std::size_t> groupOf;
     for (std::size_t g = 0; g < kept.groups.size(); ++g) groupOf.emplace(kept.groups[g].id(), g);
     std::vector<std::size_t> filled(kept.groups.size(), 0);
