@@ -29,7 +29,9 @@ CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, 
   words_ = new QLabel(this);
   words_->setObjectName("library.copy");
   words_->setTextFormat(Qt::PlainText);
-  words_->setWordWrap(true);
+  // One line, as the facts above it: a wrapped label in a row takes a narrow width of its own and
+  // breaks a short sentence over three lines. A narrow window cuts the line rather than widening.
+  words_->setMinimumWidth(1);
   words_->setFont(Typography::subheadline());
   link_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryShowInFinder)),
                          Typography::subheadline(), appearance, this);
