@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryImports.hpp"
 #include "app/Library/LibraryStateViews.hpp"
@@ -107,16 +108,10 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   facts_->setMinimumWidth(LibraryLayout::factsMinimum);
   facts_->setMaximumWidth(factsMaximum);
 
-  split_ = new QSplitter(Qt::Horizontal, this);
+  split_ = new HairlineSplitter(Qt::Horizontal, qColour(Palette::libraryHairline, appearance_), this);
   split_->setObjectName("library.split");
   split_->setChildrenCollapsible(false);
   split_->setHandleWidth(1);
-  const QColor hairline = qColour(Palette::libraryHairline, appearance_);
-  split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(%1, %2, %3, %4); }")
-                            .arg(hairline.red())
-                            .arg(hairline.green())
-                            .arg(hairline.blue())
-                            .arg(hairline.alpha()));
   split_->addWidget(sidebar_);
   split_->addWidget(listPane_);
   split_->addWidget(makeMiddlePane());
