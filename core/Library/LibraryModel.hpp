@@ -492,6 +492,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void readScreenshot(base::Bytes bytes, bool keep);
   // Undoes the addition the status line shows.
   void undoScreenshot();
+  // Calls `done` on the main thread once every reading begun so far has ended (applied, or
+  // superseded by a later one); at once when none is under way.
+  void waitForScreenshot(std::function<void()> done);
 
   // ---- image selection (LibraryModelImageSelection.cpp)
   void toggleImage(const base::UUID& id);
@@ -619,6 +622,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Raised by every reading and every shown outcome: an older reading or timer then does nothing.
   std::uint64_t screenshotReading_ = 0;
   std::uint64_t screenshotShown_ = 0;
+  // Readings begun whose result has not come back to the main thread yet.
+  std::int64_t screenshotsUnderWay_ = 0;
   // Reads the text of screenshots off the main thread; made on first use.
   std::shared_ptr<base::SerialQueue> screenshotReader_;
 

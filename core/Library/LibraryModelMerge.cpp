@@ -129,6 +129,7 @@ void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<M
     request.folders.push_back({rows[i].id, folders[i]});
   }
   merging.set(progress);
+  keepName();
   if (selection->has_value()) {
     if (app_->player().isPlaying()) app_->player().pause();
     selection.set(std::nullopt);

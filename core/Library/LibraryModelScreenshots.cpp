@@ -67,6 +67,7 @@ void LibraryModel::readScreenshot(base::Bytes bytes, bool keep) {
   std::shared_ptr<TextRecognizer> recognizer = app_->environment().textRecognizer;
   std::weak_ptr<LibraryModel> weak = weak_from_this();
   base::MainQueue* main = &app_->mainQueue();
+  ++screenshotsUnderWay_;
   screenshotReader_->async([recognizer, bytes = std::move(bytes), weak, main, reading, record, kept = std::move(kept)] {
     std::vector<std::string> names;
     if (recognizer) {
@@ -75,9 +76,19 @@ void LibraryModel::readScreenshot(base::Bytes bytes, bool keep) {
     }
     main->post([weak, reading, record, names = std::move(names), kept] {
       auto model = weak.lock();
-      if (model && model->screenshotReading_ == reading) model->finishScreenshot(names, record, kept);
+      if (!model) return;
+      --model->screenshotsUnderWay_;
+      if (model->screenshotReading_ == reading) model->finishScreenshot(names, record, kept);
     });
   });
+}
+
+void LibraryModel::waitForScreenshot(std::function<void()> done) {
+  if (screenshotsUnderWay_ == 0) return done();
+  // The reader runs one reading after another and the main queue keeps the order of its posts,
+  // so this comes back after the result of every reading queued before it.
+  base::MainQueue* main = &app_->mainQueue();
+  screenshotReader_->async([main, done = std::move(done)] { main->post(done); });
 }
 
 // Stores the screenshot in the record as an image of kind attendees, at the player's time when

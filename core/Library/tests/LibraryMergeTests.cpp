@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Library/tests/NamingFixture.hpp"
 #include "core/Merge/MergeHost.hpp"
 #include "core/Merge/MergeManifest.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
@@ -154,6 +155,42 @@ TEST_F(LibraryMergeTest, ClosingTheWindowMakesPendingMergesFinal) {
   EXPECT_FALSE(model->undoManager().canUndo());
   EXPECT_EQ(mergetest::tree(root / "Recordings").size(), mergetest::tree(mergedFolder).size() + 1);
   EXPECT_TRUE(model->pendingMerges.empty());
+}
+
+// A speaker name being typed when a merge starts is kept first, so the merge takes it along.
+class MergeWhileNamingTest : public NamingTest {
+ protected:
+  void SetUp() override {
+    NamingTest::SetUp();
+    app->hasStore = true;
+    app->mergeHost = &host;
+    host.holdingParent = root / "Recordings" / ".merged-sources";
+    auto second = makeResult();
+    second.recordingID = recordID(2);
+    EXPECT_TRUE(ResultStore(*app->env.fileLocks, folder(2), app->env.identifiers.userID, {}).write(second));
+  }
+
+  RecordingHost host;
+};
+
+TEST_F(MergeWhileNamingTest, ASpeakerNameBeingTypedIsKeptBeforeTheMergeReadsTheRecords) {
+  model->select(recordID(1), OpenSource::list);
+  model->beginNaming(voice(4), {}, false, false);
+  model->updateDraft("Zed Quux");
+  ASSERT_EQ(model->mergeRefusal({recordID(1), recordID(2)}), std::nullopt);
+
+  model->mergeRecords({recordID(1), recordID(2)});
+  EXPECT_FALSE(model->editingVoice->has_value());
+  EXPECT_EQ(*model->draft, "");
+  ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
+    main.drain();
+    return !model->merging->has_value();
+  }));
+  ASSERT_EQ(model->pendingMerges.size(), 1u) << "the merge went through";
+  auto merged = marlowgate::VersionedFile::read(model->pendingMerges[0].placed.mergedFolder / "record-transcript.json",
+                                                FileKinds::transcript());
+  ASSERT_TRUE(merged.has_value());
+  EXPECT_EQ(merged->record.choice(voice(4)), Transcript::Choice::name("Zed Quux"));
 }
 
 }  // namespace

@@ -50,10 +50,13 @@ class LibraryScreenshotsTest : public LibraryMediaTest {
     settle();
   }
   void settle() {
+    bool ended = false;
+    model->waitForScreenshot([&] { ended = true; });
     ASSERT_TRUE(testsupport::eventually([&] {
       main.drain();
-      return !model->screenshot->is<Shown::Reading>();
+      return ended;
     })) << "the reading never ended";
+    EXPECT_FALSE(model->screenshot->is<Shown::Reading>());
   }
   std::vector<std::string> presentNames() const {
     std::vector<std::string> names;
@@ -163,10 +166,7 @@ TEST_F(LibraryScreenshotsTest, OnlyTheLatestScreenshotIsApplied) {
   model->readScreenshot(first, false);
   model->readScreenshot(second, false);
   settle();
-  ASSERT_TRUE(testsupport::eventually([&] {
-    main.drain();
-    return recognizer->callCount() == 2 && main.pendingCount() == 0;
-  }));
+  EXPECT_EQ(recognizer->callCount(), 2) << "waiting waits for every reading begun, the superseded one too";
   EXPECT_EQ(presentNames(), std::vector<std::string>{"Alan Turing"});
   EXPECT_EQ(*model->screenshot, (Shown{Shown::Added{1, 0}}));
 }
