@@ -24,6 +24,8 @@ struct LibraryActions {
   std::function<void()> clearImportRefusal;
   // Asks the person before deleting the records (the window's own question).
   std::function<void(const std::set<base::UUID>&)> askToDelete;
+  // Asks the person before merging the records into one (the window's own question).
+  std::function<void(const std::set<base::UUID>&)> askToMerge;
   // Asks before rebuilding a record's speakers from its transcription (the window's own question).
   std::function<void(const base::UUID&)> resetSpeakers;
   std::function<void()> openSettings;

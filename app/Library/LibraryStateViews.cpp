@@ -11,6 +11,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -117,5 +118,68 @@ void StateView::show(const QString& title, const PaletteColour& colour) {
 }
 
 QString StateView::title() const { return title_->text(); }
+
+// A track in the hairline colour with the joined part of it filled over it, both as capsules.
+class MergeProgressView::Bar final : public QWidget {
+ public:
+  Bar(Appearance appearance, QWidget* parent)
+      : QWidget(parent),
+        track_(qColour(Palette::libraryHairline, appearance)),
+        fill_(qColour(Palette::label, appearance)) {
+    setFixedSize(int(barWidth), 4);
+  }
+  void setFilled(double width) {
+    filled_ = width;
+    update();
+  }
+  double filled() const { return filled_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double radius = height() / 2.0;
+    painter.setBrush(track_);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(0, 0, filled_, height()), radius, radius);
+  }
+
+ private:
+  QColor track_, fill_;
+  double filled_ = 0;
+};
+
+MergeProgressView::MergeProgressView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), strings_(strings) {
+  setObjectName("library.merge.progress");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(8);
+  sentence_ = plainLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
+  bar_ = new Bar(appearance, this);
+  opensHere_ = plainLabel({}, Typography::subheadline(), qColour(Palette::librarySecondaryText, appearance), this);
+  for (auto* label : {sentence_, opensHere_}) label->setAlignment(Qt::AlignHCenter);
+  column->addStretch(1);
+  column->addWidget(sentence_);
+  column->addWidget(bar_, 0, Qt::AlignHCenter);
+  column->addWidget(opensHere_);
+  column->addStretch(1);
+}
+
+void MergeProgressView::show(const MergeProgress& merge) {
+  const auto of = static_cast<std::int64_t>(merge.sourceIDs.size());
+  sentence_->setText(QString::fromStdString(L10n::merging(strings_, merge.joined, of)));
+  bar_->setFilled(double(merge.joined) * barWidth / double(std::max<std::int64_t>(of, 1)));
+  const std::string title = merge.title.empty() ? strings_.words(L10n::libraryUntitled) : merge.title;
+  opensHere_->setText(
+      QString::fromStdString(strings_.fill(L10n::mergeOpensHereFormat, {L10n::Argument::text("title", title)})));
+  setAccessibleName(sentence_->text() + ' ' + opensHere_->text());
+}
+
+QString MergeProgressView::sentence() const { return sentence_->text(); }
+QString MergeProgressView::opensHere() const { return opensHere_->text(); }
+double MergeProgressView::filled() const { return bar_->filled(); }
 
 }  // namespace tallowmere::app

@@ -6,6 +6,7 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/MergeProgress.hpp"
 
 class QLabel;
 class QPushButton;
@@ -60,6 +61,29 @@ class StateView final : public QWidget {
  private:
   Appearance appearance_;
   QLabel* title_;
+};
+
+// A merge of records under way: how many of its records are joined, in words and as a bar, and
+// that the merged record opens here when it is done.
+class MergeProgressView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double barWidth = 240;
+
+  MergeProgressView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
+  void show(const MergeProgress& merge);
+  QString sentence() const;
+  QString opensHere() const;
+  // The width of the bar's fill, of `barWidth`.
+  double filled() const;
+
+ private:
+  class Bar;
+  const L10n::Strings& strings_;
+  QLabel* sentence_;
+  Bar* bar_;
+  QLabel* opensHere_;
 };
 
 }  // namespace tallowmere::app

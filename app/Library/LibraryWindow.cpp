@@ -1,7 +1,7 @@
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/LibraryWindowKeys.hpp"
-#include "app/Record/RecordView.hpp"
 #include "app/Library/LibraryWords.hpp"
+#include "app/Record/RecordView.hpp"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 #include "app/Library/HairlineSplitter.hpp"
-#include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryImports.hpp"
+#include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryStateViews.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Library/RecordQuestions.hpp"
@@ -61,7 +61,10 @@ QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fro
 
 LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions,
                              const L10n::Strings& strings, Appearance appearance, QWidget* parent)
-    : QMainWindow(parent), library_(std::move(library)), actions_(std::move(actions)), strings_(strings),
+    : QMainWindow(parent),
+      library_(std::move(library)),
+      actions_(std::move(actions)),
+      strings_(strings),
       appearance_(appearance) {
   setObjectName("library");
   setWindowTitle(words(strings_, L10n::libraryWindowTitle));
@@ -70,7 +73,8 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setMinimumSize(1000, 560);
   // The toolbar and the pane dividers take the window's look, dark included.
   QPalette look = palette();
-  for (auto role : {QPalette::Window, QPalette::Button}) look.setColor(role, qColour(Palette::windowBackground, appearance_));
+  for (auto role : {QPalette::Window, QPalette::Button})
+    look.setColor(role, qColour(Palette::windowBackground, appearance_));
   for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
     look.setColor(role, qColour(Palette::label, appearance_));
   look.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
@@ -84,6 +88,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
+  actions_.askToMerge = [this](const std::set<base::UUID>& records) { questions_->askToMerge(records); };
   actions_.resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); };
   library_->askToRemoveScreenRecording = [this](const base::UUID& record) {
     questions_->askToRemove(RecordedVideo::screen, record);
@@ -120,14 +125,14 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setCentralWidget(split_);
   makeToolbar();
 
-  new LibraryWindowKeys(*this, *library_, [this]() -> const TurnHits& { return record_->hits(); });
+  keys_ = new LibraryWindowKeys(*this, *library_, [this]() -> const TurnHits& { return record_->hits(); });
   observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0, false); }));
   keepFrame_.setSingleShot(true);
   keepFrame_.setInterval(500);
   connect(&keepFrame_, &QTimer::timeout, this, [this] { keepFrame(); });
 }
 
-LibraryWindow::~LibraryWindow() = default;
+LibraryWindow::~LibraryWindow() { disconnect(focusFollowed_); }
 
 QWidget* LibraryWindow::makeListPane() {
   auto* pane = new Ground(Palette::libraryCanvas, appearance_);
@@ -178,7 +183,8 @@ QWidget* LibraryWindow::makeListPane() {
             const auto& ask = video == RecordedVideo::screen ? library_->askToRemoveScreenRecording
                                                              : library_->askToRemoveCameraRecording;
             if (ask) ask(id);
-          }};
+          },
+      .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);
@@ -208,13 +214,14 @@ QWidget* LibraryWindow::makeMiddlePane() {
   empty_->start = [this] {
     if (actions_.startRecording) actions_.startRecording();
   };
+  merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
   record_ = new RecordView(library_, strings_, appearance_, pages_);
   record_->setObjectName("library.page.record");
   blank_ = new QWidget(pages_);
   blank_->setObjectName("library.page.blank");
-  for (QWidget* page : std::initializer_list<QWidget*>{newerStore_, empty_, several_, record_, blank_})
+  for (QWidget* page : std::initializer_list<QWidget*>{newerStore_, empty_, merge_, several_, record_, blank_})
     pages_->addWidget(page);
   column->addWidget(message_);
   column->addWidget(pages_, 1);
@@ -244,8 +251,9 @@ void LibraryWindow::makeToolbar() {
       action->setEnabled(false);
     return action;
   };
-  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] { toggleRail(); })
-      ->setToolTip(words(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
+  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] {
+    toggleRail();
+  })->setToolTip(words(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   add("library.toolbarItem.record", L10n::toolbarStart, actions_.startRecording);
   auto* space = new QWidget(bar);
@@ -281,7 +289,7 @@ void LibraryWindow::refresh(bool readRows) {
   const RowsInputs inputs{library_->listFilter.get(), library_->merging.get(), library_->searchText.get(),
                           library_->showsDayHeadings.get()};
   if (readRows || inputs != rowsRead_) {
-    listModel_->update(library_->rows(), inputs.dayHeadings);
+    list_->changeRows([&] { listModel_->update(library_->rows(), inputs.dayHeadings); });
     rowsRead_ = inputs;
   }
   list_->showSelection(library_->selectedRecords.get());
@@ -305,10 +313,13 @@ void LibraryWindow::refreshMiddle() {
   } else if (library_->isEmpty()) {
     empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->offersStartRecording());
     page = empty_;
+  } else if (const auto merge = library_->mergeShown()) {
+    merge_->show(*merge);
+    page = merge_;
   } else if (selected.size() > 1) {
-    several_->show(QString::fromStdString(strings_.fill(
-                       L10n::librarySelectedCountFormat,
-                       {L10n::Argument::count("count", static_cast<std::int64_t>(selected.size()))})),
+    several_->show(QString::fromStdString(
+                       strings_.fill(L10n::librarySelectedCountFormat,
+                                     {L10n::Argument::count("count", static_cast<std::int64_t>(selected.size()))})),
                    Palette::librarySecondaryText);
     page = several_;
   } else if (library_->open()) {
@@ -328,10 +339,10 @@ void LibraryWindow::refreshBand() {
   else if (shown == 0)
     text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->searchText.get())});
   else
-    text = strings_.fill(L10n::librarySearchFoundFormat,
-                         {A::count("shown", shown),
-                          A::count("total", static_cast<std::int64_t>(library_->listedCount())),
-                          A::text("text", library_->searchText.get())});
+    text =
+        strings_.fill(L10n::librarySearchFoundFormat,
+                      {A::count("shown", shown), A::count("total", static_cast<std::int64_t>(library_->listedCount())),
+                       A::text("text", library_->searchText.get())});
   band_->setText(QString::fromStdString(text));
 }
 
@@ -348,7 +359,8 @@ void LibraryWindow::validateToolbar() {
   toolbarAction("library.toolbarItem.rail")->setVisible(!layout_.rail);
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
-  listToggle->setToolTip(words(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
+  listToggle->setToolTip(
+      words(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
   toolbarAction("library.toolbarItem.facts")
       ->setToolTip(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());

@@ -9,10 +9,10 @@
 #include "app/Library/LibraryActions.hpp"
 #include "app/Library/LibraryLayout.hpp"
 #include "base/ChangeNotifier.hpp"
+#include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
-#include "core/Appearance/Colour.hpp"
 
 class QAction;
 class QLabel;
@@ -32,10 +32,12 @@ namespace tallowmere::app {
 
 class EmptyLibraryView;
 class LibrarySidebar;
+class MergeProgressView;
 class MessageBand;
 class RecordView;
 class RecordsListModel;
 class LibraryImports;
+class LibraryWindowKeys;
 class RecordQuestions;
 class RecordsListView;
 class StateView;
@@ -57,8 +59,8 @@ class LibraryWindow final : public QMainWindow {
   // every fifth of a second, so a recording's beats do not rebuild the list.
   void follow(base::ChangeNotifier& notifier);
   // Carries out the menu bar's library commands (the View toggles, Start Recording, Delete,
-  // Transcribe, Undo and Redo of the library's edits) while this window is the active one; they
-  // are disabled while another window is.
+  // Transcribe, Merge, Undo and Redo of the library's edits, ...) while this window is the active
+  // one; they are disabled while another window is.
   void attachCommands(QMenuBar& menu);
   // Shows the window, placing it when it was not shown; `byLaunch` when the program's start shows it.
   void present(bool byLaunch);
@@ -70,6 +72,7 @@ class LibraryWindow final : public QMainWindow {
   RecordsListModel& listModel() const { return *listModel_; }
   RecordsListView& list() const { return *list_; }
   RecordQuestions& questions() const { return *questions_; }
+  LibraryWindowKeys& keys() const { return *keys_; }
   LibraryImports& imports() const { return *imports_; }
   // What the window's views may ask of the program, the window's own questions included.
   const LibraryActions& actions() const { return actions_; }
@@ -106,6 +109,8 @@ class LibraryWindow final : public QMainWindow {
   // The removal of the selected record's video: hidden when it has none, disabled when it cannot go now.
   void validateRemoval(QAction* command, RecordedVideo video, bool active);
   void removeSelected(RecordedVideo video);
+  // Merging the selected records: offered while the model allows it, else the reason in a line of its own.
+  void validateMerge(bool active);
   // Undo and redo of the library's edits, unless a text field is being typed into: it keeps its own.
   bool isEditingText() const;
   void undoOrRedo(bool redo);
@@ -123,6 +128,7 @@ class LibraryWindow final : public QMainWindow {
   LibraryLayout layout_;
   std::unique_ptr<RecordQuestions> questions_;
   std::unique_ptr<LibraryImports> imports_;
+  LibraryWindowKeys* keys_ = nullptr;
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
   bool rowsPending_ = false;
@@ -151,6 +157,7 @@ class LibraryWindow final : public QMainWindow {
   QStackedWidget* pages_ = nullptr;
   StateView* newerStore_ = nullptr;
   EmptyLibraryView* empty_ = nullptr;
+  MergeProgressView* merge_ = nullptr;
   StateView* several_ = nullptr;
   RecordView* record_ = nullptr;
   QWidget* blank_ = nullptr;
@@ -167,11 +174,17 @@ class LibraryWindow final : public QMainWindow {
     QAction* importFiles = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
+    QAction* paste = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* mergeRecords = nullptr;
+    QAction* mergeRefusalLine = nullptr;
     QAction* toggleList = nullptr;
     QAction* toggleFacts = nullptr;
     QAction* toggleDayHeadings = nullptr;
   };
   std::optional<Commands> commands_;
+  // Let go of before the window's parts: the focus moves while they are taken apart.
+  QMetaObject::Connection focusFollowed_;
 };
 
 }  // namespace tallowmere::app

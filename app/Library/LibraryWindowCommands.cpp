@@ -9,7 +9,9 @@
 
 #include "app/Library/LibraryImports.hpp"
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordQuestions.hpp"
+#include "app/Library/RecordRowMenu.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -41,6 +43,10 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
                  .importFiles = MainMenu::command(menu, "importFiles"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
+                 .paste = MainMenu::command(menu, "paste"),
+                 .selectAll = MainMenu::command(menu, "selectAll"),
+                 .mergeRecords = MainMenu::command(menu, "mergeRecords"),
+                 .mergeRefusalLine = MainMenu::command(menu, "mergeRefusalLine"),
                  .toggleList = MainMenu::command(menu, "toggleList"),
                  .toggleFacts = MainMenu::command(menu, "toggleFacts"),
                  .toggleDayHeadings = MainMenu::command(menu, "toggleDayHeadings")};
@@ -65,11 +71,21 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.importFiles, [this] { imports_->chooseFiles(); });
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
+  // Paste and Select All also reach the focused view, which takes them when it is a text field.
+  when(found.paste, [this] {
+    if (!isEditingText()) keys_->paste();
+  });
+  when(found.selectAll, [this] {
+    if (library_->imagesViewFocused && !isEditingText()) library_->selectAllImages();
+  });
+  when(found.mergeRecords, [this] { questions_->askToMerge(library_->selectedRecords.get()); });
   when(found.toggleList, [this] { toggleList(); });
   when(found.toggleFacts, [this] { toggleFacts(); });
   when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
   if (found.toggleDayHeadings) found.toggleDayHeadings->setCheckable(true);
   commands_ = found;
+  // Undo's name and Select All depend on whether a text field has the keyboard.
+  focusFollowed_ = connect(qApp, &QApplication::focusChanged, this, [this] { validateCommands(); });
   validateCommands();
 }
 
@@ -104,6 +120,10 @@ void LibraryWindow::validateCommands() {
     c.redo->setText(undoTitle(strings_, L10n::menuRedo, libraryUndo ? undo.redoActionName() : std::string()));
     c.redo->setEnabled(!libraryUndo || undo.canRedo());
   }
+  // Select All belongs to the images view while it has the keyboard; the list and the text
+  // fields take Ctrl+A themselves.
+  if (c.selectAll) c.selectAll->setEnabled(!active || isEditingText() || library_->imagesViewFocused);
+  validateMerge(active);
   if (c.toggleList) {
     c.toggleList->setEnabled(active && library_->screen.get() == LibraryScreen::records);
     c.toggleList->setText(words(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
@@ -141,6 +161,19 @@ void LibraryWindow::validateRemoval(QAction* command, RecordedVideo video, bool 
 
 void LibraryWindow::removeSelected(RecordedVideo video) {
   if (const auto& selected = library_->selection.get()) questions_->askToRemove(video, *selected);
+}
+
+void LibraryWindow::validateMerge(bool active) {
+  const auto& c = *commands_;
+  const bool several = library_->selectsSeveral();
+  const auto refusal = several ? library_->mergeRefusal(library_->selectedRecords.get()) : std::nullopt;
+  if (c.mergeRecords) c.mergeRecords->setEnabled(active && several && !refusal);
+  if (c.mergeRefusalLine) {
+    const auto why = RecordRowMenu::refusalWords(refusal);
+    c.mergeRefusalLine->setEnabled(false);
+    c.mergeRefusalLine->setVisible(active && why.has_value());
+    c.mergeRefusalLine->setText(why ? words(strings_, *why) : QString());
+  }
 }
 
 bool LibraryWindow::isEditingText() const {

@@ -1,12 +1,16 @@
 #include "app/Library/LibraryWindowKeys.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
 
+#include "app/Hosts/ImageDrop.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -29,29 +33,64 @@ bool isEditableText(const QWidget* widget) {
 // The keypad flag comes with arrows on some keyboards; it is no modifier a person holds.
 Qt::KeyboardModifiers held(const QKeyEvent& key) { return key.modifiers() & ~Qt::KeypadModifier; }
 
+bool isCtrl(const QKeyEvent& key, Qt::Key which) { return key.key() == which && held(key) == Qt::ControlModifier; }
+
+base::Bytes bytesOf(const QByteArray& data) { return base::Bytes(data.begin(), data.end()); }
+
+std::vector<tallowmere::DroppedImage> asDropped(const std::vector<DroppedImage>& images) {
+  std::vector<tallowmere::DroppedImage> dropped;
+  for (const auto& image : images) dropped.push_back({bytesOf(image.data), image.file});
+  return dropped;
+}
+
 }  // namespace
 
 LibraryWindowKeys::LibraryWindowKeys(QWidget& window, LibraryModel& library, std::function<const TurnHits&()> hits)
     : QObject(&window), window_(window), library_(library), hits_(std::move(hits)) {
+  clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
   // Keys go to the focused view first; only the application sees them before it does.
   qApp->installEventFilter(this);
 }
 
 bool LibraryWindowKeys::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const auto type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::MouseButtonPress) return false;
+  if (!watched->isWidgetType()) return false;
   const auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != &window_ || !window_.isActiveWindow()) return false;
-  return take(static_cast<const QKeyEvent&>(*event));
+  if (type == QEvent::MouseButtonPress) {
+    keepNameOutsideField(static_cast<const QMouseEvent&>(*event));
+    return false;
+  }
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  if (type == QEvent::KeyPress) return take(key);
+  // A key the window takes is kept from the menu's shortcuts: it then comes as a key press.
+  if (!wouldTake(key)) return false;
+  event->accept();
+  return true;
 }
 
 bool LibraryWindowKeys::take(const QKeyEvent& key) {
   switch (key.key()) {
-    case Qt::Key_Escape: return held(key) == Qt::NoModifier && escape();
+    case Qt::Key_Escape:
+      return held(key) == Qt::NoModifier && escape();
     case Qt::Key_Up:
-    case Qt::Key_Down: return arrow(key);
-    case Qt::Key_Space: return held(key) == Qt::NoModifier && space();
-    default: return false;
+    case Qt::Key_Down:
+      return arrow(key);
+    case Qt::Key_Space:
+      return held(key) == Qt::NoModifier && space();
+    case Qt::Key_V:
+      return wouldTake(key) && paste();
+    default:
+      return false;
   }
+}
+
+bool LibraryWindowKeys::wouldTake(const QKeyEvent& key) const {
+  if (!isCtrl(key, Qt::Key_V) || isEditableText(QApplication::focusWidget())) return false;
+  const QMimeData* data = clipboard ? clipboard() : nullptr;
+  return data && ImageDrop::carriesImage(*data) && library_.acceptsScreenshot() &&
+         (library_.imagesViewFocused || wordsHaveKeyboard());
 }
 
 bool LibraryWindowKeys::wordsHaveKeyboard() const {
@@ -99,6 +138,37 @@ bool LibraryWindowKeys::space() {
   if (!library_.showsPlayer() || library_.app().player().state() == LibraryPlayer::State::failed) return false;
   library_.togglePlayback();
   return true;
+}
+
+// An image pasted while the records list or the search field has the keyboard is not the open
+// record's: the person may not even be looking at it.
+bool LibraryWindowKeys::paste() {
+  const QMimeData* data = clipboard ? clipboard() : nullptr;
+  if (!data || !library_.acceptsScreenshot()) return false;
+  if (library_.imagesViewFocused) {
+    const auto images = ImageDrop::readAll(*data);
+    if (images.empty()) return false;
+    (void)library_.pasteImages(asDropped(images));
+    return true;
+  }
+  if (!wordsHaveKeyboard()) return false;
+  const auto image = ImageDrop::read(*data);
+  if (!image) return false;
+  library_.readScreenshot(bytesOf(*image), true);
+  return true;
+}
+
+// A press anywhere but on the naming field or its suggestions ends naming, keeping what was typed;
+// the press itself goes on to whatever lies under it.
+void LibraryWindowKeys::keepNameOutsideField(const QMouseEvent& press) {
+  if (press.button() != Qt::LeftButton && press.button() != Qt::RightButton) return;
+  if (!library_.editingVoice.get()) return;
+  const QPointF at = window_.mapFromGlobal(press.globalPosition());
+  const TurnHits& hits = hits_();
+  if ((hits.fieldFrame && TurnHits::holds(*hits.fieldFrame, at)) ||
+      (hits.suggestionsFrame && TurnHits::holds(*hits.suggestionsFrame, at)))
+    return;
+  library_.keepName();
 }
 
 }  // namespace tallowmere::app

@@ -4,6 +4,8 @@
 #include <functional>
 
 class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
 class QWidget;
 
 namespace tallowmere {
@@ -14,11 +16,14 @@ namespace tallowmere::app {
 
 class TurnHits;
 
-// The keys the library window takes before any of its views sees them, so that the open record's
-// transcript behaves like a document: Escape ends a turn selection (or the chosen speaker), the up
-// and down arrows move the turn selection (Shift extends it), Space opens the focused image in the
-// images view or plays and pauses the record. A text field being typed into keeps its keys; every
-// other key goes to the focused view as usual. Made by the window, as its child. Main thread only.
+// The keys and clicks the library window takes before any of its views sees them, so that the
+// open record's transcript behaves like a document: Escape ends a turn selection (or the chosen
+// speaker), the up and down arrows move the turn selection (Shift extends it), Space opens the
+// focused image in the images view or plays and pauses the record, Ctrl+V keeps a pasted image in
+// the open record while the transcript or the images view has the keyboard, and a click outside
+// the speaker-naming field keeps the name typed into it. A text field being typed into keeps its
+// keys; every other key goes to the focused view (or the menu's shortcuts) as usual. Made by the
+// window, as its child. Main thread only.
 class LibraryWindowKeys final : public QObject {
   Q_OBJECT
 
@@ -31,12 +36,22 @@ class LibraryWindowKeys final : public QObject {
   // Whether the keys belong to the transcript: the window itself has the keyboard, or a view that
   // lies over the transcript does (never a text field being typed into).
   bool wordsHaveKeyboard() const;
+  // Keeps the clipboard's images in the open record: every image into the images view while it
+  // has the keyboard, else an image (read for attendee names as well) while the transcript has
+  // it. False when nothing was taken, so the key may go on to the focused view.
+  bool paste();
+
+  // What a paste reads; the desktop's clipboard unless a test hands its own.
+  std::function<const QMimeData*()> clipboard;
 
  private:
   bool take(const QKeyEvent& key);
+  // Whether `take` would act on the key: such a key is kept from the menu's shortcuts.
+  bool wouldTake(const QKeyEvent& key) const;
   bool escape();
   bool arrow(const QKeyEvent& key);
   bool space();
+  void keepNameOutsideField(const QMouseEvent& press);
 
   QWidget& window_;
   LibraryModel& library_;

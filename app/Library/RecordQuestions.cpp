@@ -7,6 +7,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
+#include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -38,9 +39,9 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     question.title = text(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
     const auto copyFolder = library_.copyFolderName(row->id);
-    question.message = text(copyFolder ? strings_.fill(L10n::libraryDeleteDetailWithCopyFormat,
-                                                       {A::text("folder", *copyFolder)})
-                                       : strings_.words(L10n::libraryDeleteDetail));
+    question.message =
+        text(copyFolder ? strings_.fill(L10n::libraryDeleteDetailWithCopyFormat, {A::text("folder", *copyFolder)})
+                        : strings_.words(L10n::libraryDeleteDetail));
     question.confirm = [library, id = row->id] {
       if (auto model = library.lock()) model->deleteRecord(id);
     };
@@ -51,7 +52,8 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
   const auto count = static_cast<std::int64_t>(deletable.size());
   question.title = text(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", count)}));
   std::string message = strings_.fill(L10n::libraryDeleteDetailManyFormat, {A::count("count", count)});
-  if (std::any_of(deletable.begin(), deletable.end(), [&](const base::UUID& id) { return library_.copyFolderName(id); }))
+  if (std::any_of(deletable.begin(), deletable.end(),
+                  [&](const base::UUID& id) { return library_.copyFolderName(id); }))
     message += " " + strings_.words(L10n::libraryDeleteCopiesStay);
   if (deletable.size() < ids.size()) message += " " + strings_.words(L10n::libraryDeleteRecordingStays);
   question.message = text(message);
@@ -79,20 +81,18 @@ std::optional<RecordQuestions::Question> RecordQuestions::videoRemoval(RecordedV
                       : screenStays ? L10n::cameraRemoveDetailFormat
                                     : L10n::cameraRemoveDetailAloneFormat;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{
-      .title = text(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
-      .message = text(strings_.fill(detail, {A::text("size", size)})),
-      .act = text(strings_.words(L10n::screenRemoveConfirm)),
-      .actIdentifier = screen ? "library.screen.remove.confirm" : "library.camera.remove.confirm",
-      .cancel = text(strings_.words(L10n::screenRemoveCancel)),
-      .other = std::nullopt,
-      .confirm =
-          [this, library, video, record, screen] {
-            auto model = library.lock();
-            if (!model || model->removeRecording(video, record)) return;
-            tell(strings_.words(screen ? L10n::screenRemoveFailed : L10n::cameraRemoveFailed),
-                 strings_.words(L10n::screenRemoveFailedOK));
-          }};
+  return Question{.title = text(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
+                  .message = text(strings_.fill(detail, {A::text("size", size)})),
+                  .act = text(strings_.words(L10n::screenRemoveConfirm)),
+                  .actIdentifier = screen ? "library.screen.remove.confirm" : "library.camera.remove.confirm",
+                  .cancel = text(strings_.words(L10n::screenRemoveCancel)),
+                  .other = std::nullopt,
+                  .confirm = [this, library, video, record, screen] {
+                    auto model = library.lock();
+                    if (!model || model->removeRecording(video, record)) return;
+                    tell(strings_.words(screen ? L10n::screenRemoveFailed : L10n::cameraRemoveFailed),
+                         strings_.words(L10n::screenRemoveFailedOK));
+                  }};
 }
 
 void RecordQuestions::askToRemove(RecordedVideo video, const base::UUID& record) {
@@ -117,10 +117,9 @@ std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const st
                   .actIdentifier = "library.images.remove.confirm",
                   .cancel = text(strings_.words(L10n::imagesRemoveCancel)),
                   .other = std::nullopt,
-                  .confirm =
-                      [library, images] {
-                        if (auto model = library.lock()) (void)model->removeImages(images);
-                      }};
+                  .confirm = [library, images] {
+                    if (auto model = library.lock()) (void)model->removeImages(images);
+                  }};
 }
 
 void RecordQuestions::askToRemoveImages(const std::set<base::UUID>& images) {
@@ -132,6 +131,36 @@ void RecordQuestions::askToRemoveImages(const std::set<base::UUID>& images) {
     if (images.contains(image.id)) return library_.askToRemoveImage(image.id);
 }
 
+std::optional<RecordQuestions::Question> RecordQuestions::merging(const std::set<base::UUID>& ids) {
+  const auto asked = library_.mergeQuestion(ids);
+  if (!asked) return std::nullopt;
+  const std::string count = strings_.number(asked->count);
+  const std::string title = asked->title.empty() ? strings_.words(L10n::libraryUntitled) : asked->title;
+  const std::string length = DisplayFormats::maximumLength(asked->length, strings_.locale());
+  return Question{.title = text(strings_.fill(L10n::mergeTitleFormat, {A::text("count", count)})),
+                  .message = text(L10n::mergeMessage(strings_, title, length, asked->count)),
+                  .act = text(strings_.words(L10n::mergeConfirm)),
+                  .actIdentifier = "library.merge.confirm",
+                  .cancel = text(strings_.words(L10n::mergeCancel)),
+                  .other = std::nullopt,
+                  .confirm = [this, ids] { merge(ids); }};
+}
+
+void RecordQuestions::askToMerge(const std::set<base::UUID>& ids) {
+  if (auto question = merging(ids)) ask(std::move(*question));
+}
+
+void RecordQuestions::merge(const std::set<base::UUID>& ids) {
+  library_.mergeRecords(ids);
+  const std::optional<MergeRefusal> refused = library_.mergeRefused.get();
+  const auto* noRoom = refused ? std::get_if<MergeRefusal::NoRoom>(&refused->reason) : nullptr;
+  if (!noRoom) return;  // other refusals are the list's and the menus' to tell
+  library_.mergeRefused.set(std::nullopt);
+  const std::string size = DisplayFormats::bytes(noRoom->bytesNeeded, strings_.locale());
+  tell(strings_.words(L10n::mergeNoRoomTitle), strings_.words(L10n::mergeNoRoomOK),
+       strings_.fill(L10n::mergeNoRoomDetailFormat, {A::text("size", size)}));
+}
+
 std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const base::UUID& record) {
   if (!library_.canResetSpeakers(record)) return std::nullopt;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
@@ -141,13 +170,12 @@ std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const ba
                   .actIdentifier = "library.speakers.reset.confirm",
                   .cancel = text(strings_.words(L10n::resetSpeakersCancel)),
                   .other = std::nullopt,
-                  .confirm =
-                      [this, library, record] {
-                        auto model = library.lock();
-                        if (!model || model->resetSpeakers(record) != LibraryModel::SpeakersResetOutcome::unreadable)
-                          return;
-                        tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
-                      }};
+                  .confirm = [this, library, record] {
+                    auto model = library.lock();
+                    if (!model || model->resetSpeakers(record) != LibraryModel::SpeakersResetOutcome::unreadable)
+                      return;
+                    tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
+                  }};
 }
 
 void RecordQuestions::askToResetSpeakers(const base::UUID& record) {
@@ -175,12 +203,13 @@ void RecordQuestions::ask(Question question) {
   sheet->open();
 }
 
-void RecordQuestions::tell(const std::string& message, const std::string& button) {
+void RecordQuestions::tell(const std::string& message, const std::string& button, const std::string& detail) {
   auto* sheet = new QMessageBox(&window_);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setObjectName("library.question.failed");
   sheet->setTextFormat(Qt::PlainText);
   sheet->setText(text(message));
+  if (!detail.empty()) sheet->setInformativeText(text(detail));
   sheet->addButton(text(button), QMessageBox::AcceptRole);
   sheet->setWindowModality(Qt::WindowModal);
   QObject::connect(sheet, &QDialog::finished, &window_, [this] {

@@ -22,9 +22,9 @@ namespace tallowmere::app {
 
 // The questions the library window asks before an act on records that cannot be taken back:
 // deleting records, removing a record's screen or camera video, removing several images of the
-// open record, resetting a record's speakers. Each decides whether it is asked at all, words
-// itself from the catalogue and, on the act button, hands the act to the library model; Return
-// and Escape answer with cancel. An act that fails says so in a notice of its own. Shown as a
+// open record, merging records, resetting a record's speakers. Each decides whether it is asked at
+// all, words itself from the catalogue and, on the act button, hands the act to the library model;
+// Return and Escape answer with cancel. An act that fails says so in a notice of its own. Shown as a
 // sheet of the window, one at a time as the person answers them. Main thread only.
 class RecordQuestions {
  public:
@@ -50,6 +50,13 @@ class RecordQuestions {
   std::optional<Question> imagesRemoval(const std::set<base::UUID>& images) const;
   void askToRemoveImages(const std::set<base::UUID>& images);
 
+  // The question before merging records into one: their count, the earliest one's title and
+  // their length together, and that the merge can be undone. None when the model refuses it.
+  std::optional<Question> merging(const std::set<base::UUID>& ids);
+  // Asks before merging; on the act the merge starts, or the person is told how much room it
+  // lacks on the disk.
+  void askToMerge(const std::set<base::UUID>& ids);
+
   // The question before rebuilding a record's speakers from its transcription; none unless the
   // model can reset them.
   std::optional<Question> speakersReset(const base::UUID& record);
@@ -66,7 +73,10 @@ class RecordQuestions {
   // Makes the record the one shown unless it already is, so the question has its record behind it.
   void show(const base::UUID& record);
   void ask(Question question);
-  void tell(const std::string& message, const std::string& button);
+  void tell(const std::string& message, const std::string& button, const std::string& detail = {});
+  // Starts the merge; a disk without room for it is told here, and its refusal cleared so that no
+  // other view tells it too.
+  void merge(const std::set<base::UUID>& ids);
 
   LibraryModel& library_;
   const L10n::Strings& strings_;

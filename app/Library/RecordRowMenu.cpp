@@ -1,5 +1,8 @@
 #include "app/Library/RecordRowMenu.hpp"
 
+#include <type_traits>
+#include <variant>
+
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app {
@@ -34,7 +37,37 @@ void addRemoval(std::vector<RecordRowMenu::Item>& items, const LibraryRow& row, 
   items.push_back({words, act});
 }
 
+// Merging the selection, when the model allows it, and why not when it does not.
+std::vector<RecordRowMenu::Item> selectionItems(const std::set<base::UUID>& selected, const LibraryActions& actions,
+                                                const RecordRowMenu::ModelActs& model) {
+  const std::optional<MergeRefusal> refusal =
+      model.mergeRefusal ? model.mergeRefusal(selected) : MergeRefusal{MergeRefusal::TooFew{}};
+  std::function<void()> merge;
+  if (!refusal && actions.askToMerge) merge = [ask = actions.askToMerge, selected] { ask(selected); };
+  std::vector<RecordRowMenu::Item> items{{L10n::menuMergeRecords, merge}};
+  if (const auto why = RecordRowMenu::refusalWords(refusal)) items.push_back({*why, {}});
+  items.push_back({L10n::menuMergeRecords, {}, true});
+  items.push_back({L10n::menuDeleteRecords, deleting(actions, selected)});
+  return items;
+}
+
 }  // namespace
+
+std::optional<L10n::Key> RecordRowMenu::refusalWords(const std::optional<MergeRefusal>& refusal) {
+  if (!refusal) return std::nullopt;
+  using R = MergeRefusal;
+  return std::visit(
+      [](const auto& reason) -> std::optional<L10n::Key> {
+        using Reason = std::decay_t<decltype(reason)>;
+        if constexpr (std::is_same_v<Reason, R::Busy>) return L10n::mergeRefusedBusy;
+        if constexpr (std::is_same_v<Reason, R::AwaitingTranscribe>) return L10n::mergeRefusedTranscribe;
+        if constexpr (std::is_same_v<Reason, R::NewerFormat>) return L10n::mergeRefusedNewer;
+        if constexpr (std::is_same_v<Reason, R::Unreachable>) return L10n::mergeRefusedUnreachable;
+        if constexpr (std::is_same_v<Reason, R::RecordedElsewhere>) return L10n::mergeRefusedElsewhere;
+        return std::nullopt;
+      },
+      refusal->reason);
+}
 
 RecordRowMenu::Pill RecordRowMenu::pill(const LibraryRow& row, const LibraryActions& actions, const ModelActs& model) {
   Pill pill;
@@ -49,9 +82,7 @@ RecordRowMenu::Pill RecordRowMenu::pill(const LibraryRow& row, const LibraryActi
 
 std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, const std::set<base::UUID>& selected,
                                                       const LibraryActions& actions, const ModelActs& model) {
-  // The selection form: merging records waits for its model, so it is shown disabled.
-  if (selected.size() > 1 && selected.contains(row.id))
-    return {{L10n::menuMergeRecords, {}}, {L10n::menuMergeRecords, {}, true}, {L10n::menuDeleteRecords, deleting(actions, selected)}};
+  if (selected.size() > 1 && selected.contains(row.id)) return selectionItems(selected, actions, model);
 
   const Pill acts = pill(row, actions, model);
   std::vector<Item> items;

@@ -8,6 +8,7 @@
 #include "app/Library/LibraryActions.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
+#include "core/Library/MergeRefusal.hpp"
 #include "core/Localization/Key.hpp"
 
 namespace tallowmere::app {
@@ -15,9 +16,9 @@ namespace tallowmere::app {
 // The acts a person reaches on a row of the records list without the menu bar: the row's context
 // menu, made afresh each time it opens, and the pill of buttons the row shows while the pointer
 // is over it. A right click on a row of a multi-selection offers merge and delete for the
-// selection; any other row offers the acts on its own record that its state allows. Acts on the
-// open record show the row's record alone first. An act the program cannot carry out yet is
-// shown, disabled.
+// selection (with the reason when they cannot be merged); any other row offers the acts on its own
+// record that its state allows. Acts on the open record show the row's record alone first. An act
+// the program cannot carry out yet is shown, disabled.
 struct RecordRowMenu {
   struct Item {
     L10n::Key words;
@@ -38,6 +39,8 @@ struct RecordRowMenu {
     std::function<ScreenRemovalOffer(RecordedVideo, const base::UUID&)> removalOffer;
     // Asks before removing the video (the window's question).
     std::function<void(RecordedVideo, const base::UUID&)> askToRemove;
+    // Why the records cannot be merged now; none when they can.
+    std::function<std::optional<MergeRefusal>(const std::set<base::UUID>&)> mergeRefusal;
   };
 
   // The buttons of a row's pill; an act the program cannot carry out yet is none.
@@ -49,6 +52,10 @@ struct RecordRowMenu {
     bool offersPlay = false;
     bool offersNameVoices = false;
   };
+
+  // The words that tell why records cannot be merged; none where a disabled item says enough (too
+  // few records) or the window tells it otherwise (no room).
+  static std::optional<L10n::Key> refusalWords(const std::optional<MergeRefusal>& refusal);
 
   static Pill pill(const LibraryRow& row, const LibraryActions& actions, const ModelActs& model);
   static std::vector<Item> items(const LibraryRow& row, const std::set<base::UUID>& selected,

@@ -83,6 +83,12 @@ void RecordsListView::showSelection(const std::set<base::UUID>& records) {
   showingSelection_ = false;
 }
 
+void RecordsListView::changeRows(const std::function<void()>& change) {
+  showingSelection_ = true;
+  change();
+  showingSelection_ = false;
+}
+
 void RecordsListView::setInvitation(ListDrop::Invitation invitation) {
   invitation_ = std::move(invitation);
   overlay_->setGeometry(viewport()->rect());

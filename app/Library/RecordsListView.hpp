@@ -39,6 +39,9 @@ class RecordsListView final : public QListView {
   RecordRowMenu::ModelActs rowActs;
   // Selects exactly these records, without telling `selectionChangedTo`.
   void showSelection(const std::set<base::UUID>& records);
+  // Runs a change of the list's rows: selected rows it removes are no choice of the person's, so
+  // the selection they leave behind is not told (the model's own is shown again afterwards).
+  void changeRows(const std::function<void()>& change);
   std::set<base::UUID> selectedRecords() const;
 
  protected:

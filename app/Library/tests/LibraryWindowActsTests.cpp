@@ -10,15 +10,19 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/LibraryImports.hpp"
+#include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Record/RecordView.hpp"
+#include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -52,9 +56,10 @@ class LibraryWindowActsTest : public LibraryWindowTest {
   }
 
   LibraryWindow& openWithMenu(LibraryActions actions = {}) {
-    menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-                           .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
-                          {});
+    menu = MainMenu::make(
+        {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+         .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+        {});
     auto& w = open(std::move(actions));
     publish(snapshot);
     w.attachCommands(*menu);
@@ -66,7 +71,9 @@ class LibraryWindowActsTest : public LibraryWindowTest {
   QAction* command(const char* name) const { return MainMenu::command(*menu, name); }
 
   std::filesystem::path folder(int n) const { return root / "Recordings" / ("Record " + std::to_string(n)); }
-  std::filesystem::path trashed(int n) const { return root / "home" / "Trash" / "files" / ("Record " + std::to_string(n)); }
+  std::filesystem::path trashed(int n) const {
+    return root / "home" / "Trash" / "files" / ("Record " + std::to_string(n));
+  }
   std::string titleOnDisk(int n) const { return DetailsStore::read(folder(n)).value_or(RecordingDetails{}).title; }
 
   void click(int record, Qt::KeyboardModifiers keys = Qt::NoModifier) {
@@ -126,23 +133,33 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
          click(2);
          command("deleteRecord")->trigger();
        },
-       false, "Delete “Stand-up”?", "The recording and its transcript are deleted.", {}},
+       false,
+       "Delete “Stand-up”?",
+       "The recording and its transcript are deleted.",
+       {}},
       {"the open record, from the menu",
        [this] {
          click(2);
          command("deleteRecord")->trigger();
        },
-       true, "Delete “Stand-up”?", "The recording and its transcript are deleted.", {2}},
+       true,
+       "Delete “Stand-up”?",
+       "The recording and its transcript are deleted.",
+       {2}},
       {"an untitled record, from its row's menu, while another is open: it is shown first",
        [this] {
          click(1);
          const auto& rows = model->rows();
-         const auto row = std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
+         const auto row =
+             std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
          const auto items = RecordRowMenu::items(*row, {recordID(1)}, window->actions());
          items.back().act();
          EXPECT_EQ(model->open()->id, recordID(3));
        },
-       true, "Delete “Untitled”?", "The recording and its transcript are deleted.", {3}},
+       true,
+       "Delete “Untitled”?",
+       "The recording and its transcript are deleted.",
+       {3}},
       {"the open record whose Markdown copy stays in its folder",
        [this] {
          app->copyFolder = root / "Transcripts";
@@ -151,7 +168,9 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
          click(2);
          command("deleteRecord")->trigger();
        },
-       true, "Delete “Stand-up”?", "The recording and its transcript are deleted; the Markdown copy in Transcripts stays.",
+       true,
+       "Delete “Stand-up”?",
+       "The recording and its transcript are deleted; the Markdown copy in Transcripts stays.",
        {2}},
       {"two selected, one with a Markdown copy",
        [this] {
@@ -163,8 +182,10 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
          click(4, Qt::ControlModifier);
          command("deleteRecord")->trigger();
        },
-       true, "Delete 2 records?",
-       "The recordings and transcripts of 2 records are deleted. Markdown copies stay where they are.", {1, 4}},
+       true,
+       "Delete 2 records?",
+       "The recordings and transcripts of 2 records are deleted. Markdown copies stay where they are.",
+       {1, 4}},
       {"three selected, from the menu",
        [this] {
          click(1);
@@ -172,7 +193,10 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
          click(4, Qt::ControlModifier);
          command("deleteRecord")->trigger();
        },
-       true, "Delete 3 records?", "The recordings and transcripts of 3 records are deleted.", {1, 2, 4}},
+       true,
+       "Delete 3 records?",
+       "The recordings and transcripts of 3 records are deleted.",
+       {1, 2, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
@@ -210,21 +234,39 @@ TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSay
   const std::string freed = DisplayFormats::bytes(2048, english().locale());
   const std::vector<Case> cases = {
       {"the open record's screen video, from the menu, cancelled",
-       [this] { command("removeScreenRecording")->trigger(); }, {}, false, "Remove the screen recording?",
-       "This frees " + freed + ". The audio and transcript stay.", "", false, false},
+       [this] { command("removeScreenRecording")->trigger(); },
+       {},
+       false,
+       "Remove the screen recording?",
+       "This frees " + freed + ". The audio and transcript stay.",
+       "",
+       false,
+       false},
       {"the open record's screen video, from the menu",
-       [this] { command("removeScreenRecording")->trigger(); }, {}, true, "Remove the screen recording?",
-       "This frees " + freed + ". The audio and transcript stay.", "", true, false},
+       [this] { command("removeScreenRecording")->trigger(); },
+       {},
+       true,
+       "Remove the screen recording?",
+       "This frees " + freed + ". The audio and transcript stay.",
+       "",
+       true,
+       false},
       {"a camera video from its row's menu while another record is open: shown first, no screen beside it",
        [this] {
          const auto& rows = model->rows();
-         const auto row = std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
-         for (const auto& item : RecordRowMenu::items(*row, model->selectedRecords.get(), window->actions(),
-                                                      window->list().rowActs))
+         const auto row =
+             std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
+         for (const auto& item :
+              RecordRowMenu::items(*row, model->selectedRecords.get(), window->actions(), window->list().rowActs))
            if (item.words.literal == L10n::cameraRemove.literal) item.act();
          EXPECT_EQ(model->open()->id, recordID(3));
        },
-       {}, true, "Remove the camera recording?", "This frees " + freed + ". The audio and transcript stay.", "", false,
+       {},
+       true,
+       "Remove the camera recording?",
+       "This frees " + freed + ". The audio and transcript stay.",
+       "",
+       false,
        true},
       {"the folder goes out of reach while the question is up: a notice says the video stays",
        [this] { command("removeScreenRecording")->trigger(); },
@@ -279,7 +321,8 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
     EXPECT_EQ(pill.geometry().right(), row.right() - 14);
     std::vector<std::string> buttons;
     for (const char* name : {"play", "nameVoices", "export", "delete"})
-      if (auto* button = pill.button(name)) buttons.push_back(std::string(name) + (button->isEnabled() ? "" : " (off)"));
+      if (auto* button = pill.button(name))
+        buttons.push_back(std::string(name) + (button->isEnabled() ? "" : " (off)"));
     return buttons;
   };
   using Buttons = std::vector<std::string>;
@@ -328,14 +371,23 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
   const std::vector<Case> cases = {
       {"down moves the selection", nullptr, {{Qt::Key_Down, Qt::NoModifier}}, {turns[1]}, {turns[2]}},
       {"up moves it back", nullptr, {{Qt::Key_Up, Qt::NoModifier}}, {turns[1]}, {turns[0]}},
-      {"shift extends it", nullptr, {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}},
-       {turns[0]}, {turns[0], turns[1], turns[2]}},
+      {"shift extends it",
+       nullptr,
+       {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}},
+       {turns[0]},
+       {turns[0], turns[1], turns[2]}},
       {"a keypad arrow is an arrow", nullptr, {{Qt::Key_Down, Qt::KeypadModifier}}, {turns[1]}, {turns[2]}},
-      {"control with an arrow is left to the views", nullptr, {{Qt::Key_Down, Qt::ControlModifier}}, {turns[1]},
+      {"control with an arrow is left to the views",
+       nullptr,
+       {{Qt::Key_Down, Qt::ControlModifier}},
+       {turns[1]},
        {turns[1]}},
       {"escape ends the selection", nullptr, {{Qt::Key_Escape, Qt::NoModifier}}, {turns[0], turns[1]}, {}},
-      {"the search field being typed keeps its keys", &field,
-       {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, {turns[1]}, {turns[1]}},
+      {"the search field being typed keeps its keys",
+       &field,
+       {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}},
+       {turns[1]},
+       {turns[1]}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pressed);
@@ -452,7 +504,8 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
   click(1);
   auto act = [&](int record, const char* words) {
     const auto& rows = model->rows();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
     for (const auto& item : RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs))
       if (item.words.literal == words) {
         ASSERT_TRUE(item.enabled()) << words;
@@ -554,8 +607,11 @@ TEST_F(LibraryWindowActsTest, ARefusedFileIsToldOnceAndWaitsBehindAnotherQuestio
   const std::vector<Case> cases = {
       {"too long: the longest allowed as it is",
        {ImportRefusal::TooLong{"<b>Offsite</b>.m4a", 7000, 5400}},
-       "“<b>Offsite</b>.m4a” is too long to import.", "Files up to 90 min can be imported."},
-      {"unreadable", {ImportRefusal::Undecodable{"broken.wav"}}, "“broken.wav” could not be read.",
+       "“<b>Offsite</b>.m4a” is too long to import.",
+       "Files up to 90 min can be imported."},
+      {"unreadable",
+       {ImportRefusal::Undecodable{"broken.wav"}},
+       "“broken.wav” could not be read.",
        "The file may be damaged or in a format Tallowmere cannot read."},
       {"of the wrong kind: cleared without a word", {ImportRefusal::Kind{"notes.txt"}}, "", ""},
   };
@@ -591,6 +647,129 @@ TEST_F(LibraryWindowActsTest, ARefusedFileIsToldOnceAndWaitsBehindAnotherQuestio
   question()->cancelButton()->click();
   ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->isVisible(); }));
   EXPECT_EQ(sheet()->text().toStdString(), "“late.wav” could not be read.");
+}
+
+// Record 1's transcript: four turns of two voices, the second voice not named.
+void giveTranscript(library::FixtureLibraryApp& app, const std::filesystem::path& folder, RecordRow& row) {
+  using fixtures::turn;
+  Transcript transcript;
+  transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2)};
+  transcript.turns = {turn(2, 0, 6, "Good morning."), turn(1, 7, 12, "Morning."), turn(2, 13, 20, "Shall we start?"),
+                      turn(1, 21, 30, "Yes, the release first.")};
+  app.transcripts[folder] = transcript;
+  row.detailsUpdatedAt = *Timestamp::fromText("2026-12-17T10:00:00.000+01:00");
+  row.transcriptUpdatedAt = row.detailsUpdatedAt;
+}
+
+TEST_F(LibraryWindowActsTest, APastedImageIsKeptInTheOpenRecordOnlyWhileItsTranscriptOrImagesHaveTheKeyboard) {
+  auto& w = openWithMenu();
+  click(1);
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QMimeData image, words;
+  image.setImageData(picture);
+  words.setText("Agenda");
+  using Kind = RecordingDetails::Image::Kind;
+  struct Case {
+    std::string pasted;
+    QWidget* focus;  // none: the window itself, as after a click on a turn
+    bool imagesView;
+    const QMimeData* clipboard;
+    bool fromMenu;
+    std::vector<Kind> kept;
+  };
+  const std::vector<Case> cases = {
+      {"an image into the transcript: kept and read for names", nullptr, false, &image, false, {Kind::attendees}},
+      {"from the Edit menu, the same", nullptr, false, &image, true, {Kind::attendees}},
+      {"an image into the images view: placed by its time", nullptr, true, &image, false, {Kind::dropped}},
+      {"while the records list has the keyboard", &w.list(), false, &image, false, {}},
+      {"from the menu while the list has it", &w.list(), false, &image, true, {}},
+      {"while the search field has it", &w.searchField(), false, &image, false, {}},
+      {"words, not an image", nullptr, false, &words, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    QWidget* focus = c.focus ? c.focus : static_cast<QWidget*>(&w);
+    focus->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == focus; }));
+    model->imagesViewFocused = c.imagesView;
+    w.keys().clipboard = [&] { return c.clipboard; };
+    const auto before = DetailsStore::read(folder(1))->images.size();
+    if (c.fromMenu)
+      command("paste")->trigger();
+    else
+      QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    const auto images = DetailsStore::read(folder(1))->images;
+    std::vector<Kind> kept;
+    for (auto i = before; i < images.size(); ++i) kept.push_back(images[i].kind);
+    EXPECT_EQ(kept, c.kept);
+  }
+  model->imagesViewFocused = false;
+}
+
+TEST_F(LibraryWindowActsTest, SelectAllIsTheImagesViewsWhileItHasTheKeyboardAndOtherwiseTheFocusedViewsOwn) {
+  auto& w = openWithMenu();
+  click(1);
+  auto* selectAll = command("selectAll");
+  w.list().setFocus();
+  ASSERT_TRUE(waitFor([&] { return w.list().hasFocus(); }));
+  EXPECT_FALSE(selectAll->isEnabled());
+  QTest::keyClick(&w.list(), Qt::Key_A, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2), recordID(3), recordID(4)}))
+      << "the list selects every record itself";
+
+  QTest::keyClicks(&w.searchField(), "rev");
+  w.searchField().setFocus();
+  ASSERT_TRUE(waitFor([&] { return w.searchField().hasFocus(); }));
+  EXPECT_TRUE(selectAll->isEnabled()) << "a text field takes the command";
+  QTest::keyClick(&w.searchField(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(w.searchField().selectedText(), "rev");
+
+  w.setFocus();
+  model->imagesViewFocused = true;
+  w.refresh();
+  EXPECT_TRUE(selectAll->isEnabled());
+  model->imagesViewFocused = false;
+}
+
+TEST_F(LibraryWindowActsTest, AClickOutsideTheNamingFieldKeepsTheNameTypedAndOneOnItDoesNot) {
+  giveTranscript(*app, folder(1), snapshot[0]);
+  auto& w = openWithMenu();
+  click(1);
+  auto* view = qobject_cast<RecordView*>(w.middlePage());
+  ASSERT_NE(view, nullptr);
+  TurnHits& hits = view->hits();
+  struct Case {
+    std::string where;
+    Qt::MouseButton button;
+    QPoint at;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"on the field", Qt::LeftButton, {150, 110}, false},
+      {"on a suggestion", Qt::LeftButton, {150, 200}, false},
+      {"a right click on a suggestion", Qt::RightButton, {150, 200}, false},
+      {"a middle click elsewhere", Qt::MiddleButton, {600, 400}, false},
+      {"a right click elsewhere", Qt::RightButton, {600, 400}, true},
+      {"a click elsewhere", Qt::LeftButton, {600, 400}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    model->beginNaming(fixtures::voice(2), {}, false, false);
+    model->updateDraft("Ada " + c.where);
+    hits.fieldFrame = QRectF(100, 100, 200, 24);
+    hits.suggestionsFrame = QRectF(100, 124, 200, 120);
+    QTest::mousePress(&w, c.button, Qt::NoModifier, c.at);
+    QTest::mouseRelease(&w, c.button, Qt::NoModifier, c.at);
+    settle();
+    EXPECT_EQ(model->editingVoice.get().has_value(), !c.kept);
+    if (c.kept) {
+      EXPECT_EQ(model->label(fixtures::voice(2)), "Ada " + c.where);
+    }
+    model->cancelNaming();
+  }
 }
 
 }  // namespace

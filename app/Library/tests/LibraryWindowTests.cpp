@@ -11,11 +11,11 @@
 #include "app/Library/LibraryLayout.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
-#include "app/Shell/MainMenu.hpp"
-#include "core/Localization/Keys.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -225,30 +225,84 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     std::set<std::string> disabled;
     Offer screen = Offer::absent, camera = Offer::absent;
     bool resettable = false;
+    std::optional<MergeRefusal> merge = MergeRefusal{MergeRefusal::TooFew{}};
   };
   const auto one = recordID(1), other = recordID(2);
   const std::set<std::string> waiting = {"library.toolbar.export", "menu.share"};  // their views come later
   const std::vector<Case> cases = {
-      {"a transcribed record", {LibraryRowState::None{}}, true, {},
-       {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
-      {"voices to name", {LibraryRowState::VoicesToName{2}}, true, {},
-       {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
+      {"a transcribed record",
+       {LibraryRowState::None{}},
+       true,
+       {},
+       {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
        waiting},
-      {"failed: retry, neither play nor names", {LibraryRowState::Failed{}}, true, {},
-       {"menu.retryTranscription", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
-      {"stopped with its audio here: transcribe", {LibraryRowState::Stopped{3600}}, true, {},
-       {"library.toolbar.transcribe", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
-      {"stopped, audio elsewhere: no transcribe", {LibraryRowState::Stopped{3600}}, false, {},
-       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
+      {"voices to name",
+       {LibraryRowState::VoicesToName{2}},
+       true,
+       {},
+       {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-",
+        "library.toolbar.delete"},
+       waiting},
+      {"failed: retry, neither play nor names",
+       {LibraryRowState::Failed{}},
+       true,
+       {},
+       {"menu.retryTranscription", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
+       waiting},
+      {"stopped with its audio here: transcribe",
+       {LibraryRowState::Stopped{3600}},
+       true,
+       {},
+       {"library.toolbar.transcribe", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
+       waiting},
+      {"stopped, audio elsewhere: no transcribe",
+       {LibraryRowState::Stopped{3600}},
+       false,
+       {},
+       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
+       waiting},
       {"speakers that can be reset, a screen video that can go, a camera video that cannot now",
-       {LibraryRowState::None{}}, true, {},
+       {LibraryRowState::None{}},
+       true,
+       {},
        {"library.player.play", "library.toolbar.export", "menu.share", "library.speakers.reset", "-",
         "library.screen.remove", "library.camera.remove", "library.toolbar.delete"},
-       {"library.toolbar.export", "menu.share", "library.camera.remove"}, Offer::available, Offer::disabled, true},
-      {"one of several selected: the selection's menu", {LibraryRowState::None{}}, true, {one, other},
-       {"menu.mergeRecords", "-", "menu.deleteRecords"}, {"menu.mergeRecords"}},
-      {"a row outside the selection: its own menu", {LibraryRowState::Waiting{}}, true, {other, recordID(3)},
-       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"}, waiting},
+       {"library.toolbar.export", "menu.share", "library.camera.remove"},
+       Offer::available,
+       Offer::disabled,
+       true},
+      {"one of several selected, too few to merge: the selection's menu",
+       {LibraryRowState::None{}},
+       true,
+       {one, other},
+       {"menu.mergeRecords", "-", "menu.deleteRecords"},
+       {"menu.mergeRecords"}},
+      {"several that can be merged",
+       {LibraryRowState::None{}},
+       true,
+       {one, other},
+       {"menu.mergeRecords", "-", "menu.deleteRecords"},
+       {},
+       Offer::absent,
+       Offer::absent,
+       false,
+       std::nullopt},
+      {"several of which one is being transcribed: merge disabled, and why",
+       {LibraryRowState::None{}},
+       true,
+       {one, other},
+       {"menu.mergeRecords", "library.merge.refused.busy", "-", "menu.deleteRecords"},
+       {"menu.mergeRecords", "library.merge.refused.busy"},
+       Offer::absent,
+       Offer::absent,
+       false,
+       MergeRefusal{MergeRefusal::Busy{}}},
+      {"a row outside the selection: its own menu",
+       {LibraryRowState::Waiting{}},
+       true,
+       {other, recordID(3)},
+       {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
+       waiting},
   };
   std::vector<std::string> done;
   LibraryActions actions;
@@ -256,6 +310,9 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     done.push_back("delete " + std::to_string(records.size()) + (records.contains(one) ? " with the row's" : ""));
   };
   actions.resetSpeakers = [&](const base::UUID& id) { done.push_back(id == one ? "reset" : "reset another"); };
+  actions.askToMerge = [&](const std::set<base::UUID>& records) {
+    done.push_back("merge " + std::to_string(records.size()) + (records.contains(one) ? " with the row's" : ""));
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     RecordRowMenu::ModelActs model{
@@ -265,12 +322,13 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
         .openFirstUnnamed = [&] { done.push_back("name"); },
         .retry = [&](const base::UUID& id) { done.push_back(id == one ? "retry" : "retry another"); },
         .canResetSpeakers = [&](const base::UUID&) { return c.resettable; },
-        .removalOffer = [&](RecordedVideo video, const base::UUID&) {
-          return video == RecordedVideo::screen ? c.screen : c.camera;
-        },
-        .askToRemove = [&](RecordedVideo video, const base::UUID&) {
-          done.push_back(video == RecordedVideo::screen ? "remove screen" : "remove camera");
-        }};
+        .removalOffer = [&](RecordedVideo video,
+                            const base::UUID&) { return video == RecordedVideo::screen ? c.screen : c.camera; },
+        .askToRemove =
+            [&](RecordedVideo video, const base::UUID&) {
+              done.push_back(video == RecordedVideo::screen ? "remove screen" : "remove camera");
+            },
+        .mergeRefusal = [&](const std::set<base::UUID>&) { return c.merge; }};
     LibraryRow row;
     row.id = one;
     row.state = c.state;
@@ -297,6 +355,9 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     if (c.resettable) {
       EXPECT_EQ(done, (Done{"select", "play", "reset", "remove screen", "delete 1 with the row's"}));
     }
+    if (c.selected.size() > 1 && !c.merge) {
+      EXPECT_EQ(done, (Done{"merge 2 with the row's", "delete 2 with the row's"}));
+    }
     if (c.state.is<LibraryRowState::Failed>()) {
       EXPECT_EQ(done.front(), "retry");
     }
@@ -304,9 +365,10 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
 }
 
 TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindow) {
-  auto menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromUtf8(key.data(), key.size()); },
-                              .withAppName = [](std::string_view key) { return QString::fromUtf8(key.data(), key.size()); }},
-                             {});
+  auto menu =
+      MainMenu::make({.of = [](std::string_view key) { return QString::fromUtf8(key.data(), key.size()); },
+                      .withAppName = [](std::string_view key) { return QString::fromUtf8(key.data(), key.size()); }},
+                     {});
   auto& w = open();
   w.attachCommands(*menu);
   auto* dayHeadings = MainMenu::command(*menu, "toggleDayHeadings");
@@ -381,12 +443,24 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
   };
   const std::vector<Case> cases = {
       {"one audio file", {"call.m4a"}, true, "Drop audio files to import them", true, {"call.m4a"}},
-      {"audio among other files: only the audio", {"a.MP3", "notes.txt", "b.wav", "p.png"}, true, "Import 2 audio files",
-       true, {"a.MP3", "b.wav"}},
-      {"a text file: refused, named as plain text", {"<b>notes & plans.txt"}, true,
-       "“<b>notes & plans.txt” is not an audio file Tallowmere can read.", false, {}},
+      {"audio among other files: only the audio",
+       {"a.MP3", "notes.txt", "b.wav", "p.png"},
+       true,
+       "Import 2 audio files",
+       true,
+       {"a.MP3", "b.wav"}},
+      {"a text file: refused, named as plain text",
+       {"<b>notes & plans.txt"},
+       true,
+       "“<b>notes & plans.txt” is not an audio file Tallowmere can read.",
+       false,
+       {}},
       {"an image and a text file: nothing shown, refused", {"p.png", "notes.txt"}, true, "", false, {}},
-      {"audio while imports are not possible: refused", {"call.m4a"}, false, "Drop audio files to import them", false,
+      {"audio while imports are not possible: refused",
+       {"call.m4a"},
+       false,
+       "Drop audio files to import them",
+       false,
        {}},
   };
   for (const auto& c : cases) {
