@@ -4,7 +4,9 @@
 // - reconciling a scan of 5,000 unchanged records (two attendees each). The "changes" counter is
 //   the number of rows a run wrote: an unchanged library must cost one (the store row's
 //   reconciliation time).
-// The store works on its own queue, so every figure here is wall time, the plain twins' too.
+// The store works on its own queue, so every figure here is wall time, the plain twins' too. The
+// pair just after opening also counts the CPU time of the whole process (the store's thread with
+// it), which a busy machine disturbs less than the wall time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/RunFolder.hpp"
 #include "base/Clock.hpp"
+#include "bench/RunFolder.hpp"
 #include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordRows.hpp"
@@ -156,7 +158,11 @@ void storeSearchJustOpened(benchmark::State& state) {
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(storeSearchJustOpened)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(storeSearchJustOpened)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The same statement and match expression on the same file, straight through the C API, on a
 // connection set up as the store's is.
@@ -225,7 +231,11 @@ void plainSQLiteSearchJustOpened(benchmark::State& state) {
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(plainSQLiteSearchJustOpened)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainSQLiteSearchJustOpened)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // ---- reconciling an unchanged library
 

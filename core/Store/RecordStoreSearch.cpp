@@ -52,18 +52,20 @@ std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_
   // The rowid order is the answer's order (see TurnIndexKeys): the index is walked from its top
   // and each match's record looked up, so the query stops at the limit without sorting anything.
   // CROSS JOIN keeps the index as the outer loop.
-  auto rows = db.rows(
+  constexpr std::string_view query =
       "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON records.id = turnIndex.recordID "
-      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?",
-      {SQLValue(matchExpression(words)), SQLValue(limit)});
-  if (!rows) return {};
+      "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?";
+  // Each hit is decoded where SQLite holds its row, with no copy of the row in between: the first
+  // search after opening runs on memory the store's thread has not used yet, where every
+  // allocation costs the first touch of its pages.
   std::vector<SearchHit> hits;
-  hits.reserve(rows->size());
-  for (const auto& row : *rows) {
+  hits.reserve(db.rowsLastRead(query));
+  auto done = db.each(query, {SQLValue(matchExpression(words)), SQLValue(limit)}, [&](const SQLiteRow& row) {
     auto id = stored::readID(row[0]);
     auto start = stored::readSeconds(row[1]);
     if (id && start) hits.push_back({*id, *start});
-  }
+  });
+  if (!done) return {};
   return hits;
 }
 

@@ -98,6 +98,28 @@ TEST_F(SearchTest, LatestRecordingFirstByTheMomentNotItsTextThenLinesByStartAndB
   EXPECT_TRUE(store_->search("discarded").empty());
 }
 
+TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOutLinesThatDoNotDecode) {
+  recordWith(1, at(1000), {{1, "budget review"}, {2, "the forecast"}, {3, "budget forecast"}});
+  recordWith(2, at(2000), {{4, "budget"}, {5, "nothing else"}});
+  // A line whose start is not a number is left out; the lines around it still come back.
+  exec("UPDATE turnIndex SET start = 'soon' WHERE text = 'the forecast'");
+  const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
+      {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
+      {"forecast", {{uuid(1), 3}}},
+      {"the", {}},
+      {"else", {{uuid(2), 5}}},
+      // a small answer after a large one, and a large one again, on the same kept statement
+      {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
+  };
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "the writing store: " << typed;
+
+  store_.reset();
+  auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  store_ = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "just opened: " << typed;
+}
+
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
   EXPECT_EQ(RecordStoreSearch::terms(" a\tb\n\nc\u00A0d "), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(RecordStoreSearch::matchExpression({"say", "\"hi\"", "a*"}), "text : (\"say\" \"\"\"hi\"\"\" \"a*\")");
