@@ -19,6 +19,8 @@
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Export/ExportActivity.hpp"
+#include "core/Export/ExportAvailability.hpp"
+#include "core/Export/TranscriptCopy.hpp"
 #include "core/Export/WholeExport.hpp"
 #include "core/Export/WholeExportValues.hpp"
 #include "core/Library/CopyLine.hpp"
@@ -49,10 +51,12 @@
 #include "core/Naming/Suggestions.hpp"
 #include "core/Naming/VoiceStates.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/RecordRow.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/Transcript/DisplayLine.hpp"
+#include "core/Transcript/TranscriptPdf.hpp"
 #include "core/Undo/UndoManager.hpp"
 
 namespace base {
@@ -528,6 +532,49 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // later); nothing when there is none. Blocking file work.
   static std::optional<base::Bytes> still(const Path& movie, double at);
 
+  // ---- exporting the open record (LibraryModelExport.cpp)
+  enum class FolderExportOutcome { written, failed, notEnoughSpace, cancelled };
+  // What a folder export adds to the transcript: the recording files, and the images and bytes
+  // that come with them (nothing at all without recording files).
+  struct ExportRecording {
+    std::vector<Path> files;
+    std::int64_t images = 0;
+    std::int64_t bytes = 0;
+    bool operator==(const ExportRecording&) const = default;
+  };
+  ExportAvailability exportAvailability() const;
+  // Opens the export sheet (`exportRequested`) only when the open record can be exported.
+  void requestExport();
+  // The settings "exportFormat" (Markdown unless exactly "pdf") and "exportIncludesRecording".
+  ExportFormat exportFormat() const;
+  void setExportFormat(ExportFormat format);
+  bool exportIncludesRecording() const;
+  void setExportIncludesRecording(bool include);
+  // The open record's base name with " - transcript.md" or ".pdf"; none without an open record.
+  std::optional<std::string> suggestedExportName(ExportFormat format) const;
+  std::optional<std::string> suggestedExportFolderName() const;
+  // Nothing is exported into the data folder or a folder of recordings, nor anywhere inside one.
+  bool refusesExport(const Path& into) const { return isInsideRecordings(into); }
+  // Sizes only; reads no file's contents.
+  ExportRecording exportRecording();
+  // Writes the open record's transcript to the file `to`, replacing it, on the main thread; true
+  // when written. Logs, counts and records the outcome.
+  bool exportFile(ExportFormat format, PageSize page, const Path& to);
+  // Exports the open record as the folder `to` (transcript, recording files, images) on a thread
+  // of its own; `done` gets the outcome on the main thread after it was logged and counted.
+  void exportFolder(ExportFormat format, PageSize page, const Path& to, std::function<void(FolderExportOutcome)> done);
+  // Asks the running folder export, if any, to stop; it then ends `cancelled` unless it had finished.
+  void cancelFolderExport();
+  bool folderExportRunning() const { return folderExport_ != nullptr; }
+
+  // ---- copying the open record's transcript (LibraryModelTranscriptCopy.cpp)
+  // A transcript is shown (not only "no speech") and is not being transcribed.
+  bool canCopyTranscript() const;
+  // The whole transcript, or the selected turns only; none when there is nothing to copy.
+  std::optional<TranscriptCopy> transcriptCopy(bool selectedOnly) const;
+  // The usage event of a whole copy, counting the turn lines shown.
+  void recordTranscriptCopied();
+
   // ---- exporting the whole library (LibraryModelWholeExport.cpp)
   enum class WholeExportRefusal { recordingsFolder, notEmpty };
   // A new export of the library as it is now; none without a record store.
@@ -641,6 +688,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void undoMerge(const base::UUID& mergeID);
   void holdFromSync();
   void reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings, const Timestamp& started);
+  // One-record exports (LibraryModelExport.cpp).
+  struct FolderExportTask;
+  void exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to);
+  void exportFailed();
+  std::optional<TranscriptInput> copyInput() const;
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
@@ -671,6 +723,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The whole export now running, so that a cancel from any thread reaches it.
   std::mutex wholeExportLock_;
   std::shared_ptr<WholeExport> wholeExport_;
+  // The folder export of the open record now running; none when none runs.
+  std::shared_ptr<FolderExportTask> folderExport_;
 
  public:
   // ---- fields, in the order of the window's concerns

@@ -1,11 +1,11 @@
 // Starting, cancelling and reporting an export of the whole library.
-#include <cmath>
 #include <thread>
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Export/ExportSeconds.hpp"
 #include "core/Export/ExportUsageEvents.hpp"
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -35,12 +35,6 @@ marlowgate::LogToken reasonToken(WholeExportStop reason) {
       break;
   }
   return "failed";
-}
-
-// Whole seconds between two moments, halves away from zero; never below 0.
-std::int64_t secondsBetween(const Timestamp& start, const Timestamp& end) {
-  const double seconds = double(end.millisecondsSince1970 - start.millisecondsSince1970) / 1000;
-  return seconds <= 0 ? 0 : std::int64_t(std::round(seconds));
 }
 
 // The path made absolute and with links and ".." resolved as far as it exists, for comparing.
@@ -163,7 +157,7 @@ void LibraryModel::reportWholeExport(const WholeExportOutcome& outcome, bool inc
   if (const auto* finished = std::get_if<Outcome::Finished>(&outcome.value)) {
     env.log->info(LogCategories::transcript, "export.completed",
                   {{"format", format},
-                   {"seconds", LogValue::count(secondsBetween(started, now()))},
+                   {"seconds", LogValue::count(exportSeconds(started, now()))},
                    {"records", LogValue::count(finished->written)}});
     env.recordWholeExportCompleted(includeRecordings);
     lastWholeExportRecords = finished->written;

@@ -178,6 +178,8 @@ std::string joinLine(const RecordingDetails::Join& join) {
          dateLine(join.startedAt);
 }
 
+std::string markdownLine(const DisplayLine& line) { return oneLine(lineText(line)); }
+
 std::string render(const TranscriptInput& input, const std::string& stem) {
   std::vector<std::string> out{oneLine("# " + escaped(stem)), ""};
   for (const auto& [label, value] : block(input)) out.push_back(oneLine("- **" + label + ":** " + escaped(value)));
@@ -191,7 +193,7 @@ std::string render(const TranscriptInput& input, const std::string& stem) {
   }
   for (const auto& line : displayLines) {
     if (std::holds_alternative<RecordingDetails::Image>(line.content)) continue;
-    out.push_back(oneLine(lineText(line)));
+    out.push_back(markdownLine(line));
     out.emplace_back();
   }
   auto document = joined(out);

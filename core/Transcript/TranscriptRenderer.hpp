@@ -62,6 +62,8 @@ std::string joinLine(const RecordingDetails::Join& join);
 // (the stem, header values, names, spoken words, joined titles) is escaped so that it reads as
 // itself and never as markup or HTML; `joinLine` escapes the joined title the same way.
 std::string render(const TranscriptInput& input, const std::string& stem);
+// One display line as the document writes it (escaped, on one line); "" for an image.
+std::string markdownLine(const DisplayLine& line);
 
 }  // namespace TranscriptRenderer
 }  // namespace tallowmere

@@ -1,0 +1,176 @@
+// Exporting the open record on its own: as one Markdown or PDF file, or as a folder with its
+// recording files and images. The file is written on the main thread; a folder, whose recordings
+// can be large, is copied on a thread of its own.
+#include <atomic>
+#include <thread>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppEnvironment.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Export/ExportLibrary.hpp"
+#include "core/Export/ExportSeconds.hpp"
+#include "core/Export/ExportUsageEvents.hpp"
+#include "core/Export/FolderHold.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Settings/Settings.hpp"
+#include "core/Transcript/TranscriptExporter.hpp"
+#include "core/Transcript/TranscriptFile.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+// What the main thread keeps of a running folder export: the way to ask it to stop.
+struct LibraryModel::FolderExportTask {
+  std::atomic<bool> cancelled = false;
+};
+
+namespace {
+
+using marlowgate::LogValue;
+using FolderFailure = TranscriptExporter::FolderFailure;
+
+LogValue formatValue(ExportFormat format) {
+  return LogValue::token(format == ExportFormat::pdf ? marlowgate::LogToken("pdf") : marlowgate::LogToken("markdown"));
+}
+
+}  // namespace
+
+ExportAvailability LibraryModel::exportAvailability() const {
+  if (selectsSeveral() || !open()) return ExportAvailability::selection;
+  const auto& body = open()->body;
+  // A record in which no speech was found still exports: its document says so.
+  if (body.as<OpenRecord::Body::Lines>() || body.as<OpenRecord::Body::NoSpeech>()) return ExportAvailability::available;
+  return ExportAvailability::noTranscript;
+}
+
+void LibraryModel::requestExport() {
+  if (exportAvailability() == ExportAvailability::available) exportRequested();
+}
+
+ExportFormat LibraryModel::exportFormat() const { return settings().exportFormat(); }
+
+void LibraryModel::setExportFormat(ExportFormat format) { settings().setExportFormat(format); }
+
+bool LibraryModel::exportIncludesRecording() const { return settings().exportIncludesRecording(); }
+
+void LibraryModel::setExportIncludesRecording(bool include) { settings().setExportIncludesRecording(include); }
+
+std::optional<std::string> LibraryModel::suggestedExportName(ExportFormat format) const {
+  if (!open()) return std::nullopt;
+  return TranscriptExporter::suggestedName(open()->startedAt, open()->title, format);
+}
+
+std::optional<std::string> LibraryModel::suggestedExportFolderName() const {
+  if (!open()) return std::nullopt;
+  return TranscriptFile::base(open()->startedAt, open()->title);
+}
+
+LibraryModel::ExportRecording LibraryModel::exportRecording() {
+  if (!open()) return {};
+  const Path folder = open()->folder;
+  std::optional<FolderHold> ownHold;
+  if (!hold) ownHold.emplace(app_->holdAccess(folder));
+  ExportRecording recording;
+  recording.files = TranscriptExporter::recordingFiles(folder);
+  // Images travel with the recording only: a folder without recording files adds nothing.
+  if (recording.files.empty()) return {};
+  const std::vector<Path> images = TranscriptExporter::imageFiles(folder);
+  recording.images = std::int64_t(images.size());
+  recording.bytes = TranscriptExporter::bytes(recording.files) + TranscriptExporter::bytes(images);
+  return recording;
+}
+
+bool LibraryModel::exportFile(ExportFormat format, PageSize page, const Path& to) {
+  if (exportAvailability() != ExportAvailability::available || !open()) return false;
+  const AppEnvironment& env = app_->environment();
+  env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
+  const Timestamp started = now();
+  std::optional<FolderHold> ownHold;
+  if (!hold) ownHold.emplace(app_->holdAccess(open()->folder));
+  // Without a record store there is no transcript store to read the record through.
+  const std::shared_ptr<ExportLibrary> library = app_->exportLibrary();
+  const bool written = library && TranscriptExporter::exportRecord(open()->folder, env.settings.userName(), format,
+                                                                   page, to, library->transcripts());
+  if (written)
+    exportSucceeded(format, false, started, to);
+  else
+    exportFailed();
+  return written;
+}
+
+void LibraryModel::exportFolder(ExportFormat format, PageSize page, const Path& to,
+                                std::function<void(FolderExportOutcome)> done) {
+  if (exportAvailability() != ExportAvailability::available || !open()) return done(FolderExportOutcome::failed);
+  const AppEnvironment& env = app_->environment();
+  env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
+  const Timestamp started = now();
+  const Path record = open()->folder;
+  // Given back on the main thread once the outcome is told, whatever it is.
+  std::shared_ptr<FolderHold> ownHold = hold ? nullptr : std::make_shared<FolderHold>(app_->holdAccess(record));
+  auto task = std::make_shared<FolderExportTask>();
+  folderExport_ = task;
+
+  std::thread([task, library = app_->exportLibrary(), disk = env.disk, record, userName = env.settings.userName(),
+               format, page, to, token = ExportActivity::Token(exports), &main = app_->mainQueue(),
+               weak = weak_from_this(), started, ownHold = std::move(ownHold), done = std::move(done)]() mutable {
+    std::optional<FolderFailure> failure;
+    if (!library) {
+      failure = FolderFailure::unreadable;
+    } else {
+      const auto freeBytes = [disk](const Path& folder) {
+        return disk ? disk->freeBytes(folder) : std::optional<std::int64_t>();
+      };
+      const auto isCancelled = [task] { return task->cancelled.load(); };
+      auto exported = TranscriptExporter::exportFolder(record, userName, format, page, to, freeBytes, isCancelled,
+                                                       library->transcripts());
+      if (!exported) failure = exported.error();
+    }
+    { auto finished = std::move(token); }  // the record's files are let go before anyone hears of it
+    main.post(
+        [task, weak, failure, format, started, to, ownHold = std::move(ownHold), done = std::move(done)]() mutable {
+          FolderExportOutcome outcome = FolderExportOutcome::written;
+          if (auto model = weak.lock()) {
+            if (model->folderExport_ == task) model->folderExport_.reset();
+            if (!failure)
+              model->exportSucceeded(format, true, started, to);
+            else if (*failure != FolderFailure::cancelled)
+              model->exportFailed();
+          }
+          ownHold.reset();
+          if (failure == FolderFailure::cancelled)
+            outcome = FolderExportOutcome::cancelled;
+          else if (failure == FolderFailure::notEnoughSpace)
+            outcome = FolderExportOutcome::notEnoughSpace;
+          else if (failure)
+            outcome = FolderExportOutcome::failed;
+          done(outcome);
+        });
+  }).detach();
+}
+
+void LibraryModel::cancelFolderExport() {
+  if (folderExport_) folderExport_->cancelled = true;
+}
+
+void LibraryModel::exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to) {
+  const AppEnvironment& env = app_->environment();
+  env.log->info(LogCategories::transcript, "export.completed",
+                {{"format", formatValue(format)}, {"seconds", LogValue::count(exportSeconds(started, now()))}});
+  env.recordExportCompleted(format, withRecording);
+  ++exportsCompleted;
+  if (withRecording) ++recordingsIncluded;
+  show(LibraryMessage{LibraryMessage::Exported{to}});
+}
+
+void LibraryModel::exportFailed() {
+  const AppEnvironment& env = app_->environment();
+  env.log->error(LogCategories::transcript, ErrorCode::exportWriteFailed);
+  env.record(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed));
+  env.record(ExportUsageEvents::exportStopped(WholeExportStop::failed, 0));
+  ++exportsFailed;
+}
+
+}  // namespace tallowmere

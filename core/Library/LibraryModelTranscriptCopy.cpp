@@ -1,0 +1,52 @@
+// Copying the open record's transcript, whole or its selected turns, from what the record view
+// holds: no file is read.
+#include "core/App/AppEnvironment.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Settings/Settings.hpp"
+#include "core/Transcript/TranscriptFile.hpp"
+#include "core/Transcript/TranscriptRenderer.hpp"
+
+namespace tallowmere {
+
+bool LibraryModel::canCopyTranscript() const {
+  if (!open() || !naming_ || naming_->recordID != open()->id) return false;
+  // "No speech was found" exports, but there is nothing to copy.
+  return open()->body.as<OpenRecord::Body::Lines>() && !open()->state.is<LibraryRowState::Transcribing>();
+}
+
+std::optional<TranscriptInput> LibraryModel::copyInput() const {
+  if (!naming_) return std::nullopt;
+  const RecordingDetails& details = naming_->details;
+  std::vector<std::string> attendees;
+  for (const auto& attendee : details.presentAttendees()) attendees.push_back(attendee.name);
+  return TranscriptInput::fromTranscript(naming_->transcript, settings().userName(), details.startedAt, details.title,
+                                         std::move(attendees), details.cuts, details.length.value,
+                                         details.joins.value_or(std::vector<RecordingDetails::Join>{}));
+}
+
+std::optional<TranscriptCopy> LibraryModel::transcriptCopy(bool selectedOnly) const {
+  if (!canCopyTranscript()) return std::nullopt;
+  const std::optional<TranscriptInput> input = copyInput();
+  if (!input) return std::nullopt;
+  std::string markdown;
+  if (!selectedOnly) {
+    markdown = TranscriptRenderer::render(*input, TranscriptFile::base(input->startedAt, input->title));
+  } else {
+    // The record view may join a speaker's turns into one line: each of them counts as selected.
+    std::set<std::int64_t> turns;
+    for (const auto& line : selectedTurnLines())
+      for (const auto& segment : line.segments) turns.insert(segment.index);
+    if (turns.empty()) return std::nullopt;
+    markdown = TranscriptCopyText::markdown(turns, *input);
+    if (markdown.empty()) return std::nullopt;
+  }
+  std::string plain = TranscriptCopyText::plain(markdown);
+  return TranscriptCopy{std::move(markdown), std::move(plain)};
+}
+
+void LibraryModel::recordTranscriptCopied() {
+  app_->environment().record(LibraryUsageEvents::transcriptCopied(CopyScope::whole, std::int64_t(turnIDs().size())));
+}
+
+}  // namespace tallowmere
