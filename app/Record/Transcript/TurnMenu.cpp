@@ -13,12 +13,6 @@ namespace {
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 QString words(const L10n::Strings& strings, L10n::Key key) { return qText(strings.words(key)); }
 
-QAction* inert(QMenu& menu, const QString& title) {
-  QAction* action = menu.addAction(title);
-  action->setEnabled(false);
-  return action;
-}
-
 // A submenu item that stays disabled while it has nothing to offer.
 QMenu* submenu(QMenu& menu, const QString& title, const char* name) {
   QMenu* targets = menu.addMenu(title);
@@ -40,14 +34,34 @@ std::vector<SpeakerLine> moveTargets(LibraryModel& library) {
   return targets;
 }
 
+// Copy Transcript: the whole transcript, as Markdown and as plain text.
+void addCopyTranscript(QMenu& menu, const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings) {
+  QAction* copy = menu.addAction(words(strings, L10n::menuCopyTranscript));
+  copy->setObjectName("menu.copyTranscript");
+  copy->setEnabled(library->canCopyTranscript());
+  QObject::connect(copy, &QAction::triggered, [library] {
+    auto copied = library->transcriptCopy(false);
+    if (!copied) return;
+    TranscriptPasteboard::write(copied->plain, copied->markdown);
+    library->recordTranscriptCopied();
+  });
+}
+
 std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings,
                                std::int64_t count) {
   auto menu = std::make_unique<QMenu>();
   const auto counted = [&](L10n::FormatKey key) {
     return qText(strings.fill(key, {L10n::Argument::count("count", count)}));
   };
-  inert(*menu, counted(L10n::turnCopyCountFormat))->setObjectName("library.turn.copyCount");
-  inert(*menu, words(strings, L10n::menuCopyTranscript))->setObjectName("menu.copyTranscript");
+  QAction* copyTurns = menu->addAction(counted(L10n::turnCopyCountFormat));
+  copyTurns->setObjectName("library.turn.copyCount");
+  QObject::connect(copyTurns, &QAction::triggered, [library] {
+    auto copied = library->transcriptCopy(true);
+    if (!copied) return;
+    TranscriptPasteboard::write(copied->plain, copied->markdown);
+    library->recordTurnsCopied(CopyScope::turns);
+  });
+  addCopyTranscript(*menu, library, strings);
   menu->addSeparator();
   QMenu* move = submenu(*menu, counted(L10n::turnMoveCountFormat), "library.turn.moveCount");
   for (const auto& line : moveTargets(*library)) {
@@ -97,7 +111,7 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
   copy->setObjectName("library.turn.copy");
   // One turn is copied as its plain words only.
   QObject::connect(copy, &QAction::triggered, [text = turn.text] { TranscriptPasteboard::writePlain(text); });
-  inert(*menu, words(strings, L10n::menuCopyTranscript))->setObjectName("menu.copyTranscript");
+  addCopyTranscript(*menu, library, strings);
   menu->addSeparator();
   addPeople(*submenu(*menu, words(strings, L10n::turnMoveTo), "library.turn.moveTo"), library, strings, segment);
   // The person's own voice is never set aside; a turn without voices has nothing to set aside.

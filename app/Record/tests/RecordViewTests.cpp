@@ -17,6 +17,7 @@
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Library/LibraryUsageEvents.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
   };
   auto menu = TurnMenu::make(model, english(), opening.index, *opening.turn(), opening.turn()->segments[1]);
   EXPECT_EQ(titles(*menu), (std::vector<std::string>{"library.turn.playFromHere", "library.turn.copy",
-                                                      "menu.copyTranscript (off)", "-", "library.turn.moveTo",
+                                                      "menu.copyTranscript", "-", "library.turn.moveTo",
                                                       "-", "naming.notParticipant"}));
   QGuiApplication::clipboard()->setText("something else");
   menu->findChild<QAction*>("library.turn.copy")->trigger();
@@ -260,6 +261,59 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
                 ->objectName(),
             "library.turn.playFromHere")
       << "a turn outside the selection gets its own menu";
+}
+
+TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscriptToTheClipboard) {
+  using fixtures::turn;
+  addRecord(1, "Weekly sync", {turn(1, 65, 70, "Shall we start?"), turn(2, 3725.9, 3730, "Ready *now*.")}, 4000);
+  model->select(recordID(1));
+  show();
+  const DisplayLine first = lineWith("Shall we start");
+  const DisplayLine second = lineWith("Ready");
+  model->selectTurn(first.index, false, false);
+  model->selectTurn(second.index, false, true);
+  auto menu = TurnMenu::make(model, english(), first.index, *first.turn(), first.turn()->segments[0]);
+  ASSERT_TRUE(menu->findChild<QAction*>("library.turn.copyCount")->isEnabled());
+  ASSERT_TRUE(menu->findChild<QAction*>("menu.copyTranscript")->isEnabled());
+  const auto clipboard = [] {
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    return std::pair{copied->text().toStdString(), copied->data(TranscriptPasteboard::markdownType).toStdString()};
+  };
+  auto recorded = [&] { return std::dynamic_pointer_cast<MemoryEvents>(app->env.events)->queued(); };
+
+  menu->findChild<QAction*>("library.turn.copyCount")->trigger();
+  EXPECT_EQ(clipboard(), (std::pair<std::string, std::string>{
+                             "00:01:05 Me: Shall we start?\n\n01:02:05 Speaker 2: Ready *now*.\n",
+                             "**[00:01:05] Me:** Shall we start?\n\n**[01:02:05] Speaker 2:** Ready \\*now\\*.\n"}))
+      << "the two turns only: no title, no header, no pause, gap or silence between them";
+  EXPECT_EQ(recorded().back().event, LibraryUsageEvents::transcriptCopied(CopyScope::turns, 2));
+
+  menu->findChild<QAction*>("menu.copyTranscript")->trigger();
+  EXPECT_EQ(clipboard().first,
+            "2026-03-04 0905 Weekly sync\n"
+            "\n"
+            "Date/time: 2026-03-04 09:05 UTC+01:00\n"
+            "Length: 1 h 6 min\n"
+            "Attendees: Me\n"
+            "Topic: Weekly sync\n"
+            "\n"
+            "00:01:00 \u2014 recording paused for 45 sec\n"
+            "\n"
+            "00:01:05 Me: Shall we start?\n"
+            "\n"
+            "00:02:30 \u2014 20 sec of the system audio not transcribed\n"
+            "\n"
+            "01:02:05 Speaker 2: Ready *now*.\n"
+            "\n"
+            "01:02:10 \u2014 no one spoke for 4 min\n");
+  EXPECT_EQ(clipboard().second.substr(0, 31), "# 2026-03-04 0905 Weekly sync\n\n");
+  EXPECT_EQ(recorded().back().event, LibraryUsageEvents::transcriptCopied(CopyScope::whole, 2));
+
+  OpenRecord transcribing = *model->open();
+  transcribing.state = LibraryRowState{LibraryRowState::Transcribing{}};
+  model->setOpen(transcribing);
+  auto later = TurnMenu::make(model, english(), first.index, *first.turn(), first.turn()->segments[0]);
+  EXPECT_FALSE(later->findChild<QAction*>("menu.copyTranscript")->isEnabled()) << "nothing to copy while transcribing";
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {
