@@ -54,8 +54,8 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
   std::string message = strings_.fill(L10n::libraryDeleteDetailManyFormat, {A::count("count", count)});
   if (std::any_of(deletable.begin(), deletable.end(),
                   [&](const base::UUID& id) { return library_.copyFolderName(id); }))
-    message += " " + strings_.words(L10n::libraryDeleteCopiesStay);
-  if (deletable.size() < ids.size()) message += " " + strings_.words(L10n::libraryDeleteRecordingStays);
+    message.append(" ").append(strings_.words(L10n::libraryDeleteCopiesStay));
+  if (deletable.size() < ids.size()) message.append(" ").append(strings_.words(L10n::libraryDeleteRecordingStays));
   question.message = text(message);
   question.confirm = [library, deletable] {
     if (auto model = library.lock()) model->deleteRecords(deletable);
