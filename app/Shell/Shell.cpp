@@ -33,6 +33,8 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LiveLibraryApp.hpp"
+#include "core/People/LibraryPeople.hpp"
+#include "core/People/PeopleActsRecovery.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -111,6 +113,7 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   environment->trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<platform::PulseAudioSink>());
   AppModel::Components components;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
+  components.launchRecovery = std::make_shared<PeopleActsRecovery>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
   shell->build(options);
   return shell;
@@ -424,6 +427,7 @@ void Shell::openLibrary(bool byLaunch) {
   if (!library_) {
     auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
     auto library = LibraryModel::make(std::move(live));
+    LibraryPeople::attach(*library, model_);
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };

@@ -74,7 +74,8 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       eventsSender_(std::move(components.eventsSender)),
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)),
-      updates_(std::move(components.updates)) {
+      updates_(std::move(components.updates)),
+      launchRecovery_(std::move(components.launchRecovery)) {
   if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
   if (!updates_) updates_ = std::make_shared<NoUpdates>();
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");

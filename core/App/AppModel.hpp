@@ -48,6 +48,7 @@ class RecordPlayer;
 
 class ConsentModel;
 class EventsSenderLink;
+class LaunchRecovery;
 class MarkdownCopierLink;
 class OwnWrites;
 class SetupModel;
@@ -79,6 +80,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
     // Absent: `NoUpdates`, which never requires an update.
     std::shared_ptr<UpdatesLink> updates = nullptr;
+    // What the launch finishes before its first scan; absent: nothing is left half done.
+    std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -375,6 +378,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
   std::shared_ptr<UpdatesLink> updates_;
+  std::shared_ptr<LaunchRecovery> launchRecovery_;
   std::shared_ptr<RecordStore> recordStore_;
   std::shared_ptr<Reconciler> reconciler_;
   std::shared_ptr<RecordFileApplier> fileApplier_;

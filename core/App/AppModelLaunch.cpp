@@ -7,6 +7,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
+#include "core/App/LaunchRecovery.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
@@ -57,6 +58,9 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   (void)consent_->recordDefaultsIfNeeded();
   setup_->migrateMarkdownCopyIfNeeded();
 
+  // Files a crash left half changed are finished first: the scan then reconciles them as they
+  // are meant to be, not as the crash left them.
+  if (launchRecovery_) launchRecovery_->finishBeforeScan(*this);
   auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
   if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
   // Imports a previous run left unfinished go to the Trash; the scan then no longer finds them.

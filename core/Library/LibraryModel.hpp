@@ -66,6 +66,7 @@ class SerialQueue;
 namespace tallowmere {
 
 class LibraryDrops;
+class LibraryPeople;
 class Settings;
 
 // The one object behind the library window: every view of the window reads it, and every change a
@@ -150,7 +151,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   LibraryApp& app() const { return *app_; }
   UndoManager& undoManager() { return undoManager_; }
-  const UndoTarget& peopleUndoTarget() const { return peopleUndoTarget_; }
   const UndoTarget& mergeUndoTarget() const { return mergeUndoTarget_; }
 
   // ---- the window
@@ -698,7 +698,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   base::ChangeNotifier notifier_;
   std::shared_ptr<LibraryApp> app_;
   UndoManager undoManager_;
-  UndoTarget peopleUndoTarget_;
   UndoTarget mergeUndoTarget_;
   std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
   LibraryRowsKept rowsKept_;
@@ -738,6 +737,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<bool> following{notifier_, true};
   // Set to false whenever `open` is assigned a value of another record, or none.
   Observed<bool> playWhenFetched{notifier_, false};
+  // The fraction fetched of each recording file being downloaded, by the file's row id.
+  Observed<std::map<base::UUID, double>> recordingFetches{notifier_};
 
   // Speaker naming.
   Observed<std::optional<base::UUID>> selectedVoice{notifier_};
@@ -804,17 +805,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<std::optional<LibraryListFilter>> listFilter{notifier_};
   // What the person typed to search the records list; blank: every listed record shows.
   Observed<std::string> searchText{notifier_};
-  Observed<std::string> peopleFind{notifier_};
-  Observed<std::string> seriesFind{notifier_};
-  Observed<std::optional<base::UUID>> selectedPerson{notifier_};
-  Observed<std::set<base::UUID>> selectedPeople{notifier_};
-  Observed<std::map<base::UUID, double>> recordingFetches{notifier_};
-  Observed<std::optional<base::UUID>> personAnchor{notifier_};
-  Observed<std::optional<base::UUID>> selectedSeries{notifier_};
-  Observed<std::optional<base::UUID>> renamingPerson{notifier_};
-  Observed<std::string> personDraft{notifier_};
-  Observed<bool> peopleActRunning{notifier_, false};
-  std::int64_t peopleScreenOpening = 0;
+  // The people and series screens' model and the removal of a person from the open record
+  // (core/People), made over the running program by whoever makes this model
+  // (`LibraryPeople::attach`); none where only the records are shown.
+  std::shared_ptr<LibraryPeople> libraryPeople;
 
   // Merges.
   Observed<std::optional<MergeProgress>> merging{notifier_};

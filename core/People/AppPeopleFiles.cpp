@@ -5,6 +5,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/People/PeopleActJournal.hpp"
+#include "core/People/PeopleHolds.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace tallowmere {
@@ -45,8 +46,15 @@ std::vector<PeopleFileWork::Finished> finishPeopleActs(AppModel& app) {
   app.fileWriter().sync([&] {
     AppPeopleFiles files(app);
     PeopleActJournal journal(peopleActsFolder(app));
+    // Every noted folder is held while it is written, as during the act itself.
+    std::vector<std::filesystem::path> folders;
+    for (const auto& note : journal.pending())
+      for (const auto& lists : note.targets) folders.push_back(lists.folder);
+    PeopleHolds holds;
+    holds.take(folders, files);
     finished =
         PeopleFileWork::finishPending(files, journal, Timestamp::inLocalZone(app.environment().clock->wallTime()));
+    holds.endAll();
   });
   return finished;
 }

@@ -60,8 +60,8 @@ class PeopleLibrary {
   virtual void setScreen(LibraryScreen screen) = 0;
   virtual std::optional<LibraryListFilter> listFilter() const = 0;
   virtual void setListFilter(std::optional<LibraryListFilter> filter) = 0;
-  // The records the list shows under a filter (none being recorded), in snapshot order.
-  virtual std::vector<base::UUID> listedRecords(const LibraryListFilter& filter) const = 0;
+  // The records the list shows under its filter (none being recorded), in snapshot order.
+  virtual std::vector<base::UUID> listedRecords() const = 0;
   // Makes the record the only selection and opens it, without counting it as opened by hand.
   virtual void selectRecord(const base::UUID& id) = 0;
 

@@ -31,7 +31,7 @@ void PeopleModel::closeScreen() {
 void PeopleModel::showRecords(const LibraryListFilter& filter) {
   closeScreen();
   library_.setListFilter(filter);
-  const auto listed = library_.listedRecords(filter);
+  const auto listed = library_.listedRecords();
   if (!listed.empty()) library_.selectRecord(listed.front());
 }
 

@@ -104,12 +104,12 @@ TEST_F(LibraryTest, EachRegisteredStepIsAnUndoOfItsOwnAndItsInverseBecomesTheRed
   EXPECT_EQ(m.undoManager().undoActionName(), "renameRecord");
 }
 
-TEST_F(LibraryTest, DroppingThePeopleStepsLeavesTheModelsOwn) {
+TEST_F(LibraryTest, DroppingTheMergeStepsLeavesTheModelsOwn) {
   auto& m = make();
   int undone = 0;
   m.registerUndo("", [&](LibraryModel&) { ++undone; });
-  m.undoManager().registerUndo(&m.peopleUndoTarget(), [&] { ++undone; });
-  m.undoManager().removeAll(&m.peopleUndoTarget());
+  m.undoManager().registerUndo(&m.mergeUndoTarget(), [&] { ++undone; });
+  m.undoManager().removeAll(&m.mergeUndoTarget());
   EXPECT_EQ(m.undoManager().undoActionName(), "") << "names stay empty until the window names steps";
   m.undoManager().undo();
   EXPECT_EQ(undone, 1);

@@ -124,10 +124,14 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   void setScreen(LibraryScreen screen) override { screen_ = screen; }
   std::optional<LibraryListFilter> listFilter() const override { return filter_; }
   void setListFilter(std::optional<LibraryListFilter> filter) override { filter_ = filter; }
-  std::vector<base::UUID> listedRecords(const LibraryListFilter& filter) const override {
+  std::vector<base::UUID> listedRecords() const override {
     std::vector<base::UUID> ids;
-    const auto* person = std::get_if<LibraryListFilter::Person>(&filter.value);
+    const auto* person = filter_ ? std::get_if<LibraryListFilter::Person>(&filter_->value) : nullptr;
     for (const auto& record : snapshot_.records) {
+      if (!filter_) {
+        ids.push_back(record.id);
+        continue;
+      }
       if (!person) continue;  // no series in this library
       for (const auto& link : snapshot_.links)
         if (link.recordID == record.id && link.personID == person->id) {
