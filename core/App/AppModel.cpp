@@ -137,6 +137,7 @@ void AppModel::build() {
   if (!recordStore_) copier_.reset();
   if (!copier_ && recordStore_) makeCopier();
   if (recordStore_) attachRecordStore();
+  takeConfigurationInForce();
   followSetupAndConsent();
 }
 

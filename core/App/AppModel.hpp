@@ -343,6 +343,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeImports();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
+  // The remote configuration in force when the model is made: the setup's and the minimum build.
+  void takeConfigurationInForce();
   // The running session, else the one whose start is under way: a switch or a reconciliation in
   // the start's window concerns it already.
   const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }

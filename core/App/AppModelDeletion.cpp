@@ -2,6 +2,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {
 
@@ -12,6 +13,8 @@ void AppModel::deleteEverythingOnThisMac() {
   // So does one whose start is still under way: the finish waits for the start on the session's
   // queue, and the start's outcome then comes back to a session that has ended.
   if (starting_) (void)starting_->finish(RecordingDetails::EndReason::finished);
+  // Nor may the record being transcribed: its job stops and lets go of the folder.
+  if (auto transcribing = transcriptions_->active()) transcriptions_->stopWorkOn(*transcribing);
 
   auto scan = store_->scan(std::nullopt, true, ScanTrigger::request);
   std::vector<Path> folders;

@@ -1,7 +1,9 @@
 // The terms the person accepted, the switch for usage reporting, and the update that the remote
 // configuration's minimum build may require.
 #include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -26,6 +28,15 @@ void AppModel::setUsageReporting(bool on) { (void)consent_->turnUsage(on, false)
 
 void AppModel::setMinimumBuild(AppModelState::MinimumBuild minimum) { set(state_.minimumBuild, std::move(minimum)); }
 
+// No configuration model fetches yet: the configuration in force is the environment's (the kept or
+// built-in copy), read once when the model is made.
+void AppModel::takeConfigurationInForce() {
+  if (!environment_.remoteConfig) return;
+  const RemoteConfig config = environment_.remoteConfig->applied();
+  setup_->remoteConfigApplied(config);
+  setMinimumBuild({config.minimumBuild(), config.requiredReason()});
+}
+
 std::optional<RequiredUpdate> AppModel::requiredUpdate() const {
   return updates_->required(state_.minimumBuild.build, state_.minimumBuild.reason);
 }
@@ -39,7 +50,8 @@ void AppModel::noteRequiredUpdate() {
   const auto required = requiredUpdate();
   if (!required) return;
   const auto report = [&] {
-    record(UsageEvent{"update_required", {{"minimumBuild", required->minimumBuild}, {"available", required->available}}});
+    record(
+        UsageEvent{"update_required", {{"minimumBuild", required->minimumBuild}, {"available", required->available}}});
     state_.requiredUpdateRecorded = true;
   };
   if (required->available) {
@@ -47,9 +59,9 @@ void AppModel::noteRequiredUpdate() {
     return;
   }
   using marlowgate::LogValue;
-  environment_.log->error(LogCategories::configuration, ErrorCode::configMinimumBuildUnavailable,
-                          {{"minimumBuild", LogValue::count(required->minimumBuild)},
-                           {"build", LogValue::count(updates_->build())}});
+  environment_.log->error(
+      LogCategories::configuration, ErrorCode::configMinimumBuildUnavailable,
+      {{"minimumBuild", LogValue::count(required->minimumBuild)}, {"build", LogValue::count(updates_->build())}});
   report();
 }
 

@@ -24,6 +24,8 @@ class TranscriptionQueueLink {
   virtual void retry() = 0;
   // The same for one record.
   virtual void retry(const base::UUID& recordID) = 0;
+  // Ends any work on the record and returns once nothing of it touches the record's folder.
+  virtual void stopWorkOn(const base::UUID& recordID) = 0;
   virtual bool isTranscribing() const = 0;
   // The record being transcribed now.
   virtual std::optional<base::UUID> active() const = 0;
@@ -40,6 +42,7 @@ class NoTranscriptionQueue final : public TranscriptionQueueLink {
   void setupChanged() override { ++kicks; }
   void retry() override { retried.emplace_back(std::nullopt); }
   void retry(const base::UUID& recordID) override { retried.emplace_back(recordID); }
+  void stopWorkOn(const base::UUID&) override {}
   bool isTranscribing() const override { return false; }
   std::optional<base::UUID> active() const override { return std::nullopt; }
   std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }

@@ -3,8 +3,8 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
-#include "core/App/SetupModel.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
+#include "core/App/SetupModel.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Export/StoreExportLibrary.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -73,7 +73,10 @@ std::int64_t LiveLibraryApp::addImports(const std::vector<std::filesystem::path>
   return app_->imports().add(files, std::move(onFirstRecord));
 }
 
-void LiveLibraryApp::stopWorkOn(const base::UUID& recordID) { (void)app_->imports().stop(recordID); }
+void LiveLibraryApp::stopWorkOn(const base::UUID& recordID) {
+  (void)app_->imports().stop(recordID);
+  app_->transcriptions().stopWorkOn(recordID);
+}
 
 bool LiveLibraryApp::allowanceHeld() const { return app_->setup().allowanceHeld(); }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
@@ -37,18 +38,25 @@ struct TranscriptionFailure {
   bool operator==(const TranscriptionFailure&) const = default;
 };
 
+// Thrown by `Transcriber::transcribe` when its job was stopped from outside (the record is being
+// deleted, the program quits). Nothing was written after the stop was seen and the result was not
+// marked failed: a result left in progress continues at the next job.
+struct TranscriptionStopped {};
+
 // One transcription engine. `transcribe` works on the recording's result only through the given
 // store, returns normally when the result is complete and otherwise throws a `TranscriptionFailure`
 // (without hold the result is left failed; with a hold it is left in progress). Called again for
 // a result still in progress, it continues from what the result holds. `progress` may be called
-// from any thread, any number of times.
+// from any thread, any number of times. Once `stop` is requested the job ends promptly, the
+// request in flight included, begins no further write and throws `TranscriptionStopped`.
 class Transcriber {
  public:
   using Progress = std::function<void(const TranscriptionProgress&)>;
 
   virtual ~Transcriber() = default;
   virtual TranscriptionEngine engine() const = 0;
-  virtual void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress) = 0;
+  virtual void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress,
+                          std::stop_token stop) = 0;
 };
 
 }  // namespace tallowmere

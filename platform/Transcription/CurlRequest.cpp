@@ -118,6 +118,12 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
   for (const auto& [name, value] : call.headers)
     if (!isHeaderName(name) || !isHeaderValue(value)) return result;
 
+  // A call stopped before it began makes no connection: it ends at once as an aborted one.
+  if (call.stop.stop_requested()) {
+    result.error = static_cast<int>(CURLE_ABORTED_BY_CALLBACK);
+    return result;
+  }
+
   initialiseOnce();
   std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
   if (!handle) return result;
@@ -151,8 +157,7 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.idleTimeout.count()));
   if (settings.totalTimeout) curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(settings.totalTimeout->count()));
-  if (settings.certificateAuthorities)
-    curl_easy_setopt(h, CURLOPT_CAINFO, settings.certificateAuthorities->c_str());
+  if (settings.certificateAuthorities) curl_easy_setopt(h, CURLOPT_CAINFO, settings.certificateAuthorities->c_str());
   if (call.body) {
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body->size()));
@@ -174,8 +179,8 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
     transfer.sent = std::max<std::int64_t>(transfer.sent, uploaded);
   result.sentBytes = transfer.sent;
   long status = 0;
-  const bool answered = code == CURLE_OK && curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                        status > 0;
+  const bool answered =
+      code == CURLE_OK && curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0;
   if (answered) {
     result.status = static_cast<int>(status);
   } else {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/App/SetupModel.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
 #include "core/App/UpdatesLink.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
@@ -35,6 +37,7 @@ class TranscribingQueue final : public TranscriptionQueueLink {
   void setupChanged() override {}
   void retry() override {}
   void retry(const base::UUID&) override {}
+  void stopWorkOn(const base::UUID&) override {}
   bool isTranscribing() const override { return true; }
   std::optional<base::UUID> active() const override { return std::nullopt; }
   std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }
@@ -136,6 +139,40 @@ TEST_F(AppModelTermsTest, ARequiredUpdateBlocksStartsOnlyWhileItCanBeInstalledAn
     model->noteRequiredUpdate();
     EXPECT_EQ(updateEvents(), c.reported);
     EXPECT_EQ(unavailableLogged(), c.errors);
+    model.reset();
+    main.drain();
+  }
+}
+
+// The model takes the minimum build of the configuration in force when it is made (the kept or
+// built-in copy: no configuration model fetches yet), and the setup model takes the configuration.
+TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimumBuild) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> kept;  // none: the built-in copy
+    AppModelState::MinimumBuild expected;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"the built-in copy", std::nullopt, {0, ""}, false},
+      {"a kept copy below this build", 90, {90, "security"}, false},
+      {"a kept copy above this build", 120, {120, "security"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto env = environment();
+    auto document = RemoteConfig::builtIn();
+    if (c.kept) {
+      document.minimumBuild = *c.kept;
+      document.requiredReason = "security";
+      env.remoteConfig->apply(RemoteConfig{document}, marlowgate::ConfigSource::kept);
+    }
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, std::make_shared<FeedUpdates>()});
+    acceptTerms();
+    EXPECT_EQ(model->state().minimumBuild, c.expected);
+    EXPECT_EQ(model->setup().remoteConfig().document, document);
+    EXPECT_EQ(model->requiredUpdate().has_value(), c.blocks);
+    EXPECT_EQ(model->canStartRecording(), !c.blocks);
     model.reset();
     main.drain();
   }

@@ -68,11 +68,19 @@ OpenAITranscriber::~OpenAITranscriber() = default;
 
 Timestamp OpenAITranscriber::now() const { return Timestamp::inLocalZone(parts_.clock->wallTime()); }
 
+void OpenAITranscriber::stopIfAsked() const {
+  if (stop_.stop_requested()) throw TranscriptionStopped{};
+}
+
 void OpenAITranscriber::update(ResultStore& store, const Change& change) {
+  stopIfAsked();
   if (!store.update(now(), change)) throw engineFailed();
 }
 
 void OpenAITranscriber::fail(ResultStore& store, const TranscriptionFailure& failure) {
+  // A failure seen after a stop (a request cut short) is the stop's doing: the result stays in
+  // progress for the next job.
+  stopIfAsked();
   // The failure being recorded is thrown whatever becomes of this record of it.
   (void)store.update(now(), [&](TranscriptionResult& result) {
     result.state = TranscriptionResult::State::failed;
@@ -80,7 +88,10 @@ void OpenAITranscriber::fail(ResultStore& store, const TranscriptionFailure& fai
   });
 }
 
-void OpenAITranscriber::transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress) {
+void OpenAITranscriber::transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress,
+                                   std::stop_token stop) {
+  stop_ = std::move(stop);
+  stopIfAsked();
   if (!parts_.consent || !parts_.consent()) {
     // Sending was not allowed: nothing is read or written.
     throw TranscriptionFailure{ErrorCode::engineRequestRejected, false, 0, std::nullopt};
@@ -92,6 +103,7 @@ void OpenAITranscriber::transcribe(const TranscriptionJob& job, ResultStore& sto
   inFlightParts_.startJob();
   TrackFiles tracks = openTracks(job);
   if (!store.result()) {
+    stopIfAsked();
     if (!store.write(startResult(job, tracks))) throw engineFailed();
   } else {
     Timestamp resumedAt = now();
@@ -108,16 +120,17 @@ void OpenAITranscriber::transcribe(const TranscriptionJob& job, ResultStore& sto
 
   auto prepared = store.result();
   if (!prepared) throw engineFailed();
-  parts_.log->event(LogCategories::engine, LogEvent::engineStarted,
-                    {{"parts", LogValue::count(prepared->countedParts())},
-                     {"done", LogValue::count(prepared->doneParts())}});
+  parts_.log->event(
+      LogCategories::engine, LogEvent::engineStarted,
+      {{"parts", LogValue::count(prepared->countedParts())}, {"done", LogValue::count(prepared->doneParts())}});
   progress(TranscriptionProgress{TranscriptionProgress::Parts{prepared->doneParts(), prepared->countedParts(), 0}});
 
   // First the first speaking part of every track, so that each track's references are chosen
   // before its other parts leave.
   std::vector<PartKey> first;
   for (const auto& track : prepared->tracks) {
-    auto speaking = std::ranges::find_if(track.parts, [](const auto& p) { return p.state != PartState::skippedSilent; });
+    auto speaking =
+        std::ranges::find_if(track.parts, [](const auto& p) { return p.state != PartState::skippedSilent; });
     if (speaking == track.parts.end()) continue;
     auto stored = part(store, {track.source, static_cast<int>(speaking->index)});
     if (!stored || stored->state != PartState::done) first.push_back({track.source, static_cast<int>(speaking->index)});
@@ -138,6 +151,7 @@ void OpenAITranscriber::transcribe(const TranscriptionJob& job, ResultStore& sto
 void OpenAITranscriber::sendPhase(const std::vector<PartKey>& keys, ResultStore& store, const TrackFiles& tracks,
                                   const TranscriptionJob& job, const Progress& progress) {
   auto failure = send(keys, store, tracks, job, progress);
+  stopIfAsked();
   if (!failure) return;
   if (!failure->hold) fail(store, *failure);  // a hold is a state of the route: the result stays in progress
   throw *failure;
@@ -223,7 +237,7 @@ void OpenAITranscriber::resendInFlightParts(ResultStore& store) {
 }
 
 void OpenAITranscriber::replanTracksWithNothingBack(ResultStore& store, const TrackFiles& tracks,
-                                                     const TranscriptionJob& job) {
+                                                    const TranscriptionJob& job) {
   auto result = store.result();
   if (!result) return;
   for (const auto& track : result->tracks) {
@@ -232,6 +246,7 @@ void OpenAITranscriber::replanTracksWithNothingBack(ResultStore& store, const Tr
     if (std::ranges::any_of(track.parts, [](const auto& p) { return p.state == PartState::done; })) continue;
     auto file = tracks.find(track.source);
     if (file == tracks.end()) continue;
+    stopIfAsked();
     for (const auto& p : track.parts) {
       std::error_code ignored;
       std::filesystem::remove(partFile(store, track.source, p.index), ignored);
@@ -240,6 +255,7 @@ void OpenAITranscriber::replanTracksWithNothingBack(ResultStore& store, const Tr
     Timestamp at = now();
     // The store's own update would re-read the file; the lock is held across read, change and
     // write through `update`, which does exactly that under the folder's lock.
+    stopIfAsked();
     bool written = static_cast<bool>(store.update(at, [&](TranscriptionResult& changed) {
       if (auto* stored = firstTrack(changed, track.source)) {
         stored->partSeconds = Seconds(expected);
@@ -274,6 +290,7 @@ void OpenAITranscriber::convertPendingParts(ResultStore& store, const TrackFiles
       if (std::filesystem::exists(destination)) continue;  // converted by an earlier run
       auto planned = std::ranges::find(plan, p.index, &AudioParts::PlannedPart::index);
       if (planned == plan.end()) continue;
+      stopIfAsked();
       std::error_code ignored;
       std::filesystem::create_directories(store.parts(), ignored);
       auto converted = AudioParts::convert(file->second, *planned, destination);

@@ -31,6 +31,9 @@ class VoiceJoining;
 // other parts), then the rest, at most two at a time, and finally assembles the result. Every step
 // is kept in "transcription.json", so a job that stopped for any reason continues where it was.
 //
+// A stop ends the job between two steps and cuts the requests in flight short; their outcomes are
+// then dropped unstored, and parts left "sent" are sent again by the next job.
+//
 // `transcribe` blocks the calling thread (the queue calls it off the main thread). Each request
 // runs on a thread of its own; the transcriber's own state is touched only by the calling thread,
 // except the in-flight bookkeeping, which has its own lock for the upload reports.
@@ -58,7 +61,8 @@ class OpenAITranscriber final : public Transcriber {
   ~OpenAITranscriber() override;
 
   TranscriptionEngine engine() const override { return TranscriptionEngine::openAI; }
-  void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress) override;
+  void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress,
+                  std::stop_token stop) override;
 
  private:
   using TrackFiles = std::map<RecordingSource, AudioParts::TrackFile>;
@@ -88,9 +92,13 @@ class OpenAITranscriber final : public Transcriber {
   static std::optional<TranscriptionResult::Part> part(const ResultStore& store, PartKey key);
 
   Timestamp now() const;
+  // Throws `TranscriptionStopped` once the job in hand was asked to stop; called before every
+  // write, so nothing is written into the folder after the stop was seen.
+  void stopIfAsked() const;
 
   Parts parts_;
   InFlightParts inFlightParts_;
+  std::stop_token stop_;  // of the job in hand
   std::optional<base::UUID> sharedJob_;
 };
 

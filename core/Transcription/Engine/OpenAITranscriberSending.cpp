@@ -10,12 +10,12 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
-#include "core/Transcription/Engine/PartNames.hpp"
-#include "core/Transcription/TrackLogToken.hpp"
 #include "core/Transcription/Engine/PartFailure.hpp"
+#include "core/Transcription/Engine/PartNames.hpp"
 #include "core/Transcription/Engine/ReferenceClips.hpp"
 #include "core/Transcription/ResultAssembly.hpp"
 #include "core/Transcription/ResultStore.hpp"
+#include "core/Transcription/TrackLogToken.hpp"
 #include "core/Transcription/VoiceJoining.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -105,7 +105,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
   });
 
   auto fill = [&] {
-    while (!failure && running < inFlight && !queue.empty()) {
+    while (!failure && !stop_.stop_requested() && running < inFlight && !queue.empty()) {
       PartKey key = queue.front();
       queue.pop_front();
       auto made = request(store, key, job);
@@ -130,7 +130,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
         auto uploaded = [this, key](int attempt, double fraction) {
           inFlightParts_.noteUpload(key, attempt, fraction, parts_.clock->wallTime());
         };
-        sending.deliver({key, parts_.client->transcribe(request, key.source, key.index, uploaded)});
+        sending.deliver({key, parts_.client->transcribe(request, key.source, key.index, uploaded, stop_)});
       });
     }
   };
@@ -139,7 +139,10 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
   while (running > 0) {
     auto [key, outcome] = sending.next();
     --running;
-    marlowgate::LogValues where{{"track", LogValue::token(trackLogToken(key.source))}, {"part", LogValue::count(key.index)}};
+    // After a stop nothing is stored: an answer that came meanwhile is asked for again next time.
+    if (stop_.stop_requested()) continue;
+    marlowgate::LogValues where{{"track", LogValue::token(trackLogToken(key.source))},
+                                {"part", LogValue::count(key.index)}};
     if (outcome.reply) {
       auto ended = inFlightParts_.answered(key, parts_.clock->wallTime());
       Timestamp at = now();
@@ -215,8 +218,8 @@ std::optional<TranscriptionRequest> OpenAITranscriber::request(ResultStore& stor
 
 void OpenAITranscriber::receive(TranscriptionResult& result, const ParsedReply& reply, const ClientOutcome& outcome,
                                 PartKey key, const TrackFiles& tracks, const ResultStore& store,
-                                const TranscriptionJob& job, double wait,
-                                const std::optional<Timestamp>& uploadEndedAt, const Timestamp& at) const {
+                                const TranscriptionJob& job, double wait, const std::optional<Timestamp>& uploadEndedAt,
+                                const Timestamp& at) const {
   auto* p = firstPart(result, key);
   if (!p) return;
   auto labels = reply.labels();
@@ -224,7 +227,8 @@ void OpenAITranscriber::receive(TranscriptionResult& result, const ParsedReply& 
   std::ranges::copy_if(result.references, std::back_inserter(references),
                        [&](const auto& r) { return r.source == key.source; });
   std::vector<TranscriptionResult::Voice> voices;
-  std::ranges::copy_if(result.voices, std::back_inserter(voices), [&](const auto& v) { return v.source == key.source; });
+  std::ranges::copy_if(result.voices, std::back_inserter(voices),
+                       [&](const auto& v) { return v.source == key.source; });
   auto decisions = parts_.joining->join(key.source, key.index, labels, references, voices);
 
   for (const auto& label : labels) {

@@ -55,9 +55,7 @@ bool isToTranscribe(const TranscriptionState& state) {
          std::holds_alternative<TranscriptionState::InProgress>(state.value);
 }
 
-double secondsOf(base::Clock::WallTime time) {
-  return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
+double secondsOf(base::Clock::WallTime time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
 
 }  // namespace
 
@@ -74,7 +72,12 @@ TranscriptionQueue::TranscriptionQueue(AppEnvironment environment, std::shared_p
       mainQueue_(mainQueue),
       notifier_(mainQueue) {}
 
-TranscriptionQueue::~TranscriptionQueue() { alive_.reset(); }
+TranscriptionQueue::~TranscriptionQueue() {
+  alive_.reset();
+  // A quit does not wait for the record in hand: its job stops where it is and the next launch
+  // continues it from its result.
+  jobStop_.request_stop();
+}
 
 template <typename Work>
 void TranscriptionQueue::onMain(Work work) {
@@ -95,6 +98,7 @@ void TranscriptionQueue::kick(Trigger trigger) {
   }
   running_ = true;
   last_.reset();
+  letGo_.clear();
   nextTurn();
 }
 
@@ -122,12 +126,15 @@ void TranscriptionQueue::onScan(const RecordingStore::Scan& scan) {
     return endRun();
   }
   last_ = turn;
+  working_ = pick->details.id;
+  jobStop_ = std::stop_source{};
   auto hold = store_->holdAccess(pick->folder);
   if (isToTranscribe(pick->state)) return transcribe(std::move(*pick), std::move(hold));
   if (wantsTranscript(pick->state)) {
     auto result = *pick->state.result();
     return makeTranscript(*pick, result, [this, hold] { endTurn(hold); });
   }
+  working_.reset();
   if (hold.release) hold.release();
   endRun();
 }
@@ -137,6 +144,7 @@ std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const Recording
     for (auto found = scan.recordings.rbegin(); found != scan.recordings.rend(); ++found) {  // oldest first
       const auto* readable = found->readable();
       if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
+      if (letGo_.contains(readable->details.id)) continue;  // a scan taken before its deletion
       auto state = scan.states.find(readable->details.id);
       if (state == scan.states.end() || !accept(readable->details, state->second)) continue;
       auto older = scan.oldRecords.find(readable->details.id);
@@ -161,6 +169,7 @@ std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const Recording
 }
 
 void TranscriptionQueue::endTurn(RecordingStore::FolderAccessHold hold) {
+  working_.reset();
   if (hold.release) hold.release();
   didChange();
   if (stopped_) return endRun();
@@ -207,36 +216,52 @@ void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold 
 
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
-  work_.async([this, alive, main, engine, job, store, pick, hold, startedAt] {
-    std::optional<TranscriptionFailure> failure;
+  work_.async([this, alive, main, engine, job, store, pick, hold, startedAt, stop = jobStop_.get_token()] {
+    JobEnd end;
     auto progress = [this, alive, main](const TranscriptionProgress& reported) {
       main->post([this, alive, reported] {
         if (alive.lock() && active_->has_value()) progress_.set(reported);
       });
     };
     try {
-      engine->transcribe(job, *store, progress);
+      engine->transcribe(job, *store, progress, stop);
+    } catch (const TranscriptionStopped&) {
+      end.stopped = true;
     } catch (const TranscriptionFailure& thrown) {
-      failure = thrown;
+      end.failure = thrown;
     } catch (...) {
-      failure = TranscriptionFailure{};  // engine.failed
+      end.failure = TranscriptionFailure{};  // engine.failed
     }
-    main->post([this, alive, pick, hold, store, kind = engine->engine(), failure, startedAt] {
-      if (alive.lock()) transcribed(pick, hold, store, kind, failure, startedAt);
+    // However the engine ended, a stopped job's outcome is not acted on.
+    if (stop.stop_requested()) end.stopped = true;
+    main->post([this, alive, pick, hold, store, kind = engine->engine(), end, startedAt] {
+      if (alive.lock()) transcribed(pick, hold, store, kind, end, startedAt);
     });
   });
 }
 
+void TranscriptionQueue::stopWorkOn(const base::UUID& recordingID) {
+  if (working_ != recordingID) return;
+  letGo_.insert(recordingID);
+  jobStop_.request_stop();
+  // The engine's job ends at its next step; a transcript being made is written or abandoned.
+  work_.sync([] {});
+  writer_->sync([] {});
+}
+
 void TranscriptionQueue::transcribed(const Pick& pick, RecordingStore::FolderAccessHold hold,
                                      const std::shared_ptr<ResultStore>& store, TranscriptionEngine engine,
-                                     const std::optional<TranscriptionFailure>& failure, double startedAt) {
+                                     const JobEnd& end, double startedAt) {
   active_.set(std::nullopt);
   activeChanged();
   progress_.set(std::nullopt);
   const auto& id = pick.details.id;
-  if (failure) {
+  // Stopped from outside, or let go just as it ended: neither completed nor failed, and nothing
+  // more is written.
+  if (end.stopped || letGo_.contains(id)) return endTurn(hold);
+  if (end.failure) {
     stopped_ = true;
-    failed(pick, *store, engine, *failure);
+    failed(pick, *store, engine, *end.failure);
     return endTurn(hold);
   }
   double took = secondsOf(environment_.clock->wallTime()) - startedAt;
@@ -306,11 +331,12 @@ void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionRes
     main->post([this, alive, pick, made, then] {
       if (!alive.lock()) return;
       const auto& id = pick.details.id;
+      if (letGo_.contains(id)) return then();  // its folder went meanwhile
       if (made.failed) {
         saveFailures_.change([&](auto& failures) { failures.insert(id); });
         environment_.record(QueueEvents::errorShown(ErrorCode::transcriptWriteFailed));
-        environment_.notifier->show(AppNotification{AppNotification::TranscriptionFailed{
-            TranscriptionFailureReason::saveFailed, name(pick.details), id}});
+        environment_.notifier->show(AppNotification{
+            AppNotification::TranscriptionFailed{TranscriptionFailureReason::saveFailed, name(pick.details), id}});
         stopped_ = true;
         return then();
       }

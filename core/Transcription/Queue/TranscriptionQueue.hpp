@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 
 #include "base/ChangeNotifier.hpp"
@@ -52,6 +53,11 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   void setupChanged() override { kick(Trigger::settingsChanged); }
   void retry() override;
   void retry(const base::UUID& recordingID) override;
+  // Ends the work on the record in hand, when it is this one, and returns once it has let go of
+  // the folder: the engine's job stops (the request in flight is cut short) and writes nothing
+  // more, a transcript being written is finished first. Nothing more of that work is reported;
+  // the run goes on with the next record, never taking this one again before the next run.
+  void stopWorkOn(const base::UUID& recordingID) override;
 
   bool isTranscribing() const override { return active_->has_value(); }
   std::optional<base::UUID> active() const override { return *active_; }
@@ -59,7 +65,9 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   std::set<base::UUID> saveFailures() const override { return *saveFailures_; }
   // No run and no retry going, and none waiting.
   bool isIdle() const { return !running_ && !retrying_ && retries_.empty(); }
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return notifier_.observe(std::move(observer));
+  }
 
   // Set once by the owner. All on the main thread but `resultWritten` (any thread, the store's lock held).
   std::function<void()> activeChanged = [] {};
@@ -88,8 +96,13 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   void endRun();
 
   void transcribe(Pick pick, RecordingStore::FolderAccessHold hold);
+  // How a job ended: completed (nothing), failed, or stopped from outside.
+  struct JobEnd {
+    std::optional<TranscriptionFailure> failure;
+    bool stopped = false;
+  };
   void transcribed(const Pick& pick, RecordingStore::FolderAccessHold hold, const std::shared_ptr<ResultStore>& store,
-                   TranscriptionEngine engine, const std::optional<TranscriptionFailure>& failure, double startedAt);
+                   TranscriptionEngine engine, const JobEnd& end, double startedAt);
   void failed(const Pick& pick, const ResultStore& store, TranscriptionEngine engine,
               const TranscriptionFailure& failure);
   void makeTranscript(const Pick& pick, const TranscriptionResult& result, std::function<void()> then);
@@ -123,6 +136,12 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   std::set<base::UUID> untouchedFailures_;
   bool retrying_ = false;
   std::deque<std::optional<base::UUID>> retries_;
+  // The record the turn in hand works on, and the stop of its engine's job.
+  std::optional<base::UUID> working_;
+  std::stop_source jobStop_;
+  // Records whose work was stopped in this run (being deleted): never picked again by it, and
+  // whatever of their work still comes back is dropped.
+  std::set<base::UUID> letGo_;
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::SerialQueue work_{"app.tallowmere.transcription"};  // last: it ends first, waiting for the job in hand

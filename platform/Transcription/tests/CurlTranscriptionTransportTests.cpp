@@ -92,8 +92,8 @@ TEST(CurlTranscriptionTransport, TheRequestCarriesTheBodyAndOnlyTheGivenHeaders)
   EXPECT_EQ(first.method, "POST");
   EXPECT_EQ(first.target, "/v1/audio/transcriptions");
   EXPECT_EQ(first.headers.at("authorization"), "Bearer sk-key");
-  EXPECT_EQ(std::ranges::count_if(first.headerLines, [](const std::string& l) { return l.starts_with("Authorization"); }),
-            1);
+  EXPECT_EQ(
+      std::ranges::count_if(first.headerLines, [](const std::string& l) { return l.starts_with("Authorization"); }), 1);
   EXPECT_EQ(first.headers.at("content-type"), "multipart/form-data; boundary=B");
   EXPECT_EQ(first.headers.at("x-tallowmere-client"), "t/1");
   EXPECT_EQ(first.headers.count("expect"), 0u);
@@ -157,7 +157,8 @@ TEST(CurlTranscriptionTransport, RefusesWhatWouldLeakTheKeyOrFollowTheServerElse
   brokenKey.bearer = "sk\r\nX-Injected: 1";
   auto brokenHeader = requestTo(server.address("x"), tiny);
   brokenHeader.headers["X-Client"] = "a\nb";
-  for (const auto& c : std::vector<Case>{{"plain http", plain}, {"a key with a line break", brokenKey},
+  for (const auto& c : std::vector<Case>{{"plain http", plain},
+                                         {"a key with a line break", brokenKey},
                                          {"a header with a line break", brokenHeader}}) {
     auto outcome = transport.send(c.request, nullptr, {});
     ASSERT_TRUE(std::holds_alternative<TransportNoReply>(outcome)) << c.name;
@@ -173,7 +174,7 @@ TEST(CurlTranscriptionTransport, RefusesWhatWouldLeakTheKeyOrFollowTheServerElse
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST(CurlTranscriptionTransport, AStopEndsACallInFlight) {
+TEST(CurlTranscriptionTransport, AStopEndsACallInFlightAndKeepsTheNextFromStarting) {
   Server server;
   server.fault(Server::Fault::stallAfterRequest);
   CurlTranscriptionTransport transport(trusting(server));  // the idle time-out alone would take half an hour
@@ -185,6 +186,16 @@ TEST(CurlTranscriptionTransport, AStopEndsACallInFlight) {
   stopper.join();
   ASSERT_TRUE(std::holds_alternative<TransportNoReply>(outcome));
   EXPECT_TRUE(std::get<TransportNoReply>(outcome).bodyFullySent);
+
+  // The client's next attempt under the same stop connects nowhere.
+  server.answer({200, {}, "{}"});
+  auto again = transport.send(requestTo(server.address("x"), bodyOf(100)), nullptr, stop.get_token());
+  ASSERT_TRUE(std::holds_alternative<TransportNoReply>(again));
+  const auto& unsent = std::get<TransportNoReply>(again);
+  EXPECT_FALSE(unsent.bodyFullySent);
+  ASSERT_TRUE(unsent.trace);
+  EXPECT_FALSE(unsent.trace->metrics) << "no connection was made";
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(CurlKeyCheckTransport, GivesTheStatusOfOneAuthorizedGetOrNone) {

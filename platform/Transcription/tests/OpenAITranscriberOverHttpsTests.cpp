@@ -57,7 +57,7 @@ void transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job) {
   static base::FileLocks locks;  // the one lock service of these tests, as the program has one
   ResultStore store(locks, job.folder, base::UUID::random(), nullptr);
   try {
-    transcriber.transcribe(job, store, [](const TranscriptionProgress&) {});
+    transcriber.transcribe(job, store, [](const TranscriptionProgress&) {}, {});
   } catch (const TranscriptionFailure& failure) {
     FAIL() << toText(failure.code);
   }

@@ -3,13 +3,15 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <functional>
-#include <optional>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,8 @@ class TwoTrackRecording {
     writeTrack("microphone.caf", 0, 440);
     writeTrack("system.caf", systemStartsSilent ? partSeconds : 0, 330);
     details.id = base::UUID::random();
-    details.createdAt = details.updatedAt = details.startedAt = Timestamp::fromText("2026-12-17T10:15:00.000+01:00").value();
+    details.createdAt = details.updatedAt = details.startedAt =
+        Timestamp::fromText("2026-12-17T10:15:00.000+01:00").value();
     details.state = RecordingDetails::State::finished;
     details.endReason = RecordingDetails::EndReason::finished;
     details.length = Seconds(seconds);
@@ -125,6 +128,40 @@ class AnsweringTransport final : public TranscriptionTransport {
   std::atomic<int> withKnownSpeakers = 0;
   std::optional<std::pair<int, std::string>> refusal;  // status and body of every answer
   Hook beforeAnswer;
+};
+
+// Answers the first `answered` requests as `AnsweringTransport` does and holds every later one, as
+// a service that never answers would, until its call is stopped; a stopped call ends as a lost
+// connection after the whole body went out, and one stopped before it began sends nothing.
+class StallingTransport final : public TranscriptionTransport {
+ public:
+  explicit StallingTransport(int answered) : answered_(answered) {}
+
+  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token stop) override {
+    // As the live transport: a call stopped before it begins makes no request.
+    if (stop.stop_requested()) return TransportNoReply{.bodyFullySent = false, .trace = std::nullopt};
+    if (++requests <= answered_) return answering_.send(request, progress, stop);
+    if (progress) progress(1.0);
+    std::unique_lock guard(lock_);
+    ++held_;
+    changed_.notify_all();
+    changed_.wait(guard, stop, [] { return false; });
+    return TransportNoReply{.bodyFullySent = true, .trace = std::nullopt};
+  }
+  // Waits (up to a minute) until `count` calls are being held.
+  bool waitUntilHolding(int count) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::minutes(1), [&] { return held_ >= count; });
+  }
+
+  std::atomic<int> requests = 0;
+
+ private:
+  int answered_;
+  AnsweringTransport answering_;
+  std::mutex lock_;
+  std::condition_variable_any changed_;
+  int held_ = 0;
 };
 
 class QuietSystemLog final : public marlowgate::SystemLog {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <functional>
 #include <set>
+#include <stop_token>
+#include <thread>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -22,6 +24,7 @@ using PartState = TranscriptionResult::PartState;
 
 struct Run {
   std::optional<TranscriptionFailure> failure;
+  bool stopped = false;
   std::vector<TranscriptionProgress> progress;
 };
 
@@ -31,17 +34,23 @@ base::FileLocks& fileLocks() {
   return locks;
 }
 
-Run transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job) {
+Run transcribe(OpenAITranscriber& transcriber, const TranscriptionJob& job, std::stop_token stop = {},
+               ResultStore::OnWrite onWrite = nullptr) {
   Run run;
   std::mutex lock;
-  ResultStore store(fileLocks(), job.folder, base::UUID::random(), nullptr);
+  ResultStore store(fileLocks(), job.folder, base::UUID::random(), std::move(onWrite));
   try {
-    transcriber.transcribe(job, store, [&](const TranscriptionProgress& p) {
-      std::lock_guard guard(lock);
-      run.progress.push_back(p);
-    });
+    transcriber.transcribe(
+        job, store,
+        [&](const TranscriptionProgress& p) {
+          std::lock_guard guard(lock);
+          run.progress.push_back(p);
+        },
+        stop);
   } catch (const TranscriptionFailure& failure) {
     run.failure = failure;
+  } catch (const TranscriptionStopped&) {
+    run.stopped = true;
   }
   return run;
 }
@@ -57,7 +66,8 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
 
 std::vector<std::pair<std::string, std::int64_t>> received(const tallowmere::testing::KeptLines& kept) {
   std::vector<std::pair<std::string, std::int64_t>> parts;
-  for (const auto& line : kept.with("engine.part_received")) parts.emplace_back(kept.token(line, "track"), kept.value(line, "part"));
+  for (const auto& line : kept.with("engine.part_received"))
+    parts.emplace_back(kept.token(line, "track"), kept.value(line, "part"));
   return parts;
 }
 
@@ -78,7 +88,8 @@ TEST_F(OpenAITranscriberTest, FirstPartsOfEveryTrackGoFirstThenTheRestWithTheirR
   std::set<std::pair<std::string, std::int64_t>> first(parts.begin(), parts.begin() + 2);
   std::set<std::pair<std::string, std::int64_t>> second(parts.begin() + 2, parts.end());
   EXPECT_EQ(first, (std::set<std::pair<std::string, std::int64_t>>{{"microphone", 0}, {"system", 1}}));
-  EXPECT_EQ(second, (std::set<std::pair<std::string, std::int64_t>>{{"microphone", 1}, {"microphone", 2}, {"system", 2}}));
+  EXPECT_EQ(second,
+            (std::set<std::pair<std::string, std::int64_t>>{{"microphone", 1}, {"microphone", 2}, {"system", 2}}));
   EXPECT_EQ(transport->withKnownSpeakers, 3) << "every part after the first of its track carries the references";
 
   auto result = resultIn(recording.folder).value();
@@ -146,6 +157,47 @@ TEST_F(OpenAITranscriberTest, AQuitWhilePartsAreInFlightResumesWithOnlyTheUnansw
   EXPECT_FALSE(std::filesystem::exists(leftByQuit / "engine"));
 }
 
+// A stop while two parts wait for their answers ends the job at once: the calls in flight are cut
+// short, nothing more is written (not even a failure), and the next job sends only those parts.
+TEST_F(OpenAITranscriberTest, AStopDuringAPartEndsTheJobWithoutAnotherWriteAndTheNextJobFinishesIt) {
+  TwoTrackRecording recording(/*systemStartsSilent=*/true);
+  auto transport = std::make_shared<tallowmere::testing::StallingTransport>(2);
+  EngineParts before(transport);
+  std::stop_source stop;
+  std::atomic<int> writesAfterStop = 0;
+  auto onWrite = [&](const TranscriptionResult&, const std::filesystem::path&) {
+    if (stop.stop_requested()) ++writesAfterStop;
+  };
+  ::Run run;
+  std::jthread job([&] {
+    run = transcribe(*before.transcriber(), recording.job("https://speech.example/"), stop.get_token(), onWrite);
+  });
+  if (!transport->waitUntilHolding(2)) {
+    stop.request_stop();
+    FAIL() << "both parts of the second phase should be in flight";
+  }
+  auto atStop = resultIn(recording.folder).value();
+  stop.request_stop();
+  job.join();
+
+  EXPECT_TRUE(run.stopped);
+  EXPECT_FALSE(run.failure);
+  EXPECT_EQ(writesAfterStop, 0);
+  EXPECT_EQ(resultIn(recording.folder).value(), atStop);
+  EXPECT_EQ(atStop.state, TranscriptionResult::State::inProgress);
+  EXPECT_EQ(atStop.doneParts(), 2);
+  EXPECT_EQ(transport->requests, 4) << "no part starts after the stop";
+  EXPECT_TRUE(before.kept.with("engine.part_failed").empty()) << "the cut calls are not failures of the parts";
+
+  auto again = std::make_shared<AnsweringTransport>();
+  EngineParts after(again);
+  auto resumed = transcribe(*after.transcriber(), recording.job("https://speech.example/"));
+  ASSERT_FALSE(resumed.failure) << toText(resumed.failure->code);
+  EXPECT_EQ(again->requests, 3) << "the two cut parts and the one never started";
+  EXPECT_EQ(after.kept.with("engine.resent_after_relaunch").size(), 2u);
+  EXPECT_EQ(resultIn(recording.folder)->state, TranscriptionResult::State::complete);
+}
+
 TEST_F(OpenAITranscriberTest, AJobThatCannotFinishSaysWhyAndLeavesTheResultAsTheFailureAsks) {
   enum class Setup { consentRefused, trackMissing, keyRejected, allowanceUsed, notOffered };
   struct Case {
@@ -165,7 +217,8 @@ TEST_F(OpenAITranscriberTest, AJobThatCannotFinishSaysWhyAndLeavesTheResultAsThe
       {"own key refused", Setup::keyRejected, ErrorCode::engineKeyRejected, true, {}, State::failed, 2},
       {"allowance used", Setup::allowanceUsed, ErrorCode::engineAllowanceUsed, false, Hold::allowanceUsed,
        State::inProgress, 2},
-      {"not offered", Setup::notOffered, ErrorCode::engineServiceRefused, false, Hold::notOffered, State::inProgress, 2},
+      {"not offered", Setup::notOffered, ErrorCode::engineServiceRefused, false, Hold::notOffered, State::inProgress,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,7 +296,8 @@ TEST_F(OpenAITranscriberTest, AResultFromAnotherEngineIsDiscardedAndAFailedOneRe
   EXPECT_FALSE(resumed.failure);
 
   ResultStore store(fileLocks(), recording.folder, base::UUID::random(), nullptr);
-  ASSERT_TRUE(store.update(resumed.updatedAt, [](TranscriptionResult& r) { r.engine = TranscriptionEngine::onThisMac; }));
+  ASSERT_TRUE(
+      store.update(resumed.updatedAt, [](TranscriptionResult& r) { r.engine = TranscriptionEngine::onThisMac; }));
   ASSERT_FALSE(transcribe(*engine.transcriber(), recording.job("https://speech.example/")).failure);
   EXPECT_NE(resultIn(recording.folder)->id, failed.id);
   EXPECT_EQ(engine.kept.with("engine.result_discarded").size(), 1u);

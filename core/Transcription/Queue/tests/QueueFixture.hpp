@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <thread>
 
@@ -44,10 +46,9 @@ class FakeSetup final : public TranscriptionSetup {
 // A complete result of two voices of the system track, each still to be named.
 inline TranscriptionResult completeResult(const base::UUID& recordingID) {
   using namespace fixtures;
-  auto made = result({track(RecordingSource::system,
-                            {part(0, 0, 600, Result::PartState::done,
-                                  {segment(0, 4, "shall we look at the budget", "A"),
-                                   segment(4, 8, "the numbers came in this morning", "B")})})},
+  auto made = result({track(RecordingSource::system, {part(0, 0, 600, Result::PartState::done,
+                                                           {segment(0, 4, "shall we look at the budget", "A"),
+                                                            segment(4, 8, "the numbers came in this morning", "B")})})},
                      {voice(RecordingSource::system, {{0, "A"}}), voice(RecordingSource::system, {{0, "B"}})});
   made.recordingID = recordingID;
   ResultAssembly::finish(made, moment(1'700'000'100));
@@ -81,10 +82,12 @@ class ScriptedTranscriber final : public Transcriber {
   using Step = std::function<void(const TranscriptionJob&, ResultStore&)>;
 
   TranscriptionEngine engine() const override { return TranscriptionEngine::openAI; }
-  void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress) override {
+  void transcribe(const TranscriptionJob& job, ResultStore& store, const Progress& progress,
+                  std::stop_token stop) override {
     Step step;
     {
       std::lock_guard guard(lock);
+      stopOfJob = stop;
       jobs.push_back(job.recordingID);
       if (!steps.empty()) {
         step = steps.front();
@@ -106,9 +109,25 @@ class ScriptedTranscriber final : public Transcriber {
     };
   }
 
+  // Leaves `done` of 3 parts answered and holds the job, as an engine waiting for an answer,
+  // until it is stopped; then ends as a stopped job does, without another write.
+  Step holdsUntilStopped(int done) {
+    return [this, done](const TranscriptionJob& job, ResultStore& store) {
+      (void)store.write(partlyDone(job.recordingID, done, 3, false));
+      std::unique_lock guard(lock);
+      holding = true;
+      std::condition_variable_any never;
+      never.wait(guard, stopOfJob, [] { return false; });
+      holding = false;
+      throw TranscriptionStopped{};
+    };
+  }
+
   std::mutex lock;
   std::deque<Step> steps;
   std::vector<base::UUID> jobs;
+  std::stop_token stopOfJob;
+  std::atomic<bool> holding = false;
 };
 
 class QueueTest : public storetest::StoreTest {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 
 #include "core/Transcription/Queue/tests/QueueFixture.hpp"
 
@@ -33,7 +34,8 @@ TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecor
 
   EXPECT_EQ(written, (std::vector<base::UUID>{wednesday.id, monday.id, tuesday.id}));
   EXPECT_EQ(engine_->jobs, (std::vector<base::UUID>{monday.id, tuesday.id}));
-  EXPECT_EQ(held_, (std::vector<std::pair<base::UUID, bool>>{{wednesday.id, false}, {monday.id, true}, {tuesday.id, true}}))
+  EXPECT_EQ(held_,
+            (std::vector<std::pair<base::UUID, bool>>{{wednesday.id, false}, {monday.id, true}, {tuesday.id, true}}))
       << "only a transcription finished in this process opens the naming";
   for (const auto& id : written) {
     auto transcript = transcripts_->read(folders_[id]).value();
@@ -132,6 +134,42 @@ TEST_F(QueueTest, FailuresAndHoldsEachGetTheirOwnAnswer) {
   }
 }
 
+// Deleting the record in hand: its job stops and the queue has let go of the folder when
+// `stopWorkOn` returns; nothing of that job is reported or written, and the run goes on.
+TEST_F(QueueTest, StoppingTheWorkOnTheRecordInHandLetsGoOfItsFolderAndTheRunGoesOn) {
+  auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+  auto tuesday = recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000");
+  engine_->steps = {engine_->holdsUntilStopped(1), ScriptedTranscriber::completes()};
+  std::vector<base::UUID> written;
+  queue_->transcriptWritten = [&](const Transcript& transcript, const std::filesystem::path&) {
+    written.push_back(transcript.recordingID);
+  };
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  while (!engine_->holding) {
+    main_.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  queue_->stopWorkOn(tuesday.id);
+  EXPECT_FALSE(engine_->stopOfJob.stop_requested()) << "not the record in hand";
+
+  const auto atStop = ResultStore::read(folders_[monday.id]);
+  queue_->stopWorkOn(monday.id);
+  EXPECT_FALSE(engine_->holding) << "the job ended before the stop returned";
+  const auto trashed = root_ / "Trash" / folders_[monday.id].filename();
+  std::filesystem::create_directories(trashed.parent_path());
+  std::filesystem::rename(folders_[monday.id], trashed);
+  settle();
+
+  EXPECT_EQ(engine_->jobs, (std::vector<base::UUID>{monday.id, tuesday.id}));
+  EXPECT_EQ(written, std::vector<base::UUID>{tuesday.id});
+  EXPECT_EQ(ResultStore::read(trashed), atStop);
+  EXPECT_FALSE(std::filesystem::exists(folders_[monday.id]));
+  for (const auto& notification : shown())
+    EXPECT_FALSE(std::holds_alternative<AppNotification::TranscriptionFailed>(notification.value));
+  EXPECT_EQ(count(logCodes(), "engine.failed"), 0);
+  EXPECT_EQ(idle_, 1);
+}
+
 TEST_F(QueueTest, AnEngineThatLeavesTheRecordingAsItWasStopsTheQueue) {
   auto meeting = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   engine_->steps = {[](const TranscriptionJob&, ResultStore&) {}, [](const TranscriptionJob&, ResultStore&) {},
@@ -151,7 +189,8 @@ TEST_F(QueueTest, ARecordingIsLeftAloneUntilItsTurnCanCome) {
     bool engineMade = true;
   };
   const std::vector<Case> cases{
-      {"audio missing", [](RecordingDetails&, const std::filesystem::path& f) { std::filesystem::remove(f / "system.caf"); }},
+      {"audio missing",
+       [](RecordingDetails&, const std::filesystem::path& f) { std::filesystem::remove(f / "system.caf"); }},
       {"stopped at the maximum, not asked for",
        [](RecordingDetails& d, const std::filesystem::path& f) {
          d.endReason = RecordingDetails::EndReason::maximum;
