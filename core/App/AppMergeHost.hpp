@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "core/Merge/FFmpegVideoJoiner.hpp"
 #include "core/Merge/MergeHost.hpp"
-#include "core/Merge/VideoJoiner.hpp"
 
 namespace tallowmere {
 
@@ -27,7 +27,7 @@ class AppMergeHost final : public MergeHost {
 
  private:
   std::shared_ptr<AppModel> app_;
-  UnbuiltVideoJoiner videos_;
+  FFmpegVideoJoiner videos_;
 };
 
 }  // namespace tallowmere

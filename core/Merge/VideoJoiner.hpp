@@ -8,7 +8,8 @@ namespace tallowmere {
 
 // Lays the screen or camera videos of merged records end to end in one MPEG-4 file: each stretch
 // is its source's length, its video cut to it or followed by an empty stretch, and a source
-// without a video is an empty stretch. Re-encodes only when the videos differ in size or codec.
+// without a video is an empty stretch. Re-encodes only when the videos cannot follow each other
+// in one track as they are. `FFmpegVideoJoiner` is the joiner.
 class VideoJoiner {
  public:
   struct Stretch {
@@ -18,13 +19,6 @@ class VideoJoiner {
   virtual ~VideoJoiner() = default;
   // False when the videos could not be read or the joined file not written.
   virtual bool join(const std::vector<Stretch>& stretches, const std::filesystem::path& destination) = 0;
-};
-
-// Joining videos is not built yet: every join fails, so a merge of records with a kept screen or
-// camera video ends with a video failure and leaves the records as they were.
-class UnbuiltVideoJoiner final : public VideoJoiner {
- public:
-  bool join(const std::vector<Stretch>&, const std::filesystem::path&) override { return false; }
 };
 
 }  // namespace tallowmere

@@ -21,7 +21,7 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
   auto first = makeRecord(recordings / "2026-03-04 090000", a, ramp(1, 8'000));
   auto second = makeRecord(recordings / "2026-03-04 091000", b, ramp(1, 8'000));
   auto mergedID = base::UUID::random();
-  tallowmere::UnbuiltVideoJoiner videos;
+  tallowmere::FFmpegVideoJoiner videos;
   tallowmere::MergeRequest request{{{a.id, first}, {b.id, second}}, recordings, base::UUID::random(), mergedID,
                                    base::UUID::random(), a.startedAt};
   auto stopAtPlaced = [](tallowmere::MergeStage stage) {

@@ -47,7 +47,7 @@ class RecordingHost final : public MergeHost {
   std::vector<base::UUID> retired, undone, awaiting;
   std::set<base::UUID> syncHeld;
   int changes = 0, merged = 0, failed = 0;
-  UnbuiltVideoJoiner joiner;
+  FFmpegVideoJoiner joiner;
 };
 
 class LibraryMergeTest : public LibraryTest {

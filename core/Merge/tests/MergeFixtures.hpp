@@ -14,6 +14,7 @@
 #include "base/UUID.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Merge/FFmpegVideoJoiner.hpp"
 #include "core/Merge/MergeRecovery.hpp"
 #include "core/Merge/RecordMerge.hpp"
 #include "core/Recordings/Trash.hpp"

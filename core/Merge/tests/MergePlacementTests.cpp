@@ -56,7 +56,7 @@ class MergePlacementTest : public ::testing::Test {
   base::UUID mergeID = base::UUID::random();
   base::UUID mergedID = base::UUID::random();
   FolderTrash trash{root.path() / "Trash"};
-  UnbuiltVideoJoiner videos;
+  FFmpegVideoJoiner videos;
   std::vector<std::int64_t> progress;
 };
 
@@ -137,7 +137,7 @@ TEST_F(MergePlacementTest, RefusesBeforeWritingAnythingWhenASourceCannotBeRead) 
        },
        MergeFailure::transcription},
       {"a listed track missing", [&] { fs::remove(folders[1] / "system.caf"); }, MergeFailure::audio},
-      {"a kept screen video, which cannot be joined yet",
+      {"a kept screen video whose movie is missing",
        [&] {
          auto d = *DetailsStore::read(folders[2]);
          d.screen = RecordingDetails::Screen{};

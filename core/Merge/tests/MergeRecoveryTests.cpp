@@ -59,7 +59,7 @@ class MergeRecoveryTest : public ::testing::Test {
   base::UUID mergeID = base::UUID::random();
   base::UUID mergedID = base::UUID::random();
   FolderTrash trash{root.path() / "Trash"};
-  UnbuiltVideoJoiner videos;
+  FFmpegVideoJoiner videos;
   MemoryLedger ledger;
 };
 
