@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/App/RecordingActivity.hpp"
 #include "core/Library/ImportRefusal.hpp"
 
 namespace tallowmere::app {
@@ -17,6 +18,10 @@ namespace tallowmere::app {
 struct LibraryActions {
   std::function<void()> startRecording;
   std::function<bool()> canStartRecording;
+  // Finishes the recording under way, as the program's own finish does.
+  std::function<void()> finishRecording;
+  // The recording under way, or none; read again after every notice the window follows.
+  std::function<RecordingActivity()> recording;
   // Imports the files; answers how many were taken.
   std::function<std::int64_t(const std::vector<std::filesystem::path>&)> importFiles;
   // The import queue's refusal of a file while one waits to be shown, and its clearing once it was.

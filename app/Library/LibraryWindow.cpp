@@ -26,6 +26,7 @@
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
+#include "app/Record/RecordToolbarButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppEnvironment.hpp"
@@ -255,7 +256,11 @@ void LibraryWindow::makeToolbar() {
     toggleRail();
   })->setToolTip(words(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
-  add("library.toolbarItem.record", L10n::toolbarStart, actions_.startRecording);
+  // The record button starts a recording, or finishes the one under way and shows its time.
+  recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
+  recordButton_->startRecording = actions_.startRecording;
+  recordButton_->finishRecording = actions_.finishRecording;
+  bar->addWidget(recordButton_)->setObjectName("library.toolbarItem.record");
   auto* space = new QWidget(bar);
   space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(space);
@@ -364,9 +369,10 @@ void LibraryWindow::validateToolbar() {
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
   toolbarAction("library.toolbarItem.facts")
       ->setToolTip(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());
-  if (actions_.startRecording)
-    toolbarAction("library.toolbarItem.record")
-        ->setEnabled(!actions_.canStartRecording || actions_.canStartRecording());
+  const RecordingActivity recording = actions_.recording ? actions_.recording() : RecordingActivity::none();
+  const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
+  recordButton_->showActivity(recording, canStart);
+  toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
   validateCommands();
 }
 

@@ -34,6 +34,7 @@ class EmptyLibraryView;
 class LibrarySidebar;
 class MergeProgressView;
 class MessageBand;
+class RecordToolbarButton;
 class RecordView;
 class RecordsListModel;
 class LibraryImports;
@@ -163,6 +164,7 @@ class LibraryWindow final : public QMainWindow {
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;
+  RecordToolbarButton* recordButton_ = nullptr;
   struct Commands {
     QAction* startRecording = nullptr;
     QAction* deleteRecord = nullptr;

@@ -432,6 +432,8 @@ void Shell::openLibrary(bool byLaunch) {
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };
     actions.canStartRecording = [this] { return model_->canStartRecording(); };
+    actions.finishRecording = [this] { finishAndTranscribe(); };
+    actions.recording = [this] { return model_->state().recording; };
     actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {
       auto held = weakLibrary.lock();
       return held ? held->importFiles(files) : 0;
