@@ -9,16 +9,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/Library/LibraryWords.hpp"
 #include "app/Record/CopyLineView.hpp"
+#include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/PlayerBar.hpp"
+#include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
-#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
@@ -64,27 +64,14 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* heading = new QWidget(this);
-  auto* headingColumn = new QVBoxLayout(heading);
-  headingColumn->setContentsMargins(sideInset - 4, 16, sideInset, 8);
-  headingColumn->setSpacing(2);
-  title_ = new RecordTitleField(library_, strings_, appearance, heading);
-  facts_ = new QLabel(heading);
-  facts_->setObjectName("library.heading.facts");
-  facts_->setTextFormat(Qt::PlainText);
-  facts_->setFont(Typography::callout());
-  facts_->setContentsMargins(4, 0, 0, 0);
-  copyLine_ = new CopyLineView(strings_, appearance, heading);
-  copyLine_->showCopy = [this] {
-    if (auto copy = library_->copyLocation(); copy && reveal) reveal(*copy);
+  heading_ = new RecordHeading(library_, strings_, appearance, this);
+  heading_->reveal = [this](const std::filesystem::path& file) {
+    if (reveal) reveal(file);
   };
   reveal = [](const std::filesystem::path& file) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
   };
-  headingColumn->addWidget(title_);
-  headingColumn->addWidget(facts_);
-  headingColumn->addWidget(copyLine_);
-  column->addWidget(heading);
+  column->addWidget(heading_);
 
   player_ = new PlayerBar(library_, strings_, appearance, this);
   player_->setContentsMargins(sideInset, 0, sideInset, 8);
@@ -125,6 +112,9 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
     noticeColumn->addWidget(part);
 
   transcript_ = new TranscriptLinesView(library_, hits_, strings_, appearance, this);
+  naming_ = new NamingFieldHost(library_, hits_, strings_, appearance, *transcript_, *this);
+  // The field follows its label as the rows move.
+  transcript_->rowsRegistered = [this] { naming_->refresh(); };
   body_ = new QVBoxLayout();
   body_->setSpacing(0);
   body_->addWidget(notice_);
@@ -140,6 +130,9 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
 
 RecordView::~RecordView() = default;
 
+RecordTitleField& RecordView::titleField() const { return heading_->titleField(); }
+CopyLineView& RecordView::copyLine() const { return heading_->copyLine(); }
+
 void RecordView::setAppearance(Appearance appearance) {
   appearance_ = appearance;
   QPalette colours = palette();
@@ -148,12 +141,11 @@ void RecordView::setAppearance(Appearance appearance) {
   setPalette(colours);
   QPalette secondary = colours;
   secondary.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
-  facts_->setPalette(secondary);
   noticeDetail_->setPalette(secondary);
-  title_->setAppearance(appearance);
-  copyLine_->setAppearance(appearance);
+  heading_->setAppearance(appearance);
   player_->setAppearance(appearance);
   transcript_->setAppearance(appearance);
+  naming_->setAppearance(appearance);
   rowStrip_->setAppearance(appearance);
   strip_->setAppearance(appearance);
 }
@@ -190,14 +182,7 @@ void RecordView::refresh() {
   beatPending_ = false;
   const auto& open = library_->open();
   if (!open) return;
-  title_->show(*open);
-  std::vector<std::string> facts{DisplayFormats::recordingStart(open->startedAt, strings_.locale()),
-                                 DisplayFormats::audioLength(open->length, strings_.locale())};
-  if (auto state = LibraryWords::state(strings_, open->state, open->missingSeconds)) facts.push_back(*state);
-  std::string line;
-  for (const auto& fact : facts) line += (line.empty() ? "" : strings_.words(L10n::libraryHeadingSeparator)) + fact;
-  if (facts_->text() != qText(line)) facts_->setText(qText(line));
-  copyLine_->showLine(library_->copyLine());
+  heading_->refresh();
 
   const bool player = library_->showsPlayer();
   player_->setVisible(player);
@@ -218,6 +203,7 @@ void RecordView::refresh() {
     const std::string title = open->title.empty() ? strings_.words(L10n::libraryUntitled) : open->title;
     transcript_->refresh(lines->lines, title);
   }
+  naming_->refresh();
 }
 
 void RecordView::showNotice(const std::optional<RecordNotice>& notice) {

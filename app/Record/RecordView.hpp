@@ -26,7 +26,9 @@ class Strings;
 namespace tallowmere::app {
 
 class CopyLineView;
+class NamingFieldHost;
 class PlayerBar;
+class RecordHeading;
 class RecordTitleField;
 class TranscriptStripView;
 class TranscriptLinesView;
@@ -52,10 +54,12 @@ class RecordView final : public QWidget {
   std::function<void(const std::filesystem::path&)> reveal;
 
   TurnHits& hits() { return *hits_; }
-  RecordTitleField& titleField() const { return *title_; }
+  RecordHeading& heading() const { return *heading_; }
+  RecordTitleField& titleField() const;
   PlayerBar& playerBar() const { return *player_; }
-  CopyLineView& copyLine() const { return *copyLine_; }
+  CopyLineView& copyLine() const;
   TranscriptLinesView& transcript() const { return *transcript_; }
+  NamingFieldHost& naming() const { return *naming_; }
   // The speaker strip in the player bar's row, and its full form under the bar.
   TranscriptStripView& rowStrip() const { return *rowStrip_; }
   TranscriptStripView& strip() const { return *strip_; }
@@ -74,9 +78,7 @@ class RecordView final : public QWidget {
   Appearance appearance_;
   // Shared with the transcript, which may outlive this object's members while Qt deletes children.
   std::shared_ptr<TurnHits> hits_ = std::make_shared<TurnHits>();
-  RecordTitleField* title_;
-  QLabel* facts_;
-  CopyLineView* copyLine_;
+  RecordHeading* heading_;
   PlayerBar* player_;
   TranscriptStripView* rowStrip_;
   TranscriptStripView* strip_;
@@ -87,6 +89,7 @@ class RecordView final : public QWidget {
   QWidget* noticeActions_;
   QVBoxLayout* body_;
   TranscriptLinesView* transcript_;
+  NamingFieldHost* naming_;
   std::optional<RecordNotice> shownNotice_;
   bool noticeShown_ = false;
   std::vector<base::Observation> observations_;

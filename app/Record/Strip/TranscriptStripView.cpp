@@ -1,5 +1,6 @@
 #include "app/Record/Strip/TranscriptStripView.hpp"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,10 +8,12 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/Library/LibraryWords.hpp"
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -33,7 +36,8 @@ TranscriptStripView::TranscriptStripView(std::shared_ptr<LibraryModel> library, 
                                          Appearance appearance, bool inRow, QWidget* parent)
     : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance), inRow_(inRow) {
   setObjectName(inRow ? "library.lanes.row" : "library.lanes");
-  setFocusPolicy(Qt::ClickFocus);
+  // The keyboard reaches the strip too; then it shows its focus ring.
+  setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMinimumWidth(120);
   setFixedHeight(sizeHint().height());
@@ -71,7 +75,20 @@ void TranscriptStripView::refresh() {
 }
 
 void TranscriptStripView::refreshPlayhead() {
-  if (position() != shownPosition_) update();
+  if (position() == shownPosition_) return;
+  update();
+}
+
+void TranscriptStripView::focusInEvent(QFocusEvent* event) {
+  focusedByPointer_ = event->reason() == Qt::MouseFocusReason;
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TranscriptStripView::focusOutEvent(QFocusEvent* event) {
+  focusedByPointer_ = false;
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 QSize TranscriptStripView::sizeHint() const {
@@ -260,6 +277,14 @@ void TranscriptStripView::paintEvent(QPaintEvent*) {
   shownPosition_ = position();
   const double x = lanesArea.left() + G::playheadX(shownPosition_, length(), lanesArea.width());
   painter.fillRect(QRectF(x, lanesArea.top(), 1.5, lanesArea.height()), qColour(Palette::label, appearance_));
+  if (showsFocusRing()) {
+    QPainterPath ring;
+    ring.addRoundedRect(lanesArea.adjusted(-2, -2, 2, 2).intersected(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5)), 3,
+                        3);
+    painter.setPen(QPen(qColour(Palette::focusRing, appearance_), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ring);
+  }
 }
 
 double TranscriptStripView::timeAt(double x) const {
@@ -270,6 +295,7 @@ double TranscriptStripView::timeAt(double x) const {
 void TranscriptStripView::mousePressEvent(QMouseEvent* event) {
   // A drag begun over the names does nothing.
   if (event->button() != Qt::LeftButton || event->position().x() < nameWidth()) return;
+  focusedByPointer_ = true;
   scrubbing_ = true;
   library_->app().player().scrub(timeAt(event->position().x()));
 }

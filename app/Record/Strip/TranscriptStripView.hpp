@@ -60,12 +60,17 @@ class TranscriptStripView final : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The focus ring shows while the keyboard brought the focus here, not the pointer.
+  bool showsFocusRing() const { return hasFocus() && !focusedByPointer_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   double length() const;
@@ -97,6 +102,7 @@ class TranscriptStripView final : public QWidget {
   mutable std::optional<std::pair<std::vector<std::string>, double>> widest_;
   bool scrubbing_ = false;
   double shownPosition_ = -1;
+  bool focusedByPointer_ = false;
 };
 
 }  // namespace tallowmere::app

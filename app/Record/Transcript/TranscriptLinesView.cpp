@@ -203,9 +203,13 @@ void TranscriptLinesView::registerRows() {
     // Only turns and silences can be clicked: both move the playhead to their start.
     if (!turn && !std::holds_alternative<DisplayLine::Silence>(line.content)) continue;
     const double start = line.start();
-    hits_->rows[line.index] = TurnHits::Row{QRectF(rect.translated(viewportAt)),
-                                           [library = library_, start] { library->clickTurn(start); },
-                                           turn ? std::optional(*turn) : std::nullopt, owner_};
+    if (const auto label = turn ? delegate_->labelRect(row) : std::nullopt)
+      hits_->labels[line.index] = label->translated(QPointF(rect.topLeft() + viewportAt));
+    else
+      hits_->removeLabel(line.index);
+    hits_->rows[line.index] =
+        TurnHits::Row{QRectF(rect.translated(viewportAt)), [library = library_, start] { library->clickTurn(start); },
+                      turn ? std::optional(*turn) : std::nullopt, owner_};
     shown.insert(line.index);
   }
   for (auto index : registered_)
@@ -228,6 +232,7 @@ void TranscriptLinesView::registerRows() {
     }
     return turn.segments.empty() ? std::nullopt : std::optional(turn.segments.back());
   };
+  if (rowsRegistered) rowsRegistered();
 }
 
 void TranscriptLinesView::pin() {
@@ -261,6 +266,7 @@ void TranscriptLinesView::showPinned() {
   pinned_->setGeometry(area.left(), area.top() + static_cast<int>(std::lround(shown->push)), area.width(),
                        PinnedSpeakerLabel::labelHeight());
   pinned_->raise();
+  if (abovePinned_) abovePinned_->raise();
   hits_->pinnedLabelFrame = QRectF(pinned_->geometry().translated(mapTo(window(), QPoint(0, 0))));
 }
 
@@ -275,6 +281,16 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
   if (QLineF(*pressed, event->position()).length() >= clickSlop) return;
   registerRows();  // the registry answers for the rows as they lie now
   const QPointF inWindow = viewport()->mapTo(window(), event->position().toPoint());
+  if (hits_->onPinnedLabel(inWindow)) {
+    if (const auto& run = library_->pinnedRun.get()) beginNaming(run->turn, true);
+    return;
+  }
+  if (const auto label = hits_->labelAt(inWindow)) {
+    const int row = model_->rowOf(*label);
+    if (const auto* turn = row < 0 ? nullptr : model_->lines()[static_cast<std::size_t>(row)].turn())
+      beginNaming(*turn, false);
+    return;
+  }
   const auto click = hits_->turn(inWindow);
   const auto index = hits_->turnIndex(inWindow);
   if (click) click();
@@ -282,6 +298,15 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
     const auto modifiers = event->modifiers();
     library_->selectTurn(*index, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
   }
+}
+
+void TranscriptLinesView::beginNaming(const DisplayLine::Turn& turn, bool inPinned) {
+  // The person's own voice is never named here.
+  if (turn.voiceIDs.empty() || std::holds_alternative<SpeakerLabel::User>(turn.speaker.value)) return;
+  std::vector<std::int64_t> segments;
+  for (const auto& segment : turn.segments) segments.push_back(segment.index);
+  library_->setEditingInPinned(inPinned);
+  library_->beginNaming(turn.voiceIDs.front(), segments, false, false);
 }
 
 void TranscriptLinesView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,10 @@ class TranscriptLinesView final : public QListView {
   const PinnedSpeakerLabel& pinnedLabel() const { return *pinned_; }
   // The row's rectangle in the viewport, for the line with that index.
   QRect rowRect(std::int64_t index) const;
+  // Told after the rows registered where they lie now (after every layout and scroll).
+  std::function<void()> rowsRegistered;
+  // A widget that stays above the pinned label (the naming field that opens over it).
+  void keepAbovePinned(QWidget* widget) { abovePinned_ = widget; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +77,8 @@ class TranscriptLinesView final : public QListView {
   void pin();
   void showPinned();
   void setHovered(std::optional<std::int64_t> index);
+  // A click on a speaker label names the turn's voice; the pinned label's names its run's.
+  void beginNaming(const DisplayLine::Turn& turn, bool inPinned);
 
   std::shared_ptr<LibraryModel> library_;
   std::shared_ptr<TurnHits> hits_;
@@ -88,6 +95,7 @@ class TranscriptLinesView final : public QListView {
   bool registerPending_ = false;
   std::optional<QPointF> pressedAt_;
   bool scrollingItself_ = false;
+  QWidget* abovePinned_ = nullptr;
 };
 
 }  // namespace tallowmere::app

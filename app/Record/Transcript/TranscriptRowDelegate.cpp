@@ -135,6 +135,17 @@ QPointF TranscriptRowDelegate::wordsOrigin(int row) const {
   return QPointF(wordsLeft(), shown ? topSpace(*shown) : 0);
 }
 
+std::optional<QRectF> TranscriptRowDelegate::labelRect(int row) const {
+  const TurnTextLayout* laid = turnLayout(row);
+  if (!laid || laid->wordsOffset() == 0) return std::nullopt;
+  const auto first = laid->place(0);
+  const auto end = laid->place(laid->wordsOffset() - 1);  // the space after the name
+  if (!first || !end) return std::nullopt;
+  // A name too long for one line takes the whole first line.
+  const double right = end->y() == first->y() ? end->x() : wordsWidth();
+  return QRectF(first->x(), first->y(), right - first->x(), first->height()).translated(wordsOrigin(row));
+}
+
 std::optional<QRectF> TranscriptRowDelegate::caret(int row) const {
   const DisplayLine* shown = line(row);
   if (!shown || !shown->turn() || state_.mark(shown->index) == TranscriptRowState::Mark::none) return std::nullopt;

@@ -52,6 +52,8 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // The turn's laid-out words and where they sit inside the row, for hit tests and carets.
   const TurnTextLayout* turnLayout(int row) const;
   QPointF wordsOrigin(int row) const;
+  // Where the run-in speaker name of a turn that opens a run lies in the row; none for other rows.
+  std::optional<QRectF> labelRect(int row) const;
   // The caret before the word heard at the playhead, in the row's coordinates; none unless the
   // row is marked.
   std::optional<QRectF> caret(int row) const;

@@ -54,6 +54,13 @@ std::optional<std::int64_t> TurnHits::turnIndex(QPointF point) const {
   return row ? std::optional(row->first) : std::nullopt;
 }
 
+std::optional<std::int64_t> TurnHits::labelAt(QPointF point) const {
+  if (outsideTranscript(point) || onPinnedLabel(point)) return std::nullopt;
+  for (const auto& [index, frame] : labels)
+    if (holds(frame, point)) return index;
+  return std::nullopt;
+}
+
 bool TurnHits::isOnEmptyTranscript(QPointF point) const {
   if (transcriptFrame.isEmpty() || !holds(transcriptFrame, point)) return false;
   for (const auto& frame : {fieldFrame, suggestionsFrame, pinnedLabelFrame})

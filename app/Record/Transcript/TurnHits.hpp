@@ -53,6 +53,9 @@ class TurnHits {
   // The click action of the row under the point (silences count), none over a label.
   std::function<void()> turn(QPointF point) const;
   std::optional<std::int64_t> turnIndex(QPointF point) const;
+  // The line index of the speaker label under the point; the pinned label is asked apart.
+  std::optional<std::int64_t> labelAt(QPointF point) const;
+  bool onPinnedLabel(QPointF point) const { return pinnedLabelFrame && holds(*pinnedLabelFrame, point); }
   bool isOnEmptyTranscript(QPointF point) const;
   // What a turn menu acts on: the row under the point, its turn and the segment under the point
   // (the turn's first when the point lies beside every segment's words).

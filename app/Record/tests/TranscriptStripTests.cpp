@@ -121,5 +121,27 @@ TEST_F(TranscriptStripBehaviour, KeysStepThroughTheRecord) {
   }
 }
 
+TEST_F(TranscriptStripBehaviour, TheFocusRingShowsWhenTheKeyboardBroughtTheFocusNotThePointer) {
+  struct Case {
+    const char* name;
+    std::function<void()> focus;
+    bool ring;
+  };
+  const Case cases[] = {
+      {"tab", [&] { strip().setFocus(Qt::TabFocusReason); }, true},
+      {"a press over the lanes", [&] { QTest::mouseClick(&strip(), Qt::LeftButton, {}, atTime(40)); }, false},
+  };
+  view->activateWindow();
+  for (const auto& c : cases) {
+    view->setFocus();
+    c.focus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(strip().hasFocus()) << c.name;
+    EXPECT_EQ(strip().showsFocusRing(), c.ring) << c.name;
+  }
+  view->setFocus();
+  EXPECT_FALSE(strip().showsFocusRing()) << "no focus, no ring";
+}
+
 }  // namespace
 }  // namespace tallowmere::app::testing

@@ -1,0 +1,202 @@
+#include "app/Record/Naming/NamingFieldHost.hpp"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "app/Record/Naming/NameSuggestionList.hpp"
+#include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/Record/Naming/SuggestionRows.hpp"
+#include "app/Record/Transcript/TranscriptLinesModel.hpp"
+#include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TurnHits.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+constexpr int fieldInset = 4;
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+// The field's rounded box: the canvas inside a thin line in the label colour.
+class FieldBox final : public QWidget {
+ public:
+  FieldBox(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {}
+  void setAppearance(Appearance appearance) {
+    appearance_ = appearance;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.fillPath(box, qColour(Palette::libraryCanvas, appearance_));
+    painter.setPen(QPen(qColour(Palette::label, appearance_), 1));
+    painter.drawPath(box);
+  }
+
+ private:
+  Appearance appearance_;
+};
+
+// The turn whose label shows the model's open field: the field's voice is one of the turn's and
+// the segments it was opened with are exactly the turn's.
+bool isEdited(const LibraryModel& library, const DisplayLine::Turn& turn) {
+  const auto& voice = library.editingVoice.get();
+  if (!voice || library.namingInSpeakersView.get()) return false;
+  if (std::find(turn.voiceIDs.begin(), turn.voiceIDs.end(), *voice) == turn.voiceIDs.end()) return false;
+  std::vector<std::int64_t> segments;
+  for (const auto& segment : turn.segments) segments.push_back(segment.index);
+  return segments == library.editingSegments.get();
+}
+
+}  // namespace
+
+NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::shared_ptr<TurnHits> hits,
+                                 const L10n::Strings& strings, Appearance appearance, TranscriptLinesView& transcript,
+                                 QWidget& area)
+    : QObject(&area),
+      library_(std::move(library)),
+      hits_(std::move(hits)),
+      strings_(strings),
+      appearance_(appearance),
+      transcript_(transcript),
+      area_(area) {
+  auto* box = new FieldBox(appearance, &transcript);
+  box_ = box;
+  box_->setObjectName("library.speaker.fieldBox");
+  auto* row = new QHBoxLayout(box_);
+  row->setContentsMargins(fieldInset, 0, fieldInset, 0);
+  field_ = new SpeakerNameField(box_);
+  field_->setAccessibleName(qText(strings_.words(L10n::speakerFieldSpoken)));
+  row->addWidget(field_);
+  box_->hide();
+  transcript.keepAbovePinned(box_);
+  field_->change = [this](const std::string& text) { library_->updateDraft(text); };
+  field_->submit = [this] { library_->submitName(); };
+  field_->cancel = [this] { library_->cancelNaming(); };
+  field_->move = [this](int step) { library_->moveHighlight(step); };
+
+  list_ = new NameSuggestionList(appearance, &area);
+  list_->setAccessibleName(qText(strings_.words(L10n::suggestionsSpoken)));
+  list_->choose = [this](const NameSuggestion& suggestion) { library_->choose(suggestion); };
+  list_->notParticipant = [this] { library_->chooseNotParticipant(); };
+  qApp->installEventFilter(this);
+}
+
+NamingFieldHost::~NamingFieldHost() { qApp->removeEventFilter(this); }
+
+void NamingFieldHost::setAppearance(Appearance appearance) {
+  appearance_ = appearance;
+  static_cast<FieldBox*>(box_)->setAppearance(appearance);
+  QPalette colours = field_->palette();
+  colours.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance));
+  colours.setColor(QPalette::Text, qColour(Palette::label, appearance));
+  field_->setPalette(colours);
+  list_->update();
+}
+
+bool NamingFieldHost::isShown() const { return !box_->isHidden(); }
+
+std::optional<QRectF> NamingFieldHost::editedLabel() const {
+  if (!library_->editingVoice.get() || library_->namingInSpeakersView.get()) return std::nullopt;
+  if (library_->editingInPinned.get()) {
+    const auto& run = library_->pinnedRun.get();
+    if (run && hits_->pinnedLabelFrame && isEdited(*library_, run->turn)) return hits_->pinnedLabelFrame;
+  }
+  for (const auto& line : transcript_.lines().lines()) {
+    const auto* turn = line.turn();
+    if (!turn || !turn->opensRun || !isEdited(*library_, *turn)) continue;
+    const auto label = hits_->labels.find(line.index);
+    if (label != hits_->labels.end()) return label->second;
+    return std::nullopt;  // scrolled out of view
+  }
+  return std::nullopt;
+}
+
+void NamingFieldHost::hide() {
+  if (box_->hasFocus() || field_->hasFocus()) transcript_.setFocus(Qt::OtherFocusReason);
+  box_->hide();
+  list_->hide();
+  hits_->fieldFrame.reset();
+  hits_->suggestionsFrame.reset();
+}
+
+void NamingFieldHost::refresh() {
+  const auto label = editedLabel();
+  if (!label) return hide();
+  QWidget* top = transcript_.window();
+  const QString draft = qText(library_->draft.get());
+  const double textWidth = QFontMetricsF(field_->font()).horizontalAdvance(draft) + 2 * fieldInset + 8;
+  const int width =
+      static_cast<int>(std::ceil(std::max({double(fieldMinimumWidth), textWidth, label->width() + 2 * fieldInset})));
+  const QPoint at =
+      transcript_.mapFrom(top, QPoint(static_cast<int>(std::lround(label->left())) - fieldInset,
+                                      static_cast<int>(std::lround(label->center().y() - fieldHeight / 2.0))));
+  box_->setGeometry(QRect(at, QSize(width, fieldHeight)));
+  box_->raise();
+  const bool fresh = box_->isHidden() || library_->namingOpened.get() != opened_;
+  box_->show();
+  // Every new naming is a fresh field: the prefilled name all selected, the focus taken.
+  if (fresh) {
+    opened_ = library_->namingOpened.get();
+    field_->open(draft, !library_->draftWasUntouched.get());
+  } else {
+    field_->showText(draft);
+  }
+  hits_->fieldFrame = QRectF(box_->geometry().translated(transcript_.mapTo(top, QPoint(0, 0))));
+
+  SuggestionRowsInput input;
+  input.suggestions = library_->suggestions.get();
+  input.invitesTyping = library_->invitesTyping();
+  input.namesSwitchedOff = library_->namesKillSwitch().has_value();
+  input.offersNotParticipant = library_->offersNotParticipant();
+  if (library_->showsHighlight()) input.highlight = library_->highlightedSuggestion.get();
+  list_->showRows(suggestionRows(strings_, input));
+  placeCard(QRect(transcript_.mapTo(&area_, box_->geometry().topLeft()), box_->size()));
+}
+
+// Below the field when there is as much room there as above, or when the card fits below;
+// otherwise above it. Never beyond the area's edges, never less than 96 points tall.
+void NamingFieldHost::placeCard(const QRect& field) {
+  const int below = area_.height() - (field.y() + field.height()) - cardGap;
+  const int above = field.y() - cardGap;
+  const int natural = list_->naturalHeight();
+  const bool goesBelow = above <= below || natural <= below;
+  const int maxHeight = std::max(goesBelow ? below : above, cardMinimumHeight);
+  const int height = std::min(maxHeight, natural);
+  const int x = std::min(std::max(area_.width() - NameSuggestionList::cardWidth, 0), field.x());
+  const int y = goesBelow ? field.y() + field.height() + cardGap : std::max(field.y() - cardGap - height, 0);
+  list_->setGeometry(x, y, NameSuggestionList::cardWidth, height);
+  list_->show();
+  list_->raise();
+  hits_->suggestionsFrame = QRectF(list_->geometry().translated(area_.mapTo(area_.window(), QPoint(0, 0))));
+}
+
+// A press anywhere in the window outside the field and its card ends the naming, keeping the name.
+bool NamingFieldHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress || box_->isHidden()) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != area_.window()) return false;
+  for (QWidget* own : {box_, static_cast<QWidget*>(list_)})
+    if (widget == own || own->isAncestorOf(widget)) return false;
+  library_->keepName();
+  return false;
+}
+
+}  // namespace tallowmere::app

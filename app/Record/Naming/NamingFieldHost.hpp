@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/Appearance/Colour.hpp"
+
+class QWidget;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class NameSuggestionList;
+class SpeakerNameField;
+class TranscriptLinesView;
+class TurnHits;
+
+// Shows the library model's naming field where the person opened it: over the speaker label of
+// the turn being named, or over the pinned label, with the card of names floating below it (above
+// when there is more room there) inside the record area. It draws the model's draft, suggestions
+// and highlight and hands every edit, key and click to the model's naming operations; a mouse
+// press anywhere else in the window keeps the name typed so far. Main thread only.
+class NamingFieldHost final : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int fieldHeight = 22;
+  static constexpr int fieldMinimumWidth = 150;
+  static constexpr int cardGap = 4;
+  static constexpr int cardMinimumHeight = 96;
+
+  // The field lives in the transcript, the card in `area`.
+  NamingFieldHost(std::shared_ptr<LibraryModel> library, std::shared_ptr<TurnHits> hits, const L10n::Strings& strings,
+                  Appearance appearance, TranscriptLinesView& transcript, QWidget& area);
+  ~NamingFieldHost() override;
+
+  // Reads the naming state and places the field and the card again.
+  void refresh();
+  void setAppearance(Appearance appearance);
+
+  SpeakerNameField& field() const { return *field_; }
+  NameSuggestionList& suggestions() const { return *list_; }
+  bool isShown() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The frame of the label being named, in window coordinates; none when no field is open here or
+  // its label is not in view.
+  std::optional<QRectF> editedLabel() const;
+  void hide();
+  void placeCard(const QRect& fieldInArea);
+
+  std::shared_ptr<LibraryModel> library_;
+  std::shared_ptr<TurnHits> hits_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  TranscriptLinesView& transcript_;
+  QWidget& area_;
+  QWidget* box_;
+  SpeakerNameField* field_;
+  NameSuggestionList* list_;
+  std::int64_t opened_ = -1;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,185 @@
+#include "app/Record/RecordHeading.hpp"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/Record/CopyLineView.hpp"
+#include "app/Record/HeadingTexts.hpp"
+#include "app/Record/LinkButton.hpp"
+#include "app/Record/RecordTitleField.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* plainLabel(const char* identifier, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(identifier);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+                             QWidget* parent)
+    : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
+  setObjectName("library.heading");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 16, 24, 8);
+  column->setSpacing(4);
+  title_ = new RecordTitleField(library_, strings_, appearance, this);
+  column->addWidget(title_);
+
+  // The facts line keeps its natural size; its links follow it, each after a separator.
+  auto* factsRow = new QHBoxLayout();
+  factsRow->setContentsMargins(4, 0, 0, 0);
+  factsRow->setSpacing(0);
+  facts_ = new QLabel(this);
+  facts_->setObjectName("library.meta");
+  facts_->setTextFormat(Qt::RichText);
+  facts_->setFont(Typography::subheadline());
+  const QString separator = qText(strings_.words(L10n::libraryHeadingSeparator));
+  imagesSeparator_ = plainLabel("library.heading.images.separator", Typography::subheadline(), this);
+  voicesSeparator_ = plainLabel("library.heading.voicesToName.separator", Typography::subheadline(), this);
+  images_ = new LinkButton({}, Typography::subheadline(), appearance, this);
+  images_->setObjectName("library.heading.images");
+  connect(images_, &QPushButton::clicked, this, [this] { library_->showImages(); });
+  voices_ = new LinkButton({}, Typography::subheadline(), appearance, this);
+  voices_->setObjectName("library.heading.voicesToName");
+  voices_->setAccessibleDescription(qText(strings_.words(L10n::countsHint)));
+  connect(voices_, &QPushButton::clicked, this, [this] { library_->openFirstUnnamed(); });
+  factsRow->addWidget(facts_, 0, Qt::AlignBaseline);
+  for (QLabel* gap : {imagesSeparator_, voicesSeparator_}) gap->setText(separator);
+  factsRow->addWidget(imagesSeparator_, 0, Qt::AlignBaseline);
+  factsRow->addWidget(images_, 0, Qt::AlignBaseline);
+  factsRow->addWidget(voicesSeparator_, 0, Qt::AlignBaseline);
+  factsRow->addWidget(voices_, 0, Qt::AlignBaseline);
+  factsRow->addStretch(1);
+  column->addLayout(factsRow);
+
+  details_ = plainLabel("library.heading.details", Typography::callout(), this);
+  details_->setWordWrap(true);
+  details_->setContentsMargins(4, 0, 0, 0);
+  column->addWidget(details_);
+
+  message_ = plainLabel("library.actionMessage", Typography::callout(), this);
+  message_->setWordWrap(true);
+  message_->setContentsMargins(4, 0, 0, 0);
+  column->addWidget(message_);
+
+  exported_ = new QWidget(this);
+  auto* exportedRow = new QHBoxLayout(exported_);
+  exportedRow->setContentsMargins(4, 0, 0, 0);
+  exportedRow->setSpacing(6);
+  auto* done = plainLabel("library.exported", Typography::callout(), exported_);
+  done->setText(qText(strings_.words(L10n::exportDone)));
+  exportedShow_ =
+      new LinkButton(qText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(), appearance, exported_);
+  exportedShow_->setObjectName("library.exported.show");
+  connect(exportedShow_, &QPushButton::clicked, this, [this] {
+    const auto& message = library_->actionMessage.get();
+    const auto* exported = message ? std::get_if<LibraryMessage::Exported>(&message->value) : nullptr;
+    if (exported && reveal) reveal(exported->address);
+  });
+  exportedRow->addWidget(done, 0, Qt::AlignBaseline);
+  exportedRow->addWidget(exportedShow_, 0, Qt::AlignBaseline);
+  exportedRow->addStretch(1);
+  column->addWidget(exported_);
+
+  copyLine_ = new CopyLineView(strings_, appearance, this);
+  copyLine_->showCopy = [this] {
+    if (auto copy = library_->copyLocation(); copy && reveal) reveal(*copy);
+  };
+  column->addWidget(copyLine_);
+
+  // The file manager opens the folder of what it is asked to show.
+  reveal = [](const std::filesystem::path& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+  };
+  setAppearance(appearance);
+}
+
+void RecordHeading::setAppearance(Appearance appearance) {
+  appearance_ = appearance;
+  QPalette secondary = palette();
+  secondary.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
+  for (QLabel* label : {facts_, imagesSeparator_, voicesSeparator_, details_}) label->setPalette(secondary);
+  QPalette needsYou = palette();
+  needsYou.setColor(QPalette::WindowText, qColour(Palette::libraryNeedsYou, appearance));
+  message_->setPalette(needsYou);
+  title_->setAppearance(appearance);
+  copyLine_->setAppearance(appearance);
+  for (LinkButton* link : {images_, voices_, exportedShow_}) link->setAppearance(appearance);
+  showFacts();
+}
+
+void RecordHeading::refresh() {
+  const auto& open = library_->open();
+  if (!open) return;
+  title_->show(*open);
+  showFacts();
+  // Sharing is not built: no record was received from anybody yet.
+  const QString details = qText(HeadingTexts::details(strings_, *open, library_->openPeople.get(), std::nullopt));
+  if (details_->text() != details) details_->setText(details);
+  showMessage();
+  copyLine_->showLine(library_->copyLine());
+}
+
+void RecordHeading::showFacts() {
+  const auto& open = library_->open();
+  if (!open) return;
+  const auto facts = HeadingTexts::facts(strings_, *open);
+  const std::string separatorWords = strings_.words(L10n::libraryHeadingSeparator);
+  auto coloured = [&](const PaletteColour& colour, const std::string& words) {
+    return QString("<span style=\"color:%1\">%2</span>")
+        .arg(qColour(colour, appearance_).name(), qText(words).toHtmlEscaped());
+  };
+  const QString separator = coloured(Palette::librarySecondaryText, separatorWords);
+  // The lead in semibold, the rest in the secondary colour; a state that needs the person stands out.
+  QString text = QString("<b>%1</b>").arg(coloured(Palette::librarySecondaryText, facts.lead));
+  for (const auto& part : facts.parts) text += separator + coloured(Palette::librarySecondaryText, part);
+  if (facts.state)
+    text += separator +
+            coloured(facts.stateNeedsYou ? Palette::libraryNeedsYou : Palette::librarySecondaryText, *facts.state);
+  if (facts_->text() != text) facts_->setText(text);
+  // The spoken facts are the plain words.
+  QString spoken = qText(facts.lead);
+  for (const auto& part : facts.parts) spoken += qText(separatorWords + part);
+  if (facts.state) spoken += qText(separatorWords + *facts.state);
+  facts_->setAccessibleName(spoken);
+
+  const auto images = HeadingTexts::images(strings_, *open);
+  imagesSeparator_->setVisible(images.has_value());
+  images_->setVisible(images.has_value());
+  if (images) images_->setText(qText(*images));
+  const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->namingCounts());
+  voicesSeparator_->setVisible(voices.has_value());
+  voices_->setVisible(voices.has_value());
+  if (voices) voices_->setText(qText(*voices));
+}
+
+void RecordHeading::showMessage() {
+  const auto& message = library_->actionMessage.get();
+  std::optional<L10n::Key> failure;
+  if (message && std::holds_alternative<LibraryMessage::DeleteFailed>(message->value))
+    failure = L10n::libraryDeleteFailed;
+  if (message && std::holds_alternative<LibraryMessage::WriteFailed>(message->value)) failure = L10n::storeWriteFailed;
+  message_->setVisible(failure.has_value());
+  if (failure) message_->setText(qText(strings_.words(*failure)));
+  exported_->setVisible(message && std::holds_alternative<LibraryMessage::Exported>(message->value));
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/Appearance/Colour.hpp"
+
+class QLabel;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class CopyLineView;
+class LinkButton;
+class RecordTitleField;
+
+// The top of the record view: the title field, the line of facts with the links to the record's
+// images and to the voices still to name, the line of when the record was made and with whom,
+// the passing messages about the open record (a failed delete or write, a finished export) and
+// where its Markdown copy was kept. It draws the window's `LibraryModel`; its links call it.
+class RecordHeading final : public QWidget {
+  Q_OBJECT
+
+ public:
+  RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+                QWidget* parent = nullptr);
+
+  void refresh();
+  void setAppearance(Appearance appearance);
+  // Shows a file in the file manager.
+  std::function<void(const std::filesystem::path&)> reveal;
+
+  RecordTitleField& titleField() const { return *title_; }
+  CopyLineView& copyLine() const { return *copyLine_; }
+  QLabel& facts() const { return *facts_; }
+  QLabel& details() const { return *details_; }
+  LinkButton& imagesLink() const { return *images_; }
+  LinkButton& voicesLink() const { return *voices_; }
+  QLabel& message() const { return *message_; }
+  QWidget& exported() const { return *exported_; }
+
+ private:
+  void showFacts();
+  void showMessage();
+
+  std::shared_ptr<LibraryModel> library_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  RecordTitleField* title_;
+  QLabel* facts_;
+  QLabel* imagesSeparator_;
+  LinkButton* images_;
+  QLabel* voicesSeparator_;
+  LinkButton* voices_;
+  QLabel* details_;
+  QLabel* message_;
+  QWidget* exported_;
+  LinkButton* exportedShow_;
+  CopyLineView* copyLine_;
+};
+
+}  // namespace tallowmere::app

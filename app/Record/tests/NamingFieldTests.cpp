@@ -1,0 +1,222 @@
+#include <QApplication>
+#include <QTest>
+
+#include "app/Library/LibraryWords.hpp"
+#include "app/Record/Naming/NameSuggestionList.hpp"
+#include "app/Record/Naming/NamingFieldHost.hpp"
+#include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/Record/RecordHeading.hpp"
+#include "app/Record/RecordView.hpp"
+#include "app/Record/Transcript/TranscriptLinesModel.hpp"
+#include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/tests/NamingFixture.hpp"
+
+// The naming field of the record view over the real library model and the naming fixture's
+// record: the person's own voice 1, voices 2 and 3 on which the marks of Ada and Bob landed,
+// and voice 4 with no name and no guess.
+namespace tallowmere::app::testing {
+namespace {
+
+using Choice = Transcript::Choice;
+
+class RecordNaming : public library::NamingTest {
+ protected:
+  struct Helpers : WidgetTest {
+    using WidgetTest::english;
+    using WidgetTest::writeScreenshot;
+  };
+
+  void SetUp() override {
+    NamingTest::SetUp();
+    app->hasStore = true;
+    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    model->speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
+    model->select(recordID(1), OpenSource::list);
+    settle();
+    view = std::make_unique<RecordView>(model, english(), Appearance{});
+    view->resize(900, 700);
+    view->show();
+    settleView();
+  }
+  void TearDown() override {
+    view.reset();
+    settle();
+    NamingTest::TearDown();
+    qt_.reset();
+  }
+
+  static const L10n::Strings& english() { return Helpers::english(); }
+
+  // The model's notices, the writes they queued and the view's redraws.
+  void settleView() {
+    for (int turn = 0; turn < 4; ++turn) {
+      settle();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // The line index of the run-opening turn of the voice.
+  std::int64_t lineOf(int voiceNumber) const {
+    for (const auto& line : view->transcript().lines().lines())
+      if (const auto* turn = line.turn(); turn && turn->opensRun && turn->voiceIDs.front() == voice(voiceNumber))
+        return line.index;
+    ADD_FAILURE() << "no run of voice " << voiceNumber;
+    return -1;
+  }
+
+  // Clicks the speaker label of the voice's first run, where the view registered it.
+  void clickLabel(int voiceNumber) {
+    const auto& labels = view->hits().labels;
+    const auto label = labels.find(lineOf(voiceNumber));
+    ASSERT_NE(label, labels.end()) << "the label of voice " << voiceNumber << " is registered";
+    QWidget* viewport = view->transcript().viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(view.get(), label->second.center().toPoint()));
+    settleView();
+  }
+
+  SpeakerNameField& field() const { return view->naming().field(); }
+  NameSuggestionList& card() const { return view->naming().suggestions(); }
+
+  std::optional<std::string> highlightedName() const {
+    for (const auto& row : card().rows())
+      if (row.highlighted) return row.words;
+    return std::nullopt;
+  }
+
+  void key(Qt::Key key) {
+    QTest::keyClick(&field(), key);
+    settleView();
+  }
+
+  std::unique_ptr<RecordView> view;
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "app_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> qt_;
+};
+
+TEST_F(RecordNaming, ClickingALabelOpensTheFieldOverItAndTypingWithReturnNamesTheVoiceUntilUndone) {
+  clickLabel(4);
+  ASSERT_TRUE(view->naming().isShown());
+  EXPECT_EQ(*model->editingVoice, voice(4));
+  EXPECT_FALSE(model->namingInSpeakersView.get());
+  EXPECT_EQ(field().text().toStdString(), model->draft.get()) << "the field opens on the prefilled name";
+  EXPECT_EQ(field().selectedText(), field().text()) << "all of it selected, so typing replaces it";
+  const QRectF label = view->hits().labels.at(lineOf(4));
+  ASSERT_TRUE(view->hits().fieldFrame);
+  EXPECT_TRUE(view->hits().fieldFrame->contains(label.center())) << "the field lies over the label";
+  EXPECT_TRUE(card().isVisible());
+  EXPECT_GE(card().y(), field().mapTo(view.get(), QPoint(0, field().height())).y()) << "the card floats below";
+
+  QTest::keyClicks(&field(), "Zed Quux");
+  settleView();
+  EXPECT_EQ(model->draft.get(), "Zed Quux");
+  EXPECT_EQ(highlightedName(), "Zed Quux") << "a name nobody has leads as the new person";
+  Helpers::writeScreenshot(view->grab().toImage(), "record-view-naming");
+
+  key(Qt::Key_Return);
+  EXPECT_FALSE(view->naming().isShown());
+  EXPECT_FALSE(card().isVisible());
+  EXPECT_EQ(choiceOnDisk(4), Choice::name("Zed Quux")) << "the name is written into the record's transcript";
+  const auto row = view->transcript().lines().rowOf(lineOf(4));
+  const auto* named = view->transcript().lines().lines()[static_cast<std::size_t>(row)].turn();
+  EXPECT_EQ(named->speaker, SpeakerLabel{SpeakerLabel::Named{"Zed Quux"}}) << "the label shows the name";
+
+  ASSERT_TRUE(model->undoManager().canUndo());
+  model->undoManager().undo();
+  settleView();
+  EXPECT_EQ(choiceOnDisk(4), Choice::none());
+}
+
+TEST_F(RecordNaming, TheArrowsMoveTheHighlightWithinTheRowsAndReturnTakesTheHighlightedOne) {
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> arrows;
+    bool notParticipant;  // the highlight ends on the not-a-participant row
+  };
+  const Case cases[] = {
+      {"down first: the first row", {Qt::Key_Down}, false},
+      {"down then up: back on the first row, no wrap", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}, false},
+      {"up first: the last row, not a participant", {Qt::Key_Up}, true},
+      {"down past the end: stays on the last", {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clickLabel(4);
+    ASSERT_TRUE(view->naming().isShown());
+    EXPECT_EQ(highlightedName(), std::nullopt) << "no highlight before an arrow or an edit";
+    for (auto arrow : c.arrows) key(arrow);
+    const auto chosen = highlightedName();
+    ASSERT_TRUE(chosen);
+    const auto& rows = card().rows();
+    const auto last = std::find_if(rows.rbegin(), rows.rend(), [](const SuggestionRow& row) {
+      return row.kind == SuggestionRow::Kind::name || row.kind == SuggestionRow::Kind::notParticipant;
+    });
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const SuggestionRow& row) { return row.kind == SuggestionRow::Kind::name; });
+    EXPECT_EQ(c.notParticipant ? last->highlighted : first->highlighted, true);
+    EXPECT_EQ(field().text().toStdString(), model->draft.get()) << "the arrows stay in the field";
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(choiceOnDisk(4), c.notParticipant ? Choice::notParticipant() : Choice::name(*chosen));
+    model->undoManager().undo();
+    settleView();
+    ASSERT_EQ(choiceOnDisk(4), Choice::none());
+  }
+}
+
+TEST_F(RecordNaming, EscapeDropsTheTypedNameAndAPressElsewhereInTheWindowKeepsIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+    Choice named;
+  };
+  const Case cases[] = {
+      {"escape", [this] { key(Qt::Key_Escape); }, Choice::none()},
+      {"a press on the heading",
+       [this] {
+         QTest::mouseClick(&view->heading().details(), Qt::LeftButton);
+         settleView();
+       },
+       Choice::name("Zed")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clickLabel(4);
+    QTest::keyClicks(&field(), "Zed");
+    settleView();
+    c.end();
+    EXPECT_FALSE(view->naming().isShown());
+    EXPECT_EQ(model->editingVoice.get(), std::nullopt);
+    EXPECT_EQ(choiceOnDisk(4), c.named);
+    if (model->undoManager().canUndo()) model->undoManager().undo();
+    settleView();
+  }
+}
+
+TEST_F(RecordNaming, AClickOnARowOfTheCardNamesTheVoiceWithItsWholeName) {
+  clickLabel(4);
+  QTest::keyClicks(&field(), "bo");
+  settleView();
+  const auto& rows = card().rows();
+  std::optional<std::size_t> bob;
+  for (std::size_t n = 0; n < rows.size(); ++n)
+    if (rows[n].kind == SuggestionRow::Kind::name && rows[n].words == "Bob") bob = n;
+  ASSERT_TRUE(bob) << "the attendee whose name begins with the typed text is offered";
+  QTest::mouseClick(&card(), Qt::LeftButton, {}, card().rowRect(*bob).center().toPoint());
+  settleView();
+  EXPECT_EQ(choiceOnDisk(4), Choice::name("Bob"));
+  EXPECT_FALSE(view->naming().isShown());
+}
+
+TEST_F(RecordNaming, ThePersonsOwnLabelOpensNoField) {
+  clickLabel(1);
+  EXPECT_EQ(model->editingVoice.get(), std::nullopt);
+  EXPECT_FALSE(view->naming().isShown());
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
