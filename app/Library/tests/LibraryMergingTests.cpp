@@ -19,7 +19,7 @@
 #include "app/Shell/MainMenu.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Merge/MergeHost.hpp"
-#include "core/Merge/VideoJoiner.hpp"
+#include "core/Merge/FFmpegVideoJoiner.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
 
 namespace tallowmere::app::testing {
@@ -70,7 +70,7 @@ class ScanningHost final : public MergeHost {
  private:
   library::FixtureLibraryApp& app_;
   fs::path recordings_;
-  UnbuiltVideoJoiner joiner_;
+  FFmpegVideoJoiner joiner_;
 };
 
 struct FixedDisk final : DiskSpace {
