@@ -42,7 +42,7 @@ std::shared_ptr<const PixelBuffer> picture(int width, int height, int level, int
 
 // What a test asks of a source movie: pictures at `first`, `first` + 0.1, ... (`count` of them),
 // the movie ending 0.1 s after the last.
-struct MovieSpec {
+struct FixtureMovie {
   int width = 64;
   int height = 36;
   int level = 40;  // grey level of its pictures
@@ -53,17 +53,17 @@ struct MovieSpec {
 };
 
 // Writes the movie as the capture does, through its own writer.
-void makeMovie(const fs::path& path, const MovieSpec& spec) {
-  auto writer = ScreenWriter::create(path, ScreenFormat{spec.width, spec.height, spec.width, spec.height},
-                                     ScreenQualitySet::of(spec.quality), 10);
+void makeMovie(const fs::path& path, const FixtureMovie& shape) {
+  auto writer = ScreenWriter::create(path, ScreenFormat{shape.width, shape.height, shape.width, shape.height},
+                                     ScreenQualitySet::of(shape.quality), 10);
   ASSERT_TRUE(writer);
-  for (int i = 0; i < spec.count; ++i) {
-    auto pixels = picture(spec.width, spec.height, spec.level, i);
+  for (int i = 0; i < shape.count; ++i) {
+    auto pixels = picture(shape.width, shape.height, shape.level, i);
     bool taken = false;
-    for (int tries = 0; tries < 200 && !taken; ++tries) taken = (*writer)->append(pixels, spec.time(i));
+    for (int tries = 0; tries < 200 && !taken; ++tries) taken = (*writer)->append(pixels, shape.time(i));
     ASSERT_TRUE(taken);
   }
-  ASSERT_TRUE((*writer)->finish(spec.time(spec.count)));
+  ASSERT_TRUE((*writer)->finish(shape.time(shape.count)));
 }
 
 // A movie as read back: its stored pictures and, decoded, when each is shown and how bright it is.
@@ -128,9 +128,9 @@ class FFmpegVideoJoinerTest : public ::testing::Test {
   void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
 
   // A source movie in the test's folder, made once per name.
-  fs::path movie(const std::string& name, const MovieSpec& spec) {
+  fs::path movie(const std::string& name, const FixtureMovie& shape) {
     auto path = folder.path() / (name + ".mp4");
-    makeMovie(path, spec);
+    makeMovie(path, shape);
     return path;
   }
 
@@ -142,8 +142,8 @@ bool isDark(double luma) { return luma < 100; }
 
 TEST_F(FFmpegVideoJoinerTest, PlacesEachSourcesPicturesAtItsOffsetPlusTheirMovieTime) {
   // A: 2 s of record, pictures from 0.5 s running past its end. B: 1.5 s, pictures 0.25 to 1.15 s.
-  const MovieSpec a{.level = 40, .first = 0.5, .count = 20};
-  const MovieSpec b{.level = 200, .first = 0.25, .count = 10};
+  const FixtureMovie a{.level = 40, .first = 0.5, .count = 20};
+  const FixtureMovie b{.level = 200, .first = 0.25, .count = 10};
   struct Shown {
     double time;
     bool dark;
@@ -156,7 +156,7 @@ TEST_F(FFmpegVideoJoinerTest, PlacesEachSourcesPicturesAtItsOffsetPlusTheirMovie
 
   struct Case {
     const char* name;
-    std::vector<std::pair<std::optional<MovieSpec>, double>> sources;  // movie, seconds of record
+    std::vector<std::pair<std::optional<FixtureMovie>, double>> sources;  // movie, seconds of record
     std::vector<Shown> shown;
     double end;   // the last picture shown until
     bool copied;  // the pictures are the sources' own, byte for byte
@@ -192,10 +192,10 @@ TEST_F(FFmpegVideoJoinerTest, PlacesEachSourcesPicturesAtItsOffsetPlusTheirMovie
     std::vector<Stretch> stretches;
     std::vector<int> sourceSizes;
     int n = 0;
-    for (const auto& [spec, seconds] : c.sources) {
+    for (const auto& [shape, seconds] : c.sources) {
       std::optional<fs::path> path;
-      if (spec) {
-        path = movie(std::string(c.name).substr(0, 8) + std::to_string(n++), *spec);
+      if (shape) {
+        path = movie(std::string(c.name).substr(0, 8) + std::to_string(n++), *shape);
         auto source = readMovie(*path);
         ASSERT_TRUE(source) << c.name;
         // The pictures within the source's length are the ones kept.
