@@ -19,6 +19,7 @@ extern "C" {
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Capture/ScreenWriter.hpp"
+#include "core/Playback/MovieInput.hpp"
 
 namespace tallowmere {
 namespace {
@@ -60,13 +61,7 @@ class SourceMovie {
  public:
   static std::unique_ptr<SourceMovie> open(const Path& path) {
     auto movie = std::unique_ptr<SourceMovie>(new SourceMovie());
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov", 0);
-    const int opened = avformat_open_input(&movie->format_, path.c_str(), av_find_input_format("mp4"), &options);
-    av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(movie->format_, nullptr) < 0) return nullptr;
-    movie->stream_ = av_find_best_stream(movie->format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    movie->stream_ = MovieInput::openVideo(path, movie->format_);
     if (movie->stream_ < 0) return nullptr;
     const AVCodecParameters* parameters = movie->parameters();
     if (parameters->codec_id != AV_CODEC_ID_H264 || parameters->width < 2 || parameters->height < 2 ||

@@ -1,4 +1,5 @@
 #include "core/Playback/FirstImage.hpp"
+#include "core/Playback/MovieInput.hpp"
 
 #include <cmath>
 #include <memory>
@@ -20,13 +21,7 @@ class Movie {
  public:
   static std::unique_ptr<Movie> open(const std::filesystem::path& url) {
     auto movie = std::unique_ptr<Movie>(new Movie());
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov", 0);
-    const int opened = avformat_open_input(&movie->format_, url.c_str(), av_find_input_format("mp4"), &options);
-    av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(movie->format_, nullptr) < 0) return nullptr;
-    movie->stream_ = av_find_best_stream(movie->format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    movie->stream_ = MovieInput::openVideo(url, movie->format_);
     if (movie->stream_ < 0) return nullptr;
     const AVCodecParameters* parameters = movie->format_->streams[movie->stream_]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
