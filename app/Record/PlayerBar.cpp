@@ -1,9 +1,15 @@
 #include "app/Record/PlayerBar.hpp"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "app/Record/LinkButton.hpp"
+#include "app/Record/PlayerMessage.hpp"
 
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -38,6 +44,49 @@ QIcon glyph(bool pause, const QColor& colour) {
   return QIcon(picture);
 }
 
+// The face of the bar's small buttons: the glyph on a filled rounded square while on.
+QIcon toggleFace(bool on, const QColor& ground, const QColor& ink, const std::function<void(QPainter&)>& glyph) {
+  QPixmap picture(QSize(52, 44));
+  picture.setDevicePixelRatio(2);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  if (on) {
+    painter.setBrush(ground);
+    painter.drawRoundedRect(QRectF(0, 0, 26, 22), 5, 5);
+  }
+  painter.setBrush(ink);
+  painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+  glyph(painter);
+  return QIcon(picture);
+}
+
+// Three lines, each shorter than the one above: the lanes.
+void lanesGlyph(QPainter& painter) {
+  painter.drawLine(QPointF(7, 7), QPointF(19, 7));
+  painter.drawLine(QPointF(9, 11), QPointF(17, 11));
+  painter.drawLine(QPointF(11, 15), QPointF(15, 15));
+}
+
+// A camera's body and lens.
+void cameraGlyph(QPainter& painter) {
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(6.5, 7.5, 13, 9), 1.5, 1.5);
+  painter.drawRect(QRectF(10.5, 5.5, 5, 2));
+  painter.drawEllipse(QPointF(13, 12), 2.5, 2.5);
+}
+
+QToolButton* smallButton(QWidget* parent, const char* identifier) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(identifier);
+  button->setAutoRaise(true);
+  button->setFixedSize(26, 22);
+  button->setIconSize(QSize(26, 22));
+  button->setStyleSheet("QToolButton { border: none; padding: 0; }");
+  return button;
+}
+
 void setIfChanged(QLabel& label, const QString& text) {
   if (label.text() != text) label.setText(text);
 }
@@ -48,8 +97,20 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
                      QWidget* parent)
     : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
   setObjectName("library.player");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 4, 0, 0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 4, 0, 0);
+  column->setSpacing(0);
+  failed_ = new QLabel(QString::fromStdString(strings_.words(L10n::playbackUnavailable)), this);
+  failed_->setObjectName("library.player.failed");
+  failed_->setFont(Typography::callout());
+  failed_->setContentsMargins(0, 8, 0, 0);
+  failed_->hide();
+  column->addWidget(failed_);
+  auto* rowArea = new QWidget(this);
+  rowArea->setFixedHeight(32);
+  column->addWidget(rowArea);
+  auto* row = new QHBoxLayout(rowArea);
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
   play_ = new QToolButton(this);
   play_->setObjectName("library.player.play");
@@ -68,11 +129,35 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   stripSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   new QHBoxLayout(stripSlot_);
   stripSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(play_);
-  row->addWidget(position_);
-  row->addWidget(length_);
+  message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setFont(Typography::callout());
+  showEveryone_ = new LinkButton(QString::fromStdString(strings_.words(L10n::playerShowEveryone)),
+                                 Typography::callout(), appearance, this);
+  showEveryone_->setObjectName("library.player.showEveryone");
+  connect(showEveryone_, &QPushButton::clicked, this, [this] { library_->selectSpeaker(std::nullopt); });
+  still_ = smallButton(this, "library.player.still");
+  still_->setToolTip(QString::fromStdString(strings_.words(L10n::stillHelp)));
+  still_->setAccessibleName(QString::fromStdString(strings_.words(L10n::stillButton)));
+  // The outcome is the model's to report.
+  connect(still_, &QToolButton::clicked, this, [this] { library_->saveStill([](StillOutcome) {}); });
+  divider_ = new QFrame(this);
+  divider_->setFixedSize(1, 22);
+  divider_->setAutoFillBackground(true);
+  lanes_ = smallButton(this, "library.lanes.toggle");
+  lanes_->setAccessibleName(QString::fromStdString(strings_.words(L10n::lanesToggleLabel)));
+  // Checked while the lanes are expanded, so screen readers hear the toggle's state.
+  lanes_->setCheckable(true);
+  connect(lanes_, &QToolButton::clicked, this, [this] { library_->setLanesExpanded(!library_->lanesExpanded.get()); });
+  for (QWidget* part : std::initializer_list<QWidget*>{play_, position_, length_}) row->addWidget(part);
   row->addWidget(stripSlot_, 1);
-  setFixedHeight(36);
+  row->addWidget(message_);
+  row->addWidget(showEveryone_);
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(5);
+  for (QWidget* part : std::initializer_list<QWidget*>{still_, divider_, lanes_}) buttons->addWidget(part);
+  row->addLayout(buttons);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAppearance(appearance);
 }
 
@@ -83,26 +168,37 @@ void PlayerBar::setAppearance(Appearance appearance) {
   QPalette colours = palette();
   colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
   position_->setPalette(colours);
+  message_->setPalette(colours);
   colours.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
   length_->setPalette(colours);
-  play_->setIcon(QIcon());  // drawn again in the new colour at the next refresh
+  colours.setColor(QPalette::WindowText, qColour(Palette::errorText, appearance));
+  failed_->setPalette(colours);
+  colours.setColor(QPalette::Window, qColour(Palette::libraryHairline, appearance));
+  divider_->setPalette(colours);
+  showEveryone_->setAppearance(appearance);
+  still_->setIcon(toggleFace(false, {}, qColour(Palette::librarySecondaryText, appearance), cameraGlyph));
+  // Drawn again in the new colours at the next refresh.
+  shownGlyph_.reset();
+  shownLanes_.reset();
 }
 
 void PlayerBar::refresh() {
   LibraryPlayer& player = library_->app().player();
-  const bool failed = player.state() == LibraryPlayer::State::failed;
+  const bool failed = PlayerMessage::failedHere(*library_);
+  const bool unplayable = failed || PlayerMessage::stillOnMaker(*library_);
+  failed_->setVisible(failed);
   const bool pause = player.isPlaying() || library_->playWhenFetched.get();
-  if (pause != showsPause_ || play_->icon().isNull()) {
-    showsPause_ = pause;
-    play_->setIcon(glyph(pause, qColour(Palette::label, appearance_)));
+  if (shownGlyph_ != std::pair(pause, unplayable)) {
+    shownGlyph_ = std::pair(pause, unplayable);
+    play_->setIcon(glyph(pause, qColour(unplayable ? Palette::librarySecondaryText : Palette::label, appearance_)));
     play_->setIconSize(QSize(22, 22));
     play_->setAccessibleName(QString::fromStdString(strings_.words(pause ? L10n::playerPause : L10n::playerPlay)));
   }
-  play_->setEnabled(!failed);
+  play_->setEnabled(!unplayable);
   const double length = library_->open() ? library_->open()->length : 0;
   // The clock reserves the width of the length's text, its widest form.
-  const QFont font = player.isPlaying() ? Typography::weighted(Typography::subheadline(), QFont::DemiBold)
-                                        : Typography::subheadline();
+  const QFont font =
+      player.isPlaying() ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
   if (position_->font() != font) position_->setFont(font);
   if (length_->text() != clock(length)) {
     length_->setText(clock(length));
@@ -110,6 +206,45 @@ void PlayerBar::refresh() {
                                    .horizontalAdvance(clock(length)));
   }
   setIfChanged(*position_, clock(player.position()));
+  showMessage();
+  showToggles();
+}
+
+void PlayerBar::showMessage() {
+  using Kind = PlayerMessage::Message::Kind;
+  const auto message = PlayerMessage::of(*library_, strings_);
+  message_->setVisible(message.has_value());
+  showEveryone_->setVisible(message && message->kind == Kind::showing);
+  if (!message) return;
+  setIfChanged(*message_, QString::fromStdString(message->words));
+  const char* identifier = message->kind == Kind::stillOnMaker ? "library.player.fetching"
+                           : message->kind == Kind::showing    ? "library.player.showing"
+                                                               : "";
+  message_->setObjectName(identifier);
+  QPalette colours = message_->palette();
+  colours.setColor(
+      QPalette::WindowText,
+      qColour(message->kind == Kind::stillOnMaker ? Palette::librarySecondaryText : Palette::label, appearance_));
+  message_->setPalette(colours);
+  message_->setFont(message->kind == Kind::speaking ? Typography::weighted(Typography::callout(), QFont::DemiBold)
+                                                    : Typography::callout());
+}
+
+void PlayerBar::showToggles() {
+  still_->setVisible(library_->offersStill());
+  const bool hasTurns = !library_->speakerLines().empty();
+  divider_->setVisible(hasTurns);
+  lanes_->setVisible(hasTurns);
+  const bool expanded = library_->lanesExpanded.get();
+  if (shownLanes_ == expanded) return;
+  shownLanes_ = expanded;
+  lanes_->setChecked(expanded);
+  lanes_->setIcon(toggleFace(expanded, qColour(Palette::librarySelection, appearance_),
+                             qColour(expanded ? Palette::label : Palette::librarySecondaryText, appearance_),
+                             lanesGlyph));
+  lanes_->setToolTip(
+      QString::fromStdString(strings_.words(expanded ? L10n::lanesToggleExpanded : L10n::lanesToggleCollapsed)));
+  lanes_->setAccessibleDescription(QString::fromStdString(strings_.words(expanded ? L10n::toggleOn : L10n::toggleOff)));
 }
 
 }  // namespace tallowmere::app

@@ -2,11 +2,14 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "core/Appearance/Colour.hpp"
 
 class QLabel;
 class QToolButton;
+class QFrame;
 
 namespace tallowmere {
 class LibraryModel;
@@ -17,10 +20,15 @@ class Strings;
 
 namespace tallowmere::app {
 
+class LinkButton;
+
 // The row of playback controls under the record's heading: play or pause, the playback position
-// and the record's length, and room for the speaker strip. It reads the model and its player on
-// every refresh and changes only the texts that differ; the clock keeps the width of its widest
-// form so nothing beside it moves while it runs. Presses go to the model.
+// and the record's length, room for the speaker strip, one line of words (the audio still on the
+// computer that recorded it, the selected speaker with a link to show everyone, or who speaks),
+// and small buttons to save a still of the screen video and to show or hide the speaker lanes.
+// Above the row, a line says when the record's audio here cannot be played. It reads the model
+// and its player on every refresh and changes only what differs; the clock keeps the width of its
+// widest form so nothing beside it moves while it runs. Presses go to the model.
 class PlayerBar final : public QWidget {
   Q_OBJECT
 
@@ -33,6 +41,11 @@ class PlayerBar final : public QWidget {
   QToolButton& playButton() const { return *play_; }
   QLabel& position() const { return *position_; }
   QLabel& length() const { return *length_; }
+  QLabel& failedLine() const { return *failed_; }
+  QLabel& message() const { return *message_; }
+  LinkButton& showEveryone() const { return *showEveryone_; }
+  QToolButton& stillButton() const { return *still_; }
+  QToolButton& lanesToggle() const { return *lanes_; }
   // Where the speaker strip goes in the row.
   void setStrip(QWidget* strip);
 
@@ -40,11 +53,22 @@ class PlayerBar final : public QWidget {
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
   Appearance appearance_;
+  void showMessage();
+  void showToggles();
+
+  QLabel* failed_;
   QToolButton* play_;
   QLabel* position_;
   QLabel* length_;
   QWidget* stripSlot_;
-  bool showsPause_ = false;
+  QLabel* message_;
+  LinkButton* showEveryone_;
+  QToolButton* still_;
+  QFrame* divider_;
+  QToolButton* lanes_;
+  // What the play button shows: the pause glyph, and whether it is dimmed.
+  std::optional<std::pair<bool, bool>> shownGlyph_;
+  std::optional<bool> shownLanes_;
 };
 
 }  // namespace tallowmere::app

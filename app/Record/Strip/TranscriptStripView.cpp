@@ -1,14 +1,18 @@
 #include "app/Record/Strip/TranscriptStripView.hpp"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 
 #include "app/Library/LibraryWords.hpp"
+#include "app/Record/PlayerMessage.hpp"
+#include "app/Record/Strip/LanesTrack.hpp"
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -18,6 +22,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/LibrarySentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -36,8 +41,12 @@ TranscriptStripView::TranscriptStripView(std::shared_ptr<LibraryModel> library, 
                                          Appearance appearance, bool inRow, QWidget* parent)
     : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance), inRow_(inRow) {
   setObjectName(inRow ? "library.lanes.row" : "library.lanes");
-  // The keyboard reaches the strip too; then it shows its focus ring.
+  // The keyboard reaches the strip too; then it shows its focus ring. The lanes area holds the
+  // focus, whether a press on the strip or the Tab key brought it.
+  track_ = new LanesTrack(*this);
+  track_->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(track_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMinimumWidth(120);
   setFixedHeight(sizeHint().height());
@@ -56,16 +65,18 @@ void TranscriptStripView::refresh() {
   const auto* lines = open ? open->body.as<Body::Lines>() : nullptr;
   std::vector<StripLanes::Lane> lanes;
   if (lines)
-    lanes = StripLanes::of({library_->speakerLines(), library_->colourPlaces(), library_->laneSpans(),
-                            library_->selectedVoice->has_value(),
-                            [this](const std::vector<base::UUID>& voices) { return library_->isSelectedSpeaker(voices); },
-                            library_->speakerWords});
+    lanes =
+        StripLanes::of({library_->speakerLines(), library_->colourPlaces(), library_->laneSpans(),
+                        library_->selectedVoice->has_value(),
+                        [this](const std::vector<base::UUID>& voices) { return library_->isSelectedSpeaker(voices); },
+                        library_->speakerWords});
   if (lanes != lanes_) {
     lanes_ = std::move(lanes);
     pauses_ = lines ? StripLanes::pauses(lines->lines) : std::vector<double>{};
     gaps_ = lines ? StripLanes::gaps(lines->lines) : std::vector<SecondsRange>{};
     drawn_ = {};
     setFixedHeight(sizeHint().height());
+    placeTrack();
     update();
   }
   const Drawn now{library_->linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
@@ -79,16 +90,71 @@ void TranscriptStripView::refreshPlayhead() {
   update();
 }
 
-void TranscriptStripView::focusInEvent(QFocusEvent* event) {
-  focusedByPointer_ = event->reason() == Qt::MouseFocusReason;
-  QWidget::focusInEvent(event);
-  update();
+std::optional<QString> TranscriptStripView::nameAt(const QPointF& point) const {
+  for (std::size_t n = 0; n < lanes_.size() && !inRow_; ++n)
+    if (laneName(n).room.adjusted(0, 0, 4, 0).contains(point)) return qText(lanes_[n].name);
+  return std::nullopt;
 }
 
-void TranscriptStripView::focusOutEvent(QFocusEvent* event) {
-  focusedByPointer_ = false;
-  QWidget::focusOutEvent(event);
-  update();
+bool TranscriptStripView::event(QEvent* event) {
+  // A name cut short in the column shows whole in its tooltip.
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const auto name = nameAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), *name, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+bool TranscriptStripView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == track_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const auto* focus = static_cast<QFocusEvent*>(event);
+    focusedByPointer_ = focus->gotFocus() && focus->reason() == Qt::MouseFocusReason;
+    update();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TranscriptStripView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeTrack();
+}
+
+void TranscriptStripView::placeTrack() { track_->setGeometry(track().toAlignedRect()); }
+
+double TranscriptStripView::span() const { return G::span(length()); }
+
+QString TranscriptStripView::lanesLabel() const {
+  return qText(L10n::lanesLabel(strings_, static_cast<std::int64_t>(lanes_.size()),
+                                DisplayFormats::audioLength(length(), strings_.locale())));
+}
+
+QString TranscriptStripView::playheadWords() const { return qText(strings_.words(L10n::playerPlayhead)); }
+
+QString TranscriptStripView::spokenPosition() const {
+  using A = L10n::Argument;
+  const std::string at = strings_.fill(L10n::playerPlayheadValueFormat,
+                                       {A::text("time", DisplayFormats::timeInWords(position(), strings_.locale())),
+                                        A::text("length", DisplayFormats::timeInWords(length(), strings_.locale()))});
+  if (!library_->app().player().isPlaying()) return qText(at);
+  const auto speaker = PlayerMessage::speaking(*library_);
+  if (!speaker) return qText(at);
+  // The catalogue's sentence carries the speaking words itself around the speaker's name.
+  return qText(strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
+}
+
+void TranscriptStripView::stepBy(double seconds) { seekTo(position() + seconds); }
+
+void TranscriptStripView::seekTo(double target) {
+  // The player keeps the playhead within the record; following turns on with the seek.
+  library_->clickTurn(target);
+  QAccessibleValueChangeEvent moved(track_, position());
+  QAccessible::updateAccessibility(&moved);
 }
 
 QSize TranscriptStripView::sizeHint() const {
@@ -102,14 +168,29 @@ QSize TranscriptStripView::sizeHint() const {
 double TranscriptStripView::widestName() const {
   std::vector<std::string> names;
   for (const auto& lane : lanes_) names.push_back(lane.name);
-  // Measured again only when the names change.
+  // Measured again only when the names change. In the selected lane's semibold face, so that
+  // selecting a speaker never cuts a name that fitted before.
   if (!widest_ || widest_->first != names) {
-    QFontMetricsF metrics(Typography::caption());
+    QFontMetricsF metrics(nameFont(true));
     double widest = 0;
     for (const auto& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(qText(name))));
     widest_ = std::pair(names, widest);
   }
   return widest_->second;
+}
+
+QFont TranscriptStripView::nameFont(bool selected) {
+  return selected ? Typography::weighted(Typography::caption(), QFont::DemiBold) : Typography::caption();
+}
+
+TranscriptStripView::LaneName TranscriptStripView::laneName(std::size_t lane) const {
+  const QRectF lanesArea = track();
+  const double top = lanesArea.top() + static_cast<double>(lane) * (laneHeight + laneGap);
+  // A point of room between the name and the lanes is kept clear of the name's ink.
+  const QRectF room(0, top, std::max(0.0, nameWidth() - 4), laneHeight);
+  const auto& of = lanes_.at(lane);
+  // Cut in the face it is drawn in, so a long name ends in an ellipsis rather than being clipped.
+  return {QFontMetricsF(nameFont(of.selected)).elidedText(qText(of.name), Qt::ElideRight, room.width()), room};
 }
 
 double TranscriptStripView::nameWidth() const { return G::nameWidth(inRow_, width(), widestName()); }
@@ -144,8 +225,7 @@ void TranscriptStripView::drawLanes(QPainter& painter, const QRectF& track) cons
                          qColour(Palette::libraryOffStretch, appearance_));
       }
     auto drawBars = [&](const StripLanes::Lane& of, double minimum) {
-      const QColor colour =
-          qColour(of.dimmed ? Palette::libraryDim : Palette::speaker(of.place), appearance_);
+      const QColor colour = qColour(of.dimmed ? Palette::libraryDim : Palette::speaker(of.place), appearance_);
       for (const auto& mark : of.marks) {
         const auto placed = G::bar(mark, l, lane.width(), minimum);
         QPainterPath bar;
@@ -214,7 +294,8 @@ std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() con
     shown.push_back({words, baseline, metrics.tightBoundingRect(words).translated(baseline)});
   };
   for (std::size_t i = 0; i < axis.ticks.size(); ++i)
-    if (!axis.placement.hiddenTicks.contains(i)) add(clock(axis.ticks[i]), names + w * axis.ticks[i] / G::span(length()));
+    if (!axis.placement.hiddenTicks.contains(i))
+      add(clock(axis.ticks[i]), names + w * axis.ticks[i] / G::span(length()));
   for (std::size_t i = 0; i < axis.placement.labels.size(); ++i) {
     if (axis.placement.hiddenLabels.contains(i)) continue;
     if (i < gaps_.size()) {
@@ -262,14 +343,12 @@ void TranscriptStripView::paintEvent(QPaintEvent*) {
   painter.drawPixmap(lanesArea.topLeft() - QPointF(1, 1), lanesPicture_);
 
   if (!inRow_) {
-    QFontMetricsF metrics(Typography::caption());
     for (std::size_t n = 0; n < lanes_.size(); ++n) {
       const auto& lane = lanes_[n];
-      painter.setFont(lane.selected ? Typography::weighted(Typography::caption(), QFont::DemiBold) : Typography::caption());
+      const auto name = laneName(n);
+      painter.setFont(nameFont(lane.selected));
       painter.setPen(qColour(lane.selected ? Palette::label : Palette::librarySecondaryText, appearance_));
-      const double top = lanesArea.top() + static_cast<double>(n) * (laneHeight + laneGap);
-      painter.drawText(QRectF(0, top, nameWidth() - 4, laneHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       metrics.elidedText(qText(lane.name), Qt::ElideRight, nameWidth() - 4));
+      painter.drawText(name.room, Qt::AlignLeft | Qt::AlignVCenter, name.shown);
     }
     drawBadge(painter, QRectF(lanesArea.left(), 0, lanesArea.width(), labelRow));
     drawAxis(painter);
@@ -315,14 +394,23 @@ void TranscriptStripView::keyPressEvent(QKeyEvent* event) {
   const bool byTurn = event->modifiers().testFlag(Qt::AltModifier);
   std::optional<double> target;
   switch (event->key()) {
-    case Qt::Key_Left: target = byTurn ? library_->previousTurnStart(p) : p - 5; break;
-    case Qt::Key_Right: target = byTurn ? library_->nextTurnStart(p) : p + 5; break;
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = length(); break;
-    default: break;
+    case Qt::Key_Left:
+      target = byTurn ? library_->previousTurnStart(p) : p - step;
+      break;
+    case Qt::Key_Right:
+      target = byTurn ? library_->nextTurnStart(p) : p + step;
+      break;
+    case Qt::Key_Home:
+      target = 0;
+      break;
+    case Qt::Key_End:
+      target = length();
+      break;
+    default:
+      break;
   }
   if (!target) return QWidget::keyPressEvent(event);
-  library_->clickTurn(*target);
+  seekTo(*target);
 }
 
 }  // namespace tallowmere::app

@@ -24,6 +24,8 @@ namespace tallowmere::app {
 // a time axis below; in the player bar's row all lanes share one line. A press or drag over the
 // lanes scrubs, and the arrows, Home and End step through the record. The lanes are drawn once
 // per change of the lines, the selection or the size; a beat of playback draws only the playhead.
+class LanesTrack;
+
 class TranscriptStripView final : public QWidget {
   Q_OBJECT
 
@@ -35,6 +37,8 @@ class TranscriptStripView final : public QWidget {
   // Between the lanes and the axis: the outlines of stretches not transcribed reach a point below
   // the lanes, and their word labels stand clear of them.
   static constexpr int axisGap = 3;
+  // The arrow keys and a screen reader's increment and decrement move the playhead this far.
+  static constexpr double step = 5;
 
   TranscriptStripView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
                       bool inRow, QWidget* parent = nullptr);
@@ -56,12 +60,34 @@ class TranscriptStripView final : public QWidget {
     QRectF ink;
   };
   std::vector<AxisWords> axisWords() const;
+  // A lane's name as the name column shows it: cut with an ellipsis when it does not fit its room.
+  struct LaneName {
+    QString shown;
+    QRectF room;
+  };
+  LaneName laneName(std::size_t lane) const;
+  // The whole name of the lane whose name stands at `point`, for its tooltip.
+  std::optional<QString> nameAt(const QPointF& point) const;
+  static QFont nameFont(bool selected);
   const std::vector<SecondsRange>& gaps() const { return gaps_; }
 
   QSize sizeHint() const override;
 
   // The focus ring shows while the keyboard brought the focus here, not the pointer.
   bool showsFocusRing() const { return hasFocus() && !focusedByPointer_; }
+  // The lanes area, which holds the focus and which screen readers read as the playhead's slider.
+  LanesTrack& lanesTrack() const { return *track_; }
+
+  // What screen readers hear: the strip's voices and length, the slider's name, and where the
+  // playhead stands (with who speaks there while playing).
+  QString lanesLabel() const;
+  QString playheadWords() const;
+  QString spokenPosition() const;
+  double playheadPosition() const { return position(); }
+  // The span the lanes show: the record's length, but at least a second.
+  double span() const;
+  // Moves the playhead by `seconds` from where it stands, as the arrow keys do.
+  void stepBy(double seconds);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,8 +95,9 @@ class TranscriptStripView final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   double length() const;
@@ -81,6 +108,8 @@ class TranscriptStripView final : public QWidget {
   double axisBaseline() const;
   void drawBadge(QPainter& painter, const QRectF& row) const;
   double timeAt(double x) const;
+  void placeTrack();
+  void seekTo(double target);
 
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
@@ -103,6 +132,7 @@ class TranscriptStripView final : public QWidget {
   bool scrubbing_ = false;
   double shownPosition_ = -1;
   bool focusedByPointer_ = false;
+  LanesTrack* track_;
 };
 
 }  // namespace tallowmere::app

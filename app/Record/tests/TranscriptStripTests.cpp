@@ -1,6 +1,9 @@
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QTest>
 #include <map>
 
+#include "app/Record/Strip/LanesTrack.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 
@@ -66,8 +69,8 @@ TEST_F(TranscriptStripBehaviour, TheAxisWordsStandClearOfTheLanesAndTheOutlines)
   EXPECT_LT(outlineInk.top(), strip().track().top()) << "the outline reaches above the lanes";
   EXPECT_GT(outlineInk.bottom(), strip().track().bottom()) << "and below them";
   const auto words = strip().axisWords();
-  const auto notTranscribed = std::find_if(words.begin(), words.end(),
-                                           [](const auto& label) { return label.words == "Not transcribed yet"; });
+  const auto notTranscribed =
+      std::find_if(words.begin(), words.end(), [](const auto& label) { return label.words == "Not transcribed yet"; });
   ASSERT_NE(notTranscribed, words.end());
   EXPECT_NEAR(notTranscribed->ink.left(), outline.left(), 3) << "the words stand under their stretch";
   for (const auto& label : words) {
@@ -141,6 +144,142 @@ TEST_F(TranscriptStripBehaviour, TheFocusRingShowsWhenTheKeyboardBroughtTheFocus
   }
   view->setFocus();
   EXPECT_FALSE(strip().showsFocusRing()) << "no focus, no ring";
+}
+
+// Screen readers read the strip as a group named by its voices and length, and its lanes area as
+// the playhead's slider.
+class StripForScreenReaders : public TranscriptStripBehaviour {
+ protected:
+  QAccessibleInterface& stripInterface() { return *QAccessible::queryAccessibleInterface(&strip()); }
+  QAccessibleInterface* slider() {
+    QAccessibleInterface& group = stripInterface();
+    for (int n = 0; n < group.childCount(); ++n)
+      if (group.child(n) && group.child(n)->role() == QAccessible::Slider) return group.child(n);
+    return nullptr;
+  }
+  void playAt(double position) {
+    if (!app->fixturePlayer.isPlaying()) {
+      model->togglePlayback();
+      app->fixturePlayer.tell();
+    }
+    app->fixturePlayer.beat(position);
+    settle();
+  }
+  void pauseAt(double position) {
+    if (app->fixturePlayer.isPlaying()) {
+      model->togglePlayback();
+      app->fixturePlayer.tell();
+    }
+    app->fixturePlayer.seek(position);
+    settle();
+  }
+};
+
+TEST_F(StripForScreenReaders, TheStripIsAGroupNamedByItsVoicesAndLength) {
+  EXPECT_EQ(stripInterface().role(), QAccessible::Grouping);
+  EXPECT_EQ(stripInterface().text(QAccessible::Name).toStdString(), "3 people, 5 minutes");
+  model->nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  model->nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  settle();
+  EXPECT_EQ(stripInterface().text(QAccessible::Name).toStdString(), "2 people, 5 minutes")
+      << "voices named alike share a lane";
+}
+
+TEST_F(StripForScreenReaders, TheSliderSaysWhereThePlayheadStandsAndWhoSpeaksThere) {
+  QAccessibleInterface* playhead = slider();
+  ASSERT_NE(playhead, nullptr);
+  EXPECT_EQ(playhead->object(), &strip().lanesTrack());
+  EXPECT_EQ(playhead->text(QAccessible::Name).toStdString(), "Position");
+  struct Case {
+    const char* name;
+    bool playing;
+    double position;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"paused: the position and the length", false, 20, "20 seconds of 5 minutes"},
+      {"paused in a turn: no speaker", false, 14, "14 seconds of 5 minutes"},
+      {"playing in a turn: its speaker too", true, 3, "3 seconds of 5 minutes, Speaker 2 speaking"},
+      {"playing in another speaker's turn", true, 75, "1 minute, 15 seconds of 5 minutes, Me speaking"},
+  };
+  for (const auto& c : cases) {
+    c.playing ? playAt(c.position) : pauseAt(c.position);
+    EXPECT_EQ(playhead->text(QAccessible::Value).toStdString(), c.value) << c.name;
+    ASSERT_NE(playhead->valueInterface(), nullptr);
+    EXPECT_EQ(playhead->valueInterface()->currentValue().toDouble(), c.position) << c.name;
+  }
+  EXPECT_EQ(playhead->valueInterface()->minimumValue().toDouble(), 0);
+  EXPECT_EQ(playhead->valueInterface()->maximumValue().toDouble(), 300);
+}
+
+TEST_F(StripForScreenReaders, IncrementAndDecrementStepFiveSecondsAndFollowTheTranscript) {
+  QAccessibleInterface* playhead = slider();
+  ASSERT_NE(playhead, nullptr);
+  ASSERT_NE(playhead->actionInterface(), nullptr);
+  const QStringList actions = playhead->actionInterface()->actionNames();
+  EXPECT_TRUE(actions.contains(QAccessibleActionInterface::increaseAction()));
+  EXPECT_TRUE(actions.contains(QAccessibleActionInterface::decreaseAction()));
+  struct Case {
+    const char* name;
+    double from;
+    QString action;
+    double to;
+  };
+  const Case cases[] = {
+      {"increment: five seconds on", 20, QAccessibleActionInterface::increaseAction(), 25},
+      {"decrement: five seconds back", 20, QAccessibleActionInterface::decreaseAction(), 15},
+      {"decrement at two seconds: the start", 2, QAccessibleActionInterface::decreaseAction(), 0},
+      {"increment near the end: the end", 297, QAccessibleActionInterface::increaseAction(), 300},
+  };
+  for (const auto& c : cases) {
+    app->fixturePlayer.seek(c.from);
+    model->following.set(false);
+    playhead->actionInterface()->doAction(c.action);
+    EXPECT_EQ(app->fixturePlayer.position(), c.to) << c.name;
+    EXPECT_TRUE(model->following.get()) << c.name << ": the transcript follows the playhead again";
+  }
+  app->fixturePlayer.seek(40);
+  playhead->valueInterface()->setCurrentValue(120.0);
+  EXPECT_EQ(app->fixturePlayer.position(), 40) << "the value is not set from outside";
+}
+
+// The name column fits the selected speaker's semibold name, and a name too long for the column
+// ends in an ellipsis and shows whole in its tooltip.
+TEST_F(TranscriptStripBehaviour, NamesAreCutWithAnEllipsisNeverClipped) {
+  const std::string longName = "Bartholomew Featherstonehaugh-Worthington";
+  struct Case {
+    const char* name;
+    bool named;  // voice 3 has the long name
+    std::optional<base::UUID> selected;
+  };
+  const Case cases[] = {
+      {"short names, none selected", false, std::nullopt},
+      {"short names, Speaker 2 selected: its semibold name still fits", false, fixtures::voice(2)},
+      {"short names, Speaker 3 selected", false, fixtures::voice(3)},
+      {"a long name, none selected", true, std::nullopt},
+      {"a long name, Speaker 2 selected", true, fixtures::voice(2)},
+      {"the long name selected", true, fixtures::voice(3)},
+  };
+  for (const auto& c : cases) {
+    if (c.named) model->nameSpeaker(fixtures::voice(3), longName, NamingMethod::typed, std::nullopt, false);
+    model->selectedVoice.set(c.selected);
+    settle();
+    ASSERT_EQ(strip().lanes().size(), 3u) << c.name;
+    for (std::size_t n = 0; n < strip().lanes().size(); ++n) {
+      const auto& lane = strip().lanes()[n];
+      const auto name = strip().laneName(n);
+      const double inked = QFontMetricsF(TranscriptStripView::nameFont(lane.selected)).horizontalAdvance(name.shown);
+      EXPECT_LE(inked, name.room.width()) << c.name << ", " << lane.name << ": clipped";
+      EXPECT_LE(name.room.right(), strip().track().left()) << c.name << ", " << lane.name;
+      const bool long_ = lane.name == longName;
+      EXPECT_EQ(name.shown.endsWith(QChar(0x2026)), long_) << c.name << ", " << lane.name;
+      if (!long_) {
+        EXPECT_EQ(name.shown.toStdString(), lane.name) << c.name << ", " << lane.name << ": short names show whole";
+      }
+      EXPECT_EQ(strip().nameAt(name.room.center()), QString::fromStdString(lane.name)) << c.name;
+    }
+  }
+  EXPECT_EQ(strip().nameAt(strip().track().center()), std::nullopt) << "the lanes have no name tooltip";
 }
 
 }  // namespace

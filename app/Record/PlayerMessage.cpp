@@ -1,0 +1,58 @@
+#include "app/Record/PlayerMessage.hpp"
+
+#include <algorithm>
+
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::PlayerMessage {
+
+using A = L10n::Argument;
+
+std::optional<std::string> speaking(const LibraryModel& library) {
+  const auto current = library.currentTurn();
+  if (!current) return std::nullopt;
+  for (const auto& line : library.shownLines()) {
+    if (line.id() != *current) continue;
+    if (const auto* turn = line.turn()) return library.speakerWords(turn->speaker);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> selectionLine(LibraryModel& library, const L10n::Strings& strings,
+                                         const std::optional<base::UUID>& voice) {
+  if (!voice) return std::nullopt;
+  for (const auto& line : library.speakerLines()) {
+    if (std::find(line.voiceIDs.begin(), line.voiceIDs.end(), *voice) == line.voiceIDs.end()) continue;
+    if (std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value))
+      return strings.words(L10n::playerShowingSetAside);
+    return strings.fill(L10n::playerShowingFormat, {A::text("name", library.speakerWords(line.label))});
+  }
+  return std::nullopt;
+}
+
+bool stillOnMaker(LibraryModel& library) {
+  const auto place = library.recordingPlace(SyncObjectKind::audio);
+  return place && std::holds_alternative<RecordingPlace::StillOnMaker>(place->value);
+}
+
+bool failedHere(LibraryModel& library) {
+  if (library.app().player().state() != LibraryPlayer::State::failed) return false;
+  const auto place = library.recordingPlace(SyncObjectKind::audio);
+  return !place || std::holds_alternative<RecordingPlace::Downloaded>(place->value);
+}
+
+std::optional<Message> of(LibraryModel& library, const L10n::Strings& strings) {
+  if (stillOnMaker(library)) return Message{Message::Kind::stillOnMaker, strings.words(L10n::recordingStillOnMaker)};
+  if (auto showing = selectionLine(library, strings, library.selectedVoice.get()))
+    return Message{Message::Kind::showing, std::move(*showing)};
+  if (!library.app().player().isPlaying()) return std::nullopt;
+  if (auto speaker = speaking(library))
+    return Message{Message::Kind::speaking, strings.fill(L10n::playerSpeakingFormat, {A::text("name", *speaker)})};
+  return std::nullopt;
+}
+
+}  // namespace tallowmere::app::PlayerMessage

@@ -1,0 +1,162 @@
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/Record/LinkButton.hpp"
+#include "app/Record/PlayerBar.hpp"
+#include "app/Record/PlayerMessage.hpp"
+#include "app/Record/Strip/TranscriptStripView.hpp"
+#include "app/Record/tests/RecordViewFixture.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+// The player bar over the weekly meeting: Speaker 2 opens it, the person's own voice (Me) answers.
+class PlayerBarBehaviour : public RecordViewTest {
+ protected:
+  void SetUp() override {
+    RecordViewTest::SetUp();
+    addRecord(1, "Weekly sync", meeting());
+    model->select(recordID(1));
+    show(1000, 720);
+  }
+  PlayerBar& bar() { return view->playerBar(); }
+  void playAt(double position) {
+    if (!app->fixturePlayer.isPlaying()) model->togglePlayback();
+    app->fixturePlayer.beat(position);
+    settle();
+  }
+  // The record's audio as the store lists it: one file in the given state.
+  void audioIs(RecordingFileState state) {
+    RecordingFileRow row;
+    row.id = base::UUID::nameBased(recordID(1), "audio");
+    row.recordID = recordID(1);
+    row.kind = SyncObjectKind::audio;
+    row.fileName = "microphone.caf";
+    row.objectSize = 1000;
+    row.state = state;
+    row.source =
+        state == RecordingFileState::downloaded ? std::optional(RecordingFileSource::downloaded) : std::nullopt;
+    app->fileRows = {row};
+    ++app->fileRowsVersion;
+  }
+};
+
+TEST_F(PlayerBarBehaviour, TheMessageSaysWhoIsShownOrWhoSpeaks) {
+  model->setNotParticipant(fixtures::voice(3), true);
+  settle();
+  struct Case {
+    const char* name;
+    std::optional<base::UUID> selected;
+    bool playing;
+    double position;
+    std::optional<std::string> words;
+    bool showEveryone;
+  };
+  const Case cases[] = {
+      {"paused, nobody selected: nothing", std::nullopt, false, 3, std::nullopt, false},
+      {"playing in Speaker 2's turn", std::nullopt, true, 3, "Speaker 2 speaking", false},
+      {"playing in the person's own turn", std::nullopt, true, 15, "Me speaking", false},
+      {"playing in a pause: the turn before it is still current", std::nullopt, true, 65, "Speaker 2 speaking", false},
+      {"a selected speaker wins over who speaks", fixtures::voice(1), true, 3, "Showing Me", true},
+      {"a selected speaker while paused", fixtures::voice(2), false, 3, "Showing Speaker 2", true},
+      {"a voice set aside", fixtures::voice(3), false, 3, "Showing voices set aside", true},
+      {"a voice of no speaker line", base::UUID::nameBased(base::UUID{}, "stranger"), false, 3, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    model->selectedVoice.set(c.selected);
+    if (c.playing) {
+      playAt(c.position);
+    } else {
+      if (app->fixturePlayer.isPlaying()) model->togglePlayback();
+      app->fixturePlayer.seek(c.position);
+      app->fixturePlayer.tell();
+      settle();
+    }
+    EXPECT_EQ(bar().message().isVisible(), c.words.has_value()) << c.name;
+    if (c.words) {
+      EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
+    }
+    EXPECT_EQ(bar().showEveryone().isVisible(), c.showEveryone) << c.name;
+  }
+}
+
+TEST_F(PlayerBarBehaviour, ShowEveryoneClearsTheSelection) {
+  model->selectedVoice.set(fixtures::voice(2));
+  settle();
+  ASSERT_TRUE(bar().showEveryone().isVisible());
+  QTest::mouseClick(&bar().showEveryone(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(model->selectedVoice.get(), std::nullopt);
+  EXPECT_FALSE(bar().showEveryone().isVisible());
+}
+
+TEST_F(PlayerBarBehaviour, WhereTheAudioLiesDecidesWhetherItCanBePlayed) {
+  struct Case {
+    const char* name;
+    std::optional<RecordingFileState> audio;  // none: recorded on this computer
+    bool failed;
+    bool failureLine;
+    bool playable;
+    std::optional<std::string> words;
+  };
+  const Case cases[] = {
+      {"made here, playing works", std::nullopt, false, false, true, std::nullopt},
+      {"made here, playback failed", std::nullopt, true, true, false, std::nullopt},
+      {"fetched here, playback failed", RecordingFileState::downloaded, true, true, false, std::nullopt},
+      {"on the service, playback failed: not this computer's failure", RecordingFileState::onService, true, false, true,
+       std::nullopt},
+      {"still on the computer that made it", RecordingFileState::stillOnMaker, false, false, false,
+       "The recording is on the computer that made it."},
+  };
+  for (const auto& c : cases) {
+    if (c.audio) {
+      audioIs(*c.audio);
+    } else {
+      app->fileRows.clear();
+      ++app->fileRowsVersion;
+    }
+    app->fixturePlayer.playerState = c.failed ? LibraryPlayer::State::failed : LibraryPlayer::State::paused;
+    app->fixturePlayer.tell();
+    model->changeNotifier().notifyChanged();
+    settle();
+    EXPECT_EQ(bar().failedLine().isVisible(), c.failureLine) << c.name;
+    EXPECT_EQ(bar().playButton().isEnabled(), c.playable) << c.name;
+    EXPECT_EQ(bar().message().isVisible(), c.words.has_value()) << c.name;
+    if (c.words) {
+      EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
+    }
+  }
+}
+
+TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {
+  ASSERT_TRUE(model->lanesExpanded.get());
+  ASSERT_TRUE(bar().lanesToggle().isVisible());
+  EXPECT_TRUE(bar().lanesToggle().isChecked());
+  EXPECT_EQ(bar().lanesToggle().toolTip().toStdString(), "Hide speaker lanes");
+  QTest::mouseClick(&bar().lanesToggle(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(model->lanesExpanded.get());
+  EXPECT_FALSE(view->strip().isVisible());
+  EXPECT_TRUE(view->rowStrip().isVisible()) << "the row's one-line strip comes back";
+  EXPECT_FALSE(bar().lanesToggle().isChecked());
+  EXPECT_EQ(bar().lanesToggle().toolTip().toStdString(), "Show speaker lanes");
+  QTest::mouseClick(&bar().lanesToggle(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(model->lanesExpanded.get());
+  EXPECT_TRUE(view->strip().isVisible());
+  EXPECT_FALSE(bar().stillButton().isVisible()) << "a record without a screen video offers no still";
+}
+
+TEST_F(PlayerBarBehaviour, ARecordWithoutSpeakersHasNoLanesToggle) {
+  addRecord(2, "Quiet room", {});
+  model->select(recordID(2));
+  settle();
+  ASSERT_TRUE(model->speakerLines().empty());
+  ASSERT_TRUE(bar().isVisible());
+  EXPECT_FALSE(bar().lanesToggle().isVisibleTo(&bar()));
+  EXPECT_FALSE(view->strip().isVisible()) << "whatever the lanes setting says";
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
