@@ -21,15 +21,21 @@ class FirstRunWindowTest : public AppModelTest {
     window = std::make_unique<FirstRunWindow>(
         model,
         // The shipped English words, so that the window's picture reads as a person sees it.
-        FirstRunWindow::Words{.of = [](std::string_view key) {
-                                return QString::fromStdString(tallowmere::L10n::shippedEnglish().words(key));
-                              },
+        FirstRunWindow::Words{.of =
+                                  [](std::string_view key) {
+                                    return QString::fromStdString(tallowmere::L10n::shippedEnglish().words(key));
+                                  },
                               .changedSince = [](ConsentModel::Date) { return QString("changed since then"); }},
         "https://example.test", [this](const std::string& address) { opened.push_back(address); });
     window->closed = [this] {
       ++closes;
       acceptedWhenClosed = model->termsAccepted();
     };
+  }
+
+  void TearDown() override {
+    window.reset();  // it holds the model
+    AppModelTest::TearDown();
   }
 
   std::unique_ptr<FirstRunWindow> window;
@@ -69,9 +75,8 @@ TEST_F(FirstRunWindowTest, TheChangedLineShowsOnlyAfterAnAcceptanceOfOlderTerms)
   auto* changed = window->findChild<QLabel*>("terms.changed");
   ASSERT_TRUE(changed);
   EXPECT_FALSE(changed->isVisible()) << "never accepted: nothing changed";
-  ASSERT_TRUE(model->environment().consentLedger->record(
-      marlowgate::TermsRecord{1, 3, "1.0", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(),
-                              marlowgate::Surface::linuxDesktop}));
+  ASSERT_TRUE(model->environment().consentLedger->record(marlowgate::TermsRecord{
+      1, 3, "1.0", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(), marlowgate::Surface::linuxDesktop}));
   main.drain();
   window->showNear(std::nullopt);
   EXPECT_TRUE(changed->isVisible());

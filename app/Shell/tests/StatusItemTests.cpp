@@ -36,6 +36,11 @@ class StatusItemTest : public AppModelTest {
                                  .wordsChangedWhileOpen = [this] { ++wordChanges; }});
   }
 
+  void TearDown() override {
+    item.reset();  // it holds the model
+    AppModelTest::TearDown();
+  }
+
   std::unique_ptr<StatusItem> item;
   bool panelShown = false;
   int opens = 0;
@@ -100,9 +105,9 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
     EXPECT_EQ(item->isSweeping(), !reduced);
     EXPECT_EQ(item->toolTip(), "label recording\n0:03");
     if (reduced) {
-      EXPECT_EQ(item->currentImage(), tallowmere::app::StatusGlyph::draw(StatusIcon::recording,
-                                                                         GlyphSweep::reducedPosition, 64,
-                                                                         QApplication::palette().color(QPalette::WindowText)))
+      EXPECT_EQ(item->currentImage(),
+                tallowmere::app::StatusGlyph::draw(StatusIcon::recording, GlyphSweep::reducedPosition, 64,
+                                                   QApplication::palette().color(QPalette::WindowText)))
           << "the glyph stands still at its last position";
     }
 

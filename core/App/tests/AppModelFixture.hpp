@@ -144,9 +144,13 @@ class AppModelTest : public ::testing::Test {
     fs::create_directories(root);
     trash = std::make_shared<FolderTrash>(root / "Trash");
   }
+  // A fixture that keeps the model in a member of its own releases it first: the store's
+  // thread would otherwise still write into the folder while it is removed.
   void TearDown() override {
+    const std::weak_ptr<AppModel> released = model;
     model.reset();
     main.drain();
+    EXPECT_TRUE(released.expired()) << "something of the test still holds the model";
     fs::remove_all(root);
   }
 

@@ -1,7 +1,7 @@
 #include "core/App/QuitCoordinator.hpp"
 
-#include "core/App/tests/AppModelFixture.hpp"
 #include <fstream>
+#include "core/App/tests/AppModelFixture.hpp"
 
 #include "core/Formats/DetailsStore.hpp"
 
@@ -17,22 +17,23 @@ class QuitTest : public AppModelTest {
   void makeCoordinator(Answer answer = Answer::keep) {
     answer_ = answer;
     coordinator = std::make_unique<QuitCoordinator>(
-        model, QuitCoordinator::Hooks{.askToQuit =
-                                          [this] {
-                                            steps.push_back("asked");
-                                            if (whileAsking) whileAsking();
-                                            return answer_;
-                                          },
-                                      .closePanel = [this] { steps.push_back("panel closed"); },
-                                      .terminate =
-                                          [this] {
-                                            // What a quit leaves behind must be on disk before the end.
-                                            steps.push_back(model->isRecordingOrPaused() ? "ended while recording"
-                                                                                         : "ended");
-                                            if (folder) writtenAtEnd = DetailsStore::read(*folder).has_value() &&
-                                                                       DetailsStore::read(*folder)->endReason ==
-                                                                           RecordingDetails::EndReason::finished;
-                                          }});
+        model,
+        QuitCoordinator::Hooks{.askToQuit =
+                                   [this] {
+                                     steps.push_back("asked");
+                                     if (whileAsking) whileAsking();
+                                     return answer_;
+                                   },
+                               .closePanel = [this] { steps.push_back("panel closed"); },
+                               .terminate =
+                                   [this] {
+                                     // What a quit leaves behind must be on disk before the end.
+                                     steps.push_back(model->isRecordingOrPaused() ? "ended while recording" : "ended");
+                                     if (folder)
+                                       writtenAtEnd = DetailsStore::read(*folder).has_value() &&
+                                                      DetailsStore::read(*folder)->endReason ==
+                                                          RecordingDetails::EndReason::finished;
+                                   }});
   }
   void startRecording() {
     launch();
@@ -41,6 +42,11 @@ class QuitTest : public AppModelTest {
     ASSERT_TRUE(model->session());
     folder = model->session()->folder();
     record(1.0);
+  }
+
+  void TearDown() override {
+    coordinator.reset();  // it holds the model
+    AppModelTest::TearDown();
   }
 
   std::unique_ptr<QuitCoordinator> coordinator;
@@ -151,9 +157,7 @@ TEST_F(QuitTest, AQuitDuringAStartThatFailsEndsWithoutAQuestion) {
   makeCoordinator(Answer::keep);
   // A folder that cannot be written: the session's start fails.
   fs::remove_all(dataFolder() / "Recordings");
-  {
-    std::ofstream blocker(dataFolder() / "Recordings");
-  }
+  { std::ofstream blocker(dataFolder() / "Recordings"); }
   bool settled = false;
   model->startRecording([&] { settled = true; });
   if (!model->state().startInProgress) GTEST_SKIP() << "the start was refused before it began";
