@@ -158,6 +158,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   for (QWidget* part : std::initializer_list<QWidget*>{still_, divider_, lanes_}) buttons->addWidget(part);
   row->addLayout(buttons);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  announcer_ = makeAccessibleAnnouncer(this);
   setAppearance(appearance);
 }
 
@@ -208,6 +209,21 @@ void PlayerBar::refresh() {
   setIfChanged(*position_, clock(player.position()));
   showMessage();
   showToggles();
+  announceChanges();
+}
+
+void PlayerBar::announceChanges() {
+  const bool playing = library_->app().player().isPlaying();
+  if (heardPlaying_ && *heardPlaying_ != playing)
+    announcer_->announce(strings_.words(playing ? L10n::playerStarted : L10n::playerStopped),
+                         Announcer::Priority::high);
+  heardPlaying_ = playing;
+  const auto selected = library_->selectedVoice.get();
+  // A selection cleared, or of a voice no speaker holds, says nothing.
+  if (heardSelection_ && *heardSelection_ != selected)
+    if (const auto words = PlayerMessage::selectionLine(*library_, strings_, selected))
+      announcer_->announce(*words, Announcer::Priority::normal);
+  heardSelection_ = selected;
 }
 
 void PlayerBar::showMessage() {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/UI/Announcer.hpp"
+#include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 
 class QLabel;
@@ -26,7 +28,8 @@ class LinkButton;
 // and the record's length, room for the speaker strip, one line of words (the audio still on the
 // computer that recorded it, the selected speaker with a link to show everyone, or who speaks),
 // and small buttons to save a still of the screen video and to show or hide the speaker lanes.
-// Above the row, a line says when the record's audio here cannot be played. It reads the model
+// Above the row, a line says when the record's audio here cannot be played. Screen-reader users
+// hear when playback starts or stops and which speaker was selected. It reads the model
 // and its player on every refresh and changes only what differs; the clock keeps the width of its
 // widest form so nothing beside it moves while it runs. Presses go to the model.
 class PlayerBar final : public QWidget {
@@ -48,6 +51,8 @@ class PlayerBar final : public QWidget {
   QToolButton& lanesToggle() const { return *lanes_; }
   // Where the speaker strip goes in the row.
   void setStrip(QWidget* strip);
+  // Who tells screen-reader users the bar's news; the window's accessible announcer unless set.
+  void setAnnouncer(std::unique_ptr<Announcer> announcer) { announcer_ = std::move(announcer); }
 
  private:
   std::shared_ptr<LibraryModel> library_;
@@ -55,6 +60,7 @@ class PlayerBar final : public QWidget {
   Appearance appearance_;
   void showMessage();
   void showToggles();
+  void announceChanges();
 
   QLabel* failed_;
   QToolButton* play_;
@@ -69,6 +75,10 @@ class PlayerBar final : public QWidget {
   // What the play button shows: the pause glyph, and whether it is dimmed.
   std::optional<std::pair<bool, bool>> shownGlyph_;
   std::optional<bool> shownLanes_;
+  std::unique_ptr<Announcer> announcer_;
+  // What the announcements last heard; only changes are announced, not the first values.
+  std::optional<bool> heardPlaying_;
+  std::optional<std::optional<base::UUID>> heardSelection_;
 };
 
 }  // namespace tallowmere::app

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 
+#include "app/Record/Transcript/QuietRowWords.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/LibrarySentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
+
+namespace {
+
+template <class... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
+}  // namespace
 
 TranscriptLinesModel::TranscriptLinesModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}
@@ -35,19 +46,38 @@ int TranscriptLinesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(lines_.size());
 }
 
+std::string TranscriptLinesModel::spoken(const DisplayLine& line) const {
+  using A = L10n::Argument;
+  return std::visit(
+      Overloaded{
+          [&](const DisplayLine::Turn& turn) {
+            const std::string speaker = speakerWords ? speakerWords(turn.speaker) : std::string();
+            const std::string said =
+                strings_.fill(L10n::libraryTurnSpokenFormat, {A::text("time", ElapsedClock::panel(turn.start)),
+                                                              A::text("speaker", speaker), A::text("text", turn.text)});
+            if (!playing || !playing(line.index)) return said;
+            return strings_.fill(L10n::libraryTurnPlayingFormat, {A::text("name", said)});
+          },
+          [&](const RecordingDetails::Cut& cut) { return QuietRowWords::pause(strings_, cut); },
+          [&](const DisplayLine::Silence& silence) { return QuietRowWords::silence(strings_, silence.length); },
+          // The row's own sentence says the length and which audio is missing.
+          [&](const Transcript::Gap& gap) { return QuietRowWords::gap(strings_, gap); },
+          [&](const RecordingDetails::Join& join) {
+            return L10n::joinSpoken(strings_, ElapsedClock::panel(join.at.value), join.title,
+                                    QuietRowWords::joinStart(strings_, join));
+          },
+          // Image rows are not drawn yet.
+          [&](const RecordingDetails::Image&) { return std::string(); },
+      },
+      line.content);
+}
+
 QVariant TranscriptLinesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const DisplayLine& line = lines_[static_cast<std::size_t>(index.row())];
-  if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
-    const auto* turn = line.turn();
-    if (!turn) return {};
-    const std::string speaker = speakerWords ? speakerWords(turn->speaker) : std::string();
-    return QString::fromStdString(strings_.fill(
-        L10n::libraryTurnSpokenFormat,
-        {L10n::Argument::text("time", ElapsedClock::panel(turn->start)), L10n::Argument::text("speaker", speaker),
-         L10n::Argument::text("text", turn->text)}));
-  }
-  return {};
+  if (role != Qt::AccessibleTextRole && role != Qt::DisplayRole) return {};
+  const std::string said = spoken(lines_[static_cast<std::size_t>(index.row())]);
+  if (said.empty()) return {};
+  return QString::fromStdString(said);
 }
 
 }  // namespace tallowmere::app

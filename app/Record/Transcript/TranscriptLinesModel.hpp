@@ -16,7 +16,8 @@ namespace tallowmere::app {
 
 // The open record's transcript lines as a Qt item model, one item per display line. The lines are
 // taken again only when the model's lines version, the title or the count changed; a beat of
-// playback or a selection never rebuilds them. The display text of a turn is its spoken form.
+// playback or a selection never rebuilds them. The display text of a line is what screen readers
+// say for it: a turn's time, speaker and words (marked while it plays), a quiet row's sentence.
 class TranscriptLinesModel final : public QAbstractListModel {
   Q_OBJECT
 
@@ -32,6 +33,9 @@ class TranscriptLinesModel final : public QAbstractListModel {
   int rowOf(std::int64_t index) const;
 
   std::function<std::string(const SpeakerLabel&)> speakerWords;
+  // Whether the turn of that line index is the one playing.
+  std::function<bool(std::int64_t)> playing;
+  std::string spoken(const DisplayLine& line) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -35,6 +35,7 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   setObjectName("library.transcript");
   model_ = new TranscriptLinesModel(strings, this);
   model_->speakerWords = [this](const SpeakerLabel& label) { return library_->speakerWords(label); };
+  model_->playing = [this](std::int64_t index) { return state_.playing && state_.current == index; };
   delegate_ = new TranscriptRowDelegate(strings, appearance, state_, this);
   delegate_->speakerWords = model_->speakerWords;
   delegate_->setLines(&model_->lines());

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/PlayerBar.hpp"
@@ -146,6 +147,47 @@ TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {
   EXPECT_TRUE(model->lanesExpanded.get());
   EXPECT_TRUE(view->strip().isVisible());
   EXPECT_FALSE(bar().stillButton().isVisible()) << "a record without a screen video offers no still";
+}
+
+// What the bar said to screen-reader users, in order.
+class RecordingAnnouncer final : public Announcer {
+ public:
+  explicit RecordingAnnouncer(std::vector<std::string>& said) : said_(said) {}
+  void announce(const std::string& words, Priority) override { said_.push_back(words); }
+
+ private:
+  std::vector<std::string>& said_;
+};
+
+TEST_F(PlayerBarBehaviour, ScreenReadersHearPlaybackStartAndStopAndTheSpeakerSelected) {
+  std::vector<std::string> said;
+  bar().setAnnouncer(std::make_unique<RecordingAnnouncer>(said));
+  model->setNotParticipant(fixtures::voice(3), true);
+  settle();
+  EXPECT_EQ(said, std::vector<std::string>{}) << "values already there when the bar shows say nothing";
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"play", [&] { model->togglePlayback(); }, {"Playing"}},
+      {"a beat of playback", [&] { app->fixturePlayer.beat(4); }, {}},
+      {"pause", [&] { model->togglePlayback(); }, {"Stopped"}},
+      {"select a speaker", [&] { model->selectedVoice.set(fixtures::voice(2)); }, {"Showing Speaker 2"}},
+      {"select another voice of no speaker",
+       [&] { model->selectedVoice.set(base::UUID::nameBased({}, "nobody")); },
+       {}},
+      {"select a voice set aside", [&] { model->selectedVoice.set(fixtures::voice(3)); }, {"Showing voices set aside"}},
+      {"clear the selection", [&] { model->selectedVoice.set(std::nullopt); }, {}},
+  };
+  for (const auto& c : cases) {
+    said.clear();
+    c.act();
+    app->fixturePlayer.tell();
+    settle();
+    EXPECT_EQ(said, c.heard) << c.name;
+  }
 }
 
 TEST_F(PlayerBarBehaviour, ARecordWithoutSpeakersHasNoLanesToggle) {

@@ -77,6 +77,48 @@ TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
   writeScreenshot(view->grab().toImage(), "record-view-dark");
 }
 
+TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  const auto& items = view->transcript().lines();
+  auto said = [&](const DisplayLine& line) {
+    return items.data(items.index(items.rowOf(line.index)), Qt::AccessibleTextRole).toString().toStdString();
+  };
+  auto first = [&](auto holds) -> const DisplayLine& {
+    for (const auto& line : lines())
+      if (holds(line)) return line;
+    throw std::runtime_error("no such line");
+  };
+  const auto& opening = lineWith("Good morning");
+  const auto& answer = lineWith("Thanks. I checked");
+  struct Case {
+    const char* name;
+    const DisplayLine& line;
+    std::string words;
+  };
+  const Case paused[] = {
+      {"a turn: its time, speaker and words", opening,
+       "00:00:00, Speaker 2: Good morning, shall we start with the release?"},
+      {"a pause", first([](const DisplayLine& l) { return std::holds_alternative<RecordingDetails::Cut>(l.content); }),
+       "Paused for 45 seconds"},
+      {"a stretch not transcribed",
+       first([](const DisplayLine& l) { return std::holds_alternative<Transcript::Gap>(l.content); }),
+       "Computer audio missing for 20 seconds"},
+      {"a silence", first([](const DisplayLine& l) { return std::holds_alternative<DisplayLine::Silence>(l.content); }),
+       "Silence, 1 minute"},
+  };
+  for (const auto& c : paused) EXPECT_EQ(said(c.line), c.words) << c.name;
+
+  play();
+  app->fixturePlayer.beat(14);
+  settle();
+  EXPECT_EQ(said(answer), "Playing, 00:00:13, Me: Thanks. I checked the crash reports and they look quiet so far.")
+      << "the turn playing says so";
+  EXPECT_EQ(said(opening), "00:00:00, Speaker 2: Good morning, shall we start with the release?")
+      << "the others do not";
+}
+
 TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
