@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/Record/CopyLineView.hpp"
+#include "app/Record/HeadingShadow.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/RecordHeading.hpp"
@@ -34,22 +36,32 @@ QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 L10n::Key actionWords(RecordNotice::Action action) {
   switch (action) {
-    case RecordNotice::Action::openSettings: return L10n::openSettings;
-    case RecordNotice::Action::retry: return L10n::menuRetryTranscription;
-    case RecordNotice::Action::transcribe: return L10n::toolbarTranscribe;
-    case RecordNotice::Action::useOwnKey: return L10n::useOwnKey;
-    case RecordNotice::Action::openTranscriptionSettings: return L10n::openTranscriptionSettings;
+    case RecordNotice::Action::openSettings:
+      return L10n::openSettings;
+    case RecordNotice::Action::retry:
+      return L10n::menuRetryTranscription;
+    case RecordNotice::Action::transcribe:
+      return L10n::toolbarTranscribe;
+    case RecordNotice::Action::useOwnKey:
+      return L10n::useOwnKey;
+    case RecordNotice::Action::openTranscriptionSettings:
+      return L10n::openTranscriptionSettings;
   }
   return L10n::openSettings;
 }
 
 const char* actionIdentifier(RecordNotice::Action action) {
   switch (action) {
-    case RecordNotice::Action::openSettings: return "library.state.settings";
-    case RecordNotice::Action::retry: return "library.state.retry";
-    case RecordNotice::Action::transcribe: return "library.toolbar.transcribe";
-    case RecordNotice::Action::useOwnKey: return "library.allowance.useOwnKey";
-    case RecordNotice::Action::openTranscriptionSettings: return "killSwitch.openSettings";
+    case RecordNotice::Action::openSettings:
+      return "library.state.settings";
+    case RecordNotice::Action::retry:
+      return "library.state.retry";
+    case RecordNotice::Action::transcribe:
+      return "library.toolbar.transcribe";
+    case RecordNotice::Action::useOwnKey:
+      return "library.allowance.useOwnKey";
+    case RecordNotice::Action::openTranscriptionSettings:
+      return "killSwitch.openSettings";
   }
   return "";
 }
@@ -120,6 +132,8 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   body_->addWidget(notice_);
   body_->addWidget(transcript_, 1);
   column->addLayout(body_, 1);
+  headingShadow_ = new HeadingShadow(*heading_, appearance, this);
+  connect(transcript_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showScrolledUnder(); });
 
   setAutoFillBackground(true);
   setAppearance(appearance);
@@ -143,6 +157,7 @@ void RecordView::setAppearance(Appearance appearance) {
   secondary.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
   noticeDetail_->setPalette(secondary);
   heading_->setAppearance(appearance);
+  headingShadow_->setAppearance(appearance);
   player_->setAppearance(appearance);
   transcript_->setAppearance(appearance);
   naming_->setAppearance(appearance);
@@ -203,8 +218,15 @@ void RecordView::refresh() {
     const std::string title = open->title.empty() ? strings_.words(L10n::libraryUntitled) : open->title;
     transcript_->refresh(lines->lines, title);
   }
+  showScrolledUnder();
   naming_->refresh();
 }
+
+bool RecordView::scrolledUnder() const {
+  return transcript_->isVisibleTo(this) && transcript_->verticalScrollBar()->value() > 1;
+}
+
+void RecordView::showScrolledUnder() { headingShadow_->setVisible(scrolledUnder()); }
 
 void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   if (noticeShown_ && notice == shownNotice_) return;
@@ -249,7 +271,9 @@ void RecordView::act(RecordNotice::Action action) {
     case RecordNotice::Action::retry:
       if (const auto& open = library_->open()) library_->retryTranscription(open->id, RetrySource::errorButton);
       return;
-    case RecordNotice::Action::transcribe: library_->transcribeStoppedRecording(); return;
+    case RecordNotice::Action::transcribe:
+      library_->transcribeStoppedRecording();
+      return;
     case RecordNotice::Action::useOwnKey:
       if (useOwnKey) useOwnKey();
       return;

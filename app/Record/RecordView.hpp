@@ -26,6 +26,7 @@ class Strings;
 namespace tallowmere::app {
 
 class CopyLineView;
+class HeadingShadow;
 class NamingFieldHost;
 class PlayerBar;
 class RecordHeading;
@@ -64,6 +65,8 @@ class RecordView final : public QWidget {
   TranscriptStripView& rowStrip() const { return *rowStrip_; }
   TranscriptStripView& strip() const { return *strip_; }
   const std::optional<RecordNotice>& notice() const { return shownNotice_; }
+  // Transcript lines are scrolled under the heading, which then casts its shadow.
+  bool scrolledUnder() const;
 
  private:
   void refreshSoon();
@@ -72,6 +75,7 @@ class RecordView final : public QWidget {
   void beat();
   void showNotice(const std::optional<RecordNotice>& notice);
   void act(RecordNotice::Action action);
+  void showScrolledUnder();
 
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
@@ -79,6 +83,7 @@ class RecordView final : public QWidget {
   // Shared with the transcript, which may outlive this object's members while Qt deletes children.
   std::shared_ptr<TurnHits> hits_ = std::make_shared<TurnHits>();
   RecordHeading* heading_;
+  HeadingShadow* headingShadow_;
   PlayerBar* player_;
   TranscriptStripView* rowStrip_;
   TranscriptStripView* strip_;

@@ -224,13 +224,22 @@ void TranscriptStripView::drawLanes(QPainter& painter, const QRectF& track) cons
         painter.fillRect(QRectF(placed.x, lane.top(), placed.width, lane.height()),
                          qColour(Palette::libraryOffStretch, appearance_));
       }
+    // With increased contrast each bar carries a hairline edge.
+    const QColor edge = qColour(Palette::laneEdge, appearance_);
+    const double scale = devicePixelRatioF();
+    const double hairline = scale <= 1 ? 1 : std::max(1 / scale, 0.5);
     auto drawBars = [&](const StripLanes::Lane& of, double minimum) {
       const QColor colour = qColour(of.dimmed ? Palette::libraryDim : Palette::speaker(of.place), appearance_);
       for (const auto& mark : of.marks) {
         const auto placed = G::bar(mark, l, lane.width(), minimum);
+        const QRectF shape(placed.x, lane.top(), placed.width, lane.height());
         QPainterPath bar;
-        bar.addRoundedRect(QRectF(placed.x, lane.top(), placed.width, lane.height()), 2, 2);
+        bar.addRoundedRect(shape, 2, 2);
         painter.fillPath(bar, colour);
+        if (edge.alpha() == 0) continue;
+        QPainterPath outline;
+        outline.addRoundedRect(shape.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2), 2, 2);
+        painter.strokePath(outline, QPen(edge, hairline));
       }
     };
     if (inRow_) {

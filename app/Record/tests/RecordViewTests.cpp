@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/Record/PlayerBar.hpp"
+#include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Transcript/MarkedWords.hpp"
 #include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
@@ -117,6 +118,36 @@ TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
       << "the turn playing says so";
   EXPECT_EQ(said(opening), "00:00:00, Speaker 2: Good morning, shall we start with the release?")
       << "the others do not";
+}
+
+TEST_F(RecordViewBehaviour, TheHeadingCastsAShadowWhileLinesAreScrolledUnderIt) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show(900, 420);
+  auto* shadow = view->findChild<QWidget*>("library.record.headingShadow");
+  ASSERT_NE(shadow, nullptr);
+  auto& scroll = *view->transcript().verticalScrollBar();
+  ASSERT_GT(scroll.maximum(), 2) << "the transcript must be longer than the pane";
+  struct Case {
+    int offset;
+    bool shadow;
+  };
+  const Case cases[] = {{0, false}, {1, false}, {2, true}, {scroll.maximum(), true}, {0, false}};
+  for (const auto& c : cases) {
+    scroll.setValue(c.offset);
+    settle();
+    EXPECT_EQ(view->scrolledUnder(), c.shadow) << c.offset;
+    EXPECT_EQ(shadow->isVisible(), c.shadow) << c.offset;
+  }
+  scroll.setValue(10);
+  settle();
+  const QRect heading = view->heading().geometry();
+  EXPECT_EQ(shadow->geometry().top(), heading.bottom() + 1) << "just under the heading";
+  EXPECT_EQ(shadow->width(), heading.width());
+  const QImage picture = view->grab().toImage();
+  const QColor under = picture.pixelColor(heading.center().x(), heading.bottom() + 1);
+  const QColor canvas = picture.pixelColor(heading.center().x(), heading.bottom() - 2);
+  EXPECT_LT(under.lightness(), canvas.lightness()) << "the shadow darkens what lies under the heading";
 }
 
 TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {

@@ -1,9 +1,11 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QTest>
+#include <cmath>
 #include <map>
 
 #include "app/Record/Strip/LanesTrack.hpp"
+#include "app/Record/Strip/StripGeometry.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 
@@ -144,6 +146,37 @@ TEST_F(TranscriptStripBehaviour, TheFocusRingShowsWhenTheKeyboardBroughtTheFocus
   }
   view->setFocus();
   EXPECT_FALSE(strip().showsFocusRing()) << "no focus, no ring";
+}
+
+TEST_F(TranscriptStripBehaviour, WithIncreasedContrastEveryBarHasAnEdge) {
+  struct Case {
+    const char* name;
+    Appearance appearance;
+    bool edged;
+  };
+  const Case cases[] = {
+      {"light", {false, false}, false},
+      {"dark", {true, false}, false},
+      {"light, increased contrast", {false, true}, true},
+      {"dark, increased contrast", {true, true}, true},
+  };
+  // Speaker 2's stretch from 96 to 120 seconds: a bar wide enough to hold an edge and an inside.
+  const auto& lane = strip().lanes().front();
+  ASSERT_EQ(lane.name, "Speaker 2");
+  const double top = strip().track().top();
+  for (const auto& c : cases) {
+    view->setAppearance(c.appearance);
+    settle();
+    const QImage picture = strip().grab().toImage();
+    const QRectF track = strip().track();
+    const auto bar = StripGeometry::bar({96, 120}, 300, track.width(), 2);
+    const int left = static_cast<int>(std::ceil(track.left() + bar.x));
+    const int y = static_cast<int>(top + TranscriptStripView::laneHeight / 2);
+    const QColor inside = picture.pixelColor(static_cast<int>(track.left() + bar.x + bar.width / 2), y);
+    const QColor edge = picture.pixelColor(left, y);
+    EXPECT_EQ(edge != inside, c.edged) << c.name << ": " << edge.name().toStdString() << " at the edge, "
+                                       << inside.name().toStdString() << " inside";
+  }
 }
 
 // Screen readers read the strip as a group named by its voices and length, and its lanes area as
