@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -149,10 +150,18 @@ QWidget* LibraryWindow::makeListPane() {
   search_->setObjectName("library.search");
   search_->setPlaceholderText(words(strings_, L10n::librarySearchPlaceholder));
   search_->setAccessibleName(words(strings_, L10n::librarySearchLabel));
-  search_->setClearButtonEnabled(true);
   search_->setFont(Typography::callout());
-  connect(search_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { library_->searchText.set(text.toStdString()); });
+  // A clear action of its own, shown while there is something to clear: Qt's clear button fades
+  // in through an animation it gives no owner, which is lost when the program ends mid-fade.
+  auto* clear = search_->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+  clear->setObjectName("library.search.clear");
+  clear->setText(words(strings_, L10n::findClear));
+  clear->setVisible(false);
+  connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
+  connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+    clear->setVisible(!text.isEmpty());
+    library_->searchText.set(text.toStdString());
+  });
   band_ = new QLabel(pane);
   band_->setObjectName("library.list.count");
   band_->setTextFormat(Qt::PlainText);
@@ -369,9 +378,8 @@ void LibraryWindow::validateToolbar() {
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
   toolbarAction("library.toolbarItem.facts")
       ->setToolTip(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());
-  const RecordingActivity recording = actions_.recording ? actions_.recording() : RecordingActivity::none();
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
-  recordButton_->showActivity(recording, canStart);
+  recordButton_->showActivity(recording(), canStart);
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
   validateCommands();
 }

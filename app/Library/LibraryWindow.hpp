@@ -104,6 +104,10 @@ class LibraryWindow final : public QMainWindow {
   void refreshBand();
   void validateToolbar();
   void validateCommands();
+  // The recording under way, as the program tells it; none when it does not.
+  RecordingActivity recording() const;
+  // The open record's whole transcript to the clipboard, as plain text and Markdown.
+  void copyTranscript();
   // Whether Delete has something to ask about: the selected records, or the open one.
   bool canDelete() const;
   void deleteSelected();
@@ -167,6 +171,7 @@ class LibraryWindow final : public QMainWindow {
   RecordToolbarButton* recordButton_ = nullptr;
   struct Commands {
     QAction* startRecording = nullptr;
+    QAction* finishRecording = nullptr;
     QAction* deleteRecord = nullptr;
     QAction* transcribe = nullptr;
     QAction* retryTranscription = nullptr;
@@ -176,6 +181,8 @@ class LibraryWindow final : public QMainWindow {
     QAction* importFiles = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
+    QAction* copy = nullptr;
+    QAction* copyTranscript = nullptr;
     QAction* paste = nullptr;
     QAction* selectAll = nullptr;
     QAction* mergeRecords = nullptr;
@@ -183,6 +190,7 @@ class LibraryWindow final : public QMainWindow {
     QAction* toggleList = nullptr;
     QAction* toggleFacts = nullptr;
     QAction* toggleDayHeadings = nullptr;
+    QAction* toggleLanes = nullptr;
   };
   std::optional<Commands> commands_;
   // Let go of before the window's parts: the focus moves while they are taken apart.

@@ -12,6 +12,7 @@
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -34,6 +35,7 @@ QString undoTitle(const L10n::Strings& strings, L10n::Key verb, const std::strin
 void LibraryWindow::attachCommands(QMenuBar& menu) {
   MainMenu::attach(menu, *this);
   Commands found{.startRecording = MainMenu::command(menu, "startRecording"),
+                 .finishRecording = MainMenu::command(menu, "finishRecording"),
                  .deleteRecord = MainMenu::command(menu, "deleteRecord"),
                  .transcribe = MainMenu::command(menu, "transcribe"),
                  .retryTranscription = MainMenu::command(menu, "retryTranscription"),
@@ -43,13 +45,16 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
                  .importFiles = MainMenu::command(menu, "importFiles"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
+                 .copy = MainMenu::command(menu, "copy"),
+                 .copyTranscript = MainMenu::command(menu, "copyTranscript"),
                  .paste = MainMenu::command(menu, "paste"),
                  .selectAll = MainMenu::command(menu, "selectAll"),
                  .mergeRecords = MainMenu::command(menu, "mergeRecords"),
                  .mergeRefusalLine = MainMenu::command(menu, "mergeRefusalLine"),
                  .toggleList = MainMenu::command(menu, "toggleList"),
                  .toggleFacts = MainMenu::command(menu, "toggleFacts"),
-                 .toggleDayHeadings = MainMenu::command(menu, "toggleDayHeadings")};
+                 .toggleDayHeadings = MainMenu::command(menu, "toggleDayHeadings"),
+                 .toggleLanes = MainMenu::command(menu, "toggleLanes")};
   auto when = [this](QAction* action, std::function<void()> act) {
     if (!action) return;
     connect(action, &QAction::triggered, this, [this, act = std::move(act)] {
@@ -58,6 +63,9 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   };
   when(found.startRecording, [this] {
     if (actions_.startRecording) actions_.startRecording();
+  });
+  when(found.finishRecording, [this] {
+    if (actions_.finishRecording && recording().isRecordingOrPaused()) actions_.finishRecording();
   });
   when(found.deleteRecord, [this] { deleteSelected(); });
   when(found.transcribe, [this] { library_->transcribeStoppedRecording(); });
@@ -71,7 +79,12 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.importFiles, [this] { imports_->chooseFiles(); });
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
-  // Paste and Select All also reach the focused view, which takes them when it is a text field.
+  when(found.copyTranscript, [this] { copyTranscript(); });
+  // Copy, Paste and Select All also reach the focused view, which takes them when it is a text
+  // field (a text showing a selection keeps Copy: `copyTurns` leaves it alone).
+  when(found.copy, [this] {
+    if (!isEditingText()) keys_->copyTurns();
+  });
   when(found.paste, [this] {
     if (!isEditingText()) keys_->paste();
   });
@@ -82,7 +95,9 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.toggleList, [this] { toggleList(); });
   when(found.toggleFacts, [this] { toggleFacts(); });
   when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
-  if (found.toggleDayHeadings) found.toggleDayHeadings->setCheckable(true);
+  when(found.toggleLanes, [this] { library_->setLanesExpanded(!library_->lanesExpanded.get()); });
+  for (QAction* toggle : {found.toggleDayHeadings, found.toggleLanes})
+    if (toggle) toggle->setCheckable(true);
   commands_ = found;
   // Undo's name and Select All depend on whether a text field has the keyboard.
   focusFollowed_ = connect(qApp, &QApplication::focusChanged, this, [this] { validateCommands(); });
@@ -96,9 +111,11 @@ void LibraryWindow::validateCommands() {
   const auto& c = *commands_;
   const bool several = library_->selectsSeveral();
   const auto& open = library_->open();
+  const bool recordingOrPaused = recording().isRecordingOrPaused();
   if (c.startRecording)
-    c.startRecording->setEnabled(active && actions_.startRecording &&
+    c.startRecording->setEnabled(active && actions_.startRecording && !recordingOrPaused &&
                                  (!actions_.canStartRecording || actions_.canStartRecording()));
+  if (c.finishRecording) c.finishRecording->setEnabled(active && actions_.finishRecording && recordingOrPaused);
   if (c.deleteRecord) {
     c.deleteRecord->setText(words(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
     c.deleteRecord->setEnabled(active && canDelete());
@@ -107,6 +124,7 @@ void LibraryWindow::validateCommands() {
   if (c.retryTranscription) c.retryTranscription->setEnabled(active && !several && open && open->canRetry());
   validateRemoval(c.removeScreenRecording, RecordedVideo::screen, active);
   validateRemoval(c.removeCameraRecording, RecordedVideo::camera, active);
+  if (c.copyTranscript) c.copyTranscript->setEnabled(active && !several && library_->canCopyTranscript());
   if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->offersStill());
   if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
@@ -137,6 +155,22 @@ void LibraryWindow::validateCommands() {
     c.toggleDayHeadings->setEnabled(active);
     c.toggleDayHeadings->setChecked(library_->showsDayHeadings.get());
   }
+  if (c.toggleLanes) {
+    c.toggleLanes->setEnabled(active);
+    c.toggleLanes->setChecked(library_->lanesExpanded.get());
+  }
+}
+
+RecordingActivity LibraryWindow::recording() const {
+  return actions_.recording ? actions_.recording() : RecordingActivity::none();
+}
+
+void LibraryWindow::copyTranscript() {
+  if (library_->selectsSeveral()) return;
+  const auto copied = library_->transcriptCopy(false);
+  if (!copied) return;
+  TranscriptPasteboard::write(copied->plain, copied->markdown);
+  library_->recordTranscriptCopied();
 }
 
 bool LibraryWindow::canDelete() const {

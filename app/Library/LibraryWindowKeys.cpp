@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "app/Hosts/ImageDrop.hpp"
+#include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -30,10 +32,17 @@ bool isEditableText(const QWidget* widget) {
   return false;
 }
 
+// A text showing a selection of its own copies that, not the turns.
+bool holdsSelectedText(const QWidget* widget) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return line->hasSelectedText();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return text->textCursor().hasSelection();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return plain->textCursor().hasSelection();
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->hasSelectedText();
+  return false;
+}
+
 // The keypad flag comes with arrows on some keyboards; it is no modifier a person holds.
 Qt::KeyboardModifiers held(const QKeyEvent& key) { return key.modifiers() & ~Qt::KeypadModifier; }
-
-bool isCtrl(const QKeyEvent& key, Qt::Key which) { return key.key() == which && held(key) == Qt::ControlModifier; }
 
 base::Bytes bytesOf(const QByteArray& data) { return base::Bytes(data.begin(), data.end()); }
 
@@ -79,6 +88,12 @@ bool LibraryWindowKeys::take(const QKeyEvent& key) {
       return arrow(key);
     case Qt::Key_Space:
       return held(key) == Qt::NoModifier && space();
+    case Qt::Key_A:
+      if (!wouldTake(key)) return false;
+      library_.selectAllTurns();
+      return true;
+    case Qt::Key_C:
+      return wouldTake(key) && copyTurns();
     case Qt::Key_V:
       return wouldTake(key) && paste();
     default:
@@ -87,10 +102,35 @@ bool LibraryWindowKeys::take(const QKeyEvent& key) {
 }
 
 bool LibraryWindowKeys::wouldTake(const QKeyEvent& key) const {
-  if (!isCtrl(key, Qt::Key_V) || isEditableText(QApplication::focusWidget())) return false;
-  const QMimeData* data = clipboard ? clipboard() : nullptr;
-  return data && ImageDrop::carriesImage(*data) && library_.acceptsScreenshot() &&
-         (library_.imagesViewFocused || wordsHaveKeyboard());
+  if (held(key) != Qt::ControlModifier || isEditableText(QApplication::focusWidget())) return false;
+  switch (key.key()) {
+    case Qt::Key_A:
+      return wordsHaveKeyboard() && library_.canCopyTranscript();
+    case Qt::Key_C:
+      return copyIsTurns();
+    case Qt::Key_V: {
+      const QMimeData* data = clipboard ? clipboard() : nullptr;
+      return data && ImageDrop::carriesImage(*data) && library_.acceptsScreenshot() &&
+             (library_.imagesViewFocused || wordsHaveKeyboard());
+    }
+    default:
+      return false;
+  }
+}
+
+bool LibraryWindowKeys::copyIsTurns() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return !library_.selectedTurns.get().empty() && wordsHaveKeyboard() && !holdsSelectedText(focus);
+}
+
+bool LibraryWindowKeys::copyTurns() {
+  if (!copyIsTurns()) return false;
+  // The copy is the turns' even when they give no words: the key goes no further.
+  if (const auto copied = library_.transcriptCopy(true)) {
+    TranscriptPasteboard::write(copied->plain, copied->markdown);
+    library_.recordTurnsCopied(CopyScope::selection);
+  }
+  return true;
 }
 
 bool LibraryWindowKeys::wordsHaveKeyboard() const {

@@ -19,8 +19,9 @@ class TurnHits;
 // The keys and clicks the library window takes before any of its views sees them, so that the
 // open record's transcript behaves like a document: Escape ends a turn selection (or the chosen
 // speaker), the up and down arrows move the turn selection (Shift extends it), Space opens the
-// focused image in the images view or plays and pauses the record, Ctrl+V keeps a pasted image in
-// the open record while the transcript or the images view has the keyboard, and a click outside
+// focused image in the images view or plays and pauses the record, Ctrl+A selects every turn and
+// Ctrl+C copies the selected ones while the transcript has the keyboard, Ctrl+V keeps a pasted
+// image in the open record while the transcript or the images view has it, and a click outside
 // the speaker-naming field keeps the name typed into it. A text field being typed into keeps its
 // keys; every other key goes to the focused view (or the menu's shortcuts) as usual. Made by the
 // window, as its child. Main thread only.
@@ -40,6 +41,11 @@ class LibraryWindowKeys final : public QObject {
   // has the keyboard, else an image (read for attendee names as well) while the transcript has
   // it. False when nothing was taken, so the key may go on to the focused view.
   bool paste();
+  // Whether Ctrl+C copies the selected turns: some are selected, the transcript has the keyboard
+  // and no text there shows a selection of its own (that text is what is copied then).
+  bool copyIsTurns() const;
+  // Copies the selected turns as plain text and Markdown; false when the copy is not theirs.
+  bool copyTurns();
 
   // What a paste reads; the desktop's clipboard unless a test hands its own.
   std::function<const QMimeData*()> clipboard;

@@ -27,10 +27,13 @@ struct Item {
 
 QKeyCombination none() { return QKeyCombination(Qt::Key_unknown); }
 
-// Edit commands go to the widget that has the keyboard, when it takes them (text fields do).
+// Edit commands go to the widget that has the keyboard, when it takes them (text fields do). A
+// widget without the command is not asked: Qt would complain of a missing method each time.
 std::function<void()> toFocus(const char* slot) {
-  return [slot] {
-    if (auto* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, slot);
+  return [slot, signature = QByteArray(slot) + "()"] {
+    auto* focus = QApplication::focusWidget();
+    if (focus && focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
+      QMetaObject::invokeMethod(focus, slot);
   };
 }
 

@@ -533,19 +533,27 @@ TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) 
       if (const auto* row = std::get_if<LibraryRow>(&w.listModel().entry(i).value)) shown.push_back(row->id);
     return shown;
   };
+  // The field's clear button, shown only while there is something to clear.
+  auto* clear = field.findChild<QAction*>("library.search.clear");
+  ASSERT_NE(clear, nullptr);
+  QToolButton* clearButton = nullptr;
+  for (auto* button : field.findChildren<QToolButton*>())
+    if (button->defaultAction() == clear) clearButton = button;
+  ASSERT_NE(clearButton, nullptr);
   struct Step {
     std::function<void()> type;
     std::vector<int> records;
     std::string band;
+    bool clearShown;
   };
   const std::vector<Step> steps = {
-      {[&] { QTest::keyClick(&field, Qt::Key_R); }, {1, 4}, "2 of 4 records match “r”"},
-      {[&] { QTest::keyClick(&field, Qt::Key_E); }, {1, 4}, "2 of 4 records match “re”"},
-      {[&] { QTest::keyClick(&field, Qt::Key_V); }, {1}, "1 of 4 records match “rev”"},
-      {[&] { QTest::keyClick(&field, Qt::Key_X); }, {}, "No record matches “revx”"},
-      {[&] { QTest::keyClick(&field, Qt::Key_Backspace); }, {1}, "1 of 4 records match “rev”"},
-      {[&] { field.clear(); }, {1, 2, 3, 4}, "4 records"},
-      {[&] { QTest::keyClicks(&field, "agenda"); }, {2}, "1 of 4 records match “agenda”"},  // said in it
+      {[&] { QTest::keyClick(&field, Qt::Key_R); }, {1, 4}, "2 of 4 records match “r”", true},
+      {[&] { QTest::keyClick(&field, Qt::Key_E); }, {1, 4}, "2 of 4 records match “re”", true},
+      {[&] { QTest::keyClick(&field, Qt::Key_V); }, {1}, "1 of 4 records match “rev”", true},
+      {[&] { QTest::keyClick(&field, Qt::Key_X); }, {}, "No record matches “revx”", true},
+      {[&] { QTest::keyClick(&field, Qt::Key_Backspace); }, {1}, "1 of 4 records match “rev”", true},
+      {[&] { QTest::mouseClick(clearButton, Qt::LeftButton); }, {1, 2, 3, 4}, "4 records", false},
+      {[&] { QTest::keyClicks(&field, "agenda"); }, {2}, "1 of 4 records match “agenda”", true},  // said in it
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
@@ -555,6 +563,7 @@ TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) 
     for (int n : steps[i].records) expected.push_back(recordID(n));
     EXPECT_EQ(shownRecords(), expected);
     EXPECT_EQ(w.bandText().toStdString(), steps[i].band);
+    EXPECT_EQ(clearButton->isVisible(), steps[i].clearShown);
   }
   writeScreenshot(w.grab().toImage(), "library-window-search");
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QImage>
 #include <filesystem>
@@ -46,14 +45,6 @@ class LibraryWindowTest : public library::LibraryTest {
     make();
   }
   void TearDown() override {
-    // A widget's own animation (a search field's clear button fading in) is let finish: one cut
-    // short by the application's end is never freed.
-    if (window)
-      waitFor([this] {
-        for (const auto* animation : window->findChildren<QAbstractAnimation*>())
-          if (animation->state() == QAbstractAnimation::Running) return false;
-        return true;
-      });
     window.reset();
     LibraryTest::TearDown();
     qt_.reset();

@@ -375,12 +375,26 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   settle();
-  EXPECT_TRUE(dayHeadings->isEnabled());
-  EXPECT_FALSE(dayHeadings->isChecked());
-  dayHeadings->trigger();
-  settle();
-  EXPECT_TRUE(model->showsDayHeadings.get());
-  EXPECT_TRUE(dayHeadings->isChecked());
+  // Each toggle flips the model's stored choice and carries its check mark.
+  struct Toggle {
+    const char* command;
+    std::function<bool()> setting;
+  };
+  const std::vector<Toggle> toggles = {{"toggleDayHeadings", [&] { return model->showsDayHeadings.get(); }},
+                                       {"toggleLanes", [&] { return model->lanesExpanded.get(); }}};
+  for (const auto& t : toggles) {
+    SCOPED_TRACE(t.command);
+    auto* toggle = MainMenu::command(*menu, t.command);
+    EXPECT_TRUE(toggle->isEnabled());
+    for (int flip = 0; flip < 2; ++flip) {
+      const bool before = t.setting();
+      EXPECT_EQ(toggle->isChecked(), before);
+      toggle->trigger();
+      settle();
+      EXPECT_EQ(t.setting(), !before);
+      EXPECT_EQ(toggle->isChecked(), !before);
+    }
+  }
   EXPECT_EQ(MainMenu::command(*menu, "toggleList")->text(), "Hide Sidebar");
   // Another window takes the keyboard: the commands no longer act on the library.
   QWidget elsewhere;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -12,12 +13,30 @@
 
 namespace {
 
+// Qt's complaints while it lives: a test that expects none installs it.
+class QtWarnings {
+ public:
+  QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::keep); }
+  ~QtWarnings() { qInstallMessageHandler(previous_); }
+  static std::vector<std::string>& kept() {
+    static std::vector<std::string> messages;
+    return messages;
+  }
+
+ private:
+  static void keep(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) kept().push_back(message.toStdString());
+  }
+  QtMessageHandler previous_ = nullptr;
+};
+
 using namespace tallowmere::app;
 using namespace tallowmere::app::testing;
 
 MainMenu::Words words() {
   return {.of = [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())); },
-          .withAppName = [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())) + " App"; }};
+          .withAppName =
+              [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())) + " App"; }};
 }
 
 class MainMenuTest : public ::testing::Test {
@@ -143,6 +162,49 @@ TEST_F(MainMenuTest, KeyEquivalentsReachTheirCommandsWhileTextFieldsKeepTheirOwn
   QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
   QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
   EXPECT_EQ(ran, (std::vector<std::string>{"quit", "library", "settings"}));
+}
+
+TEST_F(MainMenuTest, EditCommandsReachOnlyAFocusedWidgetThatCarriesThemOut) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* field = new QLineEdit;
+  auto* list = new QListWidget;  // selects all, has no undo, paste or copy of its own
+  auto* plain = new QWidget;     // has none of them
+  plain->setFocusPolicy(Qt::StrongFocus);
+  for (QWidget* widget : std::initializer_list<QWidget*>{field, list, plain}) layout->addWidget(widget);
+  list->addItems({"one", "two"});
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  struct Case {
+    const char* command;
+    QWidget* focus;
+    std::string fieldAfter;     // the field is "abc" before each case, its last two letters selected
+    int listSelectedAfter = 0;  // no row of the list is selected before
+  };
+  const std::vector<Case> cases = {
+      {"selectAll", field, "abc"},   {"cut", field, "a"},    {"undo", field, ""},
+      {"selectAll", list, "abc", 2}, {"undo", list, "abc"},  {"paste", list, "abc"},
+      {"copy", plain, "abc"},        {"undo", plain, "abc"}, {"redo", plain, "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " on " + c.focus->metaObject()->className());
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, "abc");
+    field->setSelection(1, 2);
+    list->clearSelection();
+    c.focus->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.focus->hasFocus(); }));
+    QtWarnings warnings;
+    QtWarnings::kept().clear();
+    command(c.command)->trigger();
+    EXPECT_EQ(QtWarnings::kept(), std::vector<std::string>{});
+    EXPECT_EQ(field->text().toStdString(), c.fieldAfter);
+    EXPECT_EQ(list->selectedItems().size(), c.listSelectedAfter);
+  }
 }
 
 }  // namespace
