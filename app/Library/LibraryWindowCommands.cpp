@@ -2,6 +2,7 @@
 // what they are called, and what they do.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -99,8 +100,10 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   for (QAction* toggle : {found.toggleDayHeadings, found.toggleLanes})
     if (toggle) toggle->setCheckable(true);
   commands_ = found;
-  // Undo's name and Select All depend on whether a text field has the keyboard.
+  // Undo's name, Paste and Select All depend on whether a text field has the keyboard.
   focusFollowed_ = connect(qApp, &QApplication::focusChanged, this, [this] { validateCommands(); });
+  // Paste depends on what the clipboard holds.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { validateCommands(); });
   validateCommands();
 }
 
@@ -138,6 +141,8 @@ void LibraryWindow::validateCommands() {
     c.redo->setText(undoTitle(strings_, L10n::menuRedo, libraryUndo ? undo.redoActionName() : std::string()));
     c.redo->setEnabled(!libraryUndo || undo.canRedo());
   }
+  // Paste is a text field's own, or keeps the clipboard's image in the open record.
+  if (c.paste) c.paste->setEnabled(!active || isEditingText() || keys_->canPasteImage());
   // Select All belongs to the images view while it has the keyboard; the list and the text
   // fields take Ctrl+A themselves.
   if (c.selectAll) c.selectAll->setEnabled(!active || isEditingText() || library_->imagesViewFocused);

@@ -68,7 +68,9 @@ bool LibraryWindowKeys::eventFilter(QObject* watched, QEvent* event) {
   const auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != &window_ || !window_.isActiveWindow()) return false;
   if (type == QEvent::MouseButtonPress) {
-    keepNameOutsideField(static_cast<const QMouseEvent&>(*event));
+    const auto& press = static_cast<const QMouseEvent&>(*event);
+    keepNameOutsideField(press);
+    clearTurnsOnEmptyTranscript(press);
     return false;
   }
   const auto& key = static_cast<const QKeyEvent&>(*event);
@@ -180,6 +182,11 @@ bool LibraryWindowKeys::space() {
   return true;
 }
 
+bool LibraryWindowKeys::canPasteImage() const {
+  const QMimeData* data = clipboard ? clipboard() : nullptr;
+  return data && library_.acceptsScreenshot() && ImageDrop::carriesImage(*data);
+}
+
 // An image pasted while the records list or the search field has the keyboard is not the open
 // record's: the person may not even be looking at it.
 bool LibraryWindowKeys::paste() {
@@ -209,6 +216,13 @@ void LibraryWindowKeys::keepNameOutsideField(const QMouseEvent& press) {
       (hits.suggestionsFrame && TurnHits::holds(*hits.suggestionsFrame, at)))
     return;
   library_.keepName();
+}
+
+// A click on the transcript's empty space, where no row, label or naming field lies, ends the turn
+// selection; the press itself goes on.
+void LibraryWindowKeys::clearTurnsOnEmptyTranscript(const QMouseEvent& press) {
+  if (press.button() != Qt::LeftButton || library_.selectedTurns.get().empty()) return;
+  if (hits_().isOnEmptyTranscript(window_.mapFromGlobal(press.globalPosition()))) library_.clearTurnSelection();
 }
 
 }  // namespace tallowmere::app

@@ -21,8 +21,9 @@ class TurnHits;
 // speaker), the up and down arrows move the turn selection (Shift extends it), Space opens the
 // focused image in the images view or plays and pauses the record, Ctrl+A selects every turn and
 // Ctrl+C copies the selected ones while the transcript has the keyboard, Ctrl+V keeps a pasted
-// image in the open record while the transcript or the images view has it, and a click outside
-// the speaker-naming field keeps the name typed into it. A text field being typed into keeps its
+// image in the open record while the transcript or the images view has it, a click on the
+// transcript's empty space ends the turn selection, and a click outside the speaker-naming field
+// keeps the name typed into it. A text field being typed into keeps its
 // keys; every other key goes to the focused view (or the menu's shortcuts) as usual. Made by the
 // window, as its child. Main thread only.
 class LibraryWindowKeys final : public QObject {
@@ -41,6 +42,8 @@ class LibraryWindowKeys final : public QObject {
   // has the keyboard, else an image (read for attendee names as well) while the transcript has
   // it. False when nothing was taken, so the key may go on to the focused view.
   bool paste();
+  // Whether the clipboard holds an image the open record may keep.
+  bool canPasteImage() const;
   // Whether Ctrl+C copies the selected turns: some are selected, the transcript has the keyboard
   // and no text there shows a selection of its own (that text is what is copied then).
   bool copyIsTurns() const;
@@ -58,6 +61,7 @@ class LibraryWindowKeys final : public QObject {
   bool arrow(const QKeyEvent& key);
   bool space();
   void keepNameOutsideField(const QMouseEvent& press);
+  void clearTurnsOnEmptyTranscript(const QMouseEvent& press);
 
   QWidget& window_;
   LibraryModel& library_;

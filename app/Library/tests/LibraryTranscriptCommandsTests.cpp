@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -287,6 +288,79 @@ TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhi
       EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
   }
   EXPECT_EQ(events().back(), LibraryUsageEvents::transcriptCopied(CopyScope::selection, 2));
+}
+
+TEST_F(LibraryTranscriptCommandsTest, AClickOnTheTranscriptsEmptySpaceEndsTheTurnSelection) {
+  auto& w = openWithMenu();
+  show({1});
+  const auto turns = model->turnIDs();
+  ASSERT_EQ(turns.size(), 4u);
+  auto* view = qobject_cast<RecordView*>(w.middlePage());
+  ASSERT_NE(view, nullptr);
+  TurnHits& hits = view->hits();
+  struct Case {
+    std::string where;
+    Qt::MouseButton button;
+    QPoint at;
+    bool ended;
+  };
+  // The transcript lies at (400, 100) 500 wide and 400 high; one row takes its top 40 points.
+  const std::vector<Case> cases = {
+      {"below the rows", Qt::LeftButton, {600, 400}, true},
+      {"on a row", Qt::LeftButton, {600, 120}, false},
+      {"on the naming field", Qt::LeftButton, {450, 300}, false},
+      {"a right click below the rows", Qt::RightButton, {600, 400}, false},
+      {"outside the transcript", Qt::LeftButton, {200, 400}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    model->clearTurnSelection();
+    model->selectTurn(turns[1], false, false);
+    model->selectTurn(turns[2], true, false);
+    hits.transcriptFrame = QRectF(400, 100, 500, 400);
+    hits.rows.clear();
+    hits.labels.clear();
+    TurnHits::Row row;
+    row.frame = QRectF(400, 100, 500, 40);
+    hits.rows[turns[0]] = row;
+    hits.fieldFrame = QRectF(420, 290, 200, 24);
+    QTest::mousePress(&w, c.button, Qt::NoModifier, c.at);
+    QTest::mouseRelease(&w, c.button, Qt::NoModifier, c.at);
+    EXPECT_EQ(model->selectedTurns.get().empty(), c.ended);
+    hits.fieldFrame.reset();
+    settle();
+  }
+}
+
+TEST_F(LibraryTranscriptCommandsTest, PasteIsOfferedForAnImageTheOpenRecordMayKeepOrToATextFieldBeingTyped) {
+  auto& w = openWithMenu();
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QMimeData image, words;
+  image.setImageData(picture);
+  words.setText("Agenda");
+  struct Case {
+    std::string when;
+    std::set<int> shown;
+    const QMimeData* clipboard;
+    bool typing;
+    bool offered;
+  };
+  const std::vector<Case> cases = {
+      {"an image, a record open", {1}, &image, false, true},
+      {"words, a record open", {1}, &words, false, false},
+      {"an image, nothing open", {}, &image, false, false},
+      {"an image, two records selected", {1, 2}, &image, false, false},
+      {"words, into the search field", {1}, &words, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    show(c.shown);
+    focus(c.typing ? static_cast<QWidget&>(w.searchField()) : static_cast<QWidget&>(w));
+    w.keys().clipboard = [&] { return c.clipboard; };
+    w.refresh();
+    EXPECT_EQ(command("paste")->isEnabled(), c.offered);
+  }
 }
 
 }  // namespace
