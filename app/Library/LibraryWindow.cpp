@@ -451,8 +451,13 @@ void LibraryWindow::present(bool byLaunch) {
       split_->setSizes(sizes);
     }
     applyFactsRule();
-    refresh();
   }
+  // With nothing chosen the newest record opens; records already chosen (one or several) stay.
+  if (library_->selectedRecords.get().empty() && !library_->rows().empty())
+    library_->select(library_->rows().front().id);
+  else
+    library_->refreshOpen();
+  refresh();
   raise();
   activateWindow();
 }

@@ -363,5 +363,40 @@ TEST_F(LibraryTranscriptCommandsTest, PasteIsOfferedForAnImageTheOpenRecordMayKe
   }
 }
 
+TEST_F(LibraryTranscriptCommandsTest, ShowingTheWindowWithNothingChosenOpensTheNewestRecord) {
+  auto& w = open();
+  settle();
+  EXPECT_FALSE(model->selection.get()) << "an empty library opens nothing";
+  struct Case {
+    std::string shown;
+    std::function<void()> before;
+    std::optional<int> opened;
+  };
+  const std::vector<Case> cases = {
+      {"records came while it was closed: the newest opens", [&] { publish(records); }, 1},
+      {"a record chosen before: it stays", [&] { show({2}); }, 2},
+      {"several chosen before: they stay",
+       [&] {
+         show({1, 2});
+       },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    c.before();
+    w.close();
+    settle();
+    w.present(false);
+    settle();
+    if (c.opened) {
+      ASSERT_TRUE(model->open());
+      EXPECT_EQ(model->open()->id, recordID(*c.opened));
+    } else {
+      EXPECT_FALSE(model->open());
+    }
+  }
+  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
+}
+
 }  // namespace
 }  // namespace tallowmere::app::testing
