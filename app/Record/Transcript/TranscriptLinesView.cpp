@@ -121,7 +121,8 @@ void TranscriptLinesView::repaint(const TranscriptRowState& before) {
   if (state_.current != before.current) {
     repaintRow(before.current);
     repaintRow(state_.current);
-  } else if (state_.position != before.position && state_.mark(state_.current.value_or(-1)) != TranscriptRowState::Mark::none) {
+  } else if (state_.position != before.position &&
+             state_.mark(state_.current.value_or(-1)) != TranscriptRowState::Mark::none) {
     repaintRow(state_.current);
   }
   if (state_.hasPlayed != before.hasPlayed) repaintRow(state_.current);
@@ -253,7 +254,8 @@ void TranscriptLinesView::showPinned() {
   // While playing, the label is dimmed unless the playing turn belongs to its run.
   std::optional<std::int64_t> playingRun;
   if (state_.current)
-    for (auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(*state_.current, 0, std::int64_t(lines.size()))); at-- > 0;)
+    for (auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(*state_.current, 0, std::int64_t(lines.size())));
+         at-- > 0;)
       if (lines[at].turn() && lines[at].turn()->opensRun) {
         playingRun = lines[at].index;
         break;
@@ -292,12 +294,18 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
       beginNaming(*turn, false);
     return;
   }
-  const auto click = hits_->turn(inWindow);
   const auto index = hits_->turnIndex(inWindow);
-  if (click) click();
-  if (index) {
-    const auto modifiers = event->modifiers();
-    library_->selectTurn(*index, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+  if (!index) return;
+  // Only a plain click plays from the turn; Ctrl toggles it in the selection, Shift extends the selection
+  // from its anchor (or starts one), and any other set of keys leaves the turns alone.
+  const auto keys = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (keys == Qt::NoModifier) {
+    if (const auto click = hits_->turn(inWindow)) click();
+    library_->selectTurn(*index, false, false);
+  } else if (keys == Qt::ControlModifier) {
+    library_->selectTurn(*index, false, true);
+  } else if (keys == Qt::ShiftModifier) {
+    library_->selectTurn(*index, library_->selectionAnchor.get().has_value(), false);
   }
 }
 

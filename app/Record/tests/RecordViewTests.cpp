@@ -236,6 +236,70 @@ TEST_F(RecordViewBehaviour, AClickOnAWordMovesThePlayheadToItsTurnAndSelectsIt) 
   EXPECT_EQ(app->fixturePlayer.position(), roadmap.turn()->start) << "a drag is no click";
 }
 
+TEST_F(RecordViewBehaviour, OnlyAPlainClickPlaysFromATurnAndTheKeysHeldDecideTheSelection) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  auto& viewport = *view->transcript().viewport();
+  const DisplayLine& thanks = lineWith("Thanks. I checked");
+  const DisplayLine& customer = lineWith("One customer wrote");
+  const DisplayLine& roadmap = lineWith("Then we move on");
+  auto turnsFrom = [&](const DisplayLine& first, const DisplayLine& last) {
+    std::set<std::int64_t> turns;
+    for (const auto& line : lines())
+      if (line.turn() && line.index >= first.index && line.index <= last.index) turns.insert(line.index);
+    return turns;
+  };
+  struct Click {
+    const DisplayLine* on;
+    Qt::KeyboardModifiers keys;
+  };
+  struct Case {
+    std::string shows;
+    std::vector<Click> clicks;
+    double playingFrom;
+    std::set<std::int64_t> selected;
+  };
+  const std::vector<Case> cases = {
+      {"a plain click plays from the turn and selects it alone",
+       {{&customer, {}}},
+       customer.turn()->start,
+       {customer.index}},
+      {"Ctrl adds a turn without playing from it",
+       {{&thanks, {}}, {&roadmap, Qt::ControlModifier}},
+       thanks.turn()->start,
+       {thanks.index, roadmap.index}},
+      {"Ctrl on a selected turn takes it out",
+       {{&thanks, {}}, {&thanks, Qt::ControlModifier}},
+       thanks.turn()->start,
+       {}},
+      {"Shift extends from the anchor without playing",
+       {{&thanks, {}}, {&roadmap, Qt::ShiftModifier}},
+       thanks.turn()->start,
+       turnsFrom(thanks, roadmap)},
+      {"Shift without an anchor selects the turn alone", {{&customer, Qt::ShiftModifier}}, 0, {customer.index}},
+      {"Ctrl with Shift leaves the turns alone",
+       {{&thanks, {}}, {&roadmap, Qt::ControlModifier | Qt::ShiftModifier}},
+       thanks.turn()->start,
+       {thanks.index}},
+      {"Alt leaves the turns alone",
+       {{&thanks, {}}, {&roadmap, Qt::AltModifier}},
+       thanks.turn()->start,
+       {thanks.index}},
+  };
+  for (const auto& c : cases) {
+    model->clearTurnSelection();
+    app->fixturePlayer.beat(0);
+    settle();
+    for (const auto& click : c.clicks) {
+      QTest::mouseClick(&viewport, Qt::LeftButton, click.keys, pointOf("e", *click.on));
+      settle();
+    }
+    EXPECT_EQ(app->fixturePlayer.position(), c.playingFrom) << c.shows;
+    EXPECT_EQ(model->selectedTurns.get(), c.selected) << c.shows;
+  }
+}
+
 TEST_F(RecordViewBehaviour, TheTitleIsRenamedInPlaceOnceAndADraftStaysWithItsRecord) {
   addRecord(1, "Weekly sync", meeting());
   addRecord(2, "Design review", meeting());
