@@ -18,6 +18,7 @@
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -64,6 +65,22 @@ const char* actionIdentifier(RecordNotice::Action action) {
       return "killSwitch.openSettings";
   }
   return "";
+}
+
+// The words that lead the service's message, by the feature that was switched off.
+L10n::Key killSwitchLead(TallowmereFeature feature) {
+  switch (feature) {
+    case TallowmereFeature::openAITranscription:
+      return L10n::killSwitchOpenAI;
+    case TallowmereFeature::localTranscription:
+      return L10n::killSwitchLocal;
+    case TallowmereFeature::nameSuggestions:
+      return L10n::killSwitchNames;
+    case TallowmereFeature::screenshotReading:
+      return L10n::killSwitchScreenshot;
+    default:
+      return L10n::killSwitchOther;
+  }
 }
 
 }  // namespace
@@ -158,6 +175,7 @@ void RecordView::setAppearance(Appearance appearance) {
   noticeDetail_->setPalette(secondary);
   heading_->setAppearance(appearance);
   headingShadow_->setAppearance(appearance);
+  if (killSwitch_) killSwitch_->setLook(platform::DesktopLook{appearance});
   player_->setAppearance(appearance);
   transcript_->setAppearance(appearance);
   naming_->setAppearance(appearance);
@@ -236,9 +254,29 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   if (!notice) return;
   std::string title = notice->title;
   std::optional<std::string> detail = notice->detail;
-  if (notice->killSwitch) detail = notice->killSwitch->message;  // the service's own words, as plain text
   noticeTitle_->setText(qText(title));
-  noticeDetail_->setVisible(detail.has_value());
+  // A switched-off engine explains itself in the words every kill-switch notice uses.
+  delete killSwitchRow_;
+  killSwitchRow_ = nullptr;
+  killSwitch_ = nullptr;
+  if (notice->killSwitch) {
+    // At most 420 points wide, centred; the lines wrap to that width and keep their natural height.
+    killSwitchRow_ = new QWidget(notice_);
+    auto* row = new QHBoxLayout(killSwitchRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    killSwitch_ = new KillSwitchMessage(strings_,
+                                        {L10n::killSwitchWaiting, *notice->killSwitch, L10n::killSwitchWordsLast, true,
+                                         killSwitchLead(notice->killSwitch->feature)},
+                                        platform::DesktopLook{appearance_}, killSwitchRow_);
+    killSwitch_->setMaximumWidth(420);
+    killSwitch_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    row->addStretch(1);
+    row->addWidget(killSwitch_, 100);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(notice_->layout())->insertWidget(0, killSwitchRow_);
+  }
+  noticeTitle_->setVisible(!notice->killSwitch);
+  noticeDetail_->setVisible(detail.has_value() && !notice->killSwitch);
   noticeDetail_->setText(qText(detail.value_or("")));
   noticeProgress_->setVisible(notice->progress.has_value());
   noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));

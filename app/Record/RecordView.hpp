@@ -27,6 +27,7 @@ namespace tallowmere::app {
 
 class CopyLineView;
 class HeadingShadow;
+class KillSwitchMessage;
 class NamingFieldHost;
 class PlayerBar;
 class RecordHeading;
@@ -65,6 +66,8 @@ class RecordView final : public QWidget {
   TranscriptStripView& rowStrip() const { return *rowStrip_; }
   TranscriptStripView& strip() const { return *strip_; }
   const std::optional<RecordNotice>& notice() const { return shownNotice_; }
+  // The notice of a transcription engine switched off by the service, while one shows.
+  KillSwitchMessage* killSwitchNotice() const { return killSwitch_; }
   // Transcript lines are scrolled under the heading, which then casts its shadow.
   bool scrolledUnder() const;
 
@@ -92,6 +95,8 @@ class RecordView final : public QWidget {
   QLabel* noticeDetail_;
   QProgressBar* noticeProgress_;
   QWidget* noticeActions_;
+  QWidget* killSwitchRow_ = nullptr;
+  KillSwitchMessage* killSwitch_ = nullptr;
   QVBoxLayout* body_;
   TranscriptLinesView* transcript_;
   NamingFieldHost* naming_;

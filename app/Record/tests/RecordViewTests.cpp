@@ -17,6 +17,7 @@
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/UI/KillSwitchMessage.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 
@@ -148,6 +149,43 @@ TEST_F(RecordViewBehaviour, TheHeadingCastsAShadowWhileLinesAreScrolledUnderIt) 
   const QColor under = picture.pixelColor(heading.center().x(), heading.bottom() + 1);
   const QColor canvas = picture.pixelColor(heading.center().x(), heading.bottom() - 2);
   EXPECT_LT(under.lightness(), canvas.lightness()) << "the shadow darkens what lies under the heading";
+}
+
+TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) {
+  app->killSwitches = {{TallowmereFeature::openAITranscription, "Back within the hour.", std::nullopt},
+                       {TallowmereFeature::localTranscription, "A fix is on its way.", std::nullopt}};
+  addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::waiting);
+  model->select(recordID(1));
+  struct Case {
+    const char* name;
+    TranscriptionEngine engine;
+    const char* lead;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the service's engine", TranscriptionEngine::openAI, "Transcription by OpenAI is paused.",
+       "Back within the hour."},
+      {"the engine on this computer", TranscriptionEngine::onThisMac, "Transcription on this computer is paused.",
+       "A fix is on its way."},
+  };
+  for (const auto& c : cases) {
+    app->chosenEngine = c.engine;
+    show();
+    KillSwitchMessage* notice = view->killSwitchNotice();
+    ASSERT_NE(notice, nullptr) << c.name;
+    EXPECT_TRUE(notice->isVisible()) << c.name;
+    EXPECT_EQ(notice->headline().text().toStdString(), "The recording waits until it is back.") << c.name;
+    const std::string message = notice->message().text().toStdString();
+    EXPECT_NE(message.find(c.lead), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
+    ASSERT_NE(notice->closingLine(), nullptr) << c.name;
+    EXPECT_EQ(notice->closingLine()->text().toStdString(), "Nothing is lost meanwhile.") << c.name;
+    EXPECT_EQ(view->findChildren<QWidget*>("killSwitch.message").size(), 1) << c.name << ": one notice at a time";
+    auto* settings = view->findChild<QPushButton*>("killSwitch.openSettings");
+    ASSERT_NE(settings, nullptr) << c.name;
+    EXPECT_TRUE(settings->isVisible()) << c.name;
+  }
+  writeScreenshot(view->grab().toImage(), "record-view-engine-off");
 }
 
 TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
