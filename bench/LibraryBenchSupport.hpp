@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "bench/RunFolder.hpp"
 #include "base/MainQueue.hpp"
+#include "bench/RunFolder.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/MachineFacts.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -116,6 +116,9 @@ class BenchLibraryApp final : public LibraryApp {
   std::vector<RecordPersonLink> links(const base::UUID&) override { return {}; }
   std::vector<RecordPersonLink> allLinks() override { return {}; }
   void countSpeakerReset() override {}
+  void countExportWritten(bool) override {}
+  void countExportFailed() override {}
+  void countWholeExport(std::optional<std::int64_t>, bool) override {}
   void transcriptFinal(const base::UUID&) override {}
 
   RecordStoreSnapshot snapshot = library();

@@ -14,8 +14,8 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
-#include "base/SerialQueue.hpp"
 #include "base/Locked.hpp"
+#include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/App/AppEnvironment.hpp"
 #include "core/App/AppModelState.hpp"
@@ -24,14 +24,14 @@
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/App/UpdatesLink.hpp"
 #include "core/Capture/RecordingSession.hpp"
-#include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Recordings/FolderWatch.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Recordings/ScanWorker.hpp"
+#include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
-#include "core/Recordings/RecordingStore.hpp"
-#include "core/Recordings/ScanWorker.hpp"
 #include "core/Transcription/TranscriptionState.hpp"
 
 namespace base {
@@ -88,8 +88,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   static constexpr double folderWatchDebounceSeconds = 1.0;
   static constexpr double downloadedRecordingsThresholdBytes = 8'000'000'000;
 
-  static std::shared_ptr<AppModel> make(AppEnvironment environment, base::MainQueue& mainQueue,
-                                        Components components);
+  static std::shared_ptr<AppModel> make(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
   // With every component the model's own.
   static std::shared_ptr<AppModel> make(AppEnvironment environment, base::MainQueue& mainQueue);
   ~AppModel();
@@ -291,6 +290,11 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The speaker resets made since launch, for the diagnostics; observers are told of each.
   std::int64_t speakerResets() const { return speakerResets_; }
   void countSpeakerReset();
+  // The library's exports since launch, kept in the state for the diagnostics; observers are told
+  // of each. See `LibraryApp::countExportWritten` and the like.
+  void countExportWritten(bool withRecording);
+  void countExportFailed();
+  void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped);
 
  private:
   struct Mailbox {

@@ -162,6 +162,14 @@ class LibraryApp {
   // What a merge asks of the program; none where merges are not offered.
   virtual MergeHost* merges() { return nullptr; }
   // ---- exports
+  // Count, in the program's diagnostics, an export of the open record that was written (a folder
+  // export includes the recording) or that failed.
+  virtual void countExportWritten(bool withRecording) = 0;
+  virtual void countExportFailed() = 0;
+  // Counts, in the program's diagnostics, a whole-library export that ended: the records it wrote
+  // (none when it was refused for lack of space before it began) and whether it stopped before
+  // the end.
+  virtual void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) = 0;
   // What an export of the whole library reads of it; none without a record store.
   virtual std::shared_ptr<ExportLibrary> exportLibrary() { return nullptr; }
   // The downloader of recording files only the service has; none while the person is not signed

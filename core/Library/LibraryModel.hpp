@@ -39,10 +39,10 @@
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/MergeQuestion.hpp"
 #include "core/Library/MergeRefusal.hpp"
-#include "core/Library/PendingMerge.hpp"
-#include "core/Library/OpenSource.hpp"
-#include "core/Library/RecordingPlace.hpp"
 #include "core/Library/OpenRecord.hpp"
+#include "core/Library/OpenSource.hpp"
+#include "core/Library/PendingMerge.hpp"
+#include "core/Library/RecordingPlace.hpp"
 #include "core/Naming/NamingContext.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/RecordPerson.hpp"
@@ -592,8 +592,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Runs the export on a thread of its own and reports it (log lines, usage events, counters);
   // `progress` is called from that thread (and a downloader's), so whoever shows it moves to the
   // main thread; `done` is called on the main thread with the outcome.
-  void runWholeExport(const Path& into, bool includeRecordings, std::optional<std::chrono::milliseconds> pauseBeforeEach,
-                      WholeExport::Progress progress, std::function<void(WholeExportOutcome)> done);
+  void runWholeExport(const Path& into, bool includeRecordings,
+                      std::optional<std::chrono::milliseconds> pauseBeforeEach, WholeExport::Progress progress,
+                      std::function<void(WholeExportOutcome)> done);
   // Asks the running export, if any, to stop before its next record. Any thread.
   void cancelWholeExport();
   // Whether a path is, or lies in, the data folder or a folder of recordings.
@@ -834,13 +835,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<std::int64_t> sharesVersion{notifier_, 0};
 
   // Exports. `exports` tells whether one is copying record files (a video removal waits for it).
+  // The counters of exports are the application's (`LibraryApp::countExportWritten` and the like).
   std::shared_ptr<ExportActivity> exports = std::make_shared<ExportActivity>();
-  // Counters of this run, for diagnostics.
-  std::int64_t exportsCompleted = 0;
-  std::int64_t exportsFailed = 0;
-  std::optional<std::int64_t> lastWholeExportRecords;
-  std::int64_t wholeExportsStopped = 0;
-  std::int64_t recordingsIncluded = 0;
 
   // Store messages, freshness of the open record, panes and caches.
   Observed<bool> rebuiltClosed{notifier_, false};

@@ -160,8 +160,7 @@ void LibraryModel::exportSucceeded(ExportFormat format, bool withRecording, cons
   env.log->info(LogCategories::transcript, "export.completed",
                 {{"format", formatValue(format)}, {"seconds", LogValue::count(exportSeconds(started, now()))}});
   env.recordExportCompleted(format, withRecording);
-  ++exportsCompleted;
-  if (withRecording) ++recordingsIncluded;
+  app_->countExportWritten(withRecording);
   show(LibraryMessage{LibraryMessage::Exported{to}});
 }
 
@@ -170,7 +169,7 @@ void LibraryModel::exportFailed() {
   env.log->error(LogCategories::transcript, ErrorCode::exportWriteFailed);
   env.record(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed));
   env.record(ExportUsageEvents::exportStopped(WholeExportStop::failed, 0));
-  ++exportsFailed;
+  app_->countExportFailed();
 }
 
 }  // namespace tallowmere

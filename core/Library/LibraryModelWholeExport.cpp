@@ -77,9 +77,7 @@ void LibraryModel::planWholeExport(std::function<void(WholeExportPlan)> done) {
   }).detach();
 }
 
-bool LibraryModel::wholeExportIncludesRecordings() const {
-  return settings().wholeExportIncludesRecordings();
-}
+bool LibraryModel::wholeExportIncludesRecordings() const { return settings().wholeExportIncludesRecordings(); }
 
 void LibraryModel::setWholeExportIncludesRecordings(bool include) {
   settings().setWholeExportIncludesRecordings(include);
@@ -160,7 +158,7 @@ void LibraryModel::reportWholeExport(const WholeExportOutcome& outcome, bool inc
                    {"seconds", LogValue::count(exportSeconds(started, now()))},
                    {"records", LogValue::count(finished->written)}});
     env.recordWholeExportCompleted(includeRecordings);
-    lastWholeExportRecords = finished->written;
+    app_->countWholeExport(finished->written, false);
   } else if (const auto* stopped = std::get_if<Outcome::Stopped>(&outcome.value)) {
     env.log->info(LogCategories::transcript, "export.stopped",
                   {{"format", format},
@@ -171,13 +169,12 @@ void LibraryModel::reportWholeExport(const WholeExportOutcome& outcome, bool inc
       env.record(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed));
     }
     env.record(ExportUsageEvents::exportStopped(stopped->reason, stopped->written));
-    lastWholeExportRecords = stopped->written;
-    ++wholeExportsStopped;
+    app_->countWholeExport(stopped->written, true);
   } else if (std::holds_alternative<Outcome::NotEnoughSpace>(outcome.value)) {
     env.log->error(LogCategories::transcript, ErrorCode::exportNotEnoughSpace);
     env.record(LibraryUsageEvents::errorShown(ErrorCode::exportNotEnoughSpace));
     env.record(ExportUsageEvents::exportStopped(WholeExportStop::notEnoughSpace, 0));
-    ++wholeExportsStopped;
+    app_->countWholeExport(std::nullopt, true);
   } else {
     env.log->error(LogCategories::transcript, ErrorCode::exportFolderNotEmpty);
     env.record(LibraryUsageEvents::errorShown(ErrorCode::exportFolderNotEmpty));

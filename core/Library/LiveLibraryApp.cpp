@@ -175,6 +175,14 @@ std::vector<RecordPersonLink> LiveLibraryApp::allLinks() {
 
 void LiveLibraryApp::countSpeakerReset() { app_->countSpeakerReset(); }
 
+void LiveLibraryApp::countExportWritten(bool withRecording) { app_->countExportWritten(withRecording); }
+
+void LiveLibraryApp::countExportFailed() { app_->countExportFailed(); }
+
+void LiveLibraryApp::countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) {
+  app_->countWholeExport(recordsWritten, stopped);
+}
+
 std::shared_ptr<ExportLibrary> LiveLibraryApp::exportLibrary() {
   if (!app_->recordStore()) return nullptr;
   std::shared_ptr<AppModel> app = app_;

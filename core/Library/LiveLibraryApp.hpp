@@ -81,6 +81,9 @@ class LiveLibraryApp final : public LibraryApp {
   // Nothing waits for a final transcript yet: the sharing pass that sends standing shares of a
   // record once it is final is not part of the program.
   void transcriptFinal(const base::UUID&) override {}
+  void countExportWritten(bool withRecording) override;
+  void countExportFailed() override;
+  void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) override;
   std::shared_ptr<ExportLibrary> exportLibrary() override;
 
  private:

@@ -21,8 +21,8 @@
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
-#include "packages/logging/Log.hpp"
 #include "packages/formats/VersionedFile.hpp"
+#include "packages/logging/Log.hpp"
 
 // The library model over a program made of fixtures: a store snapshot, a transcription queue,
 // imports, a setup and a player that tests set as they like, transcripts by folder, and timers
@@ -196,7 +196,9 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<std::filesystem::path> recordingsFolders() const override { return recordings; }
   void stopWorkOn(const base::UUID& recordID) override { stopped.push_back(recordID); }
   void transcribeStoppedRecording(const base::UUID& recordID) override { transcribeAsked.push_back(recordID); }
-  void retryTranscription(const base::UUID& recordID, RetrySource from) override { retried.push_back({recordID, from}); }
+  void retryTranscription(const base::UUID& recordID, RetrySource from) override {
+    retried.push_back({recordID, from});
+  }
   std::optional<std::filesystem::path> copyLocation(const RecordRow& row) const override {
     return copyFolder ? std::optional(*copyFolder / (row.title + ".md")) : std::nullopt;
   }
@@ -243,6 +245,15 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<RecordPersonLink> allLinks() override { return hasStore ? personLinks : std::vector<RecordPersonLink>{}; }
   void transcriptFinal(const base::UUID& recordID) override { finals.push_back(recordID); }
   void countSpeakerReset() override { ++speakerResets; }
+  void countExportWritten(bool withRecording) override {
+    ++exportsCompleted;
+    if (withRecording) ++recordingsIncluded;
+  }
+  void countExportFailed() override { ++exportsFailed; }
+  void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) override {
+    if (recordsWritten) lastWholeExportRecords = recordsWritten;
+    if (stopped) ++wholeExportsStopped;
+  }
   MergeHost* merges() override { return mergeHost; }
   std::shared_ptr<ExportLibrary> exportLibrary() override { return exports; }
   std::shared_ptr<RecordingFetch> recordingFetch() override { return fetch; }
@@ -314,7 +325,13 @@ struct FixtureLibraryApp final : LibraryApp {
   std::vector<RecordPersonLink> personLinks;
   std::vector<base::UUID> finals;
   int speakerResets = 0;
-  MergeHost* mergeHost = nullptr;  // none: merges are not offered
+  // The export counters, as the application model keeps them.
+  std::int64_t exportsCompleted = 0;
+  std::int64_t exportsFailed = 0;
+  std::int64_t recordingsIncluded = 0;
+  std::optional<std::int64_t> lastWholeExportRecords;
+  std::int64_t wholeExportsStopped = 0;
+  MergeHost* mergeHost = nullptr;          // none: merges are not offered
   std::shared_ptr<ExportLibrary> exports;  // none: no record store to export from
   std::shared_ptr<RecordingFetch> fetch;
 };

@@ -194,7 +194,7 @@ TEST_F(LibraryRecordExport, RefusesWhileUnavailableWithoutALineOrAnEvent) {
   EXPECT_EQ(exportFolder(ExportFormat::markdown, out / "a"), Outcome::failed);
   EXPECT_TRUE(codes().empty()) << "no export.started";
   EXPECT_EQ(events().size(), eventsBefore);
-  EXPECT_EQ(model->exportsFailed, 0);
+  EXPECT_EQ(app->exportsFailed, 0);
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -294,8 +294,8 @@ TEST_F(LibraryRecordExport, WritesTheTranscriptFileAndReportsIt) {
   EXPECT_EQ(std::vector<UsageEvent>(recorded.end() - 2, recorded.end()),
             (std::vector<UsageEvent>{UsageEvent::exportCompleted("markdown", false),
                                      UsageEvent::exportCompleted("pdf", false)}));
-  EXPECT_EQ(model->exportsCompleted, 2);
-  EXPECT_EQ(model->recordingsIncluded, 0);
+  EXPECT_EQ(app->exportsCompleted, 2);
+  EXPECT_EQ(app->recordingsIncluded, 0);
   EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::Exported{pdf}}));
   EXPECT_EQ(listing(out), (std::vector<std::string>{"Weekly - transcript.md", "Weekly - transcript.pdf"}))
       << "nothing is left beside the files";
@@ -322,8 +322,8 @@ TEST_F(LibraryRecordExport, CopiesTheRecordIntoAFolderOffTheMainThreadAndReports
   EXPECT_EQ(contents(into / "2025-03-04 0905 Weekly - transcript.md").substr(0, 25), "# 2025-03-04 0905 Weekly\n");
   EXPECT_EQ(codes(), (std::vector<std::string>{"export.started", "export.completed"}));
   EXPECT_EQ(eventsSince(eventsBefore), (std::vector<UsageEvent>{UsageEvent::exportCompleted("markdown", true)}));
-  EXPECT_EQ(model->exportsCompleted, 1);
-  EXPECT_EQ(model->recordingsIncluded, 1);
+  EXPECT_EQ(app->exportsCompleted, 1);
+  EXPECT_EQ(app->recordingsIncluded, 1);
   EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::Exported{into}}));
 }
 
@@ -344,8 +344,8 @@ TEST_F(LibraryRecordExport, AFolderExportCancelledWhileItRunsLeavesNothingAndCou
   EXPECT_EQ(listing(out), std::vector<std::string>{}) << "the staged copy went too";
   EXPECT_EQ(codes(), std::vector<std::string>{"export.started"});
   EXPECT_EQ(eventsSince(eventsBefore), std::vector<UsageEvent>{});
-  EXPECT_EQ(model->exportsCompleted, 0);
-  EXPECT_EQ(model->exportsFailed, 0);
+  EXPECT_EQ(app->exportsCompleted, 0);
+  EXPECT_EQ(app->exportsFailed, 0);
   model->cancelFolderExport();  // nothing running: nothing happens
 }
 
@@ -391,10 +391,10 @@ TEST_F(LibraryRecordExport, AFailedExportIsLoggedRecordedAndCounted) {
     EXPECT_EQ(codes(), (std::vector<std::string>{"export.started", "export.write_failed"})) << c.shows;
     EXPECT_EQ(lineOf("export.write_failed").level, marlowgate::LogLevel::error) << c.shows;
     EXPECT_EQ(eventsSince(eventsBefore), failedEvents) << c.shows;
-    EXPECT_EQ(model->exportsFailed, ++failures) << c.shows;
+    EXPECT_EQ(app->exportsFailed, ++failures) << c.shows;
     EXPECT_FALSE(fs::exists(c.to)) << c.shows;
   }
-  EXPECT_EQ(model->exportsCompleted, 0);
+  EXPECT_EQ(app->exportsCompleted, 0);
   EXPECT_EQ(listing(out), std::vector<std::string>{}) << "no staged folder is left behind";
 }
 

@@ -73,13 +73,15 @@ class LibraryWholeExport : public LibraryTest {
     EXPECT_TRUE(result.has_value());
     return result.value_or(std::move(fallback));
   }
-  Outcome run(const fs::path& into, bool includeRecordings, std::function<void(const WholeExportProgress&)> onProgress = {}) {
+  Outcome run(const fs::path& into, bool includeRecordings,
+              std::function<void(const WholeExportProgress&)> onProgress = {}) {
     std::optional<Outcome> outcome;
-    model->runWholeExport(into, includeRecordings, std::nullopt,
-                          [onProgress](const WholeExportProgress& p) {
-                            if (onProgress) onProgress(p);
-                          },
-                          [&](Outcome o) { outcome = o; });
+    model->runWholeExport(
+        into, includeRecordings, std::nullopt,
+        [onProgress](const WholeExportProgress& p) {
+          if (onProgress) onProgress(p);
+        },
+        [&](Outcome o) { outcome = o; });
     return await(outcome, Outcome{Outcome::FolderNotEmpty{}});
   }
   RecordRow addRecord(const std::string& name, int day) {
@@ -117,9 +119,8 @@ TEST_F(LibraryWholeExport, OffersItsSettingTheFolderNameAndRefusesUnsuitableFold
     std::optional<Refusal> refusal;
   };
   const std::vector<Case> cases = {
-      {"an empty folder inside the recordings", root / "Recordings" / "new", [&] {
-         fs::create_directories(root / "Recordings" / "new");
-       }, Refusal::recordingsFolder},
+      {"an empty folder inside the recordings", root / "Recordings" / "new",
+       [&] { fs::create_directories(root / "Recordings" / "new"); }, Refusal::recordingsFolder},
       {"the data folder", root / "data", [] {}, Refusal::recordingsFolder},
       {"inside the data folder, reached through ..", root / "elsewhere" / ".." / "data" / "x", [] {},
        Refusal::recordingsFolder},
@@ -157,8 +158,8 @@ TEST_F(LibraryWholeExport, PlansAndRunsOffTheMainThreadAndReportsAFinishedExport
   EXPECT_EQ(*lineOf("export.completed").values.at("records").integer(), 2);
   EXPECT_EQ(*lineOf("export.completed").values.at("seconds").integer(), 0);
   EXPECT_EQ(events().back(), UsageEvent::exportCompleted("everything_transcripts_only", std::nullopt));
-  EXPECT_EQ(model->lastWholeExportRecords, 2);
-  EXPECT_EQ(model->wholeExportsStopped, 0);
+  EXPECT_EQ(app->lastWholeExportRecords, 2);
+  EXPECT_EQ(app->wholeExportsStopped, 0);
   EXPECT_TRUE(fs::exists(root / "out" / "Tallowmere export.json"));
   EXPECT_FALSE(model->exports->isRunning());
 }
@@ -228,8 +229,8 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
     std::vector<UsageEvent> recorded = events();
     EXPECT_EQ(std::vector<UsageEvent>(recorded.begin() + std::ptrdiff_t(eventsBefore), recorded.end()), c.events)
         << c.what;
-    EXPECT_EQ(model->lastWholeExportRecords, c.lastRecords) << c.what;
-    EXPECT_EQ(model->wholeExportsStopped, c.stopped) << c.what;
+    EXPECT_EQ(app->lastWholeExportRecords, c.lastRecords) << c.what;
+    EXPECT_EQ(app->wholeExportsStopped, c.stopped) << c.what;
     if (std::holds_alternative<Outcome::Stopped>(outcome.value)) {
       EXPECT_EQ(lineOf("export.stopped").level, L::info) << c.what;
       EXPECT_EQ(*lineOf("export.stopped").values.at("records").integer(),
