@@ -5,10 +5,12 @@
 //   the number of rows a run wrote: an unchanged library must cost one (the store row's
 //   reconciliation time).
 // The store works on its own queue, so every figure here is wall time, the plain twins' too. The
-// pair just after opening also counts the CPU time of the whole process (the store's thread with
-// it), which a busy machine disturbs less than the wall time.
+// searches just after opening also count the CPU time of the whole process (the store's thread with
+// it), which a busy machine disturbs less than the wall time, and its page faults: memory a thread
+// touches for the first time, which is most of what a first search costs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "base/SerialQueue.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Recordings/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
@@ -126,6 +129,13 @@ std::shared_ptr<RecordStore> searchStore() {
 
 const char* const queries[] = {"zanzibar", "budget", "budget forecast", "the"};
 
+// Page faults of the whole process so far: memory touched for the first time costs one each.
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The store's search: the text split and quoted, the query run on the store queue, hits decoded.
 void storeSearch(benchmark::State& state) {
   auto store = searchStore();
@@ -145,18 +155,22 @@ BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseReal
 void storeSearchJustOpened(benchmark::State& state) {
   const auto& file = searchFile();
   std::size_t hits = 0;
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto opening = RecordStore::open(file, device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
     auto store = std::get<RecordStore::Ready>(opening).store;
+    const long before = pageFaults();
     state.ResumeTiming();
     hits = store->search(queries[state.range(0)]).size();
     state.PauseTiming();
+    faults += pageFaults() - before;
     store.reset();
     state.ResumeTiming();
   }
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(storeSearchJustOpened)
     ->DenseRange(0, 3)
@@ -173,6 +187,8 @@ struct PlainSearch {
   PlainSearch() {
     sqlite3_open_v2(searchFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // The store reads its store row while it opens, which loads the schema; so does the twin.
+    sqlite3_exec(db, "SELECT deviceID FROM store", nullptr, nullptr, nullptr);
   }
   ~PlainSearch() {
     sqlite3_finalize(statement);
@@ -219,19 +235,55 @@ void plainSQLiteSearchJustOpened(benchmark::State& state) {
   searchStore();
   const auto expression = expressionOf(queries[state.range(0)]);
   std::size_t hits = 0;
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto plain = std::make_unique<PlainSearch>();
+    const long before = pageFaults();
     state.ResumeTiming();
     hits = plain->run(expression);
     state.PauseTiming();
+    faults += pageFaults() - before;
     plain.reset();
     state.ResumeTiming();
   }
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(plainSQLiteSearchJustOpened)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The plain twin as the store runs it: the connection opened on this thread, its first statement
+// run on a new queue's thread. That thread's memory is as new as the store's, where the twin
+// above reuses whatever memory this thread has freed before (so its figure depends on the
+// benchmarks that ran before it), and the queue costs it the same two wake-ups.
+void plainSQLiteSearchJustOpenedOnAQueue(benchmark::State& state) {
+  searchStore();
+  const auto expression = expressionOf(queries[state.range(0)]);
+  std::size_t hits = 0;
+  long faults = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto plain = std::make_unique<PlainSearch>();
+    auto queue = std::make_unique<base::SerialQueue>("bench.plain-search");
+    const long before = pageFaults();
+    state.ResumeTiming();
+    hits = queue->sync([&] { return plain->run(expression); });
+    state.PauseTiming();
+    faults += pageFaults() - before;
+    queue.reset();
+    plain.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(queries[state.range(0)]);
+  state.counters["hits"] = static_cast<double>(hits);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(plainSQLiteSearchJustOpenedOnAQueue)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
