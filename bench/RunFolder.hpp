@@ -25,7 +25,12 @@ inline void removeAll() {
 
 inline std::filesystem::path runFolder(const std::string& name) {
   static std::once_flag cleanup;
-  std::call_once(cleanup, [] { std::atexit(runfolder_detail::removeAll); });
+  // The list is made before the clean-up is registered, so that it is destroyed only after the
+  // clean-up has read it (what is registered last at exit runs first).
+  std::call_once(cleanup, [] {
+    runfolder_detail::made();
+    std::atexit(runfolder_detail::removeAll);
+  });
   std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) std::abort();  // nowhere to write: nothing can be measured
   runfolder_detail::made().push_back(pattern);
