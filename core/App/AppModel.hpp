@@ -288,7 +288,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // the record store at once, without waiting for a scan. Nothing without a store.
   void recordFileWritten(RecordFileApplier::FileChange change, std::optional<RecordStore::Edit> edit);
   // The speaker resets made since launch, for the diagnostics; observers are told of each.
-  std::int64_t speakerResets() const { return speakerResets_; }
   void countSpeakerReset();
   // The library's exports since launch, kept in the state for the diagnostics; observers are told
   // of each. See `LibraryApp::countExportWritten` and the like.
@@ -417,7 +416,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   RecordStoreSnapshot storeSnapshot_;
   std::int64_t storeSnapshotVersion_ = 0;
-  std::int64_t speakerResets_ = 0;
   std::optional<StoreRebuildReason> pendingRebuildEvent_;
   std::map<base::UUID, TranscriptionState> scannedStates_;
   std::map<base::UUID, double> scannedMaximums_;

@@ -7,7 +7,7 @@ void AppModel::recordFileWritten(RecordFileApplier::FileChange change, std::opti
 }
 
 void AppModel::countSpeakerReset() {
-  ++speakerResets_;
+  ++state_.speakerResets;
   changed();
 }
 

@@ -125,6 +125,19 @@ TEST_F(AppModelTest, TheLibrarysExportsAreCountedInTheApplicationsState) {
   }
 }
 
+TEST_F(AppModelTest, TheLibrarysSpeakerResetsAreCountedInTheApplicationsState) {
+  launch();
+  LiveLibraryApp app(model, main, std::make_shared<NoLibraryPlayer>());
+  int announced = 0;
+  auto observation = model->changeNotifier().observe([&] { ++announced; });
+  for (std::int64_t resets = 1; resets <= 2; ++resets) {
+    app.countSpeakerReset();
+    main.drain();
+    EXPECT_EQ(model->state().speakerResets, resets);
+  }
+  EXPECT_GT(announced, 0);
+}
+
 TEST_F(AppModelTest, TheLibrarysTimerRunsItsActionOnTheMainQueue) {
   launch();
   LiveLibraryApp app(model, main, std::make_shared<NoLibraryPlayer>());
