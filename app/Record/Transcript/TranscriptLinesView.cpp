@@ -17,6 +17,7 @@
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "platform/Appearance/DesktopLook.hpp"
 
 namespace tallowmere::app {
 
@@ -38,6 +39,8 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   model_->playing = [this](std::int64_t index) { return state_.playing && state_.current == index; };
   delegate_ = new TranscriptRowDelegate(strings, appearance, state_, this);
   delegate_->speakerWords = model_->speakerWords;
+  delegate_->reduceMotion = [] { return platform::currentDesktopLook().reduceMotion; };
+  delegate_->caretMotion().moved = [this](std::int64_t index) { repaintRow(index); };
   delegate_->setLines(&model_->lines());
   setModel(model_);
   setItemDelegate(delegate_);
@@ -59,6 +62,10 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
 
 TranscriptLinesView::~TranscriptLinesView() {
   for (auto index : registered_) hits_->remove(index, owner_);
+}
+
+void TranscriptLinesView::readReduceMotion(std::function<bool()> reduceMotion) {
+  delegate_->reduceMotion = std::move(reduceMotion);
 }
 
 void TranscriptLinesView::setAppearance(Appearance appearance) {

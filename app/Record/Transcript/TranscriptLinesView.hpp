@@ -45,6 +45,8 @@ class TranscriptLinesView final : public QListView {
 
   const TranscriptLinesModel& lines() const { return *model_; }
   const TranscriptRowDelegate& rows() const { return *delegate_; }
+  // Where the desktop's reduce-motion setting is read (the desktop's own unless told otherwise).
+  void readReduceMotion(std::function<bool()> reduceMotion);
   const TranscriptRowState& state() const { return state_; }
   const PinnedSpeakerLabel& pinnedLabel() const { return *pinned_; }
   // The row's rectangle in the viewport, for the line with that index.

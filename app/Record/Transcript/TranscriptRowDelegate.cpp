@@ -45,7 +45,11 @@ L10n::Key imageKind(RecordingDetails::Image::Kind kind) {
 
 TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appearance appearance,
                                              const TranscriptRowState& state, QObject* parent)
-    : QStyledItemDelegate(parent), strings_(strings), appearance_(appearance), state_(state) {
+    : QStyledItemDelegate(parent),
+      strings_(strings),
+      appearance_(appearance),
+      state_(state),
+      motion_(new CaretMotion(this)) {
   // Every row's words begin at the same x: the margin is as wide as the widest clock of a turn.
   margin_ = std::ceil(QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold))
                           .horizontalAdvance(clock(0)));
@@ -155,6 +159,12 @@ std::optional<QRectF> TranscriptRowDelegate::caret(int row) const {
   return QRectF(place->x() - caretWidth / 2, place->y(), caretWidth, place->height()).translated(wordsOrigin(row));
 }
 
+std::optional<QRectF> TranscriptRowDelegate::drawnCaret(int row) const {
+  const auto target = caret(row);
+  if (!target) return std::nullopt;
+  return motion_->follow((*lines_)[static_cast<std::size_t>(row)].index, *target, reduceMotion && reduceMotion());
+}
+
 void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
   const DisplayLine* shown = line(index.row());
@@ -232,7 +242,7 @@ void TranscriptRowDelegate::paintTurn(QPainter& painter, const QRectF& rect, int
   }
   laid->layout().draw(&painter, origin, ahead);
 
-  if (const auto mark_ = caret(row)) {
+  if (const auto mark_ = drawnCaret(row)) {
     const PaletteColour& colour = mark == TranscriptRowState::Mark::playing ? Palette::label : Palette::libraryDim;
     painter.fillRect(mark_->translated(rect.topLeft()), qColour(colour, appearance_));
   }

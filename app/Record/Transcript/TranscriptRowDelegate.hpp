@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Record/Transcript/CaretMotion.hpp"
 #include "app/Record/Transcript/TranscriptRowState.hpp"
 #include "app/Record/Transcript/TurnTextLayout.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -39,6 +40,8 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // The lines drawn (owned by the transcript's item model) and the words of a speaker label.
   void setLines(const std::vector<DisplayLine>* lines);
   std::function<std::string(const SpeakerLabel&)> speakerWords;
+  // Whether the desktop asks for reduced motion (read at every move of the caret).
+  std::function<bool()> reduceMotion;
   void setAppearance(Appearance appearance) { appearance_ = appearance; }
   // The viewport's width; a change measures every row again.
   bool setWidth(double width);
@@ -57,6 +60,9 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // The caret before the word heard at the playhead, in the row's coordinates; none unless the
   // row is marked.
   std::optional<QRectF> caret(int row) const;
+  // Where the caret is drawn now: on its way from its former place to `caret(row)`.
+  std::optional<QRectF> drawnCaret(int row) const;
+  CaretMotion& caretMotion() const { return *motion_; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -79,6 +85,7 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   double margin_ = 0;
   mutable std::vector<double> heights_;
   mutable std::map<int, std::unique_ptr<TurnTextLayout>> layouts_;
+  CaretMotion* motion_;
 };
 
 }  // namespace tallowmere::app

@@ -9,6 +9,7 @@
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordTitleField.hpp"
+#include "app/Record/Transcript/CaretMotion.hpp"
 #include "app/Record/Transcript/MarkedWords.hpp"
 #include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
@@ -231,6 +232,55 @@ TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
   const auto& paused = view->transcript().state();
   EXPECT_EQ(paused.mark(*paused.current), TranscriptRowState::Mark::paused) << "paused after playing";
   EXPECT_FALSE(paused.dimmed(lineWith("roadmap.").index));
+}
+
+TEST_F(RecordViewBehaviour, TheCaretGlidesToTheNextWordUnlessMotionIsReduced) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  show();
+  play();
+  auto& transcript = view->transcript();
+  const int row = transcript.lines().rowOf(lineWith("Good morning").index);
+  struct Case {
+    const char* name;
+    bool reduced;
+    int elapsedMs;
+    double share;  // of the way from the former place to the new one
+  };
+  // Ease-in-out: slow at both ends, half way at half the time.
+  const Case cases[] = {
+      {"just set off", false, 0, 0},
+      {"a quarter of the time", false, 25, 0.125},
+      {"half the time", false, 50, 0.5},
+      {"three quarters of the time", false, 75, 0.875},
+      {"arrived", false, CaretMotion::durationMs, 1},
+      {"reduced motion, at once", true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    transcript.readReduceMotion([] { return true; });  // the caret starts out standing still
+    app->fixturePlayer.beat(0.2);
+    settle();
+    const auto from = transcript.rows().drawnCaret(row);
+    transcript.readReduceMotion([&c] { return c.reduced; });
+    app->fixturePlayer.beat(3.1);
+    settle();
+    const auto to = transcript.rows().caret(row);
+    ASSERT_TRUE(from && to);
+    ASSERT_NE(from->topLeft(), to->topLeft()) << "the playhead moved the caret";
+    transcript.rows().drawnCaret(row);
+    // The glide's time is set by hand; a glide that already ran on this busy machine is set back.
+    auto& glide = transcript.rows().caretMotion().animation();
+    if (glide.state() == QAbstractAnimation::Running) glide.pause();
+    glide.setCurrentTime(c.elapsedMs);
+    const auto drawn = transcript.rows().drawnCaret(row);
+    ASSERT_TRUE(drawn);
+    const QPointF expected = from->topLeft() + (to->topLeft() - from->topLeft()) * c.share;
+    EXPECT_NEAR(drawn->x(), expected.x(), 0.01);
+    EXPECT_NEAR(drawn->y(), expected.y(), 0.01);
+    EXPECT_EQ(drawn->size(), to->size());
+    glide.stop();
+  }
 }
 
 TEST_F(RecordViewBehaviour, FollowsThePlayheadUntilThePersonScrolls) {
