@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <vector>
 
 #include "app/Record/Strip/LanesTrack.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
@@ -10,18 +12,82 @@ namespace tallowmere::app {
 
 namespace {
 
-// The whole strip: a group that keeps its children, named by its voices and length.
+// One name of the name column: its text the lane's whole name, even when the column cuts it.
+class LaneNameAccessible final : public QAccessibleInterface {
+ public:
+  LaneNameAccessible(TranscriptStripView& strip, std::size_t lane) : strip_(&strip), lane_(lane) {}
+
+  bool isValid() const override { return strip_ && lane_ < strip_->lanes().size(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(strip_.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    return state;
+  }
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect room = strip_->laneName(lane_).room.toAlignedRect();
+    return QRect(strip_->mapToGlobal(room.topLeft()), room.size());
+  }
+  QString text(QAccessible::Text kind) const override {
+    if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Help)) return {};
+    return QString::fromStdString(strip_->lanes()[lane_].name);
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+ private:
+  QPointer<TranscriptStripView> strip_;
+  std::size_t lane_;
+};
+
+// The whole strip: a group that keeps its children, named by its voices and length. Its children
+// are its widgets' (the lanes area) followed by one name entry per lane.
 class StripAccessible final : public QAccessibleWidget {
  public:
   explicit StripAccessible(TranscriptStripView& strip) : QAccessibleWidget(&strip, QAccessible::Grouping) {}
+  ~StripAccessible() override {
+    for (auto id : names_) QAccessible::deleteAccessibleInterface(id);
+  }
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name) return strip().lanesLabel();
     return QAccessibleWidget::text(kind);
   }
 
+  int childCount() const override { return QAccessibleWidget::childCount() + nameCount(); }
+  QAccessibleInterface* child(int index) const override {
+    const int widgets = QAccessibleWidget::childCount();
+    if (index < widgets) return QAccessibleWidget::child(index);
+    if (index - widgets >= nameCount()) return nullptr;
+    return name(static_cast<std::size_t>(index - widgets));
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (std::size_t n = 0; n < names_.size() && static_cast<int>(n) < nameCount(); ++n)
+      if (QAccessible::accessibleInterface(names_[n]) == child)
+        return QAccessibleWidget::childCount() + static_cast<int>(n);
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
  private:
   TranscriptStripView& strip() const { return static_cast<TranscriptStripView&>(*widget()); }
+  // The row form shows no names.
+  int nameCount() const { return strip().inRow() ? 0 : static_cast<int>(strip().lanes().size()); }
+  // Made once per lane and kept, so a screen reader meets the same entry each time it asks.
+  QAccessibleInterface* name(std::size_t lane) const {
+    while (names_.size() <= lane)
+      names_.push_back(QAccessible::registerAccessibleInterface(new LaneNameAccessible(strip(), names_.size())));
+    return QAccessible::accessibleInterface(names_[lane]);
+  }
+
+  mutable std::vector<QAccessible::Id> names_;
 };
 
 // The lanes area: the playhead's slider. Its value cannot be set from outside (the pointer and the

@@ -77,6 +77,8 @@ class TranscriptStripView final : public QWidget {
   bool showsFocusRing() const { return hasFocus() && !focusedByPointer_; }
   // The lanes area, which holds the focus and which screen readers read as the playhead's slider.
   LanesTrack& lanesTrack() const { return *track_; }
+  // The player bar's form: all lanes on one line, no names.
+  bool inRow() const { return inRow_; }
 
   // What screen readers hear: the strip's voices and length, the slider's name, and where the
   // playhead stands (with who speaks there while playing).

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -216,6 +217,50 @@ TEST_F(StripForScreenReaders, TheStripIsAGroupNamedByItsVoicesAndLength) {
   settle();
   EXPECT_EQ(stripInterface().text(QAccessible::Name).toStdString(), "2 people, 5 minutes")
       << "voices named alike share a lane";
+}
+
+TEST_F(StripForScreenReaders, EachNameInTheNameColumnIsAChildSayingTheWholeName) {
+  const std::string longName = "Dana Whitfield-Abernathy of the Northern Regional Office";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> naming;  // voice, name
+    std::vector<std::string> names;                   // in any order
+  };
+  const Case cases[] = {
+      {"as recorded", {}, {"Me", "Speaker 2", "Speaker 3"}},
+      {"voices named alike share one entry", {{2, "Dana Whitfield"}, {3, "Dana Whitfield"}}, {"Dana Whitfield", "Me"}},
+      {"a name the column cuts is said whole", {{2, longName}, {3, longName}}, {longName, "Me"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [voice, name] : c.naming)
+      model->nameSpeaker(fixtures::voice(voice), name, NamingMethod::typed, std::nullopt, false);
+    settle();
+    QAccessibleInterface& group = stripInterface();
+    std::vector<std::string> said;
+    for (int n = 0; n < group.childCount(); ++n) {
+      QAccessibleInterface* entry = group.child(n);
+      ASSERT_NE(entry, nullptr) << n;
+      EXPECT_EQ(group.indexOfChild(entry), n);
+      if (entry->role() != QAccessible::StaticText) continue;
+      EXPECT_EQ(entry->parent(), &group);
+      EXPECT_EQ(group.child(n), entry) << "the same entry each time it is asked";
+      said.push_back(entry->text(QAccessible::Name).toStdString());
+    }
+    std::vector<std::string> expected = c.names;
+    std::sort(said.begin(), said.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(group.childCount(), static_cast<int>(expected.size()) + 1) << "the slider and the names";
+  }
+  const auto cut = std::find_if(strip().lanes().begin(), strip().lanes().end(),
+                                [&](const StripLanes::Lane& lane) { return lane.name == longName; });
+  ASSERT_NE(cut, strip().lanes().end());
+  EXPECT_NE(strip().laneName(static_cast<std::size_t>(cut - strip().lanes().begin())).shown.toStdString(), longName)
+      << "the column cuts the long name";
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&view->rowStrip());
+  for (int n = 0; row && n < row->childCount(); ++n)
+    EXPECT_NE(row->child(n)->role(), QAccessible::StaticText) << "the row's strip shows no names";
 }
 
 TEST_F(StripForScreenReaders, TheSliderSaysWhereThePlayheadStandsAndWhoSpeaksThere) {
