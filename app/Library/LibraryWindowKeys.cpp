@@ -110,11 +110,8 @@ bool LibraryWindowKeys::wouldTake(const QKeyEvent& key) const {
       return wordsHaveKeyboard() && library_.canCopyTranscript();
     case Qt::Key_C:
       return copyIsTurns();
-    case Qt::Key_V: {
-      const QMimeData* data = clipboard ? clipboard() : nullptr;
-      return data && ImageDrop::carriesImage(*data) && library_.acceptsScreenshot() &&
-             (library_.imagesViewFocused || wordsHaveKeyboard());
-    }
+    case Qt::Key_V:
+      return canPasteImage() && (library_.imagesViewFocused || wordsHaveKeyboard());
     default:
       return false;
   }

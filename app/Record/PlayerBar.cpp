@@ -181,9 +181,15 @@ void PlayerBar::setAppearance(Appearance appearance) {
   // Drawn again in the new colours at the next refresh.
   shownGlyph_.reset();
   shownLanes_.reset();
+  shownMessageKind_.reset();
 }
 
 void PlayerBar::refresh() {
+  refreshPlayback();
+  showToggles();
+}
+
+void PlayerBar::refreshPlayback() {
   LibraryPlayer& player = library_->app().player();
   const bool failed = PlayerMessage::failedHere(*library_);
   const bool unplayable = failed || PlayerMessage::stillOnMaker(*library_);
@@ -208,7 +214,6 @@ void PlayerBar::refresh() {
   }
   setIfChanged(*position_, clock(player.position()));
   showMessage();
-  showToggles();
   announceChanges();
 }
 
@@ -233,6 +238,8 @@ void PlayerBar::showMessage() {
   showEveryone_->setVisible(message && message->kind == Kind::showing);
   if (!message) return;
   setIfChanged(*message_, QString::fromStdString(message->words));
+  if (shownMessageKind_ == message->kind) return;
+  shownMessageKind_ = message->kind;
   const char* identifier = message->kind == Kind::stillOnMaker ? "library.player.fetching"
                            : message->kind == Kind::showing    ? "library.player.showing"
                                                                : "";

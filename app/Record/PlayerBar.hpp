@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/Record/PlayerMessage.hpp"
 #include "app/UI/Announcer.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -40,6 +41,9 @@ class PlayerBar final : public QWidget {
             QWidget* parent = nullptr);
 
   void refresh();
+  // What changes as the record plays (glyph, clock, message, announcements), for every playback beat;
+  // the buttons beside it change only with the record and are left to `refresh`.
+  void refreshPlayback();
   void setAppearance(Appearance appearance);
   QToolButton& playButton() const { return *play_; }
   QLabel& position() const { return *position_; }
@@ -75,6 +79,8 @@ class PlayerBar final : public QWidget {
   // What the play button shows: the pause glyph, and whether it is dimmed.
   std::optional<std::pair<bool, bool>> shownGlyph_;
   std::optional<bool> shownLanes_;
+  // The kind of message whose look the line has; restyled only when the kind changes.
+  std::optional<PlayerMessage::Message::Kind> shownMessageKind_;
   std::unique_ptr<Announcer> announcer_;
   // What the announcements last heard; only changes are announced, not the first values.
   std::optional<bool> heardPlaying_;

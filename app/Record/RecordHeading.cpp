@@ -1,9 +1,7 @@
 #include "app/Record/RecordHeading.hpp"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/Record/CopyLineView.hpp"
@@ -105,10 +103,6 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   };
   column->addWidget(copyLine_);
 
-  // The file manager opens the folder of what it is asked to show.
-  reveal = [](const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
-  };
   setAppearance(appearance);
 }
 

@@ -35,7 +35,7 @@ class RecordHeading final : public QWidget {
 
   void refresh();
   void setAppearance(Appearance appearance);
-  // Shows a file in the file manager.
+  // Shows a file in the file manager; the record view sets it.
   std::function<void(const std::filesystem::path&)> reveal;
 
   RecordTitleField& titleField() const { return *title_; }

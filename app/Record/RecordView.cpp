@@ -203,7 +203,7 @@ void RecordView::beat() {
   const auto& open = library_->open();
   if (!open) return;
   if (player_->isVisible()) {
-    player_->refresh();
+    player_->refreshPlayback();
     rowStrip_->refreshPlayhead();
     strip_->refreshPlayhead();
   }

@@ -209,7 +209,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Stretches in which the computer's own audio was not recorded.
   static std::vector<SecondsRange> systemOff(const RecordingDetails& details);
   static std::vector<MacMicrophoneStretch> macMicrophoneStretches(const RecordingDetails& details);
-  std::vector<DisplayLine> shownLines() const;
+  // The open record's lines as they stand; valid until the open record changes.
+  const std::vector<DisplayLine>& shownLines() const;
   const std::map<base::UUID, std::vector<SecondsRange>>& laneSpans();
   void setLanesExpanded(bool expanded);
   // Clamped into 0 to 1; `record` says whether the change ends a drag and so is a usage event.

@@ -108,8 +108,9 @@ void LibraryModel::exportFolder(ExportFormat format, PageSize page, const Path& 
   env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
   const Timestamp started = now();
   const Path record = open()->folder;
-  // Given back on the main thread once the outcome is told, whatever it is.
-  std::shared_ptr<FolderHold> ownHold = hold ? nullptr : std::make_shared<FolderHold>(app_->holdAccess(record));
+  // The copy outlives the window's hold when another record opens meanwhile, so it always holds the
+  // folder itself; given back on the main thread once the outcome is told, whatever it is.
+  auto ownHold = std::make_shared<FolderHold>(app_->holdAccess(record));
   auto task = std::make_shared<FolderExportTask>();
   folderExport_ = task;
 

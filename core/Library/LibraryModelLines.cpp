@@ -101,10 +101,11 @@ std::vector<MacMicrophoneStretch> LibraryModel::macMicrophoneStretches(const Rec
   return stretches;
 }
 
-std::vector<DisplayLine> LibraryModel::shownLines() const {
-  if (!open_->has_value()) return {};
-  auto lines = (*open_)->body.as<OpenRecord::Body::Lines>();
-  return lines ? lines->lines : std::vector<DisplayLine>{};
+const std::vector<DisplayLine>& LibraryModel::shownLines() const {
+  static const std::vector<DisplayLine> none;
+  if (!open_->has_value()) return none;
+  const auto* lines = (*open_)->body.as<OpenRecord::Body::Lines>();
+  return lines ? lines->lines : none;
 }
 
 const std::map<base::UUID, std::vector<SecondsRange>>& LibraryModel::laneSpans() {

@@ -68,6 +68,11 @@ QRectF NameSuggestionList::rowRect(std::size_t row) const {
   return QRectF(0, rowTop(row) - offset_, cardWidth, rowHeight(rows_[row]));
 }
 
+void NameSuggestionList::setAppearance(Appearance appearance) {
+  appearance_ = appearance;
+  update();
+}
+
 void NameSuggestionList::showRows(std::vector<SuggestionRow> rows) {
   if (rows == rows_) return;
   rows_ = std::move(rows);

@@ -21,6 +21,7 @@ class NameSuggestionList final : public QWidget {
 
   NameSuggestionList(Appearance appearance, QWidget* parent = nullptr);
 
+  void setAppearance(Appearance appearance);
   void showRows(std::vector<SuggestionRow> rows);
   const std::vector<SuggestionRow>& rows() const { return rows_; }
   // The height of all rows with the card's room above and below.

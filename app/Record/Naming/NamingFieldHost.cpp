@@ -74,7 +74,6 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
       library_(std::move(library)),
       hits_(std::move(hits)),
       strings_(strings),
-      appearance_(appearance),
       transcript_(transcript),
       area_(area) {
   auto* box = new FieldBox(appearance, &transcript);
@@ -102,13 +101,12 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
 NamingFieldHost::~NamingFieldHost() { qApp->removeEventFilter(this); }
 
 void NamingFieldHost::setAppearance(Appearance appearance) {
-  appearance_ = appearance;
   static_cast<FieldBox*>(box_)->setAppearance(appearance);
   QPalette colours = field_->palette();
   colours.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance));
   colours.setColor(QPalette::Text, qColour(Palette::label, appearance));
   field_->setPalette(colours);
-  list_->update();
+  list_->setAppearance(appearance);
 }
 
 bool NamingFieldHost::isShown() const { return !box_->isHidden(); }

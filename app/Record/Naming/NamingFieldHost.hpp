@@ -64,7 +64,6 @@ class NamingFieldHost final : public QObject {
   std::shared_ptr<LibraryModel> library_;
   std::shared_ptr<TurnHits> hits_;
   const L10n::Strings& strings_;
-  Appearance appearance_;
   TranscriptLinesView& transcript_;
   QWidget& area_;
   QWidget* box_;

@@ -12,9 +12,10 @@ CaretMotion::CaretMotion(QObject* parent) : QObject(parent), animation_(this) {
 
 QRectF CaretMotion::drawn() const { return gliding_ ? animation_.currentValue().toRectF() : target_; }
 
-QRectF CaretMotion::follow(std::int64_t index, const QRectF& target, bool reduceMotion) {
+QRectF CaretMotion::follow(std::int64_t index, const QRectF& target, const std::function<bool()>& reduceMotion) {
   if (index_ == index && target == target_) return drawn();
-  const bool glides = index_ == index && !reduceMotion;
+  // The desktop's setting is asked only when the caret moves, never on a repaint in place.
+  const bool glides = index_ == index && !(reduceMotion && reduceMotion());
   const QRectF from = drawn();
   animation_.stop();
   index_ = index;

@@ -19,7 +19,7 @@ class CaretMotion final : public QObject {
   explicit CaretMotion(QObject* parent = nullptr);
 
   // The caret's place in the line with `index` is now `target`; returns where it is drawn.
-  QRectF follow(std::int64_t index, const QRectF& target, bool reduceMotion);
+  QRectF follow(std::int64_t index, const QRectF& target, const std::function<bool()>& reduceMotion);
   QRectF drawn() const;
   // The glide itself, so that its time can be driven directly.
   QVariantAnimation& animation() { return animation_; }

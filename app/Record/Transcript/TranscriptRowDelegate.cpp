@@ -162,7 +162,7 @@ std::optional<QRectF> TranscriptRowDelegate::caret(int row) const {
 std::optional<QRectF> TranscriptRowDelegate::drawnCaret(int row) const {
   const auto target = caret(row);
   if (!target) return std::nullopt;
-  return motion_->follow((*lines_)[static_cast<std::size_t>(row)].index, *target, reduceMotion && reduceMotion());
+  return motion_->follow((*lines_)[static_cast<std::size_t>(row)].index, *target, reduceMotion);
 }
 
 void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/Record/Naming/NameSuggestionList.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/Naming/SuggestionRows.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
@@ -76,6 +77,20 @@ TEST_F(NameFieldParts, TheCardsRowsFollowTheGroupsAndTheHighlightCountsThroughTh
         "line:Type to find a person"}},
   };
   for (const auto& c : cases) EXPECT_EQ(shape(suggestionRows(english(), c.input)), c.rows) << c.name;
+}
+
+TEST_F(NameFieldParts, TheCardRepaintsInTheAppearanceItIsGiven) {
+  Suggestions::Result alone;
+  alone.newPerson = named("Zed", Note{Note::NewPerson{}});
+  NameSuggestionList card(Appearance{false, false});
+  card.showRows(suggestionRows(english(), input(alone, std::nullopt, true)));
+  card.resize(NameSuggestionList::cardWidth, card.naturalHeight());
+  // A point of the card's ground, right of every row's words.
+  const QPoint ground(NameSuggestionList::cardWidth - 12, card.naturalHeight() / 2);
+  const QColor light = card.grab().toImage().pixelColor(ground);
+  card.setAppearance(Appearance{true, false});
+  const QColor dark = card.grab().toImage().pixelColor(ground);
+  EXPECT_LT(dark.lightness(), light.lightness()) << "the card's ground follows a switch to dark";
 }
 
 TEST_F(NameFieldParts, ANamesNoteSaysWhyItIsOffered) {

@@ -327,6 +327,24 @@ TEST_F(LibraryRecordExport, CopiesTheRecordIntoAFolderOffTheMainThreadAndReports
   EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::Exported{into}}));
 }
 
+TEST_F(LibraryRecordExport, AFolderExportHoldsTheRecordFolderItselfUntilItEndsEvenWhenTheRecordCloses) {
+  addRecordingAndImage();
+  fs::create_directories(out);
+  ASSERT_TRUE(model->hold) << "the window holds the open record's folder";
+  const auto heldBefore = app->held.size();
+  const int releasedBefore = app->releases;
+  disk->close();
+  const Outcome outcome = exportFolder(ExportFormat::markdown, out / "copy", [&] {
+    EXPECT_EQ(app->held.size(), heldBefore + 1) << "the copy holds the folder itself";
+    model->select(std::nullopt);
+    EXPECT_EQ(app->releases, releasedBefore + 1) << "the window let go of its hold";
+    ASSERT_TRUE(disk->waitUntilAsked());
+    disk->open();
+  });
+  EXPECT_EQ(outcome, Outcome::written);
+  EXPECT_EQ(app->releases, releasedBefore + 2) << "the copy's own hold is given back at its end";
+}
+
 TEST_F(LibraryRecordExport, AFolderExportCancelledWhileItRunsLeavesNothingAndCountsNothing) {
   addRecordingAndImage();
   const fs::path into = out / "Weekly";
