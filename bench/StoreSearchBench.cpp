@@ -9,6 +9,7 @@
 // it), which a busy machine disturbs less than the wall time, and its page faults: memory a thread
 // touches for the first time, which is most of what a first search costs.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -150,27 +151,44 @@ void storeSearch(benchmark::State& state) {
 }
 BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The first search after the store opens, before any page of the file is in its memory: what the
-// first letters typed after launch wait for. The opening itself is not timed.
-void storeSearchJustOpened(benchmark::State& state) {
-  const auto& file = searchFile();
+// Times the first search of something just opened, over and over: `open()` (not timed) makes it
+// and answers the search to run once. Before each search, the memory freed so far goes back to the
+// system, as after a launch: otherwise a search reuses pages an earlier one touched, and whichever
+// side happens to run on the thread that freed them looks faster than it would be after a launch.
+template <typename Open>
+void timeFirstSearches(benchmark::State& state, Open open) {
   std::size_t hits = 0;
   long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto opening = RecordStore::open(file, device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
-    auto store = std::get<RecordStore::Ready>(opening).store;
+    auto opened = open();
+    malloc_trim(0);
     const long before = pageFaults();
     state.ResumeTiming();
-    hits = store->search(queries[state.range(0)]).size();
+    hits = opened.search();
     state.PauseTiming();
     faults += pageFaults() - before;
-    store.reset();
+    opened = {};
     state.ResumeTiming();
   }
   state.SetLabel(queries[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
   state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+// The first search after the store opens, before any page of the file is in its memory: what the
+// first letters typed after launch wait for.
+void storeSearchJustOpened(benchmark::State& state) {
+  struct Opened {
+    std::shared_ptr<RecordStore> store;
+    std::string text;
+    std::size_t search() { return store->search(text).size(); }
+  };
+  timeFirstSearches(state, [&] {
+    auto opening =
+        RecordStore::open(searchFile(), device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
+    return Opened{std::get<RecordStore::Ready>(opening).store, queries[state.range(0)]};
+  });
 }
 BENCHMARK(storeSearchJustOpened)
     ->DenseRange(0, 3)
@@ -233,23 +251,14 @@ BENCHMARK(plainSQLiteSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->U
 // The plain twin of the first search after opening: a new connection, its first statement.
 void plainSQLiteSearchJustOpened(benchmark::State& state) {
   searchStore();
-  const auto expression = expressionOf(queries[state.range(0)]);
-  std::size_t hits = 0;
-  long faults = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto plain = std::make_unique<PlainSearch>();
-    const long before = pageFaults();
-    state.ResumeTiming();
-    hits = plain->run(expression);
-    state.PauseTiming();
-    faults += pageFaults() - before;
-    plain.reset();
-    state.ResumeTiming();
-  }
-  state.SetLabel(queries[state.range(0)]);
-  state.counters["hits"] = static_cast<double>(hits);
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+  struct Opened {
+    std::unique_ptr<PlainSearch> plain;
+    std::string expression;
+    std::size_t search() { return plain->run(expression); }
+  };
+  timeFirstSearches(state, [&] {
+    return Opened{std::make_unique<PlainSearch>(), expressionOf(queries[state.range(0)])};
+  });
 }
 BENCHMARK(plainSQLiteSearchJustOpened)
     ->DenseRange(0, 3)
@@ -258,30 +267,21 @@ BENCHMARK(plainSQLiteSearchJustOpened)
     ->UseRealTime();
 
 // The plain twin as the store runs it: the connection opened on this thread, its first statement
-// run on a new queue's thread. That thread's memory is as new as the store's, where the twin
-// above reuses whatever memory this thread has freed before (so its figure depends on the
-// benchmarks that ran before it), and the queue costs it the same two wake-ups.
+// run on a new queue's thread, which costs it the same two wake-ups as the store's search.
 void plainSQLiteSearchJustOpenedOnAQueue(benchmark::State& state) {
   searchStore();
-  const auto expression = expressionOf(queries[state.range(0)]);
-  std::size_t hits = 0;
-  long faults = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto plain = std::make_unique<PlainSearch>();
-    auto queue = std::make_unique<base::SerialQueue>("bench.plain-search");
-    const long before = pageFaults();
-    state.ResumeTiming();
-    hits = queue->sync([&] { return plain->run(expression); });
-    state.PauseTiming();
-    faults += pageFaults() - before;
-    queue.reset();
-    plain.reset();
-    state.ResumeTiming();
-  }
-  state.SetLabel(queries[state.range(0)]);
-  state.counters["hits"] = static_cast<double>(hits);
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+  struct Opened {
+    std::unique_ptr<PlainSearch> plain;
+    std::unique_ptr<base::SerialQueue> queue;
+    std::string expression;
+    std::size_t search() {
+      return queue->sync([&] { return plain->run(expression); });
+    }
+  };
+  timeFirstSearches(state, [&] {
+    return Opened{std::make_unique<PlainSearch>(), std::make_unique<base::SerialQueue>("bench.plain-search"),
+                  expressionOf(queries[state.range(0)])};
+  });
 }
 BENCHMARK(plainSQLiteSearchJustOpenedOnAQueue)
     ->DenseRange(0, 3)
