@@ -1,5 +1,6 @@
 // Deleting every recording and all of the application's own data on this computer.
 #include "core/App/AppModel.hpp"
+#include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/TranscriptionQueueLink.hpp"
@@ -15,6 +16,8 @@ void AppModel::deleteEverythingOnThisMac() {
   if (starting_) (void)starting_->finish(RecordingDetails::EndReason::finished);
   // Nor may the record being transcribed: its job stops and lets go of the folder.
   if (auto transcribing = transcriptions_->active()) transcriptions_->stopWorkOn(*transcribing);
+  // Nor may an import, and none of the files waiting to be imported may start one.
+  imports_->stopAll();
 
   auto scan = store_->scan(std::nullopt, true, ScanTrigger::request);
   std::vector<Path> folders;

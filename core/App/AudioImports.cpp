@@ -118,6 +118,13 @@ bool AudioImports::stop(const base::UUID& recordID) {
   return true;
 }
 
+void AudioImports::stopAll() {
+  // The waiting files go first, so that the stop of the running one starts none of them.
+  for (const auto& entry : waiting_) (void)base::files::removeItem(stagingFolder() / entry.staged.id.text());
+  waiting_.clear();
+  if (current_) stop(current_->entry.recordID);
+}
+
 std::int64_t AudioImports::removeAbandoned(const RecordingStore::Scan& scan) {
   if (!links_.modelIsThere()) return 0;
   std::int64_t moved = 0;

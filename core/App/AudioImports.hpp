@@ -85,6 +85,9 @@ class AudioImports : public std::enable_shared_from_this<AudioImports> {
   // deleting the record moves it to the Trash, and one left behind is removed at the next launch.
   // True when that record was being imported.
   bool stop(const base::UUID& recordID);
+  // Stops the running import as `stop` does and drops every file still waiting, with its staged
+  // copy: when everything is deleted, no import may write a record folder afterwards.
+  void stopAll();
 
   // At launch: moves to the Trash the record folders a previous run left "importing" (those with
   // their copy or their track; an empty one is left alone) and empties the staging folder.

@@ -235,6 +235,24 @@ TEST_F(AudioImportsTest, AnImportStoppedForItsRecordWritesNothingMoreAndTheNextF
   EXPECT_TRUE(model->busyFolders().empty());
 }
 
+TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesARecordAfterwards) {
+  launch();
+  model->appDidLaunch(false);
+  // Everything is deleted while the first file's record is shown and the second file waits.
+  bool deleted = false;
+  imports().add({sound("Running.mov", 2.0), sound("Waiting.mov", 1.0)}, [&](const base::UUID&) {
+    model->deleteEverythingOnThisMac();
+    deleted = true;
+  });
+  settle();
+  ASSERT_TRUE(deleted);
+  EXPECT_TRUE(recordFolders().empty()) << testing::PrintToString(recordFolders());
+  EXPECT_EQ(trash->moved.size(), 1u) << "the running import's folder went with the recordings";
+  EXPECT_FALSE(imports().active());
+  EXPECT_TRUE(stagingIsEmpty());
+  EXPECT_EQ(count("record_imported"), 0);
+}
+
 TEST_F(AudioImportsTest, ADecodeThatFailsPutsTheRecordInTheTrashAndIsRefused) {
   launch();
   // A WAV that says it holds MP3 sound and holds only zeros: its facts read, nothing decodes.
