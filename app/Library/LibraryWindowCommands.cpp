@@ -172,10 +172,7 @@ RecordingActivity LibraryWindow::recording() const {
 
 void LibraryWindow::copyTranscript() {
   if (library_->selectsSeveral()) return;
-  const auto copied = library_->transcriptCopy(false);
-  if (!copied) return;
-  TranscriptPasteboard::write(copied->plain, copied->markdown);
-  library_->recordTranscriptCopied();
+  if (TranscriptPasteboard::copyFrom(*library_, false)) library_->recordTranscriptCopied();
 }
 
 bool LibraryWindow::canDelete() const {

@@ -125,10 +125,7 @@ bool LibraryWindowKeys::copyIsTurns() const {
 bool LibraryWindowKeys::copyTurns() {
   if (!copyIsTurns()) return false;
   // The copy is the turns' even when they give no words: the key goes no further.
-  if (const auto copied = library_.transcriptCopy(true)) {
-    TranscriptPasteboard::write(copied->plain, copied->markdown);
-    library_.recordTurnsCopied(CopyScope::selection);
-  }
+  if (TranscriptPasteboard::copyFrom(library_, true)) library_.recordTurnsCopied(CopyScope::selection);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Transcript/MarkdownEscapes.hpp"
 #include "core/Transcript/TranscriptRenderer.hpp"
 
 namespace tallowmere::TranscriptCopyText {
@@ -22,19 +23,8 @@ bool holdsAny(const DisplayLine::Turn& turn, const std::set<std::int64_t>& turns
 }
 
 // The document escapes outside text with backslashes so that it never reads as markup; plain text
-// shows the characters themselves. Only the program's own Markdown comes here, where every
-// backslash is such an escape.
-std::string unescaped(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size() &&
-        std::string_view("\\`*_[]<&#~").find(line[i + 1]) != std::string_view::npos)
-      ++i;
-    out += line[i];
-  }
-  return out;
-}
+// shows the characters themselves.
+using markdown::unescaped;
 
 // Which shape of the program's Markdown a line has decides how it loses its markup; the first
 // shape that fits wins, and a line of no known shape stays as it is.

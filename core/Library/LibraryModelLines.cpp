@@ -24,11 +24,7 @@ LibraryModel::LinesAndSpeakers LibraryModel::linesAndSpeakers(const RecordingDet
                            [&](const Transcript::Voice& voice) { return voice.isUser && spoke.contains(voice.id); });
   if (user != transcript.voices.end()) speakers.insert("");
 
-  std::vector<std::string> attendees;
-  for (const auto& attendee : details.presentAttendees()) attendees.push_back(attendee.name);
-  auto input = TranscriptInput::fromTranscript(transcript, settings().userName(), details.startedAt, details.title,
-                                               std::move(attendees), details.cuts, details.length.value,
-                                               details.joins.value_or(std::vector<RecordingDetails::Join>{}));
+  auto input = TranscriptInput::fromRecord(transcript, details, settings().userName());
   auto lines = TranscriptRenderer::placing(details.images, TranscriptRenderer::wordLines(input, false));
   return {withStates(std::move(lines)), std::move(speakers)};
 }

@@ -17,12 +17,7 @@ bool LibraryModel::canCopyTranscript() const {
 
 std::optional<TranscriptInput> LibraryModel::copyInput() const {
   if (!naming_) return std::nullopt;
-  const RecordingDetails& details = naming_->details;
-  std::vector<std::string> attendees;
-  for (const auto& attendee : details.presentAttendees()) attendees.push_back(attendee.name);
-  return TranscriptInput::fromTranscript(naming_->transcript, settings().userName(), details.startedAt, details.title,
-                                         std::move(attendees), details.cuts, details.length.value,
-                                         details.joins.value_or(std::vector<RecordingDetails::Join>{}));
+  return TranscriptInput::fromRecord(naming_->transcript, naming_->details, settings().userName());
 }
 
 std::optional<TranscriptCopy> LibraryModel::transcriptCopy(bool selectedOnly) const {

@@ -18,6 +18,7 @@ extern "C" {
 
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
+#include "core/Capture/FragmentedMovieFile.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Playback/MovieInput.hpp"
 
@@ -180,20 +181,9 @@ class JoinedMovie {
     if (!movie->stream_ || avcodec_parameters_copy(movie->stream_->codecpar, parameters) < 0) return nullptr;
     movie->stream_->codecpar->codec_tag = 0;
     movie->stream_->time_base = movieTime;
-    AVDictionary* ioOptions = nullptr;
-    av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-    const int io = avio_open2(&movie->format_->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
-    av_dict_free(&ioOptions);
-    if (io < 0) return nullptr;
-    AVDictionary* muxOptions = nullptr;
-    av_dict_set(&muxOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof+frag_discont", 0);
-    av_dict_set_int(&muxOptions, "use_editlist", 0, 0);
-    av_dict_set_int(&muxOptions, "frag_duration", std::int64_t(ScreenWriter::fragmentSeconds * 1'000'000), 0);
-    av_dict_set_int(&muxOptions, "video_track_timescale", ScreenWriter::timescale, 0);
-    movie->format_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_NON_NEGATIVE;
-    const int header = avformat_write_header(movie->format_, &muxOptions);
-    av_dict_free(&muxOptions);
-    if (header < 0) return nullptr;
+    if (!FragmentedMovieFile::begin(movie->format_, path.string(), ScreenWriter::fragmentSeconds,
+                                    ScreenWriter::timescale))
+      return nullptr;
     return movie;
   }
   ~JoinedMovie() {

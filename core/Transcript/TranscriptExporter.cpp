@@ -35,11 +35,7 @@ std::expected<Read, Failure> input(const std::filesystem::path& folder, const st
   if (!details) return std::unexpected(Failure::unreadable);
   std::optional<Transcript> transcript = store.read(folder);
   if (!transcript) return std::unexpected(Failure::unreadable);
-  std::vector<std::string> attendees;
-  for (const auto& attendee : details->presentAttendees()) attendees.push_back(attendee.name);
-  TranscriptInput filled = TranscriptInput::fromTranscript(
-      *transcript, userName, details->startedAt, details->title, std::move(attendees), details->cuts,
-      details->length.value, details->joins.value_or(std::vector<RecordingDetails::Join>{}));
+  TranscriptInput filled = TranscriptInput::fromRecord(*transcript, *details, userName);
   return Read{std::move(filled), TranscriptFile::base(details->startedAt, details->title)};
 }
 

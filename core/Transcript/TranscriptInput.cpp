@@ -23,6 +23,15 @@ TranscriptInput TranscriptInput::fromTranscript(const Transcript& transcript, st
                          .joins = std::move(joins)};
 }
 
+TranscriptInput TranscriptInput::fromRecord(const Transcript& transcript, const RecordingDetails& details,
+                                            std::string userName) {
+  std::vector<std::string> attendees;
+  for (const auto& attendee : details.presentAttendees()) attendees.push_back(attendee.name);
+  return fromTranscript(transcript, std::move(userName), details.startedAt, details.title, std::move(attendees),
+                        details.cuts, details.length.value,
+                        details.joins.value_or(std::vector<RecordingDetails::Join>{}));
+}
+
 TranscriptInput TranscriptInput::fromResult(const TranscriptionResult& result, std::map<base::UUID, std::string> names,
                                             std::set<base::UUID> notParticipants, std::string userName,
                                             marlowgate::Timestamp startedAt, std::string title,

@@ -33,6 +33,10 @@ struct TranscriptInput {
                                         marlowgate::Timestamp startedAt, std::string title,
                                         std::vector<std::string> attendees, std::vector<RecordingDetails::Cut> cuts,
                                         double length, std::vector<RecordingDetails::Join> joins);
+  // A record's transcript with what its details say: start, title, the attendees present, cuts,
+  // length and joins.
+  static TranscriptInput fromRecord(const Transcript& transcript, const RecordingDetails& details,
+                                    std::string userName);
   // From a working result, before a transcript is made: no gaps and no joins.
   static TranscriptInput fromResult(const TranscriptionResult& result, std::map<base::UUID, std::string> names,
                                     std::set<base::UUID> notParticipants, std::string userName,

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Transcript/MarkdownEscapes.hpp"
 #include "core/Transcript/NameText.hpp"
 #include "core/Transcript/TranscriptRenderer.hpp"
 
@@ -33,20 +34,8 @@ std::string sourceWords(const std::optional<RecordingSource>& source) {
   return "";
 }
 
-// Titles, names and spoken words are outside text: in the document they must read as the words
-// they are, never as markup. Every character that can open or close a CommonMark construct in the
-// middle of a line gets a backslash: emphasis and strike-through, code, links and images, HTML and
-// autolinks, entity references, a heading's closing hashes, and the backslash itself (which would
-// otherwise escape the colon after a name). Nothing outside text is put at the start of a line.
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (std::string_view("\\`*_[]<&#~").find(c) != std::string_view::npos) out += '\\';
-    out += c;
-  }
-  return out;
-}
+// Nothing outside text is put at the start of a line, where the escapes would not cover it.
+using markdown::escaped;
 
 std::string lineText(const DisplayLine& line) {
   struct Text {
@@ -174,8 +163,7 @@ std::string gapLine(const Transcript::Gap& gap) {
 }
 
 std::string joinLine(const RecordingDetails::Join& join) {
-  return "**[" + clock(join.at.value) + "] Joined:** " + escaped(join.title) + ", recorded " +
-         dateLine(join.startedAt);
+  return "**[" + clock(join.at.value) + "] Joined:** " + escaped(join.title) + ", recorded " + dateLine(join.startedAt);
 }
 
 std::string markdownLine(const DisplayLine& line) { return oneLine(lineText(line)); }

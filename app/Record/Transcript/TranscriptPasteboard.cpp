@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "core/Library/LibraryModel.hpp"
+
 namespace tallowmere::app::TranscriptPasteboard {
 
 void write(const std::string& plain, const std::string& markdown) {
@@ -11,6 +13,13 @@ void write(const std::string& plain, const std::string& markdown) {
   data->setText(QString::fromStdString(plain));
   data->setData(markdownType, QByteArray::fromStdString(markdown));
   QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool copyFrom(const LibraryModel& library, bool selectedOnly) {
+  const auto copied = library.transcriptCopy(selectedOnly);
+  if (!copied) return false;
+  write(copied->plain, copied->markdown);
+  return true;
 }
 
 void writePlain(const std::string& plain) { QGuiApplication::clipboard()->setText(QString::fromStdString(plain)); }

@@ -40,10 +40,7 @@ void addCopyTranscript(QMenu& menu, const std::shared_ptr<LibraryModel>& library
   copy->setObjectName("menu.copyTranscript");
   copy->setEnabled(library->canCopyTranscript());
   QObject::connect(copy, &QAction::triggered, [library] {
-    auto copied = library->transcriptCopy(false);
-    if (!copied) return;
-    TranscriptPasteboard::write(copied->plain, copied->markdown);
-    library->recordTranscriptCopied();
+    if (TranscriptPasteboard::copyFrom(*library, false)) library->recordTranscriptCopied();
   });
 }
 
@@ -56,10 +53,7 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   QAction* copyTurns = menu->addAction(counted(L10n::turnCopyCountFormat));
   copyTurns->setObjectName("library.turn.copyCount");
   QObject::connect(copyTurns, &QAction::triggered, [library] {
-    auto copied = library->transcriptCopy(true);
-    if (!copied) return;
-    TranscriptPasteboard::write(copied->plain, copied->markdown);
-    library->recordTurnsCopied(CopyScope::turns);
+    if (TranscriptPasteboard::copyFrom(*library, true)) library->recordTurnsCopied(CopyScope::turns);
   });
   addCopyTranscript(*menu, library, strings);
   menu->addSeparator();

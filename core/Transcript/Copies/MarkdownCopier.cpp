@@ -200,11 +200,7 @@ std::optional<MarkdownCopier::Input> MarkdownCopier::input(const RecordRow& row)
   auto transcript = parts_.transcripts->read(folder);
   if (hold.release) hold.release();
   if (!details || !transcript || transcript->hasGaps()) return std::nullopt;
-  std::vector<std::string> attendees;
-  for (const auto& attendee : details->presentAttendees()) attendees.push_back(attendee.name);
-  auto made = TranscriptInput::fromTranscript(*transcript, settings_.userName(), details->startedAt, details->title,
-                                              attendees, details->cuts, details->length.value,
-                                              details->joins.value_or(std::vector<RecordingDetails::Join>{}));
+  auto made = TranscriptInput::fromRecord(*transcript, *details, settings_.userName());
   return Input{std::move(made), std::move(*details)};
 }
 
