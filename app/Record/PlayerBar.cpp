@@ -26,40 +26,42 @@ namespace {
 
 QString clock(double seconds) { return QString::fromStdString(ElapsedClock::panel(seconds)); }
 
-// The play and pause glyphs in the bar's own colour, so they read in every appearance.
-QIcon glyph(bool pause, const QColor& colour) {
-  QPixmap picture(QSize(44, 44));
+// An icon of that many points drawn at twice the resolution, so that it is sharp on every screen.
+QIcon drawnIcon(QSizeF points, const std::function<void(QPainter&)>& draw) {
+  QPixmap picture((points * 2).toSize());
   picture.setDevicePixelRatio(2);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(colour);
-  if (pause) {
-    painter.drawRoundedRect(QRectF(6, 5, 3.5, 12), 1, 1);
-    painter.drawRoundedRect(QRectF(12.5, 5, 3.5, 12), 1, 1);
-  } else {
-    painter.drawPolygon(QPolygonF({QPointF(7, 4.5), QPointF(17.5, 11), QPointF(7, 17.5)}));
-  }
+  draw(painter);
   return QIcon(picture);
+}
+
+// The play and pause glyphs in the bar's own colour, so they read in every appearance.
+QIcon glyph(bool pause, const QColor& colour) {
+  return drawnIcon(QSizeF(22, 22), [&](QPainter& painter) {
+    painter.setBrush(colour);
+    if (pause) {
+      painter.drawRoundedRect(QRectF(6, 5, 3.5, 12), 1, 1);
+      painter.drawRoundedRect(QRectF(12.5, 5, 3.5, 12), 1, 1);
+    } else {
+      painter.drawPolygon(QPolygonF({QPointF(7, 4.5), QPointF(17.5, 11), QPointF(7, 17.5)}));
+    }
+  });
 }
 
 // The face of the bar's small buttons: the glyph on a filled rounded square while on.
 QIcon toggleFace(bool on, const QColor& ground, const QColor& ink, const std::function<void(QPainter&)>& glyph) {
-  QPixmap picture(QSize(52, 44));
-  picture.setDevicePixelRatio(2);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  if (on) {
-    painter.setBrush(ground);
-    painter.drawRoundedRect(QRectF(0, 0, 26, 22), 5, 5);
-  }
-  painter.setBrush(ink);
-  painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
-  glyph(painter);
-  return QIcon(picture);
+  return drawnIcon(QSizeF(26, 22), [&](QPainter& painter) {
+    if (on) {
+      painter.setBrush(ground);
+      painter.drawRoundedRect(QRectF(0, 0, 26, 22), 5, 5);
+    }
+    painter.setBrush(ink);
+    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+    glyph(painter);
+  });
 }
 
 // Three lines, each shorter than the one above: the lanes.

@@ -2,14 +2,13 @@
 
 #include <optional>
 
+#include "base/Overloaded.hpp"
+
 namespace tallowmere {
 
 namespace {
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using base::Overloaded;
 
 std::map<std::string, std::string> recording(const char* kind, const base::UUID& id) {
   return {{"kind", kind}, {"recording", id.text()}};

@@ -99,20 +99,7 @@ class LibraryMergingTest : public LibraryWindowTest {
     before = mergetest::tree(recordings);
   }
 
-  LibraryWindow& openWithMenu() {
-    menu = MainMenu::make(
-        {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-         .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
-        {});
-    auto& w = open();
-    publish(host().scan().records);
-    w.attachCommands(*menu);
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    settle();
-    return w;
-  }
-  QAction* command(const char* name) const { return MainMenu::command(*menu, name); }
+  LibraryWindow& openWithMenu() { return LibraryWindowTest::openWithMenu(host().scan().records); }
   // The commands act while the window is the active one; a closed sheet may leave none active here.
   void activate() {
     window->activateWindow();
@@ -157,7 +144,6 @@ class LibraryMergingTest : public LibraryWindowTest {
   std::unique_ptr<ScanningHost> hostOwned;
   std::map<std::string, base::UUID> ids;
   std::vector<std::string> before;
-  std::unique_ptr<QMenuBar> menu;
 };
 
 TEST_F(LibraryMergingTest, TheMergeCommandIsOfferedOnlyForRecordsThatCanBeMergedAndOtherwiseSaysWhy) {

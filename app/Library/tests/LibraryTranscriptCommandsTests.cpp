@@ -55,19 +55,8 @@ class LibraryTranscriptCommandsTest : public LibraryWindowTest {
   }
 
   LibraryWindow& openWithMenu(LibraryActions actions = {}) {
-    menu = MainMenu::make(
-        {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-         .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
-        {});
-    auto& w = open(std::move(actions));
-    publish(records);
-    w.attachCommands(*menu);
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    settle();
-    return w;
+    return LibraryWindowTest::openWithMenu(records, std::move(actions));
   }
-  QAction* command(const char* name) const { return MainMenu::command(*menu, name); }
 
   void show(std::set<int> shown) {
     std::set<base::UUID> ids;
@@ -91,7 +80,6 @@ class LibraryTranscriptCommandsTest : public LibraryWindowTest {
   }
 
   std::vector<RecordRow> records;
-  std::unique_ptr<QMenuBar> menu;
 };
 
 TEST_F(LibraryTranscriptCommandsTest, StartAndFinishRecordingFollowTheRecordingUnderWay) {

@@ -56,19 +56,8 @@ class LibraryWindowActsTest : public LibraryWindowTest {
   }
 
   LibraryWindow& openWithMenu(LibraryActions actions = {}) {
-    menu = MainMenu::make(
-        {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-         .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
-        {});
-    auto& w = open(std::move(actions));
-    publish(snapshot);
-    w.attachCommands(*menu);
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    settle();
-    return w;
+    return LibraryWindowTest::openWithMenu(snapshot, std::move(actions));
   }
-  QAction* command(const char* name) const { return MainMenu::command(*menu, name); }
 
   std::filesystem::path folder(int n) const { return root / "Recordings" / ("Record " + std::to_string(n)); }
   std::filesystem::path trashed(int n) const {
@@ -93,7 +82,6 @@ class LibraryWindowActsTest : public LibraryWindowTest {
   }
 
   std::vector<RecordRow> snapshot;
-  std::unique_ptr<QMenuBar> menu;
 };
 
 TEST_F(LibraryWindowActsTest, AClickOrAnArrowOpensOneRecordAndSeveralSelectedOpenNone) {

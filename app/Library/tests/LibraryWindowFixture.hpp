@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenuBar>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Shell/MainMenu.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Localization/Strings.hpp"
@@ -46,6 +50,7 @@ class LibraryWindowTest : public library::LibraryTest {
   }
   void TearDown() override {
     window.reset();
+    menu.reset();
     LibraryTest::TearDown();
     qt_.reset();
   }
@@ -59,6 +64,23 @@ class LibraryWindowTest : public library::LibraryTest {
     window->present(false);
     return *window;
   }
+
+  // The window with the application's menu bar attached, showing these records, and active: the
+  // menu's commands act on the active window.
+  LibraryWindow& openWithMenu(std::vector<RecordRow> shown, LibraryActions actions = {}) {
+    menu = MainMenu::make(
+        {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+         .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+        {});
+    auto& w = open(std::move(actions));
+    publish(std::move(shown));
+    w.attachCommands(*menu);
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    settle();
+    return w;
+  }
+  QAction* command(const char* name) const { return MainMenu::command(*menu, name); }
 
   // Publishes the records as the store's new snapshot and lets the window follow.
   void publish(std::vector<RecordRow> records) {
@@ -78,6 +100,7 @@ class LibraryWindowTest : public library::LibraryTest {
   }
 
   std::unique_ptr<LibraryWindow> window;
+  std::unique_ptr<QMenuBar> menu;
 
  private:
   int argc_ = 1;

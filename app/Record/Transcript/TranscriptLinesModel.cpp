@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Record/Transcript/QuietRowWords.hpp"
+#include "base/Overloaded.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
@@ -10,14 +11,7 @@
 
 namespace tallowmere::app {
 
-namespace {
-
-template <class... Cases>
-struct Overloaded : Cases... {
-  using Cases::operator()...;
-};
-
-}  // namespace
+using base::Overloaded;
 
 TranscriptLinesModel::TranscriptLinesModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}

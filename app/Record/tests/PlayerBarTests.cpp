@@ -17,9 +17,7 @@ class PlayerBarBehaviour : public RecordViewTest {
  protected:
   void SetUp() override {
     RecordViewTest::SetUp();
-    addRecord(1, "Weekly sync", meeting());
-    model->select(recordID(1));
-    show(1000, 720);
+    showWeeklySync(1000, 720);
   }
   PlayerBar& bar() { return view->playerBar(); }
   void playAt(double position) {

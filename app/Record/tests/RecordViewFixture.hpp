@@ -110,6 +110,13 @@ class RecordViewTest : public library::LibraryTest {
     return *view;
   }
 
+  // The weekly meeting as record 1, chosen and shown.
+  RecordView& showWeeklySync(int width = 900, int height = 720) {
+    addRecord(1, "Weekly sync", meeting());
+    model->select(recordID(1));
+    return show(width, height);
+  }
+
   // Runs the model's notices and the view's redraws.
   void settle() {
     for (int turn = 0; turn < 4; ++turn) {

@@ -58,9 +58,7 @@ class RecordViewBehaviour : public RecordViewTest {
 };
 
 TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   auto& transcript = view->transcript();
   ASSERT_TRUE(transcript.isVisible());
   EXPECT_FALSE(view->notice().has_value());
@@ -81,9 +79,7 @@ TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
 }
 
 TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   const auto& items = view->transcript().lines();
   auto said = [&](const DisplayLine& line) {
     return items.data(items.index(items.rowOf(line.index)), Qt::AccessibleTextRole).toString().toStdString();
@@ -123,9 +119,7 @@ TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
 }
 
 TEST_F(RecordViewBehaviour, TheHeadingCastsAShadowWhileLinesAreScrolledUnderIt) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show(900, 420);
+  showWeeklySync(900, 420);
   auto* shadow = view->findChild<QWidget*>("library.record.headingShadow");
   ASSERT_NE(shadow, nullptr);
   auto& scroll = *view->transcript().verticalScrollBar();
@@ -190,9 +184,7 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
 }
 
 TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   play();
   ASSERT_TRUE(app->fixturePlayer.isPlaying());
   struct Case {
@@ -235,9 +227,7 @@ TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
 }
 
 TEST_F(RecordViewBehaviour, TheCaretGlidesToTheNextWordUnlessMotionIsReduced) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   play();
   auto& transcript = view->transcript();
   const int row = transcript.lines().rowOf(lineWith("Good morning").index);
@@ -308,9 +298,7 @@ TEST_F(RecordViewBehaviour, FollowsThePlayheadUntilThePersonScrolls) {
 }
 
 TEST_F(RecordViewBehaviour, AClickOnAWordMovesThePlayheadToItsTurnAndSelectsIt) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   auto& viewport = *view->transcript().viewport();
   const DisplayLine& roadmap = lineWith("The roadmap. I would");
   QTest::mouseClick(&viewport, Qt::LeftButton, {}, pointOf("search", roadmap));
@@ -325,9 +313,7 @@ TEST_F(RecordViewBehaviour, AClickOnAWordMovesThePlayheadToItsTurnAndSelectsIt) 
 }
 
 TEST_F(RecordViewBehaviour, OnlyAPlainClickPlaysFromATurnAndTheKeysHeldDecideTheSelection) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   auto& viewport = *view->transcript().viewport();
   const DisplayLine& thanks = lineWith("Thanks. I checked");
   const DisplayLine& customer = lineWith("One customer wrote");
@@ -426,9 +412,7 @@ TEST_F(RecordViewBehaviour, TheTitleIsRenamedInPlaceOnceAndADraftStaysWithItsRec
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   // The opening turn as a joined line: both of its speaker's first segments in one row.
   OpenRecord record = *model->open();
   auto& shown = std::get<Body::Lines>(record.body.value).lines;
@@ -542,9 +526,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscrip
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   auto isSetAside = [&](const std::string& words) {
     return std::holds_alternative<SpeakerLabel::NotParticipant>(lineWith(words).turn()->speaker.value);
   };
@@ -581,9 +563,7 @@ QAction* itemTitled(QMenu& menu, const char* submenu, const std::string& title) 
 
 TEST_F(RecordViewBehaviour, TheTurnMenuMovesATurnToAnotherSpeakerAndUndoMovesItBack) {
   attendees = {"Priya Raman"};
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   auto speakerOf = [&](const std::string& words) { return model->speakerWords(lineWith(words).turn()->speaker); };
   const DisplayLine customer = lineWith("One customer wrote");
   auto menu = TurnMenu::make(model, english(), customer.index, *customer.turn(), customer.turn()->segments[0]);
@@ -611,9 +591,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuMovesATurnToAnotherSpeakerAndUndoMovesItB
 }
 
 TEST_F(RecordViewBehaviour, TheSelectionMenuMovesEverySelectedTurnToAnotherSpeaker) {
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
+  showWeeklySync();
   auto speakerOf = [&](const std::string& words) { return model->speakerWords(lineWith(words).turn()->speaker); };
   auto select = [&](std::vector<std::string> turns) {
     model->clearTurnSelection();

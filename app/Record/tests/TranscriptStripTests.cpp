@@ -17,9 +17,7 @@ class TranscriptStripBehaviour : public RecordViewTest {
  protected:
   void SetUp() override {
     RecordViewTest::SetUp();
-    addRecord(1, "Weekly sync", meeting());
-    model->select(recordID(1));
-    show(1000, 720);
+    showWeeklySync(1000, 720);
   }
   TranscriptStripView& strip() { return view->strip(); }
   QPoint atTime(double seconds) {

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace base {
+
+// One visitor made of several lambdas, one for each alternative of a variant:
+// `std::visit(Overloaded{[](const A&) {...}, [](const B&) {...}}, value)`.
+template <class... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
+}  // namespace base
