@@ -25,7 +25,7 @@ struct Turn {
   std::vector<Word> words;
   std::optional<std::string> note;
 };
-struct Transcript {
+struct RecordsTranscript {
   std::string title;
   marlowgate::Timestamp createdAt;
   std::vector<Turn> turns;
@@ -61,12 +61,12 @@ void encode(ObjectWriter& out, const Turn& t) {
   out.field("words", t.words);
   out.field("note", t.note);
 }
-void decode(ObjectReader& in, Transcript& t) {
+void decode(ObjectReader& in, RecordsTranscript& t) {
   in.field("title", t.title);
   in.field("createdAt", t.createdAt);
   in.field("turns", t.turns);
 }
-void encode(ObjectWriter& out, const Transcript& t) {
+void encode(ObjectWriter& out, const RecordsTranscript& t) {
   out.field("title", t.title);
   out.field("createdAt", t.createdAt);
   out.field("turns", t.turns);
@@ -76,11 +76,11 @@ void encode(ObjectWriter& out, const Transcript& t) {
 
 namespace {
 
-using benchrecords::Transcript;
+using benchrecords::RecordsTranscript;
 
 // About an hour of speech: 1000 turns of 30 words, each word with its timing.
-Transcript largeTranscript() {
-  Transcript transcript{"Quarterly planning / all hands", {1'700'000'000'123, 3600}, {}};
+RecordsTranscript largeTranscript() {
+  RecordsTranscript transcript{"Quarterly planning / all hands", {1'700'000'000'123, 3600}, {}};
   double clock = 0;
   for (int turn = 0; turn < 1000; ++turn) {
     benchrecords::Turn t{base::UUID::random(),
@@ -102,7 +102,7 @@ Transcript largeTranscript() {
   return transcript;
 }
 
-const marlowgate::FileKind<Transcript> transcriptKind{"bench-transcript", 1};
+const marlowgate::FileKind<RecordsTranscript> transcriptKind{"bench-transcript", 1};
 
 void DecodeLargeDocument(benchmark::State& state) {
   auto bytes = *marlowgate::VersionedFile::encode(largeTranscript(), transcriptKind, base::UUID::random());

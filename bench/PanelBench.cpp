@@ -38,7 +38,7 @@ QApplication& application() {
   return *app;
 }
 
-const L10n::Strings& english() {
+const L10n::Strings& panelEnglish() {
   static const auto strings = L10n::Strings::load(
       fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / L10n::Strings::folderName, {"en_US"});
   return *strings;
@@ -60,7 +60,7 @@ void PanelDuringRecording(benchmark::State& state) {
   (void)model->consent().acceptTerms();
   std::unique_ptr<app::PanelView> panel;
   if (panelOpen) {
-    panel = std::make_unique<app::PanelView>(model, app::PanelActions{}, english(), Appearance{});
+    panel = std::make_unique<app::PanelView>(model, app::PanelActions{}, panelEnglish(), Appearance{});
     panel->show();
     model->panelWillOpen();
   }

@@ -22,7 +22,7 @@ class NoFolders final : public RecordingFolderList {
   void write(const std::vector<RecordingFolderBookmark>&) override {}
 };
 
-class QuietLog final : public RecordingStoreLog {
+class ScanQuietLog final : public RecordingStoreLog {
  public:
   void foldersUnreachable(std::int64_t) override {}
   void userIDMismatch(std::int64_t) override {}
@@ -66,17 +66,17 @@ Path makeLibrary(int count, const base::UUID& owner) {
 }
 
 // Made once, removed when the program ends.
-struct Library {
+struct ScanLibrary {
   base::UUID owner = base::UUID::random();
   Path root;
-  explicit Library(int count) : root(makeLibrary(count, owner)) {}
-  ~Library() { std::filesystem::remove_all(root); }
+  explicit ScanLibrary(int count) : root(makeLibrary(count, owner)) {}
+  ~ScanLibrary() { std::filesystem::remove_all(root); }
 };
 
 void scanTenThousandRecordFolders(benchmark::State& state) {
-  static const Library library(static_cast<int>(state.range(0)));
+  static const ScanLibrary library(static_cast<int>(state.range(0)));
   RecordingStore store(library.root, std::make_shared<NoFolders>(), std::make_shared<NoFolderAccess>(),
-                       std::make_shared<QuietLog>(), library.owner, std::make_shared<tallowmere::SystemClock>(),
+                       std::make_shared<ScanQuietLog>(), library.owner, std::make_shared<tallowmere::SystemClock>(),
                        std::make_shared<base::FileLocks>());
   for (auto _ : state) {
     auto scan = store.scan(std::nullopt, false, ScanTrigger::request);

@@ -36,7 +36,7 @@ namespace {
 
 using namespace tallowmere;
 
-class QuietLog final : public StoreLog {
+class SearchQuietLog final : public StoreLog {
  public:
   void record(const StoreLogLine&) override {}
 };
@@ -52,7 +52,7 @@ constexpr int records = 5000;
 constexpr int linesPerRecord = 100;
 
 std::shared_ptr<RecordStore> openFresh(const std::filesystem::path& folder) {
-  auto opening = RecordStore::open(folder / "record-store.sqlite", device, std::make_shared<QuietLog>(),
+  auto opening = RecordStore::open(folder / "record-store.sqlite", device, std::make_shared<SearchQuietLog>(),
                                    std::make_shared<base::SystemClock>());
   return std::get<RecordStore::Ready>(opening).store;
 }
@@ -122,7 +122,7 @@ const std::filesystem::path& searchFile() {
 std::shared_ptr<RecordStore> searchStore() {
   static std::shared_ptr<RecordStore> store = [] {
     const auto& file = searchFile();
-    auto opening = RecordStore::open(file, device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
+    auto opening = RecordStore::open(file, device, std::make_shared<SearchQuietLog>(), std::make_shared<base::SystemClock>());
     return std::get<RecordStore::Ready>(opening).store;
   }();
   return store;
@@ -186,7 +186,7 @@ void storeSearchJustOpened(benchmark::State& state) {
   };
   timeFirstSearches(state, [&] {
     auto opening =
-        RecordStore::open(searchFile(), device, std::make_shared<QuietLog>(), std::make_shared<base::SystemClock>());
+        RecordStore::open(searchFile(), device, std::make_shared<SearchQuietLog>(), std::make_shared<base::SystemClock>());
     return Opened{std::get<RecordStore::Ready>(opening).store, queries[state.range(0)]};
   });
 }
@@ -291,7 +291,7 @@ BENCHMARK(plainSQLiteSearchJustOpenedOnAQueue)
 
 // ---- reconciling an unchanged library
 
-struct Library {
+struct SearchLibrary {
   std::shared_ptr<RecordStore> store;
   base::SystemClock clock;
   OwnWrites ownWrites{clock};
@@ -301,12 +301,12 @@ struct Library {
   RecordingStore::Scan scan;
 };
 
-Library& library() {
-  static Library* made = [] {
-    auto* l = new Library;
+SearchLibrary& library() {
+  static SearchLibrary* made = [] {
+    auto* l = new SearchLibrary;
     const auto folder = bench::runFolder("tallowmere-reconcile-bench");
     l->store = openFresh(folder);
-    l->reconciler = std::make_unique<Reconciler>(l->store, std::make_shared<QuietLog>(),
+    l->reconciler = std::make_unique<Reconciler>(l->store, std::make_shared<SearchQuietLog>(),
                                                  std::make_shared<base::SystemClock>(), l->transcripts);
     const auto recordings = folder / "Recordings";
     l->scan.lookedIn = {{recordings, true}};

@@ -15,7 +15,7 @@ const char* const words[] = {"we",     "should", "ship",   "the",   "release", "
                              "Zürich", "naïve",  "café",   "Łódź",  "東京",    "서울",   "Αθήνα",   "Киев"};
 
 // Between 8 and 80 words, so some turns take one line and some half a page.
-std::string sentence(std::size_t seed) {
+std::string pdfSentence(std::size_t seed) {
   std::string text;
   std::size_t count = 8 + (seed * 37) % 73;
   for (std::size_t w = 0; w < count; ++w) {
@@ -45,7 +45,7 @@ TranscriptInput meeting(int turns) {
   const double step = 7200.0 / turns;
   for (int t = 0; t < turns; ++t)
     in.turns.push_back({in.voices[std::size_t(t * 7 % 5)].id, Seconds(t * step), Seconds(t * step + step * 0.9),
-                        sentence(std::size_t(t))});
+                        pdfSentence(std::size_t(t))});
   in.cuts = {{Seconds(1800), Seconds(120), RecordingDetails::Cut::Cause::pause},
              {Seconds(5400), Seconds(300), RecordingDetails::Cut::Cause::pause}};
   in.gaps = {{Seconds(3000), Seconds(3060), std::nullopt}};

@@ -57,7 +57,7 @@ class Ground final : public QWidget {
   QColor colour_;
 };
 
-QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString windowWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
       strings_(strings),
       appearance_(appearance) {
   setObjectName("library");
-  setWindowTitle(words(strings_, L10n::libraryWindowTitle));
+  setWindowTitle(windowWords(strings_, L10n::libraryWindowTitle));
   // Speaker labels read the same everywhere the model names a speaker.
   library_->speakerWords = [&strings](const SpeakerLabel& label) { return LibraryWords::label(strings, label); };
   setMinimumSize(1000, 560);
@@ -111,7 +111,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   listPane_ = makeListPane();
   facts_ = new Ground(Palette::libraryFactsGround, appearance_);
   facts_->setObjectName("library.facts");
-  facts_->setAccessibleName(words(strings_, L10n::toolbarInspector));
+  facts_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
   facts_->setMinimumWidth(LibraryLayout::factsMinimum);
   facts_->setMaximumWidth(factsMaximum);
 
@@ -139,7 +139,7 @@ LibraryWindow::~LibraryWindow() { disconnect(focusFollowed_); }
 QWidget* LibraryWindow::makeListPane() {
   auto* pane = new Ground(Palette::libraryCanvas, appearance_);
   pane->setObjectName("library.listPane");
-  pane->setAccessibleName(words(strings_, L10n::libraryRecords));
+  pane->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
   pane->setMinimumWidth(listMinimum);
   auto* column = new QVBoxLayout(pane);
   column->setContentsMargins(0, 0, 0, 0);
@@ -148,14 +148,14 @@ QWidget* LibraryWindow::makeListPane() {
   // is asked of the store's index.
   search_ = new QLineEdit(pane);
   search_->setObjectName("library.search");
-  search_->setPlaceholderText(words(strings_, L10n::librarySearchPlaceholder));
-  search_->setAccessibleName(words(strings_, L10n::librarySearchLabel));
+  search_->setPlaceholderText(windowWords(strings_, L10n::librarySearchPlaceholder));
+  search_->setAccessibleName(windowWords(strings_, L10n::librarySearchLabel));
   search_->setFont(Typography::callout());
   // A clear action of its own, shown while there is something to clear: Qt's clear button fades
   // in through an animation it gives no owner, which is lost when the program ends mid-fade.
   auto* clear = search_->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
   clear->setObjectName("library.search.clear");
-  clear->setText(words(strings_, L10n::findClear));
+  clear->setText(windowWords(strings_, L10n::findClear));
   clear->setVisible(false);
   connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
   connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
@@ -173,7 +173,7 @@ QWidget* LibraryWindow::makeListPane() {
   band_->setPalette(palette);
   listModel_ = new RecordsListModel(strings_, pane);
   list_ = new RecordsListView(*listModel_, actions_, strings_, appearance_, pane);
-  list_->setAccessibleName(words(strings_, L10n::libraryRecords));
+  list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
   list_->setPalette(listPalette);
@@ -207,18 +207,18 @@ QWidget* LibraryWindow::makeListPane() {
 QWidget* LibraryWindow::makeMiddlePane() {
   middle_ = new Ground(Palette::libraryCanvas, appearance_);
   middle_->setObjectName("library.middle");
-  middle_->setAccessibleName(words(strings_, L10n::libraryWindowTitle));
+  middle_->setAccessibleName(windowWords(strings_, L10n::libraryWindowTitle));
   middle_->setMinimumWidth(LibraryLayout::middleMinimum);
   auto* column = new QVBoxLayout(middle_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   message_ = new MessageBand(appearance_, middle_);
-  message_->setText(words(strings_, L10n::storeRebuilt));
+  message_->setText(windowWords(strings_, L10n::storeRebuilt));
   message_->close = [this] { library_->closeRebuiltMessage(); };
   pages_ = new QStackedWidget(middle_);
   newerStore_ = new StateView(appearance_, pages_);
   newerStore_->setObjectName("library.page.newerStore");
-  newerStore_->show(words(strings_, L10n::storeNewerVersion), Palette::errorText);
+  newerStore_->show(windowWords(strings_, L10n::storeNewerVersion), Palette::errorText);
   empty_ = new EmptyLibraryView(strings_, appearance_, pages_);
   empty_->setObjectName("library.page.empty");
   empty_->start = [this] {
@@ -238,13 +238,13 @@ QWidget* LibraryWindow::makeMiddlePane() {
 
   factsOverlay_ = new Ground(Palette::libraryFactsGround, appearance_, middle_);
   factsOverlay_->setObjectName("library.facts.overlay");
-  factsOverlay_->setAccessibleName(words(strings_, L10n::toolbarInspector));
+  factsOverlay_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
   factsOverlay_->hide();
   return middle_;
 }
 
 void LibraryWindow::makeToolbar() {
-  auto* bar = addToolBar(words(strings_, L10n::libraryWindowTitle));
+  auto* bar = addToolBar(windowWords(strings_, L10n::libraryWindowTitle));
   bar->setObjectName("library.toolbar");
   bar->setMovable(false);
   bar->setFloatable(false);
@@ -253,7 +253,7 @@ void LibraryWindow::makeToolbar() {
   setContextMenuPolicy(Qt::NoContextMenu);  // the toolbar cannot be hidden or changed
 
   auto add = [&](const char* identifier, L10n::Key label, std::function<void()> act) {
-    auto* action = bar->addAction(words(strings_, label));
+    auto* action = bar->addAction(windowWords(strings_, label));
     action->setObjectName(identifier);
     if (act)
       connect(action, &QAction::triggered, this, std::move(act));
@@ -263,7 +263,7 @@ void LibraryWindow::makeToolbar() {
   };
   add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] {
     toggleRail();
-  })->setToolTip(words(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
+  })->setToolTip(windowWords(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   // The record button starts a recording, or finishes the one under way and shows its time.
   recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
@@ -374,10 +374,10 @@ void LibraryWindow::validateToolbar() {
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
-      words(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
+      windowWords(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
   toolbarAction("library.toolbarItem.facts")
-      ->setToolTip(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());
+      ->setToolTip(windowWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());

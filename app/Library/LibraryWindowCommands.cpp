@@ -22,11 +22,11 @@
 namespace tallowmere::app {
 namespace {
 
-QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString commandWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
 
 // "Undo" or "Redo", followed by the step's name when it has one.
 QString undoTitle(const L10n::Strings& strings, L10n::Key verb, const std::string& step) {
-  QString title = words(strings, verb);
+  QString title = commandWords(strings, verb);
   if (!step.empty()) title += ' ' + QString::fromStdString(step);
   return title;
 }
@@ -120,7 +120,7 @@ void LibraryWindow::validateCommands() {
                                  (!actions_.canStartRecording || actions_.canStartRecording()));
   if (c.finishRecording) c.finishRecording->setEnabled(active && actions_.finishRecording && recordingOrPaused);
   if (c.deleteRecord) {
-    c.deleteRecord->setText(words(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
+    c.deleteRecord->setText(commandWords(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
     c.deleteRecord->setEnabled(active && canDelete());
   }
   if (c.transcribe) c.transcribe->setEnabled(active && !several && open && open->canTranscribe());
@@ -149,12 +149,12 @@ void LibraryWindow::validateCommands() {
   validateMerge(active);
   if (c.toggleList) {
     c.toggleList->setEnabled(active && library_->screen.get() == LibraryScreen::records);
-    c.toggleList->setText(words(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
+    c.toggleList->setText(commandWords(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
   }
   if (c.toggleFacts) {
     const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
     c.toggleFacts->setEnabled(active);
-    c.toggleFacts->setText(words(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector));
+    c.toggleFacts->setText(commandWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector));
   }
   if (c.toggleDayHeadings) {
     c.toggleDayHeadings->setEnabled(active);
@@ -208,7 +208,7 @@ void LibraryWindow::validateMerge(bool active) {
     const auto why = RecordRowMenu::refusalWords(refusal);
     c.mergeRefusalLine->setEnabled(false);
     c.mergeRefusalLine->setVisible(active && why.has_value());
-    c.mergeRefusalLine->setText(why ? words(strings_, *why) : QString());
+    c.mergeRefusalLine->setText(why ? commandWords(strings_, *why) : QString());
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using A = L10n::Argument;
 
-QString text(const std::string& words) { return QString::fromStdString(words); }
+QString questionText(const std::string& words) { return QString::fromStdString(words); }
 
 }  // namespace
 
@@ -25,9 +25,9 @@ RecordQuestions::RecordQuestions(LibraryModel& library, const L10n::Strings& str
 std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::set<base::UUID>& ids) const {
   Question question{.title = {},
                     .message = {},
-                    .act = text(strings_.words(L10n::libraryDeleteConfirm)),
+                    .act = questionText(strings_.words(L10n::libraryDeleteConfirm)),
                     .actIdentifier = "library.delete.confirm",
-                    .cancel = text(strings_.words(L10n::libraryDeleteCancel)),
+                    .cancel = questionText(strings_.words(L10n::libraryDeleteCancel)),
                     .other = std::nullopt,
                     .confirm = {}};
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
@@ -36,11 +36,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == *ids.begin(); });
     if (row == rows.end()) return std::nullopt;
     const std::string title = row->title.empty() ? strings_.words(L10n::libraryUntitled) : row->title;
-    question.title = text(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
+    question.title = questionText(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
     const auto copyFolder = library_.copyFolderName(row->id);
     question.message =
-        text(copyFolder ? strings_.fill(L10n::libraryDeleteDetailWithCopyFormat, {A::text("folder", *copyFolder)})
+        questionText(copyFolder ? strings_.fill(L10n::libraryDeleteDetailWithCopyFormat, {A::text("folder", *copyFolder)})
                         : strings_.words(L10n::libraryDeleteDetail));
     question.confirm = [library, id = row->id] {
       if (auto model = library.lock()) model->deleteRecord(id);
@@ -50,13 +50,13 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
   const auto deletable = library_.deletable(ids);
   if (deletable.empty()) return std::nullopt;
   const auto count = static_cast<std::int64_t>(deletable.size());
-  question.title = text(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", count)}));
+  question.title = questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", count)}));
   std::string message = strings_.fill(L10n::libraryDeleteDetailManyFormat, {A::count("count", count)});
   if (std::any_of(deletable.begin(), deletable.end(),
                   [&](const base::UUID& id) { return library_.copyFolderName(id); }))
     message.append(" ").append(strings_.words(L10n::libraryDeleteCopiesStay));
   if (deletable.size() < ids.size()) message.append(" ").append(strings_.words(L10n::libraryDeleteRecordingStays));
-  question.message = text(message);
+  question.message = questionText(message);
   question.confirm = [library, deletable] {
     if (auto model = library.lock()) model->deleteRecords(deletable);
   };
@@ -81,11 +81,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::videoRemoval(RecordedV
                       : screenStays ? L10n::cameraRemoveDetailFormat
                                     : L10n::cameraRemoveDetailAloneFormat;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{.title = text(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
-                  .message = text(strings_.fill(detail, {A::text("size", size)})),
-                  .act = text(strings_.words(L10n::screenRemoveConfirm)),
+  return Question{.title = questionText(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
+                  .message = questionText(strings_.fill(detail, {A::text("size", size)})),
+                  .act = questionText(strings_.words(L10n::screenRemoveConfirm)),
                   .actIdentifier = screen ? "library.screen.remove.confirm" : "library.camera.remove.confirm",
-                  .cancel = text(strings_.words(L10n::screenRemoveCancel)),
+                  .cancel = questionText(strings_.words(L10n::screenRemoveCancel)),
                   .other = std::nullopt,
                   .confirm = [this, library, video, record, screen] {
                     auto model = library.lock();
@@ -111,11 +111,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const st
   if (chosen.size() < 2) return std::nullopt;
   const auto words = L10n::imagesRemoveManySheet(strings_, chosen);
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{.title = text(words.title),
-                  .message = text(words.detail),
-                  .act = text(strings_.words(L10n::imagesRemoveConfirm)),
+  return Question{.title = questionText(words.title),
+                  .message = questionText(words.detail),
+                  .act = questionText(strings_.words(L10n::imagesRemoveConfirm)),
                   .actIdentifier = "library.images.remove.confirm",
-                  .cancel = text(strings_.words(L10n::imagesRemoveCancel)),
+                  .cancel = questionText(strings_.words(L10n::imagesRemoveCancel)),
                   .other = std::nullopt,
                   .confirm = [library, images] {
                     if (auto model = library.lock()) (void)model->removeImages(images);
@@ -137,11 +137,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::merging(const std::set
   const std::string count = strings_.number(asked->count);
   const std::string title = asked->title.empty() ? strings_.words(L10n::libraryUntitled) : asked->title;
   const std::string length = DisplayFormats::maximumLength(asked->length, strings_.locale());
-  return Question{.title = text(strings_.fill(L10n::mergeTitleFormat, {A::text("count", count)})),
-                  .message = text(L10n::mergeMessage(strings_, title, length, asked->count)),
-                  .act = text(strings_.words(L10n::mergeConfirm)),
+  return Question{.title = questionText(strings_.fill(L10n::mergeTitleFormat, {A::text("count", count)})),
+                  .message = questionText(L10n::mergeMessage(strings_, title, length, asked->count)),
+                  .act = questionText(strings_.words(L10n::mergeConfirm)),
                   .actIdentifier = "library.merge.confirm",
-                  .cancel = text(strings_.words(L10n::mergeCancel)),
+                  .cancel = questionText(strings_.words(L10n::mergeCancel)),
                   .other = std::nullopt,
                   .confirm = [this, ids] { merge(ids); }};
 }
@@ -164,11 +164,11 @@ void RecordQuestions::merge(const std::set<base::UUID>& ids) {
 std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const base::UUID& record) {
   if (!library_.canResetSpeakers(record)) return std::nullopt;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{.title = text(strings_.words(L10n::resetSpeakersTitle)),
-                  .message = text(strings_.words(L10n::resetSpeakersDetail)),
-                  .act = text(strings_.words(L10n::resetSpeakersConfirm)),
+  return Question{.title = questionText(strings_.words(L10n::resetSpeakersTitle)),
+                  .message = questionText(strings_.words(L10n::resetSpeakersDetail)),
+                  .act = questionText(strings_.words(L10n::resetSpeakersConfirm)),
                   .actIdentifier = "library.speakers.reset.confirm",
-                  .cancel = text(strings_.words(L10n::resetSpeakersCancel)),
+                  .cancel = questionText(strings_.words(L10n::resetSpeakersCancel)),
                   .other = std::nullopt,
                   .confirm = [this, library, record] {
                     auto model = library.lock();
@@ -208,9 +208,9 @@ void RecordQuestions::tell(const std::string& message, const std::string& button
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setObjectName("library.question.failed");
   sheet->setTextFormat(Qt::PlainText);
-  sheet->setText(text(message));
-  if (!detail.empty()) sheet->setInformativeText(text(detail));
-  sheet->addButton(text(button), QMessageBox::AcceptRole);
+  sheet->setText(questionText(message));
+  if (!detail.empty()) sheet->setInformativeText(questionText(detail));
+  sheet->addButton(questionText(button), QMessageBox::AcceptRole);
   sheet->setWindowModality(Qt::WindowModal);
   QObject::connect(sheet, &QDialog::finished, &window_, [this] {
     if (closed) closed();

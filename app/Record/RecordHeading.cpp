@@ -19,7 +19,7 @@ namespace tallowmere::app {
 
 namespace {
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString recordHeadingQText(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* plainLabel(const char* identifier, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -49,7 +49,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   facts_->setObjectName("library.meta");
   facts_->setTextFormat(Qt::RichText);
   facts_->setFont(Typography::subheadline());
-  const QString separator = qText(strings_.words(L10n::libraryHeadingSeparator));
+  const QString separator = recordHeadingQText(strings_.words(L10n::libraryHeadingSeparator));
   imagesSeparator_ = plainLabel("library.heading.images.separator", Typography::subheadline(), this);
   voicesSeparator_ = plainLabel("library.heading.voicesToName.separator", Typography::subheadline(), this);
   images_ = new LinkButton({}, Typography::subheadline(), appearance, this);
@@ -57,7 +57,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   connect(images_, &QPushButton::clicked, this, [this] { library_->showImages(); });
   voices_ = new LinkButton({}, Typography::subheadline(), appearance, this);
   voices_->setObjectName("library.heading.voicesToName");
-  voices_->setAccessibleDescription(qText(strings_.words(L10n::countsHint)));
+  voices_->setAccessibleDescription(recordHeadingQText(strings_.words(L10n::countsHint)));
   connect(voices_, &QPushButton::clicked, this, [this] { library_->openFirstUnnamed(); });
   factsRow->addWidget(facts_, 0, Qt::AlignBaseline);
   for (QLabel* gap : {imagesSeparator_, voicesSeparator_}) gap->setText(separator);
@@ -83,9 +83,9 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   exportedRow->setContentsMargins(4, 0, 0, 0);
   exportedRow->setSpacing(6);
   auto* done = plainLabel("library.exported", Typography::callout(), exported_);
-  done->setText(qText(strings_.words(L10n::exportDone)));
+  done->setText(recordHeadingQText(strings_.words(L10n::exportDone)));
   exportedShow_ =
-      new LinkButton(qText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(), appearance, exported_);
+      new LinkButton(recordHeadingQText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(), appearance, exported_);
   exportedShow_->setObjectName("library.exported.show");
   connect(exportedShow_, &QPushButton::clicked, this, [this] {
     const auto& message = library_->actionMessage.get();
@@ -126,7 +126,7 @@ void RecordHeading::refresh() {
   title_->show(*open);
   showFacts();
   // Sharing is not built: no record was received from anybody yet.
-  const QString details = qText(HeadingTexts::details(strings_, *open, library_->openPeople.get(), std::nullopt));
+  const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->openPeople.get(), std::nullopt));
   if (details_->text() != details) details_->setText(details);
   showMessage();
   copyLine_->showLine(library_->copyLine());
@@ -139,7 +139,7 @@ void RecordHeading::showFacts() {
   const std::string separatorWords = strings_.words(L10n::libraryHeadingSeparator);
   auto coloured = [&](const PaletteColour& colour, const std::string& words) {
     return QString("<span style=\"color:%1\">%2</span>")
-        .arg(qColour(colour, appearance_).name(), qText(words).toHtmlEscaped());
+        .arg(qColour(colour, appearance_).name(), recordHeadingQText(words).toHtmlEscaped());
   };
   const QString separator = coloured(Palette::librarySecondaryText, separatorWords);
   // The lead in semibold, the rest in the secondary colour; a state that needs the person stands out.
@@ -150,19 +150,19 @@ void RecordHeading::showFacts() {
             coloured(facts.stateNeedsYou ? Palette::libraryNeedsYou : Palette::librarySecondaryText, *facts.state);
   if (facts_->text() != text) facts_->setText(text);
   // The spoken facts are the plain words.
-  QString spoken = qText(facts.lead);
-  for (const auto& part : facts.parts) spoken += qText(separatorWords + part);
-  if (facts.state) spoken += qText(separatorWords + *facts.state);
+  QString spoken = recordHeadingQText(facts.lead);
+  for (const auto& part : facts.parts) spoken += recordHeadingQText(separatorWords + part);
+  if (facts.state) spoken += recordHeadingQText(separatorWords + *facts.state);
   facts_->setAccessibleName(spoken);
 
   const auto images = HeadingTexts::images(strings_, *open);
   imagesSeparator_->setVisible(images.has_value());
   images_->setVisible(images.has_value());
-  if (images) images_->setText(qText(*images));
+  if (images) images_->setText(recordHeadingQText(*images));
   const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->namingCounts());
   voicesSeparator_->setVisible(voices.has_value());
   voices_->setVisible(voices.has_value());
-  if (voices) voices_->setText(qText(*voices));
+  if (voices) voices_->setText(recordHeadingQText(*voices));
 }
 
 void RecordHeading::showMessage() {
@@ -172,7 +172,7 @@ void RecordHeading::showMessage() {
     failure = L10n::libraryDeleteFailed;
   if (message && std::holds_alternative<LibraryMessage::WriteFailed>(message->value)) failure = L10n::storeWriteFailed;
   message_->setVisible(failure.has_value());
-  if (failure) message_->setText(qText(strings_.words(*failure)));
+  if (failure) message_->setText(recordHeadingQText(strings_.words(*failure)));
   exported_->setVisible(message && std::holds_alternative<LibraryMessage::Exported>(message->value));
 }
 

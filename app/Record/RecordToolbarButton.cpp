@@ -17,7 +17,7 @@ namespace tallowmere::app {
 
 namespace {
 
-constexpr double sideRoom = 8;
+constexpr double buttonSideRoom = 8;
 constexpr double spacing = 6;
 constexpr double mark = 10;
 
@@ -71,7 +71,7 @@ double RecordToolbarButton::clockWidth() const {
 
 QSize RecordToolbarButton::sizeHint() const {
   QFontMetricsF metrics(font());
-  double width = sideRoom + mark + spacing + metrics.horizontalAdvance(words()) + sideRoom;
+  double width = buttonSideRoom + mark + spacing + metrics.horizontalAdvance(words()) + buttonSideRoom;
   if (activity_.isRecordingOrPaused()) width += spacing + clockWidth();
   const double height = std::max(metrics.height(), QFontMetricsF(Typography::callout()).height()) + 8;
   return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
@@ -87,7 +87,7 @@ void RecordToolbarButton::paintEvent(QPaintEvent*) {
   }
   painter.setOpacity(isEnabled() ? 1.0 : 0.45);
   const double middle = height() / 2.0;
-  const QRectF shape(sideRoom, middle - mark / 2, mark, mark);
+  const QRectF shape(buttonSideRoom, middle - mark / 2, mark, mark);
   QPainterPath face;
   if (activity_.isRecordingOrPaused())
     face.addRoundedRect(shape, 2, 2);

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int sideInset = 24;
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString recordViewQText(const std::string& text) { return QString::fromStdString(text); }
 
 L10n::Key actionWords(RecordNotice::Action action) {
   switch (action) {
@@ -254,7 +254,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   if (!notice) return;
   std::string title = notice->title;
   std::optional<std::string> detail = notice->detail;
-  noticeTitle_->setText(qText(title));
+  noticeTitle_->setText(recordViewQText(title));
   // A switched-off engine explains itself in the words every kill-switch notice uses.
   delete killSwitchRow_;
   killSwitchRow_ = nullptr;
@@ -277,7 +277,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   }
   noticeTitle_->setVisible(!notice->killSwitch);
   noticeDetail_->setVisible(detail.has_value() && !notice->killSwitch);
-  noticeDetail_->setText(qText(detail.value_or("")));
+  noticeDetail_->setText(recordViewQText(detail.value_or("")));
   noticeProgress_->setVisible(notice->progress.has_value());
   noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));
   const Qt::Alignment alignment = notice->centred ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -289,7 +289,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   }
   if (notice->centred) row->addStretch(1);
   for (auto action : notice->actions) {
-    auto* button = new QPushButton(qText(strings_.words(actionWords(action))), noticeActions_);
+    auto* button = new QPushButton(recordViewQText(strings_.words(actionWords(action))), noticeActions_);
     button->setObjectName(actionIdentifier(action));
     connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
     row->addWidget(button);

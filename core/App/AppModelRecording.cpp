@@ -25,7 +25,7 @@ namespace tallowmere {
 
 namespace {
 
-UsageEvent errorShown(ErrorCode code) { return UsageEvent{"error_shown", {{"code", std::string(toText(code))}}}; }
+UsageEvent recordingErrorShown(ErrorCode code) { return UsageEvent{"error_shown", {{"code", std::string(toText(code))}}}; }
 
 // The usage events' word for a recorded length; every bound is strict.
 std::string lengthBucket(double seconds) {
@@ -108,7 +108,7 @@ void AppModel::continueStart(std::function<void()> settled) {
   };
   if (state_.microphoneOn && state_.microphonePermission != MicrophonePermission::allowed) {
     environment_.log->error(LogCategories::capture, ErrorCode::capturePermissionDenied);
-    record(errorShown(ErrorCode::capturePermissionDenied));
+    record(recordingErrorShown(ErrorCode::capturePermissionDenied));
     return finish();
   }
   // Another start, or a recording, may have come while the person was asked.
@@ -125,7 +125,7 @@ void AppModel::beginStart(std::function<void()> settled) {
   set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
   if (place.chosenFolderIsUnreachable) {
     environment_.log->error(LogCategories::storage, ErrorCode::storageRecordingsFolderUnreachable);
-    record(errorShown(ErrorCode::storageRecordingsFolderUnreachable));
+    record(recordingErrorShown(ErrorCode::storageRecordingsFolderUnreachable));
   }
   if (environment_.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
 
@@ -160,7 +160,7 @@ void AppModel::started(const std::shared_ptr<RecordingSession>& session,
   if (!outcome) {
     store_->setActiveRecording(std::nullopt);
     environment_.log->error(LogCategories::capture, ErrorCode::captureWriteFailed);
-    record(errorShown(ErrorCode::captureWriteFailed));
+    record(recordingErrorShown(ErrorCode::captureWriteFailed));
     set(stopReason_, RecordingSession::StopReason::writeFailed);
     releaseFolder();
     // The failed folder is no longer being written: the watch may report it again at once.

@@ -16,7 +16,7 @@ std::optional<std::string> guessedName(const VoiceState& state) {
   return suggested ? suggested->name : std::nullopt;
 }
 
-bool isNotParticipant(const Transcript::Choice& choice) {
+bool isNotParticipantChoice(const Transcript::Choice& choice) {
   return std::holds_alternative<Transcript::Choice::NotParticipant>(choice.value);
 }
 
@@ -41,7 +41,7 @@ void LibraryModel::beginNaming(const base::UUID& voice, const std::vector<std::i
   const auto choice = naming_->transcript.choice(voiceID);
   if (const auto* named = std::get_if<Transcript::Choice::Named>(&choice.value)) {
     draft.set(named->name);
-  } else if (isNotParticipant(choice)) {
+  } else if (isNotParticipantChoice(choice)) {
     draft.set(speakerWords(SpeakerLabel{SpeakerLabel::NotParticipant{}}));
   } else {
     const auto guess = guessedName(voiceState(voiceID));
@@ -162,7 +162,7 @@ void LibraryModel::cancelNaming() { endNaming(); }
 
 bool LibraryModel::offersNotParticipant() const {
   if (!editingVoice->has_value() || !naming_ || isUserVoice(**editingVoice)) return false;
-  return !isNotParticipant(naming_->transcript.choice(**editingVoice));
+  return !isNotParticipantChoice(naming_->transcript.choice(**editingVoice));
 }
 
 bool LibraryModel::invitesTyping() const {

@@ -13,7 +13,7 @@ namespace tallowmere {
 
 namespace {
 
-const RecordRow* rowIn(const RecordStoreSnapshot& snapshot, const base::UUID& id) {
+const RecordRow* videoRowIn(const RecordStoreSnapshot& snapshot, const base::UUID& id) {
   const auto found =
       std::find_if(snapshot.records.begin(), snapshot.records.end(), [&](const RecordRow& row) { return row.id == id; });
   return found == snapshot.records.end() ? nullptr : &*found;
@@ -29,7 +29,7 @@ bool isVideoFile(const std::filesystem::path& file) {
 
 ScreenRemovalOffer LibraryModel::removalOffer(RecordedVideo video, const base::UUID& record) {
   if (selectedRecords->size() > 1) return ScreenRemovalOffer::absent;
-  const RecordRow* row = rowIn(app_->storeSnapshot(), record);
+  const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
   if (!row) return ScreenRemovalOffer::absent;
   const bool flagged = video == RecordedVideo::screen ? row->hasVideo : row->hasCameraVideo;
   if (row->availability == RecordRow::Availability::unreachable)
@@ -49,7 +49,7 @@ ScreenRemovalOffer LibraryModel::removalOffer(RecordedVideo video, const base::U
 }
 
 std::optional<std::int64_t> LibraryModel::recordingBytes(RecordedVideo video, const base::UUID& record) {
-  const RecordRow* row = rowIn(app_->storeSnapshot(), record);
+  const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
   if (!row || row->availability != RecordRow::Availability::present) return std::nullopt;
   const Path folder = row->folder();
   auto ownHold = holdUnlessOpen(record, folder);
@@ -67,7 +67,7 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
   // on a thread of its own and needs nothing of the main thread until it has finished.
   exports->waitUntilIdle();
   if (removalOffer(video, record) != ScreenRemovalOffer::available) return false;
-  const RecordRow* row = rowIn(app_->storeSnapshot(), record);
+  const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
   if (!row) return false;
   const Path folder = row->folder();
   auto access = app_->holdAccess(folder);

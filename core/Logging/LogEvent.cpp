@@ -3,12 +3,12 @@
 namespace tallowmere {
 namespace {
 
-struct Entry {
+struct EventEntry {
   LogEvent event;
   marlowgate::FixedText literal;
 };
 
-constexpr std::array<Entry, logEventCount> entries{{
+constexpr std::array<EventEntry, logEventCount> eventEntries{{
     {LogEvent::appLaunched, "app.launched"},
     {LogEvent::captureStarted, "capture.started"},
     {LogEvent::capturePaused, "capture.paused"},
@@ -92,32 +92,32 @@ constexpr std::array<Entry, logEventCount> entries{{
     {LogEvent::notificationsPermissionAnswered, "notifications.permission_answered"},
 }};
 
-constexpr bool inDeclarationOrder() {
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (static_cast<std::size_t>(entries[i].event) != i) return false;
+constexpr bool eventsInDeclarationOrder() {
+  for (std::size_t i = 0; i < eventEntries.size(); ++i)
+    if (static_cast<std::size_t>(eventEntries[i].event) != i) return false;
   return true;
 }
-static_assert(inDeclarationOrder(), "one entry per event, in the order the events are declared");
+static_assert(eventsInDeclarationOrder(), "one entry per event, in the order the events are declared");
 
-const Entry& entryOf(LogEvent event) { return entries[static_cast<std::size_t>(event)]; }
+const EventEntry& eventEntryOf(LogEvent event) { return eventEntries[static_cast<std::size_t>(event)]; }
 
 }  // namespace
 
 const std::array<LogEvent, logEventCount>& allLogEvents() {
   static const auto all = [] {
     std::array<LogEvent, logEventCount> events{};
-    for (std::size_t i = 0; i < entries.size(); ++i) events[i] = entries[i].event;
+    for (std::size_t i = 0; i < eventEntries.size(); ++i) events[i] = eventEntries[i].event;
     return events;
   }();
   return all;
 }
 
-marlowgate::FixedText literal(LogEvent event) { return entryOf(event).literal; }
-std::string_view toText(LogEvent event) { return entryOf(event).literal.text(); }
-marlowgate::LogCode logCode(LogEvent event) { return marlowgate::LogCode(entryOf(event).literal); }
+marlowgate::FixedText literal(LogEvent event) { return eventEntryOf(event).literal; }
+std::string_view toText(LogEvent event) { return eventEntryOf(event).literal.text(); }
+marlowgate::LogCode logCode(LogEvent event) { return marlowgate::LogCode(eventEntryOf(event).literal); }
 
 std::optional<LogEvent> logEventFromText(std::string_view text) {
-  for (const Entry& entry : entries)
+  for (const EventEntry& entry : eventEntries)
     if (entry.literal.text() == text) return entry.event;
   return std::nullopt;
 }

@@ -10,12 +10,12 @@ namespace {
 
 using Details = RecordingDetails;
 
-Seconds moved(const Seconds& value, double offset) { return Seconds(value.value + offset); }
+Seconds movedBy(const Seconds& value, double offset) { return Seconds(value.value + offset); }
 
 template <typename Entry>
 void appendMoved(std::vector<Entry>& into, const std::vector<Entry>& entries, double offset) {
   for (auto entry : entries) {
-    entry.at = moved(entry.at, offset);
+    entry.at = movedBy(entry.at, offset);
     into.push_back(std::move(entry));
   }
 }
@@ -60,7 +60,7 @@ Details::Track mergedTrack(Details::Source audio, const std::vector<Source>& sou
     track.silencesOmittedCount += own->silencesOmittedCount;
     omittedLength += own->silencesOmittedLength.value;
     for (auto device : own->devices) {
-      device.at = moved(device.at, starts[i]);
+      device.at = movedBy(device.at, starts[i]);
       device.reason = std::nullopt;
       track.devices.push_back(device);
     }
@@ -134,7 +134,7 @@ RecordingDetails details(const std::vector<Source>& given, const base::UUID& id,
     const Details& own = sources[i].details;
     double offset = starts[i];
     for (auto mark : own.marks) {
-      mark.at = moved(mark.at, offset);
+      mark.at = movedBy(mark.at, offset);
       if (auto kept = attendeeMap.find(mark.attendeeID); kept != attendeeMap.end()) mark.attendeeID = kept->second;
       merged.marks.push_back(mark);
     }
@@ -150,7 +150,7 @@ RecordingDetails details(const std::vector<Source>& given, const base::UUID& id,
     for (auto image : own.images) {
       if (auto newID = imageIDs.find(image.id); newID != imageIDs.end()) image.id = newID->second;
       if (auto name = imageFileNames.find(image.id); name != imageFileNames.end()) image.fileName = name->second;
-      if (image.time) image.time = moved(*image.time, offset);
+      if (image.time) image.time = movedBy(*image.time, offset);
       merged.images.push_back(image);
     }
   }

@@ -5,12 +5,12 @@
 namespace tallowmere {
 
 namespace {
-bool isVisibleASCII(char c) { return c > 0x20 && c < 0x7f; }
+bool isVisibleAddressCharacter(char c) { return c > 0x20 && c < 0x7f; }
 }  // namespace
 
 bool isSecureAddress(std::string_view address) {
   constexpr std::string_view scheme = "https://";
-  if (address.size() <= scheme.size() || !std::ranges::all_of(address, isVisibleASCII)) return false;
+  if (address.size() <= scheme.size() || !std::ranges::all_of(address, isVisibleAddressCharacter)) return false;
   // The scheme is compared ignoring case, as addresses are.
   for (std::size_t i = 0; i < scheme.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;

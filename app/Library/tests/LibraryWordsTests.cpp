@@ -7,7 +7,7 @@
 namespace tallowmere::app::testing {
 namespace {
 
-using State = LibraryRowState;
+using RowState = LibraryRowState;
 using Parts = TranscriptionProgress::Parts;
 
 class LibraryWordsTest : public WidgetTest {};
@@ -15,30 +15,30 @@ class LibraryWordsTest : public WidgetTest {};
 TEST_F(LibraryWordsTest, EachStateHasItsWords) {
   struct Case {
     std::string state;
-    State value;
+    RowState value;
     double missing;
     std::optional<std::string> words;
   };
   const std::vector<Case> cases = {
-      {"transcribing, part 2 of 5", {State::Transcribing{TranscriptionProgress{Parts{1, 5, 0.4}}}}, 0,
+      {"transcribing, part 2 of 5", {RowState::Transcribing{TranscriptionProgress{Parts{1, 5, 0.4}}}}, 0,
        "Transcribing part 2 of 5…"},
-      {"transcribing, all parts done: never past the last", {State::Transcribing{TranscriptionProgress{Parts{3, 3, 0}}}},
+      {"transcribing, all parts done: never past the last", {RowState::Transcribing{TranscriptionProgress{Parts{3, 3, 0}}}},
        0, "Transcribing part 3 of 3…"},
-      {"transcribing without parts", {State::Transcribing{TranscriptionProgress{Parts{0, 0, 0}}}}, 0, "Transcribing…"},
-      {"voices to name", {State::VoicesToName{2}}, 0, "2 voices to name"},
-      {"no voices left to name", {State::VoicesToName{0}}, 0, "All voices named"},
-      {"failed", {State::Failed{TranscriptionFailureReason::keyRejected}}, 0, std::nullopt},
-      {"waiting", {State::Waiting{}}, 0, "Waiting to transcribe"},
-      {"allowance used: the words of waiting", {State::AllowanceUsed{}}, 0, "Waiting to transcribe"},
-      {"missing", {State::Missing{}}, 0, "Missing"},
-      {"nothing to say", {State::None{}}, 0, std::nullopt},
+      {"transcribing without parts", {RowState::Transcribing{TranscriptionProgress{Parts{0, 0, 0}}}}, 0, "Transcribing…"},
+      {"voices to name", {RowState::VoicesToName{2}}, 0, "2 voices to name"},
+      {"no voices left to name", {RowState::VoicesToName{0}}, 0, "All voices named"},
+      {"failed", {RowState::Failed{TranscriptionFailureReason::keyRejected}}, 0, std::nullopt},
+      {"waiting", {RowState::Waiting{}}, 0, "Waiting to transcribe"},
+      {"allowance used: the words of waiting", {RowState::AllowanceUsed{}}, 0, "Waiting to transcribe"},
+      {"missing", {RowState::Missing{}}, 0, "Missing"},
+      {"nothing to say", {RowState::None{}}, 0, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     const auto words = LibraryWords::state(english(), c.value, c.missing);
     if (c.words)
       EXPECT_EQ(words, c.words);
-    else if (c.value.is<State::None>())
+    else if (c.value.is<RowState::None>())
       EXPECT_FALSE(words);
     else
       EXPECT_TRUE(words && !words->empty());
@@ -90,7 +90,7 @@ TEST_F(LibraryWordsTest, ARowSaysItsPeopleItsStateAndNeedsYouOnlyWhenItShould) {
   row.startedAt = *marlowgate::Timestamp::fromText("2025-03-07T09:30:00.000+01:00");
   row.length = 1500;
   row.people = {"Ada", "Grace"};
-  row.state = State{State::VoicesToName{2}};
+  row.state = RowState{RowState::VoicesToName{2}};
   auto texts = RecordRowTexts::of(row, false, english());
   EXPECT_EQ(texts.title, english().words(L10n::Key{"library.row.untitled"}));
   EXPECT_EQ(texts.peopleLine, "Ada, Grace, and 2 voices to name");
@@ -99,7 +99,7 @@ TEST_F(LibraryWordsTest, ARowSaysItsPeopleItsStateAndNeedsYouOnlyWhenItShould) {
   EXPECT_FALSE(texts.progress);
 
   row.people.clear();
-  row.state = State{State::Importing{}};
+  row.state = RowState{RowState::Importing{}};
   texts = RecordRowTexts::of(row, true, english());
   EXPECT_FALSE(texts.peopleLine);
   EXPECT_FALSE(texts.needsYou);

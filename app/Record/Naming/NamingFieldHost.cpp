@@ -28,7 +28,7 @@ namespace {
 
 constexpr int fieldInset = 4;
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString namingFieldHostQText(const std::string& text) { return QString::fromStdString(text); }
 
 // The field's rounded box: the canvas inside a thin line in the label colour.
 class FieldBox final : public QWidget {
@@ -82,7 +82,7 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   auto* row = new QHBoxLayout(box_);
   row->setContentsMargins(fieldInset, 0, fieldInset, 0);
   field_ = new SpeakerNameField(box_);
-  field_->setAccessibleName(qText(strings_.words(L10n::speakerFieldSpoken)));
+  field_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::speakerFieldSpoken)));
   row->addWidget(field_);
   box_->hide();
   transcript.keepAbovePinned(box_);
@@ -92,7 +92,7 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   field_->move = [this](int step) { library_->moveHighlight(step); };
 
   list_ = new NameSuggestionList(appearance, &area);
-  list_->setAccessibleName(qText(strings_.words(L10n::suggestionsSpoken)));
+  list_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::suggestionsSpoken)));
   list_->choose = [this](const NameSuggestion& suggestion) { library_->choose(suggestion); };
   list_->notParticipant = [this] { library_->chooseNotParticipant(); };
   qApp->installEventFilter(this);
@@ -139,7 +139,7 @@ void NamingFieldHost::refresh() {
   const auto label = editedLabel();
   if (!label) return hide();
   QWidget* top = transcript_.window();
-  const QString draft = qText(library_->draft.get());
+  const QString draft = namingFieldHostQText(library_->draft.get());
   const double textWidth = QFontMetricsF(field_->font()).horizontalAdvance(draft) + 2 * fieldInset + 8;
   const int width =
       static_cast<int>(std::ceil(std::max({double(fieldMinimumWidth), textWidth, label->width() + 2 * fieldInset})));

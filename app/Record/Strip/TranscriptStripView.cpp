@@ -32,8 +32,8 @@ namespace {
 namespace G = StripGeometry;
 using Body = OpenRecord::Body;
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
-QString clock(double seconds) { return qText(ElapsedClock::panel(seconds)); }
+QString transcriptStripViewQText(const std::string& text) { return QString::fromStdString(text); }
+QString stripClock(double seconds) { return transcriptStripViewQText(ElapsedClock::panel(seconds)); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void TranscriptStripView::refreshPlayhead() {
 
 std::optional<QString> TranscriptStripView::nameAt(const QPointF& point) const {
   for (std::size_t n = 0; n < lanes_.size() && !inRow_; ++n)
-    if (laneName(n).room.adjusted(0, 0, 4, 0).contains(point)) return qText(lanes_[n].name);
+    if (laneName(n).room.adjusted(0, 0, 4, 0).contains(point)) return transcriptStripViewQText(lanes_[n].name);
   return std::nullopt;
 }
 
@@ -130,22 +130,22 @@ void TranscriptStripView::placeTrack() { track_->setGeometry(track().toAlignedRe
 double TranscriptStripView::span() const { return G::span(length()); }
 
 QString TranscriptStripView::lanesLabel() const {
-  return qText(L10n::lanesLabel(strings_, static_cast<std::int64_t>(lanes_.size()),
+  return transcriptStripViewQText(L10n::lanesLabel(strings_, static_cast<std::int64_t>(lanes_.size()),
                                 DisplayFormats::audioLength(length(), strings_.locale())));
 }
 
-QString TranscriptStripView::playheadWords() const { return qText(strings_.words(L10n::playerPlayhead)); }
+QString TranscriptStripView::playheadWords() const { return transcriptStripViewQText(strings_.words(L10n::playerPlayhead)); }
 
 QString TranscriptStripView::spokenPosition() const {
   using A = L10n::Argument;
   const std::string at = strings_.fill(L10n::playerPlayheadValueFormat,
                                        {A::text("time", DisplayFormats::timeInWords(position(), strings_.locale())),
                                         A::text("length", DisplayFormats::timeInWords(length(), strings_.locale()))});
-  if (!library_->app().player().isPlaying()) return qText(at);
+  if (!library_->app().player().isPlaying()) return transcriptStripViewQText(at);
   const auto speaker = PlayerMessage::speaking(*library_);
-  if (!speaker) return qText(at);
+  if (!speaker) return transcriptStripViewQText(at);
   // The catalogue's sentence carries the speaking words itself around the speaker's name.
-  return qText(strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
+  return transcriptStripViewQText(strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
 }
 
 void TranscriptStripView::stepBy(double seconds) { seekTo(position() + seconds); }
@@ -173,7 +173,7 @@ double TranscriptStripView::widestName() const {
   if (!widest_ || widest_->first != names) {
     QFontMetricsF metrics(nameFont(true));
     double widest = 0;
-    for (const auto& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(qText(name))));
+    for (const auto& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(transcriptStripViewQText(name))));
     widest_ = std::pair(names, widest);
   }
   return widest_->second;
@@ -190,7 +190,7 @@ TranscriptStripView::LaneName TranscriptStripView::laneName(std::size_t lane) co
   const QRectF room(0, top, std::max(0.0, nameWidth() - 4), laneHeight);
   const auto& of = lanes_.at(lane);
   // Cut in the face it is drawn in, so a long name ends in an ellipsis rather than being clipped.
-  return {QFontMetricsF(nameFont(of.selected)).elidedText(qText(of.name), Qt::ElideRight, room.width()), room};
+  return {QFontMetricsF(nameFont(of.selected)).elidedText(transcriptStripViewQText(of.name), Qt::ElideRight, room.width()), room};
 }
 
 double TranscriptStripView::nameWidth() const { return G::nameWidth(inRow_, width(), widestName()); }
@@ -272,7 +272,7 @@ QRectF TranscriptStripView::gapOutline(const SecondsRange& gap) const {
 
 void TranscriptStripView::drawBadge(QPainter& painter, const QRectF& row) const {
   const QFont font = Typography::caption();
-  const QString text = clock(position());
+  const QString text = stripClock(position());
   QFontMetricsF metrics(font);
   const double width = metrics.horizontalAdvance(text) + 10;
   const double x = row.left() + G::badgeX(position(), length(), row.width(), width);
@@ -288,9 +288,9 @@ void TranscriptStripView::drawBadge(QPainter& painter, const QRectF& row) const 
 std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() const {
   if (inRow_) return {};
   QFontMetricsF metrics(Typography::caption());
-  const QString notTranscribed = qText(strings_.words(L10n::lanesNotTranscribed));
-  const QString macMicrophone = qText(strings_.words(L10n::stripMacMicrophone));
-  const G::AxisWidths widths{metrics.horizontalAdvance(clock(0)), metrics.horizontalAdvance(notTranscribed),
+  const QString notTranscribed = transcriptStripViewQText(strings_.words(L10n::lanesNotTranscribed));
+  const QString macMicrophone = transcriptStripViewQText(strings_.words(L10n::stripMacMicrophone));
+  const G::AxisWidths widths{metrics.horizontalAdvance(stripClock(0)), metrics.horizontalAdvance(notTranscribed),
                              metrics.horizontalAdvance(macMicrophone)};
   const double names = nameWidth();
   const auto& open = library_->open();
@@ -304,7 +304,7 @@ std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() con
   };
   for (std::size_t i = 0; i < axis.ticks.size(); ++i)
     if (!axis.placement.hiddenTicks.contains(i))
-      add(clock(axis.ticks[i]), names + w * axis.ticks[i] / G::span(length()));
+      add(stripClock(axis.ticks[i]), names + w * axis.ticks[i] / G::span(length()));
   for (std::size_t i = 0; i < axis.placement.labels.size(); ++i) {
     if (axis.placement.hiddenLabels.contains(i)) continue;
     if (i < gaps_.size()) {

@@ -24,8 +24,8 @@ constexpr double silenceInner = 5;  // inside a silence row, around its words
 constexpr double runSpace = 9;      // above the first turn of a run
 constexpr std::size_t layoutsKept = 300;
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
-QString clock(double seconds) { return qText(ElapsedClock::panel(seconds)); }
+QString transcriptRowDelegateQText(const std::string& text) { return QString::fromStdString(text); }
+QString rowClock(double seconds) { return transcriptRowDelegateQText(ElapsedClock::panel(seconds)); }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
@@ -52,7 +52,7 @@ TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appea
       motion_(new CaretMotion(this)) {
   // Every row's words begin at the same x: the margin is as wide as the widest clock of a turn.
   margin_ = std::ceil(QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold))
-                          .horizontalAdvance(clock(0)));
+                          .horizontalAdvance(rowClock(0)));
 }
 
 void TranscriptRowDelegate::setLines(const std::vector<DisplayLine>* lines) {
@@ -83,7 +83,7 @@ const DisplayLine* TranscriptRowDelegate::line(int row) const {
 
 QString TranscriptRowDelegate::nameRoom(const DisplayLine::Turn& turn) const {
   if (!turn.opensRun || !speakerWords) return {};
-  return qText(speakerWords(turn.speaker));
+  return transcriptRowDelegateQText(speakerWords(turn.speaker));
 }
 
 const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
@@ -93,7 +93,7 @@ const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
   auto found = layouts_.find(row);
   if (found != layouts_.end()) return found->second.get();
   if (layouts_.size() >= layoutsKept) layouts_.clear();
-  auto made = std::make_unique<TurnTextLayout>(nameRoom(*turn), qText(turn->text), wordsWidth());
+  auto made = std::make_unique<TurnTextLayout>(nameRoom(*turn), transcriptRowDelegateQText(turn->text), wordsWidth());
   return layouts_.emplace(row, std::move(made)).first->second.get();
 }
 
@@ -122,7 +122,7 @@ double TranscriptRowDelegate::rowHeight(int row) const {
   const DisplayLine& shown = (*lines_)[static_cast<std::size_t>(row)];
   if (const auto* turn = shown.turn()) {
     // Measuring lays the words out once; the layout is kept only for rows that get drawn.
-    const TurnTextLayout measured(nameRoom(*turn), qText(turn->text), wordsWidth());
+    const TurnTextLayout measured(nameRoom(*turn), transcriptRowDelegateQText(turn->text), wordsWidth());
     height = topSpace(shown) + measured.height() + 1;
   } else {
     height = quietHeight(shown);
@@ -181,7 +181,7 @@ void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 void TranscriptRowDelegate::paintTime(QPainter& painter, const QRectF& rect, double baseline, double seconds,
                                       bool current, const PaletteColour& colour) const {
   const QFont font = current ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
-  const QString text = clock(seconds);
+  const QString text = rowClock(seconds);
   const double width = QFontMetricsF(font).horizontalAdvance(text);
   painter.setFont(font);
   painter.setPen(qColour(colour, appearance_));
@@ -207,7 +207,7 @@ void TranscriptRowDelegate::paintTurn(QPainter& painter, const QRectF& rect, int
   if (mark != TranscriptRowState::Mark::none) {
     // The time badge of the playing turn: filled while it plays, outlined while paused.
     const QFont font = Typography::weighted(Typography::subheadline(), QFont::DemiBold);
-    const QString text = clock(turn.start);
+    const QString text = rowClock(turn.start);
     QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text) + 8;
     const QRectF badge(rect.left() + sideInset + margin_ - width, baseline - metrics.ascent() - 2, width,
@@ -257,7 +257,7 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
   auto sentence = [&](const std::string& text, double y) {
     painter.setFont(Typography::callout());
     painter.setPen(secondary);
-    painter.drawText(QPointF(left, y + callout.ascent()), callout.elidedText(qText(text), Qt::ElideRight, width));
+    painter.drawText(QPointF(left, y + callout.ascent()), callout.elidedText(transcriptRowDelegateQText(text), Qt::ElideRight, width));
   };
   const double baseline = top + callout.ascent();
 
@@ -283,7 +283,7 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
     painter.setFont(titleFont);
     painter.setPen(qColour(Palette::label, appearance_));
     painter.drawText(QPointF(left, titleBaseline),
-                     titleMetrics.elidedText(qText(QuietRowWords::joinTitle(strings_, *join)), Qt::ElideRight, width));
+                     titleMetrics.elidedText(transcriptRowDelegateQText(QuietRowWords::joinTitle(strings_, *join)), Qt::ElideRight, width));
     sentence(QuietRowWords::joinStart(strings_, *join), top + 3 + titleMetrics.height() + 2);
   } else if (const auto* image = std::get_if<RecordingDetails::Image>(&shown.content)) {
     if (image->time) paintTime(painter, rect, baseline, image->time->value, false, Palette::librarySecondaryText);

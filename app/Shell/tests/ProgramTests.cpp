@@ -194,7 +194,7 @@ TEST(Program, WithoutASessionBusTheLockInTheRuntimeFolderKeepsASecondCopyOut) {
 }
 
 // The desktop: a virtual display and a private session bus, with or without a tray host on it.
-class ProgramOnADesktop : public testing::Test {
+class ProgramOnADesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     SKIP_WITHOUT("Xvfb", "dbus-daemon", "busctl");

@@ -16,12 +16,12 @@ namespace {
 
 using namespace tallowmere;
 
-class Environment : public testing::Test {
+class Environment : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
               ("tallowmere-env-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name()) /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
               "data";
     std::filesystem::remove_all(folder_.parent_path());
   }

@@ -53,7 +53,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   main.drain();
   const auto left = entries(dataFolder());
   EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& name) { return name.starts_with("record-store"); }))
-      << testing::PrintToString(left);
+      << ::testing::PrintToString(left);
   EXPECT_TRUE(std::ranges::find(left, "mine.txt") != left.end());
   EXPECT_FALSE(settingsStore->boolean("firstLaunchDone") || settingsStore->integer("settingsVersion"));
   EXPECT_EQ(secrets->read(SecretAccount::openAIKey).value_or(std::nullopt), std::nullopt);
@@ -98,7 +98,7 @@ TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEveryth
   EXPECT_FALSE(engine->system->running());
   EXPECT_EQ(trash->moved.size(), 1u) << "its record folder went with the others";
   EXPECT_TRUE(entries(dataFolder() / "Recordings").empty())
-      << testing::PrintToString(entries(dataFolder() / "Recordings"));
+      << ::testing::PrintToString(entries(dataFolder() / "Recordings"));
 }
 
 TEST_F(AppModelTest, AStartWaitingForTheMicrophoneAnswerDoesNotRecordAfterDeletingEverything) {
@@ -125,7 +125,7 @@ TEST_F(AppModelTest, AStartWaitingForTheMicrophoneAnswerDoesNotRecordAfterDeleti
   EXPECT_FALSE(engine->microphone->running());
   EXPECT_FALSE(engine->system->running());
   const auto recordings = dataFolder() / "Recordings";
-  EXPECT_TRUE(!fs::exists(recordings) || entries(recordings).empty()) << testing::PrintToString(entries(recordings));
+  EXPECT_TRUE(!fs::exists(recordings) || entries(recordings).empty()) << ::testing::PrintToString(entries(recordings));
 }
 
 TEST_F(AppModelTest, OnlyRecordingFoldersInsideARecordingsFolderAreMoved) {

@@ -10,14 +10,14 @@ namespace {
 
 using namespace tallowmere;
 
-struct SwitchCase {
+struct SourceSwitchCase {
   const char* name;
   std::optional<bool> microphone, systemAudio, screen, camera;  // absent: key not stored
   bool expectMicrophone, expectSystemAudio, expectScreen, expectCamera;
 };
 
 TEST(AppModelState, SourceSwitchesStartFromTheSettings) {
-  const SwitchCase cases[] = {
+  const SourceSwitchCase cases[] = {
       {"nothing stored: audio on, screen and camera off", {}, {}, {}, {}, true, true, false, false},
       {"all stored off", false, false, false, false, false, false, false, false},
       {"all stored on", true, true, true, true, true, true, true, true},

@@ -246,7 +246,7 @@ TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesAR
   });
   settle();
   ASSERT_TRUE(deleted);
-  EXPECT_TRUE(recordFolders().empty()) << testing::PrintToString(recordFolders());
+  EXPECT_TRUE(recordFolders().empty()) << ::testing::PrintToString(recordFolders());
   EXPECT_EQ(trash->moved.size(), 1u) << "the running import's folder went with the recordings";
   EXPECT_FALSE(imports().active());
   EXPECT_TRUE(stagingIsEmpty());

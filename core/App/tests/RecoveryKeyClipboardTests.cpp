@@ -59,14 +59,14 @@ struct Timers {
   }
 };
 
-struct Fixture {
+struct ClipboardFixture {
   std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
   Timers timers;
   std::shared_ptr<RecoveryKeyClipboard> keys = RecoveryKeyClipboard::make(clipboard, timers.later());
 };
 
 TEST(RecoveryKeyClipboard, ClearRightAfterCopyEmptiesTheClipboard) {
-  Fixture f;
+  ClipboardFixture f;
   f.keys->copy("KEY-1");
   EXPECT_EQ(f.clipboard->contents, "KEY-1");
   EXPECT_TRUE(f.clipboard->concealed);
@@ -77,7 +77,7 @@ TEST(RecoveryKeyClipboard, ClearRightAfterCopyEmptiesTheClipboard) {
 }
 
 TEST(RecoveryKeyClipboard, WhatAnotherProgramCopiedStays) {
-  Fixture f;
+  ClipboardFixture f;
   f.keys->copy("KEY-1");
   f.clipboard->copiedByAnotherProgram("shopping list");
   EXPECT_TRUE(f.keys->holdsKey());
@@ -91,7 +91,7 @@ TEST(RecoveryKeyClipboard, WhatAnotherProgramCopiedStays) {
 }
 
 TEST(RecoveryKeyClipboard, OnlyTheLatestCopysTimerClears) {
-  Fixture f;
+  ClipboardFixture f;
   f.keys->copy("KEY-1");
   f.timers.advance(30s);
   f.keys->copy("KEY-2");
@@ -106,7 +106,7 @@ TEST(RecoveryKeyClipboard, OnlyTheLatestCopysTimerClears) {
 }
 
 TEST(RecoveryKeyClipboard, ClearWithoutCopyAndTimerAfterTheObjectIsGone) {
-  Fixture f;
+  ClipboardFixture f;
   f.keys->clear();
   EXPECT_EQ(f.clipboard->count, 0);
   f.keys->copy("KEY-1");

@@ -43,7 +43,7 @@ class RenewingAccess final : public FolderAccess {
   bool canBookmark = true;
 };
 
-class SetupModelFoldersTest : public testing::Test {
+class SetupModelFoldersTest : public ::testing::Test {
  public:
   void SetUp() override {
     root = std::filesystem::temp_directory_path() / ("setup-folders-" + base::UUID::random().text());

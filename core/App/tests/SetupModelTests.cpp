@@ -55,7 +55,7 @@ class RefusingSecrets final : public SecretStore {
   SecretResult<void> remove(SecretAccount) override { return std::unexpected(SecretFailure{-25}); }
 };
 
-class SetupModelTest : public testing::Test {
+class SetupModelTest : public ::testing::Test {
  public:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / ("setup-model-" + base::UUID::random().text());

@@ -23,7 +23,7 @@ using tallowmere::AudioChunk;
 using tallowmere::RecordingDetails;
 using tallowmere::TrackWriter;
 using Cause = TrackWriter::Cause;
-using Kind = TrackWriter::Written::Kind;
+using WrittenKind = TrackWriter::Written::Kind;
 namespace files = base::files;
 
 struct ReadBack {
@@ -156,7 +156,7 @@ TEST_F(TrackWriterTest, GapsBeforeAndBetweenChunksArePaddedAndNotedByTheirRules)
       track->lostAudio = step.lostAudio;
       auto written = track->write(AudioChunk{0, 1000, constant(step.frames, 0.25f)}, step.start);
       ASSERT_TRUE(written.has_value()) << c.name;
-      EXPECT_EQ(written->kind, Kind::wrote) << c.name;
+      EXPECT_EQ(written->kind, WrittenKind::wrote) << c.name;
       EXPECT_FALSE(track->pendingCause.has_value()) << c.name << ": a written chunk uses up the cause";
     }
     const auto summary = track->summary();
@@ -168,19 +168,19 @@ TEST_F(TrackWriterTest, GapsBeforeAndBetweenChunksArePaddedAndNotedByTheirRules)
 
 TEST_F(TrackWriterTest, OverlapsAreTrimmedOrDroppedAndDroppedChunksChangeNothing) {
   auto track = make(1000);
-  ASSERT_EQ(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 0)->kind, Kind::wrote);
+  ASSERT_EQ(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 0)->kind, WrittenKind::wrote);
   struct Case {
     const char* name;
     double start;
     std::size_t frames;
-    Kind kind;
+    WrittenKind kind;
     std::int64_t framesAdded;
   };
   const std::vector<Case> cases{
-      {"wholly behind", 0.2, 300, Kind::behind, 0},
-      {"empty at the written end", 1.0, 0, Kind::conversion, 0},
-      {"half a second before the end loses its first half second", 0.5, 800, Kind::wrote, 300},
-      {"an overlap up to a tenth is appended whole", 1.25, 100, Kind::wrote, 100},
+      {"wholly behind", 0.2, 300, WrittenKind::behind, 0},
+      {"empty at the written end", 1.0, 0, WrittenKind::conversion, 0},
+      {"half a second before the end loses its first half second", 0.5, 800, WrittenKind::wrote, 300},
+      {"an overlap up to a tenth is appended whole", 1.25, 100, WrittenKind::wrote, 100},
   };
   for (const auto& c : cases) {
     track->pendingCause = Cause::deviceChange;
@@ -189,7 +189,7 @@ TEST_F(TrackWriterTest, OverlapsAreTrimmedOrDroppedAndDroppedChunksChangeNothing
     ASSERT_TRUE(written.has_value()) << c.name;
     EXPECT_EQ(written->kind, c.kind) << c.name;
     EXPECT_EQ(track->file().framesWritten() - before, c.framesAdded) << c.name;
-    EXPECT_EQ(track->pendingCause.has_value(), c.kind != Kind::wrote) << c.name;
+    EXPECT_EQ(track->pendingCause.has_value(), c.kind != WrittenKind::wrote) << c.name;
   }
 }
 
@@ -259,15 +259,15 @@ TEST_F(TrackWriterTest, OtherRatesAreResampledToTheTrackRateAndTheFileReadsBackI
   // One second at 48 kHz in ten chunks, then one second at 44.1 kHz, then one at the track rate.
   for (int i = 0; i < 10; ++i) {
     auto written = track->write(AudioChunk{0, 48'000, sine(4800, 48'000, 440, 0.5, 4800 * i)}, 0.1 * i);
-    ASSERT_EQ(written->kind, Kind::wrote) << i;
+    ASSERT_EQ(written->kind, WrittenKind::wrote) << i;
     EXPECT_TRUE(written->heard);
   }
   for (int i = 0; i < 10; ++i)
     ASSERT_EQ(
         track->write(AudioChunk{0, 44'100, sine(4410, 44'100, 440, 0.5, 4410 * i)}, track->writtenSeconds())->kind,
-        Kind::wrote);
+        WrittenKind::wrote);
   auto last = track->write(AudioChunk{0, 16'000, sine(16'000, 16'000, 440, 0.5)}, track->writtenSeconds());
-  ASSERT_EQ(last->kind, Kind::wrote);
+  ASSERT_EQ(last->kind, WrittenKind::wrote);
   EXPECT_NEAR(last->peak, 0.5, 0.001);
   // The resamplers hold back a few samples of filter delay; no more than that goes missing.
   EXPECT_NEAR(track->writtenSeconds(), 3.0, 0.01);
@@ -296,10 +296,10 @@ TEST_F(TrackWriterTest, NonFiniteSamplesDoNotPoisonTheResampler) {
   broken[100] = NAN;
   broken[200] = INFINITY;
   auto first = track->write(AudioChunk{0, 48'000, broken}, 0);
-  ASSERT_EQ(first->kind, Kind::wrote);
+  ASSERT_EQ(first->kind, WrittenKind::wrote);
   EXPECT_LT(first->peak, 0.6);
   auto next = track->write(AudioChunk{0, 48'000, sine(4800, 48'000, 440, 0.5, 4800)}, track->writtenSeconds());
-  ASSERT_EQ(next->kind, Kind::wrote);
+  ASSERT_EQ(next->kind, WrittenKind::wrote);
   EXPECT_LT(next->peak, 0.6) << "no full-scale samples after a broken chunk";
   EXPECT_TRUE(std::isfinite(track->level()));
 }
@@ -327,7 +327,7 @@ TEST_F(TrackWriterTest, ADeviceClockRunningFastOrSlowLosesNoAudioAndStaysInStepF
       const double at = double(delivered) / deviceRate;
       auto written = track->write(AudioChunk{at, rate, sine(frames, rate, 2, 0.5, std::size_t(delivered))}, at);
       ASSERT_TRUE(written.has_value()) << c.name;
-      ASSERT_EQ(written->kind, Kind::wrote) << c.name << " at " << at;
+      ASSERT_EQ(written->kind, WrittenKind::wrote) << c.name << " at " << at;
       delivered += std::int64_t(frames);
     }
     const double hostEnd = double(delivered) / deviceRate;

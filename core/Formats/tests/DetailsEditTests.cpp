@@ -12,7 +12,7 @@ using tallowmere::Seconds;
 using tallowmere::Timestamp;
 using Reason = RecordingDetails::Mark::DeletedReason;
 
-const Timestamp t0{1'700'000'000'000, 3600};
+const Timestamp editStart{1'700'000'000'000, 3600};
 const Timestamp t1{1'700'000'100'000, 3600};
 
 UUID id(int n) {
@@ -25,15 +25,15 @@ UUID id(int n) {
 RecordingDetails meeting() {
   RecordingDetails d;
   d.id = id(99);
-  d.createdAt = d.updatedAt = d.startedAt = t0;
+  d.createdAt = d.updatedAt = d.startedAt = editStart;
   d.title = "Weekly";
-  d.addAttendee("Anna", id(1), t0);
-  d.addAttendee("Ben", id(2), t0);
-  d.addAttendee("Cleo", id(3), t0);
-  d.removeAttendee(id(3), t0);
-  d.addMark(id(1), 5, id(10), t0);
-  d.addMark(id(1), 2, id(11), t0);
-  d.addMark(id(2), 5, id(12), t0);
+  d.addAttendee("Anna", id(1), editStart);
+  d.addAttendee("Ben", id(2), editStart);
+  d.addAttendee("Cleo", id(3), editStart);
+  d.removeAttendee(id(3), editStart);
+  d.addMark(id(1), 5, id(10), editStart);
+  d.addMark(id(1), 2, id(11), editStart);
+  d.addMark(id(2), 5, id(12), editStart);
   return d;
 }
 
@@ -74,7 +74,7 @@ TEST(DetailsEdits, EachOperationStampsTheDocumentOnlyWhenItsRuleSays) {
   for (const auto& c : cases) {
     auto d = meeting();
     c.edit(d);
-    EXPECT_EQ(d.updatedAt, c.stamps ? t1 : t0) << c.what;
+    EXPECT_EQ(d.updatedAt, c.stamps ? t1 : editStart) << c.what;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(DetailsEdits, NothingIsEverTakenOutOfAttendeesOrMarks) {
 
 TEST(DetailsEdits, RemovingAndRestoringAnAttendeeBringsBackExactlyTheMarksRemovedWithIt) {
   auto d = meeting();
-  d.deleteMark(id(11), Reason::removed, t0);  // deleted before the removal: must stay deleted
+  d.deleteMark(id(11), Reason::removed, editStart);  // deleted before the removal: must stay deleted
   auto tombstoned = d.removeAttendee(id(1), t1);
   EXPECT_EQ(tombstoned, std::vector<UUID>{id(10)});
   EXPECT_EQ(markWithID(d, id(10)).deletedReason, Reason::attendeeRemoved);
@@ -108,7 +108,7 @@ TEST(DetailsEdits, RemovingAndRestoringAnAttendeeBringsBackExactlyTheMarksRemove
 
 TEST(DetailsEdits, RemovingAnAttendeeWithoutMarksStillTombstonesIt) {
   auto d = meeting();
-  d.addAttendee("Dan", id(4), t0);
+  d.addAttendee("Dan", id(4), editStart);
   EXPECT_TRUE(d.removeAttendee(id(4), t1).empty());
   EXPECT_EQ(d.attendees.back().deletedAt, t1);
   EXPECT_EQ(d.attendees.back().updatedAt, t1);
@@ -154,15 +154,15 @@ TEST(DetailsEdits, MovingOntoTheSameAttendeeOrAnUnknownMarkChangesNothing) {
 
 TEST(DetailsEdits, DeletingADeletedMarkKeepsItsFirstReason) {
   auto d = meeting();
-  d.deleteMark(id(10), Reason::undone, t0);
+  d.deleteMark(id(10), Reason::undone, editStart);
   d.deleteMark(id(10), Reason::removed, t1);
   EXPECT_EQ(markWithID(d, id(10)).deletedReason, Reason::undone);
-  EXPECT_EQ(markWithID(d, id(10)).deletedAt, t0);
+  EXPECT_EQ(markWithID(d, id(10)).deletedAt, editStart);
 }
 
 TEST(DetailsEdits, RenamingPassesOverATombstoneWithTheSameIdentifier) {
   auto d = meeting();
-  d.attendees.insert(d.attendees.begin(), RecordingDetails::Attendee{id(1), t0, t0, t0, "old Anna"});
+  d.attendees.insert(d.attendees.begin(), RecordingDetails::Attendee{id(1), editStart, editStart, editStart, "old Anna"});
   d.renameAttendee(id(1), "Anna B.", t1);
   EXPECT_EQ(d.attendees[0].name, "old Anna");
   EXPECT_EQ(d.attendees[1].name, "Anna B.");

@@ -24,7 +24,7 @@ Timestamp at(LocalDateTime local, std::int32_t offsetSeconds) {
 
 // The person is somewhere else now: the furthest zone east, so that a moment shown in the
 // machine's zone instead of its own would land on another day.
-class DisplayFormatsMoments : public testing::Test {
+class DisplayFormatsMoments : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_.reset(icu::TimeZone::createDefault());
@@ -62,7 +62,7 @@ TEST_F(DisplayFormatsMoments, EachKindShowsItsFieldsInTheLocalesOrder) {
       {"before 1970", formats::recordingStart, Timestamp{-1, 0}, "en_US", "Wed, Dec 31, 1969, 11:59" + kPM},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.name << " in " << c.locale);
     EXPECT_EQ(c.format(c.moment, c.locale), c.expected);
   }
 }
@@ -80,7 +80,7 @@ TEST_F(DisplayFormatsMoments, AMomentShowsTheWallClockTimeItHadWhereItWasRecorde
       {"offset -19:00", formats::rowTime, Timestamp{instant, -68400}, "de_DE", "04:30"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.name << " in " << c.locale);
     EXPECT_EQ(c.format(c.moment, c.locale), c.expected);
   }
 }
@@ -103,7 +103,7 @@ TEST_F(DisplayFormatsMoments, AWallClockStartIsShownExactlyAsItsFieldsSay) {
       {"year 0", {0, 1, 1, 0, 0, 0}, "en_US", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.name << " in " << c.locale);
     EXPECT_EQ(formats::recordingStart(c.start, c.locale), c.expected);
   }
 }

@@ -43,7 +43,7 @@ TEST(DisplayFormats, AudioLengthShowsOneUnitInWideWords) {
       {120, kGerman, "2 Minuten"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.seconds << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in " << c.locale);
     EXPECT_EQ(formats::audioLength(c.seconds, c.locale), c.expected);
   }
 }
@@ -54,7 +54,7 @@ TEST(DisplayFormats, ShortLengthShowsOneUnitAbbreviated) {
       {-3, kEnglish, "0 sec"},    {kNaN, kEnglish, "0 sec"}, {119, kGerman, "1 Min."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.seconds << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in " << c.locale);
     EXPECT_EQ(formats::shortLength(c.seconds, c.locale), c.expected);
   }
 }
@@ -73,7 +73,7 @@ TEST(DisplayFormats, MaximumLengthShowsHoursAndMinutesWithoutZeroParts) {
       {5400, kFrench, "1\u00a0heure et 30 minutes"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.seconds << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in " << c.locale);
     EXPECT_EQ(formats::maximumLength(c.seconds, c.locale), c.expected);
   }
 }
@@ -89,7 +89,7 @@ TEST(DisplayFormats, TimeInWordsShowsEveryNonZeroUnit) {
       {3725, kGerman, "1 Stunde, 2 Minuten und 5 Sekunden"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.seconds << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in " << c.locale);
     EXPECT_EQ(formats::timeInWords(c.seconds, c.locale), c.expected);
   }
 }
@@ -100,7 +100,7 @@ TEST(DisplayFormats, ClipTimeShowsMinutesAndTwoDigitSeconds) {
       {-7, kEnglish, "0:00"}, {kNaN, kEnglish, "0:00"}, {65, kGerman, "1:05"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.seconds << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in " << c.locale);
     EXPECT_EQ(formats::clipTime(c.seconds, c.locale), c.expected);
   }
 }
@@ -139,7 +139,7 @@ TEST(DisplayFormats, ByteCountPicksTheFittingUnitInMultiplesOfAThousand) {
       {1'500'000, kGerman, "1,5 MB"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bytes << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.bytes << " in " << c.locale);
     EXPECT_EQ(formats::byteCount(c.bytes, c.locale), c.expected);
     EXPECT_EQ(formats::bytes(c.bytes, c.locale), c.expected);
   }
@@ -158,7 +158,7 @@ TEST(DisplayFormats, RoundedBytesRoundsToTenMillionWithHalvesUp) {
       {kLeastBytes, kEnglish, "-9,223.37 PB"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bytes << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.bytes << " in " << c.locale);
     EXPECT_EQ(formats::roundedBytes(c.bytes, c.locale), c.expected);
   }
 }
@@ -169,7 +169,7 @@ TEST(DisplayFormats, SampleRateShowsKilohertzWithAtMostOneFractionDigit) {
       {8000, kEnglish, "8 kHz"},   {44100, kGerman, "44,1 kHz"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bytes << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.bytes << " in " << c.locale);
     EXPECT_EQ(formats::sampleRate(c.bytes, c.locale), c.expected);
   }
 }
@@ -181,7 +181,7 @@ TEST(DisplayFormats, PercentClampsIntoZeroToOneAndShowsWholePercent) {
       {kInfinity, kEnglish, "100%"}, {-kInfinity, kEnglish, "0%"}, {0.456, kGerman, "46\u00a0%"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.seconds << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in " << c.locale);
     EXPECT_EQ(formats::percent(c.seconds, c.locale), c.expected);
   }
 }
@@ -192,7 +192,7 @@ TEST(DisplayFormats, OrdinalUsesTheLocalesOrdinalForm) {
       {22, kEnglish, "22nd"}, {2, kGerman, "2."},   {1, kFrench, "1er"},  {2, kFrench, "2e"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bytes << " in " << c.locale);
+    SCOPED_TRACE(::testing::Message() << c.bytes << " in " << c.locale);
     EXPECT_EQ(formats::ordinal(c.bytes, c.locale), c.expected);
   }
 }

@@ -16,8 +16,8 @@ struct ClockCase {
   std::string panel;
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kClockNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kClockInfinity = std::numeric_limits<double>::infinity();
 
 TEST(ElapsedClock, WritesBothFormsFromTheWholeSeconds) {
   const std::vector<ClockCase> cases = {
@@ -45,9 +45,9 @@ TEST(ElapsedClock, ValuesThatAreNotALengthShowAsZeroOrAreHeldAtTheLargestCount) 
   const std::vector<ClockCase> cases = {
       {-5, "0:00", "00:00:00"},
       {-0.5, "0:00", "00:00:00"},
-      {kNaN, "0:00", "00:00:00"},
-      {kInfinity, "0:00", "00:00:00"},
-      {-kInfinity, "0:00", "00:00:00"},
+      {kClockNaN, "0:00", "00:00:00"},
+      {kClockInfinity, "0:00", "00:00:00"},
+      {-kClockInfinity, "0:00", "00:00:00"},
       // 2^63 - 1 whole seconds split into hours, minutes and seconds.
       {1e300, "2562047788015215:30:07", "2562047788015215:30:07"},
       {9223372036854775808.0, "2562047788015215:30:07", "2562047788015215:30:07"},

@@ -15,7 +15,7 @@ using marlowgate::LocalDateTime;
 using marlowgate::Timestamp;
 
 // The moment whose wall-clock time at `offsetSeconds` is the given fields, plus milliseconds.
-Timestamp at(LocalDateTime local, std::int32_t offsetSeconds, std::int64_t milliseconds = 0) {
+Timestamp folderMoment(LocalDateTime local, std::int32_t offsetSeconds, std::int64_t milliseconds = 0) {
   return {(local.secondsSinceEpoch() - offsetSeconds) * 1000 + milliseconds, offsetSeconds};
 }
 
@@ -30,16 +30,16 @@ struct NameCase {
 
 TEST(RecordingFolderName, NameWritesTheLocalStartAndANumberFromTwoOn) {
   const std::vector<NameCase> cases = {
-      {"number 1 adds nothing", at(kMarchFourth, 0), 1, "2026-03-04 090503"},
-      {"number 0 adds nothing", at(kMarchFourth, 0), 0, "2026-03-04 090503"},
-      {"a negative number adds nothing", at(kMarchFourth, 0), -3, "2026-03-04 090503"},
-      {"number 2", at(kMarchFourth, 0), 2, "2026-03-04 090503 2"},
-      {"number 12", at(kMarchFourth, 0), 12, "2026-03-04 090503 12"},
-      {"the fraction of a second is dropped", at(kMarchFourth, 0, 999), 1, "2026-03-04 090503"},
+      {"number 1 adds nothing", folderMoment(kMarchFourth, 0), 1, "2026-03-04 090503"},
+      {"number 0 adds nothing", folderMoment(kMarchFourth, 0), 0, "2026-03-04 090503"},
+      {"a negative number adds nothing", folderMoment(kMarchFourth, 0), -3, "2026-03-04 090503"},
+      {"number 2", folderMoment(kMarchFourth, 0), 2, "2026-03-04 090503 2"},
+      {"number 12", folderMoment(kMarchFourth, 0), 12, "2026-03-04 090503 12"},
+      {"the fraction of a second is dropped", folderMoment(kMarchFourth, 0, 999), 1, "2026-03-04 090503"},
       // Named by the wall clock where it started, not by UTC (which is 21:59:59).
-      {"local time at +02:00", at({2026, 12, 31, 23, 59, 59}, 7200), 1, "2026-12-31 235959"},
-      {"local time at -05:00", at({2026, 1, 1, 0, 0, 0}, -18000), 1, "2026-01-01 000000"},
-      {"a year below 1000 is padded", at({987, 6, 7, 8, 9, 10}, 0), 1, "0987-06-07 080910"},
+      {"local time at +02:00", folderMoment({2026, 12, 31, 23, 59, 59}, 7200), 1, "2026-12-31 235959"},
+      {"local time at -05:00", folderMoment({2026, 1, 1, 0, 0, 0}, -18000), 1, "2026-01-01 000000"},
+      {"a year below 1000 is padded", folderMoment({987, 6, 7, 8, 9, 10}, 0), 1, "0987-06-07 080910"},
       {"a moment before 1970", Timestamp{-1, 0}, 1, "1969-12-31 235959"},
   };
   for (const auto& c : cases) {
@@ -69,7 +69,7 @@ TEST(RecordingFolderName, FreeNameTakesTheFirstNameNotTaken) {
       asked.push_back(candidate);
       return c.taken.contains(candidate);
     };
-    EXPECT_EQ(RecordingFolderName::freeName(at(kMarchFourth, 3600), isTaken), c.expected);
+    EXPECT_EQ(RecordingFolderName::freeName(folderMoment(kMarchFourth, 3600), isTaken), c.expected);
     EXPECT_EQ(asked.back(), c.expected);  // the answer is the one name found free
   }
 }
@@ -118,8 +118,8 @@ TEST(RecordingFolderName, StartTimeReadsOnlyNamesOfTheExactForm) {
 }
 
 TEST(RecordingFolderName, EveryNameReadsBackAsItsLocalStart) {
-  const std::vector<Timestamp> starts = {at(kMarchFourth, 0, 999), at({2026, 12, 31, 23, 59, 59}, 7200),
-                                         at({1999, 1, 1, 0, 0, 0}, -34200), Timestamp{-1, 0}};
+  const std::vector<Timestamp> starts = {folderMoment(kMarchFourth, 0, 999), folderMoment({2026, 12, 31, 23, 59, 59}, 7200),
+                                         folderMoment({1999, 1, 1, 0, 0, 0}, -34200), Timestamp{-1, 0}};
   for (const Timestamp& start : starts) {
     for (std::int64_t number : {1, 2, 99}) {
       SCOPED_TRACE(RecordingFolderName::name(start, number));

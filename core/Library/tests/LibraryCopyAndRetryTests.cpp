@@ -7,7 +7,6 @@ namespace {
 
 using CopyState = RecordRow::CopyState;
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
 
 RecordStoreSnapshot snapshotOf(std::vector<RecordRow> rows) {
   RecordStoreSnapshot snapshot;

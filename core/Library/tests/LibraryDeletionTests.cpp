@@ -8,7 +8,6 @@
 namespace tallowmere::library {
 namespace {
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
 
 // The freedesktop trash of the test's home, except that the folders named here refuse to move.
 struct RefusingTrash final : Trash {

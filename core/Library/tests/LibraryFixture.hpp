@@ -29,6 +29,11 @@
 // that run only when a test fires them.
 namespace tallowmere::library {
 
+// Record and person ids and moments the library tests name by number or by text.
+inline base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
+inline base::UUID person(int n) { return base::UUID::nameBased(base::UUID{}, "person " + std::to_string(n)); }
+inline marlowgate::Timestamp at(const char* text) { return *marlowgate::Timestamp::fromText(text); }
+
 struct FixturePlayer final : LibraryPlayer {
   struct Opening {
     base::UUID recordID;

@@ -7,11 +7,8 @@ namespace {
 
 using State = LibraryRowState;
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
-base::UUID person(int n) { return base::UUID::nameBased(base::UUID{}, "person " + std::to_string(n)); }
 base::UUID series(int n) { return base::UUID::nameBased(base::UUID{}, "series " + std::to_string(n)); }
 
-Timestamp at(const char* text) { return *Timestamp::fromText(text); }
 
 RecordRow record(int n, const char* startedAt, RecordRow::State state = RecordRow::State::named) {
   RecordRow r;

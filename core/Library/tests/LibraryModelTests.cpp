@@ -5,7 +5,6 @@
 namespace tallowmere::library {
 namespace {
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
 
 OpenRecord openRecord(int n, std::string title = "Standup") {
   OpenRecord record;

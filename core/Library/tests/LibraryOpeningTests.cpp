@@ -9,8 +9,6 @@ namespace {
 
 using Body = OpenRecord::Body;
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
-Timestamp at(const char* text) { return *Timestamp::fromText(text); }
 
 // Three records whose folders lie in the test's recordings folder, each with its details file and
 // a transcript of two turns; the store rows carry other titles than the files, so a test sees

@@ -5,8 +5,6 @@
 namespace tallowmere::library {
 namespace {
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
-base::UUID person(int n) { return base::UUID::nameBased(base::UUID{}, "person " + std::to_string(n)); }
 
 // Five records newest first; Ada Lovelace is in records 2 and 4, Grace Hopper in record 4; the
 // full-text index finds "budget" said in record 5 and "quarterly plan" in records 3 and 1.

@@ -5,7 +5,7 @@
 namespace tallowmere::library {
 namespace {
 
-using Outcome = LibraryModel::SpeakersResetOutcome;
+using ResetOutcome = LibraryModel::SpeakersResetOutcome;
 
 class SpeakersResetTest : public NamingTest {
  protected:
@@ -23,7 +23,7 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
   const std::string named = bytesOnDisk();
   model->select(recordID(2), OpenSource::list);
 
-  ASSERT_EQ(model->resetSpeakers(recordID(1)), Outcome::reset);
+  ASSERT_EQ(model->resetSpeakers(recordID(1)), ResetOutcome::reset);
   EXPECT_EQ(*model->selection, recordID(1)) << "the reset record is selected first";
   const Transcript reset = onDisk();
   EXPECT_EQ(reset.id, transcript.id);
@@ -59,7 +59,7 @@ TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
   const std::string before = bytesOnDisk();
   const auto steps = model->undoManager().undoCount();
   app->failTranscriptWrites = true;
-  EXPECT_EQ(model->resetSpeakers(recordID(1)), Outcome::unreadable);
+  EXPECT_EQ(model->resetSpeakers(recordID(1)), ResetOutcome::unreadable);
   ASSERT_TRUE(model->actionMessage->has_value());
   EXPECT_EQ(**model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});
   EXPECT_EQ(model->undoManager().undoCount(), steps);

@@ -6,9 +6,8 @@ namespace tallowmere::library {
 namespace {
 
 using State = LibraryRowState;
-using Reason = TranscriptionFailureReason;
+using FailureReason = TranscriptionFailureReason;
 
-base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "record " + std::to_string(n)); }
 
 RecordRow row(RecordRow::State state, std::function<void(RecordRow&)> more = {}) {
   RecordRow r;
@@ -59,7 +58,7 @@ TEST_F(LibraryTest, WorksOutTheStateARowShows) {
       {"a transcript the queue could not write",
        row(RecordRow::State::transcribed),
        [](FixtureLibraryApp& a) { a.failures = {id(1)}; },
-       {State::Failed{Reason::saveFailed}}},
+       {State::Failed{FailureReason::saveFailed}}},
       {"the record being recorded", row(RecordRow::State::recording), nothing, {State::Waiting{}}},
       {"waiting", row(RecordRow::State::waiting), nothing, {State::Waiting{}}},
       {"waiting with the allowance used up",
@@ -111,16 +110,16 @@ TEST_F(LibraryTest, WorksOutTheStateARowShows) {
 }
 
 TEST_F(LibraryTest, ReadsTheReasonOfAFailureFromItsCode) {
-  const std::vector<std::pair<std::optional<std::string>, Reason>> cases = {
-      {"engine.unreachable", Reason::unreachable},
-      {"engine.timed_out", Reason::timedOut},
-      {"engine.key_rejected", Reason::keyRejected},
-      {"transcript.write_failed", Reason::saveFailed},
-      {"engine.service_unreachable", Reason::serviceUnreachable},
-      {"engine.service_refused", Reason::serviceRefused},
-      {"storage.store_write_failed", Reason::other},
-      {"no.such_code", Reason::other},
-      {std::nullopt, Reason::other},
+  const std::vector<std::pair<std::optional<std::string>, FailureReason>> cases = {
+      {"engine.unreachable", FailureReason::unreachable},
+      {"engine.timed_out", FailureReason::timedOut},
+      {"engine.key_rejected", FailureReason::keyRejected},
+      {"transcript.write_failed", FailureReason::saveFailed},
+      {"engine.service_unreachable", FailureReason::serviceUnreachable},
+      {"engine.service_refused", FailureReason::serviceRefused},
+      {"storage.store_write_failed", FailureReason::other},
+      {"no.such_code", FailureReason::other},
+      {std::nullopt, FailureReason::other},
   };
   auto& m = make();
   for (const auto& [code, reason] : cases) {

@@ -9,7 +9,7 @@ using Body = OpenRecord::Body;
 using State = LibraryRowState;
 using Turns = std::set<std::int64_t>;
 
-const base::UUID recordID = base::UUID::nameBased(base::UUID{}, "open record");
+const base::UUID openRecordID = base::UUID::nameBased(base::UUID{}, "open record");
 
 DisplayLine turnLine(std::int64_t index, double start, int voice) {
   DisplayLine::Turn turn;
@@ -37,12 +37,12 @@ class LibraryTurnsTest : public LibraryTest {
     LibraryTest::SetUp();
     make();
     openWith({turnLine(0, 0, 1), turnLine(1, 10, 2), gapLine(2, 12, 15), turnLine(3, 20, 1), turnLine(4, 30, 3)});
-    app->fixturePlayer.open(recordID, root, 100, 0, std::nullopt);
+    app->fixturePlayer.open(openRecordID, root, 100, 0, std::nullopt);
   }
 
   void openWith(std::vector<DisplayLine> lines, State state = State{State::None{}}, bool audioHere = false) {
     OpenRecord record;
-    record.id = recordID;
+    record.id = openRecordID;
     record.length = 100;
     record.state = state;
     record.body = Body{Body::Lines{std::move(lines)}};
@@ -202,7 +202,7 @@ TEST_F(LibraryTurnsTest, OffersThePlayerByTheStateOfTheOpenRecord) {
   };
   for (const auto& c : cases) {
     OpenRecord record;
-    record.id = recordID;
+    record.id = openRecordID;
     record.state = c.state;
     record.audioHere = c.audioHere;
     record.body = c.lines ? Body{Body::Lines{}} : c.state.is<State::None>() ? Body{Body::NoSpeech{}} : Body{};

@@ -17,7 +17,7 @@ namespace tallowmere::library {
 namespace {
 
 using namespace tallowmere::exportfixtures;
-using Outcome = WholeExportOutcome;
+using ExportOutcome = WholeExportOutcome;
 using Refusal = LibraryModel::WholeExportRefusal;
 
 class LibraryWholeExport : public LibraryTest {
@@ -73,16 +73,16 @@ class LibraryWholeExport : public LibraryTest {
     EXPECT_TRUE(result.has_value());
     return result.value_or(std::move(fallback));
   }
-  Outcome run(const fs::path& into, bool includeRecordings,
+  ExportOutcome run(const fs::path& into, bool includeRecordings,
               std::function<void(const WholeExportProgress&)> onProgress = {}) {
-    std::optional<Outcome> outcome;
+    std::optional<ExportOutcome> outcome;
     model->runWholeExport(
         into, includeRecordings, std::nullopt,
         [onProgress](const WholeExportProgress& p) {
           if (onProgress) onProgress(p);
         },
-        [&](Outcome o) { outcome = o; });
-    return await(outcome, Outcome{Outcome::FolderNotEmpty{}});
+        [&](ExportOutcome o) { outcome = o; });
+    return await(outcome, ExportOutcome{ExportOutcome::FolderNotEmpty{}});
   }
   RecordRow addRecord(const std::string& name, int day) {
     RecordRow row;
@@ -146,11 +146,11 @@ TEST_F(LibraryWholeExport, PlansAndRunsOffTheMainThreadAndReportsAFinishedExport
 
   std::vector<WholeExportProgress> seen;
   std::mutex seenLock;
-  Outcome outcome = run(root / "out", false, [&](const WholeExportProgress& p) {
+  ExportOutcome outcome = run(root / "out", false, [&](const WholeExportProgress& p) {
     std::lock_guard lock(seenLock);
     seen.push_back(p);
   });
-  EXPECT_EQ(outcome, (Outcome{Outcome::Finished{2, 0}}));
+  EXPECT_EQ(outcome, (ExportOutcome{ExportOutcome::Finished{2, 0}}));
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_EQ(codes(), (std::vector<std::string>{"export.started", "export.completed"}));
   EXPECT_EQ(*lineOf("export.started").values.at("format").string(), "everything_transcripts_only");
@@ -169,7 +169,7 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
   using L = marlowgate::LogLevel;
   struct Case {
     const char* what;
-    std::function<Outcome()> run;
+    std::function<ExportOutcome()> run;
     std::vector<std::string> codes;
     std::vector<UsageEvent> events;
     std::optional<std::int64_t> lastRecords;
@@ -224,17 +224,17 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
       logLines.clear();
     }
     const std::size_t eventsBefore = events().size();
-    Outcome outcome = c.run();
+    ExportOutcome outcome = c.run();
     EXPECT_EQ(codes(), c.codes) << c.what;
     std::vector<UsageEvent> recorded = events();
     EXPECT_EQ(std::vector<UsageEvent>(recorded.begin() + std::ptrdiff_t(eventsBefore), recorded.end()), c.events)
         << c.what;
     EXPECT_EQ(app->lastWholeExportRecords, c.lastRecords) << c.what;
     EXPECT_EQ(app->wholeExportsStopped, c.stopped) << c.what;
-    if (std::holds_alternative<Outcome::Stopped>(outcome.value)) {
+    if (std::holds_alternative<ExportOutcome::Stopped>(outcome.value)) {
       EXPECT_EQ(lineOf("export.stopped").level, L::info) << c.what;
       EXPECT_EQ(*lineOf("export.stopped").values.at("records").integer(),
-                std::get<Outcome::Stopped>(outcome.value).written)
+                std::get<ExportOutcome::Stopped>(outcome.value).written)
           << c.what;
     }
   }
@@ -246,7 +246,7 @@ TEST_F(LibraryWholeExport, WithoutARecordStoreNothingIsPlannedOrRun) {
   std::optional<WholeExportPlan> plan;
   model->planWholeExport([&](WholeExportPlan p) { plan = p; });
   EXPECT_EQ(await(plan, WholeExportPlan{}), WholeExportPlan{});
-  EXPECT_EQ(run(root / "out", true), (Outcome{Outcome::Stopped{WholeExportStop::failed, 0, 0, 0}}));
+  EXPECT_EQ(run(root / "out", true), (ExportOutcome{ExportOutcome::Stopped{WholeExportStop::failed, 0, 0, 0}}));
   EXPECT_TRUE(codes().empty());
   EXPECT_FALSE(fs::exists(root / "out"));
   model->cancelWholeExport();  // nothing running: nothing happens

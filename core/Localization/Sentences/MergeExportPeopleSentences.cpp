@@ -7,12 +7,12 @@ namespace {
 
 using A = Argument;
 
-A text(std::string name, std::string_view value) { return A::text(std::move(name), std::string(value)); }
+A mergeText(std::string name, std::string_view value) { return A::text(std::move(name), std::string(value)); }
 
 // Three texts in the order the key takes them.
 std::string three(const Strings& strings, FormatKey key, const char* first, std::string_view a, const char* second,
                   std::string_view b, const char* third, std::string_view c) {
-  return strings.fill(key, {text(first, a), text(second, b), text(third, c)});
+  return strings.fill(key, {mergeText(first, a), mergeText(second, b), mergeText(third, c)});
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ std::optional<std::string> mergeRefusal(const Strings& strings, const std::optio
 
 std::string mergeMessage(const Strings& strings, std::string_view title, std::string_view length, std::int64_t count) {
   return strings.fill(mergeMessageFormat,
-                      {text("title", title), text("length", length), A::text("count", strings.number(count))}) +
+                      {mergeText("title", title), mergeText("length", length), A::text("count", strings.number(count))}) +
          " " + strings.words(mergeUndo);
 }
 
 std::string exportAllSummary(const Strings& strings, std::int64_t records, std::string_view size) {
   return strings.fill(
       exportAllSummaryFormat,
-      {A::text("records", strings.fill(exportAllRecordsFormat, {A::count("count", records)})), text("size", size)});
+      {A::text("records", strings.fill(exportAllRecordsFormat, {A::count("count", records)})), mergeText("size", size)});
 }
 
 std::string exportAllDownloading(const Strings& strings, std::string_view title, std::string_view done,
@@ -57,15 +57,15 @@ std::string exportAllDownloading(const Strings& strings, std::string_view title,
 
 std::string exportAllStoppedWhere(const Strings& strings, std::int64_t written, std::string_view folder,
                                   std::string_view in) {
-  if (written == 0) return strings.fill(exportAllStoppedWhereNoneFormat, {text("folder", folder), text("in", in)});
+  if (written == 0) return strings.fill(exportAllStoppedWhereNoneFormat, {mergeText("folder", folder), mergeText("in", in)});
   return strings.fill(exportAllStoppedWhereFormat,
-                      {A::count("written", written), text("folder", folder), text("in", in)});
+                      {A::count("written", written), mergeText("folder", folder), mergeText("in", in)});
 }
 
 std::string peopleHeadSharing(const Strings& strings, std::int64_t shown, std::string_view people,
                               std::string_view records) {
   return strings.fill(peopleHeadSharingFormat,
-                      {A::text("shown", strings.number(shown)), text("people", people), text("records", records)});
+                      {A::text("shown", strings.number(shown)), mergeText("people", people), mergeText("records", records)});
 }
 
 std::string peopleLineRenamed(const Strings& strings, std::string_view from, std::string_view to,

@@ -41,7 +41,7 @@ void expectFits(const RegisteredKey& key, std::string_view words) {
   }
 }
 
-class EveryKey : public testing::TestWithParam<RegisteredKey> {};
+class EveryKey : public ::testing::TestWithParam<RegisteredKey> {};
 
 TEST_P(EveryKey, HasEnglishWordsThatFitItsSignature) {
   const auto& key = GetParam();
@@ -56,8 +56,8 @@ TEST_P(EveryKey, HasWordsInEveryOtherLanguageThatFitItsSignatureWhereGiven) {
   if (auto words = shipped("pl").find(key.literal)) expectFits(key, *words);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryKey, testing::ValuesIn(registeredKeys().begin(), registeredKeys().end()),
-                         [](const testing::TestParamInfo<RegisteredKey>& info) {
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryKey, ::testing::ValuesIn(registeredKeys().begin(), registeredKeys().end()),
+                         [](const ::testing::TestParamInfo<RegisteredKey>& info) {
                            std::string name(info.param.literal);
                            for (auto& c : name)
                              if (c == '.') c = '_';

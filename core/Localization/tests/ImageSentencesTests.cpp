@@ -10,7 +10,7 @@
 namespace tallowmere::L10n {
 namespace {
 
-const Strings& en() { return shippedEnglish(); }
+const Strings& imageEnglish() { return shippedEnglish(); }
 
 RecordingDetails::Image image(ImageKind kind, std::optional<double> time, std::optional<std::int64_t> namesRead = {}) {
   RecordingDetails::Image made;
@@ -34,7 +34,7 @@ TEST(ImageSentences, MinutesIntoTheRecordingRoundHalfAMinuteUp) {
       {NAN, "under a minute"},
       {1e300, "1,000,000,000,000 minutes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(imageMinutes(en(), c.seconds), c.english) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(imageMinutes(imageEnglish(), c.seconds), c.english) << c.seconds;
   EXPECT_EQ(imageMinutes(shippedPolish(), 150), "3 minuty");
   EXPECT_EQ(imageMinutes(shippedPolish(), 300), "5 minut");
 }
@@ -54,10 +54,10 @@ TEST(ImageSentences, TimesAndSpokenTextsFollowKindAndTime) {
       {image(ImageKind::attendees, 60), "1 minute in", "Attendee screenshot, 1 minute in."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(imageTime(en(), c.image), c.time);
-    EXPECT_EQ(imageSpoken(en(), c.image), c.spoken);
+    EXPECT_EQ(imageTime(imageEnglish(), c.image), c.time);
+    EXPECT_EQ(imageSpoken(imageEnglish(), c.image), c.spoken);
   }
-  EXPECT_EQ(imageKindMissing(en(), ImageKind::still), "Still, missing");
+  EXPECT_EQ(imageKindMissing(imageEnglish(), ImageKind::still), "Still, missing");
 }
 
 TEST(ImageSentences, NamesReadAreToldOnlyForAttendeeScreenshotsThatWereRead) {
@@ -74,18 +74,18 @@ TEST(ImageSentences, NamesReadAreToldOnlyForAttendeeScreenshotsThatWereRead) {
       {image(ImageKind::screenshot, 1, 0), std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(imageNamesRead(en(), c.image), c.read);
-    EXPECT_EQ(imageNamesSentence(en(), c.image), c.sentence);
+    EXPECT_EQ(imageNamesRead(imageEnglish(), c.image), c.read);
+    EXPECT_EQ(imageNamesSentence(imageEnglish(), c.image), c.sentence);
   }
 }
 
 TEST(ImageSentences, PlacedLineAndSummaryJoinTheirCounts) {
-  EXPECT_EQ(imagesPlacedLine(en(), 0, 0), "");
-  EXPECT_EQ(imagesPlacedLine(en(), 1, 0), "1 image placed in the transcript");
-  EXPECT_EQ(imagesPlacedLine(en(), 0, 2), "2 added later");
-  EXPECT_EQ(imagesPlacedLine(en(), 3, 1), "3 images placed in the transcript; 1 added later");
-  EXPECT_EQ(imagesSummary(en(), {}), "");
-  EXPECT_EQ(imagesSummary(en(), {{{ImageSummaryPart::photos, 1}, {ImageSummaryPart::screenshots, 4}}, 100}),
+  EXPECT_EQ(imagesPlacedLine(imageEnglish(), 0, 0), "");
+  EXPECT_EQ(imagesPlacedLine(imageEnglish(), 1, 0), "1 image placed in the transcript");
+  EXPECT_EQ(imagesPlacedLine(imageEnglish(), 0, 2), "2 added later");
+  EXPECT_EQ(imagesPlacedLine(imageEnglish(), 3, 1), "3 images placed in the transcript; 1 added later");
+  EXPECT_EQ(imagesSummary(imageEnglish(), {}), "");
+  EXPECT_EQ(imagesSummary(imageEnglish(), {{{ImageSummaryPart::photos, 1}, {ImageSummaryPart::screenshots, 4}}, 100}),
             "1 photo, 4 screenshots");
 }
 
@@ -113,15 +113,15 @@ TEST(ImageSentences, RemovingSeveralImagesSaysWhichOriginalsStay) {
   for (const auto& c : cases) {
     std::vector<RecordingDetails::Image> images;
     for (auto kind : c.kinds) images.push_back(image(kind, 1));
-    EXPECT_EQ(imagesRemoveManySheet(en(), images), (TitleAndDetail{c.title, c.detail}));
+    EXPECT_EQ(imagesRemoveManySheet(imageEnglish(), images), (TitleAndDetail{c.title, c.detail}));
   }
-  EXPECT_EQ(imageRemoveSheet(en(), K::dropped).title, "Remove this image?");
+  EXPECT_EQ(imageRemoveSheet(imageEnglish(), K::dropped).title, "Remove this image?");
 }
 
 TEST(ImageSentences, AddedScreenshotsCountSkippedOnesOnlyWhenThereAreBoth) {
-  EXPECT_EQ(screenshotAdded(en(), 0, 3), "No new names found.");
-  EXPECT_EQ(screenshotAdded(en(), 2, 0), "2 screenshots added.");
-  EXPECT_EQ(screenshotAdded(en(), 1, 2), "1 screenshot added, 2 already there.");
+  EXPECT_EQ(screenshotAdded(imageEnglish(), 0, 3), "No new names found.");
+  EXPECT_EQ(screenshotAdded(imageEnglish(), 2, 0), "2 screenshots added.");
+  EXPECT_EQ(screenshotAdded(imageEnglish(), 1, 2), "1 screenshot added, 2 already there.");
 }
 
 }  // namespace

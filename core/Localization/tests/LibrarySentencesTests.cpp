@@ -9,22 +9,22 @@
 namespace tallowmere::L10n {
 namespace {
 
-const Strings& en() { return shippedEnglish(); }
+const Strings& libraryEnglish() { return shippedEnglish(); }
 
 TEST(LibrarySentences, CountsInsideSentencesChooseTheirOwnForms) {
-  EXPECT_EQ(dayHeading(en(), "Monday, March 2", 1, "40 minutes"), "Monday, March 2 · 1 record · 40 minutes");
-  EXPECT_EQ(dayHeading(en(), "Monday, March 2", 1234, "2 hours"), "Monday, March 2 · 1,234 records · 2 hours");
-  EXPECT_EQ(lanesLabel(en(), 1, "3 min"), "1 person, 3 min");
-  EXPECT_EQ(lanesLabel(en(), 4, "3 min"), "4 people, 3 min");
-  EXPECT_EQ(stats(en(), 1, "2 min"), "1 turn, 2 min");
-  EXPECT_EQ(announceRenamed(en(), 12, "Ann"), "12 turns renamed to Ann");
+  EXPECT_EQ(dayHeading(libraryEnglish(), "Monday, March 2", 1, "40 minutes"), "Monday, March 2 · 1 record · 40 minutes");
+  EXPECT_EQ(dayHeading(libraryEnglish(), "Monday, March 2", 1234, "2 hours"), "Monday, March 2 · 1,234 records · 2 hours");
+  EXPECT_EQ(lanesLabel(libraryEnglish(), 1, "3 min"), "1 person, 3 min");
+  EXPECT_EQ(lanesLabel(libraryEnglish(), 4, "3 min"), "4 people, 3 min");
+  EXPECT_EQ(stats(libraryEnglish(), 1, "2 min"), "1 turn, 2 min");
+  EXPECT_EQ(announceRenamed(libraryEnglish(), 12, "Ann"), "12 turns renamed to Ann");
   EXPECT_EQ(dayHeading(shippedPolish(), "poniedziałek", 5, "2 godz."), "poniedziałek · 5 nagrań · 2 godz.");
   EXPECT_EQ(dayHeading(shippedPolish(), "poniedziałek", 3, "2 godz."), "poniedziałek · 3 nagrania · 2 godz.");
 }
 
 TEST(LibrarySentences, OutsideTextsAreShownAsTheyAre) {
-  EXPECT_EQ(libraryTurnSpoken(en(), "1:05", "Ann {x}", "It's 100% {count}"), "1:05, Ann {x}: It's 100% {count}");
-  EXPECT_EQ(joinSpoken(en(), "4:00", "Plan 'B'", "March 2"), "At 4:00, joined from “Plan 'B'”, recorded March 2");
+  EXPECT_EQ(libraryTurnSpoken(libraryEnglish(), "1:05", "Ann {x}", "It's 100% {count}"), "1:05, Ann {x}: It's 100% {count}");
+  EXPECT_EQ(joinSpoken(libraryEnglish(), "4:00", "Plan 'B'", "March 2"), "At 4:00, joined from “Plan 'B'”, recorded March 2");
 }
 
 TEST(LibrarySentences, GapLinesFollowTheSourceThatWasMissing) {
@@ -38,18 +38,18 @@ TEST(LibrarySentences, GapLinesFollowTheSourceThatWasMissing) {
       {RecordingSource::file, "Nothing recorded for 5 s"},
       {std::nullopt, "Nothing recorded for 5 s"},
   };
-  for (const auto& c : cases) EXPECT_EQ(libraryGap(en(), "5 s", c.source), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(libraryGap(libraryEnglish(), "5 s", c.source), c.expected);
 }
 
 TEST(LibrarySentences, NumbersWrittenIntoTextsUseTheLocalesGrouping) {
-  EXPECT_EQ(screenSize(en(), 1920, 1080, 30), "1,920 × 1,080 at 30 frames a second");
+  EXPECT_EQ(screenSize(libraryEnglish(), 1920, 1080, 30), "1,920 × 1,080 at 30 frames a second");
 }
 
 TEST(LibrarySentences, MicrophoneSpansAreJoinedByTheirSeparator) {
-  EXPECT_EQ(inspectorMicrophoneReturned(en(), {{"0:10", "0:20"}}), "It came back from 0:10 to 0:20.");
-  EXPECT_EQ(inspectorMicrophoneReturned(en(), {{"0:10", "0:20"}, {"1:00", "1:30"}}),
+  EXPECT_EQ(inspectorMicrophoneReturned(libraryEnglish(), {{"0:10", "0:20"}}), "It came back from 0:10 to 0:20.");
+  EXPECT_EQ(inspectorMicrophoneReturned(libraryEnglish(), {{"0:10", "0:20"}, {"1:00", "1:30"}}),
             "It came back from 0:10 to 0:20, from 1:00 to 1:30.");
-  EXPECT_EQ(inspectorMicrophoneReturned(en(), {}), "It came back .");
+  EXPECT_EQ(inspectorMicrophoneReturned(libraryEnglish(), {}), "It came back .");
 }
 
 TEST(LibrarySentences, NamingCountsShowOnlyWhatIsLeft) {
@@ -64,10 +64,10 @@ TEST(LibrarySentences, NamingCountsShowOnlyWhatIsLeft) {
       {1, 0, "1 voice to name"},
       {3, 1, "3 voices to name · 1 name to keep"},
   };
-  for (const auto& c : cases) EXPECT_EQ(namingCounts(en(), c.toName, c.toKeep), c.expected);
-  EXPECT_EQ(voicesToName(en(), 0), "All voices named");
-  EXPECT_EQ(voicesToName(en(), 1), "1 voice to name");
-  EXPECT_EQ(voicesToName(en(), 2), "2 voices to name");
+  for (const auto& c : cases) EXPECT_EQ(namingCounts(libraryEnglish(), c.toName, c.toKeep), c.expected);
+  EXPECT_EQ(voicesToName(libraryEnglish(), 0), "All voices named");
+  EXPECT_EQ(voicesToName(libraryEnglish(), 1), "1 voice to name");
+  EXPECT_EQ(voicesToName(libraryEnglish(), 2), "2 voices to name");
 }
 
 TEST(LibrarySentences, MarkTimesAreNamedUpToTwoThenCounted) {
@@ -84,8 +84,8 @@ TEST(LibrarySentences, MarkTimesAreNamedUpToTwoThenCounted) {
       {{"A", "B", "C", "D"}, "Marked as Ann 4 times", "Marks at A, B, C or D landed on no voice."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(proposalMark(en(), "Ann", c.times), c.proposal);
-    EXPECT_EQ(unlanded(en(), c.times), c.unlanded);
+    EXPECT_EQ(proposalMark(libraryEnglish(), "Ann", c.times), c.proposal);
+    EXPECT_EQ(unlanded(libraryEnglish(), c.times), c.unlanded);
   }
 }
 

@@ -9,7 +9,7 @@
 namespace tallowmere::L10n {
 namespace {
 
-const Strings& en() { return shippedEnglish(); }
+const Strings& meetingEnglish() { return shippedEnglish(); }
 
 TEST(MeetingSentences, TwoOrThreeUnmarkedAttendeesAreNamedOtherwiseCounted) {
   using Names = std::vector<std::string>;
@@ -24,7 +24,7 @@ TEST(MeetingSentences, TwoOrThreeUnmarkedAttendeesAreNamedOtherwiseCounted) {
       {{"Ann", "Bo", "Cy"}, "Ann, Bo and Cy have not been heard yet."},
       {{"Ann", "Bo", "Cy", "Di"}, "4 attendees have not been heard yet."},
   };
-  for (const auto& c : cases) EXPECT_EQ(unmarked(en(), c.names), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(unmarked(meetingEnglish(), c.names), c.expected);
 }
 
 TEST(MeetingSentences, RowValuesAndIndicatorsFollowCountAndLevel) {
@@ -41,8 +41,8 @@ TEST(MeetingSentences, RowValuesAndIndicatorsFollowCountAndLevel) {
       {1200, 5, "Heard 1,200 times, 2 minutes ago, well sampled", "heard 1,200 times ●●"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rowValue(en(), c.count, c.level, "2 minutes ago"), c.row);
-    EXPECT_EQ(indicator(en(), c.level, c.count), c.indicator);
+    EXPECT_EQ(rowValue(meetingEnglish(), c.count, c.level, "2 minutes ago"), c.row);
+    EXPECT_EQ(indicator(meetingEnglish(), c.level, c.count), c.indicator);
   }
 }
 
@@ -61,20 +61,20 @@ TEST(MeetingSentences, TheHeardLineSaysHowOftenAndWhatTheClickDidToTheSampling) 
       {4, WithinSpacing{}, "Ann heard again. Too close to the last mark to count."},
       {9, AlreadySampled{}, "Ann heard again."},
   };
-  for (const auto& c : cases) EXPECT_EQ(heardLine(en(), "Ann", c.count, c.outcome), c.expected);
-  EXPECT_EQ(linePhrase(en(), AlreadySampled{}), std::nullopt);
+  for (const auto& c : cases) EXPECT_EQ(heardLine(meetingEnglish(), "Ann", c.count, c.outcome), c.expected);
+  EXPECT_EQ(linePhrase(meetingEnglish(), AlreadySampled{}), std::nullopt);
 }
 
 TEST(MeetingSentences, OwnNameFallsBackToYou) {
-  EXPECT_EQ(you(en(), "Ann"), "Ann (you)");
-  EXPECT_EQ(you(en(), ""), "You");
-  EXPECT_EQ(youSpoken(en(), "Ann"), "Ann, that’s you");
-  EXPECT_EQ(youSpoken(en(), ""), "You, that’s you");
+  EXPECT_EQ(you(meetingEnglish(), "Ann"), "Ann (you)");
+  EXPECT_EQ(you(meetingEnglish(), ""), "You");
+  EXPECT_EQ(youSpoken(meetingEnglish(), "Ann"), "Ann, that’s you");
+  EXPECT_EQ(youSpoken(meetingEnglish(), ""), "You, that’s you");
 }
 
 TEST(MeetingSentences, CountsWrittenIntoTexts) {
-  EXPECT_EQ(summary(en(), 1234, "screenshots"), "1,234 · screenshots");
-  EXPECT_EQ(screenshotSpoken(en(), "3 minutes in", 12), "Screenshot taken at 3 minutes in. 12 kept so far.");
+  EXPECT_EQ(summary(meetingEnglish(), 1234, "screenshots"), "1,234 · screenshots");
+  EXPECT_EQ(screenshotSpoken(meetingEnglish(), "3 minutes in", 12), "Screenshot taken at 3 minutes in. 12 kept so far.");
 }
 
 TEST(MeetingSentences, AGlyphSplitsItsSentence) {
@@ -92,15 +92,15 @@ TEST(MeetingSentences, AGlyphSplitsItsSentence) {
 }
 
 TEST(MeetingSentences, PanelDetailSaysWhoIsLeftOrThatEveryoneIsIn) {
-  EXPECT_EQ(meetingDetailsDetail(en(), 4, 0, false), "4 attendees · everyone heard");
-  EXPECT_EQ(meetingDetailsDetail(en(), 4, 0, true), "4 attendees · everyone well sampled");
-  EXPECT_EQ(meetingDetailsDetail(en(), 1, 1, true), "1 attendee · 1 not heard yet");
+  EXPECT_EQ(meetingDetailsDetail(meetingEnglish(), 4, 0, false), "4 attendees · everyone heard");
+  EXPECT_EQ(meetingDetailsDetail(meetingEnglish(), 4, 0, true), "4 attendees · everyone well sampled");
+  EXPECT_EQ(meetingDetailsDetail(meetingEnglish(), 1, 1, true), "1 attendee · 1 not heard yet");
 }
 
 TEST(MeetingSentences, TheLimitAnnouncementJoinsLengthAndCountdown) {
-  EXPECT_EQ(limitAnnouncement(en(), 7200, 30),
+  EXPECT_EQ(limitAnnouncement(meetingEnglish(), 7200, 30),
             "The recording has reached 2 hours. It finishes in 30 seconds unless you keep recording.");
-  EXPECT_EQ(limitAnnouncement(en(), 7200, 1),
+  EXPECT_EQ(limitAnnouncement(meetingEnglish(), 7200, 1),
             "The recording has reached 2 hours. It finishes in 1 second unless you keep recording.");
 }
 

@@ -9,7 +9,7 @@
 namespace tallowmere::L10n {
 namespace {
 
-const Strings& en() { return shippedEnglish(); }
+const Strings& sharingEnglish() { return shippedEnglish(); }
 
 TEST(SharingSentences, OnePersonHasWordsOfItsOwnAnyOtherNumberJoinsTheNames) {
   using Names = std::vector<std::string>;
@@ -27,27 +27,27 @@ TEST(SharingSentences, OnePersonHasWordsOfItsOwnAnyOtherNumberJoinsTheNames) {
       {{}, " have not received it yet and never will.", "This record was shared with ."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(deleteSharedWaiting(en(), c.names), c.waiting);
-    EXPECT_EQ(deleteSharedLead(en(), c.names), c.lead);
+    EXPECT_EQ(deleteSharedWaiting(sharingEnglish(), c.names), c.waiting);
+    EXPECT_EQ(deleteSharedLead(sharingEnglish(), c.names), c.lead);
   }
-  EXPECT_EQ(deleteSharedOpened(en(), {"Ann"}), "Ann opened it and keeps a copy.");
-  EXPECT_EQ(deleteSharedOpened(en(), {"Ann", "Bo"}), "Ann and Bo opened it and keep their copies.");
-  EXPECT_EQ(deleteSharedKeepMineDetail(en(), {"Ann", "Bo"}), "Ann and Bo keep their copies.");
-  EXPECT_EQ(deleteOngoingKeepMineDetail(en(), {"Ann"}), "Ann keeps their copy, and sharing every meeting goes on.");
-  EXPECT_EQ(libraryDeleteSharedMany(en(), {"Ann"}), "Shared with Ann.");
+  EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann"}), "Ann opened it and keeps a copy.");
+  EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann", "Bo"}), "Ann and Bo opened it and keep their copies.");
+  EXPECT_EQ(deleteSharedKeepMineDetail(sharingEnglish(), {"Ann", "Bo"}), "Ann and Bo keep their copies.");
+  EXPECT_EQ(deleteOngoingKeepMineDetail(sharingEnglish(), {"Ann"}), "Ann keeps their copy, and sharing every meeting goes on.");
+  EXPECT_EQ(libraryDeleteSharedMany(sharingEnglish(), {"Ann"}), "Shared with Ann.");
 }
 
 TEST(SharingSentences, EachCountOfStoppedRecordsChoosesItsOwnForm) {
-  EXPECT_EQ(sharingStopRecords(en(), 1, 1, 0), "1 record shared: 1 of yours, 0 of theirs");
-  EXPECT_EQ(sharingStopRecords(en(), 1234, 1000, 234), "1,234 records shared: 1,000 of yours, 234 of theirs");
+  EXPECT_EQ(sharingStopRecords(sharingEnglish(), 1, 1, 0), "1 record shared: 1 of yours, 0 of theirs");
+  EXPECT_EQ(sharingStopRecords(sharingEnglish(), 1234, 1000, 234), "1,234 records shared: 1,000 of yours, 234 of theirs");
   EXPECT_EQ(sharingStopRecords(shippedPolish(), 5, 2, 3), "5 udostępnionych nagrań: 2 twoje, 3 ich");
 }
 
 TEST(SharingSentences, ShareRoutesHaveTheirWords) {
-  EXPECT_EQ(shareVia(en(), ShareSentVia::messages), "a message");
-  EXPECT_EQ(shareVia(en(), ShareSentVia::mail), "email");
-  EXPECT_EQ(shareVia(en(), ShareSentVia::copy), "a copied link");
-  EXPECT_EQ(shareVia(en(), ShareSentVia::other), "another app");
+  EXPECT_EQ(shareVia(sharingEnglish(), ShareSentVia::messages), "a message");
+  EXPECT_EQ(shareVia(sharingEnglish(), ShareSentVia::mail), "email");
+  EXPECT_EQ(shareVia(sharingEnglish(), ShareSentVia::copy), "a copied link");
+  EXPECT_EQ(shareVia(sharingEnglish(), ShareSentVia::other), "another app");
 }
 
 TEST(SharingSentences, HeldDeletionQuestions) {
@@ -64,7 +64,7 @@ TEST(SharingSentences, HeldDeletionQuestions) {
       {{Q::Many{40}},
        {"40 records were held back", "Many records were deleted elsewhere at once, so Tallowmere held them back."}},
   };
-  for (const auto& c : cases) EXPECT_EQ(deletionAlert(en(), c.question), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(deletionAlert(sharingEnglish(), c.question), c.expected);
 }
 
 }  // namespace

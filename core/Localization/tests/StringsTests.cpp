@@ -111,7 +111,7 @@ TEST(StringsLookup, ParsedEntriesAreKeptSoRepeatedFillsAgree) {
   EXPECT_EQ(strings.fill(std::string_view("files"), std::vector{Argument::count("count", 1)}), "1 file");
 }
 
-class StringsLoading : public testing::Test {
+class StringsLoading : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /

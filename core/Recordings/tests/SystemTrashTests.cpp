@@ -9,11 +9,11 @@ namespace {
 
 using tallowmere::SystemTrash;
 
-class TrashFolder : public testing::Test {
+class TrashFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() / ("tallowmere-trash-" + std::to_string(::getpid()) + "-" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "work");
   }

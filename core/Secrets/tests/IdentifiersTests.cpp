@@ -101,7 +101,7 @@ struct StoreCase {
   std::vector<SecretAccount> expectedWrites;
 };
 
-class IdentifiersOverStores : public testing::TestWithParam<StoreCase> {};
+class IdentifiersOverStores : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(IdentifiersOverStores, CreatedAndPersistedFollowTheStore) {
   const auto& c = GetParam();
@@ -130,7 +130,7 @@ constexpr const char* kept = "0E7B3C4A-1111-4222-8333-944455556666";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IdentifiersOverStores,
-    testing::Values(
+    ::testing::Values(
         StoreCase{"emptyStore", {}, {}, nullptr, true, true, true, {user, install, device}},
         StoreCase{"storedInstallKept", {}, {}, kept, true, false, true, {user, device}},
         StoreCase{"installNotAnIdentifierIsReplaced", {}, {}, "not-an-id", true, true, true, {user, install, device}},

@@ -28,7 +28,7 @@ struct FlagCase {
   bool fallback;
 };
 
-class FlagSettings : public testing::TestWithParam<FlagCase> {};
+class FlagSettings : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(FlagSettings, DefaultRoundTripAndStoredAsBoolean) {
   const auto& c = GetParam();
@@ -49,7 +49,7 @@ TEST_P(FlagSettings, DefaultRoundTripAndStoredAsBoolean) {
   FlagCase { SettingsKey::name, &Settings::name, &Settings::set##Name, fallback }
 INSTANTIATE_TEST_SUITE_P(
     Table, FlagSettings,
-    testing::Values(FLAG(microphoneOn, MicrophoneOn, true), FLAG(systemAudioOn, SystemAudioOn, true),
+    ::testing::Values(FLAG(microphoneOn, MicrophoneOn, true), FLAG(systemAudioOn, SystemAudioOn, true),
                     FLAG(hasReceivedSystemAudio, HasReceivedSystemAudio, false),
                     FLAG(firstLaunchDone, FirstLaunchDone, false), FLAG(markdownCopyOn, MarkdownCopyOn, false),
                     FLAG(showDayHeadings, ShowDayHeadings, false), FLAG(inspectorShown, InspectorShown, true),
@@ -75,7 +75,7 @@ struct ChoiceCase {
   std::string expected;
 };
 
-class ChoiceSettings : public testing::TestWithParam<ChoiceCase> {};
+class ChoiceSettings : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoiceSettings, ReadsOnlyExactTexts) {
   const auto& c = GetParam();
@@ -99,7 +99,7 @@ std::string syncAnswerOf(const Settings& s) { return std::string(base::toText(s.
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChoiceSettings,
-    testing::Values(
+    ::testing::Values(
         ChoiceCase{"engineAbsent", SettingsKey::engine, std::nullopt, engineOf, "<absent>"},
         ChoiceCase{"engineOpenAI", SettingsKey::engine, "openai", engineOf, "openai"},
         ChoiceCase{"engineCapitalised", SettingsKey::engine, "OpenAI", engineOf, "<absent>"},
@@ -149,7 +149,7 @@ struct VersionCase {
   std::int64_t storedAfter;
 };
 
-class VersionStep : public testing::TestWithParam<VersionCase> {};
+class VersionStep : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionStep, FlagsAndStoredVersion) {
   const auto& c = GetParam();
@@ -169,7 +169,7 @@ TEST_P(VersionStep, FlagsAndStoredVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VersionStep,
-                         testing::Values(VersionCase{"fresh", std::nullopt, false, std::nullopt, false, false, 19},
+                         ::testing::Values(VersionCase{"fresh", std::nullopt, false, std::nullopt, false, false, 19},
                                          VersionCase{"current", 19, false, std::nullopt, false, false, 19},
                                          VersionCase{"newer", 20, false, std::nullopt, true, false, 20},
                                          VersionCase{"older", 7, false, std::nullopt, false, false, 19},
@@ -274,7 +274,7 @@ struct StoredFormCase {
   std::function<bool(const MemoryStore&, const std::string&)> storedAsExpected;
 };
 
-class StoredForms : public testing::TestWithParam<StoredFormCase> {};
+class StoredForms : public ::testing::TestWithParam<StoredFormCase> {};
 
 TEST_P(StoredForms, KeyKindAndRemoval) {
   const auto& c = GetParam();
@@ -296,7 +296,7 @@ bool isData(const MemoryStore& s, const std::string& k) { return s.data(k).has_v
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredForms,
-    testing::Values(
+    ::testing::Values(
         StoredFormCase{SettingsKey::engine, [](Settings& s) { s.setEngine(TranscriptionEngine::openAI); },
                        [](Settings& s) { s.setEngine(std::nullopt); }, isText},
         StoredFormCase{SettingsKey::userName, [](Settings& s) { s.setUserName("Ann"); }, nullptr, isText},
@@ -397,7 +397,7 @@ struct FoldersCase {
   std::size_t readable;
 };
 
-class DamagedFolders : public testing::TestWithParam<FoldersCase> {};
+class DamagedFolders : public ::testing::TestWithParam<FoldersCase> {};
 
 // One bad element is left out; the good ones survive, and so survive the next change of the list.
 TEST_P(DamagedFolders, GoodElementsSurviveTheNextWrite) {
@@ -413,7 +413,7 @@ TEST_P(DamagedFolders, GoodElementsSurviveTheNextWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedFolders,
-    testing::Values(
+    ::testing::Values(
         FoldersCase{"unknownRole", R"([{"role":"later","bookmark":"YQ=="},{"role":"current","bookmark":"Yg=="}])", 1},
         FoldersCase{"missingBookmark", R"([{"role":"earlier"},{"role":"current","bookmark":"Yg=="}])", 1},
         FoldersCase{"notBase64", R"([{"role":"earlier","bookmark":"%%"},{"role":"current","bookmark":"Yg=="}])", 1},

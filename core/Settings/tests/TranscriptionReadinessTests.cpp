@@ -17,7 +17,7 @@ struct ReadinessCase {
   std::optional<R> missing;  // none: ready
 };
 
-class ReadinessRules : public testing::TestWithParam<ReadinessCase> {};
+class ReadinessRules : public ::testing::TestWithParam<ReadinessCase> {};
 
 TEST_P(ReadinessRules, FirstApplyingRuleAnswers) {
   const auto& c = GetParam();
@@ -28,7 +28,7 @@ TEST_P(ReadinessRules, FirstApplyingRuleAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadinessRules,
-    testing::Values(
+    ::testing::Values(
         ReadinessCase{"switchOffOutranksTheOnDeviceEngine",
                       {.engine = Engine::onThisMac, .speechModels = SpeechModelsReady{5}, .engineSwitchedOff = true},
                       R::engineSwitchedOff},
@@ -91,7 +91,7 @@ struct EngineCase {
   Engine inForce;
 };
 
-class EngineRules : public testing::TestWithParam<EngineCase> {};
+class EngineRules : public ::testing::TestWithParam<EngineCase> {};
 
 TEST_P(EngineRules, OnDeviceOnlyWhereOfferedAndOnArm) {
   const auto& c = GetParam();
@@ -102,7 +102,7 @@ TEST_P(EngineRules, OnDeviceOnlyWhereOfferedAndOnArm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineRules,
-    testing::Values(
+    ::testing::Values(
         EngineCase{"x86NeverWhateverIsOffered", Engine::onThisMac, MachineClass::x86_64, true, false, Engine::openAI},
         EngineCase{"armWhileNotOffered", Engine::onThisMac, MachineClass::arm64, false, false, Engine::openAI},
         EngineCase{"armOffered", Engine::onThisMac, MachineClass::arm64, true, true, Engine::onThisMac},

@@ -36,7 +36,7 @@ Transcript::Name choice(int voiceNumber, const std::string& name, std::optional<
 }
 
 // Voices 1 (the user's), 2, 3, 4, 5; each says one line, far enough apart not to be joined.
-Transcript transcript() {
+Transcript indexTranscript() {
   Transcript t;
   t.voices = {voiceRecord(1, true), voiceRecord(2), voiceRecord(3), voiceRecord(4), voiceRecord(5)};
   for (int n = 1; n <= 5; ++n) t.turns.push_back(fixtures::turn(n, n * 10, n * 10 + 5, "line " + std::to_string(n)));
@@ -50,7 +50,7 @@ std::vector<std::string> speakers(const std::vector<Turn>& turns) {
 }
 
 TEST(IndexTurns, SpeakerIsTheUserTheChosenPersonOrTheVoiceNumber) {
-  auto t = transcript();
+  auto t = indexTranscript();
   t.names = {
       choice(2, "Grace Hopper", uuid(99)),  // a person not among the given: found by name key
       choice(3, "Linus", uuid(12)),         // the person the choice was made for
@@ -69,7 +69,7 @@ TEST(IndexTurns, SpeakerIsTheUserTheChosenPersonOrTheVoiceNumber) {
   EXPECT_EQ(speakers(RecordStoreIndex::turns(t, {}, 600, {person(12, "Linus")}))[0], "voice:1");
 
   // A line whose voice the transcript does not list.
-  auto stray = transcript();
+  auto stray = indexTranscript();
   stray.turns = {fixtures::turn(9, 1, 2, "who said this")};
   EXPECT_EQ(speakers(RecordStoreIndex::turns(stray, {}, 600, people)), std::vector<std::string>{"voice:0"});
 }

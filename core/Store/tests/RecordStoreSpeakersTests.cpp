@@ -16,7 +16,7 @@ namespace {
 
 using Role = RecordPersonLink::Role;
 
-base::UUID voice(int n) { return uuid(500 + n); }
+base::UUID speakerVoice(int n) { return uuid(500 + n); }
 
 // One voice of a test transcript: its live name entry (if any) and whether it speaks.
 struct VoiceSpec {
@@ -40,7 +40,7 @@ Transcript transcriptOf(const base::UUID& recordID, const std::vector<VoiceSpec>
   Transcript t;
   t.recordingID = recordID;
   for (std::size_t i = 0; i < voices.size(); ++i) {
-    const auto id = voice(static_cast<int>(i));
+    const auto id = speakerVoice(static_cast<int>(i));
     t.voices.push_back({id, static_cast<std::int64_t>(i + 1), voices[i].isUser, {}, {}});
     if (voices[i].speaks) t.turns.push_back({id, Seconds(double(i)), Seconds(double(i) + 1), "words"});
     if (voices[i].name)
@@ -55,12 +55,12 @@ TranscriptionResult resultOf(const base::UUID& recordID, TranscriptionResult::St
   r.recordingID = recordID;
   r.state = state;
   TranscriptionResult::Voice other;
-  other.id = voice(0);
+  other.id = speakerVoice(0);
   other.number = 1;
   r.voices.push_back(other);
   if (userSpeaks) {
     TranscriptionResult::Voice user;
-    user.id = voice(9);
+    user.id = speakerVoice(9);
     user.isUser = true;
     r.voices.push_back(user);
   }
@@ -151,7 +151,7 @@ TEST_F(RecordStoreSpeakersTest, NamedVoicesThatSpeakAreLinked) {
     addRecord(n);
     sync(n, complete(transcriptOf(uuid(n), c.voices)));
     std::map<std::string, std::string> expected;
-    for (const auto& [index, name] : c.linked) expected[voice(index).text()] = name;
+    for (const auto& [index, name] : c.linked) expected[speakerVoice(index).text()] = name;
     EXPECT_EQ(named(n, Role::speaker), expected) << c.shows;
     ++n;
   }
@@ -172,7 +172,7 @@ TEST_F(RecordStoreSpeakersTest, SpeakerLinksFollowTheTranscriptAsItChanges) {
 
   // Voice 0 renamed, voice 1's turns moved away: one new link, two tombstoned at this moment.
   sync(1, complete(transcriptOf(uuid(1), {spoke("Grace Hopper"), silent("Linus")})), {}, "Ada", 120);
-  EXPECT_EQ(named(1, Role::speaker), (std::map<std::string, std::string>{{voice(0).text(), "Grace Hopper"}}));
+  EXPECT_EQ(named(1, Role::speaker), (std::map<std::string, std::string>{{speakerVoice(0).text(), "Grace Hopper"}}));
   EXPECT_TRUE(personNamed("Grace")) << "the former person keeps its name";
   auto all = store_->allLinks();
   EXPECT_EQ(all.size(), 3u);
@@ -185,7 +185,7 @@ TEST_F(RecordStoreSpeakersTest, SpeakerLinksFollowTheTranscriptAsItChanges) {
 
 TEST_F(RecordStoreSpeakersTest, SavedNamesCountOnlyForACompleteResultWithoutTranscript) {
   SavedTranscript old;
-  old.names.push_back({uuid(800), at(1), at(1), std::nullopt, voice(3), "Saved Name", false});
+  old.names.push_back({uuid(800), at(1), at(1), std::nullopt, speakerVoice(3), "Saved Name", false});
   struct Case {
     const char* shows;
     std::optional<TranscriptionState> state;
@@ -208,8 +208,8 @@ TEST_F(RecordStoreSpeakersTest, SavedNamesCountOnlyForACompleteResultWithoutTran
     sync(n, complete(transcriptOf(uuid(n), {spoke("Earlier")})));
     sync(n, c.state, c.oldGiven ? std::optional(old) : std::nullopt);
     const std::map<std::string, std::string> expected =
-        c.linked ? std::map<std::string, std::string>{{voice(3).text(), "Saved Name"}}
-                 : std::map<std::string, std::string>{{voice(0).text(), "Earlier"}};
+        c.linked ? std::map<std::string, std::string>{{speakerVoice(3).text(), "Saved Name"}}
+                 : std::map<std::string, std::string>{{speakerVoice(0).text(), "Earlier"}};
     EXPECT_EQ(named(n, Role::speaker), expected) << c.shows;
     ++n;
   }
@@ -337,19 +337,19 @@ TEST_F(RecordStoreSpeakersTest, SingleLinksInTransactionsOfTheirOwn) {
   EXPECT_EQ(store_->findOrMakePerson(" \xC2\xA0", at(10)), std::nullopt);
   EXPECT_EQ(published, 1) << "a blank name publishes nothing";
 
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, voice(1), at(60)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, voice(1), at(61)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(60)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(61)), RecordStore::Outcome::done);
   EXPECT_EQ(published, 3);
   EXPECT_EQ(store_->links(uuid(5)).size(), 1u);
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, voice(2), at(62)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(2), at(62)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->links(uuid(5)).size(), 2u);
   // The newest record decides the last appearance, whichever link came last.
   EXPECT_EQ(store_->link(p.id, uuid(3), Role::attendee, uuid(31), std::nullopt, at(63)), RecordStore::Outcome::done);
   EXPECT_EQ(personNamed("Grace")->lastAppearedAt, at(5 * 86400));
 
-  EXPECT_EQ(store_->unlink(p.id, uuid(5), Role::speaker, voice(1), at(70)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->unlink(p.id, uuid(5), Role::speaker, speakerVoice(1), at(70)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->links(uuid(5)).size(), 1u);
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, voice(1), at(71)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(71)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->unlink(p.id, uuid(5), Role::speaker, std::nullopt, at(72)), RecordStore::Outcome::done);
   EXPECT_TRUE(store_->links(uuid(5)).empty());
   EXPECT_EQ(personNamed("Grace")->lastAppearedAt, at(5 * 86400)) << "a tombstone does not move it back";

@@ -11,7 +11,7 @@ using Choice = SavedTranscript::Choice;
 
 const std::string voiceA = "AAAAAAAA-0000-4000-8000-000000000001";
 
-std::string document(int version, const std::string& names, const std::string& extra = "") {
+std::string savedDocument(int version, const std::string& names, const std::string& extra = "") {
   return R"({"formatVersion": )" + std::to_string(version) + R"(, "kind": "saved-transcript",
     "userID": "6F0D7C4B-3B7E-4C1A-9F1E-2C3D4E5F6A7B", "id": "11111111-2222-3333-4444-555555555555",
     "createdAt": "2026-03-07T09:05:00.000+01:00", "updatedAt": "2026-03-07T09:06:00.000+01:00",
@@ -35,14 +35,14 @@ TEST(SavedTranscriptFile, ReadsWhatTheFolderHoldsOrNothing) {
   };
   const Case cases[] = {
       {"no file", std::nullopt, false, {}},
-      {"version 1 without the flag", document(1, name("Ann") + "," + name("")), true, {false, false}},
-      {"version 1 with the flag set", document(1, name("", R"(, "notParticipant": true)")), true, {false}},
-      {"version 2", document(2, name("", R"(, "notParticipant": true)")), true, {true}},
-      {"version 2 without the flag", document(2, name("Ann")), false, {}},
-      {"version 3", document(3, name("Ann", R"(, "notParticipant": false)")), false, {}},
+      {"version 1 without the flag", savedDocument(1, name("Ann") + "," + name("")), true, {false, false}},
+      {"version 1 with the flag set", savedDocument(1, name("", R"(, "notParticipant": true)")), true, {false}},
+      {"version 2", savedDocument(2, name("", R"(, "notParticipant": true)")), true, {true}},
+      {"version 2 without the flag", savedDocument(2, name("Ann")), false, {}},
+      {"version 3", savedDocument(3, name("Ann", R"(, "notParticipant": false)")), false, {}},
       {"unknown state",
        [] {
-         auto text = document(2, "");
+         auto text = savedDocument(2, "");
          text.replace(text.find("\"saved\""), 7, "\"kept\"");
          return text;
        }(),
@@ -73,7 +73,7 @@ TEST(SavedTranscriptFile, AFileNameIsTakenOnlyAsOnePlainName) {
   };
   for (const auto& c : cases) {
     TemporaryFolder folder;
-    folder.write("transcript.json", document(2, "", c.field));
+    folder.write("transcript.json", savedDocument(2, "", c.field));
     const auto read = SavedTranscriptFile::read(folder.path());
     ASSERT_TRUE(read) << c.field;
     EXPECT_EQ(read->fileName, c.fileName) << c.field;

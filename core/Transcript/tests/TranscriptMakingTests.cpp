@@ -13,7 +13,7 @@ using Gap = Transcript::Gap;
 constexpr auto mic = RecordingSource::microphone;
 constexpr auto sys = RecordingSource::system;
 
-Gap gap(double start, double end, std::optional<RecordingSource> source = std::nullopt) {
+Gap makingGap(double start, double end, std::optional<RecordingSource> source = std::nullopt) {
   return {Seconds(start), Seconds(end), source};
 }
 
@@ -42,36 +42,36 @@ TEST(TranscriptGaps, UntranscribedSpansBecomeGapsNamedByTheTrackWhereAnotherWasT
   const Case cases[] = {
       {"everything done", {track(mic, parts({State::done, State::done}))}, {}},
       {"silent parts are not gaps", {track(mic, parts({State::skippedSilent, State::done}))}, {}},
-      {"a waiting part on a lone track", {track(mic, parts({State::done, State::sent}))}, {gap(600, 1200)}},
-      {"waiting parts in a row join", {track(mic, parts({State::pending, State::sent, State::done}))}, {gap(0, 1200)}},
-      {"spans less than 0.5 s apart join", {track(mic, nearlyTouching)}, {gap(0, 1200.3)}},
-      {"parts are taken by index", {track(mic, outOfOrder)}, {gap(0, 1200)}},
+      {"a waiting part on a lone track", {track(mic, parts({State::done, State::sent}))}, {makingGap(600, 1200)}},
+      {"waiting parts in a row join", {track(mic, parts({State::pending, State::sent, State::done}))}, {makingGap(0, 1200)}},
+      {"spans less than 0.5 s apart join", {track(mic, nearlyTouching)}, {makingGap(0, 1200.3)}},
+      {"parts are taken by index", {track(mic, outOfOrder)}, {makingGap(0, 1200)}},
       {"the same silence of two tracks is one gap",
        {track(mic, parts({State::done, State::pending})), track(sys, parts({State::done, State::pending}))},
-       {gap(600, 1200)}},
+       {makingGap(600, 1200)}},
       {"one track transcribed where the other was not",
        {track(mic, parts({State::pending, State::done})), track(sys, parts({State::done, State::done}))},
-       {gap(0, 600, mic)}},
+       {makingGap(0, 600, mic)}},
       {"both named where each covers the other",
        {track(mic, parts({State::pending, State::done})), track(sys, parts({State::done, State::pending}))},
-       {gap(0, 600, mic), gap(600, 1200, sys)}},
+       {makingGap(0, 600, mic), makingGap(600, 1200, sys)}},
       {"a done part reaching in by only 0.4 s does not cover",
        {track(mic, parts({State::done, State::pending})), track(sys, reachingIn(600.4))},
-       {gap(600, 1200)}},
+       {makingGap(600, 1200)}},
       {"a done part reaching in by 0.6 s covers",
        {track(mic, parts({State::done, State::pending})), track(sys, reachingIn(600.6))},
-       {gap(600, 1200, mic)}},
+       {makingGap(600, 1200, mic)}},
       {"equal starts are ordered by source text",
        {track(sys, parts({State::pending})), track(mic, parts({State::pending})),
         track(RecordingSource::file, parts({State::done}, 300))},
-       {gap(0, 600, mic), gap(0, 600, sys)}},
+       {makingGap(0, 600, mic), makingGap(0, 600, sys)}},
   };
   for (const auto& c : cases) EXPECT_EQ(TranscriptStore::gaps(result(c.tracks)), c.gaps) << c.name;
 
   // A track whose span is covered on one part and not on another gives both kinds, sorted by start.
   auto mixed = result({track(mic, parts({State::pending, State::pending, State::pending})),
                        track(sys, parts({State::done, State::pending, State::skippedSilent}))});
-  EXPECT_EQ(TranscriptStore::gaps(mixed), (std::vector{gap(0, 1800, mic), gap(600, 1200)}));
+  EXPECT_EQ(TranscriptStore::gaps(mixed), (std::vector{makingGap(0, 1800, mic), makingGap(600, 1200)}));
 }
 
 TEST(TranscriptMaking, TurnsAndVoicesComeFromTheResult) {
@@ -162,7 +162,7 @@ TEST(TranscriptMaking, APartialTranscriptIsMadeFromACompletedCopyWithTheGapsOfTh
   const auto at = moment(1'800'000);
   const auto t = TranscriptStore::makePartial(r, at);
   EXPECT_EQ(r, before);
-  EXPECT_EQ(t.gaps, (std::vector{gap(600, 1200)}));
+  EXPECT_EQ(t.gaps, (std::vector{makingGap(600, 1200)}));
   ASSERT_EQ(t.voices.size(), 1u);
   EXPECT_EQ(t.voices[0].number, 1);  // numbered by the assembly of the copy
   EXPECT_EQ(t.voices[0].secondsSpoken, Seconds(2));
@@ -180,7 +180,7 @@ TEST(TranscriptMaking, FillingAddsOnlySpeechInsideTheGaps) {
                       {early});
   auto transcript = TranscriptStore::makePartial(first, moment(1'800'000));
   transcript.choose(Transcript::Choice::name("Ann"), early.id, std::nullopt, moment(1'800'001));
-  ASSERT_EQ(transcript.gaps, (std::vector{gap(600, 1200)}));
+  ASSERT_EQ(transcript.gaps, (std::vector{makingGap(600, 1200)}));
 
   // Second run: the part is answered, and the first part says something else now.
   auto late = voice(sys, {{1, "B"}});
@@ -213,7 +213,7 @@ TEST(TranscriptMaking, FillingAddsOnlySpeechInsideTheGaps) {
   auto stillMissing = newer;
   stillMissing.tracks[0].parts.push_back(part(2, 1200, 600, State::pending));
   const auto partial = TranscriptStore::fill(transcript, stillMissing, at);
-  EXPECT_EQ(partial.gaps, (std::vector{gap(1200, 1800)}));
+  EXPECT_EQ(partial.gaps, (std::vector{makingGap(1200, 1800)}));
   EXPECT_FALSE(partial.run.completedAt);
 }
 

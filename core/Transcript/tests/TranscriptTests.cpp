@@ -12,9 +12,9 @@ using namespace fixtures;
 using marlowgate::FormatFailure;
 using Choice = Transcript::Choice;
 
-const std::string voiceA = "AAAAAAAA-0000-4000-8000-000000000001";
+const std::string transcriptVoiceA = "AAAAAAAA-0000-4000-8000-000000000001";
 
-std::string document(int version, const std::string& extra = "", const std::string& engine = "openai",
+std::string transcriptDocument(int version, const std::string& extra = "", const std::string& engine = "openai",
                      const std::string& place = "in_the_room") {
   return R"({"formatVersion": )" + std::to_string(version) + R"(, "kind": "transcript",
     "userID": "6F0D7C4B-3B7E-4C1A-9F1E-2C3D4E5F6A7B", "id": "11111111-2222-3333-4444-555555555555",
@@ -23,9 +23,9 @@ std::string document(int version, const std::string& extra = "", const std::stri
     "run": {"engine": ")" +
          engine + R"(", "model": "m", "startedAt": "2026-03-07T09:05:00.000+01:00"},
     "voices": [{"id": ")" +
-         voiceA + R"(", "number": 1, "isUser": false, "place": ")" + place + R"(", "secondsSpoken": 2}],
+         transcriptVoiceA + R"(", "number": 1, "isUser": false, "place": ")" + place + R"(", "secondsSpoken": 2}],
     "names": [], "turns": [{"voiceID": ")" +
-         voiceA + R"(", "start": 1, "end": 3, "text": "hello"}])" + extra + "}";
+         transcriptVoiceA + R"(", "start": 1, "end": 3, "text": "hello"}])" + extra + "}";
 }
 
 TEST(TranscriptDocument, ReadsByTheRulesOfItsVersionsAndValues) {
@@ -35,28 +35,28 @@ TEST(TranscriptDocument, ReadsByTheRulesOfItsVersionsAndValues) {
     std::optional<FormatFailure> failure;
   };
   const Case cases[] = {
-      {"without gaps", document(4), std::nullopt},
-      {"version 3 unchanged", document(3), std::nullopt},
-      {"version 1", document(1), std::nullopt},
-      {"version 5 is newer", document(5), FormatFailure::newerVersion},
-      {"engine local", document(4, "", "local"), FormatFailure::wrongType},
-      {"place room", document(4, "", "openai", "room"), FormatFailure::wrongType},
-      {"gap source mic", document(4, R"(, "gaps": [{"start": 0, "end": 1, "source": "mic"}])"),
+      {"without gaps", transcriptDocument(4), std::nullopt},
+      {"version 3 unchanged", transcriptDocument(3), std::nullopt},
+      {"version 1", transcriptDocument(1), std::nullopt},
+      {"version 5 is newer", transcriptDocument(5), FormatFailure::newerVersion},
+      {"engine local", transcriptDocument(4, "", "local"), FormatFailure::wrongType},
+      {"place room", transcriptDocument(4, "", "openai", "room"), FormatFailure::wrongType},
+      {"gap source mic", transcriptDocument(4, R"(, "gaps": [{"start": 0, "end": 1, "source": "mic"}])"),
        FormatFailure::wrongType},
-      {"a gap beyond any recording", document(4, R"(, "gaps": [{"start": 0, "end": 1e300}])"),
+      {"a gap beyond any recording", transcriptDocument(4, R"(, "gaps": [{"start": 0, "end": 1e300}])"),
        FormatFailure::wrongType},
       {"nulls read as absent",
-       document(4, R"(, "heldAt": null, "gaps": [{"start": 0, "end": 1, "source": null}],
+       transcriptDocument(4, R"(, "heldAt": null, "gaps": [{"start": 0, "end": 1, "source": null}],
          "names": [{"id": "44444444-2222-3333-4444-555555555555", "createdAt": "2026-03-07T09:05:00.000+01:00",
          "updatedAt": "2026-03-07T09:05:00.000+01:00", "deletedAt": null, "voiceID": ")" +
-                       voiceA + R"(", "name": "Ann", "notParticipant": false, "personID": null}])"),
+                       transcriptVoiceA + R"(", "name": "Ann", "notParticipant": false, "personID": null}])"),
        std::nullopt},
   };
   for (const auto& c : cases) {
     auto loaded = marlowgate::VersionedFile::decode(c.text, FileKinds::transcript());
     EXPECT_EQ(loaded ? std::nullopt : std::optional(loaded.error().failure), c.failure) << c.name;
   }
-  auto plain = marlowgate::VersionedFile::decode(document(4), FileKinds::transcript());
+  auto plain = marlowgate::VersionedFile::decode(transcriptDocument(4), FileKinds::transcript());
   ASSERT_TRUE(plain);
   EXPECT_TRUE(plain->record.gaps.empty());
   EXPECT_FALSE(plain->record.hasGaps());
@@ -65,7 +65,7 @@ TEST(TranscriptDocument, ReadsByTheRulesOfItsVersionsAndValues) {
 
 TEST(TranscriptDocument, WritesGapsAlwaysAndNoKeyForAnAbsentValue) {
   TemporaryFolder folder;
-  auto loaded = marlowgate::VersionedFile::decode(document(4), FileKinds::transcript());
+  auto loaded = marlowgate::VersionedFile::decode(transcriptDocument(4), FileKinds::transcript());
   ASSERT_TRUE(loaded);
   auto t = loaded->record;
   t.choose(Choice::name("Ann"), t.voices[0].id, std::nullopt, moment(1'700'000'000));

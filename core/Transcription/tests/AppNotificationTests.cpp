@@ -20,7 +20,7 @@ struct InfoCase {
   C::Action click;
 };
 
-class NotificationUserInfo : public testing::TestWithParam<InfoCase> {};
+class NotificationUserInfo : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(NotificationUserInfo, CarriesOnlyKindAndIdentifierAndClicksBack) {
   const auto& c = GetParam();
@@ -34,7 +34,7 @@ const std::string reportText = "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotificationUserInfo,
-    testing::Values(InfoCase{"failed",
+    ::testing::Values(InfoCase{"failed",
                              N::TranscriptionFailed{TranscriptionFailureReason::timedOut, "Standup <b>", record},
                              {{"kind", "failed"}, {"recording", recordText}},
                              C::OpenLibrary{record}},
@@ -71,13 +71,13 @@ struct ClickCase {
   C::Action click;
 };
 
-class DamagedClicks : public testing::TestWithParam<ClickCase> {};
+class DamagedClicks : public ::testing::TestWithParam<ClickCase> {};
 
 TEST_P(DamagedClicks, AnyMapYieldsAClick) { EXPECT_EQ(N::click(GetParam().info), GetParam().click); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedClicks,
-    testing::Values(
+    ::testing::Values(
         ClickCase{"emptyMap", {}, C::OpenPanel{}},
         ClickCase{"signedOutWinsOverARecording",
                   {{"kind", std::string("signedOut")}, {"recording", recordText}},

@@ -18,8 +18,8 @@ using marlowgate::JSONValue;
 using marlowgate::UpgradeStep;
 namespace VersionedFile = marlowgate::VersionedFile;
 
-const base::UUID fixtureUser = *base::UUID::fromText("0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
-const base::UUID otherUser = *base::UUID::fromText("11111111-2222-4333-8444-555555555555");
+const base::UUID versionedUser = *base::UUID::fromText("0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
+const base::UUID versionedOtherUser = *base::UUID::fromText("11111111-2222-4333-8444-555555555555");
 
 // Version 1 called the title "name"; version 3 added the count of tracks.
 std::vector<UpgradeStep> detailsSteps(std::vector<std::int64_t>* ran = nullptr) {
@@ -139,11 +139,11 @@ TEST(VersionedFile, TheEnvelopeTakesTheDocumentsIdOnlyWhenItIsUUIDText) {
   }
   // The user is never compared with anything.
   EXPECT_EQ(FormatEnvelope::read(document(R"(,"formatVersion":2,"id":"x")")),
-            (FormatEnvelope{2, "sample-details", fixtureUser, std::nullopt}));
+            (FormatEnvelope{2, "sample-details", versionedUser, std::nullopt}));
 }
 
 TEST(VersionedFile, EncodingSortsKeysKeepsSlashesAndEndsWithOneNewline) {
-  auto bytes = VersionedFile::encode(sample::someDetails(), detailsKind(), otherUser);
+  auto bytes = VersionedFile::encode(sample::someDetails(), detailsKind(), versionedOtherUser);
   ASSERT_TRUE(bytes);
   EXPECT_TRUE(bytes->ends_with("}\n"));
   EXPECT_FALSE(bytes->ends_with("\n\n"));
@@ -158,13 +158,13 @@ TEST(VersionedFile, EncodingSortsKeysKeepsSlashesAndEndsWithOneNewline) {
   auto loaded = VersionedFile::decode(*bytes, detailsKind());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->record, sample::someDetails());
-  EXPECT_EQ(loaded->envelope, (FormatEnvelope{3, "sample-details", otherUser, sample::someDetails().id}));
+  EXPECT_EQ(loaded->envelope, (FormatEnvelope{3, "sample-details", versionedOtherUser, sample::someDetails().id}));
 }
 
 TEST(VersionedFile, ARecordThatCannotBeWrittenFailsToEncode) {
   auto details = sample::someDetails();
   details.tracks[0].length = marlowgate::Seconds(std::numeric_limits<double>::infinity());
-  EXPECT_EQ(VersionedFile::encode(details, detailsKind(), fixtureUser).error(), FormatFailure::couldNotWrite);
+  EXPECT_EQ(VersionedFile::encode(details, detailsKind(), versionedUser).error(), FormatFailure::couldNotWrite);
 }
 
 TEST(VersionedFile, AKindWhoseStepsAreNotOneToCurrentMinusOneStopsTheProgram) {
@@ -183,7 +183,7 @@ class VersionedFileOnDisk : public formattest::FormatFolder {};
 TEST_F(VersionedFileOnDisk, WritingOverAnOlderVersionKeepsItsBytesOnceAndAReadRemovesTheKeptCopies) {
   auto older = formattest::fixture("details-v1.json");
   auto path = put("details.json", older);
-  ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), fixtureUser));
+  ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), versionedUser));
   EXPECT_EQ(contents("details.v1.json"), older);
   auto now = VersionedFile::read(path, detailsKind());
   ASSERT_TRUE(now);
@@ -194,7 +194,7 @@ TEST_F(VersionedFileOnDisk, WritingOverAnOlderVersionKeepsItsBytesOnceAndAReadRe
   // An existing kept copy of a version is the original: a later write never replaces it.
   put("details.v1.json", "the first kept copy");
   put("details.json", older);
-  ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), fixtureUser));
+  ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), versionedUser));
   EXPECT_EQ(contents("details.v1.json"), "the first kept copy");
 }
 
@@ -236,11 +236,11 @@ TEST_F(VersionedFileOnDisk, AReadAtTheCurrentVersionRemovesOnlyKeptCopyNames) {
 TEST_F(VersionedFileOnDisk, ANewerDocumentIsNeverOverwritten) {
   auto newer = formattest::fixture("details-v9.json");
   auto path = put("details.json", newer);
-  EXPECT_EQ(VersionedFile::write(sample::someDetails(), path, detailsKind(), fixtureUser).error(),
+  EXPECT_EQ(VersionedFile::write(sample::someDetails(), path, detailsKind(), versionedUser).error(),
             FormatFailure::newerVersion);
   EXPECT_EQ(contents("details.json"), newer);
   auto read = VersionedFile::read(path, detailsKind());
-  EXPECT_EQ(read.error(), (FormatReadError{FormatFailure::newerVersion, FormatEnvelope{9, "sample-details", fixtureUser,
+  EXPECT_EQ(read.error(), (FormatReadError{FormatFailure::newerVersion, FormatEnvelope{9, "sample-details", versionedUser,
                                                                                        sample::someDetails().id}}));
 }
 
@@ -248,7 +248,7 @@ TEST_F(VersionedFileOnDisk, DamagedOrForeignFilesAreReplacedWithoutAKeptCopy) {
   for (const std::string& old : {std::string("not json at all"), std::string("[]"), std::string(""),
                                  std::string(R"({"formatVersion":1,"kind":"transcript","userID":"x"})")}) {
     auto path = put("details.json", old);
-    ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), fixtureUser)) << old;
+    ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), versionedUser)) << old;
     EXPECT_EQ(VersionedFile::read(path, detailsKind())->record, sample::someDetails());
     EXPECT_EQ(base::files::listFolder(folder_)->size(), 1u) << old;
   }
@@ -258,7 +258,7 @@ TEST_F(VersionedFileOnDisk, AnotherKindAtAnOlderVersionIsStillKeptBeforeItIsRepl
   // The existing kind is not compared: only its version decides.
   auto old = R"({"formatVersion":2,"kind":"transcript","userID":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"})";
   auto path = put("details.json", old);
-  ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), fixtureUser));
+  ASSERT_TRUE(VersionedFile::write(sample::someDetails(), path, detailsKind(), versionedUser));
   EXPECT_EQ(contents("details.v2.json"), old);
 }
 
@@ -267,7 +267,7 @@ TEST_F(VersionedFileOnDisk, MissingFilesAndFoldersFailAsValues) {
             (FormatReadError{FormatFailure::notFound, std::nullopt}));
   EXPECT_EQ(VersionedFile::read(folder_, detailsKind()).error().failure, FormatFailure::notFound);
   auto inMissingFolder = folder_ / "missing" / "details.json";
-  EXPECT_EQ(VersionedFile::write(sample::someDetails(), inMissingFolder, detailsKind(), fixtureUser).error(),
+  EXPECT_EQ(VersionedFile::write(sample::someDetails(), inMissingFolder, detailsKind(), versionedUser).error(),
             FormatFailure::couldNotWrite);
   EXPECT_FALSE(exists("missing"));
 }
@@ -283,7 +283,7 @@ TEST_F(VersionedFileOnDisk, AKeptCopyThatCannotBeWrittenStopsTheReplacement) {
   rlimit small = old;
   small.rlim_cur = 4096;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  auto result = VersionedFile::write(sample::someDetails(), path, detailsKind(), fixtureUser);
+  auto result = VersionedFile::write(sample::someDetails(), path, detailsKind(), versionedUser);
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -307,10 +307,10 @@ TEST_F(VersionedFileOnDisk, ANewVersionThatDoesNotReadBackIsRolledBack) {
   FileKind<Fragile> kind{"fragile", 2, {{1, step}}};
   auto older = R"({"formatVersion":1,"kind":"fragile","userID":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9","value":1})";
   auto path = put("fragile.json", older);
-  EXPECT_EQ(VersionedFile::write(Fragile{5}, path, kind, fixtureUser).error(), FormatFailure::upgradeFailed);
+  EXPECT_EQ(VersionedFile::write(Fragile{5}, path, kind, versionedUser).error(), FormatFailure::upgradeFailed);
   EXPECT_EQ(contents("fragile.json"), older);
   EXPECT_EQ(contents("fragile.v1.json"), older);
-  EXPECT_TRUE(VersionedFile::write(Fragile{4}, path, kind, fixtureUser));
+  EXPECT_TRUE(VersionedFile::write(Fragile{4}, path, kind, versionedUser));
   EXPECT_EQ(VersionedFile::read(path, kind)->record.value, 4);
 }
 

@@ -40,7 +40,7 @@ TEST(DiagnosticToken, AdmitsOnlyLowerCaseWordsDigitsUnderscoreAndPointUpTo64Byte
       {std::string("nul\0byte", 8), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c));
+    SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_EQ(DiagnosticToken::admits(c.text), c.admitted);
     auto token = DiagnosticToken::kept(c.text);
     ASSERT_EQ(token.has_value(), c.admitted);
@@ -70,7 +70,7 @@ TEST(VersionText, AdmitsVersionBuildAndCommitTextsOnly) {
       {"v1.4\n", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c));
+    SCOPED_TRACE(::testing::PrintToString(c));
     auto version = VersionText::make(c.text);
     ASSERT_EQ(version.has_value(), c.admitted);
     if (version) {
@@ -93,7 +93,7 @@ TEST(MachineText, AdmitsModelLocaleAndSigningIdentifiersUpTo96Bytes) {
       {"Mac15;3", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c));
+    SCOPED_TRACE(::testing::PrintToString(c));
     auto machine = MachineText::make(c.text);
     ASSERT_EQ(machine.has_value(), c.admitted);
     if (machine) {

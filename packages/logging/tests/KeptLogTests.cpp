@@ -17,7 +17,7 @@ using marlowgate::LogLine;
 using marlowgate::LogValue;
 using State = KeptLog::Opening::State;
 
-const base::UUID user = *base::UUID::fromText("11111111-2222-4333-8444-555555555555");
+const base::UUID keptUser = *base::UUID::fromText("11111111-2222-4333-8444-555555555555");
 
 // Line n of a run: its number is its only value, so order and identity can be checked.
 LogLine numbered(std::int64_t n) {
@@ -34,7 +34,7 @@ class KeptLogFile : public logging_test::TempFolderTest {
     std::vector<LogLine> lines;
     for (std::int64_t n = 1; n <= count; ++n) lines.push_back(numbered(n));
     marlowgate::JSONLinesKind<LogLine> fileKind{kind, version, {}};
-    ASSERT_TRUE(marlowgate::JSONLinesFile::replace(lines, path(), fileKind, user));
+    ASSERT_TRUE(marlowgate::JSONLinesFile::replace(lines, path(), fileKind, keptUser));
   }
 
   // The file's envelope and the numbers of its readable lines.
@@ -60,7 +60,7 @@ class KeptLogFile : public logging_test::TempFolderTest {
 };
 
 TEST_F(KeptLogFile, AMissingFileIsCreatedByTheFirstLineWithItsEnvelope) {
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   EXPECT_EQ(kept.opening(), (KeptLog::Opening{State::created, std::nullopt}));
   EXPECT_TRUE(kept.isWritingToDisk());
   kept.flush();
@@ -71,13 +71,13 @@ TEST_F(KeptLogFile, AMissingFileIsCreatedByTheFirstLineWithItsEnvelope) {
   auto [envelope, numbers] = contents();
   EXPECT_EQ(envelope.kind, "kept-log");
   EXPECT_EQ(envelope.formatVersion, 1);
-  EXPECT_EQ(envelope.userID, user);
+  EXPECT_EQ(envelope.userID, keptUser);
   EXPECT_EQ(numbers, range(1, 1));
 }
 
 TEST_F(KeptLogFile, PassingTheBoundTrimsToTheNewest2000IncludingTheLineJustAppended) {
   writeLines(2499);
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   ASSERT_EQ(kept.opening().state, State::found);
 
   kept.append(numbered(2500));
@@ -99,7 +99,7 @@ TEST_F(KeptLogFile, PassingTheBoundTrimsToTheNewest2000IncludingTheLineJustAppen
 
 TEST_F(KeptLogFile, AnOverlongFileFoundAtOpeningIsTrimmedByTheNextLine) {
   writeLines(3000);
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   ASSERT_EQ(kept.opening().state, State::found);
   kept.append(numbered(3001));
   kept.flush();
@@ -114,7 +114,7 @@ TEST_F(KeptLogFile, UnreadableLinesAreNotCountedAndAreDroppedAtTheTrim) {
             << R"({"code":"x"})"
             << "\n";
   }
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   ASSERT_EQ(kept.opening().state, State::found);
   kept.append(numbered(2501));  // the 2501st readable line
   kept.flush();
@@ -124,7 +124,7 @@ TEST_F(KeptLogFile, UnreadableLinesAreNotCountedAndAreDroppedAtTheTrim) {
 TEST_F(KeptLogFile, ANewerFileIsNeverTouchedAndLinesStayInMemoryUpTo2000) {
   writeLines(3, 2);
   const auto before = base::files::readFile(path());
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   EXPECT_EQ(kept.opening(), (KeptLog::Opening{State::newerVersion, std::nullopt}));
   EXPECT_FALSE(kept.isWritingToDisk());
 
@@ -158,11 +158,11 @@ TEST_F(KeptLogFile, AnUnreadableFileIsStartedAfreshAndSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(base::files::writeAtomically(path(), std::string_view(c.content)));
-    KeptLog kept(path(), user);
+    KeptLog kept(path(), keptUser);
     EXPECT_EQ(kept.opening(), (KeptLog::Opening{State::startedAfresh, c.reason}));
     auto [envelope, numbers] = contents();
     EXPECT_EQ(envelope.kind, "kept-log");
-    EXPECT_EQ(envelope.userID, user);
+    EXPECT_EQ(envelope.userID, keptUser);
     EXPECT_TRUE(numbers.empty());
     kept.append(numbered(1));
     EXPECT_EQ(kept.recent(10).size(), 1u);
@@ -172,14 +172,14 @@ TEST_F(KeptLogFile, AnUnreadableFileIsStartedAfreshAndSaysWhy) {
 // A file that is there but cannot be read is not a new log: the opening must say it was reset.
 TEST_F(KeptLogFile, AFileThatExistsButCannotBeReadIsNotTakenForANewOne) {
   std::filesystem::create_directory(path());  // reading fails even for a privileged user
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   EXPECT_EQ(kept.opening(), (KeptLog::Opening{State::startedAfresh, FormatFailure::notFound}));
   kept.append(numbered(1));
   EXPECT_TRUE(kept.recent(10).empty());  // and the line is not claimed to be kept
 }
 
 TEST_F(KeptLogFile, RecentGivesTheNewestLinesOldestFirst) {
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   for (std::int64_t n = 1; n <= 5; ++n) kept.append(numbered(n));
   const std::pair<int, std::vector<std::int64_t>> cases[] = {
       {-1, {}}, {0, {}}, {3, {3, 4, 5}}, {5, {1, 2, 3, 4, 5}}, {10, {1, 2, 3, 4, 5}},
@@ -193,7 +193,7 @@ TEST_F(KeptLogFile, RecentGivesTheNewestLinesOldestFirst) {
 }
 
 TEST_F(KeptLogFile, RecentOfAFileThatCannotBeReadIsEmpty) {
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   kept.append(numbered(1));
   kept.flush();
   std::filesystem::remove(path());
@@ -201,7 +201,7 @@ TEST_F(KeptLogFile, RecentOfAFileThatCannotBeReadIsEmpty) {
 }
 
 TEST_F(KeptLogFile, ALineThatCannotBeWrittenIsMissingFromTheFileOnly) {
-  KeptLog kept(path(), user);
+  KeptLog kept(path(), keptUser);
   kept.append(numbered(1));
   kept.append(LogLine({0, 0}, "capture", LogLevel::info, "capture.finished",
                       {{"length", LogValue::seconds(std::numeric_limits<double>::quiet_NaN())}}));
@@ -212,7 +212,7 @@ TEST_F(KeptLogFile, ALineThatCannotBeWrittenIsMissingFromTheFileOnly) {
 
 TEST_F(KeptLogFile, QueuedLinesAreWrittenBeforeTheKeptLogGoesAway) {
   {
-    KeptLog kept(path(), user);
+    KeptLog kept(path(), keptUser);
     for (std::int64_t n = 1; n <= 50; ++n) kept.append(numbered(n));
   }
   EXPECT_EQ(contents().second, range(1, 50));

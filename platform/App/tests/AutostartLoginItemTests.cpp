@@ -9,11 +9,11 @@ namespace {
 
 using tallowmere::platform::AutostartLoginItem;
 
-class AutostartFolder : public testing::Test {
+class AutostartFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() / ("tallowmere-autostart-" + std::to_string(::getpid()) + "-" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }

@@ -13,7 +13,7 @@ namespace {
 
 using tallowmere::platform::QtMainQueue;
 
-class QtMainQueueTest : public testing::Test {
+class QtMainQueueTest : public ::testing::Test {
  protected:
   // Runs the event loop until `done` holds, for at most 30 s.
   template <typename Done>

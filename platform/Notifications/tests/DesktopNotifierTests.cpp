@@ -85,7 +85,7 @@ class ServerThread : public QThread {
   QString address_;
 };
 
-class DesktopNotifications : public testing::Test {
+class DesktopNotifications : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon";

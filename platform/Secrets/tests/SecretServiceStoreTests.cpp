@@ -56,7 +56,7 @@ TEST(SecretServiceStoreWithoutService, EveryOperationFailsAsUnavailable) {
 // One keyring for the suite: libsecret keeps its connection to a service for the life of the process.
 // Setup installs the daemon and the bus, so a keyring that does not start is a failure: a skip
 // would let the real store go untested without anyone noticing.
-class SecretServiceStoreWithKeyring : public testing::Test {
+class SecretServiceStoreWithKeyring : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const char* program : {"dbus-daemon", "gnome-keyring-daemon", "dbus-send", "gdbus"})

@@ -9,11 +9,11 @@ namespace {
 
 using tallowmere::platform::PathFolderAccess;
 
-class Folders : public testing::Test {
+class Folders : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() / ("tallowmere-bookmarks-" + std::to_string(::getpid()) + "-" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "Meetings");
   }
@@ -44,7 +44,7 @@ struct ResolveCase {
   bool stale;
 };
 
-class BookmarkAfterAChange : public Folders, public testing::WithParamInterface<ResolveCase> {};
+class BookmarkAfterAChange : public Folders, public ::testing::WithParamInterface<ResolveCase> {};
 
 TEST_P(BookmarkAfterAChange, ResolvesOnlyToTheFolderStillThere) {
   auto bookmark = access_.makeBookmark(root_ / "Meetings");
@@ -59,7 +59,7 @@ TEST_P(BookmarkAfterAChange, ResolvesOnlyToTheFolderStillThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BookmarkAfterAChange,
-    testing::Values(ResolveCase{"unchanged", [](const auto&) {}, true, false},
+    ::testing::Values(ResolveCase{"unchanged", [](const auto&) {}, true, false},
                     ResolveCase{"removed", [](const auto& root) { std::filesystem::remove_all(root / "Meetings"); },
                                 false, false},
                     ResolveCase{"replacedByAFile",

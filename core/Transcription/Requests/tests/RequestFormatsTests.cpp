@@ -15,7 +15,7 @@ using tallowmere::AllowanceHeader;
 using tallowmere::MultipartBody;
 using tallowmere::ParsedReply;
 using tallowmere::TranscriptionRequest;
-using Segment = ParsedReply::Segment;
+using ReplySegment = ParsedReply::Segment;
 
 TranscriptionRequest twoReferences() {
   return TranscriptionRequest{
@@ -96,20 +96,20 @@ TEST(ParsedReply, ReadsTheSegmentsOfAnAnswerOrNothing) {
   struct Case {
     const char* name;
     std::string body;
-    std::optional<std::vector<Segment>> segments;
+    std::optional<std::vector<ReplySegment>> segments;
   };
   const std::vector<Case> cases{
-      {"empty list", R"({"segments": []})", std::vector<Segment>{}},
+      {"empty list", R"({"segments": []})", std::vector<ReplySegment>{}},
       {"full segment, other keys ignored",
        R"({"text": "x", "segments": [{"speaker": "A", "start": 1.5, "end": 3, "text": "hello", "id": 4}]})",
-       std::vector<Segment>{{"A", 1.5, 3, "hello"}}},
+       std::vector<ReplySegment>{{"A", 1.5, 3, "hello"}}},
       {"missing and mistyped members read as defaults",
        R"({"segments": [{"start": "one", "end": 2}, {"speaker": 7, "text": 5}]})",
-       std::vector<Segment>{{"?", 0, 2, ""}, {"?", 0, 0, ""}}},
+       std::vector<ReplySegment>{{"?", 0, 2, ""}, {"?", 0, 0, ""}}},
       {"text trimmed of spaces and line breaks", R"({"segments": [{"speaker": "B", "text": " \n word\u00a0\r\n"}]})",
-       std::vector<Segment>{{"B", 0, 0, "word"}}},
+       std::vector<ReplySegment>{{"B", 0, 0, "word"}}},
       {"start after end kept as it comes", R"({"segments": [{"speaker": "A", "start": 9, "end": 2, "text": "x"}]})",
-       std::vector<Segment>{{"A", 9, 2, "x"}}},
+       std::vector<ReplySegment>{{"A", 9, 2, "x"}}},
       {"no segments key", R"({"text": "hello"})", std::nullopt},
       {"segments not a list", R"({"segments": {}})", std::nullopt},
       {"top-level list", R"([{"segments": []}])", std::nullopt},
