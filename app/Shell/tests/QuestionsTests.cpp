@@ -14,7 +14,7 @@ using namespace tallowmere::app;
 using namespace tallowmere::app::testing;
 using Answer = tallowmere::QuitCoordinator::Answer;
 
-std::string words(std::string_view key) { return "<" + std::string(key) + ">"; }
+std::string questionWords(std::string_view key) { return "<" + std::string(key) + ">"; }
 
 // Answers the next question as soon as it is on screen: `act` gets the message box.
 void answerNextQuestion(std::function<void(QMessageBox&)> act, std::string screenshot = {}) {
@@ -52,7 +52,7 @@ TEST(Questions, ReturnAndEscapeNeverDiscardARecordingOnlyTheDiscardButtonDoes) {
   };
   for (const auto& c : cases) {
     answerNextQuestion(c.act, std::string(c.name) == "discard" ? "question-discard" : "");
-    EXPECT_EQ(Questions::askToDiscard(words, "12 minutes"), c.discards) << c.name;
+    EXPECT_EQ(Questions::askToDiscard(questionWords, "12 minutes"), c.discards) << c.name;
   }
 }
 
@@ -70,7 +70,7 @@ TEST(Questions, QuittingWhileRecordingFinishesOnReturnAndKeepsRecordingOnEscape)
   };
   for (const auto& c : cases) {
     answerNextQuestion(c.act, std::string(c.name) == "Return" ? "question-quit" : "");
-    EXPECT_EQ(Questions::askToQuit(words), c.answer) << c.name;
+    EXPECT_EQ(Questions::askToQuit(questionWords), c.answer) << c.name;
   }
 }
 
