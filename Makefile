@@ -15,12 +15,18 @@ run: setup build/app/build.ninja
 	cmake --build build/app -j $(JOBS) --target tallowmere
 	./build/app/app/tallowmere
 
-build/test/build.ninja: | setup
-	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON $(CMAKE_FLAGS)
+# The test build compiles a few files as one unit with precompiled headers (cmake/Unity.cmake,
+# cmake/Precompile.cmake); `make test UNITY=0` builds every file on its own with nothing
+# precompiled, in a folder of its own. The settings are given at every run, so a folder configured
+# earlier with others follows them.
+UNITY ?= 1
+TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
+TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON)
 
-test: setup build/test/build.ninja
-	cmake --build build/test -j $(JOBS)
-	cd build/test && LC_ALL=C ctest --output-on-failure -j $(JOBS) --timeout 600
+test: setup
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON $(TEST_SETTINGS) $(CMAKE_FLAGS)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(JOBS) --timeout 600
 
 build/bench/build.ninja: | setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF

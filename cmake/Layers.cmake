@@ -1,8 +1,14 @@
 # One library per layer, built from every .cpp below the layer's folder except its tests;
-# one test executable per layer, built from every tests/*.cpp below it.
+# one test executable per layer, built from every tests/*.cpp below it. Both are unity-built when
+# TALLOWMERE_UNITY is on (cmake/Unity.cmake) and precompile their heavy headers (cmake/Precompile.cmake).
 # g++ 12 reports false -Wrestrict and -Wmaybe-uninitialized warnings inside the standard library
 # when optimising; they stay warnings there rather than errors.
 set(TALLOWMERE_WARNINGS -Wall -Wextra -Werror -Wno-error=restrict -Wno-error=maybe-uninitialized)
+# In a unity batch every source is an included file, and g++ takes a class defined there with a
+# member of an anonymous-namespace type for a header's ODR hazard; the plain build still checks it.
+if(TALLOWMERE_UNITY)
+  list(APPEND TALLOWMERE_WARNINGS -Wno-subobject-linkage)
+endif()
 
 function(tallowmere_layer name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
@@ -13,7 +19,9 @@ function(tallowmere_layer name)
   list(FILTER tests INCLUDE REGEX "/tests/")
 
   if(sources)
+    tallowmere_unity_sources(sources ${name} ${sources})
     add_library(${name} STATIC ${sources})
+    tallowmere_precompile(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TALLOWMERE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -24,7 +32,9 @@ function(tallowmere_layer name)
   endif()
 
   if(TALLOWMERE_TESTS AND tests)
+    tallowmere_unity_sources(tests ${name}_tests ${tests})
     add_executable(${name}_tests ${tests})
+    tallowmere_precompile(${name}_tests TESTS)
     target_compile_options(${name}_tests PRIVATE ${TALLOWMERE_WARNINGS})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tallowmere_testsupport GTest::gmock GTest::gtest_main)
     tallowmere_add_gtest(${name}_tests)

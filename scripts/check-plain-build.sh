@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The test build compiles several sources as one unit, with the standard library and GoogleTest
+# precompiled; a source that forgot an include still compiles there because another one, or the
+# precompiled header, brought it in. This compiles the recently changed sources each on its own,
+# with nothing precompiled and no sanitizers (cheap, and cached), so such a source fails here.
+#
+#   scripts/check-plain-build.sh            # the .cpp files changed in the last 30 commits
+#   scripts/check-plain-build.sh main       # the .cpp files changed since main
+#   scripts/check-plain-build.sh --all      # every .cpp file (slow when the cache is cold)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+since=${1:-HEAD~30}
+if [ "$since" = --all ]; then
+  mapfile -t sources < <(git ls-files '*.cpp')
+else
+  git rev-parse --verify --quiet "$since^{commit}" > /dev/null || since=$(git rev-list --max-parents=0 HEAD | tail -n 1)
+  # Files changed since then, committed or not, that still exist.
+  mapfile -t sources < <(git diff --name-only --diff-filter=d "$since" -- '*.cpp')
+fi
+if ((${#sources[@]} == 0)); then
+  echo "check-plain-build: no changed sources"
+  exit 0
+fi
+
+build=build/plain
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DTALLOWMERE_SANITIZE=OFF \
+  -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF > /dev/null
+
+# Each source's object is <layer>/CMakeFiles/<target>.dir/<path below the layer>.o
+declare -A wanted
+for source in "${sources[@]}"; do wanted[$source]=1; done
+objects=()
+while read -r object; do
+  source=${object%%/CMakeFiles/*}/${object#*.dir/}
+  source=${source%.o}
+  if [ -n "${wanted[$source]:-}" ]; then objects+=("$object"); fi
+done < <(cmake --build "$build" -- -t targets all | sed -n 's/^\([^:]*\.cpp\.o\): .*/\1/p')
+if ((${#objects[@]} == 0)); then
+  echo "check-plain-build: no changed sources are built"
+  exit 0
+fi
+echo "check-plain-build: compiling ${#objects[@]} sources each on its own"
+cmake --build "$build" -j "${JOBS:-2}" --target "${objects[@]}"
