@@ -84,6 +84,10 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
 }
 
 AppModel::~AppModel() {
+  {
+    std::lock_guard guard(scans_->lock);
+    scans_->closed = true;
+  }
   // The scanner may outlive this body by a scan; it must not ask the reconciler that goes first.
   if (store_) store_->setHoldCount({});
   // Work still queued here refers to the stores; let it finish before they go.

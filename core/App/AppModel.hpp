@@ -299,6 +299,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   struct Mailbox {
     std::mutex lock;
     std::vector<Scan> kept;
+    // Set when the model goes: a scan that finishes later must not reach a main queue that may be gone.
+    bool closed = false;
   };
   struct PendingReconciled {
     std::mutex lock;

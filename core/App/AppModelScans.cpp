@@ -15,10 +15,11 @@ ScanWorker::Deliver AppModel::scanDelivery() {
   auto mailbox = scans_;
   auto* main = &mainQueue_;
   return [weak, mailbox, main](const Scan& scan) {
-    {
-      std::lock_guard guard(mailbox->lock);
-      mailbox->kept.push_back(scan);
-    }
+    // Posted under the mailbox's lock: the model's destructor closes the mailbox under the same lock,
+    // so the main queue is still there while a delivery posts to it.
+    std::lock_guard guard(mailbox->lock);
+    if (mailbox->closed) return;
+    mailbox->kept.push_back(scan);
     main->post([weak] {
       if (auto model = weak.lock()) model->drainScans();
     });
