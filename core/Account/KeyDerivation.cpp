@@ -21,19 +21,19 @@ namespace tallowmere::KeyDerivation {
 
 namespace {
 
-bool outside(std::int64_t value, KDFParameters::Range range, bool below) {
+bool kdfOutside(std::int64_t value, KDFParameters::Range range, bool below) {
   return below ? value < range.floor : value > range.ceiling;
 }
 
-bool anyOutside(const KDFParameters& parameters, std::size_t saltBytes, bool below) {
+bool kdfAnyOutside(const KDFParameters& parameters, std::size_t saltBytes, bool below) {
   const auto& limits = KDFParameters::limits;
   // A salt too long to count is above any ceiling and below no floor.
   auto salt = saltBytes > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
                   ? std::numeric_limits<std::int64_t>::max()
                   : static_cast<std::int64_t>(saltBytes);
-  return outside(parameters.memoryKiB, limits.memoryKiB, below) ||
-         outside(parameters.iterations, limits.iterations, below) ||
-         outside(parameters.parallelism, limits.parallelism, below) || outside(salt, limits.saltBytes, below);
+  return kdfOutside(parameters.memoryKiB, limits.memoryKiB, below) ||
+         kdfOutside(parameters.iterations, limits.iterations, below) ||
+         kdfOutside(parameters.parallelism, limits.parallelism, below) || kdfOutside(salt, limits.saltBytes, below);
 }
 
 // The password's UTF-8 bytes in composed form, so that an accent typed as a separate mark and the
@@ -73,8 +73,8 @@ base::Bytes hkdfKey(base::ByteView inputKey, std::string_view info) {
 }  // namespace
 
 std::expected<void, KeyDerivationFailure> check(const KDFParameters& parameters, std::size_t saltBytes) {
-  if (anyOutside(parameters, saltBytes, true)) return std::unexpected(KeyDerivationFailure{KeyDerivationFailure::Kind::belowFloor});
-  if (anyOutside(parameters, saltBytes, false))
+  if (kdfAnyOutside(parameters, saltBytes, true)) return std::unexpected(KeyDerivationFailure{KeyDerivationFailure::Kind::belowFloor});
+  if (kdfAnyOutside(parameters, saltBytes, false))
     return std::unexpected(KeyDerivationFailure{KeyDerivationFailure::Kind::aboveCeiling});
   return {};
 }

@@ -19,11 +19,11 @@ bool recordingSizesValid(std::int64_t length, std::int64_t partSize) {
   return length >= 0 && partSize >= 1 && partSize <= RecordingCipher::largestPartSize;
 }
 
-void putBigEndian(base::Bytes& out, std::uint64_t value, int count) {
+void recordingPutBigEndian(base::Bytes& out, std::uint64_t value, int count) {
   for (int shift = (count - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::uint64_t readBigEndian(base::ByteView bytes) {
+std::uint64_t recordingReadBigEndian(base::ByteView bytes) {
   std::uint64_t value = 0;
   for (auto byte : bytes) value = value << 8 | byte;
   return value;
@@ -108,8 +108,8 @@ std::expected<base::Bytes, RecordingSealFailure> sealHeader(const SymmetricKey& 
   base::Bytes out;
   out.reserve(headerCount);
   out.insert(out.end(), magic.begin(), magic.end());
-  putBigEndian(out, static_cast<std::uint64_t>(partSize), 4);
-  putBigEndian(out, static_cast<std::uint64_t>(length), 8);
+  recordingPutBigEndian(out, static_cast<std::uint64_t>(partSize), 4);
+  recordingPutBigEndian(out, static_cast<std::uint64_t>(length), 8);
   out.insert(out.end(), nonce.begin(), nonce.end());
   auto sealed = AESGCM::sealAppending(accountKey.bytes(), nonce, binding.headerData(partSize, length), fileKey.view(), out);
   if (!sealed) return std::unexpected(RecordingSealFailure{Reason::primitive, sealed.error().code});
@@ -120,8 +120,8 @@ std::expected<RecordingHeader, KeyCopyRefused> openHeader(base::ByteView header,
                                                          const AccountKey& accountKey) {
   if (header.size() < static_cast<std::size_t>(headerCount) || !std::equal(magic.begin(), magic.end(), header.begin()))
     return std::unexpected(KeyCopyRefused{});
-  auto partSize = static_cast<std::int64_t>(readBigEndian(header.subspan(4, 4)));
-  auto length = readBigEndian(header.subspan(8, 8));
+  auto partSize = static_cast<std::int64_t>(recordingReadBigEndian(header.subspan(4, 4)));
+  auto length = recordingReadBigEndian(header.subspan(8, 8));
   // A length with the top bit set would be negative: no file is that long.
   if (partSize == 0 || length >> 63 != 0) return std::unexpected(KeyCopyRefused{});
   RecordingHeader opened{partSize, static_cast<std::int64_t>(length), {}};

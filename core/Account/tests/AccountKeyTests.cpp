@@ -11,10 +11,10 @@ namespace {
 
 using namespace tallowmere;
 
-const base::UUID keyAccount = *base::UUID::fromText("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3");
-const base::UUID otherAccount = *base::UUID::fromText("11111111-2222-4333-8444-555555555555");
+const base::UUID copyAccount = *base::UUID::fromText("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3");
+const base::UUID copyOtherAccount = *base::UUID::fromText("11111111-2222-4333-8444-555555555555");
 
-base::Bytes resized(base::Bytes bytes, std::size_t count) {
+base::Bytes resizedCopy(base::Bytes bytes, std::size_t count) {
   bytes.resize(count, 0x5A);
   return bytes;
 }
@@ -29,9 +29,9 @@ TEST(AccountKey, MadeOnlyFromThirtyTwoBytes) {
 }
 
 TEST(AccountKey, AssociatedDataNamesPurposeAndLowerCaseAccount) {
-  EXPECT_EQ(base::textOf(AccountKey::copyAAD(keyAccount, KeyCopyKind::password)),
+  EXPECT_EQ(base::textOf(AccountKey::copyAAD(copyAccount, KeyCopyKind::password)),
             "tallowmere/key-copy/v1|0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3|password");
-  EXPECT_EQ(base::textOf(AccountKey::copyAAD(keyAccount, KeyCopyKind::recoveryKey)),
+  EXPECT_EQ(base::textOf(AccountKey::copyAAD(copyAccount, KeyCopyKind::recoveryKey)),
             "tallowmere/key-copy/v1|0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3|recovery_key");
 }
 
@@ -39,14 +39,14 @@ TEST(AccountKey, KeyCopyOpensOnlyForItsKeyAccountAndKind) {
   auto accountKey = AccountKey::make();
   auto unlocking = SymmetricKey::make();
   auto salt = base::Bytes(16, 3);
-  auto copy = accountKey.wrap(unlocking, keyAccount, KeyCopyKind::password, KDFParameters::standard(), salt,
+  auto copy = accountKey.wrap(unlocking, copyAccount, KeyCopyKind::password, KDFParameters::standard(), salt,
                               AESGCM::randomNonce());
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->ciphertext.size(), 48u);
   EXPECT_EQ(copy->nonce.size(), 12u);
   EXPECT_EQ(copy->kdf, KDFParameters::standard());
   EXPECT_EQ(copy->salt, salt);
-  EXPECT_EQ(AccountKey::unwrap(*copy, unlocking, keyAccount, KeyCopyKind::password), accountKey);
+  EXPECT_EQ(AccountKey::unwrap(*copy, unlocking, copyAccount, KeyCopyKind::password), accountKey);
 
   auto altered = *copy;
   altered.ciphertext[40] ^= 1;
@@ -61,14 +61,14 @@ TEST(AccountKey, KeyCopyOpensOnlyForItsKeyAccountAndKind) {
     base::UUID account;
     KeyCopyKind kind;
   } refused[] = {
-      {"47 bytes", {resized(copy->ciphertext, 47), copy->nonce, {}, {}}, unlocking, keyAccount, KeyCopyKind::password},
-      {"49 bytes", {resized(copy->ciphertext, 49), copy->nonce, {}, {}}, unlocking, keyAccount, KeyCopyKind::password},
-      {"another key", *copy, SymmetricKey::make(), keyAccount, KeyCopyKind::password},
-      {"another account", *copy, unlocking, otherAccount, KeyCopyKind::password},
-      {"presented as a recovery copy", *copy, unlocking, keyAccount, KeyCopyKind::recovery},
-      {"altered ciphertext", altered, unlocking, keyAccount, KeyCopyKind::password},
-      {"altered nonce", otherNonce, unlocking, keyAccount, KeyCopyKind::password},
-      {"13-byte nonce", longNonce, unlocking, keyAccount, KeyCopyKind::password},
+      {"47 bytes", {resizedCopy(copy->ciphertext, 47), copy->nonce, {}, {}}, unlocking, copyAccount, KeyCopyKind::password},
+      {"49 bytes", {resizedCopy(copy->ciphertext, 49), copy->nonce, {}, {}}, unlocking, copyAccount, KeyCopyKind::password},
+      {"another key", *copy, SymmetricKey::make(), copyAccount, KeyCopyKind::password},
+      {"another account", *copy, unlocking, copyOtherAccount, KeyCopyKind::password},
+      {"presented as a recovery copy", *copy, unlocking, copyAccount, KeyCopyKind::recovery},
+      {"altered ciphertext", altered, unlocking, copyAccount, KeyCopyKind::password},
+      {"altered nonce", otherNonce, unlocking, copyAccount, KeyCopyKind::password},
+      {"13-byte nonce", longNonce, unlocking, copyAccount, KeyCopyKind::password},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -84,21 +84,21 @@ TEST(AccountKey, CopiesBindTheLowerCaseAccountText) {
   auto nonce = AESGCM::randomNonce();
   KeyCopy upper{{}, base::Bytes(nonce.begin(), nonce.end()), {}, {}};
   ASSERT_TRUE(AESGCM::sealAppending(unlocking.view(), nonce,
-                                    base::bytesOf("tallowmere/key-copy/v1|" + keyAccount.text() + "|recovery"),
+                                    base::bytesOf("tallowmere/key-copy/v1|" + copyAccount.text() + "|recovery"),
                                     accountKey.bytes(), upper.ciphertext));
-  EXPECT_FALSE(AccountKey::unwrap(upper, unlocking, keyAccount, KeyCopyKind::recovery));
-  auto lower = accountKey.wrap(unlocking, keyAccount, KeyCopyKind::recovery, {}, {}, nonce);
-  EXPECT_EQ(AccountKey::unwrap(*lower, unlocking, keyAccount, KeyCopyKind::recovery), accountKey);
+  EXPECT_FALSE(AccountKey::unwrap(upper, unlocking, copyAccount, KeyCopyKind::recovery));
+  auto lower = accountKey.wrap(unlocking, copyAccount, KeyCopyKind::recovery, {}, {}, nonce);
+  EXPECT_EQ(AccountKey::unwrap(*lower, unlocking, copyAccount, KeyCopyKind::recovery), accountKey);
 }
 
 TEST(AccountKey, RecoveryKeyCopyIsThirtySixBytesAndOpensOnlyHere) {
   auto accountKey = AccountKey::make();
   auto recoveryKey = RecoveryKey::make();
-  auto sealed = accountKey.sealRecoveryKey(recoveryKey, keyAccount);
+  auto sealed = accountKey.sealRecoveryKey(recoveryKey, copyAccount);
   ASSERT_TRUE(sealed);
   EXPECT_EQ(sealed->ciphertext.size(), 36u);
   EXPECT_EQ(sealed->nonce.size(), 12u);
-  EXPECT_EQ(accountKey.openRecoveryKey(*sealed, keyAccount), recoveryKey);
+  EXPECT_EQ(accountKey.openRecoveryKey(*sealed, copyAccount), recoveryKey);
 
   struct Case {
     const char* name;
@@ -106,10 +106,10 @@ TEST(AccountKey, RecoveryKeyCopyIsThirtySixBytesAndOpensOnlyHere) {
     AccountKey key;
     base::UUID account;
   } refused[] = {
-      {"35 bytes", {resized(sealed->ciphertext, 35), sealed->nonce}, accountKey, keyAccount},
-      {"37 bytes", {resized(sealed->ciphertext, 37), sealed->nonce}, accountKey, keyAccount},
-      {"another account key", *sealed, AccountKey::make(), keyAccount},
-      {"another account", *sealed, accountKey, otherAccount},
+      {"35 bytes", {resizedCopy(sealed->ciphertext, 35), sealed->nonce}, accountKey, copyAccount},
+      {"37 bytes", {resizedCopy(sealed->ciphertext, 37), sealed->nonce}, accountKey, copyAccount},
+      {"another account key", *sealed, AccountKey::make(), copyAccount},
+      {"another account", *sealed, accountKey, copyOtherAccount},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -150,10 +150,10 @@ TEST(ShareKeyPair, PublicKeyIsTheUncompressedPointOfTheScalar) {
 TEST(ShareKeyPair, SealedPrivateKeyOpensOnlyForItsAccount) {
   auto accountKey = AccountKey::make();
   auto pair = ShareKeyPair::make();
-  auto sealed = pair.sealPrivateKey(accountKey, keyAccount);
+  auto sealed = pair.sealPrivateKey(accountKey, copyAccount);
   ASSERT_TRUE(sealed);
   EXPECT_EQ(sealed->ciphertext.size(), 48u);
-  EXPECT_EQ(ShareKeyPair::open(*sealed, accountKey, keyAccount), pair);
+  EXPECT_EQ(ShareKeyPair::open(*sealed, accountKey, copyAccount), pair);
 
   // Sealed bytes that authenticate but are no valid scalar are refused too.
   SealedBytes zero;
@@ -168,11 +168,11 @@ TEST(ShareKeyPair, SealedPrivateKeyOpensOnlyForItsAccount) {
     AccountKey key;
     base::UUID account;
   } refused[] = {
-      {"16 bytes", {resized(sealed->ciphertext, 16), sealed->nonce}, accountKey, keyAccount},
-      {"17 bytes: tried, and fails to open", {resized(sealed->ciphertext, 17), sealed->nonce}, accountKey, keyAccount},
-      {"another account key", *sealed, AccountKey::make(), keyAccount},
-      {"another account", *sealed, accountKey, otherAccount},
-      {"the zero scalar", zero, accountKey, keyAccount},
+      {"16 bytes", {resizedCopy(sealed->ciphertext, 16), sealed->nonce}, accountKey, copyAccount},
+      {"17 bytes: tried, and fails to open", {resizedCopy(sealed->ciphertext, 17), sealed->nonce}, accountKey, copyAccount},
+      {"another account key", *sealed, AccountKey::make(), copyAccount},
+      {"another account", *sealed, accountKey, copyOtherAccount},
+      {"the zero scalar", zero, accountKey, copyAccount},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);

@@ -76,7 +76,7 @@ TEST(AccountSession, UnreadableDocumentsAreNoSession) {
 }
 
 // A secret store whose every call fails, as a locked keyring does.
-class LockedSecrets final : public SecretStore {
+class LockedAccountSecrets final : public SecretStore {
  public:
   SecretResult<std::optional<base::Bytes>> read(SecretAccount) override { return locked(); }
   SecretResult<void> write(base::ByteView, SecretAccount) override { return locked(); }
@@ -146,7 +146,7 @@ TEST(AccountLocalItems, RemoveAllTakesEveryItemAndIsHarmlessOnNone) {
 }
 
 TEST(AccountLocalItems, AFailingStoreReadsAsNothingAndStoreSaysSo) {
-  AccountLocalItems items(std::make_shared<LockedSecrets>(), sessionUser);
+  AccountLocalItems items(std::make_shared<LockedAccountSecrets>(), sessionUser);
   EXPECT_FALSE(items.store(storedSession()));
   EXPECT_EQ(items.session(), std::nullopt);
   EXPECT_EQ(items.keyMark(), std::nullopt);

@@ -9,7 +9,7 @@ namespace {
 
 using namespace tallowmere;
 
-RecoveryKey counting() {
+RecoveryKey countingRecoveryKey() {
   base::Bytes bytes(20);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
   return *RecoveryKey::fromBytes(bytes);
@@ -21,7 +21,7 @@ TEST(RecoveryKey, TextsOfKnownKeys) {
     RecoveryKey key;
     const char* characters;
   } cases[] = {
-      {"bytes 00 to 13", counting(), "000G40R40M30E209185GR38E1W8124GK"},
+      {"bytes 00 to 13", countingRecoveryKey(), "000G40R40M30E209185GR38E1W8124GK"},
       {"zero bytes", *RecoveryKey::fromBytes(base::Bytes(20, 0x00)), "00000000000000000000000000000000"},
       {"bytes of 255", *RecoveryKey::fromBytes(base::Bytes(20, 0xFF)), "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"},
   };
@@ -37,8 +37,8 @@ TEST(RecoveryKey, TextsOfKnownKeys) {
     EXPECT_EQ(c.key.lines()[1], grouped.substr(20));
     EXPECT_EQ(RecoveryKey::parse(symbols), c.key);
   }
-  EXPECT_EQ(counting().fileText("k"), counting().grouped() + "\n\nk\n");
-  EXPECT_EQ(counting().fileText("k").size(), 43u);
+  EXPECT_EQ(countingRecoveryKey().fileText("k"), countingRecoveryKey().grouped() + "\n\nk\n");
+  EXPECT_EQ(countingRecoveryKey().fileText("k").size(), 43u);
 }
 
 TEST(RecoveryKey, MadeOnlyFromTwentyBytes) {
@@ -52,7 +52,7 @@ TEST(RecoveryKey, MadeOnlyFromTwentyBytes) {
 
 // What a person may type for the key 000G 40R4 0M30 E209 185G R38E 1W81 24GK.
 TEST(RecoveryKey, ParsingForgivesCaseSeparatorsAndLookalikes) {
-  auto key = counting();
+  auto key = countingRecoveryKey();
   const char* readable[] = {
       "000G40R40M30E209185GR38E1W8124GK",
       "000G 40R4 0M30 E209 185G R38E 1W81 24GK",
@@ -88,9 +88,9 @@ TEST(RecoveryKey, ParsingRefusesEverythingElse) {
   for (const char* typed : unreadable) {
     SCOPED_TRACE(typed);
     EXPECT_FALSE(RecoveryKey::parse(typed));
-    EXPECT_FALSE(counting().check(typed));
+    EXPECT_FALSE(countingRecoveryKey().check(typed));
   }
-  EXPECT_FALSE(counting().check(RecoveryKey::make().grouped()));
+  EXPECT_FALSE(countingRecoveryKey().check(RecoveryKey::make().grouped()));
 }
 
 // Upper-casing follows the root locale's full rules whatever the process's locale: "i" and the
