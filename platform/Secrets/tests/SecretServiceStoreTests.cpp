@@ -109,7 +109,7 @@ TEST_F(SecretServiceStoreWithKeyring, IdentifiersAreKeptAcrossLoads) {
 }
 
 // The label of the one item of a service and account, read over the bus as any other program would.
-std::string itemLabel(const std::string& service, const std::string& account) {
+std::string secretItemLabel(const std::string& service, const std::string& account) {
   auto run = [](const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -146,7 +146,7 @@ TEST_F(SecretServiceStoreWithKeyring, AccountKeysAreItemsOfTheirOwnService) {
   ASSERT_TRUE(keys.write(account, base::Bytes(32, 7)));
   ASSERT_TRUE(keys.write(account, base::Bytes(32, 8)));
   EXPECT_EQ(keys.read(account).value(), base::Bytes(32, 8));
-  EXPECT_EQ(itemLabel(SecretServiceAccountKeyStore::testsService, lower), "Tallowmere account key");
+  EXPECT_EQ(secretItemLabel(SecretServiceAccountKeyStore::testsService, lower), "Tallowmere account key");
   // The item is found by the lower-case text, the form every computer writes.
   tallowmere::platform::SecretServiceItems items(SecretServiceAccountKeyStore::testsService);
   EXPECT_EQ(items.read(lower).value(), base::Bytes(32, 8));
@@ -168,7 +168,7 @@ TEST_F(SecretServiceStoreWithKeyring, AccountKeyWritesKeepAnItemsLabel) {
   auto lower = lowerIDText(account);
   ASSERT_TRUE(items.write(lower, base::Bytes(32, 1), "Renamed by the person"));
   ASSERT_TRUE(keys.write(account, base::Bytes(32, 2)));
-  EXPECT_EQ(itemLabel(service, lower), "Renamed by the person");
+  EXPECT_EQ(secretItemLabel(service, lower), "Renamed by the person");
   EXPECT_EQ(keys.read(account).value(), base::Bytes(32, 2));
 
   // Items of the service whose account is no identifier are not accounts.
