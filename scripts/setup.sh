@@ -14,8 +14,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # base and packages layers
   libssl-dev nlohmann-json3-dev libsystemd-dev
-  # core layer
-  libsqlite3-dev libicu-dev
+  # core layer; Argon2id stretches account passwords
+  libsqlite3-dev libicu-dev libargon2-dev
   # transcript PDF export: layout and PDF writer, the fonts its tests paginate with (Latin, Greek and
   # Cyrillic, and a fallback for Chinese, Japanese and Korean names), and poppler to check it
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-droid-fallback poppler-utils

@@ -1,17 +1,48 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "base/Bytes.hpp"
-#include "base/Random.hpp"
 
 namespace tallowmere {
 
-// The key with which a person can get back into their account when every device is lost.
-struct RecoveryKey {
+// The key with which a person can get back into their account when every device is lost: 20
+// random bytes, shown as 32 symbols of a 32-letter alphabet without I, L, O and U, in eight
+// groups of four.
+class RecoveryKey {
+ public:
   static constexpr std::size_t byteCount = 20;
-  base::Bytes bytes;
+  static constexpr std::string_view alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
-  static RecoveryKey make() { return RecoveryKey{base::randomBytes(byteCount)}; }
+  // 20 bytes from the system's random source.
+  static RecoveryKey make();
+  // None unless exactly 20 bytes are given.
+  static std::optional<RecoveryKey> fromBytes(base::ByteView bytes);
+  // Reads what a person typed: any case, groups apart by spaces, hyphens, tabs or line feeds,
+  // I and L read as one and O as zero. Anything else, or another count than 32 symbols, is none.
+  static std::optional<RecoveryKey> parse(std::string_view typed);
+
+  base::ByteView bytes() const { return bytes_; }
+  // The 32 symbols.
+  std::string characters() const;
+  // Eight groups of four apart by single spaces: 39 characters.
+  std::string grouped() const;
+  // The first four groups and the last four, each joined by single spaces.
+  std::array<std::string, 2> lines() const;
+  // What is written when the person saves the key: the groups, a blank line, the sentence.
+  std::string fileText(std::string_view sentence) const;
+  // True when the typed text reads as this very key.
+  bool check(std::string_view typed) const;
+
   bool operator==(const RecoveryKey&) const = default;
+
+ private:
+  RecoveryKey() = default;
+  std::array<std::uint8_t, byteCount> bytes_{};
 };
 
 }  // namespace tallowmere

@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <expected>
 #include <memory>
 
 namespace tallowmere::platform {
@@ -51,6 +52,21 @@ struct ListFree {
   void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
 };
 
+using ItemList = std::unique_ptr<GList, ListFree>;
+
+// Every item of the service and, when given, the account; locked ones too, none unlocked.
+std::expected<ItemList, SecretFailure> searchItems(const std::string& service, const std::string* account) {
+  GError* raw = nullptr;
+  auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL);
+  ItemList found(account ? secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(),
+                                                       "account", account->c_str(), nullptr)
+                         : secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(),
+                                                       nullptr));
+  ErrorHandle error(raw);
+  if (error) return std::unexpected(failureOf(error.get()));
+  return found;
+}
+
 }  // namespace
 
 SecretResult<std::optional<base::Bytes>> SecretServiceItems::read(const std::string& account) const {
@@ -93,6 +109,40 @@ SecretResult<void> SecretServiceItems::write(const std::string& account, base::B
   if (error) return std::unexpected(failureOf(error.get()));
   if (!stored) return std::unexpected(SecretFailure{SecretFailure::failed});
   return {};
+}
+
+SecretResult<void> SecretServiceItems::update(const std::string& account, base::ByteView bytes,
+                                              const std::string& label) const {
+  auto found = searchItems(service_, &account);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return write(account, bytes, label);
+  auto* first = found->get()->data;
+  if (!SECRET_IS_ITEM(first)) return std::unexpected(SecretFailure{SecretFailure::failed});
+  auto* item = SECRET_ITEM(first);
+  if (secret_item_get_locked(item)) return std::unexpected(SecretFailure{SecretFailure::locked});
+  SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(bytes.data()), static_cast<gssize>(bytes.size()),
+                                        "application/octet-stream");
+  GError* raw = nullptr;
+  gboolean stored = secret_item_set_secret_sync(item, value, nullptr, &raw);
+  secret_value_unref(value);
+  ErrorHandle error(raw);
+  if (error) return std::unexpected(failureOf(error.get()));
+  if (!stored) return std::unexpected(SecretFailure{SecretFailure::failed});
+  return {};
+}
+
+std::vector<std::string> SecretServiceItems::accounts() const {
+  std::vector<std::string> names;
+  auto found = searchItems(service_, nullptr);
+  if (!found) return names;
+  for (GList* entry = found->get(); entry; entry = entry->next) {
+    if (!SECRET_IS_ITEM(entry->data)) continue;
+    GHashTable* attributes = secret_item_get_attributes(SECRET_ITEM(entry->data));
+    if (!attributes) continue;
+    if (auto* name = static_cast<const char*>(g_hash_table_lookup(attributes, "account"))) names.emplace_back(name);
+    g_hash_table_unref(attributes);
+  }
+  return names;
 }
 
 SecretResult<void> SecretServiceItems::remove(const std::string& account) const {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Bytes.hpp"
 #include "core/Secrets/SecretStore.hpp"
@@ -21,7 +22,14 @@ class SecretServiceItems {
   [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(const std::string& account) const;
   [[nodiscard]] SecretResult<void> write(const std::string& account, base::ByteView bytes,
                                          const std::string& label) const;
+  // Writes the value of an existing item and leaves its label and attributes as they are; adds
+  // the item with `label` only when there is none. A locked item is a failure, never replaced.
+  [[nodiscard]] SecretResult<void> update(const std::string& account, base::ByteView bytes,
+                                          const std::string& label) const;
   [[nodiscard]] SecretResult<void> remove(const std::string& account) const;
+  // The account names of every item of this service, locked ones too, in the order the service
+  // gives them; an empty list when the search fails.
+  std::vector<std::string> accounts() const;
 
  private:
   std::string service_;

@@ -10,9 +10,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/tests/EnvironmentOverride.hpp"
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
+#include "core/Account/LowerIDText.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
@@ -106,17 +108,72 @@ TEST_F(SecretServiceStoreWithKeyring, IdentifiersAreKeptAcrossLoads) {
   EXPECT_FALSE(second.installIDWasCreated);
 }
 
+// The label of the one item of a service and account, read over the bus as any other program would.
+std::string secretItemLabel(const std::string& service, const std::string& account) {
+  auto run = [](const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      ::pclose(pipe);
+    }
+    return out;
+  };
+  auto found = run("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+                   "--method org.freedesktop.Secret.Service.SearchItems \"{'service': '" + service +
+                   "', 'account': '" + account + "'}\" 2>/dev/null");
+  auto start = found.find("'/");
+  if (start == std::string::npos) return "<no item>";
+  auto path = found.substr(start + 1, found.find('\'', start + 1) - start - 1);
+  auto label = run("gdbus call --session --dest org.freedesktop.secrets --object-path " + path +
+                   " --method org.freedesktop.DBus.Properties.Get org.freedesktop.Secret.Item Label 2>/dev/null");
+  auto open = label.find("<'");
+  return open == std::string::npos ? "<no label>" : label.substr(open + 2, label.find("'>") - open - 2);
+}
+
 TEST_F(SecretServiceStoreWithKeyring, AccountKeysAreItemsOfTheirOwnService) {
-  SecretServiceAccountKeyStore keys("app.tallowmere.test.account-key");
-  auto account = base::UUID::random();
+  SecretServiceAccountKeyStore keys(SecretServiceAccountKeyStore::testsService);
+  auto account = *base::UUID::fromText("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3");
+  const std::string lower = "0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3";
+
+  auto missing = keys.read(account);
+  ASSERT_TRUE(missing) << missing.error().status;
+  EXPECT_FALSE(*missing);
+  EXPECT_TRUE(keys.remove(account));
   EXPECT_FALSE(keys.attributes(account));
+  EXPECT_TRUE(keys.accountIDs().empty());
+
   ASSERT_TRUE(keys.write(account, base::Bytes(32, 7)));
-  EXPECT_EQ(keys.read(account).value(), base::Bytes(32, 7));
-  auto attributes = keys.attributes(account);
-  ASSERT_TRUE(attributes);
-  EXPECT_EQ(*attributes, (AccountKeyStore::Attributes{false, "app.tallowmere.test.account-key"}));
+  ASSERT_TRUE(keys.write(account, base::Bytes(32, 8)));
+  EXPECT_EQ(keys.read(account).value(), base::Bytes(32, 8));
+  EXPECT_EQ(secretItemLabel(SecretServiceAccountKeyStore::testsService, lower), "Tallowmere account key");
+  // The item is found by the lower-case text, the form every computer writes.
+  tallowmere::platform::SecretServiceItems items(SecretServiceAccountKeyStore::testsService);
+  EXPECT_EQ(items.read(lower).value(), base::Bytes(32, 8));
+  EXPECT_EQ(keys.attributes(account),
+            (AccountKeyStore::Attributes{false, "app.tallowmere.account-key.tests"}));
+  EXPECT_EQ(keys.accountIDs(), std::vector<base::UUID>{account});
+
   ASSERT_TRUE(keys.remove(account));
   EXPECT_FALSE(keys.read(account).value());
+  EXPECT_FALSE(keys.attributes(account));
+}
+
+// A later write changes the key only: a label the person gave the item stays.
+TEST_F(SecretServiceStoreWithKeyring, AccountKeyWritesKeepAnItemsLabel) {
+  const std::string service = "app.tallowmere.account-key.labels";
+  SecretServiceAccountKeyStore keys(service);
+  tallowmere::platform::SecretServiceItems items(service);
+  auto account = base::UUID::random();
+  auto lower = lowerIDText(account);
+  ASSERT_TRUE(items.write(lower, base::Bytes(32, 1), "Renamed by the person"));
+  ASSERT_TRUE(keys.write(account, base::Bytes(32, 2)));
+  EXPECT_EQ(secretItemLabel(service, lower), "Renamed by the person");
+  EXPECT_EQ(keys.read(account).value(), base::Bytes(32, 2));
+
+  // Items of the service whose account is no identifier are not accounts.
+  ASSERT_TRUE(items.write("not-an-identifier", base::Bytes(32, 3), "Something else"));
+  EXPECT_EQ(keys.accountIDs(), std::vector<base::UUID>{account});
 }
 
 // Last in the suite: the keyring stays locked afterwards.
@@ -124,6 +181,9 @@ TEST_F(SecretServiceStoreWithKeyring, LockedItemsAreFailuresAndIdentifiersAreNot
   SecretServiceStore store("app.tallowmere.locked");
   auto kept = Identifiers::load(store);
   ASSERT_TRUE(kept.werePersisted);
+  SecretServiceAccountKeyStore keys("app.tallowmere.account-key.locked");
+  auto account = base::UUID::random();
+  ASSERT_TRUE(keys.write(account, base::Bytes(32, 5)));
   ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
                         "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/aliases/default "
                         ">/dev/null 2>&1"),
@@ -132,6 +192,15 @@ TEST_F(SecretServiceStoreWithKeyring, LockedItemsAreFailuresAndIdentifiersAreNot
   auto read = store.read(SecretAccount::userID);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().status, SecretFailure::locked);
+  // A locked account key is a failure, not a missing key, and is never written over.
+  auto key = keys.read(account);
+  ASSERT_FALSE(key);
+  EXPECT_EQ(key.error().status, SecretFailure::locked);
+  auto written = keys.write(account, base::Bytes(32, 6));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().status, SecretFailure::locked);
+  EXPECT_FALSE(keys.attributes(account));
+
   auto whileLocked = Identifiers::load(store);
   EXPECT_FALSE(whileLocked.werePersisted);
   EXPECT_NE(whileLocked.userID, kept.userID);

@@ -1,0 +1,133 @@
+// The account's ciphers beside the libraries they are made of, on the same input in the same run:
+// Argon2id at the standard costs beside libargon2's own raw call (goal: at least 0.95 of its
+// speed), and sealing and opening a 64 MiB recording file and a 25 MiB object beside a plain
+// AES-256-GCM loop over the same bytes (goal: at least 0.9 of its throughput).
+#include <argon2.h>
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "base/Random.hpp"
+#include "core/Account/AccountKey.hpp"
+#include "core/Account/KeyDerivation.hpp"
+#include "core/Account/ObjectCipher.hpp"
+#include "core/Account/RecordingCipher.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+constexpr std::size_t recordingBenchBytes = 64u << 20;
+constexpr std::size_t objectBenchBytes = 25u << 20;
+
+const base::Bytes& accountBenchPlaintext(std::size_t count) {
+  static const base::Bytes bytes = base::randomBytes(recordingBenchBytes);
+  static const base::Bytes object(bytes.begin(), bytes.begin() + objectBenchBytes);
+  return count == recordingBenchBytes ? bytes : object;
+}
+
+void argon2idStandardCosts(benchmark::State& state) {
+  auto salt = base::Bytes(16, 7);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KeyDerivation::passwordBytes("correct horse battery", salt, KDFParameters::standard()));
+}
+BENCHMARK(argon2idStandardCosts)->Unit(benchmark::kMillisecond);
+
+void argon2idLibraryRawCall(benchmark::State& state) {
+  auto salt = base::Bytes(16, 7);
+  auto password = base::bytesOf("correct horse battery");
+  std::uint8_t out[32];
+  for (auto _ : state) {
+    if (argon2id_hash_raw(2, 19456, 1, password.data(), password.size(), salt.data(), salt.size(), out, sizeof out) !=
+        ARGON2_OK)
+      std::abort();
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(argon2idLibraryRawCall)->Unit(benchmark::kMillisecond);
+
+// One EVP context, one call: the fastest the library seals these bytes.
+void plainAESGCMLoop(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(static_cast<std::size_t>(state.range(0)));
+  auto key = SymmetricKey::make();
+  auto nonce = AESGCM::randomNonce();
+  base::Bytes out(plaintext.size() + 16);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  for (auto _ : state) {
+    int written = 0;
+    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) != 1 ||
+        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) != 1 ||
+        EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + plaintext.size()) != 1)
+      std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(plainAESGCMLoop)->Arg(recordingBenchBytes)->Arg(objectBenchBytes)->Unit(benchmark::kMillisecond);
+
+RecordingBinding recordingBenchBinding() {
+  return {base::UUID::random(), base::UUID::random(), base::UUID::random(), "screen"};
+}
+
+void sealRecordingFile(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto fileKey = SymmetricKey::make();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, fileKey,
+                                                   AESGCM::randomNonce()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(sealRecordingFile)->Unit(benchmark::kMillisecond);
+
+void openRecordingFile(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
+                                       AESGCM::randomNonce());
+  for (auto _ : state) {
+    auto opened = RecordingCipher::open(sealed, binding, accountKey);
+    if (!opened) std::abort();
+    benchmark::DoNotOptimize(opened->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(openRecordingFile)->Unit(benchmark::kMillisecond);
+
+ObjectBinding objectBenchBinding() {
+  return {base::UUID::random(), base::UUID::random(), "image", base::UUID::random(), "image", 1,
+          "2025-03-04T10:11:12.345+01:00"};
+}
+
+void sealObject(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
+  auto binding = objectBenchBinding();
+  auto accountKey = AccountKey::make();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
+                                                AESGCM::randomNonce(), AESGCM::randomNonce()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(sealObject)->Unit(benchmark::kMillisecond);
+
+void openObject(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
+  auto binding = objectBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
+                                    AESGCM::randomNonce());
+  for (auto _ : state) {
+    auto opened = ObjectCipher::open(sealed, binding, accountKey);
+    if (!opened) std::abort();
+    benchmark::DoNotOptimize(opened->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(openObject)->Unit(benchmark::kMillisecond);
+
+}  // namespace

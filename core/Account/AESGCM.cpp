@@ -1,0 +1,124 @@
+#include "core/Account/AESGCM.hpp"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/Random.hpp"
+
+namespace tallowmere::AESGCM {
+
+namespace {
+
+struct AESGCMContextFree {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using AESGCMContext = std::unique_ptr<EVP_CIPHER_CTX, AESGCMContextFree>;
+
+SealingFailure aesgcmFailure() {
+  unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  return SealingFailure{code == 0 ? 1 : code};
+}
+
+// EVP counts in int: longer runs go through in slices, which GCM allows between calls.
+constexpr std::size_t aesgcmSlice = std::size_t{1} << 30;
+
+bool aesgcmUpdate(EVP_CIPHER_CTX* context, bool sealing, std::uint8_t* out, base::ByteView in) {
+  while (!in.empty()) {
+    auto count = std::min(in.size(), aesgcmSlice);
+    int written = 0;
+    int done = sealing ? EVP_EncryptUpdate(context, out, &written, in.data(), static_cast<int>(count))
+                       : EVP_DecryptUpdate(context, out, &written, in.data(), static_cast<int>(count));
+    if (done != 1 || written != static_cast<int>(count)) return false;
+    out += count;
+    in = in.subspan(count);
+  }
+  return true;
+}
+
+bool aesgcmAssociate(EVP_CIPHER_CTX* context, bool sealing, base::ByteView data) {
+  while (!data.empty()) {
+    auto count = std::min(data.size(), aesgcmSlice);
+    int written = 0;
+    int done = sealing ? EVP_EncryptUpdate(context, nullptr, &written, data.data(), static_cast<int>(count))
+                       : EVP_DecryptUpdate(context, nullptr, &written, data.data(), static_cast<int>(count));
+    if (done != 1) return false;
+    data = data.subspan(count);
+  }
+  return true;
+}
+
+}  // namespace
+
+Nonce randomNonce() {
+  Nonce nonce;
+  auto bytes = base::randomBytes(nonce.size());
+  std::copy(bytes.begin(), bytes.end(), nonce.begin());
+  return nonce;
+}
+
+std::expected<void, SealingFailure> sealAppending(base::ByteView key, base::ByteView nonce,
+                                                  base::ByteView associatedData, base::ByteView plaintext,
+                                                  base::Bytes& out) {
+  if (key.size() != keyCount || nonce.size() != nonceCount) {
+    std::fprintf(stderr, "AES-GCM: sealing needs a 32-byte key and a 12-byte nonce\n");
+    std::abort();
+  }
+  AESGCMContext context(EVP_CIPHER_CTX_new());
+  if (!context) return std::unexpected(aesgcmFailure());
+  const auto start = out.size();
+  out.resize(start + plaintext.size() + tagCount);
+  std::uint8_t* written = out.data() + start;
+  // The default IV length of GCM in EVP is 12 bytes, the length we use.
+  bool sealed = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
+                aesgcmAssociate(context.get(), true, associatedData) &&
+                aesgcmUpdate(context.get(), true, written, plaintext);
+  // GCM writes nothing at the end; the buffer only gives the call somewhere to point.
+  std::uint8_t rest[AESGCM::tagCount];
+  int finalCount = 0;
+  sealed = sealed && EVP_EncryptFinal_ex(context.get(), rest, &finalCount) == 1 &&
+           finalCount == 0 &&
+           EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tagCount),
+                               written + plaintext.size()) == 1;
+  if (!sealed) {
+    out.resize(start);
+    return std::unexpected(aesgcmFailure());
+  }
+  return {};
+}
+
+bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView associatedData,
+                   base::ByteView ciphertext, base::ByteView tag, base::Bytes& out) {
+  if (key.size() != keyCount || nonce.size() != nonceCount || tag.size() != tagCount) return false;
+  AESGCMContext context(EVP_CIPHER_CTX_new());
+  if (!context) return false;
+  const auto start = out.size();
+  out.resize(start + ciphertext.size());
+  std::uint8_t* written = out.data() + start;
+  // The tag is copied because the library's setter takes a writable pointer.
+  std::uint8_t wanted[tagCount];
+  std::copy(tag.begin(), tag.end(), wanted);
+  std::uint8_t rest[tagCount];
+  int finalCount = 0;
+  bool opened = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
+                aesgcmAssociate(context.get(), false, associatedData) &&
+                aesgcmUpdate(context.get(), false, written, ciphertext) &&
+                EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCount), wanted) == 1 &&
+                EVP_DecryptFinal_ex(context.get(), rest, &finalCount) == 1 && finalCount == 0;
+  if (!opened) {
+    // Nothing of a box that does not authenticate is handed out, not even in part.
+    OPENSSL_cleanse(written, ciphertext.size());
+    out.resize(start);
+    ERR_clear_error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tallowmere::AESGCM

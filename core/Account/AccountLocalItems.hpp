@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "base/UUID.hpp"
+#include "core/Account/AccountSession.hpp"
+#include "core/Account/RecoveryKey.hpp"
+
+namespace tallowmere {
+
+class SecretStore;
+
+// The account's four small items in the secret store: the session document, the mark naming whose
+// account key this computer holds, a recovery key made but not yet confirmed as kept, and the flag
+// that such a key replaces an older one. Nothing here reports a failure: an item that cannot be
+// read is treated as missing (and left in place), and only `store` says whether it wrote.
+class AccountLocalItems {
+ public:
+  AccountLocalItems(std::shared_ptr<SecretStore> secrets, base::UUID userID)
+      : secrets_(std::move(secrets)), userID_(userID) {}
+
+  std::optional<AccountSession> session() const;
+  // True exactly when the document was written.
+  bool store(const AccountSession& session) const;
+  // The session, then the key mark.
+  void removeSession() const;
+
+  std::optional<RecoveryKey> pendingRecoveryKey() const;
+  void holdPendingRecoveryKey(const RecoveryKey& key) const;
+  // The pending key, then its replacing flag.
+  void clearPendingRecoveryKey() const;
+  void markPendingKeyAsReplacement() const;
+  // True when the flag reads with any value of at least one byte.
+  bool pendingKeyIsReplacement() const;
+
+  // Written as the lower-case identifier text.
+  void markKey(const base::UUID& accountID) const;
+  std::optional<base::UUID> keyMark() const;
+
+  // All four items, the session first.
+  void removeAll() const;
+
+ private:
+  std::shared_ptr<SecretStore> secrets_;
+  base::UUID userID_;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,129 @@
+#include "core/Account/RecoveryKey.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "base/Random.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::size_t recoverySymbolCount = 32;
+
+// The value a typed character stands for, or -1 when it is no symbol. Characters that are only
+// skipped are handled before this.
+int recoverySymbolValue(UChar32 character) {
+  if (character == 'I' || character == 'L') return 1;
+  if (character == 'O') return 0;
+  if (character > 0x7F) return -1;
+  auto found = RecoveryKey::alphabet.find(static_cast<char>(character));
+  return found == std::string_view::npos ? -1 : static_cast<int>(found);
+}
+
+bool recoverySkipped(UChar32 character) {
+  return character == ' ' || character == '-' || character == '\t' || character == '\n';
+}
+
+// The typed text's symbol values, or none when a character is no symbol. Upper-cased in the root
+// locale, so "i" is always "I" (never the dotted capital of Turkish), and walked grapheme by
+// grapheme so that a letter with a combining accent is one unreadable character.
+std::optional<std::vector<int>> recoveryValues(std::string_view typed) {
+  auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
+  text.toUpper(icu::Locale::getRoot());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> graphemes(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return std::nullopt;
+  graphemes->setText(text);
+  std::vector<int> values;
+  for (int32_t start = graphemes->first(), end = graphemes->next(); end != icu::BreakIterator::DONE;
+       start = end, end = graphemes->next()) {
+    UChar32 character = text.char32At(start);
+    if (end - start != U16_LENGTH(character)) return std::nullopt;  // a cluster of several code points
+    if (recoverySkipped(character)) continue;
+    int value = recoverySymbolValue(character);
+    if (value < 0) return std::nullopt;
+    values.push_back(value);
+    if (values.size() > recoverySymbolCount) return std::nullopt;
+  }
+  return values;
+}
+
+}  // namespace
+
+RecoveryKey RecoveryKey::make() { return *fromBytes(base::randomBytes(byteCount)); }
+
+std::optional<RecoveryKey> RecoveryKey::fromBytes(base::ByteView bytes) {
+  if (bytes.size() != byteCount) return std::nullopt;
+  RecoveryKey key;
+  std::copy(bytes.begin(), bytes.end(), key.bytes_.begin());
+  return key;
+}
+
+std::optional<RecoveryKey> RecoveryKey::parse(std::string_view typed) {
+  auto values = recoveryValues(typed);
+  if (!values || values->size() != recoverySymbolCount) return std::nullopt;
+  RecoveryKey key;
+  std::uint32_t held = 0;
+  int heldBits = 0;
+  std::size_t next = 0;
+  for (int value : *values) {
+    held = (held << 5) | static_cast<std::uint32_t>(value);
+    heldBits += 5;
+    if (heldBits >= 8) {
+      heldBits -= 8;
+      key.bytes_[next++] = static_cast<std::uint8_t>(held >> heldBits);
+      held &= (1u << heldBits) - 1;
+    }
+  }
+  return key;
+}
+
+std::string RecoveryKey::characters() const {
+  std::string out;
+  out.reserve(recoverySymbolCount);
+  std::uint32_t held = 0;
+  int heldBits = 0;
+  for (auto byte : bytes_) {
+    held = (held << 8) | byte;
+    heldBits += 8;
+    while (heldBits >= 5) {
+      heldBits -= 5;
+      out.push_back(alphabet[(held >> heldBits) & 0x1F]);
+      held &= (1u << heldBits) - 1;
+    }
+  }
+  return out;
+}
+
+std::string RecoveryKey::grouped() const {
+  auto symbols = characters();
+  std::string out;
+  for (std::size_t i = 0; i < symbols.size(); i += 4) {
+    if (i > 0) out.push_back(' ');
+    out.append(symbols, i, 4);
+  }
+  return out;
+}
+
+std::array<std::string, 2> RecoveryKey::lines() const {
+  auto text = grouped();
+  const auto half = text.size() / 2;  // the space between the fourth and fifth groups
+  return {text.substr(0, half), text.substr(half + 1)};
+}
+
+std::string RecoveryKey::fileText(std::string_view sentence) const {
+  return grouped() + "\n\n" + std::string(sentence) + "\n";
+}
+
+bool RecoveryKey::check(std::string_view typed) const {
+  auto read = parse(typed);
+  return read && *read == *this;
+}
+
+}  // namespace tallowmere

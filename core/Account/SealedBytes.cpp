@@ -1,0 +1,20 @@
+#include "core/Account/SealedBytes.hpp"
+
+#include "core/Account/BytesCodec.hpp"
+#include "packages/formats/ObjectReader.hpp"
+#include "packages/formats/ObjectWriter.hpp"
+
+namespace tallowmere {
+
+namespace {
+template <typename Coder, typename Record>
+void codeSealedBytes(Coder& coder, Record& sealed) {
+  coder.field("ciphertext", sealed.ciphertext, base64BytesCodec());
+  coder.field("nonce", sealed.nonce, base64BytesCodec());
+}
+}  // namespace
+
+void decode(marlowgate::ObjectReader& in, SealedBytes& sealed) { codeSealedBytes(in, sealed); }
+void encode(marlowgate::ObjectWriter& out, const SealedBytes& sealed) { codeSealedBytes(out, sealed); }
+
+}  // namespace tallowmere
