@@ -56,7 +56,7 @@ TEST(RecordingCipher, SizesOfTheStandardPartSize) {
     std::int64_t parts;
     std::int64_t sealed;
     std::vector<std::int64_t> uploads;
-    RC::ByteRange lastRange;
+    ByteRange lastRange;
   } cases[] = {
       {0, 1, 104, {104}, {76, 104}},
       {mebi8, 1, 8'388'712, {8'388'712}, {76, 8'388'712}},
