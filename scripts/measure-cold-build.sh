@@ -8,8 +8,8 @@
 #   scripts/measure-cold-build.sh --target core_tests   # one target and what it needs
 #   scripts/measure-cold-build.sh -- -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF   # other settings
 #
-# The build is pinned to cores 0 and 1 (taskset); other work on those cores makes it slower, so say
-# what else ran when quoting a figure.
+# The build is pinned to two cores, 0 and 1 unless CORES says otherwise (taskset); other work on
+# those cores makes it slower, so say what else ran when quoting a figure.
 set -euo pipefail
 
 run_tests=no
@@ -25,6 +25,7 @@ while (($#)); do
   shift
 done
 
+cores=${CORES:-0,1}
 source_root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-cold.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,7 +38,7 @@ cmake -S "$work/clone" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWMER
   -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${settings[@]}" > "$work/configure.log"
 
 start=$(date +%s)
-if ! taskset -c 0,1 cmake --build "$build" -j 2 "${targets[@]}" > "$work/build.log" 2>&1; then
+if ! taskset -c "$cores" cmake --build "$build" -j 2 "${targets[@]}" > "$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   exit 1
 fi
@@ -54,7 +55,7 @@ awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$build/.ninj
 if [ "$run_tests" = yes ]; then
   start=$(date +%s)
   status=0
-  (cd "$build" && LC_ALL=C taskset -c 0,1 ctest -j 2 --timeout 600 > "$work/test.log" 2>&1) || status=$?
+  (cd "$build" && LC_ALL=C taskset -c "$cores" ctest -j 2 --timeout 600 > "$work/test.log" 2>&1) || status=$?
   tested=$(date +%s)
   tail -n 3 "$work/test.log"
   echo "tests on two cores: $(((tested - start) / 60)) min $(((tested - start) % 60)) s wall (ctest status $status)"
