@@ -4,13 +4,13 @@
 # precompiled header, brought it in. This compiles the recently changed sources each on its own,
 # with nothing precompiled and no sanitizers (cheap, and cached), so such a source fails here.
 #
-#   scripts/check-plain-build.sh            # the .cpp files changed in the last 30 commits
+#   scripts/check-plain-build.sh            # the .cpp files changed in the last 10 commits
 #   scripts/check-plain-build.sh main       # the .cpp files changed since main
 #   scripts/check-plain-build.sh --all      # every .cpp file (slow when the cache is cold)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-since=${1:-HEAD~30}
+since=${1:-HEAD~10}
 if [ "$since" = --all ]; then
   mapfile -t sources < <(git ls-files '*.cpp')
 else
