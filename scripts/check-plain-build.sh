@@ -41,4 +41,4 @@ if ((${#objects[@]} == 0)); then
   exit 0
 fi
 echo "check-plain-build: compiling ${#objects[@]} sources each on its own"
-cmake --build "$build" -j "${JOBS:-2}" --target "${objects[@]}"
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${objects[@]}"
