@@ -11,6 +11,10 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
+
+QFileDialog* LibraryImports::chooser() const { return chooser_; }
+
+QMessageBox* LibraryImports::refusalSheet() const { return refusal_; }
 namespace {
 
 using A = L10n::Argument;

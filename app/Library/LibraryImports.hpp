@@ -33,8 +33,9 @@ class LibraryImports {
   void showRefusal();
 
   // The sheet on screen, if any.
-  QFileDialog* chooser() const { return chooser_; }
-  QMessageBox* refusalSheet() const { return refusal_; }
+  // Out of line: turning the guarded pointers into plain ones needs the complete classes.
+  QFileDialog* chooser() const;
+  QMessageBox* refusalSheet() const;
 
   // The words of a refusal: its message and its detail; none for a file of the wrong kind.
   struct Words {

@@ -11,6 +11,8 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
+
+QMessageBox* RecordQuestions::notice() const { return notice_; }
 namespace {
 
 using A = L10n::Argument;

@@ -67,7 +67,7 @@ class RecordQuestions {
 
   // The question on screen, if any, and the notice of an act that failed.
   DestructiveQuestionSheet* shown() const { return shown_; }
-  QMessageBox* notice() const { return notice_; }
+  QMessageBox* notice() const;  // out of line: the guarded pointer needs the complete class
 
  private:
   // Makes the record the one shown unless it already is, so the question has its record behind it.
