@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <cstdint>
 #include <QObject>
 #include <QRect>
