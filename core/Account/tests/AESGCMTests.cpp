@@ -28,9 +28,9 @@ struct AESGCMVector {
   const char* tag;
 };
 
-// Test cases 13 and 14 of the GCM specification, and rows of the NIST CAVP file
-// gcmEncryptExtIV256 with an empty plaintext (the form of a deletion seal: a tag over associated
-// data alone).
+// Published AES-256-GCM known answers: two with a zero key (an empty and a one-block plaintext),
+// and encryptions with an empty plaintext (the form of a deletion seal: a tag over associated data
+// alone).
 const AESGCMVector aesgcmVectors[] = {
     {"gcm case 13", "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "",
      "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
