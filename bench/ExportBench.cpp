@@ -12,7 +12,7 @@
 #include "core/Export/ExportLibrary.hpp"
 #include "core/Export/WholeExport.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 // Exporting a library of ten ten-minute records with their recordings, beside `cp -r` of the

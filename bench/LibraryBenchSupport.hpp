@@ -7,8 +7,8 @@
 
 #include "base/MainQueue.hpp"
 #include "bench/RunFolder.hpp"
-#include "core/App/AppEnvironment.hpp"
-#include "core/App/MachineFacts.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/MachineFacts.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"

@@ -23,7 +23,7 @@
 #include "base/Clock.hpp"
 #include "base/SerialQueue.hpp"
 #include "bench/RunFolder.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "bench/RunFolder.hpp"
+#include "core/Transcript/EchoRemoval.hpp"
+#include "core/Transcript/ResultAssembly.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/EchoRemoval.hpp"
-#include "core/Transcription/ResultAssembly.hpp"
-#include "core/Transcription/ResultStore.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Transcript/TranscriptPdf.hpp"
+#include "core/TranscriptOutput/TranscriptPdf.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/App/RecordingActivity.hpp"
+#include "core/Environment/RecordingActivity.hpp"
 #include "core/Library/ImportRefusal.hpp"
 
 namespace tallowmere::app {

@@ -5,7 +5,7 @@
 
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

@@ -8,8 +8,8 @@
 #include "app/Library/LibraryActions.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
-#include "core/Library/MergeRefusal.hpp"
 #include "core/Localization/Key.hpp"
+#include "core/Merge/MergeRefusal.hpp"
 
 namespace tallowmere::app {
 

@@ -8,9 +8,9 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/App/SystemSettingsLink.hpp"
+#include "core/Environment/SystemSettingsLink.hpp"
 
 namespace tallowmere::app {
 

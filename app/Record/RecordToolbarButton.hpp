@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <functional>
 
-#include "core/App/RecordingActivity.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Environment/RecordingActivity.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

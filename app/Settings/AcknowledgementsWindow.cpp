@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "app/UI/Typography.hpp"
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Events/UsageEvent.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Logging/ErrorCode.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Transcription/AppNotification.hpp"
+#include "core/Environment/AppNotification.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

@@ -9,8 +9,8 @@
 
 #include "core/App/LaunchKind.hpp"
 #include "core/App/QuitCoordinator.hpp"
+#include "core/Environment/AppNotification.hpp"
 #include "core/Library/OpenSource.hpp"
-#include "core/Transcription/AppNotification.hpp"
 
 namespace base {
 class MainQueue;

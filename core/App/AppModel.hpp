@@ -17,13 +17,13 @@
 #include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
-#include "core/App/AppEnvironment.hpp"
 #include "core/App/AppModelState.hpp"
 #include "core/App/MenuBarStatus.hpp"
-#include "core/App/RetrySource.hpp"
 #include "core/App/StoreRebuildReason.hpp"
-#include "core/App/UpdatesLink.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/RetrySource.hpp"
+#include "core/Environment/UpdatesLink.hpp"
 #include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/ScanWorker.hpp"
@@ -32,7 +32,7 @@
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
-#include "core/Transcription/TranscriptionState.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
 
 namespace base {
 class MainQueue;

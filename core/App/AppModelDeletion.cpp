@@ -2,8 +2,8 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
-#include "core/App/MarkdownCopierLink.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Export/Copies/MarkdownCopierLink.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {
 

@@ -2,7 +2,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {
 

@@ -8,12 +8,12 @@
 #include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/LaunchRecovery.hpp"
-#include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -1,6 +1,6 @@
 #include "core/App/AppModelLoginItem.hpp"
 
-#include "core/App/LoginItem.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
 
 namespace tallowmere {

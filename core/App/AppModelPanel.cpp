@@ -2,14 +2,14 @@
 // switches, and the predicates that enable the start button and show its warnings.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/Consent/ConsentModel.hpp"
-#include "core/App/LoginItem.hpp"
-#include "core/App/MarkdownCopierLink.hpp"
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/LoginItem.hpp"
+#include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

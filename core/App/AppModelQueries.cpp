@@ -4,7 +4,7 @@
 
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {
 

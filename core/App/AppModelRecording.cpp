@@ -6,9 +6,10 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/AppNotification.hpp"
+#include "core/Environment/Notifier.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -17,8 +18,7 @@
 #include "core/Meeting/SessionRecording.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/Trash.hpp"
-#include "core/Transcription/AppNotification.hpp"
-#include "core/Transcription/Notifier.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -2,10 +2,10 @@
 // is reconciled into the record store off the main thread, and comes back through a second one.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/App/MarkdownCopierLink.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
+#include "core/Export/Copies/MarkdownCopierLink.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

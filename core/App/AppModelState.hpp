@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "core/App/AppModelStoreState.hpp"
-#include "core/App/RecordingActivity.hpp"
 #include "core/Capture/CapturePermissions.hpp"
+#include "core/Environment/AppModelStoreState.hpp"
+#include "core/Environment/RecordingActivity.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 
 namespace tallowmere {

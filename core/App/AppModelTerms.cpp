@@ -2,11 +2,11 @@
 // configuration's minimum build may require.
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -13,10 +13,10 @@
 #include "base/Files.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/ImportRefusal.hpp"
-#include "core/Library/Media/AudioImporter.hpp"
+#include "core/Media/AudioImporter.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 
 namespace base {

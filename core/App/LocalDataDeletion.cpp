@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Recordings/Trash.hpp"
 #include "core/Secrets/SecretAccount.hpp"
 #include "core/Secrets/SecretStore.hpp"
-#include "core/Recordings/Trash.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere::LocalDataDeletion {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/EnumText.hpp"
-#include "core/App/RecordingActivity.hpp"
+#include "core/Environment/RecordingActivity.hpp"
 
 namespace tallowmere {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/App/RecordingActivity.hpp"
+#include "core/Environment/RecordingActivity.hpp"
 
 namespace tallowmere {
 

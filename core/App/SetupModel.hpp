@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
-#include "core/App/AppEnvironment.hpp"
 #include "core/Capture/CameraDevice.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Settings/OpenAIKeyState.hpp"
 #include "core/Settings/SpeechModels.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere {
 

@@ -10,9 +10,9 @@
 #include "core/Capture/CameraDevice.hpp"
 #include "core/Capture/CameraSource.hpp"
 #include "core/Capture/CapturePermissions.hpp"
-#include "core/Capture/DeviceKinds.hpp"
 #include "core/Capture/ScreenSource.hpp"
 #include "core/Capture/Screenshot.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere {
 

@@ -1,4 +1,4 @@
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere {
 

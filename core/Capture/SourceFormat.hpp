@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere {
 

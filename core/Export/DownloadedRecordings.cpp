@@ -1,6 +1,6 @@
 #include "core/Export/DownloadedRecordings.hpp"
 
-#include "core/Transcription/PlainFileName.hpp"
+#include "core/Formats/PlainFileName.hpp"
 
 namespace tallowmere::DownloadedRecordings {
 

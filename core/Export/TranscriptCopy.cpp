@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Transcript/MarkdownEscapes.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/TranscriptOutput/MarkdownEscapes.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
 namespace tallowmere::TranscriptCopyText {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Transcript/TranscriptInput.hpp"
+#include "core/TranscriptOutput/TranscriptInput.hpp"
 
 namespace tallowmere {
 

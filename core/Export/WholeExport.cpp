@@ -8,7 +8,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/FolderHold.hpp"
-#include "core/Transcript/TranscriptExporter.hpp"
+#include "core/TranscriptOutput/TranscriptExporter.hpp"
 
 namespace tallowmere {
 

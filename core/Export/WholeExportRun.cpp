@@ -4,7 +4,7 @@
 
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/WholeExport.hpp"
-#include "core/Transcript/TranscriptExporter.hpp"
+#include "core/TranscriptOutput/TranscriptExporter.hpp"
 
 namespace tallowmere {
 

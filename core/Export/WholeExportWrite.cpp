@@ -6,10 +6,10 @@
 #include "core/Export/FolderHold.hpp"
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Export/WholeExport.hpp"
-#include "core/Meeting/Attendees.hpp"
-#include "core/Transcript/TranscriptExporter.hpp"
-#include "core/Transcript/TranscriptFile.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/Formats/Attendees.hpp"
+#include "core/TranscriptOutput/TranscriptExporter.hpp"
+#include "core/TranscriptOutput/TranscriptFile.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
 namespace tallowmere {
 

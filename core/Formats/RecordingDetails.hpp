@@ -9,7 +9,7 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/App/AppModelStoreState.hpp"
-#include "core/App/RecordingActivity.hpp"
-#include "core/App/RetrySource.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Configuration/TallowmereFeature.hpp"
+#include "core/Environment/AppModelStoreState.hpp"
+#include "core/Environment/RecordingActivity.hpp"
+#include "core/Environment/RetrySource.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"

@@ -1,9 +1,9 @@
 #include "core/Library/LibraryModel.hpp"
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryPlayer.hpp"
-#include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {

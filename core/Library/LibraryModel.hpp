@@ -38,11 +38,11 @@
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/MergeQuestion.hpp"
-#include "core/Library/MergeRefusal.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/PendingMerge.hpp"
 #include "core/Library/RecordingPlace.hpp"
+#include "core/Merge/MergeRefusal.hpp"
 #include "core/Naming/NamingContext.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/RecordPerson.hpp"
@@ -55,8 +55,8 @@
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/RecordRow.hpp"
 #include "core/Store/RecordingFileRow.hpp"
-#include "core/Transcript/DisplayLine.hpp"
-#include "core/Transcript/TranscriptPdf.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
+#include "core/TranscriptOutput/TranscriptPdf.hpp"
 #include "core/Undo/UndoManager.hpp"
 
 namespace base {

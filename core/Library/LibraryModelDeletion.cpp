@@ -1,7 +1,7 @@
 // Deleting records: their folders go to the Trash, their rows are marked deleted.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"

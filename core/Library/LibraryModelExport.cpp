@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "base/MainQueue.hpp"
-#include "core/App/AppEnvironment.hpp"
 #include "core/Capture/DiskSpace.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Export/ExportLibrary.hpp"
 #include "core/Export/ExportSeconds.hpp"
 #include "core/Export/ExportUsageEvents.hpp"
@@ -16,8 +16,8 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Transcript/TranscriptExporter.hpp"
-#include "core/Transcript/TranscriptFile.hpp"
+#include "core/TranscriptOutput/TranscriptExporter.hpp"
+#include "core/TranscriptOutput/TranscriptFile.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

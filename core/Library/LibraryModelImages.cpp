@@ -1,11 +1,11 @@
 // Images of the open record: adding one, clicking, opening, removing, the images tab.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
-#include "core/Library/RecordImages.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Transcript/TranscriptInput.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/TranscriptOutput/TranscriptInput.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
 namespace tallowmere {
 

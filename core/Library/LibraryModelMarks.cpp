@@ -1,13 +1,13 @@
 // Moving and removing the speaker marks of the open record, with undo.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/ClipCutter.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "base/MainQueue.hpp"
-#include "core/App/AppEnvironment.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingUsageEvents.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/ErrorCode.hpp"

@@ -1,9 +1,9 @@
 // The naming context of the open record, and the facts about its voices that naming reads.
 #include <algorithm>
 
+#include "core/Formats/Attendees.hpp"
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {

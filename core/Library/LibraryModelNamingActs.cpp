@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "base/MainQueue.hpp"
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
 

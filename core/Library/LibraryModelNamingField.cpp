@@ -2,8 +2,8 @@
 // naming the voice, setting it aside or dropping the draft. The suggestions it offers are fed here.
 #include <algorithm>
 
+#include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {

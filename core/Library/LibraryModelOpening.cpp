@@ -1,16 +1,16 @@
 // Selecting records and keeping the open record in step with the store.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
-#include "core/Library/RecordImages.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "core/Meeting/Attendees.hpp"
-#include "core/Transcription/ResultStore.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

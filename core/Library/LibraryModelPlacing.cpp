@@ -1,7 +1,7 @@
 // Placing dropped and pasted images at the second they were taken, and moving one off the time line.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/Media/ImageCaptureTime.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/PlainFileName.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Playback/RecordPlayer.hpp"
-#include "core/Transcription/PlainFileName.hpp"
 
 namespace tallowmere {
 

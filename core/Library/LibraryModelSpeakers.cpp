@@ -1,7 +1,7 @@
 // The speakers of the open record, what speaks for their names, and the inspector's settings.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Settings/Settings.hpp"
 

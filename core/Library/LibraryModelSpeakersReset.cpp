@@ -1,6 +1,6 @@
 // Resetting a record's speakers: the named transcript rebuilt from the working result, with undo.
 #include "base/Files.hpp"
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"

@@ -3,11 +3,11 @@
 #include <thread>
 
 #include "base/MainQueue.hpp"
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/Media/StillFrame.hpp"
-#include "core/Library/RecordImages.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

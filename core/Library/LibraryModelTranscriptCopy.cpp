@@ -1,11 +1,11 @@
 // Copying the open record's transcript, whole or its selected turns, from what the record view
 // holds: no file is read.
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Transcript/TranscriptFile.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/TranscriptOutput/TranscriptFile.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
 namespace tallowmere {
 

@@ -1,7 +1,7 @@
 // Moving turns of the open record's transcript to other voices, and voices made for one turn.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

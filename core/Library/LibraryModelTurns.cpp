@@ -1,7 +1,7 @@
 // Selecting turns of the open record's transcript. A turn is named by the index of its line.
 #include <algorithm>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"

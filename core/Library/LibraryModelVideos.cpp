@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"

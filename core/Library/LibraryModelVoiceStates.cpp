@@ -1,5 +1,5 @@
 // The naming state of the open record's voices, and the strip of turns that still need the person.
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 

@@ -2,8 +2,8 @@
 #include <thread>
 
 #include "base/MainQueue.hpp"
-#include "core/App/AppEnvironment.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/ExportSeconds.hpp"
 #include "core/Export/ExportUsageEvents.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Meeting/MarkSampling.hpp"
+#include "core/Naming/MarkSampling.hpp"
 
 namespace tallowmere {
 

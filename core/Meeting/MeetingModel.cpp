@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "base/MainQueue.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Formats/Attendees.hpp"
+#include "core/Formats/SavedVoices.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "core/Meeting/Attendees.hpp"
-#include "core/Meeting/MarkSampling.hpp"
 #include "core/Meeting/MeetingText.hpp"
-#include "core/Meeting/SavedVoices.hpp"
-#include "core/Capture/SessionClock.hpp"
+#include "core/Naming/MarkSampling.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <set>
 
+#include "core/Formats/Attendees.hpp"
+#include "core/Formats/SavedVoices.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "core/Meeting/Attendees.hpp"
-#include "core/Meeting/MarkSampling.hpp"
 #include "core/Meeting/MeetingModel.hpp"
-#include "core/Meeting/SavedVoices.hpp"
+#include "core/Naming/MarkSampling.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

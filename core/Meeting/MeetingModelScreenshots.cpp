@@ -5,11 +5,11 @@
 
 #include "base/MainQueue.hpp"
 #include "core/Capture/CaptureEngine.hpp"
-#include "core/Library/RecordImages.hpp"
+#include "core/Formats/RecordImages.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Media/TextRecognizer.hpp"
 #include "core/Meeting/MeetingModel.hpp"
-#include "core/Meeting/TextRecognizer.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/ChangeNotifier.hpp"
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Meeting/MeetingUsageEvents.hpp"
 
 namespace tallowmere {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 
 namespace tallowmere::ScreenshotNames {
 namespace {

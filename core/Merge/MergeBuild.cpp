@@ -7,8 +7,8 @@
 #include "base/Files.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Merge/TrackJoin.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/ResultStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {

@@ -8,8 +8,8 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Merge/MergeManifest.hpp"
 #include "core/Merge/RecordMerge.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/ResultStore.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/FormatEnvelope.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/Merge/MergeManifest.hpp"
 
-#include "core/Transcription/PlainFileName.hpp"
+#include "core/Formats/PlainFileName.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {

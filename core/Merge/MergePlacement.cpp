@@ -9,8 +9,8 @@
 #include "core/Merge/MergeFolders.hpp"
 #include "core/Merge/MergeManifest.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/ResultStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {

@@ -10,7 +10,7 @@
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Transcript/Transcript.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

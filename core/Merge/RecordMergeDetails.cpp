@@ -2,7 +2,7 @@
 // screen and camera videos laid end to end.
 #include <algorithm>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Merge/RecordMerge.hpp"
 
 namespace tallowmere::RecordMerge {

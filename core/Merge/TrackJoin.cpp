@@ -11,7 +11,7 @@
 
 #include "base/FileDescriptor.hpp"
 #include "core/Capture/CAFWriter.hpp"
-#include "core/Library/Media/AudioImporter.hpp"
+#include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere::RecordMerge {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Transcription/TranscriptionState.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
 
 namespace tallowmere::MarkLanding {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/Naming/MarkLanding.hpp"
 #include "core/Naming/Suggestions.hpp"
 #include "core/Transcript/Transcript.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 
 namespace tallowmere::ProposalMerge {
 namespace {

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
+#include "core/Formats/Attendees.hpp"
 #include "core/Formatting/StandardCollation.hpp"
-#include "core/Meeting/Attendees.hpp"
 #include "core/Naming/ProposalMerge.hpp"
 
 namespace tallowmere {

@@ -9,7 +9,7 @@
 #include "base/UUID.hpp"
 #include "core/Naming/NamingContext.hpp"
 #include "core/Naming/SpeakerLines.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere {
 

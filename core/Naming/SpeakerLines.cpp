@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Naming/VoiceStates.hpp"
 
 namespace tallowmere::SpeakerLines {

@@ -8,7 +8,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Naming/NamingContext.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <set>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 
 namespace tallowmere {
 

@@ -1,10 +1,10 @@
 #include "core/Panel/PanelFacts.hpp"
 
 #include "core/App/AppModel.hpp"
-#include "core/App/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"

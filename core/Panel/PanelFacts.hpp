@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/App/SystemSettingsLink.hpp"
+#include "core/Environment/SystemSettingsLink.hpp"
 #include "core/Localization/Key.hpp"
 
 namespace tallowmere {

@@ -1,7 +1,7 @@
 #include "core/People/LiveRecordPeopleHost.hpp"
 
-#include "core/App/AppEnvironment.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
 

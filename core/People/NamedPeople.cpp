@@ -1,6 +1,6 @@
 #include "core/People/NamedPeople.hpp"
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 
 namespace tallowmere {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Meeting/MeetingText.hpp"
 
 namespace tallowmere::PeopleChanges {

@@ -1,6 +1,6 @@
 #include "core/People/PeopleFind.hpp"
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Meeting/MeetingText.hpp"
 
 namespace tallowmere {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/Store/RecordStore.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 #include "packages/logging/LogName.hpp"
 
 namespace tallowmere {

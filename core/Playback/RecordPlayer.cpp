@@ -11,7 +11,7 @@
 #include "core/Playback/OutputDeviceToken.hpp"
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/TrackPlayback.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

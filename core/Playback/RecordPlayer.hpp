@@ -10,8 +10,8 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
-#include "core/Capture/DeviceKinds.hpp"
 #include "core/Events/UsageEvent.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 #include "packages/logging/LogName.hpp"
 
 namespace base {

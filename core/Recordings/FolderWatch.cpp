@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 
 namespace tallowmere {
 

@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <cmath>
 
+#include "base/AbandonedFiles.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
-#include "core/Meeting/Attendees.hpp"
-#include "core/Recordings/OwnWrites.hpp"
-#include "base/AbandonedFiles.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

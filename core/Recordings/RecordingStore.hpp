@@ -19,12 +19,12 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/FoundRecording.hpp"
-#include "core/Recordings/RecordingFolderBookmark.hpp"
 #include "core/Recordings/RecordingStoreLog.hpp"
 #include "core/Recordings/ScanTrigger.hpp"
 #include "core/Recordings/WatchedFolder.hpp"
+#include "core/Settings/RecordingFolderBookmark.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
-#include "core/Transcription/TranscriptionState.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
 
 namespace tallowmere {
 

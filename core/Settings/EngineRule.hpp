@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/App/MachineClass.hpp"
+#include "core/Settings/MachineClass.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 
 namespace tallowmere {

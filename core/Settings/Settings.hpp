@@ -9,9 +9,10 @@
 #include "base/Bytes.hpp"
 #include "core/Capture/ScreenQuality.hpp"
 #include "core/Settings/ExportFormat.hpp"
-#include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Settings/KeyValueStore.hpp"
+#include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Settings/OpenAIKeyState.hpp"
+#include "core/Settings/RecordingFolderBookmark.hpp"
 #include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/SettingsKey.hpp"
 #include "core/Settings/StoredFrame.hpp"
@@ -19,7 +20,6 @@
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Settings/TranscriptionTransportChoice.hpp"
 #include "core/Settings/UpdateChannel.hpp"
-#include "core/Recordings/RecordingFolderBookmark.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Settings/RecordingFolderBookmark.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Recordings/RecordingFolderBookmark.hpp"
 
 namespace tallowmere {
 

@@ -8,7 +8,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Store/RecordRow.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
-#include "core/Transcription/TranscriptionState.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
 
 namespace tallowmere {
 

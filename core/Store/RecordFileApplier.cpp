@@ -4,7 +4,7 @@
 
 #include "base/Expected.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Store/ReceivedBlock.hpp"
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"
@@ -13,7 +13,7 @@
 #include "core/Store/RecordStorePeople.hpp"
 #include "core/Store/RecordStoreSpeakers.hpp"
 #include "core/Store/StoredValues.hpp"
-#include "core/Transcription/TranscriptionState.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
 
 namespace tallowmere {
 

@@ -13,7 +13,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/Transcript.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

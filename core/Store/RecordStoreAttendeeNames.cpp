@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStorePeople.hpp"
 #include "core/Store/StoredValues.hpp"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <set>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/StoredValues.hpp"
 #include "core/Store/TurnIndexKeys.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
 namespace tallowmere {
 

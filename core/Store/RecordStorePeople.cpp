@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStoreUserName.hpp"
 #include "core/Store/StoredValues.hpp"

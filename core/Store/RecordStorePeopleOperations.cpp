@@ -5,8 +5,8 @@
 #include <functional>
 #include <set>
 
-#include "core/Meeting/Attendees.hpp"
 #include "base/Expected.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStorePeople.hpp"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/Expected.hpp"
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStorePeople.hpp"
 #include "core/Store/RecordStoreUserName.hpp"

@@ -6,11 +6,11 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
-#include "core/Store/RecordRow.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/RecordRow.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/Transcript.hpp"
-#include "core/Transcription/TranscriptionState.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -1,7 +1,7 @@
 // The user's person row and the records still to be rewritten with the user's new name.
 #include "core/Store/RecordStoreUserName.hpp"
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoredValues.hpp"

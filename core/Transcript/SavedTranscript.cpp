@@ -2,8 +2,8 @@
 
 #include "base/Base64.hpp"
 #include "base/Files.hpp"
+#include "core/Formats/PlainFileName.hpp"
 #include "core/Transcript/NameText.hpp"
-#include "core/Transcription/PlainFileName.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

@@ -12,9 +12,9 @@
 #include "base/Bytes.hpp"
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 #include "core/Transcript/VoiceChoice.hpp"
 #include "core/Transcript/VoiceName.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
 #include "packages/formats/FormatFailure.hpp"
 
 namespace marlowgate {

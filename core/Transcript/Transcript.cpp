@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
+#include "core/Transcript/DocumentNumbers.hpp"
 #include "core/Transcript/NameText.hpp"
-#include "core/Transcription/DocumentNumbers.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 #include "core/Transcript/VoiceChoice.hpp"
 #include "core/Transcript/VoiceName.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "base/Files.hpp"
-#include "core/Recordings/OwnWrites.hpp"
-#include "core/Transcription/ResultAssembly.hpp"
-#include "core/Transcription/ResultStore.hpp"
+#include "core/Formats/OwnWrites.hpp"
+#include "core/Transcript/ResultAssembly.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {

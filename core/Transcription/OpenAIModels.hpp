@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace marlowgate {
 class ObjectReader;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/App/LoginItem.hpp"
+#include "core/Environment/LoginItem.hpp"
 
 namespace tallowmere::platform {
 

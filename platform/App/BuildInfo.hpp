@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/App/AppInfo.hpp"
+#include "core/Environment/AppInfo.hpp"
 
 namespace tallowmere::platform {
 

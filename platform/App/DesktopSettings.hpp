@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/App/SystemSettingsLink.hpp"
+#include "core/Environment/SystemSettingsLink.hpp"
 
 namespace tallowmere::platform {
 

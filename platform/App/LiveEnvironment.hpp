@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/App/AppEnvironment.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 
 namespace tallowmere {
 class StatusItemDisplay;

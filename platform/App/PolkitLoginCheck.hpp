@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/App/LoginCheck.hpp"
+#include "core/Environment/LoginCheck.hpp"
 
 namespace tallowmere::platform {
 

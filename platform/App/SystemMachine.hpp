@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/App/MachineFacts.hpp"
+#include "core/Environment/MachineFacts.hpp"
 
 namespace tallowmere::platform {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 #include "platform/Capture/SoundServer.hpp"
 
 namespace tallowmere::platform {

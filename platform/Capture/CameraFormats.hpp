@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Capture/DeviceKinds.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere::platform {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "core/Library/ImageHeader.hpp"
+#include "core/Formats/ImageHeader.hpp"
 
 namespace tallowmere::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Library/Media/ImageMetadata.hpp"
+#include "core/Media/ImageMetadata.hpp"
 
 namespace tallowmere::platform {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/Library/ImageHeader.hpp"
+#include "core/Formats/ImageHeader.hpp"
 
 namespace tallowmere::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Meeting/TextRecognizer.hpp"
+#include "core/Media/TextRecognizer.hpp"
 
 namespace tallowmere::platform {
 

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "base/MainQueue.hpp"
-#include "core/Transcription/NotificationLog.hpp"
+#include "core/Environment/NotificationLog.hpp"
 #include "platform/Notifications/NotificationMarkup.hpp"
 
 namespace tallowmere::platform {

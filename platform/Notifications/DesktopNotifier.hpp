@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/Transcription/AppNotification.hpp"
-#include "core/Transcription/Notifier.hpp"
+#include "core/Environment/AppNotification.hpp"
+#include "core/Environment/Notifier.hpp"
 
 namespace marlowgate {
 class Log;

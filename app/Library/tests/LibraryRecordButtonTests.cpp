@@ -5,8 +5,8 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Library/LiveLibraryApp.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 
 namespace appmodeltest {

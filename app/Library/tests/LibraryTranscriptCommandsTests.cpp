@@ -18,7 +18,7 @@
 #include "app/Shell/MainMenu.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 // The commands of the open record's transcript: the menu's Copy Transcript, Ctrl+A and Ctrl+C on
 // its turns, and the recording commands that follow the recording under way.

@@ -27,7 +27,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::app::testing {
 namespace {

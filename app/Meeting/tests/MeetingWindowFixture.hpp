@@ -15,8 +15,8 @@
 #include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/UI/Announcer.hpp"
+#include "core/Media/TextRecognizer.hpp"
 #include "core/Meeting/MeetingModel.hpp"
-#include "core/Meeting/TextRecognizer.hpp"
 
 namespace appmodeltest {
 

@@ -8,11 +8,11 @@
 #include "app/Panel/PanelView.hpp"
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
-#include "core/Panel/tests/MakersTranscriptionService.hpp"
-#include "core/App/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Panel/tests/MakersTranscriptionService.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::app::MarkedWords {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

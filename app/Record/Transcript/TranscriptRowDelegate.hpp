@@ -13,7 +13,7 @@
 #include "app/Record/Transcript/TurnTextLayout.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Appearance/Palette.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

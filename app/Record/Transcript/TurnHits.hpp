@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::app {
 

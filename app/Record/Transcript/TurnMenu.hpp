@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <memory>
 
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere {
 class LibraryModel;

@@ -11,7 +11,7 @@
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 // The record view over the real library model, whose program is made of fixtures
 // (core/Library/tests/LibraryFixture.hpp): records with their details and transcripts on disk,

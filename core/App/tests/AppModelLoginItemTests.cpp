@@ -5,7 +5,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModelLoginItem.hpp"
-#include "core/App/LoginItem.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Settings/MemoryStore.hpp"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/App/SetupModel.hpp"
-#include "core/App/TranscriptionQueueLink.hpp"
-#include "core/App/UpdatesLink.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/UpdatesLink.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -8,16 +8,16 @@ extern "C" {
 }
 
 #include "core/App/AudioImports.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
-#include "core/Library/Media/tests/MediaFixtures.hpp"
+#include "core/Export/Copies/tests/PathFolders.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
-#include "core/Library/LiveLibraryApp.hpp"
+#include "core/Media/tests/MediaFixtures.hpp"
 #include "core/Meeting/MeetingModel.hpp"
-#include "core/Transcript/Copies/tests/PathFolders.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/Queue/tests/QueueFixture.hpp"
+#include "core/TranscriptionQueue/tests/QueueFixture.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -1,7 +1,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Store/StoredValues.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 

@@ -12,7 +12,7 @@ extern "C" {
 #include "core/App/AudioImports.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Library/Media/tests/MediaFixtures.hpp"
+#include "core/Media/tests/MediaFixtures.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "base/MainQueue.hpp"
-#include "core/App/MachineFacts.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
-#include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 
 namespace {
 

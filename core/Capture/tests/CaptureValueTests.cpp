@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/Capture/DeviceKinds.hpp"
 #include "core/Capture/ScreenFormat.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere {
 namespace {

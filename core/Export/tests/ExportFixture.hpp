@@ -19,9 +19,9 @@
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Export/WholeExport.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 // A library of record folders on disk with their store rows held in memory, for exports.
 namespace tallowmere::exportfixtures {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/Export/TranscriptCopy.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/Files.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
-#include "core/Transcript/tests/SmallVolume.hpp"
+#include "core/TranscriptOutput/tests/SmallVolume.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/Library/Media/DragKinds.hpp"
 
-#include "core/Library/Media/AudioImporter.hpp"
+#include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "core/Library/Media/AudioImporter.hpp"
+#include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere {
 

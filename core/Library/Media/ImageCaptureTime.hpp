@@ -7,7 +7,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/Clock.hpp"
-#include "core/Library/Media/ImageMetadata.hpp"
+#include "core/Media/ImageMetadata.hpp"
 
 namespace tallowmere {
 

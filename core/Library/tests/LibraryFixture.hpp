@@ -12,8 +12,8 @@
 
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
-#include "core/App/AppEnvironment.hpp"
-#include "core/App/MachineFacts.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/MachineFacts.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::library {
 namespace {

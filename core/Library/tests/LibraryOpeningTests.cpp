@@ -2,7 +2,7 @@
 
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::library {
 namespace {

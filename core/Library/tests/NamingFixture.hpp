@@ -4,8 +4,8 @@
 
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
-#include "core/Transcription/ResultStore.hpp"
+#include "core/Transcript/ResultStore.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere::library {

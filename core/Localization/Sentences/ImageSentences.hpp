@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/Formats/RecordingDetails.hpp"
-#include "core/Library/ImageSummary.hpp"
 #include "core/Localization/Sentences/TitleAndDetail.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Media/ImageSummary.hpp"
 
 // Sentences about a record's images: kind words, when an image was taken, names read from an
 // attendee screenshot, the spoken text of an image, summaries and the questions before removal.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 #include "core/Localization/Strings.hpp"
 
 // Sentences of the library window around a record and its transcript: day headings, lanes, spoken

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Localization/Strings.hpp"
-#include "core/Meeting/MarkSampling.hpp"
+#include "core/Naming/MarkSampling.hpp"
 
 // Sentences of the meeting window during a recording (attendee rows, indicators, unmarked
 // attendees, the user's own name, the folded summaries, screenshots), the meeting row of the panel

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Library/MergeRefusal.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Merge/MergeRefusal.hpp"
 
 // Sentences of merging records, exporting the whole library and the people and series screens.
 // Names, titles, lengths, sizes, folders and record-count phrases come already formatted.

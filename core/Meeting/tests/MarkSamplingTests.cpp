@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/Meeting/MarkSampling.hpp"
+#include "core/Naming/MarkSampling.hpp"
 
 namespace tallowmere {
 namespace {

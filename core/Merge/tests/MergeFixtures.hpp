@@ -141,7 +141,7 @@ inline std::vector<std::string> tree(const fs::path& root) {
 
 }  // namespace tallowmere::mergetest
 
-#include "core/Transcription/ResultStore.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere::mergetest {

@@ -1,12 +1,12 @@
 #include "core/Panel/PanelFacts.hpp"
 
-#include "core/App/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
-#include "core/Panel/tests/MakersTranscriptionService.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/tests/ShippedStrings.hpp"
+#include "core/Panel/tests/MakersTranscriptionService.hpp"
 
 namespace appmodeltest {
 namespace {

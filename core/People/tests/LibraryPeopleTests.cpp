@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
-#include "core/Library/LiveLibraryApp.hpp"
 #include "core/People/PeopleActJournal.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/People/RecordPeopleRemover.hpp"

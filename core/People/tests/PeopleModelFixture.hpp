@@ -6,7 +6,7 @@
 
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/People/PeopleActJournal.hpp"
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"

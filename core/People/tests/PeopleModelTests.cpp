@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/People/tests/PeopleModelFixture.hpp"
 
 namespace tallowmere::testing {

@@ -8,9 +8,9 @@
 #include "base/Clock.hpp"
 #include "base/FileLocks.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/People/PeopleHolds.hpp"
 #include "core/People/PeopleRecordFiles.hpp"
-#include "core/Recordings/OwnWrites.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace tallowmere::testing {

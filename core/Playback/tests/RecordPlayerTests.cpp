@@ -14,7 +14,7 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Playback/tests/TrackFixtures.hpp"
-#include "core/Transcript/DisplayLine.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

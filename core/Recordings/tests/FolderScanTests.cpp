@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"

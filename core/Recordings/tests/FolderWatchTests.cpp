@@ -3,8 +3,8 @@
 #include <condition_variable>
 
 #include "base/Clock.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/FolderWatch.hpp"
-#include "core/Recordings/OwnWrites.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 
 namespace {
 

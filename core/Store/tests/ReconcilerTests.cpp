@@ -3,7 +3,7 @@
 #include <future>
 #include <map>
 
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/StoredValues.hpp"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <future>
 
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/StoredValues.hpp"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/Meeting/Attendees.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
-#include "core/Transcript/TranscriptRenderer.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::testing {
 namespace {

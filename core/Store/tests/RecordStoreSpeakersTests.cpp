@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStorePeople.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/Transcript.hpp"
-#include "core/Transcription/tests/ResultFixtures.hpp"
+#include "core/Transcript/tests/ResultFixtures.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Transcript/SavedTranscript.hpp"
-#include "core/Transcription/tests/ResultFixtures.hpp"
+#include "core/Transcript/tests/ResultFixtures.hpp"
 
 namespace tallowmere {
 namespace {

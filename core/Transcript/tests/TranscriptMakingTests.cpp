@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/ResultStore.hpp"
-#include "core/Transcription/tests/ResultFixtures.hpp"
+#include "core/Transcript/tests/ResultFixtures.hpp"
 
 namespace tallowmere {
 namespace {

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "base/Clock.hpp"
-#include "core/Recordings/OwnWrites.hpp"
+#include "core/Formats/OwnWrites.hpp"
+#include "core/Transcript/ResultAssembly.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Transcription/ResultAssembly.hpp"
-#include "core/Transcription/ResultStore.hpp"
-#include "core/Transcription/tests/ResultFixtures.hpp"
+#include "core/Transcript/tests/ResultFixtures.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Transcript/Transcript.hpp"
-#include "core/Transcription/tests/ResultFixtures.hpp"
+#include "core/Transcript/tests/ResultFixtures.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/VersionedFile.hpp"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/Transcription/TranscriptionResult.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

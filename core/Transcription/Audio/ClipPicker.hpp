@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/Transcription/TranscriptionResult.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

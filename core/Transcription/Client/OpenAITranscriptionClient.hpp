@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Bytes.hpp"
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 #include "core/Transcription/Client/CallClocks.hpp"
 #include "core/Transcription/Client/ClientOutcome.hpp"
 #include "core/Transcription/Requests/TranscriptionRequest.hpp"

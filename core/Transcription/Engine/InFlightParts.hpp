@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere {
 

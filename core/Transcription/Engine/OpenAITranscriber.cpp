@@ -9,9 +9,9 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Transcript/ResultAssembly.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
-#include "core/Transcription/ResultAssembly.hpp"
-#include "core/Transcription/ResultStore.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

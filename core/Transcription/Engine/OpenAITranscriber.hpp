@@ -7,12 +7,12 @@
 #include <stop_token>
 #include <vector>
 
+#include "core/Transcript/TranscriptionResult.hpp"
 #include "core/Transcription/Audio/AudioParts.hpp"
 #include "core/Transcription/Client/ClientOutcome.hpp"
 #include "core/Transcription/Engine/InFlightParts.hpp"
 #include "core/Transcription/Requests/TranscriptionRequest.hpp"
 #include "core/Transcription/Transcriber.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
 
 namespace marlowgate {
 class Log;

@@ -8,15 +8,15 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Transcript/ResultAssembly.hpp"
+#include "core/Transcript/ResultStore.hpp"
+#include "core/Transcript/VoiceJoining.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
 #include "core/Transcription/Engine/PartFailure.hpp"
 #include "core/Transcription/Engine/PartNames.hpp"
 #include "core/Transcription/Engine/ReferenceClips.hpp"
-#include "core/Transcription/ResultAssembly.hpp"
-#include "core/Transcription/ResultStore.hpp"
 #include "core/Transcription/TrackLogToken.hpp"
-#include "core/Transcription/VoiceJoining.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Capture/DeviceKinds.hpp"
+#include "core/Formats/DeviceKinds.hpp"
 
 namespace tallowmere::PartNames {
 

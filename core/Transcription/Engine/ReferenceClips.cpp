@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/UUID.hpp"
+#include "core/Formats/PlainFileName.hpp"
 #include "core/Transcription/Audio/ClipPicker.hpp"
-#include "core/Transcription/PlainFileName.hpp"
 
 namespace tallowmere {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/Transcript/TranscriptionResult.hpp"
 #include "core/Transcription/Audio/AudioParts.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
-#include "core/Transcription/TranscriptionResult.hpp"
 
 namespace tallowmere {
 

@@ -10,8 +10,8 @@
 
 #include "base/Clock.hpp"
 #include "base/Files.hpp"
+#include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/FolderWatch.hpp"
-#include "core/Recordings/OwnWrites.hpp"
 #include "platform/Store/InotifyFolderEvents.hpp"
 
 namespace {

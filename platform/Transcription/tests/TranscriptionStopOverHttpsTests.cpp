@@ -10,17 +10,17 @@ extern "C" {
 }
 
 #include "base/Files.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
-#include "core/Library/LiveLibraryApp.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/Engine/tests/EngineFixture.hpp"
-#include "core/Transcription/ResultStore.hpp"
-#include "core/Transcription/TranscriberFactory.hpp"
+#include "core/TranscriptionQueue/TranscriberFactory.hpp"
 #include "platform/Transcription/CurlTranscriptionTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 

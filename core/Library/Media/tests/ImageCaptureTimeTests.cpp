@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "core/Library/Media/AudioImporter.hpp"
 #include "core/Library/Media/ImageCaptureTime.hpp"
 #include "core/Library/Media/RecordTime.hpp"
-#include "core/Library/Media/tests/MediaFolder.hpp"
+#include "core/Media/AudioImporter.hpp"
+#include "core/Media/tests/MediaFolder.hpp"
 
 namespace tallowmere {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Formats/RecordImages.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
-#include "core/Library/RecordImages.hpp"
 
 namespace tallowmere::library {
 namespace {

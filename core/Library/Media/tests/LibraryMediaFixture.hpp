@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Library/Media/ImageMetadata.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Media/ImageMetadata.hpp"
 #include "packages/logging/Log.hpp"
 #include "testsupport/SourceFolder.hpp"
 

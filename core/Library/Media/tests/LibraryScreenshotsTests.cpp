@@ -4,9 +4,9 @@
 
 #include <mutex>
 
+#include "core/Formats/RecordImages.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
-#include "core/Library/RecordImages.hpp"
-#include "core/Meeting/TextRecognizer.hpp"
+#include "core/Media/TextRecognizer.hpp"
 #include "core/Settings/Settings.hpp"
 #include "testsupport/Eventually.hpp"
 

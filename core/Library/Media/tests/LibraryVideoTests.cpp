@@ -13,9 +13,9 @@ extern "C" {
 #include "core/Capture/ScreenFormat.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/ScreenWriter.hpp"
-#include "core/Library/Media/AudioImporter.hpp"
 #include "core/Library/Media/StillFrame.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
+#include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere::library {
 namespace {

@@ -19,10 +19,10 @@
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Transcript/ResultStore.hpp"
+#include "core/Transcript/VoiceJoining.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Engine/OpenAITranscriber.hpp"
-#include "core/Transcription/ResultStore.hpp"
-#include "core/Transcription/VoiceJoining.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere::testing {

@@ -1,0 +1,15 @@
+#include "core/App/SetupModelTranscriptionSetup.hpp"
+
+#include "core/App/SetupModel.hpp"
+
+namespace tallowmere {
+
+void SetupModelTranscriptionSetup::resolveTransport() { setup_.resolveTransport(); }
+TranscriptionEngine SetupModelTranscriptionSetup::engine() const { return setup_.engine(); }
+bool SetupModelTranscriptionSetup::isReady() const { return setup_.readiness().isReady(); }
+bool SetupModelTranscriptionSetup::allowanceHeld() const { return setup_.allowanceHeld(); }
+void SetupModelTranscriptionSetup::markAllowanceUsed() { setup_.markAllowanceUsed(); }
+void SetupModelTranscriptionSetup::noteServiceNotOffered() { setup_.setServiceSaidNotOffered(true); }
+void SetupModelTranscriptionSetup::markKeyRejected() { setup_.markKeyRejected(); }
+
+}  // namespace tallowmere

@@ -1,0 +1,202 @@
+#include "core/Environment/AppEnvironment.hpp"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <thread>
+
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Capture/SleepGuard.hpp"
+#include "core/Capture/UnavailableCaptureEngine.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Diagnostics/SigningFacts.hpp"
+#include "core/Environment/LoginCheck.hpp"
+#include "core/Environment/LoginItem.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Environment/Notifier.hpp"
+#include "core/Formats/SavedVoices.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Media/ImageMetadata.hpp"
+#include "core/Media/TextRecognizer.hpp"
+#include "core/Playback/TrackPlayback.hpp"
+#include "core/Recordings/FolderAccess.hpp"
+#include "core/Recordings/SystemTrash.hpp"
+#include "core/Secrets/SecretStore.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/Settings/SpeechModels.hpp"
+#include "core/Store/EventSink.hpp"
+#include "core/Transcription/OpenAIKeyChecking.hpp"
+#include "core/Transcription/TranscriptionTransport.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::int32_t localOffsetMinutes(std::chrono::system_clock::time_point at) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return 0;
+  return static_cast<std::int32_t>(local.tm_gmtoff / 60);
+}
+
+std::string hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+// Fills every replaceable field with its in-memory default, before anything that can fail.
+void giveDefaults(AppEnvironment& env) {
+  env.capture = std::make_shared<UnavailableCaptureEngine>();
+  env.sleepGuard = std::make_shared<NoSleepGuard>();
+  env.disk = std::make_shared<SystemDiskSpace>();
+  env.loginItem = std::make_shared<ScriptedLoginItem>(false);
+  env.folders = std::make_shared<NoFolderAccess>();
+  env.trash = std::make_shared<SystemTrash>();
+  env.clock = std::make_shared<SystemClock>();
+  env.signing = std::make_shared<NoSigningFacts>();
+  env.writeFile = [](base::ByteView bytes, const std::filesystem::path& file) {
+    return base::files::writeAtomically(file, bytes);
+  };
+  env.keyCheck = std::make_shared<NoKeyCheck>();
+  env.speechModels = std::make_shared<SpeechModelsNotBuilt>();
+  env.notifier = std::make_shared<NoNotifier>();
+  env.deviceName = hostName;
+  env.service = std::make_shared<NoService>();
+  env.accountKeys = std::make_shared<LocalOnlyAccountKeyStore>();
+  env.makeAccountID = [] { return base::UUID::random(); };
+  env.makeRecoveryKey = [] { return RecoveryKey::make(); };
+  env.loginCheck = std::make_shared<FixedLoginCheck>(false);
+  env.trackPlayback = std::make_shared<NoTrackPlayback>();
+  env.outputDeviceKind = [] { return AudioDeviceKind::other; };
+  env.savedVoices = std::make_shared<NoSavedVoices>();
+  env.textRecognizer = std::make_shared<NoTextRecognizer>();
+  env.imageMetadata = std::make_shared<NoImageMetadata>();
+  env.transcriptionTransport = std::make_shared<NoTranscriptionTransport>();
+  env.copySleep = [](double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  };
+  // The on-device engine is not built, and the outside-service transcriber lives with the
+  // transcription queue: until it is given, no engine can be made.
+  env.makeTranscriber = [](TranscriptionEngine, const AppEnvironment&) { return std::shared_ptr<Transcriber>(); };
+  env.transcriptionRoute = std::make_shared<TranscriptionRouteHolder>();
+}
+
+// What went wrong while opening, each once, in a fixed order.
+void logOpeningProblems(const AppEnvironment& env) {
+  using marlowgate::LogValue;
+  using State = marlowgate::KeptLog::Opening::State;
+  auto& log = *env.log;
+  if (env.keptLogOpening.state == State::newerVersion)
+    log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("kept_log")}});
+  if (env.keptLogOpening.state == State::startedAfresh)
+    log.error(LogCategories::storage, ErrorCode::storageKeptLogReset);
+  if (env.events->opening() == Events::Opening::newerVersion)
+    log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("event_queue")}});
+  if (env.settings.wereWrittenByANewerBuild())
+    log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("settings")}});
+  if (!env.identifiers.werePersisted) log.error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
+}
+
+}  // namespace
+
+AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
+                                    std::shared_ptr<SecretStore> secrets, std::shared_ptr<MachineFacts> machine,
+                                    AppInfo appInfo, bool logsEachEvent, WallClock clock) {
+  if (!clock) clock = [] { return std::chrono::system_clock::now(); };
+  // The settings are built after the data folder exists; the constructor needs one to start.
+  (void)base::files::makeFolders(dataFolder);
+  AppEnvironment env{Settings(std::move(store))};
+  giveDefaults(env);
+  env.dataFolder = std::move(dataFolder);
+  env.secrets = std::move(secrets);
+  env.machine = std::move(machine);
+  env.engineMachineClass = env.machine->machineClass();
+  env.appInfo = std::move(appInfo);
+  env.remoteConfig = std::make_shared<RemoteConfigHolder>();  // the built-in configuration, from the bundle
+  env.logsEachEvent = logsEachEvent;
+
+  env.identifiers = Identifiers::load(*env.secrets);
+  env.consentLedger = std::make_shared<marlowgate::ConsentLedger>(env.dataFolder, env.identifiers.userID);
+  std::weak_ptr<marlowgate::ConsentLedger> ledger = env.consentLedger;
+  env.consentToSend = [ledger] {
+    auto held = ledger.lock();
+    return held && held->allows(purposeID(TallowmerePurpose::openaiTranscription));
+  };
+
+  auto keptLog = std::make_shared<marlowgate::KeptLog>(env.dataFolder / "kept-log.jsonl", env.identifiers.userID);
+  env.keptLogOpening = keptLog->opening();
+  constexpr marlowgate::FixedText subsystem("app.tallowmere");
+  env.log = std::make_shared<marlowgate::Log>(subsystem, keptLog,
+                                              [clock] { return marlowgate::Timestamp::inLocalZone(clock()); });
+
+  env.eventContext = std::make_shared<EventContextHolder>(EventContext{
+      .appID = std::string(appID),
+      .appVersion = env.appInfo.version,
+      .build = env.appInfo.build,
+      .osVersion = env.machine->osVersion(),
+      .machineClass = std::string(base::toText(env.machine->machineClass())),
+      .locale = env.machine->localeIdentifier(),
+      .installID = env.identifiers.installID,
+      .accountID = std::nullopt,
+      .platform = std::string(deviceKind),
+      .configVersion = "",
+  });
+  env.eventSink = std::make_shared<EventSink>();
+  env.fileLocks = std::make_shared<base::FileLocks>();
+  std::weak_ptr<EventContextHolder> context = env.eventContext;
+  std::weak_ptr<EventSink> sink = env.eventSink;
+  env.events = std::make_shared<MemoryEvents>(MemoryEvents::Setup{
+      .context =
+          [context] {
+            auto holder = context.lock();
+            return holder ? holder->context() : EventContext{};
+          },
+      .consent = [] { return true; },  // whether events leave the machine is the sender's decision
+      .observer =
+          [sink](const QueuedEvent& event) {
+            if (auto held = sink.lock()) held->take(event);
+          },
+      .clock = clock,
+      .vocabularyVersion = eventsVocabularyVersion,
+      .makeID = [] { return base::UUID::random(); },
+      .offsetMinutes = localOffsetMinutes,
+  });
+  logOpeningProblems(env);
+  return env;
+}
+
+ScreenQualitySet AppEnvironment::screenQualitySet(ScreenQuality quality) const {
+  auto set = ScreenQualitySet::of(quality);
+  if (screenBitRateOverride) {
+    set.averageBitRate = screenBitRateOverride->average;
+    set.peakBitRate = screenBitRateOverride->peak;
+  }
+  return set;
+}
+
+void AppEnvironment::record(const UsageEvent& event) const {
+  events->record(event);
+  if (logsEachEvent)
+    log->event(LogCategories::events, LogEvent::eventsRecorded,
+               {{"name", marlowgate::LogValue::token(event.nameLiteral)}});
+}
+
+void AppEnvironment::recordAccountCreated() const { record(UsageEvent::accountCreated("email")); }
+
+void AppEnvironment::recordExportCompleted(ExportFormat format, bool withRecording) const {
+  record(UsageEvent::exportCompleted(format == ExportFormat::pdf ? "pdf" : "markdown", withRecording));
+}
+
+void AppEnvironment::recordWholeExportCompleted(bool includingRecordings) const {
+  record(UsageEvent::exportCompleted(includingRecordings ? "everything" : "everything_transcripts_only", std::nullopt));
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "core/Settings/MachineClass.hpp"
+
+namespace tallowmere {
+
+// Facts about the machine for usage events, diagnostics and the engine rules. Read on every
+// access; nothing here fails: a fact that cannot be read is empty text.
+class MachineFacts {
+ public:
+  virtual ~MachineFacts() = default;
+  virtual MachineClass machineClass() const = 0;
+  virtual bool isRunningTranslated() const = 0;
+  virtual std::string osVersion() const = 0;  // always three numbers, "12.0.0"
+  virtual std::string osBuild() const = 0;
+  virtual std::string modelIdentifier() const = 0;
+  virtual std::string localeIdentifier() const = 0;
+};
+
+// Facts given as values: the in-memory environment's machine and that of tests.
+class FixedMachine final : public MachineFacts {
+ public:
+  struct Facts {
+    MachineClass machineClass = MachineClass::x86_64;
+    bool isRunningTranslated = false;
+    std::string osVersion;
+    std::string osBuild;
+    std::string modelIdentifier;
+    std::string localeIdentifier;
+  };
+
+  explicit FixedMachine(Facts facts) : facts_(std::move(facts)) {}
+
+  MachineClass machineClass() const override { return facts_.machineClass; }
+  bool isRunningTranslated() const override { return facts_.isRunningTranslated; }
+  std::string osVersion() const override { return facts_.osVersion; }
+  std::string osBuild() const override { return facts_.osBuild; }
+  std::string modelIdentifier() const override { return facts_.modelIdentifier; }
+  std::string localeIdentifier() const override { return facts_.localeIdentifier; }
+
+ private:
+  Facts facts_;
+};
+
+}  // namespace tallowmere

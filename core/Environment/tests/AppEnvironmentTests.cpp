@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/LoginCheck.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/MemoryStore.hpp"
+#include "core/Store/EventSink.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+class Environment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tallowmere-env-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
+              "data";
+    std::filesystem::remove_all(folder_.parent_path());
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_.parent_path()); }
+
+  AppEnvironment make(std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>(),
+                      bool logsEachEvent = false) {
+    FixedMachine::Facts facts;
+    facts.machineClass = MachineClass::arm64;
+    facts.osVersion = "12.0.0";
+    facts.localeIdentifier = "de_DE";
+    auto machine = std::make_shared<FixedMachine>(facts);
+    return AppEnvironment::make(folder_, store_, std::move(secrets), machine, AppInfo{"1.4", "140", "abc", false},
+                                logsEachEvent, [] { return std::chrono::system_clock::from_time_t(1'700'000'000); });
+  }
+
+  // The codes (with their "kind" word, if any) of the lines logged in one category.
+  static std::vector<std::string> logged(const AppEnvironment& env, std::string_view category) {
+    env.log->flush();
+    std::vector<std::string> codes;
+    for (const auto& line : env.log->recentLines(100)) {
+      if (line.category != category) continue;
+      auto code = line.code;
+      for (const auto& [key, value] : line.values)
+        if (value.string()) code += " " + key + "=" + *value.string();
+      codes.push_back(code);
+    }
+    return codes;
+  }
+
+  std::filesystem::path folder_;
+  std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
+};
+
+TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
+  auto env = make();
+  EXPECT_TRUE(std::filesystem::is_directory(folder_));
+  EXPECT_EQ(env.recordingsFolder(), folder_ / "Recordings");
+  EXPECT_TRUE(env.identifiers.werePersisted);
+  EXPECT_TRUE(env.identifiers.userIDWasCreated);
+  EXPECT_EQ(store_->integer("settingsVersion"), 19);
+  EXPECT_EQ(env.engineMachineClass, MachineClass::arm64);
+  EXPECT_TRUE(logged(env, "storage").empty());
+  EXPECT_EQ(env.remoteConfig->source(), marlowgate::ConfigSource::bundled);
+  EXPECT_FALSE(env.remoteConfig->pending());
+  auto copy = env;
+  EXPECT_EQ(copy.remoteConfig, env.remoteConfig) << "copies share one holder";
+
+  auto context = env.eventContext->context();
+  EXPECT_EQ(context.appID, "tallowmere");
+  EXPECT_EQ(context.platform, "linux");
+  EXPECT_EQ(context.machineClass, "arm64");
+  EXPECT_EQ(context.appVersion, "1.4");
+  EXPECT_EQ(context.build, "140");
+  EXPECT_EQ(context.osVersion, "12.0.0");
+  EXPECT_EQ(context.locale, "de_DE");
+  EXPECT_EQ(context.installID, env.identifiers.installID);
+  EXPECT_FALSE(context.accountID);
+  EXPECT_EQ(context.configVersion, "");
+}
+
+TEST_F(Environment, TheOwnerCheckRefusesUntilTheLiveOneIsSet) {
+  // A shell that forgets to put in the real check must not show or replace the recovery key.
+  auto env = make();
+  EXPECT_FALSE(env.loginCheck->confirm(LoginReason::showRecoveryKey));
+  EXPECT_FALSE(env.loginCheck->confirm(LoginReason::makeNewRecoveryKey));
+}
+
+TEST_F(Environment, ConsentToSendFollowsTheLedgerInTheDataFolder) {
+  auto env = make();
+  EXPECT_EQ(env.consentLedger->folder(), folder_);
+  EXPECT_FALSE(env.consentToSend()) << "no record allows nothing";
+  marlowgate::ConsentRecord granted;
+  granted.purpose = marlowgate::PurposeID{"openai_transcription"};
+  granted.state = marlowgate::ConsentState::granted;
+  granted.policyVersion = 4;
+  ASSERT_TRUE(env.consentLedger->record(granted));
+  EXPECT_TRUE(env.consentToSend());
+  granted.state = marlowgate::ConsentState::withdrawn;
+  ASSERT_TRUE(env.consentLedger->record(granted));
+  EXPECT_FALSE(env.consentToSend());
+}
+
+TEST_F(Environment, IsBuiltEvenWhenSecretsCannotBeKept) {
+  struct Refusing final : SecretStore {
+    SecretResult<std::optional<base::Bytes>> read(SecretAccount) override { return std::optional<base::Bytes>{}; }
+    SecretResult<void> write(base::ByteView, SecretAccount) override {
+      return std::unexpected(SecretFailure{SecretFailure::serviceUnavailable});
+    }
+    SecretResult<void> remove(SecretAccount) override { return {}; }
+  };
+  auto env = make(std::make_shared<Refusing>());
+  EXPECT_FALSE(env.identifiers.werePersisted);
+  EXPECT_EQ(logged(env, "storage"), std::vector<std::string>{"storage.secrets_unavailable"});
+  EXPECT_NE(env.identifiers.userID, env.identifiers.installID);
+}
+
+TEST_F(Environment, EventsCarryTheContextInForceWhenRecorded) {
+  auto env = make();
+  auto copy = env;  // copies share the queue, the sink and the holders
+  env.record(UsageEvent::usageReportingTurnedOff());
+  auto account = base::UUID::random();
+  copy.eventContext->setAccountID(account);
+  copy.eventContext->setConfigVersion("2024.3");
+  env.recordWholeExportCompleted(false);
+
+  auto kept = env.eventSink->kept();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].event.nameLiteral.text(), "usage_reporting_turned_off");
+  EXPECT_FALSE(kept[0].context.accountID);
+  EXPECT_EQ(kept[1].context.accountID, account);
+  EXPECT_EQ(kept[1].context.configVersion, "2024.3");
+  EXPECT_EQ(kept[1].vocabularyVersion, 8);
+  EXPECT_EQ(kept[1].at, std::chrono::system_clock::from_time_t(1'700'000'000));
+  EXPECT_NE(kept[0].id, kept[1].id);
+}
+
+TEST_F(Environment, SettingsOfANewerBuildAreLogged) {
+  store_->setInteger(20, "settingsVersion");
+  auto env = make();
+  EXPECT_EQ(logged(env, "storage"), std::vector<std::string>{"storage.newer_version kind=settings"});
+  EXPECT_EQ(store_->integer("settingsVersion"), 20);
+}
+
+TEST_F(Environment, EventsAreLoggedOnlyWhenAskedTo) {
+  auto quiet = make();
+  quiet.record(UsageEvent::usageReportingTurnedOff());
+  EXPECT_TRUE(logged(quiet, "events").empty());
+
+  std::filesystem::remove_all(folder_);
+  auto chatty = make(std::make_shared<MemorySecretStore>(), true);
+  chatty.record(UsageEvent::usageReportingTurnedOff());
+  chatty.recordWholeExportCompleted(true);
+  EXPECT_EQ(logged(chatty, "events"), (std::vector<std::string>{"events.recorded name=usage_reporting_turned_off",
+                                                                "events.recorded name=export_completed"}));
+}
+
+TEST_F(Environment, ExportEventsNameTheirFormat) {
+  auto env = make();
+  env.recordExportCompleted(ExportFormat::pdf, false);
+  env.recordExportCompleted(ExportFormat::markdown, true);
+  env.recordWholeExportCompleted(true);
+  env.recordWholeExportCompleted(false);
+  env.recordAccountCreated();
+  auto kept = env.eventSink->kept();
+  ASSERT_EQ(kept.size(), 5u);
+  using P = std::map<std::string, EventValue>;
+  EXPECT_EQ(kept[0].event, (UsageEvent{"export_completed", P{{"format", "pdf"}, {"withRecording", false}}}));
+  EXPECT_EQ(kept[1].event, (UsageEvent{"export_completed", P{{"format", "markdown"}, {"withRecording", true}}}));
+  EXPECT_EQ(kept[2].event, (UsageEvent{"export_completed", P{{"format", "everything"}}}));
+  EXPECT_EQ(kept[3].event, (UsageEvent{"export_completed", P{{"format", "everything_transcripts_only"}}}));
+  EXPECT_EQ(kept[4].event, (UsageEvent{"account_created", P{{"method", "email"}}}));
+}
+
+TEST_F(Environment, ScreenQualitiesTakeTheBitRateOverride) {
+  auto env = make();
+  auto sharpest = env.screenQualitySet(ScreenQuality::sharpest);
+  EXPECT_FALSE(sharpest.width);
+  EXPECT_EQ(sharpest.imagesPerSecond, 30);
+  env.screenBitRateOverride = AppEnvironment::BitRates{500'000, 700'000};
+  for (auto quality : {ScreenQuality::smallest, ScreenQuality::balanced, ScreenQuality::sharpest}) {
+    auto set = env.screenQualitySet(quality);
+    auto table = ScreenQualitySet::of(quality);
+    EXPECT_EQ(set.averageBitRate, 500'000);
+    EXPECT_EQ(set.peakBitRate, 700'000);
+    table.averageBitRate = 500'000;
+    table.peakBitRate = 700'000;
+    EXPECT_EQ(set, table) << "the other columns keep their values";
+  }
+}
+
+QueuedEvent numbered(std::int64_t number) {
+  QueuedEvent event;
+  event.vocabularyVersion = number;
+  return event;
+}
+
+TEST(EventSink, KeepsTheNewestThousandUntilAWriterIsAttached) {
+  EventSink sink;
+  for (int i = 0; i < 1005; ++i) sink.take(numbered(i));
+  auto waiting = sink.attach([](const QueuedEvent&) {});
+  ASSERT_EQ(waiting.size(), 1000u);
+  EXPECT_EQ(waiting.front().vocabularyVersion, 5);
+  EXPECT_EQ(waiting.back().vocabularyVersion, 1004);
+  std::vector<std::int64_t> written;
+  sink.attach([&](const QueuedEvent& e) { written.push_back(e.vocabularyVersion); });
+  sink.take(numbered(7));
+  EXPECT_EQ(written, std::vector<std::int64_t>{7});
+  EXPECT_TRUE(sink.kept().empty());
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "core/Transcript/TranscriptionResult.hpp"
+
+#include <algorithm>
+
+#include "core/Formats/PlainFileName.hpp"
+#include "core/Transcript/DocumentNumbers.hpp"
+#include "packages/formats/FileKind.hpp"
+#include "packages/formats/ObjectReader.hpp"
+#include "packages/formats/ObjectWriter.hpp"
+
+namespace tallowmere {
+
+using Result = TranscriptionResult;
+
+bool Result::Voice::hasMember(std::int64_t partIndex, const std::string& rawLabel) const {
+  return std::any_of(members.begin(), members.end(),
+                     [&](const Member& m) { return m.part == partIndex && m.rawLabel == rawLabel; });
+}
+
+std::vector<Result::SourcedPart> Result::allParts() const {
+  std::vector<SourcedPart> all;
+  for (const Track& track : tracks) {
+    for (const Part& part : track.parts) all.push_back({track.source, part});
+  }
+  return all;
+}
+
+namespace {
+
+template <typename Predicate>
+std::int64_t countParts(const Result& result, Predicate predicate) {
+  std::int64_t count = 0;
+  for (const auto& track : result.tracks) {
+    for (const auto& part : track.parts) count += predicate(part) ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::int64_t Result::countedParts() const {
+  return countParts(*this, [](const Part& p) { return p.state != PartState::skippedSilent; });
+}
+
+std::int64_t Result::doneParts() const {
+  return countParts(*this, [](const Part& p) { return p.state == PartState::done; });
+}
+
+std::int64_t Result::skippedParts() const {
+  return countParts(*this, [](const Part& p) { return p.state == PartState::skippedSilent; });
+}
+
+std::int64_t Result::resentParts() const {
+  std::int64_t sum = 0;
+  for (const auto& track : tracks) {
+    for (const auto& part : track.parts) sum += part.resent;
+  }
+  return sum;
+}
+
+std::vector<Result::VoicedSegment> Result::segmentsInOrder() const {
+  std::vector<VoicedSegment> pairs;
+  for (const Track& track : tracks) {
+    for (const Part& part : track.parts) {
+      if (part.state != PartState::done) continue;
+      for (const Segment& segment : part.segments) {
+        if (segment.isEcho()) continue;
+        auto voice = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) {
+          return v.source == track.source && v.hasMember(part.index, segment.rawLabel);
+        });
+        if (voice != voices.end()) pairs.push_back({segment, *voice});
+      }
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const VoicedSegment& a, const VoicedSegment& b) {
+    return a.segment.start.value < b.segment.start.value;
+  });
+  return pairs;
+}
+
+const std::vector<std::string>& Result::fieldPaths() {
+  static const std::vector<std::string> paths = {
+      "id",
+      "createdAt",
+      "updatedAt",
+      "recordingID",
+      "engine",
+      "model",
+      "state",
+      "startedAt",
+      "completedAt",
+      "failure.code",
+      "failure.attempts",
+      "tracks[].source",
+      "tracks[].sampleRate",
+      "tracks[].partSeconds",
+      "tracks[].parts[].index",
+      "tracks[].parts[].startAt",
+      "tracks[].parts[].length",
+      "tracks[].parts[].state",
+      "tracks[].parts[].sentAt",
+      "tracks[].parts[].receivedAt",
+      "tracks[].parts[].resent",
+      "tracks[].parts[].rawLabels[]",
+      "tracks[].parts[].segments[].start",
+      "tracks[].parts[].segments[].end",
+      "tracks[].parts[].segments[].text",
+      "tracks[].parts[].segments[].rawLabel",
+      "tracks[].parts[].segments[].echo",
+      "tracks[].parts[].requestBytes",
+      "tracks[].parts[].uploadEndedAt",
+      "tracks[].parts[].waitSeconds",
+      "tracks[].parts[].attempts",
+      "voices[].id",
+      "voices[].createdAt",
+      "voices[].updatedAt",
+      "voices[].source",
+      "voices[].place",
+      "voices[].isUser",
+      "voices[].number",
+      "voices[].secondsSpoken",
+      "voices[].clip",
+      "voices[].members[].part",
+      "voices[].members[].rawLabel",
+      "references[].source",
+      "references[].voiceID",
+      "references[].name",
+      "mergedFrom",
+  };
+  return paths;
+}
+
+namespace {
+
+// The first version's parts had no attempt count; every later version keeps it.
+bool countAttemptsFromZero(marlowgate::JSONObject& document) {
+  auto tracks = document.find("tracks");
+  if (tracks == document.end() || !tracks->second.array()) return true;
+  for (auto& track : *tracks->second.array()) {
+    auto* trackObject = track.object();
+    if (!trackObject) continue;
+    auto parts = trackObject->find("parts");
+    if (parts == trackObject->end() || !parts->second.array()) continue;
+    for (auto& part : *parts->second.array()) {
+      if (auto* partObject = part.object()) partObject->insert_or_assign("attempts", marlowgate::JSONValue(0));
+    }
+  }
+  return true;
+}
+
+bool unchanged(marlowgate::JSONObject&) { return true; }
+
+}  // namespace
+
+template <typename Coder, typename Record>
+void codeResultFailure(Coder& coder, Record& record) {
+  coder.field("code", record.code);
+  coder.field("attempts", record.attempts);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Failure& failure) { codeResultFailure(in, failure); }
+void encode(marlowgate::ObjectWriter& out, const Result::Failure& failure) { codeResultFailure(out, failure); }
+
+template <typename Coder, typename Record>
+void codeResultSegment(Coder& coder, Record& record) {
+  coder.field("start", record.start);
+  coder.field("end", record.end);
+  coder.field("text", record.text);
+  coder.field("rawLabel", record.rawLabel);
+  coder.field("echo", record.echo);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
+  codeResultSegment(in, segment);
+  if (!isSaneSeconds(segment.start, true)) in.fail("start");
+  if (!isSaneSeconds(segment.end, true)) in.fail("end");
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Segment& segment) { codeResultSegment(out, segment); }
+
+template <typename Coder, typename Record>
+void codeResultPart(Coder& coder, Record& record) {
+  coder.field("index", record.index);
+  coder.field("startAt", record.startAt);
+  coder.field("length", record.length);
+  coder.field("state", record.state);
+  coder.field("sentAt", record.sentAt);
+  coder.field("receivedAt", record.receivedAt);
+  coder.field("resent", record.resent);
+  coder.field("rawLabels", record.rawLabels);
+  coder.field("segments", record.segments);
+  coder.field("requestBytes", record.requestBytes);
+  coder.field("uploadEndedAt", record.uploadEndedAt);
+  coder.field("waitSeconds", record.waitSeconds);
+  coder.field("attempts", record.attempts);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Part& part) {
+  codeResultPart(in, part);
+  if (!isSaneSeconds(part.startAt)) in.fail("startAt");
+  if (!isSaneSeconds(part.length)) in.fail("length");
+  // Its end becomes the end of a gap in the transcript, which holds no later time either.
+  else if (part.startAt.value + part.length.value > longestSeconds)
+    in.fail("length");
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Part& part) { codeResultPart(out, part); }
+
+template <typename Coder, typename Record>
+void codeResultTrack(Coder& coder, Record& record) {
+  coder.field("source", record.source);
+  coder.field("sampleRate", record.sampleRate);
+  coder.field("partSeconds", record.partSeconds);
+  coder.field("parts", record.parts);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Track& track) {
+  codeResultTrack(in, track);
+  if (!isSaneSeconds(track.partSeconds)) in.fail("partSeconds");
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Track& track) { codeResultTrack(out, track); }
+
+template <typename Coder, typename Record>
+void codeResultMember(Coder& coder, Record& record) {
+  coder.field("part", record.part);
+  coder.field("rawLabel", record.rawLabel);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Member& member) { codeResultMember(in, member); }
+void encode(marlowgate::ObjectWriter& out, const Result::Member& member) { codeResultMember(out, member); }
+
+template <typename Coder, typename Record>
+void codeResultVoice(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("source", record.source);
+  coder.field("place", record.place);
+  coder.field("isUser", record.isUser);
+  coder.field("number", record.number);
+  coder.field("secondsSpoken", record.secondsSpoken);
+  coder.field("clip", record.clip);
+  coder.field("members", record.members);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
+  codeResultVoice(in, voice);
+  if (!isSaneSeconds(voice.secondsSpoken)) in.fail("secondsSpoken");
+  // The clip is joined to the "voices" folder: a name that could lead elsewhere is not taken.
+  if (voice.clip && !isPlainFileName(*voice.clip)) voice.clip.reset();
+}
+
+void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) { codeResultVoice(out, voice); }
+
+template <typename Coder, typename Record>
+void codeResultReference(Coder& coder, Record& record) {
+  coder.field("source", record.source);
+  coder.field("voiceID", record.voiceID);
+  coder.field("name", record.name);
+}
+
+void decode(marlowgate::ObjectReader& in, Result::Reference& reference) { codeResultReference(in, reference); }
+void encode(marlowgate::ObjectWriter& out, const Result::Reference& reference) { codeResultReference(out, reference); }
+
+template <typename Coder, typename Record>
+void codeResult(Coder& coder, Record& record) {
+  coder.field("id", record.id);
+  coder.field("createdAt", record.createdAt);
+  coder.field("updatedAt", record.updatedAt);
+  coder.field("recordingID", record.recordingID);
+  coder.field("engine", record.engine);
+  coder.field("model", record.model);
+  coder.field("state", record.state);
+  coder.field("startedAt", record.startedAt);
+  coder.field("completedAt", record.completedAt);
+  coder.field("failure", record.failure);
+  coder.field("tracks", record.tracks);
+  coder.field("voices", record.voices);
+  coder.field("references", record.references);
+  coder.field("mergedFrom", record.mergedFrom);
+}
+
+void decode(marlowgate::ObjectReader& in, Result& result) { codeResult(in, result); }
+void encode(marlowgate::ObjectWriter& out, const Result& result) { codeResult(out, result); }
+
+namespace FileKinds {
+
+const marlowgate::FileKind<Result>& transcriptionResult() {
+  static const marlowgate::FileKind<Result> kind(
+      "transcription-result", 5, {{1, countAttemptsFromZero}, {2, unchanged}, {3, unchanged}, {4, unchanged}});
+  return kind;
+}
+
+const marlowgate::FileKind<Result>& transcriptionResultUnmerged() { return transcriptionResult(); }
+
+const marlowgate::FileKind<Result>& resultKind(const Result&) { return transcriptionResult(); }
+
+}  // namespace FileKinds
+
+}  // namespace tallowmere

@@ -1,0 +1,95 @@
+#include "core/TranscriptOutput/TranscriptRows.hpp"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "packages/formats/ObjectReader.hpp"
+#include "packages/formats/ObjectWriter.hpp"
+
+namespace tallowmere::TranscriptRows {
+namespace {
+
+// Whole seconds rounded down; below 1 (and anything not a number) is 0, beyond 64 bits the most.
+std::int64_t wholeSeconds(double seconds) {
+  if (!(seconds >= 1)) return 0;
+  if (seconds >= 9.2e18) return INT64_MAX;
+  return std::int64_t(std::floor(seconds));
+}
+
+std::string twoDigits(std::int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+}  // namespace
+
+std::string time(double seconds) {
+  std::int64_t whole = wholeSeconds(seconds);
+  if (whole > 3599)
+    return std::to_string(whole / 3600) + ":" + twoDigits(whole / 60 % 60) + ":" + twoDigits(whole % 60);
+  return std::to_string(whole / 60) + ":" + twoDigits(whole % 60);
+}
+
+Speaker speaker(const Transcript::Voice& voice, const Transcript& transcript) {
+  const Transcript::Name* last = nullptr;
+  for (const Transcript::Name& entry : transcript.names)
+    if (entry.voiceID == voice.id && entry.isLive()) last = &entry;
+  Speaker out{std::nullopt, false, voice.number, voice.isUser};
+  if (last && last->notParticipant)
+    out.notParticipant = true;
+  else if (last && !last->name.empty())
+    out.name = last->name;
+  return out;
+}
+
+Made make(const Transcript& transcript, double lengthSeconds) {
+  std::map<base::UUID, const Transcript::Voice*> voices;
+  for (const Transcript::Voice& voice : transcript.voices) voices.try_emplace(voice.id, &voice);
+  Made out;
+  std::set<base::UUID> spoke;
+  for (const Transcript::Turn& turn : transcript.turns) {
+    auto found = voices.find(turn.voiceID);
+    Speaker who = found == voices.end() ? Speaker{} : speaker(*found->second, transcript);
+    out.rows.emplace_back(std::move(who), time(turn.start.value), turn.text);
+    spoke.insert(turn.voiceID);
+  }
+  out.heading = {std::int64_t(spoke.size()), std::int64_t(transcript.turns.size()), wholeSeconds(lengthSeconds)};
+  return out;
+}
+
+template <typename Coder, typename Record>
+void codeHeading(Coder& coder, Record& record) {
+  coder.field("speakers", record.speakers);
+  coder.field("turns", record.turns);
+  coder.field("lengthSeconds", record.lengthSeconds);
+}
+
+void decode(marlowgate::ObjectReader& in, Heading& heading) { codeHeading(in, heading); }
+void encode(marlowgate::ObjectWriter& out, const Heading& heading) { codeHeading(out, heading); }
+
+// Every member but the name, which is written as null when there is none.
+template <typename Coder, typename Record>
+void codeSpeaker(Coder& coder, Record& record) {
+  coder.field("notParticipant", record.notParticipant);
+  coder.field("voiceNumber", record.voiceNumber);
+  coder.fieldOr("isUser", record.isUser, false);
+}
+
+void decode(marlowgate::ObjectReader& in, Speaker& speaker) {
+  in.field("name", speaker.name);
+  codeSpeaker(in, speaker);
+}
+void encode(marlowgate::ObjectWriter& out, const Speaker& speaker) {
+  out.raw("name", speaker.name ? marlowgate::JSONValue(*speaker.name) : marlowgate::JSONValue(nullptr));
+  codeSpeaker(out, speaker);
+}
+
+template <typename Coder, typename Record>
+void codeRow(Coder& coder, Record& record) {
+  coder.field("speaker", record.speaker);
+  coder.field("time", record.time_);
+  coder.field("text", record.text);
+}
+
+void decode(marlowgate::ObjectReader& in, Row& row) { codeRow(in, row); }
+void encode(marlowgate::ObjectWriter& out, const Row& row) { codeRow(out, row); }
+
+}  // namespace tallowmere::TranscriptRows

@@ -1,0 +1,452 @@
+#include "core/TranscriptionQueue/TranscriptionQueue.hpp"
+
+#include <chrono>
+
+#include "base/MainQueue.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Environment/Notifier.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
+#include "core/Recordings/ScanWorker.hpp"
+#include "core/Transcript/ResultStore.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
+#include "core/TranscriptionQueue/QueueEvents.hpp"
+#include "core/TranscriptionQueue/TranscriptKeeper.hpp"
+#include "core/TranscriptionQueue/TranscriptionSetup.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+using marlowgate::LogValue;
+
+struct TranscriptionQueue::Pick {
+  RecordingDetails details;
+  std::filesystem::path folder;
+  TranscriptionState state;
+  std::optional<SavedTranscript> older;
+};
+
+namespace {
+
+marlowgate::LogToken kind(const TranscriptionState& state) {
+  return std::visit(
+      [](const auto& s) -> marlowgate::LogToken {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, TranscriptionState::Waiting>) return "waiting";
+        if constexpr (std::is_same_v<S, TranscriptionState::InProgress>) return "in_progress";
+        if constexpr (std::is_same_v<S, TranscriptionState::Failed>) return "failed";
+        if constexpr (std::is_same_v<S, TranscriptionState::Received>) return "received";
+        return "complete";
+      },
+      state.value);
+}
+
+bool wantsTranscript(const TranscriptionState& state) {
+  auto* complete = std::get_if<TranscriptionState::Complete>(&state.value);
+  return complete && (!complete->transcript || complete->transcript->hasGaps());
+}
+
+bool isToTranscribe(const TranscriptionState& state) {
+  return std::holds_alternative<TranscriptionState::Waiting>(state.value) ||
+         std::holds_alternative<TranscriptionState::InProgress>(state.value);
+}
+
+double secondsOf(base::Clock::WallTime time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
+
+}  // namespace
+
+TranscriptionQueue::TranscriptionQueue(AppEnvironment environment, std::shared_ptr<RecordingStore> store,
+                                       std::shared_ptr<ScanWorker> scanner, std::shared_ptr<TranscriptionSetup> setup,
+                                       std::shared_ptr<const TranscriptStore> transcripts,
+                                       std::shared_ptr<base::SerialQueue> writer, base::MainQueue& mainQueue)
+    : environment_(std::move(environment)),
+      store_(std::move(store)),
+      scanner_(std::move(scanner)),
+      setup_(std::move(setup)),
+      transcripts_(std::move(transcripts)),
+      writer_(std::move(writer)),
+      mainQueue_(mainQueue),
+      notifier_(mainQueue) {}
+
+TranscriptionQueue::~TranscriptionQueue() {
+  alive_.reset();
+  // A quit does not wait for the record in hand: its job stops where it is and the next launch
+  // continues it from its result.
+  jobStop_.request_stop();
+}
+
+template <typename Work>
+void TranscriptionQueue::onMain(Work work) {
+  std::weak_ptr<bool> alive = alive_;
+  mainQueue_.post([alive, work = std::move(work)]() mutable {
+    if (alive.lock()) work();
+  });
+}
+
+// ---- kicks and runs ----
+
+void TranscriptionQueue::kick(Trigger trigger) {
+  if (trigger == Trigger::settingsChanged) untouchedFailures_.clear();
+  stopped_ = false;
+  if (running_) {
+    kickedWhileRunning_ = true;
+    return;
+  }
+  running_ = true;
+  last_.reset();
+  letGo_.clear();
+  nextTurn();
+}
+
+void TranscriptionQueue::nextTurn() {
+  if (stopped_) return endRun();
+  std::weak_ptr<bool> alive = alive_;
+  base::MainQueue* main = &mainQueue_;
+  scanner_->request(ScanTrigger::transcription, [this, alive, main](const RecordingStore::Scan& scan) {
+    main->post([this, alive, scan] {
+      if (alive.lock()) onScan(scan);
+    });
+  });
+}
+
+void TranscriptionQueue::onScan(const RecordingStore::Scan& scan) {
+  if (stopped_) return endRun();
+  auto pick = next(scan);
+  if (!pick) return endRun();
+  Turn turn{pick->details.id, std::string(kind(pick->state).text())};
+  if (last_ == turn) {
+    // The turn before left this recording as it was: going on would loop.
+    stopped_ = true;
+    environment_.log->event(LogCategories::engine, LogEvent::engineQueueStoppedUnchanged,
+                            {{"state", LogValue::token(kind(pick->state))}});
+    return endRun();
+  }
+  last_ = turn;
+  working_ = pick->details.id;
+  jobStop_ = std::stop_source{};
+  auto hold = store_->holdAccess(pick->folder);
+  if (isToTranscribe(pick->state)) return transcribe(std::move(*pick), std::move(hold));
+  if (wantsTranscript(pick->state)) {
+    auto result = *pick->state.result();
+    return makeTranscript(*pick, result, [this, hold] { endTurn(hold); });
+  }
+  working_.reset();
+  if (hold.release) hold.release();
+  endRun();
+}
+
+std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const RecordingStore::Scan& scan) const {
+  auto considered = [&](auto&& accept) -> std::optional<Pick> {
+    for (auto found = scan.recordings.rbegin(); found != scan.recordings.rend(); ++found) {  // oldest first
+      const auto* readable = found->readable();
+      if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
+      if (letGo_.contains(readable->details.id)) continue;  // a scan taken before its deletion
+      auto state = scan.states.find(readable->details.id);
+      if (state == scan.states.end() || !accept(readable->details, state->second)) continue;
+      auto older = scan.oldRecords.find(readable->details.id);
+      return Pick{readable->details, readable->folder, state->second,
+                  older == scan.oldRecords.end() ? std::nullopt : std::optional(older->second)};
+    }
+    return std::nullopt;
+  };
+  if (auto made = considered([&](const RecordingDetails& details, const TranscriptionState& state) {
+        return wantsTranscript(state) && !saveFailures_->contains(details.id);
+      })) {
+    return made;
+  }
+  return considered([&](const RecordingDetails& details, const TranscriptionState& state) {
+    if (!isToTranscribe(state) || untouchedFailures_.contains(details.id)) return false;
+    auto audio = scan.audioPresent.find(details.id);
+    if (audio == scan.audioPresent.end() || !audio->second) return false;
+    bool awaitsRequest = std::holds_alternative<TranscriptionState::Waiting>(state.value) &&
+                         details.endReason == RecordingDetails::EndReason::maximum && !details.transcribeRequestedAt;
+    return !awaitsRequest;
+  });
+}
+
+void TranscriptionQueue::endTurn(RecordingStore::FolderAccessHold hold) {
+  working_.reset();
+  if (hold.release) hold.release();
+  didChange();
+  if (stopped_) return endRun();
+  nextTurn();
+}
+
+void TranscriptionQueue::endRun() {
+  running_ = false;
+  if (kickedWhileRunning_) {
+    kickedWhileRunning_ = false;
+    kick(Trigger::finish);
+    return;
+  }
+  didBecomeIdle();
+  if (retrying_ || !retries_.empty()) return;
+  notifier_.notifyChanged();  // idle
+}
+
+// ---- one recording ----
+
+void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold hold) {
+  setup_->resolveTransport();
+  std::shared_ptr<Transcriber> engine;
+  if (setup_->isReady() && !setup_->allowanceHeld() && environment_.makeTranscriber) {
+    engine = environment_.makeTranscriber(setup_->engine(), environment_);
+  }
+  if (!engine) {
+    stopped_ = true;  // silently: the setup's next change kicks again
+    return endTurn(hold);
+  }
+  environment_.notifier->askPermissionIfNeeded();
+  const auto& id = pick.details.id;
+  environment_.record(QueueEvents::started(engine->engine(), pick.details.length.value, id));
+  double startedAt = secondsOf(environment_.clock->wallTime());
+  active_.set(id);
+  activeChanged();
+  progress_.set(TranscriptionProgress{TranscriptionProgress::Parts{}});
+
+  auto model = environment_.remoteConfig->applied().transcriptionModel();
+  TranscriptionJob job{id, pick.folder, pick.details, environment_.openAIModels.with(model)};
+  auto onWrite = resultWritten;
+  auto store =
+      std::make_shared<ResultStore>(*environment_.fileLocks, pick.folder, environment_.identifiers.userID, onWrite);
+
+  std::weak_ptr<bool> alive = alive_;
+  base::MainQueue* main = &mainQueue_;
+  work_.async([this, alive, main, engine, job, store, pick, hold, startedAt, stop = jobStop_.get_token()] {
+    JobEnd end;
+    auto progress = [this, alive, main](const TranscriptionProgress& reported) {
+      main->post([this, alive, reported] {
+        if (alive.lock() && active_->has_value()) progress_.set(reported);
+      });
+    };
+    try {
+      engine->transcribe(job, *store, progress, stop);
+    } catch (const TranscriptionStopped&) {
+      end.stopped = true;
+    } catch (const TranscriptionFailure& thrown) {
+      end.failure = thrown;
+    } catch (...) {
+      end.failure = TranscriptionFailure{};  // engine.failed
+    }
+    // However the engine ended, a stopped job's outcome is not acted on.
+    if (stop.stop_requested()) end.stopped = true;
+    main->post([this, alive, pick, hold, store, kind = engine->engine(), end, startedAt] {
+      if (alive.lock()) transcribed(pick, hold, store, kind, end, startedAt);
+    });
+  });
+}
+
+void TranscriptionQueue::stopWorkOn(const base::UUID& recordingID) {
+  if (working_ != recordingID) return;
+  letGo_.insert(recordingID);
+  jobStop_.request_stop();
+  // The engine's job ends at its next step; a transcript being made is written or abandoned.
+  work_.sync([] {});
+  writer_->sync([] {});
+}
+
+void TranscriptionQueue::transcribed(const Pick& pick, RecordingStore::FolderAccessHold hold,
+                                     const std::shared_ptr<ResultStore>& store, TranscriptionEngine engine,
+                                     const JobEnd& end, double startedAt) {
+  active_.set(std::nullopt);
+  activeChanged();
+  progress_.set(std::nullopt);
+  const auto& id = pick.details.id;
+  // Stopped from outside, or let go just as it ended: neither completed nor failed, and nothing
+  // more is written.
+  if (end.stopped || letGo_.contains(id)) return endTurn(hold);
+  if (end.failure) {
+    stopped_ = true;
+    failed(pick, *store, engine, *end.failure);
+    return endTurn(hold);
+  }
+  double took = secondsOf(environment_.clock->wallTime()) - startedAt;
+  environment_.record(QueueEvents::completed(engine, pick.details.length.value, took, id));
+  completedNow_.insert(id);
+  if (stopped_) return endTurn(hold);
+  auto origin = pick.details.received ? TranscriptOrigin::received : TranscriptOrigin::own;
+  auto now = TranscriptionState::read(pick.folder, origin, *transcripts_);
+  if (wantsTranscript(now) && !saveFailures_->contains(id)) {
+    return makeTranscript(pick, *now.result(), [this, hold] { endTurn(hold); });
+  }
+  endTurn(hold);
+}
+
+void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, TranscriptionEngine engine,
+                                const TranscriptionFailure& failure) {
+  using Hold = TranscriptionFailure::Hold;
+  const auto& id = pick.details.id;
+  if (failure.hold == Hold::notOffered) {
+    setup_->noteServiceNotOffered();
+    setup_->resolveTransport();
+    return;
+  }
+  if (failure.hold == Hold::signedOut) {
+    // The route is settled again and nothing more: a refusal never signs the person out here.
+    setup_->resolveTransport();
+    return;
+  }
+  environment_.log->error(LogCategories::engine, failure.code, {{"attempts", LogValue::count(failure.attempts)}});
+  if (failure.hold == Hold::allowanceUsed) {
+    environment_.record(QueueEvents::errorShown(failure.code));
+    setup_->markAllowanceUsed();
+    return;
+  }
+  auto result = store.result();
+  std::int64_t done = result ? result->doneParts() : 0;
+  std::int64_t missing = 0;
+  if (result) {
+    for (const auto& sourced : result->allParts()) {
+      auto state = sourced.part.state;
+      if (state == TranscriptionResult::PartState::pending || state == TranscriptionResult::PartState::sent) ++missing;
+    }
+  }
+  environment_.record(QueueEvents::failed(failure.code, done, missing, engine, id));
+  if (result && done > 0) keepPartial(pick, *result);
+  environment_.record(QueueEvents::errorShown(failure.code));
+  environment_.notifier->show(AppNotification{
+      AppNotification::TranscriptionFailed{transcriptionFailureReason(failure.code), name(pick.details), id}});
+  if (failure.keyWasRejected) setup_->markKeyRejected();
+  // A failure that did not mark the result failed would be met again at every kick.
+  if (!result || result->state != TranscriptionResult::State::failed) untouchedFailures_.insert(id);
+}
+
+// ---- transcripts ----
+
+void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionResult& result,
+                                        std::function<void()> then) {
+  TranscriptKeeper::Context context{*transcripts_, *environment_.log, environment_.identifiers.userID,
+                                    environment_.settings.userName(),
+                                    Timestamp::inLocalZone(environment_.clock->wallTime())};
+  std::weak_ptr<bool> alive = alive_;
+  base::MainQueue* main = &mainQueue_;
+  auto transcripts = transcripts_;
+  auto log = environment_.log;
+  writer_->async([this, alive, main, pick, result, context, transcripts, log, then = std::move(then)] {
+    auto made = TranscriptKeeper::make(result, pick.details, pick.older, pick.folder, context);
+    main->post([this, alive, pick, made, then] {
+      if (!alive.lock()) return;
+      const auto& id = pick.details.id;
+      if (letGo_.contains(id)) return then();  // its folder went meanwhile
+      if (made.failed) {
+        saveFailures_.change([&](auto& failures) { failures.insert(id); });
+        environment_.record(QueueEvents::errorShown(ErrorCode::transcriptWriteFailed));
+        environment_.notifier->show(AppNotification{
+            AppNotification::TranscriptionFailed{TranscriptionFailureReason::saveFailed, name(pick.details), id}});
+        stopped_ = true;
+        return then();
+      }
+      const Transcript& transcript = *made.written;
+      transcriptWritten(transcript, pick.folder);
+      auto needing = static_cast<std::int64_t>(transcript.voicesNeedingNames().size());
+      if (!transcript.heldAt) {
+        didComplete(id);
+      } else if (needing > 0) {
+        environment_.log->event(LogCategories::transcript, LogEvent::transcriptHeld,
+                                {{"voices", LogValue::count(needing)}});
+        bool heldBefore = pick.older && pick.older->heldAt;
+        if (!heldBefore) {
+          environment_.notifier->show(
+              AppNotification{AppNotification::TranscriptNeedsNames{needing, name(pick.details), id}});
+        }
+        didHold(id, completedNow_.contains(id));
+      }
+      then();
+    });
+  });
+}
+
+void TranscriptionQueue::keepPartial(const Pick& pick, const TranscriptionResult& result) {
+  TranscriptKeeper::Context context{*transcripts_, *environment_.log, environment_.identifiers.userID,
+                                    environment_.settings.userName(),
+                                    Timestamp::inLocalZone(environment_.clock->wallTime())};
+  std::weak_ptr<bool> alive = alive_;
+  base::MainQueue* main = &mainQueue_;
+  auto transcripts = transcripts_;
+  auto log = environment_.log;
+  writer_->async([this, alive, main, pick, result, context, transcripts, log] {
+    auto kept = TranscriptKeeper::keepPartial(result, pick.details, pick.folder, context);
+    if (!kept) return;
+    main->post([this, alive, folder = pick.folder, transcript = *kept] {
+      if (alive.lock()) transcriptWritten(transcript, folder);
+    });
+  });
+}
+
+std::string TranscriptionQueue::name(const RecordingDetails& details) const {
+  if (!details.title.empty()) return details.title;
+  return DisplayFormats::recordingStart(details.startedAt, environment_.machine->localeIdentifier());
+}
+
+// ---- retries ----
+
+void TranscriptionQueue::retry() {
+  retries_.push_back(std::nullopt);
+  startRetry();
+}
+
+void TranscriptionQueue::retry(const base::UUID& recordingID) {
+  retries_.push_back(recordingID);
+  startRetry();
+}
+
+void TranscriptionQueue::startRetry() {
+  if (retrying_ || retries_.empty()) return;
+  retrying_ = true;
+  auto only = retries_.front();
+  retries_.pop_front();
+  retryNow(only);
+}
+
+void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
+  std::weak_ptr<bool> alive = alive_;
+  base::MainQueue* main = &mainQueue_;
+  auto store = store_;
+  auto userID = environment_.identifiers.userID;
+  auto clock = environment_.clock;
+  auto locks = environment_.fileLocks;
+  auto onWrite = resultWritten;
+  scanner_->request(ScanTrigger::request, [=, this](const RecordingStore::Scan& scan) {
+    // On the scan worker's queue: the rewrites are small file writes under each folder's lock.
+    for (const auto& found : scan.recordings) {
+      const auto* readable = found.readable();
+      if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
+      if (only && readable->details.id != *only) continue;
+      auto hold = store->holdAccess(readable->folder);
+      ResultStore results(*locks, readable->folder, userID, onWrite);
+      auto current = results.result();
+      if (current && current->state == TranscriptionResult::State::failed) {
+        (void)results.update(Timestamp::inLocalZone(clock->wallTime()), [](TranscriptionResult& result) {
+          if (result.state != TranscriptionResult::State::failed) return;
+          result.state = TranscriptionResult::State::inProgress;
+          result.failure.reset();
+        });
+      }
+      if (hold.release) hold.release();
+    }
+    main->post([this, alive, only] {
+      if (!alive.lock()) return;
+      saveFailures_.change([&](auto& failures) {
+        if (only) {
+          failures.erase(*only);
+        } else {
+          failures.clear();
+        }
+      });
+      if (only) {
+        untouchedFailures_.erase(*only);
+      } else {
+        untouchedFailures_.clear();
+      }
+      retrying_ = false;
+      kick(Trigger::retry);
+      startRetry();
+    });
+  });
+}
+
+}  // namespace tallowmere

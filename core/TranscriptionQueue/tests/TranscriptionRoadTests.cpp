@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/tests/MemoryStoreLog.hpp"
+#include "core/Transcription/Engine/tests/EngineFixture.hpp"
+#include "core/TranscriptionQueue/tests/QueueFixture.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using tallowmere::testing::AnsweringTransport;
+using tallowmere::testing::EngineParts;
+using tallowmere::testing::MemoryStoreLog;
+using tallowmere::testing::QueueTest;
+using tallowmere::testing::TwoTrackRecording;
+
+// A finished recording of two tracks goes by itself through the queue, the engine and the
+// transcript, into the record store and its search index, showing parts done of parts planned.
+TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
+  av_log_set_level(AV_LOG_ERROR);
+  TwoTrackRecording recording(/*systemStartsSilent=*/true, own_);
+  ASSERT_TRUE(DetailsStore::write(recording.details, recording.folder, storetest::me));
+  auto transport = std::make_shared<AnsweringTransport>();
+  EngineParts engine(transport);
+  environment_->makeTranscriber = [&](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
+    return engine.transcriber();
+  };
+  environment_->openAIModels.partSeconds = TwoTrackRecording::partSeconds;
+  makeQueue();
+
+  std::shared_ptr<const base::Clock> clock = std::make_shared<base::SystemClock>();
+  auto opening = RecordStore::open(root_ / "record-store.sqlite", base::UUID::random(),
+                                   std::make_shared<MemoryStoreLog>(), clock);
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  Reconciler reconciler(store, std::make_shared<MemoryStoreLog>(), clock, *transcripts_);
+  RecordFileApplier applier(store, *ownWrites_, clock, *transcripts_);
+  queue_->didChange = [&] { reconciler.reconcile(scanner_->scan(ScanTrigger::request), std::nullopt, "", false); };
+  queue_->resultWritten = [&](const TranscriptionResult& result, const std::filesystem::path& folder) {
+    applier.recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
+  };
+  queue_->transcriptWritten = [&](const Transcript& transcript, const std::filesystem::path& folder) {
+    applier.recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
+                              RecordStore::Edit::transcript);
+  };
+  std::vector<TranscriptionProgress> progress;
+  auto watching = queue_->observe([&] {
+    if (auto now = queue_->progress(); now && (progress.empty() || progress.back() != *now)) progress.push_back(*now);
+  });
+
+  reconciler.reconcile(scanner_->scan(ScanTrigger::launch), std::nullopt, "", false);
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  settle();
+  store->waitForWrites();
+
+  auto transcript = transcripts_->read(recording.folder);
+  ASSERT_TRUE(transcript);
+  EXPECT_FALSE(transcript->hasGaps());
+  EXPECT_EQ(transcript->voices.size(), 4u);
+  EXPECT_EQ(held_.size(), 1u) << "four voices to name hold the transcript back";
+  EXPECT_EQ(transport->requests, 5);
+
+  auto hits = store->search("budget");
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].recordID, recording.details.id);
+  auto row = store->record(recording.details.id);
+  ASSERT_TRUE(row);
+
+  ASSERT_FALSE(progress.empty());
+  auto* last = std::get_if<TranscriptionProgress::Parts>(&progress.back().value);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->total, 5) << "parts planned, the silent one left out";
+  EXPECT_EQ(last->done, 5);
+  EXPECT_FALSE(queue_->progress()) << "cleared when the job ended";
+  queue_.reset();
+}
+
+}  // namespace
