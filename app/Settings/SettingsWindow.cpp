@@ -273,7 +273,7 @@ void SettingsWindow::askToDeleteAll() {
 
 // No account can be signed in yet, so there is no session to end first. The model finishes a
 // running recording before anything is deleted; the shell quits once it is done.
-void SettingsWindow::deleteAllData() { model_->deleteEverythingOnThisMac(); }
+void SettingsWindow::deleteAllData() { model_->deleteEverythingOnThisComputer(); }
 
 void SettingsWindow::showDiagnostics() {
   show();

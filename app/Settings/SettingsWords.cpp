@@ -72,14 +72,14 @@ std::string transportAllowance(const Strings& strings, std::int64_t usedSeconds,
 
 std::string usageStateLine(const Strings& strings, const Consents& consents) {
   if (!consents.usageOffSince)
-    return strings.words(consents.signedIn ? L10n::privacyStateAccount : L10n::privacyStateMac);
+    return strings.words(consents.signedIn ? L10n::privacyStateAccount : L10n::privacyStateComputer);
   return filledWithDate(strings,
-                        consents.signedIn ? L10n::privacyOffSinceAccountFormat : L10n::privacyOffSinceMacFormat,
+                        consents.signedIn ? L10n::privacyOffSinceAccountFormat : L10n::privacyOffSinceComputerFormat,
                         *consents.usageOffSince);
 }
 
 std::string usageAgreedLine(const Strings& strings, const Consents& consents) {
-  const auto scope = strings.words(consents.signedIn ? L10n::privacyForAccount : L10n::privacyOnThisMac);
+  const auto scope = strings.words(consents.signedIn ? L10n::privacyForAccount : L10n::privacyOnThisComputer);
   if (consents.usageOffSince)
     return strings.fill(L10n::privacyAgreedOffFormat,
                         {Argument::text("date", date(strings, *consents.usageOffSince)), Argument::text("scope", scope)});

@@ -269,7 +269,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // ---- deleting everything on this computer
   // Ends a running recording, closes the record store, then removes every recording and the
   // program's own data; returns when done.
-  void deleteEverythingOnThisMac();
+  void deleteEverythingOnThisComputer();
   std::function<void()> localDataDeleted;
 
   // ---- scans and the record store

@@ -7,7 +7,7 @@
 
 namespace tallowmere {
 
-void AppModel::deleteEverythingOnThisMac() {
+void AppModel::deleteEverythingOnThisComputer() {
   ++deletions_;
   // Nothing may still write into the folders and files about to go: the recording ends first.
   if (session_) finishRecording();

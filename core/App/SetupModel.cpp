@@ -68,8 +68,9 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   background = [queue = queue_.get()](Work work) { queue->async(std::move(work)); };
 
   const auto& settings = environment_.settings;
-  onThisMacIsAvailable_ = environment_.offersOnThisMac && environment_.engineMachineClass == MachineClass::arm64;
-  engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisMac);
+  onThisComputerIsAvailable_ =
+      environment_.offersOnThisComputer && environment_.engineMachineClass == MachineClass::arm64;
+  engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
   userName_ = settings.userName();
   maximumRecordingHours_ = settings.maximumRecordingHours();
   screenQuality_ = settings.screenQuality();
@@ -184,7 +185,7 @@ void SetupModel::refreshSpeechModels() {
 
 void SetupModel::chooseEngine(TranscriptionEngine engine) {
   if (engine == engine_) return;
-  if (engine == TranscriptionEngine::onThisMac && !onThisMacIsAvailable_) return;
+  if (engine == TranscriptionEngine::onThisComputer && !onThisComputerIsAvailable_) return;
   engine_ = engine;
   environment_.settings.setEngine(engine);
   changed();
@@ -219,8 +220,8 @@ bool SetupModel::consented() const {
   return environment_.consentLedger->allows(purposeID(TallowmerePurpose::tallowmereTranscription));
 }
 
-bool SetupModel::onThisMacSaved() const {
-  return environment_.settings.engine() == TranscriptionEngine::onThisMac && !onThisMacIsAvailable_;
+bool SetupModel::onThisComputerSaved() const {
+  return environment_.settings.engine() == TranscriptionEngine::onThisComputer && !onThisComputerIsAvailable_;
 }
 
 TranscriptionReadiness SetupModel::readiness() const {
@@ -241,7 +242,7 @@ TranscriptionReadiness SetupModel::readiness() const {
   // A "no" that could not be written counts as taken back too: the ledger no longer allows it.
   in.takenBack = newest(TallowmerePurpose::openaiTranscription) &&
                  !environment_.consentLedger->allows(purposeID(TallowmerePurpose::openaiTranscription));
-  in.onThisMacSaved = onThisMacSaved();
+  in.onThisComputerSaved = onThisComputerSaved();
   return TranscriptionReadiness::evaluate(in);
 }
 
@@ -268,7 +269,7 @@ void SetupModel::resolveTransport() {
   auto current = route();
   environment_.transcriptionRoute->setRoute(current);
   bool makers = std::holds_alternative<TallowmereRoute>(current);
-  if (makers && !transportChoice_ && !onThisMacSaved()) {
+  if (makers && !transportChoice_ && !onThisComputerSaved()) {
     if (!newest(TallowmerePurpose::tallowmereTranscription)) {
       record(TallowmerePurpose::tallowmereTranscription, ConsentState::defaultOn);
       if (!newest(TallowmerePurpose::openaiTranscription))
@@ -276,7 +277,7 @@ void SetupModel::resolveTransport() {
     }
   }
   bool savedKey = (replacedKey_ && replacedKey_->isSaved()) || key_.isSaved();
-  if (!makers && savedKey && !onThisMacSaved() && !newest(TallowmerePurpose::openaiTranscription))
+  if (!makers && savedKey && !onThisComputerSaved() && !newest(TallowmerePurpose::openaiTranscription))
     record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
   if (!makers && allowanceUsedUntil_) {
     allowanceUsedUntil_.reset();

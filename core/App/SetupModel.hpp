@@ -127,7 +127,7 @@ class SetupModel {
 
   // Engine, transport, route and readiness.
   TranscriptionEngine engine() const { return engine_; }
-  bool onThisMacIsAvailable() const { return onThisMacIsAvailable_; }
+  bool onThisComputerIsAvailable() const { return onThisComputerIsAvailable_; }
   void chooseEngine(TranscriptionEngine engine);
   std::optional<TranscriptionTransportChoice> transportChoice() const { return transportChoice_; }
   TranscriptionTransportChoice transport() const;
@@ -135,7 +135,7 @@ class SetupModel {
   bool serviceOffered() const;
   TranscriptionRoute route() const;
   bool consented() const;
-  bool onThisMacSaved() const;
+  bool onThisComputerSaved() const;
   TranscriptionReadiness readiness() const;
   void chooseTransport(TranscriptionTransportChoice choice);
   void tallowmereTranscriptionSwitched(bool on);
@@ -210,7 +210,7 @@ class SetupModel {
   std::optional<std::string> nameWhenEditingBegan_;
   std::optional<KeyField> replacedKey_;
   TranscriptionEngine engine_ = TranscriptionEngine::openAI;
-  bool onThisMacIsAvailable_ = false;
+  bool onThisComputerIsAvailable_ = false;
   std::string userName_;
   std::int64_t maximumRecordingHours_ = 4;
   ScreenQuality screenQuality_ = ScreenQuality::smallest;

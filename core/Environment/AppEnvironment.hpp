@@ -167,7 +167,7 @@ struct AppEnvironment {
 
   // Replaceable.
   MachineClass engineMachineClass = MachineClass::x86_64;
-  bool offersOnThisMac = false;
+  bool offersOnThisComputer = false;
 
   // The application's own "Recordings" folder inside the data folder.
   std::filesystem::path recordingsFolder() const { return dataFolder / "Recordings"; }

@@ -208,7 +208,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
                                               const std::optional<std::vector<DisplayLine>>& lines);
   // Stretches in which the computer's own audio was not recorded.
   static std::vector<SecondsRange> systemOff(const RecordingDetails& details);
-  static std::vector<MacMicrophoneStretch> macMicrophoneStretches(const RecordingDetails& details);
+  static std::vector<MicrophoneStretch> microphoneStretches(const RecordingDetails& details);
   // The open record's lines as they stand; valid until the open record changes.
   const std::vector<DisplayLine>& shownLines() const;
   const std::map<base::UUID, std::vector<SecondsRange>>& laneSpans();

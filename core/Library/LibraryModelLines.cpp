@@ -75,7 +75,7 @@ std::vector<SecondsRange> LibraryModel::systemOff(const RecordingDetails& detail
   return off;
 }
 
-std::vector<MacMicrophoneStretch> LibraryModel::macMicrophoneStretches(const RecordingDetails& details) {
+std::vector<MicrophoneStretch> LibraryModel::microphoneStretches(const RecordingDetails& details) {
   auto track = std::find_if(details.tracks.begin(), details.tracks.end(), [](const RecordingDetails::Track& track) {
     return track.source == RecordingDetails::Source::microphone;
   });
@@ -83,7 +83,7 @@ std::vector<MacMicrophoneStretch> LibraryModel::macMicrophoneStretches(const Rec
   auto devices = track->devices;
   std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   using Device = RecordingDetails::Device;
-  std::vector<MacMicrophoneStretch> stretches;
+  std::vector<MicrophoneStretch> stretches;
   std::optional<double> open;
   for (const auto& device : devices) {
     if (open) {
@@ -143,8 +143,9 @@ std::optional<KillSwitch> LibraryModel::namesKillSwitch() const {
 }
 
 std::optional<KillSwitch> LibraryModel::engineKillSwitch() const {
-  return app_->killSwitch(app_->engine() == TranscriptionEngine::onThisMac ? TallowmereFeature::localTranscription
-                                                                           : TallowmereFeature::openAITranscription);
+  return app_->killSwitch(app_->engine() == TranscriptionEngine::onThisComputer
+                              ? TallowmereFeature::localTranscription
+                              : TallowmereFeature::openAITranscription);
 }
 
 }  // namespace tallowmere

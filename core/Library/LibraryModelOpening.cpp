@@ -126,7 +126,7 @@ void LibraryModel::reopen() {
       }
       if (details->joins && !details->joins->empty()) record.mergedFrom = std::int64_t(details->joins->size()) + 1;
       record.systemOff = systemOff(*details);
-      record.macMicrophoneStretches = macMicrophoneStretches(*details);
+      record.microphoneStretches = microphoneStretches(*details);
       std::set<std::string> names;
       for (const auto& attendee : details->presentAttendees()) names.insert(Attendees::key(attendee.name));
       if (auto transcript = app_->readTranscript(folder)) {

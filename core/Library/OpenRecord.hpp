@@ -17,10 +17,10 @@
 namespace tallowmere {
 
 // A stretch recorded with the computer's built-in microphone in place of the chosen one.
-struct MacMicrophoneStretch {
+struct MicrophoneStretch {
   double start = 0;
   std::optional<double> end;  // absent: to the end of the recording
-  bool operator==(const MacMicrophoneStretch&) const = default;
+  bool operator==(const MicrophoneStretch&) const = default;
 };
 
 // A closed range of seconds on a recording's time line.
@@ -69,7 +69,7 @@ struct OpenRecord {
   std::set<base::UUID> missingImages;
   std::optional<RecordingDetails::Camera> camera;
   std::vector<SecondsRange> systemOff;
-  std::vector<MacMicrophoneStretch> macMicrophoneStretches;
+  std::vector<MicrophoneStretch> microphoneStretches;
   // For a failed transcription with a partial transcript, the seconds its gaps cover.
   double missingSeconds = 0;
   // For a merged record, the number of records joined into it.

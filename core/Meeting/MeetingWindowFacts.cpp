@@ -150,7 +150,7 @@ FinishLook finishLook(const MeetingModel& meeting) {
 }
 
 std::string engineLine(const L10n::Strings& strings, TranscriptionEngine engine, bool asksForName, double elapsed) {
-  auto words = strings.words(engine == TranscriptionEngine::openAI ? L10n::engineOpenAI : L10n::engineOnThisMac);
+  auto words = strings.words(engine == TranscriptionEngine::openAI ? L10n::engineOpenAI : L10n::engineOnThisComputer);
   if (!asksForName) return words;
   return strings.fill(L10n::engineLineFormat, {A::text("length", DisplayFormats::shortLength(elapsed, strings.locale())),
                                                A::text("engine", std::move(words))});

@@ -10,7 +10,7 @@ namespace tallowmere {
 
 // The transcription engines a person can choose. Stored as its raw text.
 enum class TranscriptionEngine {
-  onThisMac,
+  onThisComputer,
   openAI,
 };
 
@@ -20,7 +20,7 @@ template <>
 struct base::EnumTexts<tallowmere::TranscriptionEngine> {
   using E = tallowmere::TranscriptionEngine;
   static constexpr std::array<std::pair<E, std::string_view>, 2> cases{{
-      {E::onThisMac, "on_this_mac"},
+      {E::onThisComputer, "on_this_mac"},
       {E::openAI, "openai"},
   }};
 };

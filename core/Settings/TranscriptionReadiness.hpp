@@ -36,7 +36,7 @@ class TranscriptionReadiness {
     bool serviceOffered = false;
     bool consented = false;
     bool takenBack = false;
-    bool onThisMacSaved = false;
+    bool onThisComputerSaved = false;
   };
 
   static TranscriptionReadiness ready() { return TranscriptionReadiness(std::nullopt); }

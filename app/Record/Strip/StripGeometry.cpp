@@ -39,7 +39,7 @@ std::vector<double> ticks(double length, double width, double tickLabelWidth) {
 }
 
 AxisLabels axis(double length, double names, double rowEnd, const AxisWidths& widths,
-                const std::vector<SecondsRange>& gaps, const std::vector<MacMicrophoneStretch>& stretches) {
+                const std::vector<SecondsRange>& gaps, const std::vector<MicrophoneStretch>& stretches) {
   const double w = rowEnd - names;
   const double l = span(length);
   auto x = [&](double t) { return t / l * w + names; };
@@ -49,12 +49,12 @@ AxisLabels axis(double length, double names, double rowEnd, const AxisWidths& wi
   for (const auto& gap : gaps) labels.push_back({x(gap.start), x(gap.end), widths.notTranscribed});
   for (const auto& stretch : stretches) {
     if (!stretch.end) {
-      labels.push_back({x(stretch.start), std::nullopt, widths.macMicrophone});
+      labels.push_back({x(stretch.start), std::nullopt, widths.builtInMicrophone});
       continue;
     }
     const double start = x(stretch.start);
     const double end = x(*stretch.end);
-    labels.push_back({start, end, std::min(widths.macMicrophone, std::max(0.0, end - start))});
+    labels.push_back({start, end, std::min(widths.builtInMicrophone, std::max(0.0, end - start))});
   }
   std::vector<double> tickXs;
   for (double t : axis.ticks) tickXs.push_back(x(t));

@@ -41,12 +41,12 @@ struct AxisLabels {
 struct AxisWidths {
   double tick = 0;            // a clock label
   double notTranscribed = 0;  // the words of a stretch not transcribed
-  double macMicrophone = 0;   // the words of a stretch recorded with the built-in microphone
+  double builtInMicrophone = 0;  // the words of a stretch recorded with the built-in microphone
 };
 // The axis row of a strip `rowEnd` wide whose names take `names`: the ticks and where the word
 // labels of the gaps, then of the built-in-microphone stretches, go.
 AxisLabels axis(double length, double names, double rowEnd, const AxisWidths& widths,
-                const std::vector<SecondsRange>& gaps, const std::vector<MacMicrophoneStretch>& stretches);
+                const std::vector<SecondsRange>& gaps, const std::vector<MicrophoneStretch>& stretches);
 
 // The name column: none in the player bar's row; else at most 132 points, a quarter of the
 // strip once measured, and the widest name with 6 points to spare.

@@ -289,12 +289,12 @@ std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() con
   if (inRow_) return {};
   QFontMetricsF metrics(Typography::caption());
   const QString notTranscribed = transcriptStripViewQText(strings_.words(L10n::lanesNotTranscribed));
-  const QString macMicrophone = transcriptStripViewQText(strings_.words(L10n::stripMacMicrophone));
+  const QString builtInMicrophone = transcriptStripViewQText(strings_.words(L10n::stripBuiltInMicrophone));
   const G::AxisWidths widths{metrics.horizontalAdvance(stripClock(0)), metrics.horizontalAdvance(notTranscribed),
-                             metrics.horizontalAdvance(macMicrophone)};
+                             metrics.horizontalAdvance(builtInMicrophone)};
   const double names = nameWidth();
   const auto& open = library_->open();
-  const auto stretches = open ? open->macMicrophoneStretches : std::vector<MacMicrophoneStretch>{};
+  const auto stretches = open ? open->microphoneStretches : std::vector<MicrophoneStretch>{};
   const auto axis = G::axis(length(), names, width(), widths, gaps_, stretches);
   const double w = width() - names;
   std::vector<AxisWords> shown;
@@ -313,9 +313,9 @@ std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() con
     }
     const auto& stretch = stretches[i - gaps_.size()];
     const QString words =
-        stretch.end ? metrics.elidedText(macMicrophone, Qt::ElideRight,
+        stretch.end ? metrics.elidedText(builtInMicrophone, Qt::ElideRight,
                                          std::max(0.0, (*stretch.end - stretch.start) / G::span(length()) * w))
-                    : macMicrophone;
+                    : builtInMicrophone;
     add(words, axis.placement.labels[i]);
   }
   return shown;

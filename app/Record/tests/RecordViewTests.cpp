@@ -160,7 +160,7 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
   const Case cases[] = {
       {"the service's engine", TranscriptionEngine::openAI, "Transcription by OpenAI is paused.",
        "Back within the hour."},
-      {"the engine on this computer", TranscriptionEngine::onThisMac, "Transcription on this computer is paused.",
+      {"the engine on this computer", TranscriptionEngine::onThisComputer, "Transcription on this computer is paused.",
        "A fix is on its way."},
   };
   for (const auto& c : cases) {

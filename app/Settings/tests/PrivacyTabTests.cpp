@@ -30,7 +30,7 @@ TEST_F(PrivacyTabTest, TheSwitchesRecordTheConsentsTheLinesShow) {
   auto& consent = model->consent();
   auto* usage = find<QCheckBox>("privacy.usage.switch");
   EXPECT_TRUE(usage->isChecked());
-  EXPECT_EQ(text("privacy.usage.state"), words(tallowmere::L10n::privacyStateMac));
+  EXPECT_EQ(text("privacy.usage.state"), words(tallowmere::L10n::privacyStateComputer));
 
   usage->click();
   settle();
@@ -38,9 +38,10 @@ TEST_F(PrivacyTabTest, TheSwitchesRecordTheConsentsTheLinesShow) {
   EXPECT_FALSE(usage->isChecked());
   ASSERT_TRUE(consent.usageOffSince());
   EXPECT_EQ(text("privacy.usage.state"),
-            english().fill(tallowmere::L10n::privacyOffSinceMacFormat,
-                           {tallowmere::L10n::Argument::text(
-                               "date", english().longDate(*consent.usageOffSince(), tallowmere::L10n::Strings::Zone::local))}));
+            english().fill(
+                tallowmere::L10n::privacyOffSinceComputerFormat,
+                {tallowmere::L10n::Argument::text(
+                    "date", english().longDate(*consent.usageOffSince(), tallowmere::L10n::Strings::Zone::local))}));
 
   auto* openAI = find<QCheckBox>("privacy.openai.switch");
   EXPECT_FALSE(openAI->isChecked()) << "not asked yet";

@@ -37,7 +37,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   int told = 0;
   model->localDataDeleted = [&] { ++told; };
 
-  model->deleteEverythingOnThisMac();
+  model->deleteEverythingOnThisComputer();
   EXPECT_EQ(told, 1);
   EXPECT_EQ(model->session(), nullptr) << "the running recording was ended first";
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
@@ -66,7 +66,7 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
   std::weak_ptr<RecordStore> store = model->recordStore();
   ASSERT_FALSE(store.expired());
 
-  model->deleteEverythingOnThisMac();
+  model->deleteEverythingOnThisComputer();
   EXPECT_TRUE(store.expired()) << "nothing keeps the store, and with it its connection, open";
 
   // A recording made afterwards has no store to tell of its details: none fails to take them.
@@ -90,7 +90,7 @@ TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEveryth
   model->startRecording([&] { settled = true; });
   ASSERT_TRUE(model->state().startInProgress) << "the session's start is still to come back";
 
-  model->deleteEverythingOnThisMac();
+  model->deleteEverythingOnThisComputer();
   drainUntil([&] { return settled; });
   EXPECT_EQ(model->session(), nullptr) << "no recording runs after everything was deleted";
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
@@ -117,7 +117,7 @@ TEST_F(AppModelTest, AStartWaitingForTheMicrophoneAnswerDoesNotRecordAfterDeleti
   model->startRecording([&] { settled = true; });
   ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 
-  model->deleteEverythingOnThisMac();
+  model->deleteEverythingOnThisComputer();
   answered.set_value();
   drainUntil([&] { return settled; });
   EXPECT_EQ(model->session(), nullptr) << "no recording begins after everything was deleted";

@@ -241,7 +241,7 @@ TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesAR
   // Everything is deleted while the first file's record is shown and the second file waits.
   bool deleted = false;
   imports().add({sound("Running.mov", 2.0), sound("Waiting.mov", 1.0)}, [&](const base::UUID&) {
-    model->deleteEverythingOnThisMac();
+    model->deleteEverythingOnThisComputer();
     deleted = true;
   });
   settle();

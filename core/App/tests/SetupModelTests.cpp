@@ -218,7 +218,7 @@ TEST_F(SetupModelTest, ReadinessNamesTheFirstMissingRequirement) {
 TEST_F(SetupModelTest, AWithdrawnConsentWithAnOnDeviceEngineSavedElsewhereIsNotChosen) {
   store->setString("on_this_mac", "engine");
   make();
-  EXPECT_TRUE(model->onThisMacSaved());
+  EXPECT_TRUE(model->onThisComputerSaved());
   EXPECT_EQ(model->engine(), TranscriptionEngine::openAI);
   saveKey("sk-abcd");
   record(TallowmerePurpose::openaiTranscription, ConsentState::withdrawn);

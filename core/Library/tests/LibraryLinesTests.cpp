@@ -195,7 +195,7 @@ TEST(LibraryMicrophoneStretches, FindsWhereTheBuiltInMicrophoneStoodIn) {
   struct Case {
     std::string shows;
     std::vector<RecordingDetails::Device> devices;
-    std::vector<MacMicrophoneStretch> stretches;
+    std::vector<MicrophoneStretch> stretches;
   };
   const std::vector<Case> cases = {
       {"no devices", {}, {}},
@@ -217,9 +217,9 @@ TEST(LibraryMicrophoneStretches, FindsWhereTheBuiltInMicrophoneStoodIn) {
     RecordingDetails::Track microphone;
     microphone.devices = c.devices;
     details.tracks = {system, microphone};
-    EXPECT_EQ(LibraryModel::macMicrophoneStretches(details), c.stretches);
+    EXPECT_EQ(LibraryModel::microphoneStretches(details), c.stretches);
   }
-  EXPECT_TRUE(LibraryModel::macMicrophoneStretches(RecordingDetails{}).empty()) << "no microphone track";
+  EXPECT_TRUE(LibraryModel::microphoneStretches(RecordingDetails{}).empty()) << "no microphone track";
 }
 
 TEST_F(LibraryTest, KeepsTheVideoPaneShareWithinTheColumn) {
@@ -287,7 +287,7 @@ TEST_F(LibraryTest, ReportsTheKillSwitchesOfNamesAndOfTheChosenEngine) {
   EXPECT_EQ(m.namesKillSwitch(), names);
   app->chosenEngine = TranscriptionEngine::openAI;
   EXPECT_EQ(m.engineKillSwitch(), std::nullopt);
-  app->chosenEngine = TranscriptionEngine::onThisMac;
+  app->chosenEngine = TranscriptionEngine::onThisComputer;
   EXPECT_EQ(m.engineKillSwitch(), local);
 }
 

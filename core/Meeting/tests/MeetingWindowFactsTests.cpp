@@ -151,7 +151,7 @@ TEST_F(MeetingWindowFactsTest, FinishingAsksForATitleOnceAndTheFooterAndTitleFol
     EXPECT_EQ(Facts::needsTitle(*model), c.needsTitle) << c.name;
   }
   EXPECT_EQ(Facts::engineLine(en, TranscriptionEngine::openAI, false, 600), "OpenAI");
-  EXPECT_EQ(Facts::engineLine(en, TranscriptionEngine::onThisMac, false, 600), "On this computer");
+  EXPECT_EQ(Facts::engineLine(en, TranscriptionEngine::onThisComputer, false, 600), "On this computer");
   EXPECT_NE(Facts::engineLine(en, TranscriptionEngine::openAI, true, 600).find("10"), std::string::npos)
       << "while a title is asked for the line carries the length";
 

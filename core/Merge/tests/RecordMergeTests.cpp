@@ -15,7 +15,7 @@ using Cause = RecordingDetails::Silence::Cause;
 TranscriptionResult resultWith(Audio audio, std::int64_t parts, std::int64_t memberPart) {
   TranscriptionResult r;
   r.id = base::UUID::random();
-  r.engine = TranscriptionEngine::onThisMac;
+  r.engine = TranscriptionEngine::onThisComputer;
   r.model = "small";
   TranscriptionResult::Track t{audio, 48'000, Seconds(10), {}};
   for (std::int64_t i = 0; i < parts; ++i) {
@@ -100,7 +100,7 @@ TEST(RecordMergeResult, PartIndicesRunOnPerAudioSourceAndVoiceMembersFollowThem)
   EXPECT_EQ(merged->mergedFrom, 3);
   EXPECT_EQ(merged->state, TranscriptionResult::State::complete);
   EXPECT_EQ(merged->completedAt, at(999));
-  EXPECT_EQ(merged->engine, TranscriptionEngine::onThisMac);
+  EXPECT_EQ(merged->engine, TranscriptionEngine::onThisComputer);
   ASSERT_EQ(merged->tracks.size(), 1u);
   const auto& parts = merged->tracks[0].parts;
   ASSERT_EQ(parts.size(), 5u);

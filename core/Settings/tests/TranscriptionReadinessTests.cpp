@@ -29,27 +29,28 @@ TEST_P(ReadinessRules, FirstApplyingRuleAnswers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadinessRules,
     ::testing::Values(
-        ReadinessCase{"switchOffOutranksTheOnDeviceEngine",
-                      {.engine = Engine::onThisMac, .speechModels = SpeechModelsReady{5}, .engineSwitchedOff = true},
-                      R::engineSwitchedOff},
+        ReadinessCase{
+            "switchOffOutranksTheOnDeviceEngine",
+            {.engine = Engine::onThisComputer, .speechModels = SpeechModelsReady{5}, .engineSwitchedOff = true},
+            R::engineSwitchedOff},
         ReadinessCase{"switchOffOutranksAReadyOwnKey",
                       {.keyState = Key::valid, .engineSwitchedOff = true, .consented = true},
                       R::engineSwitchedOff},
         ReadinessCase{"onDeviceWhileDownloading",
-                      {.engine = Engine::onThisMac, .speechModels = SpeechModelsDownloading{10, 100}},
+                      {.engine = Engine::onThisComputer, .speechModels = SpeechModelsDownloading{10, 100}},
                       R::speechModels},
-        ReadinessCase{"onDeviceNotDownloaded", {.engine = Engine::onThisMac}, R::speechModels},
+        ReadinessCase{"onDeviceNotDownloaded", {.engine = Engine::onThisComputer}, R::speechModels},
         ReadinessCase{"onDeviceReadyOfSizeZero",
-                      {.engine = Engine::onThisMac, .speechModels = SpeechModelsReady{0}},
+                      {.engine = Engine::onThisComputer, .speechModels = SpeechModelsReady{0}},
                       std::nullopt},
         ReadinessCase{"onDeviceIgnoresConsentAndKey",
-                      {.engine = Engine::onThisMac, .speechModels = SpeechModelsReady{1}, .takenBack = true},
+                      {.engine = Engine::onThisComputer, .speechModels = SpeechModelsReady{1}, .takenBack = true},
                       std::nullopt},
         ReadinessCase{"serviceNotOfferedComesBeforeTakenBack",
                       {.transport = Route::tallowmere, .signedIn = true, .takenBack = true},
                       R::serviceNotOffered},
         ReadinessCase{"onDeviceSavedWinsOverTakenBack",
-                      {.keyState = Key::valid, .takenBack = true, .onThisMacSaved = true},
+                      {.keyState = Key::valid, .takenBack = true, .onThisComputerSaved = true},
                       R::openAINotChosen},
         ReadinessCase{"takenBack", {.keyState = Key::valid, .takenBack = true}, R::openAITakenBack},
         ReadinessCase{"takenBackDoesNotCountOnceConsented",
@@ -96,16 +97,17 @@ class EngineRules : public ::testing::TestWithParam<EngineCase> {};
 TEST_P(EngineRules, OnDeviceOnlyWhereOfferedAndOnArm) {
   const auto& c = GetParam();
   EXPECT_TRUE(EngineRule::isAvailable(Engine::openAI, c.machine, c.offering));
-  EXPECT_EQ(EngineRule::isAvailable(Engine::onThisMac, c.machine, c.offering), c.onDeviceAvailable);
+  EXPECT_EQ(EngineRule::isAvailable(Engine::onThisComputer, c.machine, c.offering), c.onDeviceAvailable);
   EXPECT_EQ(EngineRule::engine(c.chosen, c.machine, c.offering), c.inForce);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineRules,
     ::testing::Values(
-        EngineCase{"x86NeverWhateverIsOffered", Engine::onThisMac, MachineClass::x86_64, true, false, Engine::openAI},
-        EngineCase{"armWhileNotOffered", Engine::onThisMac, MachineClass::arm64, false, false, Engine::openAI},
-        EngineCase{"armOffered", Engine::onThisMac, MachineClass::arm64, true, true, Engine::onThisMac},
+        EngineCase{"x86NeverWhateverIsOffered", Engine::onThisComputer, MachineClass::x86_64, true, false,
+                   Engine::openAI},
+        EngineCase{"armWhileNotOffered", Engine::onThisComputer, MachineClass::arm64, false, false, Engine::openAI},
+        EngineCase{"armOffered", Engine::onThisComputer, MachineClass::arm64, true, true, Engine::onThisComputer},
         EngineCase{"nothingChosen", std::nullopt, MachineClass::arm64, true, true, Engine::openAI},
         EngineCase{"outsideChosen", Engine::openAI, MachineClass::arm64, true, true, Engine::openAI}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -114,7 +116,7 @@ TEST(SpeechModelsNotBuilt, AlwaysNotDownloadedWithThePlaceholderSize) {
   SpeechModelsNotBuilt models;
   EXPECT_EQ(models.state(), SpeechModelsState(SpeechModelsNotDownloaded{1'200'000'000}));
   EXPECT_NE(models.state(), SpeechModelsState(SpeechModelsNotDownloaded{0}));
-  EXPECT_FALSE(EngineRule::onThisMacOffered);
+  EXPECT_FALSE(EngineRule::onThisComputerOffered);
 }
 
 }  // namespace

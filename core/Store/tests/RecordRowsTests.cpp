@@ -85,7 +85,7 @@ TEST_F(Rows, StoredValuesOfTheWrongKindTakeTheirFallback) {
       {"length", SQLValue("ninety"), [](const RecordRow& r) { return r.length == 0.0; }},
       {"engine", SQLValue("whisper"), [](const RecordRow& r) { return !r.engine; }},
       {"engine", SQLValue("on_this_mac"),
-       [](const RecordRow& r) { return r.engine == TranscriptionEngine::onThisMac; }},
+       [](const RecordRow& r) { return r.engine == TranscriptionEngine::onThisComputer; }},
       {"markdownState", SQLValue("Written"), [](const RecordRow& r) { return !r.markdownState; }},
       {"source", SQLValue(), [](const RecordRow& r) { return r.source == RecordOrigin::recorded; }},
       {"source", SQLValue("imported"), [](const RecordRow& r) { return r.source == RecordOrigin::recorded; }},

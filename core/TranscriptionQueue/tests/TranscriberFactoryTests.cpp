@@ -99,7 +99,7 @@ TEST_F(Factory, MakesTheOutsideServiceEngineAndNoneForThisComputer) {
   auto made = TranscriberFactory::make(TranscriptionEngine::openAI, *env_);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->engine(), TranscriptionEngine::openAI);
-  EXPECT_FALSE(TranscriberFactory::make(TranscriptionEngine::onThisMac, *env_));
+  EXPECT_FALSE(TranscriberFactory::make(TranscriptionEngine::onThisComputer, *env_));
 }
 
 }  // namespace

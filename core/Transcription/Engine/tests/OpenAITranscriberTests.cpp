@@ -297,7 +297,7 @@ TEST_F(OpenAITranscriberTest, AResultFromAnotherEngineIsDiscardedAndAFailedOneRe
 
   ResultStore store(fileLocks(), recording.folder, base::UUID::random(), nullptr);
   ASSERT_TRUE(
-      store.update(resumed.updatedAt, [](TranscriptionResult& r) { r.engine = TranscriptionEngine::onThisMac; }));
+      store.update(resumed.updatedAt, [](TranscriptionResult& r) { r.engine = TranscriptionEngine::onThisComputer; }));
   ASSERT_FALSE(transcribe(*engine.transcriber(), recording.job("https://speech.example/")).failure);
   EXPECT_NE(resultIn(recording.folder)->id, failed.id);
   EXPECT_EQ(engine.kept.with("engine.result_discarded").size(), 1u);
