@@ -41,6 +41,8 @@ packages=(
   libtesseract-dev tesseract-ocr-eng libleptonica-dev
   # platform image metadata: EXIF and XMP capture dates of dropped images
   libexiv2-dev
+  # platform crash capture: the faulting thread's stack walked inside the signal handler
+  libunwind-dev
   # platform capture tests: a private sound server, a virtual X display, a private D-Bus, a private PipeWire
   pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
   # whole-program tests: key presses sent to the program through the virtual display
