@@ -71,7 +71,8 @@ struct ScriptedHttpsServer::Tls {
   }
 };
 
-ScriptedHttpsServer::ScriptedHttpsServer() : tls_(std::make_unique<Tls>()) {
+ScriptedHttpsServer::ScriptedHttpsServer(Connections connections)
+    : tls_(std::make_unique<Tls>()), connectionMode_(connections) {
   char pattern[] = "/tmp/tallowmere-https-XXXXXX";
   require(::mkdtemp(pattern) != nullptr, "no folder");
   folder_ = pattern;
@@ -145,6 +146,11 @@ std::vector<ScriptedHttpsServer::Request> ScriptedHttpsServer::requests() const 
   return requests_;
 }
 
+std::size_t ScriptedHttpsServer::connectionCount() const {
+  std::lock_guard guard(lock_);
+  return accepted_;
+}
+
 bool ScriptedHttpsServer::waitForServed(std::size_t count) const {
   std::unique_lock held(lock_);
   return changed_.wait_for(held, std::chrono::minutes(1), [&] { return served_ >= count; });
@@ -170,7 +176,15 @@ void ScriptedHttpsServer::serve() {
     if (watched[1].revents) break;
     const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (connection < 0) continue;
-    connections_.emplace_back([this, connection, step = nextStep()] {
+    {
+      std::lock_guard guard(lock_);
+      ++accepted_;
+    }
+    // Connections closed after each answer take their step as they arrive; kept-open ones take
+    // one per request.
+    std::optional<Step> step;
+    if (connectionMode_ == Connections::closedAfterEachAnswer) step = nextStep();
+    connections_.emplace_back([this, connection, step = std::move(step)] {
       serveOne(connection, step);
       ::close(connection);
       {
@@ -209,7 +223,7 @@ int drive(SSL* ssl, int socket, int stopFd, Operation operation) {
 
 }  // namespace
 
-void ScriptedHttpsServer::serveOne(int socket, const Step& step) {
+void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep) {
   SSL* ssl = SSL_new(tls_->context);
   SSL_set_fd(ssl, socket);
   const int stopFd = stopPipe_[0];
@@ -226,56 +240,68 @@ void ScriptedHttpsServer::serveOne(int socket, const Step& step) {
     return got > 0;
   };
 
-  Request request;
+  // Bytes read past the end of one request belong to the next one on a kept-open connection.
   std::string received;
-  std::size_t headerEnd = std::string::npos;
-  while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos)
-    if (!readSome(received, 16384)) break;
-  std::size_t contentLength = 0;
-  if (headerEnd != std::string::npos) {
-    std::string head = received.substr(0, headerEnd);
-    request.body = received.substr(headerEnd + 4);
-    std::size_t lineEnd = head.find("\r\n");
-    std::string first = head.substr(0, lineEnd);
-    request.method = first.substr(0, first.find(' '));
-    request.target = first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1);
-    while (lineEnd != std::string::npos) {
-      const std::size_t start = lineEnd + 2;
-      lineEnd = head.find("\r\n", start);
-      std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-      request.headerLines.push_back(line);
-      const auto colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      std::string key = lowered(line.substr(0, colon));
-      std::string value = line.substr(colon + 1);
-      value.erase(0, value.find_first_not_of(' '));
-      auto& held = request.headers[key];
-      held = held.empty() ? value : held + ", " + value;
+  while (true) {
+    Request request;
+    std::size_t headerEnd = std::string::npos;
+    while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos)
+      if (!readSome(received, 16384)) break;
+    // A kept-open connection that the client closed between requests ends here without a request.
+    if (headerEnd == std::string::npos && !acceptedStep && received.empty()) break;
+    const Step step = acceptedStep ? *acceptedStep : nextStep();
+    std::size_t contentLength = 0;
+    if (headerEnd != std::string::npos) {
+      std::string head = received.substr(0, headerEnd);
+      received.erase(0, headerEnd + 4);
+      std::size_t lineEnd = head.find("\r\n");
+      std::string first = head.substr(0, lineEnd);
+      request.method = first.substr(0, first.find(' '));
+      request.target = first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1);
+      while (lineEnd != std::string::npos) {
+        const std::size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        request.headerLines.push_back(line);
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = lowered(line.substr(0, colon));
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        auto& held = request.headers[key];
+        held = held.empty() ? value : held + ", " + value;
+      }
+      if (auto length = request.headers.find("content-length"); length != request.headers.end())
+        contentLength = std::stoul(length->second);
+      // While stalling, the body is left unread once a little of it came in.
+      const std::size_t wanted = step.fault == Fault::stallWhileReading ? std::min<std::size_t>(contentLength, 16384)
+                                                                        : contentLength;
+      while (received.size() < wanted)
+        if (!readSome(received, wanted - received.size())) break;
+      const std::size_t taken = std::min(wanted, received.size());
+      request.body = received.substr(0, taken);
+      received.erase(0, taken);
+      request.complete = request.body.size() >= contentLength;
     }
-    if (auto length = request.headers.find("content-length"); length != request.headers.end())
-      contentLength = std::stoul(length->second);
-    // While stalling, the body is left unread once a little of it came in.
-    const std::size_t wanted = step.fault == Fault::stallWhileReading ? std::min<std::size_t>(contentLength, 16384)
-                                                                      : contentLength;
-    while (request.body.size() < wanted)
-      if (!readSome(request.body, wanted - request.body.size())) break;
-    request.complete = request.body.size() >= contentLength;
-  }
-  {
-    std::lock_guard guard(lock_);
-    requests_.push_back(request);
-  }
-  changed_.notify_all();
+    {
+      std::lock_guard guard(lock_);
+      requests_.push_back(request);
+    }
+    changed_.notify_all();
 
-  if (step.fault == Fault::stallAfterRequest || step.fault == Fault::stallWhileReading) {
-    // Nothing more is sent; the connection stays open until the client hangs up or the server
-    // stops. (A client that gives up with its body unsent cannot even hang up: only the stop ends it.)
-    waitFor(socket, POLLRDHUP, stopFd);
-  } else if (step.answer) {
+    if (step.fault == Fault::stallAfterRequest || step.fault == Fault::stallWhileReading) {
+      // Nothing more is sent; the connection stays open until the client hangs up or the server
+      // stops. (A client that gives up with its body unsent cannot even hang up: only the stop ends it.)
+      waitFor(socket, POLLRDHUP, stopFd);
+      break;
+    }
+    if (!step.answer) break;  // dropAfterRequest: closed without a word
+    const bool keepOpen = !acceptedStep && headerEnd != std::string::npos;
     const Answer& answer = *step.answer;
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonOf(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
+           (keepOpen ? "" : "Connection: close\r\n") + "\r\n" + answer.body;
     std::size_t written = 0;
     while (written < out.size()) {
       const int sent = drive(ssl, socket, stopFd, [&] {
@@ -284,9 +310,11 @@ void ScriptedHttpsServer::serveOne(int socket, const Step& step) {
       if (sent <= 0) break;
       written += static_cast<std::size_t>(sent);
     }
-    SSL_shutdown(ssl);
+    if (!keepOpen) {
+      SSL_shutdown(ssl);
+      break;
+    }
   }
-  // dropAfterRequest: closed without a word.
   SSL_free(ssl);
 }
 

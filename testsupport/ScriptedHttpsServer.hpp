@@ -20,8 +20,13 @@ namespace tallowmere::testing {
 // order connections arrive and is served on a thread of its own, so a stalled one never holds up
 // the next (HTTP/1.1, one request per connection, "Connection: close"); a connection beyond the
 // script is answered 500. Every request read is kept.
+//
+// With `Connections::keptOpen` a connection serves one request after another until the client
+// closes it, each request taking the next step as it arrives; a fault ends the connection.
 class ScriptedHttpsServer {
  public:
+  enum class Connections { closedAfterEachAnswer, keptOpen };
+
   struct Answer {
     int status = 200;
     std::map<std::string, std::string> headers;
@@ -45,7 +50,7 @@ class ScriptedHttpsServer {
     bool complete = false;  // the whole body (by Content-Length) was read
   };
 
-  ScriptedHttpsServer();
+  explicit ScriptedHttpsServer(Connections connections = Connections::closedAfterEachAnswer);
   ~ScriptedHttpsServer();
   ScriptedHttpsServer(const ScriptedHttpsServer&) = delete;
   ScriptedHttpsServer& operator=(const ScriptedHttpsServer&) = delete;
@@ -60,6 +65,8 @@ class ScriptedHttpsServer {
   const std::filesystem::path& certificateFile() const { return certificateFile_; }
 
   std::vector<Request> requests() const;
+  // Connections accepted so far.
+  std::size_t connectionCount() const;
   // Waits (up to a minute) until `count` connections have been served in full.
   bool waitForServed(std::size_t count) const;
   // Waits (up to a minute) until `count` requests have been read (a stalled one included).
@@ -68,7 +75,7 @@ class ScriptedHttpsServer {
  private:
   struct Tls;
   void serve();
-  void serveOne(int socket, const Step& step);
+  void serveOne(int socket, std::optional<Step> step);
   Step nextStep();
 
   std::unique_ptr<Tls> tls_;
@@ -77,11 +84,13 @@ class ScriptedHttpsServer {
   int listener_ = -1;
   int stopPipe_[2] = {-1, -1};
   int port_ = 0;
+  Connections connectionMode_ = Connections::closedAfterEachAnswer;
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   std::deque<Step> script_;
   std::vector<Request> requests_;
   std::size_t served_ = 0;
+  std::size_t accepted_ = 0;
   std::vector<std::thread> connections_;  // touched by the accepting thread only, until it ends
   std::thread thread_;
 };

@@ -6,74 +6,148 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
+#include <vector>
 
 #include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/KDFParameters.hpp"
+#include "core/Account/KeyCopy.hpp"
+#include "core/Account/SealedBytes.hpp"
+#include "core/Service/RecordingUploads.hpp"
 #include "core/Service/ServiceError.hpp"
+#include "core/Service/ServiceKeys.hpp"
+#include "core/Service/ServiceReports.hpp"
+#include "core/Service/ServiceSession.hpp"
+#include "core/Service/SyncObjects.hpp"
+#include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
 
 class TranscriptionTransport;
 
-// The signed-in account's transcription allowance for this month.
-struct TranscriptionAllowanceAnswer {
-  std::int64_t usedSeconds = 0;
-  std::int64_t capSeconds = 0;
-  std::chrono::system_clock::time_point monthEndsAt;
-
-  // The first moment of the calendar month after the one holding `date`, in UTC.
-  static std::chrono::system_clock::time_point monthEnd(std::chrono::system_clock::time_point date) {
-    using namespace std::chrono;
-    year_month_day day{floor<days>(date)};
-    auto next = year_month{day.year(), day.month()} + months{1};
-    return sys_days{next / 1};
-  }
-
-  bool operator==(const TranscriptionAllowanceAnswer&) const = default;
-};
-
-// The answers of the remote-configuration call.
-struct ConfigurationEnvelope {
-  base::Bytes body;
-  bool operator==(const ConfigurationEnvelope&) const = default;
-};
-struct ConfigurationNotModified {
-  bool operator==(const ConfigurationNotModified&) const = default;
-};
-struct ConfigurationNotPublished {
-  bool operator==(const ConfigurationNotPublished&) const = default;
-};
-using ConfigurationAnswer = std::variant<ConfigurationEnvelope, ConfigurationNotModified, ConfigurationNotPublished>;
-
 template <typename T>
 using ServiceResult = std::expected<T, ServiceError>;
+using ServiceDone = std::expected<void, ServiceError>;
+using ServiceMoment = std::chrono::system_clock::time_point;
 
-// The maker's web service. Every call blocks until it is answered; run it off the main thread.
-// The operations the other areas add join this interface as they are built.
+// The maker's web service: the one way every networked part of the program reaches it. Every call
+// blocks its caller until answered (run it off the main thread), keeps no state, never retries and
+// never refreshes a token; any number may be in flight at once. A token argument is the access
+// token of a signed-in call.
+//
+// An operation an implementation does not carry answers `ServiceUnreachable` at once, as a
+// program without a service does; approval, sharing and report calls join as they are built.
 class ServiceClient {
  public:
   virtual ~ServiceClient() = default;
 
-  // The service's own transport for transcription requests; only the in-memory double has one.
-  virtual std::shared_ptr<TranscriptionTransport> transcriptionTransport() const { return nullptr; }
-  // The address of the maker's transcription route; none without a configured service.
-  virtual std::optional<std::string> transcriptionBaseURL() const = 0;
-  [[nodiscard]] virtual ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(
-      const std::string& accessToken) = 0;
+  // Sign-up, sign-in, refresh and sign-out.
+  [[nodiscard]] virtual ServiceResult<base::UUID> signUpStart(const std::string& email);
+  [[nodiscard]] virtual ServiceResult<base::UUID> signUpResend(const base::UUID& challengeID);
+  [[nodiscard]] virtual ServiceResult<ServiceSession> signUpComplete(const SignUpRequest& request);
+  [[nodiscard]] virtual ServiceResult<SignInParameters> signInParameters(const std::string& email);
+  [[nodiscard]] virtual ServiceResult<SignedIn> signIn(const std::string& email, const base::Bytes& signInSecret,
+                                                       const ServiceDevice& device);
+  [[nodiscard]] virtual ServiceResult<ServiceSession> refresh(const std::string& refreshToken);
+  [[nodiscard]] virtual ServiceDone signOut(const std::string& accessToken);
+
+  // Keys, password, recovery and deletion.
+  [[nodiscard]] virtual ServiceResult<ServiceKeys> keys(const std::string& accessToken);
+  [[nodiscard]] virtual ServiceDone replacePassword(const std::string& accessToken, const NewPassword& password,
+                                                    const std::optional<std::string>& recoveryToken,
+                                                    const std::optional<base::Bytes>& currentSignInSecret);
+  [[nodiscard]] virtual ServiceResult<RecoveryOpened> recoveryOpen(const std::string& email,
+                                                                   const base::Bytes& recoverySecret);
+  [[nodiscard]] virtual ServiceResult<ServiceSession> recoveryComplete(const std::string& recoveryToken,
+                                                                       const NewPassword& password,
+                                                                       const ServiceDevice& device);
+  [[nodiscard]] virtual ServiceResult<base::UUID> passwordResetStart(const std::string& email);
+  [[nodiscard]] virtual ServiceDone passwordResetComplete(const base::UUID& challengeID, const std::string& code,
+                                                          const base::Bytes& signInSecret, const base::Bytes& salt,
+                                                          const KDFParameters& kdf);
+  [[nodiscard]] virtual ServiceDone deleteAccount(const std::string& accessToken,
+                                                  const base::Bytes& currentSignInSecret,
+                                                  const std::vector<AccountDeletionSeal>& accountSeals,
+                                                  const std::optional<std::string>& sealedAt);
+  [[nodiscard]] virtual ServiceDone proveCurrentPassword(const std::string& accessToken,
+                                                         const base::Bytes& currentSignInSecret);
+  [[nodiscard]] virtual ServiceResult<ServiceMoment> replaceRecoveryKey(const std::string& accessToken,
+                                                                        const NewRecoveryKey& recoveryKey);
+  [[nodiscard]] virtual ServiceDone storeRecoveryKeyCopy(const std::string& accessToken,
+                                                         const SealedBytes& recoveryKeyCopy);
+
+  // Account settings, events, diagnostics and configuration.
+  [[nodiscard]] virtual ServiceResult<bool> usageReporting(const std::string& accessToken);
+  [[nodiscard]] virtual ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on);
+  [[nodiscard]] virtual ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
+                                                               const EventBatch& batch);
+  // The crash report in its own JSON form.
+  [[nodiscard]] virtual ServiceResult<DiagnosticsAnswer> postDiagnostics(
+      const marlowgate::JSONObject& report, const std::optional<std::string>& accessToken);
   [[nodiscard]] virtual ServiceResult<ConfigurationAnswer> configuration(
       const std::optional<std::string>& entityTag) = 0;
+
+  // Synced objects, the change feed, tombstones and deletion seals.
+  [[nodiscard]] virtual ServiceResult<StartedUpload> startUpload(const std::string& accessToken,
+                                                                 const SyncUpload& upload);
+  [[nodiscard]] virtual ServiceResult<std::int64_t> commitUpload(const std::string& accessToken,
+                                                                 const base::UUID& uploadID);
+  [[nodiscard]] virtual ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
+                                                              const base::UUID& objectID, const base::UUID& recordID,
+                                                              std::int64_t baseRevision, const std::string& deletedAt,
+                                                              const std::optional<base::Bytes>& seal,
+                                                              const std::vector<ShareDeletionSeal>& shareSeals);
+  [[nodiscard]] virtual ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                                                 const base::UUID& objectID, const base::Bytes& seal,
+                                                                 const std::string& deletedAt);
+  [[nodiscard]] virtual ServiceResult<SyncObjectRow> object(const std::string& accessToken, SyncObjectKind kind,
+                                                            const base::UUID& objectID);
+  [[nodiscard]] virtual ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
+                                                               std::int64_t limit);
+  // To a signed storage address: no header of ours, the address alone authorises it.
+  [[nodiscard]] virtual ServiceDone putObject(const base::Bytes& bytes, const std::string& url);
+  // None when the storage turns the address down (expired, unknown).
+  [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url);
+
+  // Recording files in parts.
+  [[nodiscard]] virtual ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
+                                                                       const RecordingUpload& upload);
+  [[nodiscard]] virtual ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
+                                                                                    const base::UUID& uploadID,
+                                                                                    std::int64_t from, std::int64_t to);
+  [[nodiscard]] virtual ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
+                                                                               const base::UUID& uploadID);
+  [[nodiscard]] virtual ServiceDone putPart(const base::Bytes& bytes, const std::string& url);
+  [[nodiscard]] virtual ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID);
+  // Exactly the range's bytes, or none (the storage refused or sent another length).
+  [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range);
+
+  // Transcription through the service.
+  [[nodiscard]] virtual ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(
+      const std::string& accessToken) = 0;
+  // The address the transcription route is built on; none without a configured service.
+  virtual std::optional<std::string> transcriptionBaseURL() const = 0;
+  // The service's own transport for transcription requests; only the in-memory double has one.
+  virtual std::shared_ptr<TranscriptionTransport> transcriptionTransport() const { return nullptr; }
+
+  // Short forms.
+  [[nodiscard]] ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
+                                                      const base::UUID& objectID, const base::UUID& recordID,
+                                                      std::int64_t baseRevision, const std::string& deletedAt) {
+    return tombstone(accessToken, kind, objectID, recordID, baseRevision, deletedAt, std::nullopt, {});
+  }
+  [[nodiscard]] ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret) {
+    return deleteAccount(accessToken, currentSignInSecret, {}, std::nullopt);
+  }
 };
 
-// The client when no service address is configured: every call fails as unreachable.
+// The client of a program without a configured service: every call fails as unreachable at once,
+// and nothing is ever sent.
 class NoService final : public ServiceClient {
  public:
+  [[nodiscard]] ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override;
+  [[nodiscard]] ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override;
   std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
-  [[nodiscard]] ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
-    return std::unexpected(ServiceError(ServiceUnreachable{}));
-  }
-  [[nodiscard]] ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
-    return std::unexpected(ServiceError(ServiceUnreachable{}));
-  }
 };
 
 }  // namespace tallowmere

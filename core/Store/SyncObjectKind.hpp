@@ -1,28 +1,4 @@
 #pragma once
 
-#include <array>
-#include <string_view>
-#include <utility>
-
-#include "base/EnumText.hpp"
-
-namespace tallowmere {
-
-// The kind of an object kept in sync; its raw word also names it in paths and object keys.
-enum class SyncObjectKind { details, transcript, image, audio, screen, camera, other };
-
-}  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::SyncObjectKind> {
-  using E = tallowmere::SyncObjectKind;
-  static constexpr std::array<std::pair<E, std::string_view>, 7> cases{{
-      {E::details, "details"},
-      {E::transcript, "transcript"},
-      {E::image, "image"},
-      {E::audio, "audio"},
-      {E::screen, "screen"},
-      {E::camera, "camera"},
-      {E::other, "other"},
-  }};
-};
+// The kind of a synced object belongs to the service's object store; the record store names it too.
+#include "core/Service/SyncObjectKind.hpp"

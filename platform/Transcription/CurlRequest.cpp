@@ -7,26 +7,11 @@
 #include <mutex>
 
 #include "core/Transcription/SecureAddress.hpp"
+#include "platform/Network/CurlHandleSetup.hpp"
 
 namespace tallowmere::platform {
 
 namespace {
-
-void initialiseOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool isHeaderName(std::string_view name) {
-  return !name.empty() && std::ranges::all_of(name, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-  });
-}
-
-// Visible ASCII and inner spaces: nothing that could end the header line.
-bool isHeaderValue(std::string_view value) {
-  return std::ranges::all_of(value, [](char c) { return c >= 0x20 && c < 0x7f; });
-}
 
 struct Transfer {
   const CurlCall* call = nullptr;
@@ -106,17 +91,14 @@ TransportTrace::Metrics metricsOf(CURL* handle, bool answered) {
 struct HandleDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 }  // namespace
 
 CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
   CurlResult result;
   if (!isSecureAddress(call.address)) return result;
-  for (const auto& [name, value] : call.headers)
-    if (!isHeaderName(name) || !isHeaderValue(value)) return result;
+  auto headers = curlHeaderList({call.headers.begin(), call.headers.end()});
+  if (!headers) return result;
 
   // A call stopped before it began makes no connection: it ends at once as an aborted one.
   if (call.stop.stop_requested()) {
@@ -124,40 +106,20 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
     return result;
   }
 
-  initialiseOnce();
+  initialiseCurlOnce();
   std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
   if (!handle) return result;
   CURL* h = handle.get();
 
-  std::unique_ptr<curl_slist, ListDeleter> headers;
-  auto addHeader = [&](const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-    if (grown) {
-      (void)headers.release();
-      headers.reset(grown);
-    }
-    return grown != nullptr;
-  };
-  for (const auto& [name, value] : call.headers)
-    if (!addHeader(name + ": " + value)) return result;
-  // The body goes out at once instead of after a wait for an interim answer.
-  if (!addHeader("Expect:")) return result;
-
   Transfer transfer{&call, call.body ? static_cast<std::int64_t>(call.body->size()) : 0, 0, -1};
 
-  curl_easy_setopt(h, CURLOPT_URL, call.address.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  prepareSecureHandle(h, call.address,
+                      CurlLimits{settings.idleTimeout, settings.totalTimeout, settings.connectTimeout,
+                                 settings.certificateAuthorities});
+  // Each call on a connection of its own: nothing of one transcription request outlives it.
   curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout.count()));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.idleTimeout.count()));
-  if (settings.totalTimeout) curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(settings.totalTimeout->count()));
-  if (settings.certificateAuthorities) curl_easy_setopt(h, CURLOPT_CAINFO, settings.certificateAuthorities->c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers->get());
   if (call.body) {
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body->size()));

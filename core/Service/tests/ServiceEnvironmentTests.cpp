@@ -8,13 +8,14 @@ namespace {
 
 using tallowmere::ServiceEnvironment;
 
-TEST(ServiceEnvironment, OnlyHttpsAddressesWithAHost) {
+TEST(ServiceEnvironment, OnlyHttpsAddressesWithAHostInLowerCase) {
   struct Case {
     std::optional<std::string_view> address;
     bool taken;
   };
   for (const auto& c : {Case{"https://api.tallowmere.example/", true}, Case{"https://api.tallowmere.example", true},
-                        Case{"HTTPS://api.example:8443/v1/", true}, Case{"https://[::1]:8443/", true},
+                        Case{"https://api.example:8443/v1/", true},
+                        Case{"HTTPS://api.example:8443/v1/", false}, Case{"Https://api.example/", false}, Case{"https://[::1]:8443/", true},
                         Case{"http://api.tallowmere.example/", false}, Case{"https://", false},
                         Case{"https:///path", false}, Case{"https://:443/", false}, Case{"ftp://host/", false},
                         Case{"https://host name/", false}, Case{"https://host/\n", false},
@@ -25,6 +26,15 @@ TEST(ServiceEnvironment, OnlyHttpsAddressesWithAHost) {
       EXPECT_EQ(environment->baseURL, *c.address);
     }
   }
+}
+
+TEST(ServiceEnvironment, PathsLandUnderTheBaseAddressWithOneSlash) {
+  EXPECT_EQ(ServiceEnvironment{"https://api.example.org/tm/"}.address("v1/sessions"),
+            "https://api.example.org/tm/v1/sessions");
+  EXPECT_EQ(ServiceEnvironment{"https://api.example.org/tm"}.address("v1/sessions"),
+            "https://api.example.org/tm/v1/sessions");
+  EXPECT_EQ(ServiceEnvironment{"https://api.example.org"}.address("v1/changes?after=0&limit=200"),
+            "https://api.example.org/v1/changes?after=0&limit=200");
 }
 
 TEST(ServiceEnvironment, BelongsToTheConfigurationEnvironmentOfItsHost) {

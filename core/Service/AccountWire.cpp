@@ -1,0 +1,313 @@
+#include "core/Service/AccountWire.hpp"
+
+#include "core/Service/WireReader.hpp"
+#include "packages/formats/JSONCoding.hpp"
+
+namespace tallowmere::Wire {
+
+using marlowgate::JSONArray;
+using marlowgate::JSONObject;
+using marlowgate::JSONValue;
+
+namespace {
+
+JSONValue accountWireKdf(const KDFParameters& kdf) {
+  auto value = marlowgate::toJSON(kdf);
+  return value ? std::move(*value) : JSONValue();  // integers and a text always write
+}
+
+std::optional<KDFParameters> accountWireKdfOf(const JSONObject* object) {
+  if (!object) return std::nullopt;
+  auto read = marlowgate::fromJSON<KDFParameters>(JSONValue(*object));
+  return read ? std::optional(*read) : std::nullopt;
+}
+
+std::optional<KeyCopyKind> accountWireCopyKind(std::string_view word) {
+  if (word == "password") return KeyCopyKind::password;
+  if (word == "recovery") return KeyCopyKind::recovery;
+  if (word == "recoveryKey") return KeyCopyKind::recoveryKey;
+  return std::nullopt;
+}
+
+// A sealed value inside an answer object: a member of the wrong form fails `in`.
+std::optional<SealedBytes> accountWireSealedMember(Reader& in, std::string_view key) {
+  auto* object = in.optionalObject(key);
+  if (!object) return std::nullopt;
+  bool unreadable = false;
+  auto sealed = sealedBytes(*object, unreadable);
+  if (unreadable) in.fail();
+  return sealed;
+}
+
+std::optional<KeyCopy> accountWireCopyMember(Reader& in, std::string_view key) {
+  auto* object = in.optionalObject(key);
+  if (!object) return std::nullopt;
+  bool unreadable = false;
+  auto read = keyCopy(*object, unreadable);
+  if (unreadable) in.fail();
+  return read;
+}
+
+}  // namespace
+
+JSONValue copy(const KeyCopy& copy) {
+  return JSONObject{{"ciphertext", base64url(copy.ciphertext)},
+                    {"nonce", base64url(copy.nonce)},
+                    {"kdf", copy.kdf ? accountWireKdf(*copy.kdf) : JSONValue()},
+                    {"salt", copy.salt ? JSONValue(base64url(*copy.salt)) : JSONValue()}};
+}
+
+std::optional<KeyCopy> keyCopy(const JSONObject& object, bool& unreadable) {
+  Reader in(object);
+  auto ciphertext = in.text("ciphertext");
+  auto nonce = in.text("nonce");
+  auto* kdfObject = in.optionalObject("kdf");
+  auto salt = in.optionalText("salt");
+  std::optional<KDFParameters> kdf;
+  if (kdfObject && !(kdf = accountWireKdfOf(kdfObject))) in.fail();
+  if (in.failed()) {
+    unreadable = true;
+    return std::nullopt;
+  }
+  KeyCopy read;
+  auto ciphertextBytes = bytes(ciphertext);
+  auto nonceBytes = bytes(nonce);
+  if (!ciphertextBytes || !nonceBytes) return std::nullopt;
+  read.ciphertext = std::move(*ciphertextBytes);
+  read.nonce = std::move(*nonceBytes);
+  read.kdf = kdf;
+  if (salt) read.salt = bytes(*salt);  // an unreadable salt alone leaves the copy without one
+  return read;
+}
+
+JSONValue sealed(const SealedBytes& sealed) {
+  return JSONObject{{"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)}};
+}
+
+std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadable) {
+  Reader in(object);
+  auto ciphertext = in.text("ciphertext");
+  auto nonce = in.text("nonce");
+  if (in.failed()) {
+    unreadable = true;
+    return std::nullopt;
+  }
+  auto ciphertextBytes = bytes(ciphertext);
+  auto nonceBytes = bytes(nonce);
+  if (!ciphertextBytes || !nonceBytes) return std::nullopt;
+  return SealedBytes{std::move(*ciphertextBytes), std::move(*nonceBytes)};
+}
+
+JSONValue device(const ServiceDevice& device) {
+  JSONObject out{{"id", idText(device.id)}, {"kind", device.kind}};
+  if (device.model) out.emplace("model", *device.model);
+  if (device.localUserID) out.emplace("localUserId", idText(*device.localUserID));
+  if (device.installID) out.emplace("installId", idText(*device.installID));
+  return out;
+}
+
+std::optional<ServiceSession> session(const JSONObject& object) {
+  Reader in(object);
+  ServiceSession read;
+  read.accessToken = in.text("accessToken");
+  auto expires = in.text("accessExpiresAt");
+  read.refreshToken = in.text("refreshToken");
+  (void)in.optionalText("refreshExpiresAt");  // read and not used
+  auto deviceID = in.text("deviceId");
+  if (in.failed()) return std::nullopt;
+  auto expiry = moment(expires);
+  auto device = id(deviceID);
+  if (!expiry || !device) return std::nullopt;
+  read.accessExpiresAt = *expiry;
+  read.deviceID = *device;
+  return read;
+}
+
+JSONObject email(const std::string& email) { return {{"email", email}}; }
+
+JSONObject challenge(const base::UUID& challengeID) { return {{"challengeId", idText(challengeID)}}; }
+
+JSONObject signUpComplete(const SignUpRequest& request) {
+  JSONObject out{{"challengeId", idText(request.challengeID)},
+                 {"code", request.code},
+                 {"accountId", idText(request.accountID)},
+                 {"passwordSalt", base64url(request.passwordSalt)},
+                 {"kdf", accountWireKdf(request.kdf)},
+                 {"signInSecret", base64url(request.signInSecret)},
+                 {"keyCopies", JSONObject{{"password", copy(request.passwordCopy)},
+                                          {"recovery", copy(request.recoveryCopy)}}},
+                 {"recoverySecret", base64url(request.recoverySecret)},
+                 {"publicKey", base64url(request.publicKey)},
+                 {"privateKeyCopy", sealed(request.privateKeyCopy)},
+                 {"device", device(request.device)}};
+  if (request.recoveryKeyCopy) out.emplace("recoveryKeyCopy", sealed(*request.recoveryKeyCopy));
+  return out;
+}
+
+JSONObject signIn(const std::string& email, const base::Bytes& signInSecret, const ServiceDevice& device) {
+  return {{"email", email}, {"signInSecret", base64url(signInSecret)}, {"device", Wire::device(device)}};
+}
+
+JSONObject refresh(const std::string& refreshToken) { return {{"refreshToken", refreshToken}}; }
+
+std::optional<base::UUID> challengeAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto text = in.text("challengeId");
+  if (in.failed()) return std::nullopt;
+  return id(text);
+}
+
+std::optional<ServiceSession> sessionAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto* inner = in.object("session");
+  if (in.failed()) return std::nullopt;
+  return session(*inner);
+}
+
+std::optional<SignInParameters> paramsAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto salt = in.text("passwordSalt");
+  auto kdf = accountWireKdfOf(in.object("kdf"));
+  if (in.failed() || !kdf) return std::nullopt;
+  auto saltBytes = bytes(salt);
+  if (!saltBytes) return std::nullopt;
+  return SignInParameters{std::move(*saltBytes), *kdf};
+}
+
+std::optional<SignedIn> signInAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto* sessionObject = in.object("session");
+  auto* accountObject = in.object("account");
+  if (in.failed()) return std::nullopt;
+  Reader account(*accountObject);
+  auto accountID = account.text("id");
+  SignedIn read;
+  read.email = account.text("email");
+  read.passwordCopyStale = account.flag("passwordCopyStale");
+  if (account.failed()) return std::nullopt;
+  auto readSession = session(*sessionObject);
+  auto readID = id(accountID);
+  if (!readSession || !readID) return std::nullopt;
+  read.session = std::move(*readSession);
+  read.accountID = *readID;
+  return read;
+}
+
+JSONObject keysPassword(const NewPassword& password, const std::optional<std::string>& recoveryToken,
+                        const std::optional<base::Bytes>& currentSignInSecret) {
+  JSONObject out{{"newSignInSecret", base64url(password.signInSecret)},
+                 {"newPasswordSalt", base64url(password.salt)},
+                 {"kdf", accountWireKdf(password.kdf)},
+                 {"passwordCopy", copy(password.passwordCopy)}};
+  if (recoveryToken) out.emplace("recoveryToken", *recoveryToken);
+  if (currentSignInSecret) out.emplace("currentSignInSecret", base64url(*currentSignInSecret));
+  return out;
+}
+
+JSONObject recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) {
+  return {{"email", email}, {"recoverySecret", base64url(recoverySecret)}};
+}
+
+JSONObject recoveryComplete(const std::string& recoveryToken, const NewPassword& password,
+                            const ServiceDevice& device) {
+  return {{"recoveryToken", recoveryToken},
+          {"newSignInSecret", base64url(password.signInSecret)},
+          {"newPasswordSalt", base64url(password.salt)},
+          {"kdf", accountWireKdf(password.kdf)},
+          {"passwordCopy", copy(password.passwordCopy)},
+          {"device", Wire::device(device)}};
+}
+
+JSONObject resetComplete(const base::UUID& challengeID, const std::string& code, const base::Bytes& signInSecret,
+                         const base::Bytes& salt, const KDFParameters& kdf) {
+  return {{"challengeId", idText(challengeID)},
+          {"code", code},
+          {"newSignInSecret", base64url(signInSecret)},
+          {"newPasswordSalt", base64url(salt)},
+          {"kdf", accountWireKdf(kdf)}};
+}
+
+JSONObject passwordProof(const base::Bytes& currentSignInSecret) {
+  return {{"currentSignInSecret", base64url(currentSignInSecret)}};
+}
+
+JSONObject accountDelete(const base::Bytes& currentSignInSecret, const std::vector<AccountDeletionSeal>& accountSeals,
+                         const std::optional<std::string>& sealedAt) {
+  JSONObject out{{"currentSignInSecret", base64url(currentSignInSecret)}};
+  if (!accountSeals.empty() && sealedAt) {
+    JSONArray seals;
+    for (const auto& seal : accountSeals)
+      seals.emplace_back(JSONObject{{"accountId", idText(seal.accountID)}, {"seal", base64url(seal.seal)}});
+    out.emplace("accountSeals", std::move(seals));
+    out.emplace("sealedAt", *sealedAt);
+  }
+  return out;
+}
+
+JSONObject keysRecovery(const NewRecoveryKey& recoveryKey) {
+  return {{"recoverySecret", base64url(recoveryKey.recoverySecret)},
+          {"recoveryCopy", copy(recoveryKey.recoveryCopy)},
+          {"recoveryKeyCopy", sealed(recoveryKey.recoveryKeyCopy)}};
+}
+
+JSONObject keysRecoveryKeyCopy(const SealedBytes& recoveryKeyCopy) {
+  return {{"recoveryKeyCopy", sealed(recoveryKeyCopy)}};
+}
+
+std::optional<ServiceKeys> keysAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  ServiceKeys keys;
+  keys.passwordCopy = accountWireCopyMember(in, "passwordCopy");
+  keys.recoveryCopy = accountWireCopyMember(in, "recoveryCopy");
+  if (auto publicKey = in.optionalText("publicKey")) keys.publicKey = bytes(*publicKey);
+  keys.privateKeyCopy = accountWireSealedMember(in, "privateKeyCopy");
+  keys.passwordCopyStale = in.flag("passwordCopyStale");
+  keys.recoveryKeyCopy = accountWireSealedMember(in, "recoveryKeyCopy");
+  if (auto madeAt = in.optionalText("recoveryKeyMadeAt")) keys.recoveryKeyMadeAt = moment(*madeAt);
+  if (auto* copies = in.optionalArray("copies")) {
+    keys.copies.emplace();
+    for (const auto& word : *copies) {
+      if (!word.string()) {
+        in.fail();
+        break;
+      }
+      if (auto kind = accountWireCopyKind(*word.string())) keys.copies->push_back(*kind);
+    }
+  }
+  if (in.failed()) return std::nullopt;
+  return keys;
+}
+
+std::optional<RecoveryOpened> recoveryOpenAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto* copyObject = in.object("recoveryCopy");
+  auto token = in.text("recoveryToken");
+  if (in.failed()) return std::nullopt;
+  bool unreadable = false;
+  auto recoveryCopy = keyCopy(*copyObject, unreadable);
+  if (!recoveryCopy) return std::nullopt;
+  return RecoveryOpened{std::move(*recoveryCopy), std::move(token)};
+}
+
+std::optional<Moment> keysRecoveryAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto madeAt = in.text("recoveryKeyMadeAt");
+  if (in.failed()) return std::nullopt;
+  return moment(madeAt);
+}
+
+}  // namespace tallowmere::Wire

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Service/ServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+#include "core/Service/ServiceTransport.hpp"
+
+namespace tallowmere {
+
+// The maker's service over HTTPS. Each operation is one request through the transport: the path
+// under the service's address, the client header, a bearer token only when the call has one, a
+// JSON body with its content type only when the call has one, and no other header of ours. Signed
+// storage addresses get no header of ours at all. Keeps no state; any number of calls at once.
+// Nothing is logged here: bodies carry sign-in secrets.
+class HttpsServiceClient final : public ServiceClient {
+ public:
+  // The client header reads "linux/<version>/<build>".
+  HttpsServiceClient(ServiceEnvironment environment, const std::string& appVersion, const std::string& build,
+                     std::shared_ptr<ServiceTransport> transport);
+
+  const ServiceEnvironment& environment() const { return environment_; }
+  const std::string& clientName() const { return clientName_; }
+
+  using ServiceClient::deleteAccount;
+  using ServiceClient::tombstone;
+
+  ServiceResult<base::UUID> signUpStart(const std::string& email) override;
+  ServiceResult<base::UUID> signUpResend(const base::UUID& challengeID) override;
+  ServiceResult<ServiceSession> signUpComplete(const SignUpRequest& request) override;
+  ServiceResult<SignInParameters> signInParameters(const std::string& email) override;
+  ServiceResult<SignedIn> signIn(const std::string& email, const base::Bytes& signInSecret,
+                                 const ServiceDevice& device) override;
+  ServiceResult<ServiceSession> refresh(const std::string& refreshToken) override;
+  ServiceDone signOut(const std::string& accessToken) override;
+
+  ServiceResult<ServiceKeys> keys(const std::string& accessToken) override;
+  ServiceDone replacePassword(const std::string& accessToken, const NewPassword& password,
+                              const std::optional<std::string>& recoveryToken,
+                              const std::optional<base::Bytes>& currentSignInSecret) override;
+  ServiceResult<RecoveryOpened> recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) override;
+  ServiceResult<ServiceSession> recoveryComplete(const std::string& recoveryToken, const NewPassword& password,
+                                                 const ServiceDevice& device) override;
+  ServiceResult<base::UUID> passwordResetStart(const std::string& email) override;
+  ServiceDone passwordResetComplete(const base::UUID& challengeID, const std::string& code,
+                                    const base::Bytes& signInSecret, const base::Bytes& salt,
+                                    const KDFParameters& kdf) override;
+  ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
+                            const std::vector<AccountDeletionSeal>& accountSeals,
+                            const std::optional<std::string>& sealedAt) override;
+  ServiceDone proveCurrentPassword(const std::string& accessToken, const base::Bytes& currentSignInSecret) override;
+  ServiceResult<ServiceMoment> replaceRecoveryKey(const std::string& accessToken,
+                                                  const NewRecoveryKey& recoveryKey) override;
+  ServiceDone storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) override;
+
+  ServiceResult<bool> usageReporting(const std::string& accessToken) override;
+  ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on) override;
+  ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
+                                         const EventBatch& batch) override;
+  ServiceResult<DiagnosticsAnswer> postDiagnostics(const marlowgate::JSONObject& report,
+                                                   const std::optional<std::string>& accessToken) override;
+  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
+
+  ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
+  ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
+                                        const base::UUID& objectID, const base::UUID& recordID,
+                                        std::int64_t baseRevision, const std::string& deletedAt,
+                                        const std::optional<base::Bytes>& seal,
+                                        const std::vector<ShareDeletionSeal>& shareSeals) override;
+  ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                           const base::UUID& objectID, const base::Bytes& seal,
+                                           const std::string& deletedAt) override;
+  ServiceResult<SyncObjectRow> object(const std::string& accessToken, SyncObjectKind kind,
+                                      const base::UUID& objectID) override;
+  ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
+                                         std::int64_t limit) override;
+  ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
+  ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
+
+  ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
+                                                 const RecordingUpload& upload) override;
+  ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
+                                                              const base::UUID& uploadID, std::int64_t from,
+                                                              std::int64_t to) override;
+  ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
+                                                         const base::UUID& uploadID) override;
+  ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
+  ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
+
+  ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) override;
+  std::optional<std::string> transcriptionBaseURL() const override { return environment_.baseURL; }
+
+ private:
+  // The one request step of the JSON calls: the answer's body, or the error it maps to. A body
+  // that cannot be written fails the call before anything is sent.
+  ServiceResult<base::Bytes> send(std::string_view method, std::string_view path,
+                                  const std::optional<marlowgate::JSONObject>& body,
+                                  const std::optional<std::string>& token);
+  // `send`, then the answer read by `read`; an answer that does not read is `badAnswer`.
+  template <typename T, typename Read>
+  ServiceResult<T> call(std::string_view method, std::string_view path,
+                        const std::optional<marlowgate::JSONObject>& body, const std::optional<std::string>& token,
+                        Read read);
+  // `send` for calls whose answer is ignored.
+  ServiceDone sendIgnoringAnswer(std::string_view method, std::string_view path,
+                                 const std::optional<marlowgate::JSONObject>& body,
+                                 const std::optional<std::string>& token);
+  ServiceDone putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind);
+
+  ServiceEnvironment environment_;
+  std::string clientName_;
+  std::shared_ptr<ServiceTransport> transport_;
+};
+
+template <typename T, typename Read>
+ServiceResult<T> HttpsServiceClient::call(std::string_view method, std::string_view path,
+                                          const std::optional<marlowgate::JSONObject>& body,
+                                          const std::optional<std::string>& token, Read read) {
+  auto answer = send(method, path, body, token);
+  if (!answer) return std::unexpected(answer.error());
+  std::optional<T> value = read(*answer);
+  if (!value) return std::unexpected(ServiceError(ServiceBadAnswer{}));
+  return std::move(*value);
+}
+
+}  // namespace tallowmere

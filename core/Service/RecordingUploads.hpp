@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/UUID.hpp"
+#include "core/Service/SyncObjectKind.hpp"
+
+namespace tallowmere {
+
+// The start of a recording file's upload in parts.
+struct RecordingUpload {
+  SyncObjectKind kind = SyncObjectKind::audio;  // audio, screen or camera
+  base::UUID fileID;
+  base::UUID recordID;
+  std::string createdAt;
+  std::string updatedAt;
+  std::string formatKind;
+  std::int64_t formatVersion = 0;
+  std::int64_t size = 0;  // the whole sealed file
+  std::int64_t baseRevision = 0;
+  std::int64_t partSize = 0;  // the plaintext part size the file was sealed with
+  bool operator==(const RecordingUpload&) const = default;
+};
+
+// Where one upload part goes, counted from 1.
+struct UploadPartAddress {
+  std::int64_t part = 0;
+  std::string url;
+  bool operator==(const UploadPartAddress&) const = default;
+};
+
+// A part the service already holds, with its size.
+struct UploadedPart {
+  std::int64_t part = 0;
+  std::int64_t size = 0;
+  bool operator==(const UploadedPart&) const = default;
+};
+
+// Bytes from `lower` up to, not including, `upper`.
+struct ByteRange {
+  std::int64_t lower = 0;
+  std::int64_t upper = 0;
+  bool operator==(const ByteRange&) const = default;
+};
+
+}  // namespace tallowmere

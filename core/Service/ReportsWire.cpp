@@ -1,0 +1,78 @@
+#include "core/Service/ReportsWire.hpp"
+
+#include "core/Service/WireReader.hpp"
+
+namespace tallowmere::Wire {
+
+using marlowgate::JSONArray;
+using marlowgate::JSONObject;
+
+JSONObject accountSettings(bool usageReporting) { return {{"usageReporting", usageReporting}}; }
+
+std::optional<bool> accountSettingsAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto on = in.flag("usageReporting");
+  if (in.failed()) return std::nullopt;
+  return on;
+}
+
+JSONObject eventsBody(const EventBatch& batch) {
+  JSONArray events(batch.events.begin(), batch.events.end());
+  return {{"sentAt", momentText(batch.sentAt)}, {"events", std::move(events)}};
+}
+
+std::optional<EventsAnswer> eventsAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto* accepted = in.array("accepted");
+  auto* rejected = in.array("rejected");
+  EventsAnswer answer;
+  answer.usageReporting = in.optionalFlag("usageReporting");
+  if (in.failed()) return std::nullopt;
+  for (const auto& value : *accepted) {
+    if (!value.string()) return std::nullopt;
+    if (auto eventID = id(*value.string())) answer.accepted.push_back(*eventID);
+  }
+  for (const auto& value : *rejected) {
+    if (!value.object()) return std::nullopt;
+    Reader entry(*value.object());
+    auto eventID = entry.text("eventID");
+    auto reason = entry.text("reason");
+    if (entry.failed()) return std::nullopt;
+    if (auto readID = id(eventID)) answer.rejected.push_back({*readID, std::move(reason)});
+  }
+  return answer;
+}
+
+JSONObject diagnosticsBody(const JSONObject& report) { return {{"report", report}}; }
+
+std::optional<DiagnosticsAnswer> diagnosticsAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  DiagnosticsAnswer answer;
+  answer.stored = in.flag("stored");
+  answer.usageReporting = in.optionalFlag("usageReporting");
+  if (in.failed()) return std::nullopt;
+  return answer;
+}
+
+std::optional<TranscriptionAllowanceAnswer> allowanceAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  TranscriptionAllowanceAnswer answer;
+  answer.usedSeconds = in.integer("usedSeconds");
+  answer.capSeconds = in.integer("capSeconds");
+  auto monthEnds = in.text("monthEndsAt");
+  if (in.failed()) return std::nullopt;
+  auto read = moment(monthEnds);
+  if (!read) return std::nullopt;
+  answer.monthEndsAt = *read;
+  return answer;
+}
+
+}  // namespace tallowmere::Wire

@@ -1,0 +1,114 @@
+#include "core/Service/ServiceClient.hpp"
+
+namespace tallowmere {
+
+namespace {
+std::unexpected<ServiceError> serviceClientUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
+}  // namespace
+
+ServiceResult<base::UUID> ServiceClient::signUpStart(const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<base::UUID> ServiceClient::signUpResend(const base::UUID&) { return serviceClientUnreachable(); }
+ServiceResult<ServiceSession> ServiceClient::signUpComplete(const SignUpRequest&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<SignInParameters> ServiceClient::signInParameters(const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<SignedIn> ServiceClient::signIn(const std::string&, const base::Bytes&, const ServiceDevice&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ServiceSession> ServiceClient::refresh(const std::string&) { return serviceClientUnreachable(); }
+ServiceDone ServiceClient::signOut(const std::string&) { return serviceClientUnreachable(); }
+
+ServiceResult<ServiceKeys> ServiceClient::keys(const std::string&) { return serviceClientUnreachable(); }
+ServiceDone ServiceClient::replacePassword(const std::string&, const NewPassword&, const std::optional<std::string>&,
+                                           const std::optional<base::Bytes>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<RecoveryOpened> ServiceClient::recoveryOpen(const std::string&, const base::Bytes&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ServiceSession> ServiceClient::recoveryComplete(const std::string&, const NewPassword&,
+                                                              const ServiceDevice&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<base::UUID> ServiceClient::passwordResetStart(const std::string&) { return serviceClientUnreachable(); }
+ServiceDone ServiceClient::passwordResetComplete(const base::UUID&, const std::string&, const base::Bytes&,
+                                                 const base::Bytes&, const KDFParameters&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::deleteAccount(const std::string&, const base::Bytes&,
+                                         const std::vector<AccountDeletionSeal>&, const std::optional<std::string>&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::proveCurrentPassword(const std::string&, const base::Bytes&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ServiceMoment> ServiceClient::replaceRecoveryKey(const std::string&, const NewRecoveryKey&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::storeRecoveryKeyCopy(const std::string&, const SealedBytes&) {
+  return serviceClientUnreachable();
+}
+
+ServiceResult<bool> ServiceClient::usageReporting(const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<bool> ServiceClient::setUsageReporting(const std::string&, bool) { return serviceClientUnreachable(); }
+ServiceResult<EventsAnswer> ServiceClient::sendEvents(const std::optional<std::string>&, const EventBatch&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<DiagnosticsAnswer> ServiceClient::postDiagnostics(const marlowgate::JSONObject&,
+                                                                const std::optional<std::string>&) {
+  return serviceClientUnreachable();
+}
+
+ServiceResult<StartedUpload> ServiceClient::startUpload(const std::string&, const SyncUpload&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::int64_t> ServiceClient::commitUpload(const std::string&, const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::int64_t> ServiceClient::tombstone(const std::string&, SyncObjectKind, const base::UUID&,
+                                                     const base::UUID&, std::int64_t, const std::string&,
+                                                     const std::optional<base::Bytes>&,
+                                                     const std::vector<ShareDeletionSeal>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::int64_t> ServiceClient::sealDeletion(const std::string&, SyncObjectKind, const base::UUID&,
+                                                        const base::Bytes&, const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<SyncObjectRow> ServiceClient::object(const std::string&, SyncObjectKind, const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<SyncChangesPage> ServiceClient::changes(const std::string&, std::int64_t, std::int64_t) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::putObject(const base::Bytes&, const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<std::optional<base::Bytes>> ServiceClient::getObject(const std::string&) {
+  return serviceClientUnreachable();
+}
+
+ServiceResult<base::UUID> ServiceClient::startRecordingUpload(const std::string&, const RecordingUpload&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::vector<UploadPartAddress>> ServiceClient::partAddresses(const std::string&, const base::UUID&,
+                                                                           std::int64_t, std::int64_t) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::vector<UploadedPart>> ServiceClient::uploadedParts(const std::string&, const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::putPart(const base::Bytes&, const std::string&) { return serviceClientUnreachable(); }
+ServiceDone ServiceClient::abortUpload(const std::string&, const base::UUID&) { return serviceClientUnreachable(); }
+ServiceResult<std::optional<base::Bytes>> ServiceClient::getRange(const std::string&, ByteRange) {
+  return serviceClientUnreachable();
+}
+
+ServiceResult<ConfigurationAnswer> NoService::configuration(const std::optional<std::string>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<TranscriptionAllowanceAnswer> NoService::transcriptionAllowance(const std::string&) {
+  return serviceClientUnreachable();
+}
+
+}  // namespace tallowmere

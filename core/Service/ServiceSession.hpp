@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/KDFParameters.hpp"
+#include "core/Account/KeyCopy.hpp"
+#include "core/Account/SealedBytes.hpp"
+
+namespace tallowmere {
+
+// The tokens of a signed-in device as the service issued them.
+struct ServiceSession {
+  std::string accessToken;
+  std::chrono::system_clock::time_point accessExpiresAt;
+  std::string refreshToken;
+  base::UUID deviceID;
+
+  bool operator==(const ServiceSession&) const = default;
+};
+
+// How this computer describes itself at sign-up, sign-in, recovery and device approval.
+struct ServiceDevice {
+  base::UUID id;
+  std::string kind;  // "linux"
+  std::optional<base::UUID> localUserID;
+  std::optional<base::UUID> installID;
+  std::optional<std::string> model;
+
+  bool operator==(const ServiceDevice&) const = default;
+};
+
+// Everything a new account puts on the service when its sign-up completes.
+struct SignUpRequest {
+  base::UUID challengeID;
+  std::string code;
+  base::UUID accountID;
+  base::Bytes passwordSalt;
+  KDFParameters kdf;
+  base::Bytes signInSecret;
+  KeyCopy passwordCopy;
+  KeyCopy recoveryCopy;
+  base::Bytes recoverySecret;
+  base::Bytes publicKey;
+  SealedBytes privateKeyCopy;
+  ServiceDevice device;
+  std::optional<SealedBytes> recoveryKeyCopy;  // when the person lets the service hold the recovery key
+
+  bool operator==(const SignUpRequest&) const = default;
+};
+
+// How an account's password is stretched, as the service gives it before sign-in.
+struct SignInParameters {
+  base::Bytes salt;
+  KDFParameters kdf;
+  bool operator==(const SignInParameters&) const = default;
+};
+
+// A completed sign-in: the session and the account as the service keeps it.
+struct SignedIn {
+  ServiceSession session;
+  base::UUID accountID;
+  std::string email;  // the service's form of the address, not necessarily the one typed
+  bool passwordCopyStale = false;
+  bool operator==(const SignedIn&) const = default;
+};
+
+// The first step of recovery: the account key sealed under the recovery key, and the token that
+// lets the recovery complete.
+struct RecoveryOpened {
+  KeyCopy recoveryCopy;
+  std::string recoveryToken;
+  bool operator==(const RecoveryOpened&) const = default;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/SyncObjectKind.hpp"
+
+namespace tallowmere {
+
+// One object of the account's store as the service describes it. Moments are the texts their
+// writers sent, kept unchanged; the deletion facts are kept without interpretation.
+struct SyncObjectRow {
+  SyncObjectKind kind = SyncObjectKind::details;
+  base::UUID objectID;
+  base::UUID recordID;
+  std::string createdAt;
+  std::string updatedAt;
+  std::optional<std::string> deletedAt;
+  base::UUID deviceID;
+  std::optional<std::string> formatKind;
+  std::optional<std::int64_t> formatVersion;
+  std::int64_t size = 0;
+  std::int64_t revision = 0;
+  std::optional<std::string> downloadURL;  // https only: any other address reads as absent
+  std::optional<base::Bytes> deletionSeal;
+  std::optional<std::string> deletionSealedAt;
+  std::optional<std::string> deletionKind;  // "record", "agreement" or "account"
+  std::optional<base::UUID> deletionShareID;
+  std::optional<base::UUID> deletionAgreementID;
+  std::optional<base::UUID> deletionBy;
+  std::optional<base::UUID> deletionSenderRecordID;
+
+  bool isTombstone() const { return deletedAt.has_value(); }
+  // The device the service writes on rows it makes itself (a partner deleted a shared record).
+  static base::UUID serviceDeviceID();
+
+  bool operator==(const SyncObjectRow&) const = default;
+};
+
+// A new revision of one object, announced before its sealed bytes are put.
+struct SyncUpload {
+  SyncObjectKind kind = SyncObjectKind::details;
+  base::UUID objectID;
+  base::UUID recordID;
+  std::string createdAt;
+  std::string updatedAt;
+  std::string formatKind;
+  std::int64_t formatVersion = 0;
+  std::int64_t size = 0;
+  std::int64_t baseRevision = 0;  // 0 for an object that does not exist yet
+  bool operator==(const SyncUpload&) const = default;
+};
+
+// Where the sealed bytes of a started upload go.
+struct StartedUpload {
+  base::UUID uploadID;
+  std::string url;
+  bool operator==(const StartedUpload&) const = default;
+};
+
+// One page of the change feed, in the service's order.
+struct SyncChangesPage {
+  std::vector<SyncObjectRow> changes;
+  std::int64_t nextAfter = 0;
+  bool hasMore = false;
+  bool operator==(const SyncChangesPage&) const = default;
+};
+
+struct ShareDeletionSeal {
+  base::UUID shareID;
+  base::Bytes seal;
+  bool operator==(const ShareDeletionSeal&) const = default;
+};
+
+struct AccountDeletionSeal {
+  base::UUID accountID;
+  base::Bytes seal;
+  bool operator==(const AccountDeletionSeal&) const = default;
+};
+
+struct MomentSeal {
+  base::Bytes seal;
+  std::string sealedAt;
+  bool operator==(const MomentSeal&) const = default;
+};
+
+}  // namespace tallowmere

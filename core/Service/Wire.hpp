@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere::Wire {
+
+// The JSON conventions every body to and from the maker's service follows.
+
+using Moment = std::chrono::system_clock::time_point;
+
+// Bytes as base64url without "=".
+std::string base64url(base::ByteView bytes);
+// Base64url or standard Base64, padded or not ("-" and "+", "_" and "/" read alike); none for any
+// other character or a length no Base64 text has.
+std::optional<base::Bytes> bytes(std::string_view text);
+
+// A UUID as 36 lower-case characters; read in either case.
+std::string idText(const base::UUID& id);
+std::optional<base::UUID> id(std::string_view text);
+
+// "2026-03-01T09:30:00.250Z": UTC, milliseconds, the zone as "Z".
+std::string momentText(Moment moment);
+// An internet date and time ("Z" or an offset such as "+02:00"), with fractional seconds or
+// without; none for anything else (a date alone, a number of seconds).
+std::optional<Moment> moment(std::string_view text);
+
+// A request body: compact, members sorted, "/" unescaped. None when it cannot be written (a text
+// that is not UTF-8, a number that is not finite): such a body is never sent.
+std::optional<base::Bytes> encode(const marlowgate::JSONObject& body);
+// The body as one JSON object; none for anything else.
+std::optional<marlowgate::JSONObject> objectOf(base::ByteView body);
+
+}  // namespace tallowmere::Wire

@@ -1,0 +1,97 @@
+#include "core/Service/WireReader.hpp"
+
+#include <cmath>
+
+namespace tallowmere::Wire {
+
+std::optional<std::int64_t> integerOf(const marlowgate::JSONValue& value) {
+  if (auto* integer = value.integer()) return *integer;
+  if (auto* floating = value.floating()) {
+    const double number = *floating;
+    if (std::isfinite(number) && std::trunc(number) == number && number >= -9.223372036854775808e18 &&
+        number < 9.223372036854775808e18)
+      return static_cast<std::int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+const marlowgate::JSONValue* Reader::present(std::string_view key, bool required) {
+  auto found = object_.find(key);
+  if (found == object_.end() || found->second.isNull()) {
+    if (required) failed_ = true;
+    return nullptr;
+  }
+  return &found->second;
+}
+
+std::string Reader::text(std::string_view key) {
+  auto value = optionalText(key);
+  if (!value) present(key, true);
+  return value.value_or("");
+}
+
+bool Reader::flag(std::string_view key) {
+  auto value = optionalFlag(key);
+  if (!value) present(key, true);
+  return value.value_or(false);
+}
+
+std::int64_t Reader::integer(std::string_view key) {
+  auto value = optionalInteger(key);
+  if (!value) present(key, true);
+  return value.value_or(0);
+}
+
+const marlowgate::JSONObject* Reader::object(std::string_view key) {
+  auto* value = optionalObject(key);
+  if (!value) present(key, true);
+  return value;
+}
+
+const marlowgate::JSONArray* Reader::array(std::string_view key) {
+  auto* value = optionalArray(key);
+  if (!value) present(key, true);
+  return value;
+}
+
+std::optional<std::string> Reader::optionalText(std::string_view key) {
+  auto* value = present(key, false);
+  if (!value) return std::nullopt;
+  if (auto* text = value->string()) return *text;
+  failed_ = true;
+  return std::nullopt;
+}
+
+std::optional<bool> Reader::optionalFlag(std::string_view key) {
+  auto* value = present(key, false);
+  if (!value) return std::nullopt;
+  if (auto* flag = value->boolean()) return *flag;
+  failed_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Reader::optionalInteger(std::string_view key) {
+  auto* value = present(key, false);
+  if (!value) return std::nullopt;
+  if (auto integer = integerOf(*value)) return integer;
+  failed_ = true;
+  return std::nullopt;
+}
+
+const marlowgate::JSONObject* Reader::optionalObject(std::string_view key) {
+  auto* value = present(key, false);
+  if (!value) return nullptr;
+  if (auto* object = value->object()) return object;
+  failed_ = true;
+  return nullptr;
+}
+
+const marlowgate::JSONArray* Reader::optionalArray(std::string_view key) {
+  auto* value = present(key, false);
+  if (!value) return nullptr;
+  if (auto* array = value->array()) return array;
+  failed_ = true;
+  return nullptr;
+}
+
+}  // namespace tallowmere::Wire

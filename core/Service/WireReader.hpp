@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere::Wire {
+
+// Reads the members of one answer object by the service's rules: a required member that is
+// missing, null or of another JSON type, and an optional member of another JSON type, make the
+// whole body unreadable (`failed`); an optional member that is absent or null is none; members
+// nobody asks for are ignored.
+class Reader {
+ public:
+  explicit Reader(const marlowgate::JSONObject& object) : object_(object) {}
+
+  std::string text(std::string_view key);
+  bool flag(std::string_view key);
+  std::int64_t integer(std::string_view key);
+  const marlowgate::JSONObject* object(std::string_view key);
+  const marlowgate::JSONArray* array(std::string_view key);
+
+  std::optional<std::string> optionalText(std::string_view key);
+  std::optional<bool> optionalFlag(std::string_view key);
+  std::optional<std::int64_t> optionalInteger(std::string_view key);
+  const marlowgate::JSONObject* optionalObject(std::string_view key);
+  const marlowgate::JSONArray* optionalArray(std::string_view key);
+
+  // A member that reads but breaks a rule of the body.
+  void fail() { failed_ = true; }
+  bool failed() const { return failed_; }
+
+ private:
+  // The member, or nullptr when absent or null; a missing required one fails the body.
+  const marlowgate::JSONValue* present(std::string_view key, bool required);
+
+  const marlowgate::JSONObject& object_;
+  bool failed_ = false;
+};
+
+// A JSON integer (a whole number written with a fraction too), else none.
+std::optional<std::int64_t> integerOf(const marlowgate::JSONValue& value);
+
+}  // namespace tallowmere::Wire

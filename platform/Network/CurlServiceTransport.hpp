@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "core/Service/ServiceTransport.hpp"
+#include "platform/Network/NetworkPath.hpp"
+
+namespace tallowmere::platform {
+
+// The service's requests over libcurl. One multi handle on an I/O thread of its own
+// ("app.tallowmere.service-io") carries every request, so connections stay open and are reused
+// from call to call; each caller blocks until its answer is whole, never the I/O thread.
+//
+// Every handle gets the program's secure set-up (https only, no redirects, no cookies, the
+// address verbatim). A call gives up after 60 s without progress; a recording part after 60 s
+// without progress or 600 s in all, and first waits for a network while the computer is offline.
+// Destroy it only when no call is in flight.
+class CurlServiceTransport final : public ServiceTransport {
+ public:
+  struct Settings {
+    std::chrono::seconds callIdle{60};
+    std::chrono::seconds partIdle{60};
+    std::chrono::seconds partTotal{600};
+    std::chrono::seconds connect{60};
+    // Certificates to trust in place of the system's (tests trust their own loopback server).
+    std::optional<std::filesystem::path> certificateAuthorities;
+    // None: parts never wait for a network.
+    std::shared_ptr<NetworkPath> networkPath;
+  };
+
+  explicit CurlServiceTransport(Settings settings);
+  ~CurlServiceTransport() override;
+  CurlServiceTransport(const CurlServiceTransport&) = delete;
+  CurlServiceTransport& operator=(const CurlServiceTransport&) = delete;
+
+  [[nodiscard]] std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request,
+                                                                      std::stop_token stop = {}) override;
+
+ private:
+  struct Loop;
+  Settings settings_;
+  std::unique_ptr<Loop> loop_;
+};
+
+}  // namespace tallowmere::platform

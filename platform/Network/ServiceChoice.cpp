@@ -1,0 +1,24 @@
+#include "platform/Network/ServiceChoice.hpp"
+
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+#include "platform/Network/QtNetworkPath.hpp"
+#include "platform/Network/ServiceAddress.hpp"
+
+namespace tallowmere::platform {
+
+std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_view> address, const AppInfo& appInfo,
+                                                   CurlServiceTransport::Settings settings) {
+  auto environment = ServiceEnvironment::configured(address);
+  if (!environment) return std::make_shared<NoService>();
+  return std::make_shared<HttpsServiceClient>(std::move(*environment), appInfo.version, appInfo.build,
+                                              std::make_shared<CurlServiceTransport>(std::move(settings)));
+}
+
+std::shared_ptr<ServiceClient> serviceClientOfThisBuild(const AppInfo& appInfo) {
+  CurlServiceTransport::Settings settings;
+  settings.networkPath = std::make_shared<QtNetworkPath>();
+  return chooseServiceClient(builtServiceAddress(), appInfo, std::move(settings));
+}
+
+}  // namespace tallowmere::platform
