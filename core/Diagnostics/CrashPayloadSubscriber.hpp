@@ -35,6 +35,8 @@ class CrashPayloadSubscriber {
   // One payload that ended at `endedAt`; answers the reports stored (none with consent off, for an
   // unreadable payload, which is logged as "crash.payload_unreadable", or for one of another build).
   std::vector<CrashReport> receive(std::string_view json, const marlowgate::Timestamp& endedAt);
+  // Whether crash reporting is allowed now.
+  bool allowed() const { return setup_.allowed(); }
 
  private:
   Setup setup_;

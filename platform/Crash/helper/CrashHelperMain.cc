@@ -1,0 +1,43 @@
+// A program that installs the crash handler and then dies in a way its arguments name, for the
+// crash-capture tests:  crash_helper <pending folder> <build> <null|abort|divide> <allowed: 0|1>
+// It is built without the sanitizers, whose own handlers would take the signal first.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Crash/CrashHandler.hpp"
+
+extern "C" {
+
+// Each fault sits in a function of its own that is never inlined, so the tests can check that the
+// first frames point into it.
+__attribute__((noinline)) int crashHelperReadNull() {
+  volatile int* volatile nothing = nullptr;
+  return *nothing;
+}
+
+__attribute__((noinline)) void crashHelperAbort() { std::abort(); }
+
+__attribute__((noinline)) int crashHelperDivide() {
+  volatile int numerator = 7;
+  volatile int zero = 0;
+  return numerator / zero;
+}
+}
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: crash_helper <pending folder> <build> <null|abort|divide> <0|1>\n");
+    return 2;
+  }
+  namespace handler = tallowmere::platform::CrashHandler;
+  if (!handler::install(argv[1], argv[2])) return 3;
+  handler::setAllowed(std::strcmp(argv[4], "1") == 0);
+  std::string mode = argv[3];
+  if (mode == "null") return crashHelperReadNull();
+  if (mode == "abort") crashHelperAbort();
+  if (mode == "divide") return crashHelperDivide();
+  return 4;
+}
