@@ -4,6 +4,7 @@
 #include "app/Record/RecordView.hpp"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,7 +19,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/Export/FileDialogs.hpp"
+#include "app/Export/RecordExport.hpp"
+#include "app/Export/WholeExportWindow.hpp"
+#include "app/Images/ImageViews.hpp"
 #include "app/Library/HairlineSplitter.hpp"
+#include "app/Library/ImagePreview.hpp"
 #include "app/Library/LibraryImports.hpp"
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryStateViews.hpp"
@@ -34,6 +40,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -87,6 +94,12 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 
   questions_ = std::make_unique<RecordQuestions>(*library_, strings_, *this);
   imports_ = std::make_unique<LibraryImports>(actions_, strings_, *this);
+  dialogs_ = std::make_shared<FileDialogsSlot>(std::make_shared<QtFileDialogs>());
+  reveal_ = std::make_shared<DesktopReveal>();
+  recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
+  library_->exportRequested = [this] { recordExport_->start(); };
+  library_->presentImage = [this](const base::UUID& image) { openImages({image}); };
+  library_->askToRemoveImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); };
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
@@ -114,6 +127,16 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   facts_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
   facts_->setMinimumWidth(LibraryLayout::factsMinimum);
   facts_->setMaximumWidth(factsMaximum);
+  // Until the inspector with its tabs is built, the facts pane shows the open record's images.
+  auto* factsColumn = new QVBoxLayout(facts_);
+  factsColumn->setContentsMargins(0, 0, 0, 0);
+  factsColumn->addWidget(ImageViews::factsPane(
+      {library_, strings_, appearance_, *dialogs_,
+       ImagesTab::Acts{.open = [this](const std::vector<base::UUID>& images) { openImages(images); },
+                       .removeImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); },
+                       .removeImages = [this](const std::set<base::UUID>& images) { questions_->askToRemoveImages(images); },
+                       .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
+      facts_));
 
   split_ = new HairlineSplitter(Qt::Horizontal, qColour(Palette::libraryHairline, appearance_), this);
   split_->setObjectName("library.split");
@@ -134,7 +157,48 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   connect(&keepFrame_, &QTimer::timeout, this, [this] { keepFrame(); });
 }
 
-LibraryWindow::~LibraryWindow() { disconnect(focusFollowed_); }
+LibraryWindow::~LibraryWindow() {
+  disconnect(focusFollowed_);
+  library_->exportRequested = [] {};
+  library_->presentImage = nullptr;
+  library_->askToRemoveImage = nullptr;
+}
+
+void LibraryWindow::setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal) {
+  dialogs_->target = std::move(dialogs);
+  reveal_ = std::move(reveal);
+  wholeExport_.reset();
+}
+
+ImagePreview* LibraryWindow::imagePreview() const { return preview_; }
+
+void LibraryWindow::openImages(const std::vector<base::UUID>& images) {
+  const auto& open = library_->open();
+  if (!open) return;
+  std::vector<ImagePreview::Item> items;
+  for (const auto& id : images) {
+    const auto image = std::find_if(open->images.begin(), open->images.end(), [&](const auto& i) { return i.id == id; });
+    const auto file = library_->imageURL(id);
+    if (image == open->images.end() || !file) continue;
+    items.push_back({*file, QString::fromStdString(L10n::imageSpoken(strings_, *image))});
+    library_->imageOpened(id);
+  }
+  if (items.empty()) return;
+  // One viewer holds the whole set; an earlier one gives way.
+  if (preview_) preview_->close();
+  preview_ = new ImagePreview(std::move(items), 0, this);
+  preview_->setAttribute(Qt::WA_DeleteOnClose);
+  preview_->show();
+}
+
+void LibraryWindow::exportRecord() { library_->requestExport(); }
+
+void LibraryWindow::exportEverything() {
+  if (wholeExport_ && wholeExport_->flow().windowOpen()) return wholeExport_->presentWindow();
+  if (wholeExport_ && wholeExport_->flow().panelOpen()) return;
+  wholeExport_ = std::make_unique<WholeExportWindow>(library_, *dialogs_, *reveal_, strings_, appearance_, *this);
+  wholeExport_->flow().start();
+}
 
 QWidget* LibraryWindow::makeListPane() {
   auto* pane = new Ground(Palette::libraryCanvas, appearance_);
@@ -194,7 +258,8 @@ QWidget* LibraryWindow::makeListPane() {
                                                              : library_->askToRemoveCameraRecording;
             if (ask) ask(id);
           },
-      .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); }};
+      .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); },
+      .exportRecord = [this] { exportRecord(); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);

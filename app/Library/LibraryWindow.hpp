@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ class Strings;
 namespace tallowmere::app {
 
 class EmptyLibraryView;
+class FileDialogs;
+class FileDialogsSlot;
+class FileReveal;
+class ImagePreview;
+class RecordExport;
+class WholeExportWindow;
 class LibrarySidebar;
 class MergeProgressView;
 class MessageBand;
@@ -81,6 +88,19 @@ class LibraryWindow final : public QMainWindow {
   QLineEdit& searchField() const { return *search_; }
   QWidget* middlePage() const;
   QAction* toolbarAction(const char* identifier) const;
+
+  // The desktop's file choosers and file manager, as the exports use them; tests give their own.
+  void setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal);
+  // Exports the open record, when it can be exported (the sheet comes to the front when it is up).
+  void exportRecord();
+  // Exports the whole library in a window of its own; brings that window forward when it is open.
+  void exportEverything();
+  RecordExport& recordExport() const { return *recordExport_; }
+  // The current export of the whole library; none before the first.
+  WholeExportWindow* wholeExport() const { return wholeExport_.get(); }
+  // Shows the images of the open record (those whose files are here), in that order, in one viewer.
+  void openImages(const std::vector<base::UUID>& images);
+  ImagePreview* imagePreview() const;
 
   void toggleRail();
   void toggleList();
@@ -133,6 +153,11 @@ class LibraryWindow final : public QMainWindow {
   LibraryLayout layout_;
   std::unique_ptr<RecordQuestions> questions_;
   std::unique_ptr<LibraryImports> imports_;
+  std::shared_ptr<FileDialogsSlot> dialogs_;
+  std::shared_ptr<FileReveal> reveal_;
+  std::unique_ptr<RecordExport> recordExport_;
+  std::unique_ptr<WholeExportWindow> wholeExport_;
+  QPointer<ImagePreview> preview_;
   LibraryWindowKeys* keys_ = nullptr;
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
@@ -179,6 +204,8 @@ class LibraryWindow final : public QMainWindow {
     QAction* removeCameraRecording = nullptr;
     QAction* saveStill = nullptr;
     QAction* importFiles = nullptr;
+    QAction* exportRecord = nullptr;
+    QAction* exportEverything = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* copy = nullptr;

@@ -44,6 +44,8 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
                  .removeCameraRecording = MainMenu::command(menu, "removeCameraRecording"),
                  .saveStill = MainMenu::command(menu, "saveStill"),
                  .importFiles = MainMenu::command(menu, "importFiles"),
+                 .exportRecord = MainMenu::command(menu, "exportRecord"),
+                 .exportEverything = MainMenu::command(menu, "exportEverything"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
                  .copy = MainMenu::command(menu, "copy"),
@@ -78,6 +80,8 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   // The still's outcome is told by the model itself.
   when(found.saveStill, [this] { library_->saveStill([](StillOutcome) {}); });
   when(found.importFiles, [this] { imports_->chooseFiles(); });
+  when(found.exportRecord, [this] { exportRecord(); });
+  when(found.exportEverything, [this] { exportEverything(); });
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
   when(found.copyTranscript, [this] { copyTranscript(); });
@@ -130,6 +134,9 @@ void LibraryWindow::validateCommands() {
   if (c.copyTranscript) c.copyTranscript->setEnabled(active && !several && library_->canCopyTranscript());
   if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->offersStill());
   if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
+  if (c.exportRecord)
+    c.exportRecord->setEnabled(active && library_->exportAvailability() == ExportAvailability::available);
+  if (c.exportEverything) c.exportEverything->setEnabled(active);
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
   const bool libraryUndo = active && !isEditingText();
   const auto& undo = library_->undoManager();

@@ -110,8 +110,10 @@ std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const st
   std::vector<RecordingDetails::Image> chosen;
   for (const auto& image : open->images)
     if (images.contains(image.id)) chosen.push_back(image);
-  if (chosen.size() < 2) return std::nullopt;
-  const auto words = L10n::imagesRemoveManySheet(strings_, chosen);
+  if (chosen.empty()) return std::nullopt;
+  // One image is asked about by its kind: what goes and which original stays.
+  const auto words = chosen.size() == 1 ? L10n::imageRemoveSheet(strings_, chosen.front().kind)
+                                        : L10n::imagesRemoveManySheet(strings_, chosen);
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
   return Question{.title = questionText(words.title),
                   .message = questionText(words.detail),
@@ -125,12 +127,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const st
 }
 
 void RecordQuestions::askToRemoveImages(const std::set<base::UUID>& images) {
-  if (auto question = imagesRemoval(images)) return ask(std::move(*question));
-  // A single image of the open record has its own question, asked where the images are shown.
-  const auto& open = library_.open();
-  if (!open || !library_.askToRemoveImage) return;
-  for (const auto& image : open->images)
-    if (images.contains(image.id)) return library_.askToRemoveImage(image.id);
+  if (auto question = imagesRemoval(images)) ask(std::move(*question));
 }
 
 std::optional<RecordQuestions::Question> RecordQuestions::merging(const std::set<base::UUID>& ids) {

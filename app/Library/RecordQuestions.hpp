@@ -21,8 +21,8 @@ class Strings;
 namespace tallowmere::app {
 
 // The questions the library window asks before an act on records that cannot be taken back:
-// deleting records, removing a record's screen or camera video, removing several images of the
-// open record, merging records, resetting a record's speakers. Each decides whether it is asked at
+// deleting records, removing a record's screen or camera video, removing images of the open
+// record, merging records, resetting a record's speakers. Each decides whether it is asked at
 // all, words itself from the catalogue and, on the act button, hands the act to the library model;
 // Return and Escape answer with cancel. An act that fails says so in a notice of its own. Shown as a
 // sheet of the window, one at a time as the person answers them. Main thread only.
@@ -45,8 +45,8 @@ class RecordQuestions {
   std::optional<Question> videoRemoval(RecordedVideo video, const base::UUID& record);
   void askToRemove(RecordedVideo video, const base::UUID& record);
 
-  // The question before removing several images of the open record (one image has a question of
-  // its own, the model's `askToRemoveImage`); none when no image of the open record is among them.
+  // The question before removing images of the open record: one by its kind, several by what
+  // kinds they are; none when no image of the open record is among them.
   std::optional<Question> imagesRemoval(const std::set<base::UUID>& images) const;
   void askToRemoveImages(const std::set<base::UUID>& images);
 

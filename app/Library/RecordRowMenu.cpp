@@ -75,7 +75,8 @@ RecordRowMenu::Pill RecordRowMenu::pill(const LibraryRow& row, const LibraryActi
   pill.offersNameVoices = row.state.is<State::VoicesToName>();
   if (pill.offersPlay) pill.play = shownThen(model, row.id, model.togglePlayback);
   if (pill.offersNameVoices) pill.nameVoices = shownThen(model, row.id, model.openFirstUnnamed);
-  // Exporting waits for its views: the button stays, disabled.
+  // Only a record with a transcript has something to export; the button stays for the others, disabled.
+  if (pill.offersPlay) pill.exportRecord = shownThen(model, row.id, model.exportRecord);
   pill.deleteRecord = deleting(actions, {row.id});
   return pill;
 }
@@ -94,7 +95,7 @@ std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, con
     items.push_back({L10n::menuRetryTranscription, retry});
   }
   if (row.canTranscribe()) items.push_back({L10n::toolbarTranscribe, shownThen(model, row.id, model.transcribe)});
-  // Exporting and sharing wait for their views and the sharing service: shown, disabled.
+  // Sharing waits for its views and the sharing service: shown, disabled.
   items.push_back({L10n::toolbarExport, acts.exportRecord});
   items.push_back({L10n::menuShare, {}});
   if (model.canResetSpeakers && model.canResetSpeakers(row.id)) {

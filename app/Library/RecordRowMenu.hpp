@@ -41,13 +41,15 @@ struct RecordRowMenu {
     std::function<void(RecordedVideo, const base::UUID&)> askToRemove;
     // Why the records cannot be merged now; none when they can.
     std::function<std::optional<MergeRefusal>(const std::set<base::UUID>&)> mergeRefusal;
+    // Exports the open record (the export sheet).
+    std::function<void()> exportRecord;
   };
 
   // The buttons of a row's pill; an act the program cannot carry out yet is none.
   struct Pill {
     std::function<void()> play;        // only for a record that can be played
     std::function<void()> nameVoices;  // only while voices wait for names
-    std::function<void()> exportRecord;
+    std::function<void()> exportRecord;  // only for a record with a transcript
     std::function<void()> deleteRecord;
     bool offersPlay = false;
     bool offersNameVoices = false;

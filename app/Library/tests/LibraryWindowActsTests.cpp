@@ -315,12 +315,12 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
     return buttons;
   };
   using Buttons = std::vector<std::string>;
-  EXPECT_EQ(pointAt(2), (Buttons{"play", "nameVoices", "export (off)", "delete"}));
+  EXPECT_EQ(pointAt(2), (Buttons{"play", "nameVoices", "export", "delete"}));
   pill.button("nameVoices")->click();
   settle();
   EXPECT_EQ(model->open()->id, recordID(2)) << "the row's record is shown first";
 
-  EXPECT_EQ(pointAt(3), (Buttons{"export (off)", "delete"})) << "a failed record neither plays nor names";
+  EXPECT_EQ(pointAt(3), (Buttons{"export (off)", "delete"})) << "a failed record neither plays, names nor exports";
   pill.button("delete")->click();
   ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
   EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), "Delete “Untitled”?");
@@ -328,7 +328,7 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
   settle();
   EXPECT_TRUE(std::filesystem::exists(folder(3)));
 
-  EXPECT_EQ(pointAt(4), (Buttons{"play", "export (off)", "delete"}));
+  EXPECT_EQ(pointAt(4), (Buttons{"play", "export", "delete"}));
   snapshot[3].title = "Board prep, moved";
   publish(snapshot);
   EXPECT_FALSE(pill.isVisible()) << "a change of the rows takes the pill away until the pointer moves";

@@ -228,21 +228,23 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     std::optional<MergeRefusal> merge = MergeRefusal{MergeRefusal::TooFew{}};
   };
   const auto one = recordID(1), other = recordID(2);
-  const std::set<std::string> waiting = {"library.toolbar.export", "menu.share"};  // their views come later
+  // Sharing comes later; only a record with a transcript has something to export.
+  const std::set<std::string> waiting = {"library.toolbar.export", "menu.share"};
+  const std::set<std::string> exports = {"menu.share"};
   const std::vector<Case> cases = {
       {"a transcribed record",
        {LibraryRowState::None{}},
        true,
        {},
        {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
-       waiting},
+       exports},
       {"voices to name",
        {LibraryRowState::VoicesToName{2}},
        true,
        {},
        {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-",
         "library.toolbar.delete"},
-       waiting},
+       exports},
       {"failed: retry, neither play nor names",
        {LibraryRowState::Failed{}},
        true,
@@ -267,7 +269,7 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
        {},
        {"library.player.play", "library.toolbar.export", "menu.share", "library.speakers.reset", "-",
         "library.screen.remove", "library.camera.remove", "library.toolbar.delete"},
-       {"library.toolbar.export", "menu.share", "library.camera.remove"},
+       {"menu.share", "library.camera.remove"},
        Offer::available,
        Offer::disabled,
        true},
@@ -328,7 +330,8 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
             [&](RecordedVideo video, const base::UUID&) {
               done.push_back(video == RecordedVideo::screen ? "remove screen" : "remove camera");
             },
-        .mergeRefusal = [&](const std::set<base::UUID>&) { return c.merge; }};
+        .mergeRefusal = [&](const std::set<base::UUID>&) { return c.merge; },
+        .exportRecord = [&] { done.push_back("export"); }};
     LibraryRow row;
     row.id = one;
     row.state = c.state;
@@ -350,10 +353,11 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     EXPECT_EQ(done.back(), c.selected.contains(one) ? "delete 2 with the row's" : "delete 1 with the row's");
     using Done = std::vector<std::string>;
     if (c.row == "voices to name") {
-      EXPECT_EQ(done, (Done{"select", "play", "select", "name", "delete 1 with the row's"}));
+      EXPECT_EQ(done, (Done{"select", "play", "select", "name", "select", "export", "delete 1 with the row's"}));
     }
     if (c.resettable) {
-      EXPECT_EQ(done, (Done{"select", "play", "reset", "remove screen", "delete 1 with the row's"}));
+      EXPECT_EQ(done,
+                (Done{"select", "play", "select", "export", "reset", "remove screen", "delete 1 with the row's"}));
     }
     if (c.selected.size() > 1 && !c.merge) {
       EXPECT_EQ(done, (Done{"merge 2 with the row's", "delete 2 with the row's"}));

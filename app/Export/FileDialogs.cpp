@@ -1,0 +1,42 @@
+#include "app/Export/FileDialogs.hpp"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace tallowmere::app {
+namespace {
+
+std::optional<std::filesystem::path> chosenOf(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> QtFileDialogs::save(QWidget& over, const Save& ask) {
+  QFileDialog dialog(&over, ask.title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (!ask.filter.isEmpty()) dialog.setNameFilter(ask.filter);
+  if (!ask.suffix.isEmpty()) dialog.setDefaultSuffix(ask.suffix);
+  dialog.selectFile(ask.suggestedName);
+  return chosenOf(dialog);
+}
+
+std::optional<std::filesystem::path> QtFileDialogs::openImage(QWidget& over, const QString& title,
+                                                              const QString& filter) {
+  QFileDialog dialog(&over, title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(filter);
+  return chosenOf(dialog);
+}
+
+void DesktopReveal::show(const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return;
+  const auto& first = files.front();
+  const auto folder = std::filesystem::is_directory(first) ? first : first.parent_path();
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
+}  // namespace tallowmere::app

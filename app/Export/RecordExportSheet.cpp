@@ -1,0 +1,209 @@
+#include "app/Export/RecordExportSheet.hpp"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <type_traits>
+#include <variant>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+constexpr int recordSheetWidth = 320;
+constexpr int recordSheetPadding = 20;
+
+QString recordSheetWords(const L10n::Strings& strings, L10n::Key key) {
+  return QString::fromStdString(strings.words(key));
+}
+
+QLabel* recordSheetLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(font);
+  QPalette look = label->palette();
+  look.setColor(QPalette::WindowText, colour);
+  label->setPalette(look);
+  return label;
+}
+
+L10n::Key holdsKey(ExportHolds::Main main) {
+  using M = ExportHolds::Main;
+  switch (main) {
+    case M::noRecording:
+      return L10n::exportNoRecording;
+    case M::track:
+      return L10n::exportHoldsTrack;
+    case M::tracks:
+      return L10n::exportHoldsTracks;
+    case M::trackVideo:
+      return L10n::exportHoldsTrackAndVideo;
+    case M::all:
+      return L10n::exportHoldsAll;
+    case M::video:
+      break;
+  }
+  return L10n::exportHoldsVideo;
+}
+
+}  // namespace
+
+QString RecordExportSheet::holdsWords(const L10n::Strings& strings, const ExportHolds& holds) {
+  QString words = recordSheetWords(strings, holdsKey(holds.main));
+  if (holds.main == ExportHolds::Main::noRecording) return words;
+  if (holds.camera) words += ' ' + recordSheetWords(strings, L10n::exportHoldsCamera);
+  if (holds.images > 0)
+    words += ' ' + QString::fromStdString(
+                       strings.fill(L10n::exportHoldsImagesFormat, {L10n::Argument::count("count", holds.images)}));
+  return words;
+}
+
+RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts acts, const L10n::Strings& strings,
+                                     Appearance appearance, QWidget* parent)
+    : QDialog(parent), acts_(std::move(acts)), mode_(sheet.mode), hasRecording_(!sheet.recording.files.empty()) {
+  setObjectName("library.export");
+  setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  // No close button: the sheet ends through its own buttons (Escape is Cancel).
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  const QString title = recordSheetWords(strings, L10n::exportTitle);
+  setWindowTitle(title);
+  setAccessibleName(title);
+  setFixedWidth(recordSheetWidth);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(recordSheetPadding, recordSheetPadding, recordSheetPadding, recordSheetPadding);
+  column->setSpacing(14);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  auto* heading = recordSheetLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
+                                   qColour(Palette::label, appearance), this);
+  heading->setObjectName("library.export.title");
+  column->addWidget(heading);
+
+  const QColor secondary = qColour(Palette::librarySecondaryText, appearance);
+  std::visit(
+      [&](const auto& mode) {
+        using Mode = std::decay_t<decltype(mode)>;
+        if constexpr (std::is_same_v<Mode, RecordExportMode::Choosing>) {
+          addChoices(sheet, strings, appearance);
+        } else if constexpr (std::is_same_v<Mode, RecordExportMode::Exporting>) {
+          auto* row = new QHBoxLayout;
+          row->setSpacing(8);
+          auto* busy = new QProgressBar(this);
+          busy->setRange(0, 0);  // no end known: the bar only moves
+          busy->setTextVisible(false);
+          busy->setFixedSize(60, 8);
+          auto* words = recordSheetLabel(recordSheetWords(strings, L10n::exportExporting), Typography::callout(),
+                                         secondary, this);
+          words->setObjectName("library.export.exporting");
+          row->addWidget(busy);
+          row->addWidget(words, 1);
+          column->addLayout(row);
+        } else {
+          auto* words = recordSheetLabel(
+              recordSheetWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
+              Typography::callout(), qColour(Palette::errorText, appearance), this);
+          words->setObjectName("library.export.failed");
+          column->addWidget(words);
+        }
+      },
+      sheet.mode.value);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  cancel_ = new QPushButton(recordSheetWords(strings, L10n::exportCancel), this);
+  cancel_->setObjectName("library.export.cancel");
+  cancel_->setAutoDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+  buttons->addWidget(cancel_);
+  const bool choosing = std::holds_alternative<RecordExportMode::Choosing>(mode_.value);
+  const bool failed = std::holds_alternative<RecordExportMode::Failed>(mode_.value);
+  if (choosing || failed) {
+    primary_ = new QPushButton(recordSheetWords(strings, choosing ? L10n::exportExport : L10n::exportTryAgain), this);
+    primary_->setObjectName(choosing ? "library.export.export" : "library.export.tryAgain");
+    primary_->setDefault(true);
+    connect(primary_, &QPushButton::clicked, this, [this] { pressPrimary(); });
+    buttons->addWidget(primary_);
+  }
+  column->addLayout(buttons);
+}
+
+void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L10n::Strings& strings,
+                                   Appearance appearance) {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  auto* formats = new QWidget(this);
+  formats->setObjectName("library.export.format");
+  formats->setAccessibleName(recordSheetWords(strings, L10n::exportFormat));
+  auto* formatColumn = new QVBoxLayout(formats);
+  formatColumn->setContentsMargins(0, 0, 0, 0);
+  markdown_ = new QRadioButton(recordSheetWords(strings, L10n::exportMarkdown), formats);
+  markdown_->setObjectName("library.export.markdown");
+  pdf_ = new QRadioButton(recordSheetWords(strings, L10n::exportPDF), formats);
+  pdf_->setObjectName("library.export.pdf");
+  auto* group = new QButtonGroup(formats);
+  group->addButton(markdown_);
+  group->addButton(pdf_);
+  (sheet.format == ExportFormat::pdf ? pdf_ : markdown_)->setChecked(true);
+  formatColumn->addWidget(markdown_);
+  formatColumn->addWidget(pdf_);
+  column->addWidget(formats);
+
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Plain);
+  column->addWidget(divider);
+
+  auto* recording = new QVBoxLayout;
+  recording->setSpacing(8);
+  const std::string size = DisplayFormats::byteCount(sheet.recording.bytes, strings.locale());
+  include_ = new QCheckBox(
+      QString::fromStdString(strings.fill(L10n::exportIncludeFormat, {L10n::Argument::text("what", size)})), this);
+  include_->setObjectName("library.export.include");
+  include_->setChecked(sheet.includes);
+  include_->setEnabled(hasRecording_);
+  holds_ = recordSheetLabel(holdsWords(strings, sheet.holds), Typography::subheadline(),
+                            qColour(Palette::librarySecondaryText, appearance), this);
+  holds_->setObjectName("library.export.holds");
+  // The line keeps its place while the checkbox is off, so the sheet does not change height.
+  QSizePolicy keep = holds_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  holds_->setSizePolicy(keep);
+  holds_->setFixedWidth(recordSheetWidth - 2 * recordSheetPadding);
+  connect(include_, &QCheckBox::toggled, this, [this] { followInclude(); });
+  recording->addWidget(include_);
+  recording->addWidget(holds_);
+  column->addLayout(recording);
+  followInclude();
+}
+
+void RecordExportSheet::followInclude() {
+  if (!holds_) return;
+  holds_->setVisible(!hasRecording_ || include_->isChecked());
+}
+
+void RecordExportSheet::pressPrimary() {
+  if (std::holds_alternative<RecordExportMode::Choosing>(mode_.value)) {
+    const ExportFormat format = pdf_->isChecked() ? ExportFormat::pdf : ExportFormat::markdown;
+    if (acts_.exportChosen) acts_.exportChosen(format, include_->isChecked());
+  } else if (acts_.tryAgain) {
+    acts_.tryAgain();
+  }
+}
+
+void RecordExportSheet::reject() {
+  if (acts_.cancel) acts_.cancel();
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,420 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+
+#include "app/Export/FileDialogs.hpp"
+#include "app/Export/RecordExport.hpp"
+#include "app/Export/RecordExportSheet.hpp"
+#include "app/Export/WholeExportWindow.hpp"
+#include "app/Library/LibraryWindow.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Export/tests/ExportFixture.hpp"
+#include "core/Library/tests/NamingFixture.hpp"
+
+// The export views of the library window over the real library model and the naming fixture's
+// record "Weekly" (its details and named transcript on disk), with the desktop's file chooser
+// and file manager answered by a script.
+namespace tallowmere::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using exportfixtures::FakeExportLibrary;
+using exportfixtures::FixedDiskSpace;
+using exportfixtures::writeFile;
+using Stage = WholeExportStage;
+
+struct ScriptedDialogs final : FileDialogs {
+  std::deque<std::optional<fs::path>> answers;
+  std::vector<Save> asked;
+  std::optional<fs::path> save(QWidget&, const Save& ask) override {
+    asked.push_back(ask);
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<fs::path> openImage(QWidget&, const QString&, const QString&) override { return std::nullopt; }
+};
+
+struct RecordedReveal final : FileReveal {
+  std::vector<std::vector<fs::path>> shown;
+  void show(const std::vector<fs::path>& files) override { shown.push_back(files); }
+};
+
+std::string firstBytes(const fs::path& file, std::size_t count) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), std::streamsize(count));
+  return bytes.substr(0, std::size_t(in.gcount()));
+}
+
+class ExportWindows : public library::NamingTest {
+ protected:
+  struct Helpers : WidgetTest {
+    using WidgetTest::english;
+    using WidgetTest::writeScreenshot;
+  };
+
+  void SetUp() override {
+    NamingTest::SetUp();
+    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    app->env.disk = disk;
+    app->exports = exportLibrary;
+    out = root / "Exports";
+    fs::create_directories(out);
+    window = std::make_unique<LibraryWindow>(model, LibraryActions{}, english(), Appearance{});
+    window->setDesktop(dialogs, reveal);
+    window->present(false);
+    model->select(recordID(1), OpenSource::list);
+    settleAll();
+  }
+  void TearDown() override {
+    window.reset();
+    settle();
+    NamingTest::TearDown();
+    qt_.reset();
+  }
+
+  static const L10n::Strings& english() { return Helpers::english(); }
+
+  void settleAll() {
+    for (int turn = 0; turn < 3; ++turn) {
+      settle();
+      QCoreApplication::processEvents();
+    }
+  }
+  // Runs the main queue and the window's events until the condition holds.
+  bool until(const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > giveUp) return false;
+      main.drain();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+  }
+
+  RecordExportSheet* sheet() const { return window->recordExport().sheet(); }
+  std::string sheetText(const char* name) const {
+    auto* label = sheet() ? sheet()->findChild<QLabel*>(name) : nullptr;
+    return label && label->isVisibleTo(sheet()) ? label->text().toStdString() : "";
+  }
+  // The record's two audio tracks, its screen movie and one image, as a folder export copies them.
+  void addRecording() {
+    writeFile(folder(1) / "mic.caf", 300, 'm');
+    writeFile(folder(1) / "system.caf", 300, 's');
+    writeFile(folder(1) / "screen.mp4", 400, 'v');
+    writeFile(folder(1) / "images" / "board.png", 30, 'i');
+    RecordingDetails::Image image;
+    image.id = base::UUID::nameBased(base::UUID{}, "board");
+    image.kind = RecordingDetails::Image::Kind::dropped;
+    image.fileName = "board.png";
+    details.images = {image};
+    ASSERT_TRUE(DetailsStore::write(details, folder(1), app->env.identifiers.userID));
+  }
+
+  base::ManualClock storeClock;
+  OwnWrites ownWrites{storeClock};
+  base::FileLocks locks;
+  TranscriptStore transcripts{ownWrites, storeClock, locks};
+  std::shared_ptr<FakeExportLibrary> exportLibrary = std::make_shared<FakeExportLibrary>(transcripts);
+  std::shared_ptr<FixedDiskSpace> disk = std::make_shared<FixedDiskSpace>();
+  std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+  std::shared_ptr<RecordedReveal> reveal = std::make_shared<RecordedReveal>();
+  std::unique_ptr<LibraryWindow> window;
+  fs::path out;
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "app_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> qt_;
+};
+
+TEST_F(ExportWindows, TheExportCommandsAreOfferedWhereTheyCanActAndOpenTheirViews) {
+  auto menu = MainMenu::make(
+      {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+       .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+      {});
+  window->attachCommands(*menu);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  settleAll();
+  QAction* exportRecord = MainMenu::command(*menu, "exportRecord");
+  QAction* exportEverything = MainMenu::command(*menu, "exportEverything");
+  EXPECT_TRUE(exportRecord->isEnabled()) << "one open record with its transcript";
+  EXPECT_TRUE(exportEverything->isEnabled());
+  exportRecord->trigger();
+  ASSERT_TRUE(sheet() && sheet()->isVisible());
+  sheet()->cancelButton()->click();
+  settleAll();
+  EXPECT_EQ(sheet(), nullptr);
+
+  model->selectRecords({recordID(1), recordID(2)});
+  settleAll();
+  EXPECT_FALSE(exportRecord->isEnabled()) << "several records selected";
+  exportRecord->trigger();
+  EXPECT_EQ(sheet(), nullptr);
+  exportEverything->trigger();
+  ASSERT_NE(window->wholeExport(), nullptr);
+  EXPECT_TRUE(window->wholeExport()->isVisible());
+  EXPECT_EQ(window->wholeExport()->parentWidget(), window.get()) << "transient for the library window";
+}
+
+TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
+  struct Case {
+    const char* what;
+    bool recording;  // the record has recording files
+    bool pdf;
+    bool include;
+    std::vector<fs::path> answers;
+    std::vector<FileDialogs::Save> asked;
+    fs::path written;
+  };
+  const auto weeklyName = *model->suggestedExportName(ExportFormat::markdown);
+  const auto weeklyPDF = *model->suggestedExportName(ExportFormat::pdf);
+  const auto folderName = *model->suggestedExportFolderName();
+  const QString refused = "That folder cannot be used for the export.";
+  const std::vector<Case> cases = {
+      {"Markdown, no recording here",
+       false,
+       false,
+       false,
+       {out / "a.md"},
+       {{"Export", QString::fromStdString(weeklyName), "Markdown (*.md)", "md"}},
+       out / "a.md"},
+      {"PDF",
+       false,
+       true,
+       false,
+       {out / "b.pdf"},
+       {{"Export", QString::fromStdString(weeklyPDF), "PDF (*.pdf)", "pdf"}},
+       out / "b.pdf"},
+      {"with the recording: a folder named in the chooser",
+       true,
+       false,
+       true,
+       {out / "Weekly folder"},
+       {{"Choose where to export", QString::fromStdString(folderName), "", ""}},
+       out / "Weekly folder"},
+      {"the recording left out: a file",
+       true,
+       false,
+       false,
+       {out / "c.md"},
+       {{"Export", QString::fromStdString(weeklyName), "Markdown (*.md)", "md"}},
+       out / "c.md"},
+      {"into the recordings folder: refused, the chooser comes back saying why",
+       false,
+       false,
+       false,
+       {folder(1) / "inside.md", out / "d.md"},
+       {{"Export", QString::fromStdString(weeklyName), "Markdown (*.md)", "md"},
+        {refused, QString::fromStdString(weeklyName), "Markdown (*.md)", "md"}},
+       out / "d.md"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.recording) addRecording();
+    dialogs->answers.assign(c.answers.begin(), c.answers.end());
+    dialogs->asked.clear();
+    window->exportRecord();
+    ASSERT_TRUE(sheet() && sheet()->isVisible());
+    EXPECT_EQ(sheet()->includeChoice()->isEnabled(), c.recording);
+    (c.pdf ? sheet()->pdfChoice() : sheet()->markdownChoice())->click();
+    sheet()->includeChoice()->setChecked(c.include);
+    sheet()->primaryButton()->click();
+    ASSERT_TRUE(until([&] { return !sheet() || !window->recordExport().flow()->lastAttempt(); }));
+    ASSERT_TRUE(until([&] { return !sheet(); })) << "no sheet stays after a success";
+    EXPECT_EQ(dialogs->asked, c.asked);
+    EXPECT_TRUE(fs::exists(c.written));
+    EXPECT_FALSE(fs::exists(folder(1) / "inside.md")) << "nothing written into the recordings";
+    EXPECT_EQ(model->exportFormat(), c.pdf ? ExportFormat::pdf : ExportFormat::markdown) << "the choice is kept";
+    if (c.recording) EXPECT_EQ(model->exportIncludesRecording(), c.include);
+    if (c.pdf) EXPECT_EQ(firstBytes(c.written, 4), "%PDF");
+    if (c.recording && c.include) {
+      EXPECT_TRUE(fs::exists(c.written / "screen.mp4"));
+      EXPECT_TRUE(fs::is_directory(c.written));
+    }
+  }
+}
+
+TEST_F(ExportWindows, AFailedWriteSaysWhyAndTryAgainWritesToTheSamePlace) {
+  // A file where the export's folder should be: the write fails until it is taken away.
+  const fs::path blocked = out / "blocked";
+  writeFile(blocked, 1);
+  dialogs->answers = {blocked / "a.md"};
+  window->exportRecord();
+  sheet()->markdownChoice()->click();
+  sheet()->primaryButton()->click();
+  ASSERT_TRUE(until([&] { return sheet() && sheet()->primaryButton(); }));
+  EXPECT_EQ(sheet()->primaryButton()->objectName(), "library.export.tryAgain");
+  EXPECT_EQ(sheetText("library.export.failed"), "The export could not be written.");
+  Helpers::writeScreenshot(sheet()->grab().toImage(), "library-export-failed");
+  fs::remove(blocked);
+  fs::create_directories(blocked);
+  sheet()->primaryButton()->click();
+  ASSERT_TRUE(until([&] { return !sheet(); }));
+  EXPECT_EQ(dialogs->asked.size(), 1u) << "Try Again does not ask again";
+  EXPECT_TRUE(fs::exists(blocked / "a.md"));
+
+  // A folder export the disk has no room for.
+  addRecording();
+  disk->free = 10;
+  dialogs->answers = {out / "no room"};
+  window->exportRecord();
+  sheet()->includeChoice()->setChecked(true);
+  sheet()->primaryButton()->click();
+  ASSERT_TRUE(until([&] { return sheet() && sheet()->primaryButton(); }));
+  EXPECT_EQ(sheetText("library.export.failed"), "There is not enough room on the disk.");
+  disk->free.reset();
+  sheet()->primaryButton()->click();
+  ASSERT_TRUE(until([&] { return !sheet(); }));
+  EXPECT_TRUE(fs::exists(out / "no room" / "screen.mp4"));
+}
+
+TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeftOut) {
+  addRecording();
+  model->setExportIncludesRecording(true);
+  window->exportRecord();
+  ASSERT_TRUE(sheet());
+  EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
+  EXPECT_EQ(sheet()->includeChoice()->text().toStdString(), "Include 1 kB");
+  EXPECT_EQ(sheet()->holdsLine()->text().toStdString(),
+            "The transcript, the tracks, the screen and the camera and 1 image");
+  sheet()->adjustSize();
+  const int height = sheet()->height();
+  Helpers::writeScreenshot(sheet()->grab().toImage(), "library-export-sheet");
+  sheet()->includeChoice()->setChecked(false);
+  sheet()->adjustSize();
+  EXPECT_FALSE(sheet()->holdsLine()->isVisible());
+  EXPECT_EQ(sheet()->height(), height);
+  // Cancel keeps nothing.
+  sheet()->pdfChoice()->click();
+  QTest::keyClick(sheet(), Qt::Key_Escape);
+  settleAll();
+  EXPECT_EQ(sheet(), nullptr);
+  EXPECT_EQ(model->exportFormat(), ExportFormat::markdown);
+  EXPECT_TRUE(model->exportIncludesRecording());
+}
+
+class WholeExportWindowTest : public ExportWindows {
+ protected:
+  void SetUp() override {
+    ExportWindows::SetUp();
+    for (int n = 1; n <= 3; ++n) {
+      RecordRow row = this->row(n <= 2 ? n : 2);
+      row.id = base::UUID::nameBased(base::UUID{}, "whole " + std::to_string(n));
+      row.title = "Meeting " + std::to_string(n);
+      row.folderPath = (root / "Recordings" / ("Whole " + std::to_string(n))).string();
+      row.state = RecordRow::State::failed;  // written without a transcript to read
+      fs::create_directories(row.folder());
+      writeFile(row.folder() / "mic.caf", 2000, 'm');
+      exportLibrary->rows.push_back(row);
+    }
+  }
+  WholeExportWindow& start() {
+    window->exportEverything();
+    EXPECT_TRUE(until([&] { return !window->wholeExport()->flow().stage().is<Stage::Reading>(); }));
+    return *window->wholeExport();
+  }
+  static std::string text(QLabel* label) { return label->isVisibleTo(label->window()) ? label->text().toStdString() : ""; }
+};
+
+TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWritten) {
+  auto& w = start();
+  ASSERT_TRUE(w.flow().stage().is<Stage::Before>());
+  EXPECT_EQ(text(w.heading()), "Export the whole library");
+  EXPECT_TRUE(w.includeChoice()->isChecked()) << "on when never stored";
+  EXPECT_EQ(w.primaryButton()->text().toStdString(), "Choose Folder…");
+  EXPECT_TRUE(w.cancelButton()->isVisible());
+  w.adjustSize();
+  Helpers::writeScreenshot(w.grab().toImage(), "library-export-all-before");
+
+  const fs::path into = out / "Everything";
+  dialogs->answers = {into};
+  w.primaryButton()->click();
+  ASSERT_TRUE(until([&] { return w.flow().stage().is<Stage::Finished>(); }));
+  EXPECT_EQ(dialogs->asked.front().title.toStdString(), "Choose an empty folder for the export");
+  EXPECT_EQ(dialogs->asked.front().suggestedName.toStdString(), model->suggestedWholeExportFolderName());
+  EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
+  EXPECT_EQ(text(w.heading()), "3 records exported.");
+  EXPECT_EQ(text(w.detail()), "Exported into Everything.");
+  EXPECT_FALSE(w.cancelButton()->isVisible());
+  w.adjustSize();
+  Helpers::writeScreenshot(w.grab().toImage(), "library-export-all-finished");
+  w.showButton()->click();
+  EXPECT_EQ(reveal->shown, (std::vector<std::vector<fs::path>>{{into}}));
+  w.primaryButton()->click();
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WholeExportWindowTest, StopPartWayEndsWithTheRecordsWrittenAndTheManifest) {
+  const fs::path into = out / "Stopped";
+  std::mutex gate;
+  std::condition_variable opened;
+  bool reached = false, released = false;
+  const fs::path second = exportLibrary->rows[1].folder();
+  exportLibrary->onHold = [&](const fs::path& folder) {
+    if (folder != second || !fs::exists(into) || fs::is_empty(into)) return;
+    std::unique_lock lock(gate);
+    reached = true;
+    opened.wait(lock, [&] { return released; });
+  };
+  auto& w = start();
+  dialogs->answers = {into};
+  w.primaryButton()->click();
+  ASSERT_TRUE(until([&] {
+    std::lock_guard lock(gate);
+    return reached;
+  }));
+  ASSERT_TRUE(until([&] { return w.bar()->isVisible() && w.bar()->value() == 1; }));
+  EXPECT_EQ(text(w.heading()), "1 of 3 exported");
+  EXPECT_EQ(w.bar()->maximum(), 3);
+  EXPECT_FALSE(w.primaryButton()->isVisible()) << "only Cancel while it runs";
+  w.adjustSize();
+  Helpers::writeScreenshot(w.grab().toImage(), "library-export-all-running");
+  QTest::keyClick(&w, Qt::Key_Escape);  // Escape is Cancel: the run is told to stop
+  w.close();
+  EXPECT_TRUE(w.isVisible()) << "the window cannot be closed while the export runs";
+  {
+    std::lock_guard lock(gate);
+    released = true;
+  }
+  opened.notify_all();
+  ASSERT_TRUE(until([&] { return w.flow().stage().is<Stage::Stopped>(); }));
+  EXPECT_EQ(text(w.heading()), "Stopped after 2 records.");
+  EXPECT_TRUE(text(w.detail()).starts_with("2 records are in Stopped in ")) << text(w.detail());
+  EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
+}
+
+TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibraryOffersOnlyDone) {
+  auto& w = start();
+  window->exportEverything();
+  EXPECT_EQ(window->wholeExport(), &w) << "the open export comes forward; no second one";
+  w.cancelButton()->click();
+  EXPECT_FALSE(w.isVisible());
+
+  exportLibrary->rows.clear();
+  auto& empty = start();
+  EXPECT_NE(&empty, &w);
+  ASSERT_TRUE(empty.flow().stage().is<Stage::Empty>());
+  EXPECT_EQ(text(empty.heading()), "The library is empty.");
+  EXPECT_EQ(text(empty.detail()), "");
+  EXPECT_FALSE(empty.cancelButton()->isVisible());
+  EXPECT_FALSE(empty.includeChoice()->isVisibleTo(&empty));
+  EXPECT_EQ(empty.primaryButton()->text().toStdString(), "Done");
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
