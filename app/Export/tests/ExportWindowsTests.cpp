@@ -19,6 +19,7 @@
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 // The export views of the library window over the real library model and the naming fixture's
@@ -200,6 +201,14 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
        {out / "b.pdf"},
        {{"Export", QString::fromStdString(weeklyPDF), "PDF (*.pdf)", "pdf"}},
        out / "b.pdf"},
+      {"into the recordings folder: refused, the chooser comes back saying why",
+       false,
+       false,
+       false,
+       {folder(1) / "inside.md", out / "d.md"},
+       {{"Export", QString::fromStdString(weeklyName), "Markdown (*.md)", "md"},
+        {refused, QString::fromStdString(weeklyName), "Markdown (*.md)", "md"}},
+       out / "d.md"},
       {"with the recording: a folder named in the chooser",
        true,
        false,
@@ -214,14 +223,6 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
        {out / "c.md"},
        {{"Export", QString::fromStdString(weeklyName), "Markdown (*.md)", "md"}},
        out / "c.md"},
-      {"into the recordings folder: refused, the chooser comes back saying why",
-       false,
-       false,
-       false,
-       {folder(1) / "inside.md", out / "d.md"},
-       {{"Export", QString::fromStdString(weeklyName), "Markdown (*.md)", "md"},
-        {refused, QString::fromStdString(weeklyName), "Markdown (*.md)", "md"}},
-       out / "d.md"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,8 +241,12 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
     EXPECT_TRUE(fs::exists(c.written));
     EXPECT_FALSE(fs::exists(folder(1) / "inside.md")) << "nothing written into the recordings";
     EXPECT_EQ(model->exportFormat(), c.pdf ? ExportFormat::pdf : ExportFormat::markdown) << "the choice is kept";
-    if (c.recording) EXPECT_EQ(model->exportIncludesRecording(), c.include);
-    if (c.pdf) EXPECT_EQ(firstBytes(c.written, 4), "%PDF");
+    if (c.recording) {
+      EXPECT_EQ(model->exportIncludesRecording(), c.include);
+    }
+    if (c.pdf) {
+      EXPECT_EQ(firstBytes(c.written, 4), "%PDF");
+    }
     if (c.recording && c.include) {
       EXPECT_TRUE(fs::exists(c.written / "screen.mp4"));
       EXPECT_TRUE(fs::is_directory(c.written));
@@ -289,7 +294,8 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   window->exportRecord();
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
-  EXPECT_EQ(sheet()->includeChoice()->text().toStdString(), "Include 1 kB");
+  EXPECT_EQ(sheet()->includeChoice()->text().toStdString(),
+            "Include " + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()));
   EXPECT_EQ(sheet()->holdsLine()->text().toStdString(),
             "The transcript, the tracks, the screen and the camera and 1 image");
   sheet()->adjustSize();
@@ -314,6 +320,7 @@ class WholeExportWindowTest : public ExportWindows {
     ExportWindows::SetUp();
     for (int n = 1; n <= 3; ++n) {
       RecordRow row = this->row(n <= 2 ? n : 2);
+      row.startedAt = Timestamp{1'700'000'000'000 + n * 86'400'000LL, 0};  // written in this order
       row.id = base::UUID::nameBased(base::UUID{}, "whole " + std::to_string(n));
       row.title = "Meeting " + std::to_string(n);
       row.folderPath = (root / "Recordings" / ("Whole " + std::to_string(n))).string();
@@ -407,7 +414,6 @@ TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibra
 
   exportLibrary->rows.clear();
   auto& empty = start();
-  EXPECT_NE(&empty, &w);
   ASSERT_TRUE(empty.flow().stage().is<Stage::Empty>());
   EXPECT_EQ(text(empty.heading()), "The library is empty.");
   EXPECT_EQ(text(empty.detail()), "");

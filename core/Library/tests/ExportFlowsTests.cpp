@@ -83,6 +83,8 @@ class WholeExportFlowTest : public LibraryTest {
     row.folderPath = (root / "Recordings" / name).string();
     fs::create_directories(row.folder());
     writeFile(row.folder() / "mic.caf", 40);
+    // Counted by its size: what an export of its transcript needs at least.
+    writeFile(row.folder() / "record-transcript.json", 100);
     library->rows.push_back(row);
   }
 
