@@ -40,7 +40,7 @@ QLabel* recordSheetLabel(const QString& text, const QFont& font, const QColor& c
   return label;
 }
 
-L10n::Key holdsKey(ExportHolds::Main main) {
+L10n::Key recordSheetHoldsKey(ExportHolds::Main main) {
   using M = ExportHolds::Main;
   switch (main) {
     case M::noRecording:
@@ -62,7 +62,7 @@ L10n::Key holdsKey(ExportHolds::Main main) {
 }  // namespace
 
 QString RecordExportSheet::holdsWords(const L10n::Strings& strings, const ExportHolds& holds) {
-  QString words = recordSheetWords(strings, holdsKey(holds.main));
+  QString words = recordSheetWords(strings, recordSheetHoldsKey(holds.main));
   if (holds.main == ExportHolds::Main::noRecording) return words;
   if (holds.camera) words += ' ' + recordSheetWords(strings, L10n::exportHoldsCamera);
   if (holds.images > 0)

@@ -25,8 +25,8 @@
 namespace tallowmere::app {
 namespace {
 
-using Stage = WholeExportStage;
-using A = L10n::Argument;
+using WholeStage = WholeExportStage;
+using WholeArgument = L10n::Argument;
 
 constexpr int wholeExportWidth = 420;
 constexpr int wholeExportPadding = 20;
@@ -152,10 +152,10 @@ void WholeExportWindow::build() {
   primary_->setObjectName("library.exportAll.default");
   primary_->setDefault(true);
   connect(primary_, &QPushButton::clicked, this, [this] {
-    const Stage& stage = flow_->stage();
-    if (stage.is<Stage::Before>() || stage.is<Stage::RefusedRecordingsFolder>() || stage.is<Stage::RefusedNotEmpty>())
+    const WholeStage& stage = flow_->stage();
+    if (stage.is<WholeStage::Before>() || stage.is<WholeStage::RefusedRecordingsFolder>() || stage.is<WholeStage::RefusedNotEmpty>())
       flow_->chooseFolder();
-    else if (stage.is<Stage::NotEnoughSpace>())
+    else if (stage.is<WholeStage::NotEnoughSpace>())
       flow_->transcriptsOnly();
     else
       flow_->done();
@@ -168,7 +168,7 @@ void WholeExportWindow::build() {
 }
 
 void WholeExportWindow::redraw() {
-  const bool running = flow_->stage().is<Stage::Running>();
+  const bool running = flow_->stage().is<WholeStage::Running>();
   if (running && !progress_.isActive()) progress_.start();
   if (!running) progress_.stop();
   drawHeading();
@@ -177,29 +177,29 @@ void WholeExportWindow::redraw() {
 }
 
 void WholeExportWindow::drawHeading() {
-  const Stage& stage = flow_->stage();
+  const WholeStage& stage = flow_->stage();
   std::string text;
   bool failed = false;
-  if (const auto* running = stage.as<Stage::Running>()) {
+  if (const auto* running = stage.as<WholeStage::Running>()) {
     text = strings_.fill(L10n::exportAllProgressFormat,
-                         {A::count("done", running->progress.done), A::count("total", running->progress.total)});
-  } else if (const auto* finished = stage.as<Stage::Finished>()) {
-    text = strings_.fill(L10n::exportAllFinishedFormat, {A::count("count", finished->written)});
-  } else if (const auto* stopped = stage.as<Stage::Stopped>()) {
-    text = strings_.fill(L10n::exportAllStoppedFormat, {A::count("count", stopped->written)});
-  } else if (const auto* ended = stage.as<Stage::Failed>()) {
+                         {WholeArgument::count("done", running->progress.done), WholeArgument::count("total", running->progress.total)});
+  } else if (const auto* finished = stage.as<WholeStage::Finished>()) {
+    text = strings_.fill(L10n::exportAllFinishedFormat, {WholeArgument::count("count", finished->written)});
+  } else if (const auto* stopped = stage.as<WholeStage::Stopped>()) {
+    text = strings_.fill(L10n::exportAllStoppedFormat, {WholeArgument::count("count", stopped->written)});
+  } else if (const auto* ended = stage.as<WholeStage::Failed>()) {
     failed = true;
     text = strings_.fill(L10n::exportAllFailedFormat,
-                         {A::text("records", strings_.fill(L10n::exportAllRecordsFormat,
-                                                           {A::count("count", ended->written)}))});
-  } else if (const auto* space = stage.as<Stage::NotEnoughSpace>()) {
+                         {WholeArgument::text("records", strings_.fill(L10n::exportAllRecordsFormat,
+                                                           {WholeArgument::count("count", ended->written)}))});
+  } else if (const auto* space = stage.as<WholeStage::NotEnoughSpace>()) {
     text = strings_.fill(L10n::exportAllNoSpaceFormat,
-                         {A::text("size", DisplayFormats::byteCount(space->needed, strings_.locale()))});
-  } else if (stage.is<Stage::Empty>()) {
+                         {WholeArgument::text("size", DisplayFormats::byteCount(space->needed, strings_.locale()))});
+  } else if (stage.is<WholeStage::Empty>()) {
     text = strings_.words(L10n::exportAllEmpty);
-  } else if (stage.is<Stage::RefusedRecordingsFolder>()) {
+  } else if (stage.is<WholeStage::RefusedRecordingsFolder>()) {
     text = strings_.words(L10n::exportRefused);
-  } else if (stage.is<Stage::RefusedNotEmpty>()) {
+  } else if (stage.is<WholeStage::RefusedNotEmpty>()) {
     text = strings_.words(L10n::exportAllNotEmpty);
   } else {
     text = strings_.words(L10n::exportAllTitle);
@@ -211,16 +211,16 @@ void WholeExportWindow::drawHeading() {
 }
 
 void WholeExportWindow::drawContent() {
-  const Stage& stage = flow_->stage();
+  const WholeStage& stage = flow_->stage();
   const std::string& locale = strings_.locale();
   const auto size = [&](std::int64_t bytes) { return DisplayFormats::byteCount(bytes, locale); };
   // The sentence of recordings the service did not hand over, after a space; nothing for none.
   const auto notHad = [&](std::int64_t count) -> std::string {
     if (count < 1) return {};
-    return " " + strings_.fill(L10n::exportAllNotDownloadedFormat, {A::count("count", count)});
+    return " " + strings_.fill(L10n::exportAllNotDownloadedFormat, {WholeArgument::count("count", count)});
   };
-  reading_->setVisible(stage.is<Stage::Reading>());
-  const auto* before = stage.as<Stage::Before>();
+  reading_->setVisible(stage.is<WholeStage::Reading>());
+  const auto* before = stage.as<WholeStage::Before>();
   summary_->setVisible(before != nullptr);
   includeRow_->setVisible(before != nullptr);
   if (before) {
@@ -231,12 +231,12 @@ void WholeExportWindow::drawContent() {
     include_->setChecked(flow_->includeRecordings());
     includeLine_->setText(wholeExportText(
         plan.awayRecords < 1
-            ? strings_.fill(L10n::exportAllIncludeLineFormat, {A::text("size", size(plan.recordingBytes))})
+            ? strings_.fill(L10n::exportAllIncludeLineFormat, {WholeArgument::text("size", size(plan.recordingBytes))})
             : strings_.fill(L10n::exportAllIncludeLineAwayFormat,
-                            {A::text("size", size(plan.recordingBytes)),
-                             A::text("count", strings_.number(plan.awayRecords))})));
+                            {WholeArgument::text("size", size(plan.recordingBytes)),
+                             WholeArgument::text("count", strings_.number(plan.awayRecords))})));
   }
-  const auto* running = stage.as<Stage::Running>();
+  const auto* running = stage.as<WholeStage::Running>();
   bar_->setVisible(running != nullptr);
   std::string detail;
   if (running) {
@@ -248,26 +248,26 @@ void WholeExportWindow::drawContent() {
     if (const auto& fetching = progress.downloading)
       detail = L10n::exportAllDownloading(strings_, fetching->title, size(fetching->done), size(fetching->total)) +
                " " + detail;
-  } else if (const auto* finished = stage.as<Stage::Finished>()) {
+  } else if (const auto* finished = stage.as<WholeStage::Finished>()) {
     detail = strings_.fill(L10n::exportAllFinishedWhereFormat,
-                           {A::text("folder", finished->folder.filename().string())}) +
+                           {WholeArgument::text("folder", finished->folder.filename().string())}) +
              notHad(finished->notDownloaded);
-  } else if (const auto* stopped = stage.as<Stage::Stopped>()) {
+  } else if (const auto* stopped = stage.as<WholeStage::Stopped>()) {
     detail = L10n::exportAllStoppedWhere(strings_, stopped->written, stopped->folder.filename().string(),
                                          wholeExportPlace(stopped->folder)) +
              notHad(stopped->notDownloaded);
-  } else if (const auto* failed = stage.as<Stage::Failed>()) {
+  } else if (const auto* failed = stage.as<WholeStage::Failed>()) {
     // What the failure left behind: nothing, or the records already in the folder.
     detail = failed->written < 1 ? strings_.words(L10n::exportAllFailedNothing)
                                  : L10n::exportAllStoppedWhere(strings_, failed->written,
                                                                failed->folder.filename().string(),
                                                                wholeExportPlace(failed->folder));
     detail += notHad(failed->notDownloaded);
-  } else if (const auto* space = stage.as<Stage::NotEnoughSpace>()) {
-    detail = strings_.fill(L10n::exportAllNoSpaceWhyFormat, {A::text("size", size(space->transcripts))});
-  } else if (stage.is<Stage::RefusedRecordingsFolder>()) {
+  } else if (const auto* space = stage.as<WholeStage::NotEnoughSpace>()) {
+    detail = strings_.fill(L10n::exportAllNoSpaceWhyFormat, {WholeArgument::text("size", size(space->transcripts))});
+  } else if (stage.is<WholeStage::RefusedRecordingsFolder>()) {
     detail = strings_.words(L10n::exportAllRefusedWhy);
-  } else if (stage.is<Stage::RefusedNotEmpty>()) {
+  } else if (stage.is<WholeStage::RefusedNotEmpty>()) {
     detail = strings_.words(L10n::exportAllNothingWritten);
   }
   detail_->setText(wholeExportText(detail));
@@ -286,19 +286,19 @@ void WholeExportWindow::drawContent() {
 }
 
 void WholeExportWindow::drawButtons() {
-  const Stage& stage = flow_->stage();
-  const bool ended = stage.is<Stage::Finished>() || stage.is<Stage::Stopped>() || stage.is<Stage::Failed>();
-  const bool refused = stage.is<Stage::RefusedRecordingsFolder>() || stage.is<Stage::RefusedNotEmpty>();
+  const WholeStage& stage = flow_->stage();
+  const bool ended = stage.is<WholeStage::Finished>() || stage.is<WholeStage::Stopped>() || stage.is<WholeStage::Failed>();
+  const bool refused = stage.is<WholeStage::RefusedRecordingsFolder>() || stage.is<WholeStage::RefusedNotEmpty>();
   std::optional<L10n::Key> primary;
-  if (stage.is<Stage::Before>())
+  if (stage.is<WholeStage::Before>())
     primary = L10n::exportAllChooseFolder;
-  else if (ended || stage.is<Stage::Empty>())
+  else if (ended || stage.is<WholeStage::Empty>())
     primary = L10n::exportAllDone;
-  else if (stage.is<Stage::NotEnoughSpace>())
+  else if (stage.is<WholeStage::NotEnoughSpace>())
     primary = L10n::exportAllTranscriptsOnly;
   else if (refused)
     primary = L10n::exportAllChooseAnother;
-  cancel_->setVisible(!ended && !stage.is<Stage::Empty>());
+  cancel_->setVisible(!ended && !stage.is<WholeStage::Empty>());
   show_->setVisible(ended);
   primary_->setVisible(primary.has_value());
   if (primary) primary_->setText(wholeExportText(strings_.words(*primary)));

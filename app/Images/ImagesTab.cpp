@@ -26,15 +26,15 @@ namespace tallowmere::app {
 namespace {
 
 using Image = RecordingDetails::Image;
-using A = L10n::Argument;
+using TabArgument = L10n::Argument;
 
 constexpr int tabInset = 16;
-constexpr int cellWidest = 129;
-constexpr int columnGap = 10;
-constexpr int rowGap = 10;
-constexpr int groupGap = 12;
-constexpr int headingGap = 8;
-constexpr int textGap = 4;
+constexpr int tabCellWidest = 129;
+constexpr int tabColumnGap = 10;
+constexpr int tabRowGap = 10;
+constexpr int tabGroupGap = 12;
+constexpr int tabHeadingGap = 8;
+constexpr int tabTextGap = 4;
 
 QString imagesTabWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
 
@@ -173,7 +173,7 @@ void ImagesGrid::read() {
 
 int ImagesGrid::heightForWidth(int width) const { return const_cast<ImagesGrid*>(this)->layOut(width, true); }
 
-QSize ImagesGrid::sizeHint() const { return {2 * cellWidest + columnGap + 2 * tabInset, heightForWidth(width())}; }
+QSize ImagesGrid::sizeHint() const { return {2 * tabCellWidest + tabColumnGap + 2 * tabInset, heightForWidth(width())}; }
 
 void ImagesGrid::resizeEvent(QResizeEvent*) {
   layOut(width(), false);
@@ -183,8 +183,8 @@ void ImagesGrid::resizeEvent(QResizeEvent*) {
 // Places the headings and cells for `width`; answers the height they take. With `keep` only the
 // height is worked out, the current places stay.
 int ImagesGrid::layOut(int width, bool keep) {
-  const int inner = std::max(2 * 10 + columnGap, width - 2 * tabInset);
-  const int cell = std::clamp((inner - columnGap) / 2, 10, cellWidest);
+  const int inner = std::max(2 * 10 + tabColumnGap, width - 2 * tabInset);
+  const int cell = std::clamp((inner - tabColumnGap) / 2, 10, tabCellWidest);
   const QFontMetrics text(Typography::subheadline());
   const QFontMetrics heading(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
   std::vector<Heading> headings;
@@ -195,7 +195,7 @@ int ImagesGrid::layOut(int width, bool keep) {
     const QRect words = QFontMetrics(Typography::callout())
                             .boundingRect(QRect(0, 0, inner - 20, 10'000), Qt::TextWordWrap, placedLine_);
     placedRect = QRect(tabInset, y, inner, words.height() + 20);
-    y = placedRect.bottom() + 1 + groupGap;
+    y = placedRect.bottom() + 1 + tabGroupGap;
   }
   std::size_t index = 0;
   bool first = true;
@@ -203,38 +203,38 @@ int ImagesGrid::layOut(int width, bool keep) {
     if (group->empty()) continue;
     if (!first) {
       hairline = QRect(tabInset, y, inner, 1);
-      y += 1 + groupGap;
+      y += 1 + tabGroupGap;
     }
     first = false;
     const bool placed = group == &grid_.placed;
     const QString count = QString::fromStdString(strings_.number(std::int64_t(group->size())));
     const QString title = QString::fromStdString(strings_.fill(
-        placed ? L10n::imagesGroupPlacedFormat : L10n::imagesGroupLaterFormat, {A::text("count", count.toStdString())}));
+        placed ? L10n::imagesGroupPlacedFormat : L10n::imagesGroupLaterFormat, {TabArgument::text("count", count.toStdString())}));
     headings.push_back({title, QRect(tabInset, y, inner, heading.height())});
-    y += heading.height() + headingGap;
+    y += heading.height() + tabHeadingGap;
     for (std::size_t i = 0; i < group->size(); i += 2) {
       int rowHeight = 0;
       for (std::size_t c = 0; c < 2 && i + c < group->size(); ++c) {
         auto& shown = cells_[index + i + c];
         const double ratio = shown.image.kind == Image::Kind::attendees ? 0.8 : 1.6;
         const int pictureHeight = int(std::lround(cell / ratio));
-        const int x = tabInset + int(c) * (cell + columnGap);
-        int height = pictureHeight + textGap +
+        const int x = tabInset + int(c) * (cell + tabColumnGap);
+        int height = pictureHeight + tabTextGap +
                      std::min(text.boundingRect(QRect(0, 0, cell, 10'000), Qt::TextWordWrap, shown.words).height(),
                               2 * text.lineSpacing());
         if (!shown.names.isEmpty())
-          height += textGap + text.boundingRect(QRect(0, 0, cell, 10'000), Qt::TextWordWrap, shown.names).height();
+          height += tabTextGap + text.boundingRect(QRect(0, 0, cell, 10'000), Qt::TextWordWrap, shown.names).height();
         if (!keep) {
           shown.rect = QRect(x, y, cell, height);
           shown.picture = QRect(x, y, cell, pictureHeight);
         }
         rowHeight = std::max(rowHeight, height);
       }
-      y += rowHeight + rowGap;
+      y += rowHeight + tabRowGap;
     }
     index += group->size();
   }
-  const int total = cells_.empty() ? 0 : y - rowGap + tabInset;
+  const int total = cells_.empty() ? 0 : y - tabRowGap + tabInset;
   if (!keep) {
     headings_ = std::move(headings);
     hairline_ = hairline;
@@ -245,7 +245,7 @@ int ImagesGrid::layOut(int width, bool keep) {
 
 void ImagesGrid::loadPictures() {
   std::map<ThumbnailCache::Key, QImage> kept;
-  const int pixels = int(cellWidest * devicePixelRatioF());
+  const int pixels = int(tabCellWidest * devicePixelRatioF());
   for (auto& cell : cells_) {
     if (cell.missing) continue;
     const auto file = library_->imageURL(cell.image.id);
@@ -323,8 +323,8 @@ void ImagesGrid::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(cell.picture).adjusted(0.25, 0.25, -0.25, -0.25), 6, 6);
     painter.setFont(words);
     painter.setPen(colour(cell.selected ? Palette::libraryChosenRowWords : Palette::librarySecondaryText));
-    const QRect below(cell.rect.x(), cell.picture.bottom() + 1 + textGap, cell.rect.width(),
-                      cell.rect.bottom() - cell.picture.bottom() - textGap);
+    const QRect below(cell.rect.x(), cell.picture.bottom() + 1 + tabTextGap, cell.rect.width(),
+                      cell.rect.bottom() - cell.picture.bottom() - tabTextGap);
     painter.drawText(below, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, cell.words);
     if (!cell.names.isEmpty()) {
       painter.setPen(colour(cell.selected ? Palette::libraryChosenRowSecondary : Palette::librarySecondaryText));
@@ -443,7 +443,7 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
         !present.empty());
     menu->addSeparator();
     QAction* removeMany = menu->addAction(QString::fromStdString(
-        strings_.fill(L10n::imagesRemoveManyTitleFormat, {A::count("count", std::int64_t(chosen.size()))})));
+        strings_.fill(L10n::imagesRemoveManyTitleFormat, {TabArgument::count("count", std::int64_t(chosen.size()))})));
     removeMany->setObjectName("library.images.removeMany");
     connect(removeMany, &QAction::triggered, this, [this, chosen] { remove(chosen); });
     return menu;

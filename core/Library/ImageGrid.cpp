@@ -7,7 +7,7 @@ namespace tallowmere {
 namespace {
 
 // A cell's place in the grid as shown: its row counted over both groups, and its column.
-struct GridPlace {
+struct ImageGridPlace {
   std::size_t row = 0;
   std::size_t column = 0;
 };
@@ -44,7 +44,7 @@ std::optional<base::UUID> ImageGrid::step(const std::optional<base::UUID>& focus
       if (i % columns == 0) rows.emplace_back();
       rows.back().push_back(next);
     }
-  GridPlace place;
+  ImageGridPlace place;
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < rows[r].size(); ++c)
       if (rows[r][c] == index) place = {r, c};

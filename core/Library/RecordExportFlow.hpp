@@ -9,7 +9,7 @@
 
 #include "core/Library/LibraryModel.hpp"
 #include "core/Settings/ExportFormat.hpp"
-#include "core/Transcript/TranscriptPdf.hpp"
+#include "core/TranscriptOutput/TranscriptPdf.hpp"
 
 namespace tallowmere {
 

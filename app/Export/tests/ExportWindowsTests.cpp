@@ -32,9 +32,9 @@ namespace fs = std::filesystem;
 using exportfixtures::FakeExportLibrary;
 using exportfixtures::FixedDiskSpace;
 using exportfixtures::writeFile;
-using Stage = WholeExportStage;
+using WindowStage = WholeExportStage;
 
-struct ScriptedDialogs final : FileDialogs {
+struct ExportWindowsDialogs final : FileDialogs {
   std::deque<std::optional<fs::path>> answers;
   std::vector<Save> asked;
   std::optional<fs::path> save(QWidget&, const Save& ask) override {
@@ -47,12 +47,12 @@ struct ScriptedDialogs final : FileDialogs {
   std::optional<fs::path> openImage(QWidget&, const QString&, const QString&) override { return std::nullopt; }
 };
 
-struct RecordedReveal final : FileReveal {
+struct ExportWindowsReveal final : FileReveal {
   std::vector<std::vector<fs::path>> shown;
   void show(const std::vector<fs::path>& files) override { shown.push_back(files); }
 };
 
-std::string firstBytes(const fs::path& file, std::size_t count) {
+std::string exportWindowsFirstBytes(const fs::path& file, std::size_t count) {
   std::ifstream in(file, std::ios::binary);
   std::string bytes(count, '\0');
   in.read(bytes.data(), std::streamsize(count));
@@ -110,10 +110,10 @@ class ExportWindows : public library::NamingTest {
     auto* label = sheet() ? sheet()->findChild<QLabel*>(name) : nullptr;
     return label && label->isVisibleTo(sheet()) ? label->text().toStdString() : "";
   }
-  // The record's two audio tracks, its screen movie and one image, as a folder export copies them.
+  // The record's microphone track (the only one its details name), its screen movie and one image,
+  // as a folder export copies them.
   void addRecording() {
     writeFile(folder(1) / "mic.caf", 300, 'm');
-    writeFile(folder(1) / "system.caf", 300, 's');
     writeFile(folder(1) / "screen.mp4", 400, 'v');
     writeFile(folder(1) / "images" / "board.png", 30, 'i');
     RecordingDetails::Image image;
@@ -130,8 +130,8 @@ class ExportWindows : public library::NamingTest {
   TranscriptStore transcripts{ownWrites, storeClock, locks};
   std::shared_ptr<FakeExportLibrary> exportLibrary = std::make_shared<FakeExportLibrary>(transcripts);
   std::shared_ptr<FixedDiskSpace> disk = std::make_shared<FixedDiskSpace>();
-  std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
-  std::shared_ptr<RecordedReveal> reveal = std::make_shared<RecordedReveal>();
+  std::shared_ptr<ExportWindowsDialogs> dialogs = std::make_shared<ExportWindowsDialogs>();
+  std::shared_ptr<ExportWindowsReveal> reveal = std::make_shared<ExportWindowsReveal>();
   std::unique_ptr<LibraryWindow> window;
   fs::path out;
 
@@ -160,6 +160,9 @@ TEST_F(ExportWindows, TheExportCommandsAreOfferedWhereTheyCanActAndOpenTheirView
   sheet()->cancelButton()->click();
   settleAll();
   EXPECT_EQ(sheet(), nullptr);
+  // The menu's commands act on the active window; the sheet took that away while it was up.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
   model->selectRecords({recordID(1), recordID(2)});
   settleAll();
@@ -245,7 +248,7 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
       EXPECT_EQ(model->exportIncludesRecording(), c.include);
     }
     if (c.pdf) {
-      EXPECT_EQ(firstBytes(c.written, 4), "%PDF");
+      EXPECT_EQ(exportWindowsFirstBytes(c.written, 4), "%PDF");
     }
     if (c.recording && c.include) {
       EXPECT_TRUE(fs::exists(c.written / "screen.mp4"));
@@ -295,9 +298,8 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
   EXPECT_EQ(sheet()->includeChoice()->text().toStdString(),
-            "Include " + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()));
-  EXPECT_EQ(sheet()->holdsLine()->text().toStdString(),
-            "The transcript, the tracks, the screen and the camera and 1 image");
+            "Include " + DisplayFormats::byteCount(300 + 400 + 30, english().locale()));
+  EXPECT_EQ(sheet()->holdsLine()->text().toStdString(), "The transcript, the audio track and the screen and 1 image");
   sheet()->adjustSize();
   const int height = sheet()->height();
   Helpers::writeScreenshot(sheet()->grab().toImage(), "library-export-sheet");
@@ -332,7 +334,7 @@ class WholeExportWindowTest : public ExportWindows {
   }
   WholeExportWindow& start() {
     window->exportEverything();
-    EXPECT_TRUE(until([&] { return !window->wholeExport()->flow().stage().is<Stage::Reading>(); }));
+    EXPECT_TRUE(until([&] { return !window->wholeExport()->flow().stage().is<WindowStage::Reading>(); }));
     return *window->wholeExport();
   }
   static std::string text(QLabel* label) { return label->isVisibleTo(label->window()) ? label->text().toStdString() : ""; }
@@ -340,7 +342,7 @@ class WholeExportWindowTest : public ExportWindows {
 
 TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWritten) {
   auto& w = start();
-  ASSERT_TRUE(w.flow().stage().is<Stage::Before>());
+  ASSERT_TRUE(w.flow().stage().is<WindowStage::Before>());
   EXPECT_EQ(text(w.heading()), "Export the whole library");
   EXPECT_TRUE(w.includeChoice()->isChecked()) << "on when never stored";
   EXPECT_EQ(w.primaryButton()->text().toStdString(), "Choose Folder…");
@@ -351,7 +353,7 @@ TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWr
   const fs::path into = out / "Everything";
   dialogs->answers = {into};
   w.primaryButton()->click();
-  ASSERT_TRUE(until([&] { return w.flow().stage().is<Stage::Finished>(); }));
+  ASSERT_TRUE(until([&] { return w.flow().stage().is<WindowStage::Finished>(); }));
   EXPECT_EQ(dialogs->asked.front().title.toStdString(), "Choose an empty folder for the export");
   EXPECT_EQ(dialogs->asked.front().suggestedName.toStdString(), model->suggestedWholeExportFolderName());
   EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
@@ -399,7 +401,7 @@ TEST_F(WholeExportWindowTest, StopPartWayEndsWithTheRecordsWrittenAndTheManifest
     released = true;
   }
   opened.notify_all();
-  ASSERT_TRUE(until([&] { return w.flow().stage().is<Stage::Stopped>(); }));
+  ASSERT_TRUE(until([&] { return w.flow().stage().is<WindowStage::Stopped>(); }));
   EXPECT_EQ(text(w.heading()), "Stopped after 2 records.");
   EXPECT_TRUE(text(w.detail()).starts_with("2 records are in Stopped in ")) << text(w.detail());
   EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
@@ -414,7 +416,7 @@ TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibra
 
   exportLibrary->rows.clear();
   auto& empty = start();
-  ASSERT_TRUE(empty.flow().stage().is<Stage::Empty>());
+  ASSERT_TRUE(empty.flow().stage().is<WindowStage::Empty>());
   EXPECT_EQ(text(empty.heading()), "The library is empty.");
   EXPECT_EQ(text(empty.detail()), "");
   EXPECT_FALSE(empty.cancelButton()->isVisible());

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QByteArray encoded(const QImage& image, const char* format) {
+QByteArray imageViewsEncoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -35,15 +35,15 @@ QByteArray encoded(const QImage& image, const char* format) {
   return bytes;
 }
 
-QImage filled(int width, int height, QColor colour) {
+QImage imageViewsFilled(int width, int height, QColor colour) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(colour);
   return image;
 }
 
 // A JPEG whose EXIF block says it is to be turned a quarter clockwise (orientation 6).
-QByteArray turnedJPEG(int width, int height) {
-  QByteArray jpeg = encoded(filled(width, height, Qt::blue), "JPG");
+QByteArray imageViewsTurnedJPEG(int width, int height) {
+  QByteArray jpeg = imageViewsEncoded(imageViewsFilled(width, height, Qt::blue), "JPG");
   const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                      // big-endian header, IFD at 8
                        0, 1,                                              // one entry
                        0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,          // Orientation, SHORT, 1, value 6
@@ -56,12 +56,12 @@ QByteArray turnedJPEG(int width, int height) {
   return jpeg;
 }
 
-void writeBytes(const fs::path& file, const QByteArray& bytes) {
+void imageViewsWrite(const fs::path& file, const QByteArray& bytes) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary).write(bytes.constData(), bytes.size());
 }
 
-struct ScriptedChooser final : FileDialogs {
+struct ImageViewsChooser final : FileDialogs {
   std::deque<std::optional<fs::path>> images;
   int asked = 0;
   std::optional<fs::path> save(QWidget&, const Save&) override { return std::nullopt; }
@@ -88,7 +88,7 @@ class ImageViewsTest : public library::LibraryMediaTest {
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::darkYellow, Qt::magenta};
     const std::optional<double> times[] = {30, 90, 150, std::nullopt, std::nullopt};
     for (int n = 0; n < 5; ++n) {
-      const QByteArray png = encoded(filled(160, 100, colours[n]), "PNG");
+      const QByteArray png = imageViewsEncoded(imageViewsFilled(160, 100, colours[n]), "PNG");
       ASSERT_TRUE(model->addDroppedImage(base::Bytes(png.begin(), png.end()), times[n], ImageAdding::dropped));
     }
     ids.clear();
@@ -270,8 +270,8 @@ TEST_F(ImageViewsTest, ThumbnailsAreMadeUprightAtTheirSizeAndFollowAFileReplaced
   const fs::path dir = root / "pictures";
   const fs::path png = dir / "wide.png";
   const fs::path jpeg = dir / "turned.jpg";
-  writeBytes(png, encoded(filled(400, 100, Qt::red), "PNG"));
-  writeBytes(jpeg, turnedJPEG(300, 200));
+  imageViewsWrite(png, imageViewsEncoded(imageViewsFilled(400, 100, Qt::red), "PNG"));
+  imageViewsWrite(jpeg, imageViewsTurnedJPEG(300, 200));
   struct Case {
     const char* what;
     fs::path file;
@@ -292,7 +292,7 @@ TEST_F(ImageViewsTest, ThumbnailsAreMadeUprightAtTheirSizeAndFollowAFileReplaced
   thumbnail.setFile(png, 100);
   ASSERT_TRUE(Helpers::waitFor([&] { return !thumbnail.picture().isNull(); }));
   EXPECT_EQ(thumbnail.picture().pixelColor(50, 10), QColor(Qt::red));
-  writeBytes(png, encoded(filled(400, 200, Qt::green), "PNG"));
+  imageViewsWrite(png, imageViewsEncoded(imageViewsFilled(400, 200, Qt::green), "PNG"));
   fs::last_write_time(png, fs::last_write_time(png) + std::chrono::seconds(5));
   thumbnail.setFile(png, 100);
   ASSERT_TRUE(Helpers::waitFor([&] { return !thumbnail.picture().isNull(); }));
@@ -309,8 +309,8 @@ TEST_F(ImageViewsTest, ALoadThatEndsLateNeverReplacesThePictureShownNow) {
   std::condition_variable opened;
   bool released = false;
   const fs::path slow = root / "slow.png", quick = root / "quick.png";
-  writeBytes(slow, encoded(filled(10, 10, Qt::red), "PNG"));
-  writeBytes(quick, encoded(filled(10, 10, Qt::green), "PNG"));
+  imageViewsWrite(slow, imageViewsEncoded(imageViewsFilled(10, 10, Qt::red), "PNG"));
+  imageViewsWrite(quick, imageViewsEncoded(imageViewsFilled(10, 10, Qt::green), "PNG"));
   ThumbnailCache gated(ThumbnailCache::defaultLimitBytes, [&](const fs::path& file, int pixels) {
     if (file == slow) {
       std::unique_lock lock(gate);
@@ -334,7 +334,7 @@ TEST_F(ImageViewsTest, ALoadThatEndsLateNeverReplacesThePictureShownNow) {
 }
 
 TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleasedOutsideDoesNothing) {
-  ScriptedChooser chooser;
+  ImageViewsChooser chooser;
   target = std::make_unique<ScreenshotTarget>(model, chooser, english(), Appearance{});
   target->resize(260, 34);
   target->show();
@@ -356,7 +356,7 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
 
   // A drag over the band: its words and outline change until it leaves.
   const fs::path shot = root / "attendees.png";
-  writeBytes(shot, encoded(filled(40, 30, Qt::white), "PNG"));
+  imageViewsWrite(shot, imageViewsEncoded(imageViewsFilled(40, 30, Qt::white), "PNG"));
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(shot.string()))});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using exportfixtures::FakeExportLibrary;
 using exportfixtures::FixedDiskSpace;
 using exportfixtures::writeFile;
-using Stage = WholeExportStage;
+using FlowStage = WholeExportStage;
 
 TEST(ExportHolds, NamesTheTracksTheScreenAndTheCameraThatComeAlong) {
   using M = ExportHolds::Main;
@@ -49,7 +49,7 @@ TEST(ExportHolds, NamesTheTracksTheScreenAndTheCameraThatComeAlong) {
 }
 
 // The window as a script: the folders the chooser answers with, and what the flow asked of it.
-struct ScriptedExportWindow final : WholeExportFlow::Host {
+struct ExportFlowsWindow final : WholeExportFlow::Host {
   std::deque<std::optional<fs::path>> answers;
   std::vector<std::string> calls;
   std::vector<fs::path> revealed;
@@ -104,7 +104,7 @@ class WholeExportFlowTest : public LibraryTest {
     flow = WholeExportFlow::make(model, window);
     flow->changed = [this] { stages.push_back(flow->stage()); };
     flow->start();
-    ASSERT_TRUE(until([&] { return !flow->stage().is<Stage::Reading>(); }));
+    ASSERT_TRUE(until([&] { return !flow->stage().is<FlowStage::Reading>(); }));
   }
 
   base::ManualClock storeClock;
@@ -113,9 +113,9 @@ class WholeExportFlowTest : public LibraryTest {
   TranscriptStore transcripts{ownWrites, storeClock, locks};
   std::shared_ptr<FakeExportLibrary> library = std::make_shared<FakeExportLibrary>(transcripts);
   std::shared_ptr<FixedDiskSpace> disk = std::make_shared<FixedDiskSpace>();
-  ScriptedExportWindow window;
+  ExportFlowsWindow window;
   std::shared_ptr<WholeExportFlow> flow;
-  std::vector<Stage> stages;
+  std::vector<FlowStage> stages;
 };
 
 TEST_F(WholeExportFlowTest, GoesThroughItsStagesAsTheChoicesAndTheRunDecide) {
@@ -128,31 +128,31 @@ TEST_F(WholeExportFlowTest, GoesThroughItsStagesAsTheChoicesAndTheRunDecide) {
     std::optional<std::int64_t> free;
     std::vector<std::optional<fs::path>> answers;
     std::function<void()> then;  // a second press, once the first choice has settled
-    std::function<bool(const Stage&)> settled;
-    std::function<bool(const Stage&)> ends;
+    std::function<bool(const FlowStage&)> settled;
+    std::function<bool(const FlowStage&)> ends;
     bool windowOpen;
   };
   const auto is = [](auto sample) {
-    return [](const Stage& stage) { return stage.is<decltype(sample)>(); };
+    return [](const FlowStage& stage) { return stage.is<decltype(sample)>(); };
   };
   const std::vector<Case> cases = {
-      {"an empty library", 0, std::nullopt, {}, nullptr, is(Stage::Empty{}), is(Stage::Empty{}), true},
-      {"the chooser cancelled closes the export", 2, std::nullopt, {std::nullopt}, nullptr, is(Stage::Before{}),
-       is(Stage::Before{}), false},
+      {"an empty library", 0, std::nullopt, {}, nullptr, is(FlowStage::Empty{}), is(FlowStage::Empty{}), true},
+      {"the chooser cancelled closes the export", 2, std::nullopt, {std::nullopt}, nullptr, is(FlowStage::Before{}),
+       is(FlowStage::Before{}), false},
       {"a folder in the recordings is refused", 2, std::nullopt, {root / "Recordings" / "x"}, nullptr,
-       is(Stage::RefusedRecordingsFolder{}), is(Stage::RefusedRecordingsFolder{}), true},
+       is(FlowStage::RefusedRecordingsFolder{}), is(FlowStage::RefusedRecordingsFolder{}), true},
       {"a folder that holds something is refused by the run", 2, std::nullopt, {used}, nullptr,
-       is(Stage::RefusedNotEmpty{}), is(Stage::RefusedNotEmpty{}), true},
+       is(FlowStage::RefusedNotEmpty{}), is(FlowStage::RefusedNotEmpty{}), true},
       {"refused, then another folder: written", 2, std::nullopt, {root / "Recordings" / "x", elsewhere / "b"},
-       [&] { flow->chooseFolder(); }, is(Stage::RefusedRecordingsFolder{}), is(Stage::Finished{}), true},
-      {"too little room", 2, 10, {elsewhere / "c"}, nullptr, is(Stage::NotEnoughSpace{}),
-       is(Stage::NotEnoughSpace{}), true},
+       [&] { flow->chooseFolder(); }, is(FlowStage::RefusedRecordingsFolder{}), is(FlowStage::Finished{}), true},
+      {"too little room", 2, 10, {elsewhere / "c"}, nullptr, is(FlowStage::NotEnoughSpace{}),
+       is(FlowStage::NotEnoughSpace{}), true},
       {"too little room, then transcripts only", 2, 10, {elsewhere / "d"},
        [&] {
          disk->free.reset();
          flow->transcriptsOnly();
        },
-       is(Stage::NotEnoughSpace{}), is(Stage::Finished{}), true},
+       is(FlowStage::NotEnoughSpace{}), is(FlowStage::Finished{}), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,15 +163,15 @@ TEST_F(WholeExportFlowTest, GoesThroughItsStagesAsTheChoicesAndTheRunDecide) {
     window.answers.assign(c.answers.begin(), c.answers.end());
     startFlow();
     if (c.records > 0) {
-      ASSERT_TRUE(flow->stage().is<Stage::Before>());
-      EXPECT_EQ(flow->stage().as<Stage::Before>()->plan.records, c.records);
+      ASSERT_TRUE(flow->stage().is<FlowStage::Before>());
+      EXPECT_EQ(flow->stage().as<FlowStage::Before>()->plan.records, c.records);
       flow->chooseFolder();
     }
-    ASSERT_TRUE(until([&] { return c.settled(flow->stage()) && !flow->stage().is<Stage::Running>(); }));
+    ASSERT_TRUE(until([&] { return c.settled(flow->stage()) && !flow->stage().is<FlowStage::Running>(); }));
     if (c.then) c.then();
     ASSERT_TRUE(until([&] { return c.ends(flow->stage()); }));
     EXPECT_EQ(flow->windowOpen(), c.windowOpen);
-    if (const auto* finished = flow->stage().as<Stage::Finished>()) {
+    if (const auto* finished = flow->stage().as<FlowStage::Finished>()) {
       EXPECT_EQ(finished->written, c.records);
       EXPECT_TRUE(fs::exists(finished->folder / "Tallowmere export.json"));
     }
@@ -188,7 +188,7 @@ TEST_F(WholeExportFlowTest, KeepsTheIncludeChoiceOnlyWhenAFolderIsFirstChosen) {
   window.answers = {root / "Recordings" / "refused"};
   flow->chooseFolder();
   EXPECT_TRUE(model->wholeExportIncludesRecordings());
-  ASSERT_TRUE(flow->stage().is<Stage::RefusedRecordingsFolder>());
+  ASSERT_TRUE(flow->stage().is<FlowStage::RefusedRecordingsFolder>());
   flow->setIncludeRecordings(false);
   flow->chooseFolder();  // Choose Another, cancelled: the window closes, the choice stays as first kept
   EXPECT_TRUE(model->wholeExportIncludesRecordings());
@@ -214,16 +214,16 @@ TEST_F(WholeExportFlowTest, ShowsTheRunsProgressOnlyWhileItRunsAndStopsWhenCance
   startFlow();
   window.answers = {out};
   flow->chooseFolder();
-  ASSERT_TRUE(flow->stage().is<Stage::Running>());
+  ASSERT_TRUE(flow->stage().is<FlowStage::Running>());
   ASSERT_TRUE(until([&] {
     std::lock_guard lock(gate);
     return reached;
   }));
   ASSERT_TRUE(until([&] {
-    const auto* running = flow->stage().as<Stage::Running>();
+    const auto* running = flow->stage().as<FlowStage::Running>();
     return running && running->progress.done == 1;
   }));
-  EXPECT_EQ(flow->stage(), (Stage{Stage::Running{{1, 3, std::nullopt}}}));
+  EXPECT_EQ(flow->stage(), (FlowStage{FlowStage::Running{{1, 3, std::nullopt}}}));
   flow->cancel();
   EXPECT_TRUE(flow->windowOpen()) << "Cancel only asks the run to stop";
   {
@@ -231,11 +231,11 @@ TEST_F(WholeExportFlowTest, ShowsTheRunsProgressOnlyWhileItRunsAndStopsWhenCance
     released = true;
   }
   opened.notify_all();
-  ASSERT_TRUE(until([&] { return flow->stage().is<Stage::Stopped>(); }));
+  ASSERT_TRUE(until([&] { return flow->stage().is<FlowStage::Stopped>(); }));
   // The record whose writing began is finished; the third is not begun.
-  EXPECT_EQ(flow->stage(), (Stage{Stage::Stopped{{2, 3, out, 0}}}));
+  EXPECT_EQ(flow->stage(), (FlowStage{FlowStage::Stopped{{2, 3, out, 0}}}));
   flow->takeProgress();
-  EXPECT_TRUE(flow->stage().is<Stage::Stopped>()) << "no report brings the running stage back";
+  EXPECT_TRUE(flow->stage().is<FlowStage::Stopped>()) << "no report brings the running stage back";
   EXPECT_TRUE(fs::exists(out / "Tallowmere export.json"));
   flow->showFolder();
   EXPECT_EQ(window.revealed, std::vector<fs::path>{out});
