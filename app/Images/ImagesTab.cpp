@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Hosts/ImageDrop.hpp"
 #include "app/UI/QtColour.hpp"
@@ -151,6 +152,7 @@ void ImagesGrid::read() {
   const auto& placed = library_->imagesPlaced.get();
   placedLine_ = placed ? QString::fromStdString(L10n::imagesPlacedLine(strings_, placed->placed, placed->later))
                        : QString();
+  std::vector<ImagesTab::Cell> before = std::move(cells_);
   cells_.clear();
   const auto& selected = library_->selectedImages.get();
   for (const auto* group : {&grid_.placed, &grid_.later})
@@ -165,6 +167,7 @@ void ImagesGrid::read() {
       if (const auto names = L10n::imageNamesRead(strings_, image)) cell.names = QString::fromStdString(*names);
       cells_.push_back(std::move(cell));
     }
+  forgetRemoved(open ? std::optional(open->id) : std::nullopt, before);
   layOut(width(), false);
   updateGeometry();
   loadPictures();
@@ -271,6 +274,17 @@ void ImagesGrid::loadPictures() {
     });
   }
   pictures_ = std::move(kept);
+}
+
+void ImagesGrid::forgetRemoved(const std::optional<base::UUID>& record, const std::vector<ImagesTab::Cell>& before) {
+  // Another record opened: its images were not removed, and the cache may keep them.
+  const bool same = record && record == record_;
+  record_ = record;
+  if (!same) return;
+  for (const auto& old : before) {
+    const bool kept = std::any_of(cells_.begin(), cells_.end(), [&](const auto& cell) { return cell.image.id == old.image.id; });
+    if (!kept && old.key) cache_.forget(std::filesystem::path(old.key->path.toStdString()));
+  }
 }
 
 void ImagesGrid::paintEvent(QPaintEvent*) {

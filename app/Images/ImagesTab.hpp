@@ -135,6 +135,8 @@ class ImagesGrid final : public QWidget {
   };
   int layOut(int width, bool keep);
   void loadPictures();
+  // Lets the cache go of the pictures of images the shown record no longer has.
+  void forgetRemoved(const std::optional<base::UUID>& record, const std::vector<ImagesTab::Cell>& before);
   void open(const std::vector<base::UUID>& ids);
   void remove(const std::vector<RecordingDetails::Image>& chosen);
 
@@ -152,6 +154,7 @@ class ImagesGrid final : public QWidget {
   QString placedLine_;
   QRect placedRect_;
   std::map<ThumbnailCache::Key, QImage> pictures_;
+  std::optional<base::UUID> record_;  // the record whose images the cells show
 };
 
 }  // namespace tallowmere::app

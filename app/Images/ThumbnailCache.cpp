@@ -13,8 +13,10 @@ ThumbnailCache::ThumbnailCache(std::int64_t limitBytes, Decoder decoder)
     : limit_(limitBytes), decoder_(std::move(decoder)), pool_(std::make_unique<QThreadPool>()) {
   // Pictures for the eye never hold up the program's own work.
   pool_->setThreadPriority(QThread::LowPriority);
-  pool_->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+  pool_->setMaxThreadCount(loaderThreads());
 }
+
+int ThumbnailCache::loaderThreads() { return std::max(2, QThread::idealThreadCount() / 2); }
 
 ThumbnailCache::~ThumbnailCache() { pool_->waitForDone(); }
 

@@ -45,6 +45,8 @@ class ThumbnailCache final : public QObject {
 
   // The one cache of the program.
   static ThumbnailCache& shared();
+  // How many pictures are made at once: half the cores, at least two.
+  static int loaderThreads();
   // The decoding the cache uses, on the calling thread: scaled while it is read, upright.
   static QImage decode(const std::filesystem::path& file, int pixels);
   // The key of the file as it is on disk now (a missing file has none of its facts).

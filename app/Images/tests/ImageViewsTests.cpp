@@ -219,11 +219,13 @@ TEST_F(ImageViewsTest, ReturnOpensTheChosenImageAndDeleteOrBackspaceRemoveTheCho
   click(3);
   QTest::keyClick(&t.grid(), Qt::Key_Return);
   EXPECT_EQ(opened, (std::vector<std::vector<base::UUID>>{{ids[3]}}));
+  ASSERT_EQ(cache.count(), 5u) << "a picture of every image";
 
   QTest::keyClick(&t.grid(), Qt::Key_Backspace);
   settle();
   ASSERT_EQ(model->open()->images.size(), 4u);
   EXPECT_FALSE(fs::exists(folder(1) / "images" / (ids[3].text() + ".png"))) << "its file went too";
+  EXPECT_EQ(cache.count(), 4u) << "the removed image's picture is let go";
 
   click(0);
   click(1, Qt::ControlModifier);
@@ -301,6 +303,26 @@ TEST_F(ImageViewsTest, ThumbnailsAreMadeUprightAtTheirSizeAndFollowAFileReplaced
   EXPECT_EQ(cache.count(), 2u) << "the old picture of the path was let go";
   cache.forget(png);
   EXPECT_EQ(cache.count(), 1u);
+}
+
+TEST_F(ImageViewsTest, TheCacheHoldsAtMostItsBytesAndLetsTheLeastRecentlyUsedGoFirst) {
+  // Every picture is 10 by 10 pixels of four bytes: 400 bytes; room for two.
+  ThumbnailCache small(1000, [](const fs::path&, int) { return imageViewsFilled(10, 10, Qt::gray); });
+  const auto keyed = [](const char* path) { return ThumbnailCache::Key{path, 1, 1, 10}; };
+  QObject receiver;
+  const auto made = [&](const char* path) {
+    small.load(keyed(path), &receiver, [](const QImage&) {});
+    small.waitForLoads();
+    QCoreApplication::processEvents();
+  };
+  made("a");
+  made("b");
+  EXPECT_FALSE(small.find(keyed("a")).isNull()) << "a is used again: b is now the least recent";
+  made("c");
+  EXPECT_EQ(small.bytes(), 800);
+  EXPECT_TRUE(small.find(keyed("b")).isNull());
+  EXPECT_FALSE(small.find(keyed("a")).isNull());
+  EXPECT_FALSE(small.find(keyed("c")).isNull());
 }
 
 TEST_F(ImageViewsTest, ALoadThatEndsLateNeverReplacesThePictureShownNow) {
