@@ -72,8 +72,8 @@ std::optional<std::filesystem::path> RecordExport::chooseDestination(const Recor
   if (ask.file) {
     const bool pdf = *ask.file == ExportFormat::pdf;
     save.title = recordExportWords(strings_, L10n::exportTitle);
-    save.filter = recordExportWords(strings_, pdf ? L10n::exportPDF : L10n::exportMarkdown) +
-                  (pdf ? " (*.pdf)" : " (*.md)");
+    save.filter =
+        recordExportWords(strings_, pdf ? L10n::exportPDF : L10n::exportMarkdown) + (pdf ? " (*.pdf)" : " (*.md)");
     save.suffix = pdf ? "pdf" : "md";
   } else {
     save.title = recordExportWords(strings_, L10n::exportFolderMessage);

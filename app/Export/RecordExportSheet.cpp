@@ -112,9 +112,9 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
           row->addWidget(words, 1);
           column->addLayout(row);
         } else {
-          auto* words = recordSheetLabel(
-              recordSheetWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
-              Typography::callout(), qColour(Palette::errorText, appearance), this);
+          auto* words =
+              recordSheetLabel(recordSheetWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
+                               Typography::callout(), qColour(Palette::errorText, appearance), this);
           words->setObjectName("library.export.failed");
           column->addWidget(words);
         }

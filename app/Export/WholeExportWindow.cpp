@@ -1,7 +1,6 @@
 #include "app/Export/WholeExportWindow.hpp"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/UI/QtColour.hpp"
@@ -80,7 +80,9 @@ WholeExportWindow::WholeExportWindow(std::shared_ptr<LibraryModel> library, File
   redraw();
 }
 
-WholeExportWindow::~WholeExportWindow() { flow_->changed = [] {}; }
+WholeExportWindow::~WholeExportWindow() {
+  flow_->changed = [] {};
+}
 
 void WholeExportWindow::build() {
   setFixedWidth(wholeExportWidth);
@@ -153,7 +155,8 @@ void WholeExportWindow::build() {
   primary_->setDefault(true);
   connect(primary_, &QPushButton::clicked, this, [this] {
     const WholeStage& stage = flow_->stage();
-    if (stage.is<WholeStage::Before>() || stage.is<WholeStage::RefusedRecordingsFolder>() || stage.is<WholeStage::RefusedNotEmpty>())
+    if (stage.is<WholeStage::Before>() || stage.is<WholeStage::RefusedRecordingsFolder>() ||
+        stage.is<WholeStage::RefusedNotEmpty>())
       flow_->chooseFolder();
     else if (stage.is<WholeStage::NotEnoughSpace>())
       flow_->transcriptsOnly();
@@ -181,17 +184,18 @@ void WholeExportWindow::drawHeading() {
   std::string text;
   bool failed = false;
   if (const auto* running = stage.as<WholeStage::Running>()) {
-    text = strings_.fill(L10n::exportAllProgressFormat,
-                         {WholeArgument::count("done", running->progress.done), WholeArgument::count("total", running->progress.total)});
+    text = strings_.fill(L10n::exportAllProgressFormat, {WholeArgument::count("done", running->progress.done),
+                                                         WholeArgument::count("total", running->progress.total)});
   } else if (const auto* finished = stage.as<WholeStage::Finished>()) {
     text = strings_.fill(L10n::exportAllFinishedFormat, {WholeArgument::count("count", finished->written)});
   } else if (const auto* stopped = stage.as<WholeStage::Stopped>()) {
     text = strings_.fill(L10n::exportAllStoppedFormat, {WholeArgument::count("count", stopped->written)});
   } else if (const auto* ended = stage.as<WholeStage::Failed>()) {
     failed = true;
-    text = strings_.fill(L10n::exportAllFailedFormat,
-                         {WholeArgument::text("records", strings_.fill(L10n::exportAllRecordsFormat,
-                                                           {WholeArgument::count("count", ended->written)}))});
+    text = strings_.fill(
+        L10n::exportAllFailedFormat,
+        {WholeArgument::text(
+            "records", strings_.fill(L10n::exportAllRecordsFormat, {WholeArgument::count("count", ended->written)}))});
   } else if (const auto* space = stage.as<WholeStage::NotEnoughSpace>()) {
     text = strings_.fill(L10n::exportAllNoSpaceFormat,
                          {WholeArgument::text("size", DisplayFormats::byteCount(space->needed, strings_.locale()))});
@@ -258,10 +262,10 @@ void WholeExportWindow::drawContent() {
              notHad(stopped->notDownloaded);
   } else if (const auto* failed = stage.as<WholeStage::Failed>()) {
     // What the failure left behind: nothing, or the records already in the folder.
-    detail = failed->written < 1 ? strings_.words(L10n::exportAllFailedNothing)
-                                 : L10n::exportAllStoppedWhere(strings_, failed->written,
-                                                               failed->folder.filename().string(),
-                                                               wholeExportPlace(failed->folder));
+    detail = failed->written < 1
+                 ? strings_.words(L10n::exportAllFailedNothing)
+                 : L10n::exportAllStoppedWhere(strings_, failed->written, failed->folder.filename().string(),
+                                               wholeExportPlace(failed->folder));
     detail += notHad(failed->notDownloaded);
   } else if (const auto* space = stage.as<WholeStage::NotEnoughSpace>()) {
     detail = strings_.fill(L10n::exportAllNoSpaceWhyFormat, {WholeArgument::text("size", size(space->transcripts))});
@@ -287,7 +291,8 @@ void WholeExportWindow::drawContent() {
 
 void WholeExportWindow::drawButtons() {
   const WholeStage& stage = flow_->stage();
-  const bool ended = stage.is<WholeStage::Finished>() || stage.is<WholeStage::Stopped>() || stage.is<WholeStage::Failed>();
+  const bool ended =
+      stage.is<WholeStage::Finished>() || stage.is<WholeStage::Stopped>() || stage.is<WholeStage::Failed>();
   const bool refused = stage.is<WholeStage::RefusedRecordingsFolder>() || stage.is<WholeStage::RefusedNotEmpty>();
   std::optional<L10n::Key> primary;
   if (stage.is<WholeStage::Before>())
@@ -308,8 +313,8 @@ void WholeExportWindow::presentWindow() {
   if (!isVisible()) {
     adjustSize();
     // Centred on the library window while it is shown, else on its screen.
-    const QRect over = libraryWindow_.isVisible() ? libraryWindow_.frameGeometry()
-                                                  : libraryWindow_.screen()->availableGeometry();
+    const QRect over =
+        libraryWindow_.isVisible() ? libraryWindow_.frameGeometry() : libraryWindow_.screen()->availableGeometry();
     move(over.center() - QPoint(width() / 2, height() / 2));
     show();
   }

@@ -37,7 +37,9 @@ constexpr int tabGroupGap = 12;
 constexpr int tabHeadingGap = 8;
 constexpr int tabTextGap = 4;
 
-QString imagesTabWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString imagesTabWords(const L10n::Strings& strings, L10n::Key key) {
+  return QString::fromStdString(strings.words(key));
+}
 
 QLabel* imagesTabLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -53,8 +55,7 @@ QLabel* imagesTabLabel(const QString& text, const QFont& font, const QColor& col
 
 std::vector<tallowmere::DroppedImage> imagesTabDropped(const std::vector<DroppedImage>& images) {
   std::vector<tallowmere::DroppedImage> dropped;
-  for (const auto& image : images)
-    dropped.push_back({base::Bytes(image.data.begin(), image.data.end()), image.file});
+  for (const auto& image : images) dropped.push_back({base::Bytes(image.data.begin(), image.data.end()), image.file});
   return dropped;
 }
 
@@ -79,8 +80,8 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   emptyColumn->setSpacing(4);
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance);
   emptyColumn->addStretch(1);
-  emptyColumn->addWidget(imagesTabLabel(imagesTabWords(strings_, L10n::imagesEmpty), Typography::callout(), secondary,
-                                        empty_));
+  emptyColumn->addWidget(
+      imagesTabLabel(imagesTabWords(strings_, L10n::imagesEmpty), Typography::callout(), secondary, empty_));
   emptyColumn->addWidget(imagesTabLabel(imagesTabWords(strings_, L10n::imagesEmptyInvitation),
                                         Typography::subheadline(), secondary, empty_));
   emptyColumn->addStretch(1);
@@ -150,8 +151,8 @@ void ImagesGrid::read() {
   grid_ = ImageGrid::of(open ? open->images : std::vector<Image>{});
   missing_ = open ? open->missingImages : std::set<base::UUID>{};
   const auto& placed = library_->imagesPlaced.get();
-  placedLine_ = placed ? QString::fromStdString(L10n::imagesPlacedLine(strings_, placed->placed, placed->later))
-                       : QString();
+  placedLine_ =
+      placed ? QString::fromStdString(L10n::imagesPlacedLine(strings_, placed->placed, placed->later)) : QString();
   std::vector<ImagesTab::Cell> before = std::move(cells_);
   cells_.clear();
   const auto& selected = library_->selectedImages.get();
@@ -162,8 +163,9 @@ void ImagesGrid::read() {
       cell.image = image;
       cell.selected = selected.contains(image.id);
       cell.missing = missing_.contains(image.id);
-      cell.words = QString::fromStdString(L10n::imageKind(strings_, image.kind) + strings_.words(L10n::libraryHeadingSeparator) +
-                                          L10n::imageTime(strings_, image));
+      cell.words =
+          QString::fromStdString(L10n::imageKind(strings_, image.kind) + strings_.words(L10n::libraryHeadingSeparator) +
+                                 L10n::imageTime(strings_, image));
       if (const auto names = L10n::imageNamesRead(strings_, image)) cell.names = QString::fromStdString(*names);
       cells_.push_back(std::move(cell));
     }
@@ -176,7 +178,9 @@ void ImagesGrid::read() {
 
 int ImagesGrid::heightForWidth(int width) const { return const_cast<ImagesGrid*>(this)->layOut(width, true); }
 
-QSize ImagesGrid::sizeHint() const { return {2 * tabCellWidest + tabColumnGap + 2 * tabInset, heightForWidth(width())}; }
+QSize ImagesGrid::sizeHint() const {
+  return {2 * tabCellWidest + tabColumnGap + 2 * tabInset, heightForWidth(width())};
+}
 
 void ImagesGrid::resizeEvent(QResizeEvent*) {
   layOut(width(), false);
@@ -211,8 +215,9 @@ int ImagesGrid::layOut(int width, bool keep) {
     first = false;
     const bool placed = group == &grid_.placed;
     const QString count = QString::fromStdString(strings_.number(std::int64_t(group->size())));
-    const QString title = QString::fromStdString(strings_.fill(
-        placed ? L10n::imagesGroupPlacedFormat : L10n::imagesGroupLaterFormat, {TabArgument::text("count", count.toStdString())}));
+    const QString title =
+        QString::fromStdString(strings_.fill(placed ? L10n::imagesGroupPlacedFormat : L10n::imagesGroupLaterFormat,
+                                             {TabArgument::text("count", count.toStdString())}));
     headings.push_back({title, QRect(tabInset, y, inner, heading.height())});
     y += heading.height() + tabHeadingGap;
     for (std::size_t i = 0; i < group->size(); i += 2) {
@@ -282,7 +287,8 @@ void ImagesGrid::forgetRemoved(const std::optional<base::UUID>& record, const st
   record_ = record;
   if (!same) return;
   for (const auto& old : before) {
-    const bool kept = std::any_of(cells_.begin(), cells_.end(), [&](const auto& cell) { return cell.image.id == old.image.id; });
+    const bool kept =
+        std::any_of(cells_.begin(), cells_.end(), [&](const auto& cell) { return cell.image.id == old.image.id; });
     if (!kept && old.key) cache_.forget(std::filesystem::path(old.key->path.toStdString()));
   }
 }
@@ -302,8 +308,8 @@ void ImagesGrid::paintEvent(QPaintEvent*) {
   painter.setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
   painter.setPen(colour(Palette::librarySecondaryText));
   for (const auto& heading : headings_) painter.drawText(heading.rect, Qt::AlignLeft | Qt::AlignVCenter, heading.text);
-  if (hairline_) painter.fillRect(QRectF(hairline_->x(), hairline_->y(), hairline_->width(), 0.5),
-                                  colour(Palette::libraryHairline));
+  if (hairline_)
+    painter.fillRect(QRectF(hairline_->x(), hairline_->y(), hairline_->width(), 0.5), colour(Palette::libraryHairline));
   const QFont words = Typography::subheadline();
   QColor ground = colour(Palette::separator);
   ground.setAlphaF(ground.alphaF() * 0.35f);
@@ -377,9 +383,9 @@ void ImagesGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool ImagesGrid::key(int key, Qt::KeyboardModifiers) {
   const auto steps = std::map<int, ImageGrid::Step>{{Qt::Key_Left, ImageGrid::Step::left},
-                                                     {Qt::Key_Right, ImageGrid::Step::right},
-                                                     {Qt::Key_Up, ImageGrid::Step::up},
-                                                     {Qt::Key_Down, ImageGrid::Step::down}};
+                                                    {Qt::Key_Right, ImageGrid::Step::right},
+                                                    {Qt::Key_Up, ImageGrid::Step::up},
+                                                    {Qt::Key_Down, ImageGrid::Step::down}};
   if (const auto step = steps.find(key); step != steps.end()) {
     if (cells_.empty()) return false;
     if (const auto to = grid_.step(library_->selectedImage.get(), step->second)) library_->clickImage(*to);
@@ -449,8 +455,10 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
       present.push_back(image.id);
       if (const auto file = library_->imageURL(image.id)) files.push_back(*file);
     }
-    add(L10n::imagesOpen, "library.images.open", [this, present] { open(present); }, !present.empty());
-    add(L10n::imagesShowInFinder, "library.images.showInFinder",
+    add(
+        L10n::imagesOpen, "library.images.open", [this, present] { open(present); }, !present.empty());
+    add(
+        L10n::imagesShowInFinder, "library.images.showInFinder",
         [this, files] {
           if (acts_.reveal && !files.empty()) acts_.reveal(files);
         },
@@ -468,10 +476,12 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
     add(L10n::imagesShowInFinder, "library.images.showInFinder", [this, id] {
       if (const auto file = library_->imageURL(id); file && acts_.reveal) acts_.reveal({*file});
     });
-    add(L10n::imagesReadNames, "library.images.readNames", [this, id] { library_->readNames(id); },
+    add(
+        L10n::imagesReadNames, "library.images.readNames", [this, id] { library_->readNames(id); },
         library_->acceptsScreenshot());
     if (image.time)
-      add(L10n::imagesMoveToAddedLater, "library.images.moveToAddedLater", [this, id] { library_->moveToAddedLater(id); });
+      add(L10n::imagesMoveToAddedLater, "library.images.moveToAddedLater",
+          [this, id] { library_->moveToAddedLater(id); });
     menu->addSeparator();
   }
   add(L10n::imagesRemove, "library.images.remove", [this, image] { remove({image}); });

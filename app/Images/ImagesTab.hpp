@@ -104,8 +104,8 @@ class ImagesGrid final : public QWidget {
   Q_OBJECT
 
  public:
-  ImagesGrid(ImagesTab& tab, std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
-             Appearance appearance, ImagesTab::Acts acts, ThumbnailCache& cache);
+  ImagesGrid(ImagesTab& tab, std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+             ImagesTab::Acts acts, ThumbnailCache& cache);
 
   void read();
   const std::vector<ImagesTab::Cell>& cells() const { return cells_; }

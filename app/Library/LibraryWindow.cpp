@@ -4,7 +4,6 @@
 #include "app/Record/RecordView.hpp"
 
 #include <QAction>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/Export/RecordExport.hpp"
@@ -132,10 +132,11 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   factsColumn->setContentsMargins(0, 0, 0, 0);
   factsColumn->addWidget(ImageViews::factsPane(
       {library_, strings_, appearance_, *dialogs_,
-       ImagesTab::Acts{.open = [this](const std::vector<base::UUID>& images) { openImages(images); },
-                       .removeImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); },
-                       .removeImages = [this](const std::set<base::UUID>& images) { questions_->askToRemoveImages(images); },
-                       .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
+       ImagesTab::Acts{
+           .open = [this](const std::vector<base::UUID>& images) { openImages(images); },
+           .removeImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); },
+           .removeImages = [this](const std::set<base::UUID>& images) { questions_->askToRemoveImages(images); },
+           .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
       facts_));
 
   split_ = new HairlineSplitter(Qt::Horizontal, qColour(Palette::libraryHairline, appearance_), this);
@@ -177,7 +178,8 @@ void LibraryWindow::openImages(const std::vector<base::UUID>& images) {
   if (!open) return;
   std::vector<ImagePreview::Item> items;
   for (const auto& id : images) {
-    const auto image = std::find_if(open->images.begin(), open->images.end(), [&](const auto& i) { return i.id == id; });
+    const auto image =
+        std::find_if(open->images.begin(), open->images.end(), [&](const auto& i) { return i.id == id; });
     const auto file = library_->imageURL(id);
     if (image == open->images.end() || !file) continue;
     items.push_back({*file, QString::fromStdString(L10n::imageSpoken(strings_, *image))});

@@ -47,8 +47,8 @@ struct RecordRowMenu {
 
   // The buttons of a row's pill; an act the program cannot carry out yet is none.
   struct Pill {
-    std::function<void()> play;        // only for a record that can be played
-    std::function<void()> nameVoices;  // only while voices wait for names
+    std::function<void()> play;          // only for a record that can be played
+    std::function<void()> nameVoices;    // only while voices wait for names
     std::function<void()> exportRecord;  // only for a record with a transcript
     std::function<void()> deleteRecord;
     bool offersPlay = false;

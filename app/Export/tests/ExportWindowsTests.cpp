@@ -143,10 +143,10 @@ class ExportWindows : public library::NamingTest {
 };
 
 TEST_F(ExportWindows, TheExportCommandsAreOfferedWhereTheyCanActAndOpenTheirViews) {
-  auto menu = MainMenu::make(
-      {.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-       .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
-      {});
+  auto menu =
+      MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+                      .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+                     {});
   window->attachCommands(*menu);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -337,7 +337,9 @@ class WholeExportWindowTest : public ExportWindows {
     EXPECT_TRUE(until([&] { return !window->wholeExport()->flow().stage().is<WindowStage::Reading>(); }));
     return *window->wholeExport();
   }
-  static std::string text(QLabel* label) { return label->isVisibleTo(label->window()) ? label->text().toStdString() : ""; }
+  static std::string text(QLabel* label) {
+    return label->isVisibleTo(label->window()) ? label->text().toStdString() : "";
+  }
 };
 
 TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWritten) {

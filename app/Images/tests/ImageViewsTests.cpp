@@ -44,10 +44,10 @@ QImage imageViewsFilled(int width, int height, QColor colour) {
 // A JPEG whose EXIF block says it is to be turned a quarter clockwise (orientation 6).
 QByteArray imageViewsTurnedJPEG(int width, int height) {
   QByteArray jpeg = imageViewsEncoded(imageViewsFilled(width, height, Qt::blue), "JPG");
-  const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                      // big-endian header, IFD at 8
-                       0, 1,                                              // one entry
-                       0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,          // Orientation, SHORT, 1, value 6
-                       0, 0, 0, 0};                                       // no next IFD
+  const char tiff[] = {'M',  'M',  0, 42, 0, 0, 0, 8,              // big-endian header, IFD at 8
+                       0,    1,                                    // one entry
+                       0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, 6, 0, 0,  // Orientation, SHORT, 1, value 6
+                       0,    0,    0, 0};                          // no next IFD
   QByteArray app1 = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
   const int length = int(app1.size()) + 2;
   QByteArray segment;
@@ -244,12 +244,13 @@ TEST_F(ImageViewsTest, TheMenuActsOnTheChosenImagesWhenTheCellIsOneOfThemAndOpen
   const auto names = [](QMenu& menu) {
     std::vector<std::string> shown;
     for (auto* action : menu.actions())
-      shown.push_back(action->isSeparator() ? "-" : action->objectName().toStdString() + (action->isEnabled() ? "" : " (off)"));
+      shown.push_back(
+          action->isSeparator() ? "-" : action->objectName().toStdString() + (action->isEnabled() ? "" : " (off)"));
     return shown;
   };
   using Names = std::vector<std::string>;
   EXPECT_EQ(names(*t.menuFor(ids[3])), (Names{"library.images.open", "library.images.showInFinder",
-                                               "library.images.readNames", "-", "library.images.remove"}))
+                                              "library.images.readNames", "-", "library.images.remove"}))
       << "an image added later cannot be moved to the later group";
   EXPECT_EQ(names(*t.menuFor(ids[0])).at(3), "library.images.moveToAddedLater");
   EXPECT_EQ(names(*t.menuFor(ids[1])), (Names{"library.images.remove"})) << "a missing file: only removal";

@@ -37,15 +37,15 @@ TEST(ExportHolds, NamesTheTracksTheScreenAndTheCameraThatComeAlong) {
       {"two tracks", {r / "mic.caf", r / "system.caf"}, 0, {M::tracks, false, 0}},
       {"one track and the screen", {r / "mic.caf", r / "screen.mp4"}, 0, {M::trackVideo, false, 0}},
       {"two tracks and the screen", {r / "mic.caf", r / "system.caf", r / "screen.mp4"}, 2, {M::all, false, 2}},
-      {"three tracks and the screen", {r / "a.caf", r / "b.caf", r / "c.caf", r / "screen.mp4"}, 0,
+      {"three tracks and the screen",
+       {r / "a.caf", r / "b.caf", r / "c.caf", r / "screen.mp4"},
+       0,
        {M::video, false, 0}},
       {"a track in another format is no track", {r / "mic.m4a"}, 0, {M::video, false, 0}},
       {"a camera video adds the camera", {r / "mic.caf", r / "camera.mp4"}, 1, {M::track, true, 1}},
-      {"a screen video only counts by its exact name", {r / "mic.caf", r / "old screen.mp4"}, 0,
-       {M::track, false, 0}},
+      {"a screen video only counts by its exact name", {r / "mic.caf", r / "old screen.mp4"}, 0, {M::track, false, 0}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ExportHolds::of({c.files, c.images, 100}), c.holds) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(ExportHolds::of({c.files, c.images, 100}), c.holds) << c.what;
 }
 
 // The window as a script: the folders the chooser answers with, and what the flow asked of it.
@@ -132,27 +132,60 @@ TEST_F(WholeExportFlowTest, GoesThroughItsStagesAsTheChoicesAndTheRunDecide) {
     std::function<bool(const FlowStage&)> ends;
     bool windowOpen;
   };
-  const auto is = [](auto sample) {
-    return [](const FlowStage& stage) { return stage.is<decltype(sample)>(); };
-  };
+  const auto is = [](auto sample) { return [](const FlowStage& stage) { return stage.is<decltype(sample)>(); }; };
   const std::vector<Case> cases = {
       {"an empty library", 0, std::nullopt, {}, nullptr, is(FlowStage::Empty{}), is(FlowStage::Empty{}), true},
-      {"the chooser cancelled closes the export", 2, std::nullopt, {std::nullopt}, nullptr, is(FlowStage::Before{}),
-       is(FlowStage::Before{}), false},
-      {"a folder in the recordings is refused", 2, std::nullopt, {root / "Recordings" / "x"}, nullptr,
-       is(FlowStage::RefusedRecordingsFolder{}), is(FlowStage::RefusedRecordingsFolder{}), true},
-      {"a folder that holds something is refused by the run", 2, std::nullopt, {used}, nullptr,
-       is(FlowStage::RefusedNotEmpty{}), is(FlowStage::RefusedNotEmpty{}), true},
-      {"refused, then another folder: written", 2, std::nullopt, {root / "Recordings" / "x", elsewhere / "b"},
-       [&] { flow->chooseFolder(); }, is(FlowStage::RefusedRecordingsFolder{}), is(FlowStage::Finished{}), true},
-      {"too little room", 2, 10, {elsewhere / "c"}, nullptr, is(FlowStage::NotEnoughSpace{}),
-       is(FlowStage::NotEnoughSpace{}), true},
-      {"too little room, then transcripts only", 2, 10, {elsewhere / "d"},
+      {"the chooser cancelled closes the export",
+       2,
+       std::nullopt,
+       {std::nullopt},
+       nullptr,
+       is(FlowStage::Before{}),
+       is(FlowStage::Before{}),
+       false},
+      {"a folder in the recordings is refused",
+       2,
+       std::nullopt,
+       {root / "Recordings" / "x"},
+       nullptr,
+       is(FlowStage::RefusedRecordingsFolder{}),
+       is(FlowStage::RefusedRecordingsFolder{}),
+       true},
+      {"a folder that holds something is refused by the run",
+       2,
+       std::nullopt,
+       {used},
+       nullptr,
+       is(FlowStage::RefusedNotEmpty{}),
+       is(FlowStage::RefusedNotEmpty{}),
+       true},
+      {"refused, then another folder: written",
+       2,
+       std::nullopt,
+       {root / "Recordings" / "x", elsewhere / "b"},
+       [&] { flow->chooseFolder(); },
+       is(FlowStage::RefusedRecordingsFolder{}),
+       is(FlowStage::Finished{}),
+       true},
+      {"too little room",
+       2,
+       10,
+       {elsewhere / "c"},
+       nullptr,
+       is(FlowStage::NotEnoughSpace{}),
+       is(FlowStage::NotEnoughSpace{}),
+       true},
+      {"too little room, then transcripts only",
+       2,
+       10,
+       {elsewhere / "d"},
        [&] {
          disk->free.reset();
          flow->transcriptsOnly();
        },
-       is(FlowStage::NotEnoughSpace{}), is(FlowStage::Finished{}), true},
+       is(FlowStage::NotEnoughSpace{}),
+       is(FlowStage::Finished{}),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
