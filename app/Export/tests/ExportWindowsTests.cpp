@@ -110,10 +110,10 @@ class ExportWindows : public library::NamingTest {
     auto* label = sheet() ? sheet()->findChild<QLabel*>(name) : nullptr;
     return label && label->isVisibleTo(sheet()) ? label->text().toStdString() : "";
   }
-  // The record's microphone track (the only one its details name), its screen movie and one image,
-  // as a folder export copies them.
+  // The record's two audio tracks, its screen movie and one image, as a folder export copies them.
   void addRecording() {
-    writeFile(folder(1) / "mic.caf", 300, 'm');
+    writeFile(folder(1) / "microphone.caf", 300, 'm');
+    writeFile(folder(1) / "system.caf", 300, 's');
     writeFile(folder(1) / "screen.mp4", 400, 'v');
     writeFile(folder(1) / "images" / "board.png", 30, 'i');
     RecordingDetails::Image image;
@@ -298,8 +298,11 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
   EXPECT_EQ(sheet()->includeChoice()->text().toStdString(),
-            "Include " + DisplayFormats::byteCount(300 + 400 + 30, english().locale()));
-  EXPECT_EQ(sheet()->holdsLine()->text().toStdString(), "The transcript, the audio track and the screen and 1 image");
+            "Include " + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()));
+  EXPECT_EQ(sheet()->holdsLine()->text().toStdString(), "The transcript, the audio tracks and the screen and 1 image");
+  // A camera video and the images are added to the sentence of the tracks.
+  EXPECT_EQ(RecordExportSheet::holdsWords(english(), {ExportHolds::Main::track, true, 2}).toStdString(),
+            "The transcript and the audio track and the camera and 2 images");
   sheet()->adjustSize();
   const int height = sheet()->height();
   Helpers::writeScreenshot(sheet()->grab().toImage(), "library-export-sheet");
