@@ -90,6 +90,8 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
   auto* heading = recordSheetLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
                                    qColour(Palette::label, appearance), this);
   heading->setObjectName("library.export.title");
+  // The layout sizes the sheet to its content; the title's width holds every mode at the sheet's width.
+  heading->setFixedWidth(recordSheetWidth - 2 * recordSheetPadding);
   column->addWidget(heading);
 
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance);

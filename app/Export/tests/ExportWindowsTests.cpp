@@ -268,6 +268,7 @@ TEST_F(ExportWindows, AFailedWriteSaysWhyAndTryAgainWritesToTheSamePlace) {
   ASSERT_TRUE(until([&] { return sheet() && sheet()->primaryButton(); }));
   EXPECT_EQ(sheet()->primaryButton()->objectName(), "library.export.tryAgain");
   EXPECT_EQ(sheetText("library.export.failed"), "The export could not be written.");
+  EXPECT_EQ(sheet()->width(), 320) << "as wide as the sheet with the choices";
   Helpers::writeScreenshot(sheet()->grab().toImage(), "library-export-failed");
   fs::remove(blocked);
   fs::create_directories(blocked);
