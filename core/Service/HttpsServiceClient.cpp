@@ -94,10 +94,11 @@ ServiceResult<EventsAnswer> HttpsServiceClient::sendEvents(const std::optional<s
   return call<EventsAnswer>("POST", "v1/events", Wire::eventsBody(batch), accessToken, Wire::eventsAnswer);
 }
 
-ServiceResult<DiagnosticsAnswer> HttpsServiceClient::postDiagnostics(const marlowgate::JSONObject& report,
+ServiceResult<DiagnosticsAnswer> HttpsServiceClient::postDiagnostics(const CrashReport& report,
                                                                      const std::optional<std::string>& accessToken) {
-  return call<DiagnosticsAnswer>("POST", "v1/diagnostics", Wire::diagnosticsBody(report), accessToken,
-                                 Wire::diagnosticsAnswer);
+  auto body = Wire::diagnosticsBody(report);
+  if (!body) return httpsClientUnreachable();  // never sent without its report
+  return call<DiagnosticsAnswer>("POST", "v1/diagnostics", *body, accessToken, Wire::diagnosticsAnswer);
 }
 
 ServiceResult<TranscriptionAllowanceAnswer> HttpsServiceClient::transcriptionAllowance(const std::string& accessToken) {

@@ -61,7 +61,7 @@ class HttpsServiceClient final : public ServiceClient {
   ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on) override;
   ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
                                          const EventBatch& batch) override;
-  ServiceResult<DiagnosticsAnswer> postDiagnostics(const marlowgate::JSONObject& report,
+  ServiceResult<DiagnosticsAnswer> postDiagnostics(const CrashReport& report,
                                                    const std::optional<std::string>& accessToken) override;
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
 

@@ -1,6 +1,7 @@
 #include "core/Service/ReportsWire.hpp"
 
 #include "core/Service/WireReader.hpp"
+#include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::Wire {
 
@@ -47,7 +48,11 @@ std::optional<EventsAnswer> eventsAnswer(base::ByteView body) {
   return answer;
 }
 
-JSONObject diagnosticsBody(const JSONObject& report) { return {{"report", report}}; }
+std::optional<JSONObject> diagnosticsBody(const CrashReport& report) {
+  auto value = marlowgate::toJSON(report);
+  if (!value) return std::nullopt;
+  return JSONObject{{"report", std::move(*value)}};
+}
 
 std::optional<DiagnosticsAnswer> diagnosticsAnswer(base::ByteView body) {
   auto object = objectOf(body);

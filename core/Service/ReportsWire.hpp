@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/Bytes.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/ServiceReports.hpp"
 #include "core/Service/Wire.hpp"
 
@@ -17,7 +18,8 @@ marlowgate::JSONObject eventsBody(const EventBatch& batch);
 // Ids that are not UUIDs are dropped, with their rejection; the rest keep their order.
 std::optional<EventsAnswer> eventsAnswer(base::ByteView body);
 
-marlowgate::JSONObject diagnosticsBody(const marlowgate::JSONObject& report);
+// The report in its own stored form under "report"; none when it does not write.
+std::optional<marlowgate::JSONObject> diagnosticsBody(const CrashReport& report);
 std::optional<DiagnosticsAnswer> diagnosticsAnswer(base::ByteView body);
 
 std::optional<TranscriptionAllowanceAnswer> allowanceAnswer(base::ByteView body);

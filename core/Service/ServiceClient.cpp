@@ -56,8 +56,7 @@ ServiceResult<bool> ServiceClient::setUsageReporting(const std::string&, bool) {
 ServiceResult<EventsAnswer> ServiceClient::sendEvents(const std::optional<std::string>&, const EventBatch&) {
   return serviceClientUnreachable();
 }
-ServiceResult<DiagnosticsAnswer> ServiceClient::postDiagnostics(const marlowgate::JSONObject&,
-                                                                const std::optional<std::string>&) {
+ServiceResult<DiagnosticsAnswer> ServiceClient::postDiagnostics(const CrashReport&, const std::optional<std::string>&) {
   return serviceClientUnreachable();
 }
 

@@ -13,6 +13,7 @@
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/RecordingUploads.hpp"
 #include "core/Service/ServiceError.hpp"
 #include "core/Service/ServiceKeys.hpp"
@@ -81,9 +82,8 @@ class ServiceClient {
   [[nodiscard]] virtual ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on);
   [[nodiscard]] virtual ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
                                                                const EventBatch& batch);
-  // The crash report in its own JSON form.
   [[nodiscard]] virtual ServiceResult<DiagnosticsAnswer> postDiagnostics(
-      const marlowgate::JSONObject& report, const std::optional<std::string>& accessToken);
+      const CrashReport& report, const std::optional<std::string>& accessToken);
   [[nodiscard]] virtual ServiceResult<ConfigurationAnswer> configuration(
       const std::optional<std::string>& entityTag) = 0;
 

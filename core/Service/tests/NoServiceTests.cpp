@@ -43,7 +43,7 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
       {"usageReporting", [&] { return failedUnreachable(service.usageReporting(token)); }},
       {"setUsageReporting", [&] { return failedUnreachable(service.setUsageReporting(token, true)); }},
       {"sendEvents", [&] { return failedUnreachable(service.sendEvents(std::nullopt, {})); }},
-      {"postDiagnostics", [&] { return failedUnreachable(service.postDiagnostics({}, token)); }},
+      {"postDiagnostics", [&] { return failedUnreachable(service.postDiagnostics(CrashReport{}, token)); }},
       {"configuration", [&] { return failedUnreachable(service.configuration("v1")); }},
       {"startUpload", [&] { return failedUnreachable(service.startUpload(token, {})); }},
       {"commitUpload", [&] { return failedUnreachable(service.commitUpload(token, id)); }},

@@ -39,6 +39,21 @@ const std::string deviceText = std::string(R"({"id":")") + std::string(lower1) +
                                std::string(lower2) + R"(","model":"ThinkPad"})";
 const NewPassword newPassword{three, high, KDFParameters::standard(), passwordCopy};
 
+CrashReport crashReport() {
+  CrashReport report;
+  report.reportID = id1;
+  report.installID = id2;
+  report.occurredAt = *marlowgate::Timestamp::fromText("2026-03-01T10:00:00.000+01:00");
+  report.appVersion = "2.1";
+  report.build = 417;
+  report.channel = "release";
+  report.osVersion = "Debian 12";
+  report.platform = "linux";
+  report.kind = CrashReport::Kind::hang;
+  report.stacks = {{true, {{"tallowmere", "6B29FC40-CA47-1067-B31D-00DD010662DA", 4096, std::nullopt, std::nullopt, {}}}}};
+  return report;
+}
+
 struct Call {
   std::string name;
   std::function<void(ServiceClient&)> run;  // calls the operation and checks what it gave
@@ -168,12 +183,13 @@ std::vector<Call> calls() {
        },
        {200, {}, R"({"accepted":["6b29fc40-ca47-1067-b31d-00dd010662da"],"rejected":[]})"}, "POST", "v1/events", false,
        R"({"events":[{"name":"app_opened"}],"sentAt":"2026-06-01T00:00:00.001Z"})"},
-      {"postDiagnostics with a token",
-       [](ServiceClient& s) {
-         EXPECT_EQ(s.postDiagnostics({{"kind", "crash"}, {"build", 417}}, "token-1"), (DiagnosticsAnswer{true, false}));
-       },
+      {"postDiagnostics with a token: the report in its own form",
+       [](ServiceClient& s) { EXPECT_EQ(s.postDiagnostics(crashReport(), "token-1"), (DiagnosticsAnswer{true, false})); },
        {200, {}, R"({"stored":true,"usageReporting":false})"}, "POST", "v1/diagnostics", true,
-       R"({"report":{"build":417,"kind":"crash"}})"},
+       std::string(R"({"report":{"appVersion":"2.1","build":417,"channel":"release","installID":"0F8FAD5B-D9CB-469F-A165-70867728950E",)")
+           + R"("kind":"hang","occurredAt":"2026-03-01T10:00:00.000+01:00","osVersion":"Debian 12","platform":"linux",)"
+           + R"("reportID":"6B29FC40-CA47-1067-B31D-00DD010662DA","stacks":[{"attributed":true,"frames":[{"binaryName":"tallowmere",)"
+           + R"("binaryUUID":"6B29FC40-CA47-1067-B31D-00DD010662DA","offset":4096,"subFrames":[]}]}]}})"},
       {"startUpload",
        [](ServiceClient& s) {
          SyncUpload upload{SyncObjectKind::image, id1, id2, "c", "u", "image", 1, 2048, 0};
