@@ -4,6 +4,10 @@
 # g++ 12 reports false -Wrestrict and -Wmaybe-uninitialized warnings inside the standard library
 # when optimising; they stay warnings there rather than errors.
 set(TALLOWMERE_WARNINGS -Wall -Wextra -Werror -Wno-error=restrict -Wno-error=maybe-uninitialized)
+# The same compiler, optimising, follows std::string's operator+ into a memcpy whose bound it
+# cannot prove (a size over half the address space) and calls it an overflow. Only the optimised
+# builds see it, so the debug test build's flags stay as they are.
+list(APPEND TALLOWMERE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>)
 # In a unity batch every source is an included file, and g++ takes a class defined there with a
 # member of an anonymous-namespace type for a header's ODR hazard; the plain build still checks it.
 if(TALLOWMERE_UNITY)
