@@ -46,12 +46,14 @@ void crashStripping64x512(benchmark::State& state) {
   context.build = "1204";
   context.appVersion = "1.0";
   context.osVersion = "Debian GNU/Linux 12";
-  for (auto _ : state) benchmark::DoNotOptimize(tallowmere::CrashReportStripper::reports(crashBenchPayload(), context));
+  const std::string& payload = crashBenchPayload();  // made before the clock runs
+  for (auto _ : state) benchmark::DoNotOptimize(tallowmere::CrashReportStripper::reports(payload, context));
 }
 BENCHMARK(crashStripping64x512)->Unit(benchmark::kMillisecond);
 
 void crashPayloadParsingAlone(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(JSONValue::parse(crashBenchPayload()));
+  const std::string& payload = crashBenchPayload();
+  for (auto _ : state) benchmark::DoNotOptimize(JSONValue::parse(payload));
 }
 BENCHMARK(crashPayloadParsingAlone)->Unit(benchmark::kMillisecond);
 
