@@ -1,4 +1,4 @@
-#include "core/Diagnostics/CrashReportSender.hpp"
+#include "core/Service/CrashReportSender.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,6 @@
 
 #include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "packages/formats/JSONCoding.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -117,20 +116,12 @@ CrashReportSender::Outcome CrashReportSender::sendOnce() {
   auto waiting = setup_.store->waiting();
   if (waiting.empty()) return NothingToSend{};
   const CrashReport& report = waiting.front();
-  // The report in its stored form, which is the form the service takes.
-  auto json = marlowgate::toJSON(report);
-  if (!json || !json->object()) {
-    // Never sendable (a length that is not finite, say): it would hold up every report behind it.
-    setup_.store->drop(report.reportID);
-    return Refused{0};
-  }
-  const marlowgate::JSONObject& body = *json->object();
 
   ServiceResult<DiagnosticsAnswer> answer = setup_.signedIn()
-                                                ? setup_.authorize([this, &body](const std::string& token) {
-                                                    return setup_.service->postDiagnostics(body, token);
+                                                ? setup_.authorize([this, &report](const std::string& token) {
+                                                    return setup_.service->postDiagnostics(report, token);
                                                   })
-                                                : setup_.service->postDiagnostics(body, std::nullopt);
+                                                : setup_.service->postDiagnostics(report, std::nullopt);
 
   if (answer) {
     if (answer->usageReporting == false) {

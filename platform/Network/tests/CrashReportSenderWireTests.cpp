@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Diagnostics/CrashReportSender.hpp"
 #include "core/Diagnostics/CrashReportStore.hpp"
+#include "core/Service/CrashReportSender.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/logging/Log.hpp"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Diagnostics/CrashReportSender.hpp"
 #include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
+#include "core/Service/CrashReportSender.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -45,9 +45,9 @@ class ScriptedDiagnosticsService final : public tallowmere::ServiceClient {
   ServiceResult<tallowmere::TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
     return std::unexpected(ServiceError(tallowmere::ServiceUnreachable{}));
   }
-  ServiceResult<DiagnosticsAnswer> postDiagnostics(const marlowgate::JSONObject& report,
+  ServiceResult<DiagnosticsAnswer> postDiagnostics(const CrashReport& report,
                                                    const std::optional<std::string>& token) override {
-    requests.push_back({*report.at("reportID").string(), token});
+    requests.push_back({report.reportID.text(), token});
     if (answers.empty()) return DiagnosticsAnswer{true, std::nullopt};
     auto answer = answers.front();
     answers.pop_front();
