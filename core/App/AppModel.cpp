@@ -114,6 +114,7 @@ void AppModel::build() {
       env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders, storeLog,
       env.identifiers.userID, env.clock, env.fileLocks, RecordingStore::TranscriptReaders::over(transcriptStore_));
   store_->setOwnWrites(ownWrites_);
+  store_->setTrash(env.trash);
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);
   setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);

@@ -15,6 +15,8 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Recordings/Trash.hpp"
+#include "core/Recordings/UnstartedRecord.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -122,7 +124,11 @@ files::FileResult<Path> RecordingStore::makeRecordFolder(const Path& in, const T
   constexpr std::int64_t tries = 10'000;
   for (std::int64_t number = 1; number <= tries; ++number) {
     Path folder = in / RecordingFolderName::name(start, number);
-    if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+    if (::mkdir(folder.c_str(), 0755) == 0) {
+      std::lock_guard guard(lock_);
+      madeFolders_.insert(folder);
+      return folder;
+    }
     if (errno != EEXIST) return std::unexpected(files::FileError{errno, "make", folder.string()});
   }
   return std::unexpected(files::FileError{EEXIST, "make", in.string()});
@@ -242,7 +248,11 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     if (!isRealFolder(folder)) continue;
     // What a write cut short by a crash left behind; a write under way holds its file.
     files::removeAbandonedTemporaries(folder);
-    if (!isRealFile(folder / DetailsStore::fileName)) continue;
+    if (!isRealFile(folder / DetailsStore::fileName)) {
+      // Killed during its first details write: an empty folder, which no one else will remove.
+      if (UnstartedRecord::isEmptyRecordFolder(folder) && !madeHere(folder)) takeAwayUnstarted(folder, active);
+      continue;
+    }
     auto started = RecordingFolderName::startTime(name);
     auto loaded = readDetails(folder);
     if (!loaded) {
@@ -262,6 +272,10 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     // while this scan was under way had its id set before it wrote its first details.
     const auto leaveAlone = active ? active : activeRecording();
     bool isLeftAlone = leaveAlone && details.id == *leaveAlone;
+    if (!isLeftAlone && UnstartedRecord::holdsNothingRecorded(folder, details)) {
+      takeAwayUnstarted(folder, leaveAlone);
+      continue;  // not a record, whether or not it could be taken away
+    }
     // A start cut short writes its first details before any track, so details listing no track
     // are a recording that never got to record, and are finished as one.
     if (details.state == RecordingDetails::State::recording && !isLeftAlone &&
@@ -336,6 +350,42 @@ RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(
 }
 
 // ---- recovery ----
+
+void RecordingStore::setTrash(std::shared_ptr<Trash> trash) {
+  std::lock_guard guard(lock_);
+  trash_ = std::move(trash);
+}
+
+bool RecordingStore::madeHere(const Path& recordFolder) const {
+  std::lock_guard guard(lock_);
+  return madeFolders_.contains(recordFolder);
+}
+
+void RecordingStore::takeAwayUnstarted(const Path& folder, const std::optional<base::UUID>& leaveAlone) {
+  std::shared_ptr<Trash> trash;
+  {
+    std::lock_guard guard(lock_);
+    trash = trash_;
+  }
+  bool removed = false;
+  {
+    // Under the details' lock, and only if what is there now still holds nothing: another scan
+    // may have taken it first, or the recording may just have written its first audio.
+    std::lock_guard claim(*locks_->of(folder / DetailsStore::fileName));
+    auto again = readDetails(folder);
+    const bool stillUnstarted = again ? !(leaveAlone && again->record.id == *leaveAlone) &&
+                                            UnstartedRecord::holdsNothingRecorded(folder, again->record)
+                                      : UnstartedRecord::isEmptyRecordFolder(folder);
+    if (!stillUnstarted) return;
+    removed = UnstartedRecord::takeAway(folder, trash.get());
+  }
+  bool isNew;
+  {
+    std::lock_guard guard(lock_);
+    isNew = reported_.insert("unstarted:" + folder.string()).second;
+  }
+  if (isNew) log_->unstartedRemoved(RecordingFolderName::startTime(folder.filename().string()), removed);
+}
 
 RecordingDetails RecordingStore::recoverOnce(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
   std::lock_guard claim(*locks_->of(folder / DetailsStore::fileName));

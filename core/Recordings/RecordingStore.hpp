@@ -29,6 +29,7 @@
 namespace tallowmere {
 
 class OwnWrites;
+class Trash;
 class SessionClock;
 class TranscriptStore;
 
@@ -133,6 +134,9 @@ class RecordingStore {
   // The shared memory of the program's own writes: the details the store writes (recoveries,
   // transcription requests) are noted there first, so that the folder watch does not wake for them.
   void setOwnWrites(std::shared_ptr<OwnWrites> ownWrites);
+  // Where a scan moves the record folders of starts cut short before any audio; without one
+  // (or when it fails) their few files are removed instead.
+  void setTrash(std::shared_ptr<Trash> trash);
 
   // Walks every folder; never fails. `active` (else the store's active recording) is left alone.
   Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger);
@@ -164,6 +168,10 @@ class RecordingStore {
   RecordingDetails recoverOnce(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
   void fillFacts(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
   bool writeDetails(const RecordingDetails& details, const Path& recordFolder);
+  // A record folder this store made in this run: its recording may be starting in it right now.
+  bool madeHere(const Path& recordFolder) const;
+  // Takes away a folder left by a start cut short (see `UnstartedRecord`) and logs it once.
+  void takeAwayUnstarted(const Path& recordFolder, const std::optional<base::UUID>& leaveAlone);
 
   const Path ownStorage_;
   const std::shared_ptr<RecordingFolderList> folders_;
@@ -181,6 +189,8 @@ class RecordingStore {
   std::optional<base::UUID> activeID_;
   std::function<std::int64_t()> holdCountReader_;
   std::shared_ptr<OwnWrites> ownWrites_;
+  std::shared_ptr<Trash> trash_;
+  std::set<Path> madeFolders_;
 };
 
 }  // namespace tallowmere
