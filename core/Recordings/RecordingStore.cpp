@@ -15,6 +15,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Recordings/FolderStamp.hpp"
 #include "core/Recordings/Trash.hpp"
 #include "core/Recordings/UnstartedRecord.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -149,6 +150,11 @@ void RecordingStore::setHoldCount(std::function<std::int64_t()> reader) {
   holdCountReader_ = std::move(reader);
 }
 
+void RecordingStore::setKnownFolders(KnownFolders known) {
+  std::lock_guard guard(lock_);
+  knownFolders_ = std::move(known);
+}
+
 void RecordingStore::setOwnWrites(std::shared_ptr<OwnWrites> ownWrites) {
   std::lock_guard guard(lock_);
   ownWrites_ = std::move(ownWrites);
@@ -170,9 +176,11 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
                                           ScanTrigger trigger) {
   double start = clock_->hostSeconds();
   std::function<std::int64_t()> holdCount;
+  KnownFolders knownFolders;
   {
     std::lock_guard guard(lock_);
     holdCount = holdCountReader_;
+    knownFolders = knownFolders_;
   }
   Scan scan;
   if (holdCount) scan.holdCount = holdCount();
@@ -191,6 +199,7 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   }
 
   WalkTotals totals;
+  if (knownFolders) totals.known = knownFolders();
   std::vector<RecordingFolderBookmark> emptyEarlier;
   for (const auto& place : places) {
     bool started = access_->startAccess(place.url);
@@ -220,6 +229,8 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   scan.states = std::move(totals.states);
   scan.audioPresent = std::move(totals.audioPresent);
   scan.oldRecords = std::move(totals.oldRecords);
+  scan.stamps = std::move(totals.stamps);
+  scan.unchanged = std::move(totals.unchanged);
   scan.recovered = totals.recovered;
 
   if (scan.foldersUnreachable > 0) log_->foldersUnreachable(scan.foldersUnreachable);
@@ -253,6 +264,7 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
       if (UnstartedRecord::isEmptyRecordFolder(folder) && !madeHere(folder)) takeAwayUnstarted(folder, active);
       continue;
     }
+    const auto stamp = FolderStamp::of(folder);
     auto started = RecordingFolderName::startTime(name);
     auto loaded = readDetails(folder);
     if (!loaded) {
@@ -283,7 +295,7 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
          isRealFile(folder / trackFileName(RecordingDetails::Source::system)) || details.tracks.empty())) {
       details = recoverOnce(folder, details, totals);
     }
-    fillFacts(folder, details, totals);
+    fillFacts(folder, details, stamp, totals);
     if (isLeftAlone && !includingActive) {
       ++totals.leftOut;
     } else {
@@ -293,8 +305,14 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
   return found;
 }
 
-void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
-  if (details.state == RecordingDetails::State::finished) {
+void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, const std::string& stamp,
+                               WalkTotals& totals) {
+  totals.stamps.insert_or_assign(details.id, stamp);
+  const auto known = totals.known.find(details.id);
+  const bool unchanged = known != totals.known.end() && known->second == stamp;
+  if (unchanged && details.state == RecordingDetails::State::finished) {
+    totals.unchanged.insert(details.id);
+  } else if (details.state == RecordingDetails::State::finished) {
     if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));
     if (transcripts_.savedTranscript) {
       if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords.insert_or_assign(details.id, *saved);
