@@ -29,6 +29,7 @@ class ScanQuietLog final : public RecordingStoreLog {
   void scanned(const Scanned&) override {}
   void unreadable(marlowgate::FormatFailure, const std::optional<marlowgate::LocalDateTime>&) override {}
   void recovered(double) override {}
+  void unstartedRemoved(const std::optional<marlowgate::LocalDateTime>&, bool) override {}
 };
 
 // A library of finished recordings, one hour apart, each with three attendees, a few marks and

@@ -189,7 +189,8 @@ bool LibraryWindowKeys::paste() {
   if (library_.imagesViewFocused) {
     const auto images = ImageDrop::readAll(*data);
     if (images.empty()) return false;
-    (void)library_.pasteImages(asDropped(images));
+    // Reading a picture's metadata can take long on a damaged file: it never holds the window.
+    library_.placeImagesInBackground(asDropped(images), tallowmere::ImageAdding::pasted);
     return true;
   }
   if (!wordsHaveKeyboard()) return false;

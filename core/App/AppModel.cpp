@@ -89,7 +89,10 @@ AppModel::~AppModel() {
     scans_->closed = true;
   }
   // The scanner may outlive this body by a scan; it must not ask the reconciler that goes first.
-  if (store_) store_->setHoldCount({});
+  if (store_) {
+    store_->setHoldCount({});
+    store_->setKnownFolders({});
+  }
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();
@@ -114,6 +117,7 @@ void AppModel::build() {
       env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders, storeLog,
       env.identifiers.userID, env.clock, env.fileLocks, RecordingStore::TranscriptReaders::over(transcriptStore_));
   store_->setOwnWrites(ownWrites_);
+  store_->setTrash(env.trash);
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);
   setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);
@@ -200,6 +204,12 @@ void AppModel::attachRecordStore() {
   store_->setHoldCount([reconciler]() -> std::int64_t {
     auto held = reconciler.lock();
     return held ? held->holdCount() : 0;
+  });
+  // A scan reads the transcript documents only of folders written since the store was filled
+  // from them. Settings copies share one store, which is safe to read from the scan's thread.
+  store_->setKnownFolders([weakStore, settings = environment_.settings] {
+    auto held = weakStore.lock();
+    return held ? held->settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {

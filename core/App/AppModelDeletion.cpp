@@ -40,6 +40,7 @@ void AppModel::closeRecordStore() {
   scanner_->waitUntilIdle();
   reconciling_->sync([] {});
   store_->setHoldCount({});
+  store_->setKnownFolders({});
   reconciler_.reset();
   // The applier holds the store too: while it lives the connection stays open, and the details of
   // a later recording would still be written into the store whose file is gone.

@@ -132,16 +132,42 @@ files::FileResult<void> CAFWriter::writeAtEnd(const std::uint8_t* data, std::siz
   return failure("append to", url_, code);
 }
 
-files::FileResult<void> CAFWriter::append(std::span<const std::int16_t> samples) {
-  if (samples.empty()) return {};
+namespace {
+
+std::vector<std::uint8_t> cafSampleBytes(std::span<const std::int16_t> samples) {
   std::vector<std::uint8_t> bytes(samples.size() * 2);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     auto value = static_cast<std::uint16_t>(samples[i]);
     bytes[2 * i] = static_cast<std::uint8_t>(value & 0xff);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
   }
+  return bytes;
+}
+
+}  // namespace
+
+files::FileResult<void> CAFWriter::append(std::span<const std::int16_t> samples) {
+  if (samples.empty()) return {};
+  const auto bytes = cafSampleBytes(samples);
   if (auto written = writeAtEnd(bytes.data(), bytes.size()); !written) return written;
   framesWritten_ += static_cast<std::int64_t>(samples.size());
+  return {};
+}
+
+files::FileResult<void> CAFWriter::overwrite(std::int64_t frame, std::span<const std::int16_t> samples) {
+  if (samples.empty()) return {};
+  if (!fd_.isOpen()) return failure("write into", url_, EBADF);
+  if (frame < 0 || frame + static_cast<std::int64_t>(samples.size()) > framesWritten_)
+    return failure("write into", url_, EINVAL);
+  const auto bytes = cafSampleBytes(samples);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const auto at = static_cast<off_t>(headerSize + frame * 2 + static_cast<std::int64_t>(done));
+    const ssize_t n = ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return failure("write into", url_, n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
   return {};
 }
 

@@ -54,6 +54,9 @@ class CAFWriter {
 
   // On a failure nothing of the run stays in the file and `framesWritten` is unchanged.
   [[nodiscard]] base::files::FileResult<void> append(std::span<const std::int16_t> samples);
+  // Writes over frames already in the file, from `frame` on (late audio taking the place of the
+  // silence written for it); the run must lie within `framesWritten`.
+  [[nodiscard]] base::files::FileResult<void> overwrite(std::int64_t frame, std::span<const std::int16_t> samples);
   // Zero samples in pieces of `silenceBlockFrames`; pieces written before a failure stay counted.
   [[nodiscard]] base::files::FileResult<void> appendSilence(std::int64_t frames);
   // Writes the data size and closes the file; when writing the size fails the file stays open.

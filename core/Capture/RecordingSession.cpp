@@ -230,6 +230,7 @@ void RecordingSession::work() {
       }
     }
   }
+  if (lastTick_ && host - lastTick_->first > heldUpSeconds) heldUpUntil_ = host + restartAfterSeconds;
   lastTick_ = {host, wall};
   drain();
   if (hasEnded()) return;
@@ -239,8 +240,10 @@ void RecordingSession::work() {
       checkPermission(*lane, host, false);
     }
     if (hasEnded()) return;
-    watch(host);
-    watchSystemAudio(host);
+    if (host >= heldUpUntil_) {
+      watch(host);
+      watchSystemAudio(host);
+    }
     checkMaximum();
     if (hasEnded()) return;
   }
@@ -296,6 +299,12 @@ void RecordingSession::drain() {
              {"seconds", LogValue::seconds(end - chunk->hostSeconds)}});
         continue;
       }
+      // Late audio partly placed: the part that lay over audio already written is lost.
+      if (outcome->droppedSeconds > 0)
+        dependencies_.log->error(category, ErrorCode::captureChunkDropped,
+                                 {{"source", LogValue::token(token(lane->source))},
+                                  {"reason", LogValue::token("behind")},
+                                  {"seconds", LogValue::seconds(outcome->droppedSeconds)}});
       lane->quietSince = lane->lastChunkAt = lane->writtenAt = end;
       if (lane->source == Source::system || outcome->heard || lane->lastDeviceIsVirtual()) {
         lane->heardAt = end;

@@ -139,6 +139,10 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   static constexpr double restartAfterSeconds = 3;
   static constexpr double restartSpacingSeconds = 5;
   static constexpr double lostAfterSeconds = 10;
+  // A beat this much later than the one before shows the session itself was held up (a stopped
+  // process, a machine deep in swap): its sources get `restartAfterSeconds` from then to hand over
+  // the audio the sound server kept, before any of them is judged quiet.
+  static constexpr double heldUpSeconds = 2;
   static constexpr double defaultTrackRate = 48'000;
 
   // Touches nothing on disk.
@@ -326,6 +330,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   double cutSeconds_ = 0;
   std::optional<Cut> openCut_;
   std::optional<std::pair<double, base::Clock::WallTime>> lastTick_;
+  double heldUpUntil_ = 0;
   double lastHousekeeping_ = 0;
   std::uint64_t writerGeneration_ = 0;
   bool writerRunning_ = false;

@@ -86,18 +86,9 @@ std::int16_t TrackWriter::toPCM16(float sample) {
 base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChunk& chunk, double start) {
   const double written = writtenSeconds();
   const double gap = start - written;
-  std::vector<float> samples = chunk.samples;
-  if (gap < -slack) {
-    const std::int64_t overlap = roundedFrames(-gap * chunk.sampleRate);
-    if (overlap >= static_cast<std::int64_t>(samples.size())) return Written{Written::Kind::behind};
-    samples.erase(samples.begin(), samples.begin() + overlap);
-  }
-  // Non-finite samples become silence before they can reach the resampler, whose filter would
-  // otherwise spread them over the chunks that follow.
-  for (float& s : samples)
-    if (!std::isfinite(s)) s = 0;
-  if (chunk.sampleRate != writer_->sampleRate()) samples = convert(samples, chunk.sampleRate);
+  std::vector<float> samples = prepared(chunk);
   if (samples.empty()) return Written{Written::Kind::conversion};
+  if (gap < -slack) return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
 
   if (gap > slack || (gap > 0 && (!wroteAudio_ || lostAudio))) {
     const bool overrun = !pendingCause && lostAudio;
@@ -110,7 +101,22 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
   }
   pendingCause.reset();
   wroteAudio_ = true;
+  Written outcome;
+  if (auto appended = append(samples, outcome); !appended) return std::unexpected(appended.error());
+  return outcome;
+}
 
+std::vector<float> TrackWriter::prepared(const AudioChunk& chunk) {
+  std::vector<float> samples = chunk.samples;
+  // Non-finite samples become silence before they can reach the resampler, whose filter would
+  // otherwise spread them over the chunks that follow.
+  for (float& s : samples)
+    if (!std::isfinite(s)) s = 0;
+  if (chunk.sampleRate != writer_->sampleRate()) samples = convert(samples, chunk.sampleRate);
+  return samples;
+}
+
+base::files::FileResult<void> TrackWriter::append(const std::vector<float>& samples, Written& outcome) {
   measure(samples, writtenSeconds());
   std::vector<std::int16_t> pcm(samples.size());
   int peak = 0;
@@ -120,7 +126,84 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
   }
   auto appended = writer_->append(pcm);
   if (!appended) return std::unexpected(appended.error());
-  return Written{Written::Kind::wrote, peak != 0, peak / 32767.0};
+  outcome.heard = outcome.heard || peak != 0;
+  outcome.peak = std::max(outcome.peak, peak / 32767.0);
+  return {};
+}
+
+// The samples of a late chunk, its first one at frame `first`: each stretch of them that lies over
+// padding is written there, what lies over audio is dropped, and what reaches past the written
+// end is appended. The resampler has taken them in order already, so its state runs on unbroken.
+base::files::FileResult<TrackWriter::Written> TrackWriter::placeLate(const std::vector<float>& samples,
+                                                                    std::int64_t first) {
+  const std::int64_t end = first + static_cast<std::int64_t>(samples.size());
+  const std::int64_t written = writer_->framesWritten();
+  const double rate = writer_->sampleRate();
+  Written outcome;
+  std::int64_t placed = 0;
+  std::vector<Padding> left;
+  for (const Padding& span : padding_) {
+    const std::int64_t from = std::max(span.from, first), to = std::min(span.to, end);
+    if (from >= to) {
+      left.push_back(span);
+      continue;
+    }
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(to - from));
+    for (std::int64_t i = from; i < to; ++i) {
+      pcm[static_cast<std::size_t>(i - from)] = toPCM16(samples[static_cast<std::size_t>(i - first)]);
+      outcome.heard = outcome.heard || pcm[static_cast<std::size_t>(i - from)] != 0;
+    }
+    if (auto wrote = writer_->overwrite(from, pcm); !wrote) return std::unexpected(wrote.error());
+    placed += to - from;
+    unnote(from, to);
+    if (span.from < from) left.push_back({span.from, from});
+    if (to < span.to) left.push_back({to, span.to});
+  }
+  padding_ = std::move(left);
+  if (outcome.heard) hasHeardSound_ = true;
+  std::int64_t appended = 0;
+  if (end > written) {
+    const auto tail = std::vector<float>(samples.end() - (end - written), samples.end());
+    pendingCause.reset();
+    wroteAudio_ = true;
+    if (auto wrote = append(tail, outcome); !wrote) return std::unexpected(wrote.error());
+    appended = end - written;
+  }
+  const std::int64_t dropped = static_cast<std::int64_t>(samples.size()) - placed - appended;
+  outcome.droppedSeconds = static_cast<double>(dropped) / rate;
+  if (placed + appended == 0) outcome.kind = Written::Kind::behind;
+  return outcome;
+}
+
+// Takes the frames late audio filled out of the silences noted for them. Times are worked in
+// frames, so the pieces left keep the exact times a silence written there would have had.
+void TrackWriter::unnote(std::int64_t from, std::int64_t to) {
+  const double rate = writer_->sampleRate();
+  auto frameOf = [&](double seconds) { return roundedFrames(seconds * rate); };
+  auto silence = [&](std::int64_t a, std::int64_t b, Cause cause) {
+    return RecordingDetails::Silence{Seconds(double(a) / rate), Seconds(double(b - a) / rate), cause};
+  };
+  std::vector<RecordingDetails::Silence> kept;
+  for (const auto& noted : silences_) {
+    const std::int64_t at = frameOf(noted.at.value), until = frameOf(noted.at.value + noted.length.value);
+    if (until <= from || at >= to) {
+      kept.push_back(noted);
+      continue;
+    }
+    if (at < from) kept.push_back(silence(at, from, noted.cause));
+    if (until > to) kept.push_back(silence(to, until, noted.cause));
+  }
+  silences_ = std::move(kept);
+  if (!open_) return;
+  const std::int64_t at = frameOf(open_->at), until = frameOf(open_->at + open_->length);
+  if (until <= from || at >= to) return;
+  if (at >= from && until <= to) {
+    open_.reset();
+  } else if (at >= from) {
+    *open_ = Open{double(to) / rate, double(until - to) / rate, open_->cause};
+  } else {
+    open_->length = double(from - at) / rate;  // a quiet stretch after the filled one is forgotten
+  }
 }
 
 void TrackWriter::keepInStep(std::vector<float>& samples, double gap) {
@@ -198,8 +281,13 @@ base::files::FileResult<bool> TrackWriter::pad(double trackTime, Cause cause) {
   if (missing <= 0) return false;
   endZeroRun();
   const double start = writtenSeconds();
+  const std::int64_t from = writer_->framesWritten();
   auto appended = writer_->appendSilence(missing);
   if (!appended) return std::unexpected(appended.error());
+  padding_.push_back({from, writer_->framesWritten()});
+  // Older padding than late audio can reach stays as it is.
+  const auto horizon = writer_->framesWritten() - roundedFrames(placeableSeconds * rate);
+  std::erase_if(padding_, [&](const Padding& span) { return span.to <= horizon; });
   const double length = static_cast<double>(missing) / rate;
   const bool noted = length > slack;
   if (noted) note(start, length, cause);

@@ -33,6 +33,9 @@ class TrackWriter final {
     Kind kind = Kind::wrote;
     bool heard = false;  // the chunk held a sample that is not 0 in 16 bits
     double peak = 0;     // largest 16-bit magnitude / 32767
+    // Of a chunk that came late: the seconds of it that found no place (they lay over audio
+    // already written, or before the silence the track still keeps for late audio).
+    double droppedSeconds = 0;
     bool operator==(const Written&) const = default;
   };
 
@@ -48,6 +51,10 @@ class TrackWriter final {
   static constexpr double quietJoin = 1.0;       // quiet silences closer than this join
   static constexpr double shortestQuiet = 10.0;  // quiet silences shorter than this are forgotten
   static constexpr std::int64_t mostQuietListed = 500;
+  // Silence written for a gap stays open to the audio of that stretch for this long after it
+  // (longer than any ring holds): audio a sound server hands over late carries its own time and
+  // takes the place of the zeros written while it was awaited.
+  static constexpr double placeableSeconds = 120;
 
   [[nodiscard]] static base::files::FileResult<std::unique_ptr<TrackWriter>> create(Source source,
                                                                                     const base::files::Path& url,
@@ -56,7 +63,10 @@ class TrackWriter final {
   TrackWriter(const TrackWriter&) = delete;
   TrackWriter& operator=(const TrackWriter&) = delete;
 
-  // Writes a chunk whose first sample lies at `start` seconds of track time.
+  // Writes a chunk whose first sample lies at `start` seconds of track time. A chunk that begins
+  // before the written end (by more than `slack`) came late: its samples go where they belong
+  // over silence written for them, the rest of it past the end; what lies over written audio is
+  // dropped and counted.
   [[nodiscard]] base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
   // Appends silence up to `trackTime`; true when more than `slack` was added (and noted).
   [[nodiscard]] base::files::FileResult<bool> pad(double trackTime, Cause cause);
@@ -92,6 +102,10 @@ class TrackWriter final {
   TrackWriter(Source source, std::unique_ptr<CAFWriter> writer);
 
   std::vector<float> convert(const std::vector<float>& samples, double rate);
+  std::vector<float> prepared(const AudioChunk& chunk);
+  base::files::FileResult<Written> placeLate(const std::vector<float>& samples, std::int64_t first);
+  base::files::FileResult<void> append(const std::vector<float>& samples, Written& written);
+  void unnote(std::int64_t from, std::int64_t to);
   void keepInStep(std::vector<float>& samples, double gap);
   void measure(const std::vector<float>& samples, double at);
   void closeZeroRun(double end);
@@ -118,6 +132,13 @@ class TrackWriter final {
   bool hasHeardSound_ = false;
   double driftAllowance_ = 0;  // frames that may still be added or taken out for drift
   std::int64_t driftFrames_ = 0;
+  // Runs of zeros written for gaps that no audio has taken the place of yet, in frames, oldest
+  // first, none ending more than `placeableSeconds` before the written end.
+  struct Padding {
+    std::int64_t from;
+    std::int64_t to;
+  };
+  std::vector<Padding> padding_;
 };
 
 }  // namespace tallowmere

@@ -15,6 +15,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/ChangeNotifier.hpp"
+#include "base/Clock.hpp"
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
@@ -512,9 +513,15 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
 
   // ---- placing images by their capture time (LibraryModelPlacing.cpp)
   static constexpr std::chrono::seconds placedLingers{8};
-  // Adds each image at the second it was taken, or as added later; the number added.
+  // Adds each image at the second it was taken, or as added later; the number added. Reads each
+  // image's metadata while it waits: the window places with `placeImagesInBackground`.
   std::int64_t placeImages(const std::vector<DroppedImage>& images, ImageAdding how);
   bool pasteImages(const std::vector<DroppedImage>& images);
+  // The same placing with the metadata read off the main thread; `done` (when given) is called
+  // on the main thread with the number added. Nothing is added when another record was opened
+  // meanwhile: the images were meant for the one shown when they came.
+  void placeImagesInBackground(std::vector<DroppedImage> images, ImageAdding how,
+                               std::function<void(std::int64_t)> done = {});
   // Takes the image off the time line; undoable.
   void moveToAddedLater(const base::UUID& id);
 
@@ -675,6 +682,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::int64_t screenshotsUnderWay_ = 0;
   // Reads the text of screenshots off the main thread; made on first use.
   std::shared_ptr<base::SerialQueue> screenshotReader_;
+  // Reads the capture dates of images being placed off the main thread; made on first use.
+  std::shared_ptr<base::SerialQueue> imageDateReader_;
+  std::int64_t placeTaken(const std::vector<DroppedImage>& images,
+                          const std::vector<std::optional<base::Clock::WallTime>>& taken, ImageAdding how);
 
   bool isFresh() { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
   void imagesWriteFailed(bool shown);

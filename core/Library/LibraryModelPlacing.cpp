@@ -1,6 +1,8 @@
 // Placing dropped and pasted images at the second they were taken, and moving one off the time line.
 #include <algorithm>
 
+#include "base/MainQueue.hpp"
+#include "base/SerialQueue.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -9,18 +11,59 @@
 
 namespace tallowmere {
 
+namespace {
+
+// Blocks on the images' metadata and files: the background placing calls it on its own queue.
+std::vector<std::optional<base::Clock::WallTime>> placingCaptureTimesOf(const std::vector<DroppedImage>& images,
+                                                                const ImageMetadata& metadata) {
+  const auto zone = TimeZone::local();
+  std::vector<std::optional<base::Clock::WallTime>> taken;
+  taken.reserve(images.size());
+  for (const auto& image : images) taken.push_back(ImageCaptureTime::read(image.data, image.fileURL, zone, metadata));
+  return taken;
+}
+
+}  // namespace
+
 std::int64_t LibraryModel::placeImages(const std::vector<DroppedImage>& images, ImageAdding how) {
+  if (!open()) return 0;
+  return placeTaken(images, placingCaptureTimesOf(images, *app_->environment().imageMetadata), how);
+}
+
+void LibraryModel::placeImagesInBackground(std::vector<DroppedImage> images, ImageAdding how,
+                                           std::function<void(std::int64_t)> done) {
+  if (!open()) {
+    if (done) done(0);
+    return;
+  }
+  const base::UUID record = open()->id;
+  if (!imageDateReader_) imageDateReader_ = std::make_shared<base::SerialQueue>("app.tallowmere.library-image-dates");
+  std::shared_ptr<ImageMetadata> metadata = app_->environment().imageMetadata;
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  base::MainQueue* main = &app_->mainQueue();
+  imageDateReader_->async([metadata, images = std::move(images), how, record, weak, main, done = std::move(done)] {
+    auto taken = placingCaptureTimesOf(images, *metadata);
+    main->post([weak, record, how, images, taken = std::move(taken), done] {
+      auto model = weak.lock();
+      if (!model) return;
+      const bool sameRecord = model->open() && model->open()->id == record;
+      const std::int64_t added = sameRecord ? model->placeTaken(images, taken, how) : 0;
+      if (done) done(added);
+    });
+  });
+}
+
+std::int64_t LibraryModel::placeTaken(const std::vector<DroppedImage>& images,
+                                      const std::vector<std::optional<base::Clock::WallTime>>& taken,
+                                      ImageAdding how) {
   if (!open()) return 0;
   const auto details = DetailsStore::read(open()->folder);
   if (!details) return 0;
-  const auto zone = TimeZone::local();
-  const ImageMetadata& metadata = *app_->environment().imageMetadata;
   std::int64_t placed = 0, later = 0;
-  for (const auto& image : images) {
+  for (std::size_t i = 0; i < images.size() && i < taken.size(); ++i) {
     std::optional<double> time;
-    if (const auto taken = ImageCaptureTime::read(image.data, image.fileURL, zone, metadata))
-      time = RecordTime::recordingTime(*taken, *details);
-    if (!addDroppedImage(image.data, time, how)) continue;
+    if (taken[i]) time = RecordTime::recordingTime(*taken[i], *details);
+    if (!addDroppedImage(images[i].data, time, how)) continue;
     ++(time ? placed : later);
   }
   if (placed + later == 0) return 0;

@@ -15,6 +15,9 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Recordings/FolderStamp.hpp"
+#include "core/Recordings/Trash.hpp"
+#include "core/Recordings/UnstartedRecord.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -122,7 +125,11 @@ files::FileResult<Path> RecordingStore::makeRecordFolder(const Path& in, const T
   constexpr std::int64_t tries = 10'000;
   for (std::int64_t number = 1; number <= tries; ++number) {
     Path folder = in / RecordingFolderName::name(start, number);
-    if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+    if (::mkdir(folder.c_str(), 0755) == 0) {
+      std::lock_guard guard(lock_);
+      madeFolders_.insert(folder);
+      return folder;
+    }
     if (errno != EEXIST) return std::unexpected(files::FileError{errno, "make", folder.string()});
   }
   return std::unexpected(files::FileError{EEXIST, "make", in.string()});
@@ -141,6 +148,11 @@ std::optional<base::UUID> RecordingStore::activeRecording() const {
 void RecordingStore::setHoldCount(std::function<std::int64_t()> reader) {
   std::lock_guard guard(lock_);
   holdCountReader_ = std::move(reader);
+}
+
+void RecordingStore::setKnownFolders(KnownFolders known) {
+  std::lock_guard guard(lock_);
+  knownFolders_ = std::move(known);
 }
 
 void RecordingStore::setOwnWrites(std::shared_ptr<OwnWrites> ownWrites) {
@@ -164,9 +176,11 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
                                           ScanTrigger trigger) {
   double start = clock_->hostSeconds();
   std::function<std::int64_t()> holdCount;
+  KnownFolders knownFolders;
   {
     std::lock_guard guard(lock_);
     holdCount = holdCountReader_;
+    knownFolders = knownFolders_;
   }
   Scan scan;
   if (holdCount) scan.holdCount = holdCount();
@@ -185,6 +199,7 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   }
 
   WalkTotals totals;
+  if (knownFolders) totals.known = knownFolders();
   std::vector<RecordingFolderBookmark> emptyEarlier;
   for (const auto& place : places) {
     bool started = access_->startAccess(place.url);
@@ -214,6 +229,8 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   scan.states = std::move(totals.states);
   scan.audioPresent = std::move(totals.audioPresent);
   scan.oldRecords = std::move(totals.oldRecords);
+  scan.stamps = std::move(totals.stamps);
+  scan.unchanged = std::move(totals.unchanged);
   scan.recovered = totals.recovered;
 
   if (scan.foldersUnreachable > 0) log_->foldersUnreachable(scan.foldersUnreachable);
@@ -242,7 +259,12 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     if (!isRealFolder(folder)) continue;
     // What a write cut short by a crash left behind; a write under way holds its file.
     files::removeAbandonedTemporaries(folder);
-    if (!isRealFile(folder / DetailsStore::fileName)) continue;
+    if (!isRealFile(folder / DetailsStore::fileName)) {
+      // Killed during its first details write: an empty folder, which no one else will remove.
+      if (UnstartedRecord::isEmptyRecordFolder(folder) && !madeHere(folder)) takeAwayUnstarted(folder, active);
+      continue;
+    }
+    const auto stamp = FolderStamp::of(folder);
     auto started = RecordingFolderName::startTime(name);
     auto loaded = readDetails(folder);
     if (!loaded) {
@@ -262,6 +284,10 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     // while this scan was under way had its id set before it wrote its first details.
     const auto leaveAlone = active ? active : activeRecording();
     bool isLeftAlone = leaveAlone && details.id == *leaveAlone;
+    if (!isLeftAlone && UnstartedRecord::holdsNothingRecorded(folder, details)) {
+      takeAwayUnstarted(folder, leaveAlone);
+      continue;  // not a record, whether or not it could be taken away
+    }
     // A start cut short writes its first details before any track, so details listing no track
     // are a recording that never got to record, and are finished as one.
     if (details.state == RecordingDetails::State::recording && !isLeftAlone &&
@@ -269,7 +295,7 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
          isRealFile(folder / trackFileName(RecordingDetails::Source::system)) || details.tracks.empty())) {
       details = recoverOnce(folder, details, totals);
     }
-    fillFacts(folder, details, totals);
+    fillFacts(folder, details, stamp, totals);
     if (isLeftAlone && !includingActive) {
       ++totals.leftOut;
     } else {
@@ -279,8 +305,14 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
   return found;
 }
 
-void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
-  if (details.state == RecordingDetails::State::finished) {
+void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, const std::string& stamp,
+                               WalkTotals& totals) {
+  totals.stamps.insert_or_assign(details.id, stamp);
+  const auto known = totals.known.find(details.id);
+  const bool unchanged = known != totals.known.end() && known->second == stamp;
+  if (unchanged && details.state == RecordingDetails::State::finished) {
+    totals.unchanged.insert(details.id);
+  } else if (details.state == RecordingDetails::State::finished) {
     if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));
     if (transcripts_.savedTranscript) {
       if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords.insert_or_assign(details.id, *saved);
@@ -336,6 +368,42 @@ RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(
 }
 
 // ---- recovery ----
+
+void RecordingStore::setTrash(std::shared_ptr<Trash> trash) {
+  std::lock_guard guard(lock_);
+  trash_ = std::move(trash);
+}
+
+bool RecordingStore::madeHere(const Path& recordFolder) const {
+  std::lock_guard guard(lock_);
+  return madeFolders_.contains(recordFolder);
+}
+
+void RecordingStore::takeAwayUnstarted(const Path& folder, const std::optional<base::UUID>& leaveAlone) {
+  std::shared_ptr<Trash> trash;
+  {
+    std::lock_guard guard(lock_);
+    trash = trash_;
+  }
+  bool removed = false;
+  {
+    // Under the details' lock, and only if what is there now still holds nothing: another scan
+    // may have taken it first, or the recording may just have written its first audio.
+    std::lock_guard claim(*locks_->of(folder / DetailsStore::fileName));
+    auto again = readDetails(folder);
+    const bool stillUnstarted = again ? !(leaveAlone && again->record.id == *leaveAlone) &&
+                                            UnstartedRecord::holdsNothingRecorded(folder, again->record)
+                                      : UnstartedRecord::isEmptyRecordFolder(folder);
+    if (!stillUnstarted) return;
+    removed = UnstartedRecord::takeAway(folder, trash.get());
+  }
+  bool isNew;
+  {
+    std::lock_guard guard(lock_);
+    isNew = reported_.insert("unstarted:" + folder.string()).second;
+  }
+  if (isNew) log_->unstartedRemoved(RecordingFolderName::startTime(folder.filename().string()), removed);
+}
 
 RecordingDetails RecordingStore::recoverOnce(const Path& folder, const RecordingDetails& details, WalkTotals& totals) {
   std::lock_guard claim(*locks_->of(folder / DetailsStore::fileName));

@@ -29,6 +29,7 @@
 namespace tallowmere {
 
 class OwnWrites;
+class Trash;
 class SessionClock;
 class TranscriptStore;
 
@@ -65,6 +66,11 @@ class RecordingStore {
     static TranscriptReaders over(std::shared_ptr<const TranscriptStore> transcripts);
   };
 
+  // The finished records whose documents the caller already holds as they were at a stamp
+  // (`FolderStamp`), by id: a folder whose stamp is still that one is listed with its details
+  // only, its transcript documents not read. Asked once per scan, on the scan's thread.
+  using KnownFolders = std::function<std::map<base::UUID, std::string>()>;
+
   struct Scan {
     std::vector<FoundRecording> recordings;  // newest first
     // For every readable, finished recording.
@@ -77,6 +83,11 @@ class RecordingStore {
     // For every readable recording, the active one included: whether all its audio files exist.
     std::map<base::UUID, bool> audioPresent;
     std::map<base::UUID, SavedTranscript> oldRecords;
+    // For every readable recording, its folder's stamp, taken before its documents were read.
+    std::map<base::UUID, std::string> stamps;
+    // The finished recordings whose stamp was the known one: neither `states` nor `oldRecords`
+    // has them.
+    std::set<base::UUID> unchanged;
 
     // The present attendees' names, once each by their comparison key, newest recording first.
     std::vector<std::string> attendeeNames() const;
@@ -92,6 +103,10 @@ class RecordingStore {
     std::map<base::UUID, TranscriptionState> states;
     std::map<base::UUID, bool> audioPresent;
     std::map<base::UUID, SavedTranscript> oldRecords;
+    std::map<base::UUID, std::string> stamps;
+    std::set<base::UUID> unchanged;
+    // What the caller knows, asked when the scan began (empty for a walk of its own).
+    std::map<base::UUID, std::string> known;
     // Record folders passed over unlisted because they hold the recording being captured: a folder
     // holding one still holds a recording.
     std::int64_t leftOut = 0;
@@ -130,9 +145,13 @@ class RecordingStore {
   void setActiveRecording(const std::optional<base::UUID>& id);
   std::optional<base::UUID> activeRecording() const;
   void setHoldCount(std::function<std::int64_t()> reader);
+  void setKnownFolders(KnownFolders known);
   // The shared memory of the program's own writes: the details the store writes (recoveries,
   // transcription requests) are noted there first, so that the folder watch does not wake for them.
   void setOwnWrites(std::shared_ptr<OwnWrites> ownWrites);
+  // Where a scan moves the record folders of starts cut short before any audio; without one
+  // (or when it fails) their few files are removed instead.
+  void setTrash(std::shared_ptr<Trash> trash);
 
   // Walks every folder; never fails. `active` (else the store's active recording) is left alone.
   Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger);
@@ -162,8 +181,13 @@ class RecordingStore {
   Timestamp now() const;
   // Recovers one interrupted folder unless another scan is doing so; then re-reads it.
   RecordingDetails recoverOnce(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
-  void fillFacts(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
+  void fillFacts(const Path& recordFolder, const RecordingDetails& details, const std::string& stamp,
+                 WalkTotals& totals);
   bool writeDetails(const RecordingDetails& details, const Path& recordFolder);
+  // A record folder this store made in this run: its recording may be starting in it right now.
+  bool madeHere(const Path& recordFolder) const;
+  // Takes away a folder left by a start cut short (see `UnstartedRecord`) and logs it once.
+  void takeAwayUnstarted(const Path& recordFolder, const std::optional<base::UUID>& leaveAlone);
 
   const Path ownStorage_;
   const std::shared_ptr<RecordingFolderList> folders_;
@@ -180,7 +204,10 @@ class RecordingStore {
   bool reportedMismatch_ = false;
   std::optional<base::UUID> activeID_;
   std::function<std::int64_t()> holdCountReader_;
+  KnownFolders knownFolders_;
   std::shared_ptr<OwnWrites> ownWrites_;
+  std::shared_ptr<Trash> trash_;
+  std::set<Path> madeFolders_;
 };
 
 }  // namespace tallowmere

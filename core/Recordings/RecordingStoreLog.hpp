@@ -36,6 +36,9 @@ class RecordingStoreLog {
                           const std::optional<marlowgate::LocalDateTime>& started) = 0;
   // "capture.recovered", info, "length" in seconds.
   virtual void recovered(double lengthSeconds) = 0;
+  // "capture.unstarted_removed", info, "started" when known, "removed" false when the folder
+  // could not be taken away (it is passed over unlisted all the same).
+  virtual void unstartedRemoved(const std::optional<marlowgate::LocalDateTime>& started, bool removed) = 0;
 };
 
 // The token under which a reading failure is logged: its stored text ("not_found", "wrong_type").

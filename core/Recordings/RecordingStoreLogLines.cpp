@@ -86,4 +86,11 @@ void RecordingStoreLogLines::recovered(double lengthSeconds) {
           {{"length", LogValue::seconds(lengthSeconds)}});
 }
 
+void RecordingStoreLogLines::unstartedRemoved(const std::optional<marlowgate::LocalDateTime>& started, bool removed) {
+  marlowgate::LogValues values;
+  if (started) values.push_back({"started", LogValue::localTime(*started)});
+  values.push_back({"removed", LogValue::flag(removed)});
+  record_(LogLevel::info, LogCategories::capture, marlowgate::LogCode("capture.unstarted_removed"), values);
+}
+
 }  // namespace tallowmere

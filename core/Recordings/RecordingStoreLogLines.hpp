@@ -21,6 +21,7 @@ class RecordingStoreLogLines final : public RecordingStoreLog {
   void scanned(const Scanned& facts) override;
   void unreadable(marlowgate::FormatFailure reason, const std::optional<marlowgate::LocalDateTime>& started) override;
   void recovered(double lengthSeconds) override;
+  void unstartedRemoved(const std::optional<marlowgate::LocalDateTime>& started, bool removed) override;
 
  private:
   Record record_;

@@ -42,6 +42,7 @@ struct Reconciler::Run {
   std::set<base::UUID> seen;
   std::map<base::UUID, RecordRow> stored;
   std::vector<IndexWork> toIndex;  // built inside the run, written after it
+  NewAppearances appearances;       // settled once, at the end of the run
 
   // Each record's hold-off is asked once per run, when the record is first met.
   bool skipped(const base::UUID& id) {
@@ -86,6 +87,14 @@ struct Reconciler::Run {
       auto taken = db.scalar("SELECT id FROM records WHERE id = ?", {stored::id(id)});
       if (!taken) return std::unexpected(taken.error());
       if (*taken) return {};
+    }
+    if (scan.unchanged.contains(id)) {
+      // Its documents were not read, since the row drawn from them still holds: nothing to do.
+      const bool holds = existing != stored.end() && !existing->second.deletedAt &&
+                         existing->second.availability == RecordRow::Availability::present;
+      // A row that changed after the scan asked is left for the next scan, which reads the folder.
+      if (!holds) ++outcome.skippedStale;
+      return {};
     }
     RecordDerivation::Inputs in;
     in.id = id;
@@ -133,15 +142,17 @@ struct Reconciler::Run {
   SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
     const auto& details = in.details;
     const auto& state = in.state;
-    RETURN_IF_FAILED(RecordStoreSpeakers{deviceID}.syncLinks(db, row, details, state, in.old, userName, now));
+    if (auto stamp = scan.stamps.find(details.id); stamp != scan.stamps.end())
+      RETURN_IF_FAILED(RecordStore::keepFolderStamp(db, details.id, stamp->second));
+    const RecordStoreSpeakers speakers{deviceID, &appearances};
+    RETURN_IF_FAILED(speakers.syncLinks(db, row, details, state, in.old, userName, now));
     RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
     RETURN_IF_FAILED(owner.store_->syncReceived(details.id, receivedBlock(details), db));
     auto transcript = state ? state->transcript() : std::nullopt;
     if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
-    auto people = RecordRows::readPeople(db, "deletedAt IS NULL");
+    auto people = RecordStoreIndex::peopleFor(db, *transcript);
     if (!people) return std::unexpected(people.error());
-    toIndex.push_back({details.id,
-                       RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, people->rows),
+    toIndex.push_back({details.id, RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, *people),
                        *row.transcriptUpdatedAt});
     return {};
   }
@@ -214,7 +225,7 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
                                                  bool markdownCopyOn) {
   const auto started = clock_->uptime();
   Run run{*this, scan, active, userName, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(), {},
-          {},    {},   {},     {}};
+          {},    {},   {},     {},  {}};
   bool neverReconciled = false;
   std::int64_t peopleBefore = 0;
   std::int64_t peopleAfter = 0;
@@ -231,6 +242,7 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
       if (auto readable = found.readable()) RETURN_IF_FAILED(run.takeFolder(db, *readable));
     }
     RETURN_IF_FAILED(run.settleUnseen(db));
+    RETURN_IF_FAILED(run.appearances.settle(db, run.deviceID, run.now));
     RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
     peopleAfter = peopleCount(db);
     return true;

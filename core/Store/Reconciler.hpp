@@ -26,7 +26,8 @@ class TranscriptStore;
 // only the store knows), rows whose folder is gone become missing or unreachable, a tombstoned
 // record found again is revived with exactly the links tombstoned with it, and only a recording
 // discarded while it ran is tombstoned. No row is ever deleted. The recording in progress and
-// records held off by other work are left alone.
+// records held off by other work are left alone, and so are the rows of folders the scan found
+// unchanged since the store was filled from them; the stamp of every other folder is kept.
 class Reconciler final {
  public:
   struct Outcome {

@@ -169,9 +169,9 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
     const auto details = DetailsStore::read(folder);
     const auto cuts = details ? details->cuts : std::vector<RecordingDetails::Cut>{};
     const double length = details ? details->length.value : row.length;
-    auto people = RecordRows::readPeople(db, "deletedAt IS NULL");
+    auto people = RecordStoreIndex::peopleFor(db, transcript);
     if (!people) return std::unexpected(people.error());
-    RETURN_IF_FAILED(RecordStoreIndex::replace(db, id, RecordStoreIndex::turns(transcript, cuts, length, people->rows),
+    RETURN_IF_FAILED(RecordStoreIndex::replace(db, id, RecordStoreIndex::turns(transcript, cuts, length, *people),
                                   transcript.updatedAt));
     store_->raiseEdit(id, edit.value_or(RecordStore::Edit::transcript));
     return true;

@@ -152,6 +152,16 @@ class RecordStore final {
   // Live records whose entries are missing or older than their transcript, in list order.
   std::vector<RecordRow> recordsNeedingIndex();
 
+  // ---- folder stamps (RecordStoreFolderStamps.cpp)
+  // The stamps of the folders whose documents the store holds all that is drawn from them: live,
+  // present records that are transcribed or named, indexed from their transcript, not waiting on a
+  // user-name rewrite and, while Markdown copies are on, with a copy state. A scan passes over
+  // the transcript documents of these folders while their stamp holds.
+  std::map<base::UUID, std::string> settledFolderStamps(bool markdownCopyOn);
+  // Inside the caller's transaction: the stamp of the folder a record was just filled from.
+  [[nodiscard]] static SQLResult<void> keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,
+                                                       const std::string& stamp);
+
   // For work that belongs on the store queue (reconciliation): `async` returns at once, `sync`
   // waits and must not be called from the queue.
   void async(std::function<void()> work);

@@ -1,10 +1,12 @@
 #include "core/Store/RecordStoreIndex.hpp"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "core/Formats/Attendees.hpp"
+#include "core/Store/RecordRows.hpp"
 #include "core/Store/StoredValues.hpp"
 #include "core/Store/TurnIndexKeys.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
@@ -65,6 +67,39 @@ std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& tr
     entries.push_back({turn->start, std::move(speaker), turn->text});
   }
   return entries;
+}
+
+SQLResult<std::vector<PersonRow>> RecordStoreIndex::peopleFor(SQLiteConnection& db, const Transcript& transcript) {
+  std::map<base::UUID, PersonRow> found;
+  auto take = [&](SQLResult<RecordRows::Read<PersonRow>> read) -> SQLResult<void> {
+    if (!read) return std::unexpected(read.error());
+    for (auto& person : read->rows) found.emplace(person.id, std::move(person));
+    return {};
+  };
+  if (auto done = take(RecordRows::readPeople(db, SQLCondition("isUser = 1 AND deletedAt IS NULL"))); !done)
+    return std::unexpected(done.error());
+  std::set<std::string> keys;
+  for (const auto& [voiceID, choice] : transcript.presentChoices()) {
+    if (choice.notParticipant || choice.name.empty()) continue;
+    if (choice.personID) {
+      auto done = take(
+          RecordRows::readPeople(db, SQLCondition("id = ? AND deletedAt IS NULL"), {stored::id(*choice.personID)}));
+      if (!done) return std::unexpected(done.error());
+    }
+    if (!keys.insert(Attendees::key(choice.name)).second) continue;
+    auto done = take(RecordRows::readPeople(db, SQLCondition("nameKey = ? AND deletedAt IS NULL"),
+                                            {SQLValue(Attendees::key(choice.name))}));
+    if (!done) return std::unexpected(done.error());
+  }
+  std::vector<PersonRow> people;
+  people.reserve(found.size());
+  for (auto& [id, person] : found) people.push_back(std::move(person));
+  // The order every live person is read in, so that the first person of a key is the same one.
+  std::ranges::sort(people, [](const PersonRow& a, const PersonRow& b) {
+    if (a.nameKey != b.nameKey) return a.nameKey < b.nameKey;
+    return a.id.text() < b.id.text();
+  });
+  return people;
 }
 
 SQLResult<void> RecordStoreIndex::replace(SQLiteConnection& db, const base::UUID& recordID,

@@ -25,6 +25,10 @@ struct RecordStoreIndex {
   // lists them; they decide the speaker keys. Touches no store state.
   static std::vector<Turn> turns(const Transcript& transcript, const std::vector<RecordingDetails::Cut>& cuts,
                                  double length, const std::vector<PersonRow>& people);
+  // Of the live people, those `turns` can name for this transcript (the people its names choose,
+  // those of its names' keys, the user), in the store's order: `turns` answers the same with them
+  // as with every live person, and reading them costs the same in a library of any size.
+  [[nodiscard]] static SQLResult<std::vector<PersonRow>> peopleFor(SQLiteConnection& db, const Transcript& transcript);
 
   // Inside the caller's transaction: removes the record's entries, writes `entries` and stamps
   // `indexedAt` with the transcript's update time (an empty list too). A record the store has no

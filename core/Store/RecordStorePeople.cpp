@@ -72,6 +72,10 @@ SQLResult<void> RecordStorePeople::link(SQLiteConnection& db, const base::UUID& 
   RecordPersonLink made{base::UUID::random(), at,     at, std::nullopt, deviceID, recordID, personID, role,
                         attendeeID,           voiceID};
   if (auto written = RecordRows::insertLink(db, made); !written) return written;
+  if (appearances) {
+    appearances->people.insert(personID);
+    return {};
+  }
   return touchLastAppearance(db, personID, at);
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Store/NewAppearances.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordPersonLink.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
@@ -19,6 +20,9 @@ namespace tallowmere {
 // deleted or made live again here.
 struct RecordStorePeople {
   const base::UUID deviceID;  // the store's own, stamped on every write
+  // Where a batch collects the people whose last appearance it settles at its end; without one,
+  // each new link sets its person's last appearance at once.
+  NewAppearances* appearances = nullptr;
 
   // The live person whose name key (Attendees::key) equals the name's, the lowest id first, or a
   // new person with the cleaned name. Nothing for a name that is only whitespace.
@@ -30,7 +34,7 @@ struct RecordStorePeople {
                                                                const marlowgate::Timestamp& at) const;
 
   // Makes the link unless a live one with the same ids exists; a new link sets the person's last
-  // appearance.
+  // appearance (or notes the person in the batch's appearances).
   [[nodiscard]] SQLResult<void> link(SQLiteConnection& db, const base::UUID& recordID, const base::UUID& personID,
                                      RecordPersonLink::Role role, const std::optional<base::UUID>& attendeeID,
                                      const std::optional<base::UUID>& voiceID, const marlowgate::Timestamp& at) const;

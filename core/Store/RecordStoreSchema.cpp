@@ -67,6 +67,8 @@ std::vector<std::string> RecordStoreSchema::indexStatements() {
       "CREATE INDEX peopleByKey ON people (nameKey)",
       "CREATE INDEX eventsByTime ON events (at)",
       "CREATE INDEX imagesByRecord ON images (recordID)",
+      "CREATE INDEX recordPeopleByRecordAndPerson ON recordPeople (recordID, personID, role)",
+      "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1",
   };
 }
 

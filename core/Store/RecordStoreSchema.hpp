@@ -31,7 +31,7 @@ struct SQLiteConnectionHandle {
 struct RecordStoreSchema {
   static constexpr std::string_view fileName = "record-store.sqlite";
   static constexpr std::string_view kind = "record-store";
-  static constexpr std::int32_t currentVersion = 13;
+  static constexpr std::int32_t currentVersion = 14;
 
   struct Column {
     enum class Kind { text, integer, real, blob };
@@ -64,20 +64,20 @@ struct RecordStoreSchema {
     std::function<SQLResult<void>(SQLiteConnectionHandle)> apply;
   };
 
-  // The sixteen tables, in order of creation.
+  // The seventeen tables, in order of creation.
   static const std::vector<Table>& tables();
   static const Table& table(std::string_view name);  // a name of the fixed schema; aborts otherwise
 
   static std::string create(const std::string& name, const std::vector<Column>& columns, bool isIndex);
   static std::string create(const Table& table) { return create(table.name, table.columns, table.isIndex); }
-  // Every table, then the six indexes: 22 statements that make a complete new store.
+  // Every table, then the eight indexes: 25 statements that make a complete new store.
   static std::vector<std::string> createStatements();
   // The entries of createStatements that make an index, in order.
   static std::vector<std::string> indexStatements();
   // "table.column" for every column, tables in order and columns in order.
   static std::vector<std::string> fieldPaths();
 
-  // One step per version from 1 to 12, in order.
+  // One step per version from 1 to 13, in order.
   static const std::vector<UpgradeStep>& steps();
 
   // The schema as a Markdown page part, between generatedStart and generatedEnd.

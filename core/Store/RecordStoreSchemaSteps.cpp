@@ -139,6 +139,16 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
          if (auto done = createTable(db, "heldDeletions"); !done) return done;
          return addColumnUnlessPresent(db, "shares", "provedAccountID", "TEXT");
        }},
+      {13,
+       "The table `folderStamps`, empty: how each record's folder looked when the store was last filled from it. Two "
+       "indexes: `recordPeopleByRecordAndPerson`, so that a link is found by its record, person and role without "
+       "walking every link of the person, and `peopleWhoAreUsers`, so that the user is found without walking every "
+       "person.",
+       [](Handle db) -> SQLResult<void> {
+         if (auto done = createTable(db, "folderStamps"); !done) return done;
+         const auto all = RecordStoreSchema::indexStatements();
+         return executeAll(db, {all[6], all[7]});
+       }},
   };
 }
 

@@ -561,6 +561,18 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"answeredAt", K::text, "timestamp", "When the person answered.", false, false},
        },
        false},
+      {"folderStamps",
+       "One row per record whose folder's documents the store was last filled from: how the folder looked then, so "
+       "that a scan reads the documents again only when they were written since. This computer's own: never synced "
+       "or shared. Version 14.",
+       {
+           {"recordID", K::text, "UUID", "The record.", true, true},
+           {"stamp", K::text, "text",
+            "The folder's change times and the identity, size and modification time of its details, result and "
+            "transcript files, as the scan saw them before reading them.",
+            false, false},
+       },
+       false},
   };
   return all;
 }

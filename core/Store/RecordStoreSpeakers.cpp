@@ -34,7 +34,7 @@ SQLResult<void> RecordStoreSpeakers::syncSpeakerLinks(SQLiteConnection& db, cons
                                                       const marlowgate::Timestamp& at) const {
   std::set<base::UUID> spoken;
   for (const auto& turn : transcript.turns) spoken.insert(turn.voiceID);
-  const RecordStorePeople people{deviceID};
+  const RecordStorePeople people{deviceID, appearances};
   std::map<base::UUID, base::UUID> wanted;
   for (const auto& [voiceID, entry] : transcript.presentChoices()) {
     if (entry.notParticipant || entry.name.empty() || !spoken.contains(voiceID)) continue;
@@ -73,7 +73,7 @@ SQLResult<void> RecordStoreSpeakers::applySpeakerLinks(SQLiteConnection& db, con
     RETURN_IF_FAILED(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                {stored::moment(at), stored::moment(at), stored::id(deviceID), stored::id(l.id)}));
   }
-  const RecordStorePeople people{deviceID};
+  const RecordStorePeople people{deviceID, appearances};
   for (const auto& [voiceID, personID] : wanted)
     RETURN_IF_FAILED(people.link(db, recordID, personID, Role::speaker, std::nullopt, voiceID, at));
   return {};
@@ -84,7 +84,7 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
                                                const std::optional<TranscriptionState>& state,
                                                const std::optional<SavedTranscript>& old, std::string_view userName,
                                                const marlowgate::Timestamp& at) const {
-  const RecordStorePeople people{deviceID};
+  const RecordStorePeople people{deviceID, appearances};
   RETURN_IF_FAILED(people.syncAttendeeLinks(db, row.id, details, at));
 
   const auto transcript = state ? state->transcript() : std::nullopt;

@@ -7,6 +7,7 @@
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/NewAppearances.hpp"
 #include "core/Store/RecordRow.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/Transcript.hpp"
@@ -21,6 +22,7 @@ namespace tallowmere {
 // they no longer hold; nothing here renames a person or changes an existing person's flags.
 struct RecordStoreSpeakers {
   const base::UUID deviceID;  // the store's own, stamped on every write
+  NewAppearances* appearances = nullptr;  // as RecordStorePeople's
 
   // One speaker link for each named voice that speaks at least once: to the live person the name
   // entry names, else to the person of the name's key, found or made. Voices of one key share a

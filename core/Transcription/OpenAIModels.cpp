@@ -44,9 +44,12 @@ bool inRange(const OpenAIModels& m) {
 
 std::expected<OpenAIModels, OpenAIModels::LoadFailure> OpenAIModels::load(base::ByteView bytes) {
   auto decoded = marlowgate::decodeJSON<OpenAIModels>(base::textOf(bytes));
-  if (!decoded)
-    return std::unexpected(decoded.error().failure == marlowgate::FormatFailure::fieldMissing ? LoadFailure::fieldMissing
-                                                                                              : LoadFailure::notJSON);
+  if (!decoded) {
+    // Only a key can be missing: a document of just `null` has no keys at all, and is no object.
+    const bool keyMissing =
+        decoded.error().failure == marlowgate::FormatFailure::fieldMissing && !decoded.error().path.empty();
+    return std::unexpected(keyMissing ? LoadFailure::fieldMissing : LoadFailure::notJSON);
+  }
   if (decoded->kind != documentKind) return std::unexpected(LoadFailure::wrongKind);
   if (decoded->formatVersion > currentVersion) return std::unexpected(LoadFailure::newerVersion);
   if (!inRange(*decoded)) return std::unexpected(LoadFailure::outOfRange);

@@ -2,8 +2,8 @@
 
 namespace tallowmere::platform {
 
-double FragmentClock::start(double measured) const {
-  if (nextStart_ && measured > *nextStart_ && measured < *nextStart_ + wobble) return *nextStart_;
+double FragmentClock::start(double measured, bool queuedBehind) const {
+  if (nextStart_ && measured > *nextStart_ && (measured < *nextStart_ + wobble || queuedBehind)) return *nextStart_;
   return measured;
 }
 

@@ -11,13 +11,16 @@ namespace tallowmere::platform {
 // before it ended, so chunks join without a seam; a measurement earlier than that brings the time
 // down to it (the times before were too late: audio reached us late, a server rendered ahead, or
 // the device's clock runs fast), and one later by more than a block (a real gap, or a slow
-// device clock) starts the count afresh.
+// device clock) starts the count afresh, unless more audio already waits behind the fragment:
+// then the server is handing over audio it held back (a hiccup of its own, or this process was
+// stopped), which follows on where it belongs, however late it arrives.
 class FragmentClock {
  public:
   static constexpr double wobble = 0.03;
 
-  // The host time of the next fragment's first frame, given its measurement.
-  double start(double measured) const;
+  // The host time of the next fragment's first frame, given its measurement and whether more
+  // audio is queued to be read after it.
+  double start(double measured, bool queuedBehind = false) const;
   // The fragment timed by `start` at `at` held `seconds` of audio.
   void advance(double at, double seconds) { nextStart_ = at + seconds; }
   // Audio is missing after the last fragment: the next one is timed by its measurement alone.

@@ -78,7 +78,8 @@ struct PulseRecorder::Stream {
       if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0) return;
       if (bytes) {
         const std::span<const float> samples(static_cast<const float*>(bytes), size / sizeof(float));
-        const double at = self->clock.start(measuredStart(stream));
+        const bool queuedBehind = pa_stream_readable_size(stream) > size;
+        const double at = self->clock.start(measuredStart(stream), queuedBehind);
         pushMono(samples, self->channels, at, self->sampleRate, self->scratch, self->options.push);
         self->clock.advance(at, double(samples.size() / std::size_t(std::max(1, self->channels))) / self->sampleRate);
       } else {

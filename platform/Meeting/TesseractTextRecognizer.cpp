@@ -22,6 +22,21 @@ struct Line {
   std::string text;
 };
 
+bool tooLargeForRecognizing(std::int64_t width, std::int64_t height) {
+  // Divided rather than multiplied: sides read from outside bytes may be as large as 2^32.
+  return width > 0 && height > TesseractTextRecognizer::largestPixelCount / width;
+}
+
+// The size the decoder itself reads from the header, for the formats whose header it reads
+// without decoding pixels (it decodes a whole GIF to learn its size, so there the header
+// reader's bound, which covers every frame, stands alone).
+bool decoderSeesTooLarge(base::ByteView image, ImageHeader::Format format) {
+  if (format == ImageHeader::Format::gif) return false;
+  l_int32 read = 0, width = 0, height = 0, bits = 0, samples = 0, mapped = 0;
+  if (pixReadHeaderMem(image.data(), image.size(), &read, &width, &height, &bits, &samples, &mapped) != 0) return false;
+  return tooLargeForRecognizing(width, height);
+}
+
 std::string withoutLineEnd(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   return text;
@@ -33,8 +48,9 @@ std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecogni
   // The bytes come from outside: their size is read from the header before anything decodes them.
   const auto facts = ImageHeader::read(image);
   if (!facts) return std::unexpected(RecognitionFailure{"not_an_image"});
-  if (facts->pixelWidth * facts->pixelHeight > largestPixelCount) return std::unexpected(RecognitionFailure{"too_large"});
   setMsgSeverity(L_SEVERITY_NONE);  // a picture that does not decode is reported here, not on standard error
+  if (tooLargeForRecognizing(facts->pixelWidth, facts->pixelHeight) || decoderSeesTooLarge(image, facts->format))
+    return std::unexpected(RecognitionFailure{"too_large"});
   PixHolder pix(pixReadMem(image.data(), image.size()));
   if (!pix) return std::unexpected(RecognitionFailure{"not_an_image"});
 

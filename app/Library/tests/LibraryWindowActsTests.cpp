@@ -698,6 +698,11 @@ TEST_F(LibraryWindowActsTest, APastedImageIsKeptInTheOpenRecordOnlyWhileItsTrans
     else
       QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
     settle();
+    // An image placed by its time is placed once its metadata is read off the main thread.
+    ASSERT_TRUE(waitFor([&] {
+      settle();
+      return DetailsStore::read(folder(1))->images.size() >= before + c.kept.size();
+    }));
     const auto images = DetailsStore::read(folder(1))->images;
     std::vector<Kind> kept;
     for (auto i = before; i < images.size(); ++i) kept.push_back(images[i].kind);

@@ -193,6 +193,76 @@ TEST_F(TrackWriterTest, OverlapsAreTrimmedOrDroppedAndDroppedChunksChangeNothing
   }
 }
 
+// The 16-bit samples of a track file as they are on disk, header skipped.
+std::vector<std::int16_t> samplesOnDisk(const files::Path& path) {
+  const auto bytes = files::readFile(path).value_or(base::Bytes{});
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = std::size_t(tallowmere::CAFWriter::headerSize); at + 1 < bytes.size(); at += 2)
+    samples.push_back(std::int16_t(std::uint16_t(bytes[at]) | std::uint16_t(bytes[at + 1]) << 8));
+  return samples;
+}
+
+TEST_F(TrackWriterTest, LateAudioTakesThePlaceOfTheSilenceWrittenForItAndOnlyThat) {
+  // At 1000 Hz: a second of audio, a second of silence written for a gap, a second of audio.
+  constexpr std::int16_t before = 16383, after = 8191, late = 24575;
+  struct Case {
+    const char* name;
+    double start;
+    std::size_t frames;
+    WrittenKind kind;
+    double dropped;
+    std::vector<RecordingDetails::Silence> silences;
+  };
+  const Cause cause = Cause::deviceChange;
+  const std::vector<Case> cases{
+      {"exactly the silence", 1.0, 1000, WrittenKind::wrote, 0, {}},
+      {"inside it: the silence is split", 1.2, 300, WrittenKind::wrote, 0,
+       {{Seconds(1.0), Seconds(0.2), cause}, {Seconds(1.5), Seconds(0.5), cause}}},
+      {"from the audio before it", 0.8, 500, WrittenKind::wrote, 0.2, {{Seconds(1.3), Seconds(0.7), cause}}},
+      {"into the audio after it", 1.8, 600, WrittenKind::wrote, 0.4, {{Seconds(1.0), Seconds(0.8), cause}}},
+      {"over audio only", 2.2, 300, WrittenKind::behind, 0.3, {{Seconds(1.0), Seconds(1.0), cause}}},
+      {"over audio and past the end", 2.5, 700, WrittenKind::wrote, 0.5, {{Seconds(1.0), Seconds(1.0), cause}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto track = make(1000, "late.caf");
+    ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 0));
+    track->pendingCause = cause;
+    ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.25f)}, 2.0));
+
+    auto written = track->write(AudioChunk{0, 1000, constant(c.frames, 0.75f)}, c.start);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->kind, c.kind);
+    EXPECT_NEAR(written->droppedSeconds, c.dropped, 1e-9);
+
+    std::vector<std::int16_t> wanted(3000, 0);
+    std::fill(wanted.begin(), wanted.begin() + 1000, before);
+    std::fill(wanted.begin() + 2000, wanted.end(), after);
+    const auto first = std::size_t(std::lround(c.start * 1000));
+    for (std::size_t i = first; i < first + c.frames; ++i) {
+      if (i >= wanted.size())
+        wanted.push_back(late);
+      else if (i >= 1000 && i < 2000)
+        wanted[i] = late;
+    }
+    EXPECT_EQ(samplesOnDisk(folder_ / "late.caf"), wanted);
+    EXPECT_EQ(track->summary().silences, c.silences);
+  }
+}
+
+TEST_F(TrackWriterTest, SilenceOlderThanLateAudioCanReachStaysSilence) {
+  auto track = make(1000);
+  ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 0));
+  track->pendingCause = Cause::deviceChange;
+  ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 200));
+  track->pendingCause = Cause::deviceChange;
+  ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 200 + 1 + TrackWriter::placeableSeconds));
+  // The first silence ended more than `placeableSeconds` before the written end: it is kept.
+  EXPECT_EQ(track->write(AudioChunk{0, 1000, constant(100, 0.75f)}, 100)->kind, WrittenKind::behind);
+  EXPECT_EQ(track->write(AudioChunk{0, 1000, constant(100, 0.75f)}, 250)->kind, WrittenKind::wrote);
+  EXPECT_EQ(track->summary().silences.size(), 3u) << "the second silence split around the late audio";
+}
+
 TEST_F(TrackWriterTest, ZeroRunsOfTenSecondsOrMoreAreListedAtTheirStart) {
   struct Case {
     const char* name;

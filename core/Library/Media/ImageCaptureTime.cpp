@@ -26,8 +26,15 @@ double utcSeconds(const CivilTime& t) {
   return double(day.time_since_epoch().count()) * 86'400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-Date dateOf(double secondsSince1970) {
-  return Date{std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(secondsSince1970))};
+// Nothing for a moment the clock's ticks cannot count: nanoseconds in 64 bits reach about
+// 9.22e9 seconds either side of 1970 (the years 1677 to 2262), and converting a number beyond
+// that overflows. The bound keeps a margin for the rounding of the conversion.
+std::optional<Date> dateOf(double secondsSince1970) {
+  using Ticks = Date::duration;
+  static_assert(std::ratio_equal_v<Ticks::period, std::nano> && sizeof(Ticks::rep) == 8);
+  constexpr double reach = 9.22e9;
+  if (!(secondsSince1970 > -reach && secondsSince1970 < reach)) return std::nullopt;  // NaN too
+  return Date{std::chrono::duration_cast<Ticks>(std::chrono::duration<double>(secondsSince1970))};
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <future>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core/Formats/OwnWrites.hpp"
@@ -589,6 +592,81 @@ TEST_F(StoreTest, TheDetailsTheStoreWritesAreNotedAsItsOwnWrites) {
   EXPECT_TRUE(ownWrites->contains((recovered / "details.json").string()));
   EXPECT_TRUE(ownWrites->contains((requested / "details.json").string()));
   EXPECT_FALSE(ownWrites->contains((untouched / "details.json").string()));
+}
+
+}  // namespace
+}  // namespace storetest
+
+namespace storetest {
+namespace {
+
+// A launch on an unchanged library must not read every transcript again: a folder whose stamp is
+// the one its caller knows is listed with its details only.
+TEST_F(StoreTest, AFolderWrittenSinceItsKnownStampIsReadAgainAndNoOtherIs) {
+  struct Case {
+    const char* name;
+    std::function<void(const Path& folder, const RecordingDetails& d)> change;
+    bool knownToTheCaller;
+    bool readAgain;
+  };
+  auto writeDocument = [](const char* file) {
+    return [file](const Path& folder, const RecordingDetails&) {
+      ASSERT_TRUE(base::files::writeAtomically(folder / file, std::string_view("{}")));
+    };
+  };
+  const std::vector<Case> cases{
+      {"nothing written", [](const Path&, const RecordingDetails&) {}, true, false},
+      {"nothing written, not known", [](const Path&, const RecordingDetails&) {}, false, true},
+      {"details rewritten", [](const Path& folder, const RecordingDetails& d) { recordFolder(folder.parent_path(),
+                                                                                             folder.filename(), d); },
+       true, true},
+      {"the engine's result written", writeDocument("transcription.json"), true, true},
+      {"the transcript written", writeDocument("record-transcript.json"), true, true},
+      {"the saved transcript written", writeDocument("transcript.json"), true, true},
+      {"a file of its own left in the folder", writeDocument("notes.txt"), true, true},
+  };
+  std::map<Path, const Case*> byFolder;
+  std::map<Path, RecordingDetails> detailsOf;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    auto d = details("2024-03-05T10:00:00.000+01:00");
+    const auto name = "record-" + std::to_string(i);
+    recordFolder(own_, name, d);
+    byFolder[name] = &cases[i];
+    detailsOf[name] = d;
+  }
+  std::set<Path> read;
+  RecordingStore::TranscriptReaders readers{
+      [&](const Path& folder, const RecordingDetails&) {
+        read.insert(folder.filename());
+        return TranscriptionState{};
+      },
+      [&](const Path&) -> std::optional<SavedTranscript> { return std::nullopt; }};
+  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
+                       readers);
+
+  const auto first = store.scan(std::nullopt, false, ScanTrigger::launch);
+  EXPECT_EQ(read.size(), cases.size());
+  EXPECT_TRUE(first.unchanged.empty());
+  std::map<base::UUID, std::string> known;
+  for (const auto& [name, c] : byFolder) {
+    const auto& id = detailsOf[name].id;
+    ASSERT_TRUE(first.stamps.contains(id)) << c->name;
+    if (c->knownToTheCaller) known[id] = first.stamps.at(id);
+  }
+  store.setKnownFolders([&] { return known; });
+  for (const auto& [name, c] : byFolder) c->change(own_ / name, detailsOf[name]);
+
+  read.clear();
+  const auto second = store.scan(std::nullopt, false, ScanTrigger::launch);
+  EXPECT_EQ(second.recordings.size(), cases.size());
+  for (const auto& [name, c] : byFolder) {
+    const auto& id = detailsOf[name].id;
+    EXPECT_EQ(read.contains(name), c->readAgain) << c->name;
+    EXPECT_EQ(second.states.contains(id), c->readAgain) << c->name;
+    EXPECT_EQ(second.unchanged.contains(id), !c->readAgain) << c->name;
+    // Only the folders nothing was written to keep their stamp.
+    EXPECT_EQ(second.stamps.at(id) == first.stamps.at(id), !c->readAgain || !c->knownToTheCaller) << c->name;
+  }
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ TEST(RecordingStoreLogLines, EachLineCarriesItsCodeCategoryLevelAndValuesInOrder
   r.log.foldersUnreachable(2);
   r.log.userIDMismatch(3);
   r.log.recovered(10);
-  ASSERT_EQ(r.lines.size(), 6u);
+  r.log.unstartedRemoved(marlowgate::LocalDateTime::fromText("2024-03-05T10:00:00"), true);
+  r.log.unstartedRemoved(std::nullopt, false);
+  ASSERT_EQ(r.lines.size(), 8u);
   struct Expected {
     const char* text;
     const char* category;
@@ -49,6 +51,9 @@ TEST(RecordingStoreLogLines, EachLineCarriesItsCodeCategoryLevelAndValuesInOrder
       {"storage.folders_unreachable folders=2", "storage", L::error, {"folders"}},
       {"storage.user_id_mismatch files=3", "storage", L::error, {"files"}},
       {"capture.recovered length=10.0", "capture", L::info, {"length"}},
+      {"capture.unstarted_removed removed=true started=2024-03-05T10:00:00", "capture", L::info,
+       {"started", "removed"}},
+      {"capture.unstarted_removed removed=false", "capture", L::info, {"removed"}},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(r.lines[i].text(), expected[i].text);

@@ -109,12 +109,17 @@ class RecordedLog final : public RecordingStoreLog {
     std::lock_guard guard(mutex_);
     recoveries.push_back(length);
   }
+  void unstartedRemoved(const std::optional<marlowgate::LocalDateTime>& started, bool removed) override {
+    std::lock_guard guard(mutex_);
+    unstarted.push_back({started, removed});
+  }
 
   std::vector<std::int64_t> unreachable;
   std::vector<std::int64_t> mismatches;
   std::vector<Scanned> scans;
   std::vector<Unreadable> unreadables;
   std::vector<double> recoveries;
+  std::vector<std::pair<std::optional<marlowgate::LocalDateTime>, bool>> unstarted;
 
  private:
   std::mutex mutex_;

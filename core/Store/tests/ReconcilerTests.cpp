@@ -394,6 +394,80 @@ TEST_F(ReconcilerTest, ImagesAndReceivedColumnsFollowTheDetails) {
   EXPECT_TRUE(value("SELECT deletedAt FROM images WHERE id = ?", {stored::id(uuid(800))})->text());
 }
 
+TEST_F(ReconcilerTest, FoldersFoundUnchangedLeaveTheirRowsAloneAndOthersKeepTheirStamps) {
+  put(1, "One");
+  put(2, "Two");
+  auto s = scan();
+  s.stamps = {{uuid(1), "stamp one"}, {uuid(2), "stamp two"}};
+  reconcile(s);
+  auto stampOf = [&](int n) {
+    auto v = value("SELECT stamp FROM folderStamps WHERE recordID = ?", {stored::id(uuid(n))});
+    return v && v->text() ? *v->text() : std::string("none");
+  };
+  EXPECT_EQ(stampOf(1), "stamp one");
+  EXPECT_EQ(stampOf(2), "stamp two");
+
+  // Record 1's folder was not read: what its details say now is not looked at.
+  put(1, "One, renamed");
+  put(2, "Two, renamed");
+  s = scan();
+  s.stamps = {{uuid(1), "stamp one"}, {uuid(2), "stamp two, later"}};
+  s.unchanged = {uuid(1)};
+  auto outcome = reconcile(s);
+  EXPECT_EQ(outcome.skippedStale, 0);
+  EXPECT_EQ(outcome.markedMissing, 0);
+  EXPECT_EQ(row(1).title, "One");
+  EXPECT_EQ(row(2).title, "Two, renamed");
+  EXPECT_EQ(stampOf(2), "stamp two, later");
+
+  // A row that is no longer what the scan was told cannot be drawn from a folder that was not
+  // read: it waits for the next scan, which is asked for.
+  exec("UPDATE records SET availability = 'missing' WHERE id = ?", {stored::id(uuid(1))});
+  outcome = reconcile(s);
+  EXPECT_EQ(outcome.skippedStale, 1);
+  EXPECT_EQ(outcome.foundAgain, 0);
+  EXPECT_EQ(row(1).availability, Availability::missing);
+}
+
+TEST_F(ReconcilerTest, OnlyRowsHoldingAllTheirFoldersSayAreSettled) {
+  struct Case {
+    const char* name;
+    const char* change;  // run on the record's row
+    bool markdownCopyOn;
+    bool settled;
+  };
+  const Case cases[] = {
+      {"named and indexed", "UPDATE records SET state = 'named' WHERE id = ?", false, true},
+      {"transcribed and indexed", "UPDATE records SET state = 'transcribed' WHERE id = ?", false, true},
+      {"held for naming", "UPDATE records SET state = 'held' WHERE id = ?", false, false},
+      {"waiting", "UPDATE records SET state = 'waiting' WHERE id = ?", false, false},
+      {"deleted", "UPDATE records SET deletedAt = createdAt WHERE id = ?", false, false},
+      {"missing", "UPDATE records SET availability = 'missing' WHERE id = ?", false, false},
+      {"indexed from an older transcript", "UPDATE records SET indexedAt = createdAt WHERE id = ?", false, false},
+      {"awaiting a user-name rewrite", "UPDATE records SET userNameStale = 1 WHERE id = ?", false, false},
+      {"Markdown copies on, no copy state", "UPDATE records SET markdownState = NULL WHERE id = ?", true, false},
+      {"Markdown copies on, copy written", "UPDATE records SET markdownState = 'written' WHERE id = ?", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM folderStamps");
+    exec("DELETE FROM records");
+    auto settled = recordRow(1, 500);
+    settled.transcriptUpdatedAt = at(700);
+    settled.indexedAt = at(700);
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertRecord(db, settled); !done) return std::unexpected(done.error());
+      if (auto done = RecordStore::keepFolderStamp(db, uuid(1), "as read"); !done)
+        return std::unexpected(done.error());
+      return false;
+    });
+    exec(c.change, {stored::id(uuid(1))});
+    const auto stamps = store_->settledFolderStamps(c.markdownCopyOn);
+    const std::map<base::UUID, std::string> asRead{{uuid(1), "as read"}};
+    EXPECT_EQ(stamps, c.settled ? asRead : decltype(asRead)());
+  }
+}
+
 TEST(HoldOffsTest, HoldsReleasesAndStamps) {
   HoldOffs h;
   h.hold({});

@@ -63,11 +63,11 @@ TEST_F(Opening, MakesANewStoreWhereThereIsNoFileOrAnEmptyOne) {
     auto store = std::get<RecordStore::Ready>(opening).store;
     EXPECT_TRUE(store->wasCreated());
     EXPECT_EQ(store->notice(), std::nullopt);
-    EXPECT_EQ(store->counts().schemaVersion, 13);
+    EXPECT_EQ(store->counts().schemaVersion, 14);
     EXPECT_EQ(log_->value("storage.store_opened", "created"), tallowmere::StoreLogValue::flag(true));
     store.reset();
     EXPECT_EQ(scalarOf("SELECT count(*) FROM store"), 1);
-    EXPECT_EQ(scalarOf("PRAGMA user_version"), 13);
+    EXPECT_EQ(scalarOf("PRAGMA user_version"), 14);
     EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
   }
   // Opened again, it is the same store, not created.
@@ -96,7 +96,7 @@ TEST_F(Opening, SetsAsideOnlyWhatSQLiteCallsDamagedAndKeepsEveryEarlierCopy) {
          std::filesystem::create_directories(path().parent_path());
          auto db = std::move(*SQLiteConnection::open(path(), false));
          for (const auto& sql : RecordStoreSchema::createStatements()) ASSERT_TRUE(db->execute(sql));
-         ASSERT_TRUE(db->setUserVersion(13));
+         ASSERT_TRUE(db->setUserVersion(14));
        },
        true},
       {"a database without tables or version",
@@ -143,13 +143,14 @@ TEST_F(Opening, SetsAsideOnlyWhatSQLiteCallsDamagedAndKeepsEveryEarlierCopy) {
 TEST_F(Opening, LeavesANewerFileByteForByte) {
   std::filesystem::create_directories(path().parent_path());
   tallowmere::testing::writeStoreFileOfVersion(path(), 12, deviceID.text());
-  ASSERT_TRUE(RecordStore::stampVersion(14, path()));
+  constexpr std::int32_t newer = RecordStoreSchema::currentVersion + 1;
+  ASSERT_TRUE(RecordStore::stampVersion(newer, path()));
   const auto before = fileBytes(path());
   auto opening = open();
   EXPECT_TRUE(std::holds_alternative<RecordStore::NewerVersion>(opening));
   EXPECT_EQ(fileBytes(path()), before);
   EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
-  EXPECT_EQ(log_->value("storage.store_newer_version", "version"), tallowmere::StoreLogValue::count(14));
+  EXPECT_EQ(log_->value("storage.store_newer_version", "version"), tallowmere::StoreLogValue::count(newer));
 }
 
 TEST_F(Opening, UpgradesEveryOlderVersionToTheShapeOfANewFile) {
@@ -157,7 +158,7 @@ TEST_F(Opening, UpgradesEveryOlderVersionToTheShapeOfANewFile) {
   auto fresh = std::move(*SQLiteConnection::open(":memory:", false));
   for (const auto& sql : RecordStoreSchema::createStatements()) ASSERT_TRUE(fresh->execute(sql));
   const auto expected = tallowmere::testing::shapeOf(*fresh);
-  for (std::int32_t version = 1; version <= 12; ++version) {
+  for (std::int32_t version = 1; version < RecordStoreSchema::currentVersion; ++version) {
     SCOPED_TRACE(version);
     std::filesystem::remove(path());
     tallowmere::testing::writeStoreFileOfVersion(path(), version, deviceID.text());

@@ -37,7 +37,7 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 13;\n";
+  expected += "PRAGMA user_version = 14;\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }
 
@@ -123,7 +123,7 @@ TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {
       {"a tokenizer registered by its address",
        "CREATE TABLE a (x);\nSELECT fts3_tokenizer('mine', fts3_tokenizer('simple'));\n", 23, 1},
       {"a tokenizer's address read", "CREATE TABLE a (x);\nSELECT FTS3_TOKENIZER('simple');\n", 23, 1},
-      {"the version", "CREATE TABLE a (x);\nPRAGMA user_version = 13;\n", 0, 1},
+      {"the version", "CREATE TABLE a (x);\nPRAGMA user_version = 14;\n", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,16 +19,16 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesSixteenTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesSeventeenTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 22u);
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE ")) << i;
-  for (std::size_t i = 16; i < 22; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  ASSERT_EQ(statements.size(), 25u);
+  for (std::size_t i = 0; i < 17; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE ")) << i;
+  for (std::size_t i = 17; i < 25; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 209u);
+  ASSERT_EQ(paths.size(), 211u);
   EXPECT_EQ(paths.front(), "store.deviceID");
-  EXPECT_EQ(paths.back(), "heldDeletions.answeredAt");
+  EXPECT_EQ(paths.back(), "folderStamps.stamp");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
 
   const auto& records = RecordStoreSchema::table("records");
@@ -37,9 +37,10 @@ TEST(RecordStoreSchema, DescribesSixteenTablesAndTheirColumnsInOrder) {
   EXPECT_EQ(statements[1].find("PRIMARY KEY NOT NULL"), statements[1].rfind("PRIMARY KEY NOT NULL"));
   EXPECT_NE(statements[1].find("id TEXT PRIMARY KEY NOT NULL, createdAt TEXT"), std::string::npos);
 
-  // Every table but store and the full-text table starts with the five row columns.
+  // Every table but store, the full-text table and the folder stamps starts with the five row
+  // columns: the stamps are this computer's own and never travel as rows.
   for (const auto& table : RecordStoreSchema::tables()) {
-    if (table.name == "store" || table.name == "turnIndex") continue;
+    if (table.name == "store" || table.name == "turnIndex" || table.name == "folderStamps") continue;
     std::vector<std::string> first;
     for (std::size_t i = 0; i < 5; ++i) first.push_back(table.columns[i].name);
     EXPECT_EQ(first, (std::vector<std::string>{"id", "createdAt", "updatedAt", "deletedAt", "deviceID"})) << table.name;
@@ -64,9 +65,11 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "deviceID TEXT, name TEXT, projectID TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[16],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[17],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[21], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[22], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[24],
+            "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
 }
 
 TEST(RecordStoreSchema, MakesAFileOnceAndOnlyOnce) {
@@ -131,7 +134,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 12u);
+  ASSERT_EQ(steps.size(), 13u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());
@@ -141,7 +144,7 @@ TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
 TEST_F(UpgradeSteps, EveryOlderVersionReachesTheShapeOfANewFile) {
   auto fresh = freshStore();
   const auto expected = tallowmere::testing::shapeOf(*fresh);
-  for (std::int32_t version = 1; version <= 12; ++version) {
+  for (std::int32_t version = 1; version <= 13; ++version) {
     SCOPED_TRACE(version);
     const auto path = folder_ / ("v" + std::to_string(version) + ".sqlite");
     tallowmere::testing::writeStoreFileOfVersion(path, version, deviceID_);

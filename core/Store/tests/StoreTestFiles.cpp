@@ -90,6 +90,9 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
   for (const auto& index : RecordStoreSchema::indexStatements()) {
     if (version < 4 && index.find("eventsByTime") != std::string::npos) continue;
     if (version < 6 && index.find("imagesByRecord") != std::string::npos) continue;
+    if (version < 14 && (index.find("recordPeopleByRecordAndPerson") != std::string::npos ||
+                         index.find("peopleWhoAreUsers") != std::string::npos))
+      continue;
     ASSERT_TRUE(db->execute(index)) << index;
   }
   ASSERT_TRUE(db->run("INSERT INTO store (deviceID, createdAt, lastReconciledAt, notice) VALUES (?, ?, NULL, NULL)",

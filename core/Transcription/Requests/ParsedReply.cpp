@@ -1,38 +1,13 @@
 #include "core/Transcription/Requests/ParsedReply.hpp"
 
 #include <algorithm>
-#include <array>
 
+#include "core/Transcript/NameText.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-// White space and line breaks, ASCII and Unicode, in their UTF-8 forms.
-constexpr std::array<std::string_view, 23> blanks{
-    " ",            "\t",           "\n",           "\r",           "\v",           "\f",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE3\x80\x80"};
-
-std::string trimmed(std::string_view text) {
-  bool changed = true;
-  while (changed && !text.empty()) {
-    changed = false;
-    for (auto blank : blanks) {
-      if (text.starts_with(blank)) {
-        text.remove_prefix(blank.size());
-        changed = true;
-      }
-      if (text.ends_with(blank)) {
-        text.remove_suffix(blank.size());
-        changed = true;
-      }
-    }
-  }
-  return std::string(text);
-}
 
 ParsedReply::Segment segmentOf(const marlowgate::JSONValue& element) {
   ParsedReply::Segment segment;
@@ -49,7 +24,7 @@ ParsedReply::Segment segmentOf(const marlowgate::JSONValue& element) {
   segment.start = number("start");
   segment.end = number("end");
   const std::string* words = text("text");
-  segment.text = words ? trimmed(*words) : std::string();
+  segment.text = words ? NameText::trimmed(*words) : std::string();
   return segment;
 }
 

@@ -70,6 +70,8 @@ TEST(OpenAIModels, EachBrokenRuleGivesItsFailure) {
       {"part length as text", document(R"("partSeconds": 300)", R"("partSeconds": "300")"), Failure::notJSON},
       {"not JSON", "{ formatVersion: 3", Failure::notJSON},
       {"a top-level array", "[1, 2]", Failure::notJSON},
+      {"a document of just null", "null", Failure::notJSON},
+      {"an empty object", "{}", Failure::fieldMissing},
       {"stop fraction 1 loads", document(R"("progressStopFraction": 0.8)", R"("progressStopFraction": 1)"),
        std::nullopt},
       {"stop fraction 0", document(R"("progressStopFraction": 0.8)", R"("progressStopFraction": 0)"),

@@ -13,6 +13,7 @@ namespace {
 struct Step {
   std::optional<double> measured;
   double expected = 0;
+  bool queuedBehind = false;  // more audio waits to be read after this fragment
 };
 
 // Each case gives, fragment by fragment, its measurement and the time it must get.
@@ -31,6 +32,12 @@ TEST(FragmentClockTest, TimesEachFragment) {
       {"a gap longer than a block starts afresh", {{10.0, 10.0}, {10.5, 10.5}, {10.53, 10.52}}},
       {"after a hole the next fragment is timed by its measurement alone",
        {{10.0, 10.0}, {std::nullopt}, {10.021, 10.021}}},
+      // Held back 20 s (the recorder was stopped): the first fragment read measures late, since
+      // most of what the server kept has not reached this side yet; the backlog follows on.
+      {"audio handed over late with more queued behind it follows on where it belongs",
+       {{10.0, 10.0}, {29.8, 10.02, true}, {29.81, 10.04, true}, {10.061, 10.06}, {10.082, 10.08}}},
+      {"a gap with nothing queued behind starts afresh, as before",
+       {{10.0, 10.0}, {10.5, 10.5, false}, {10.53, 10.52, true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -41,7 +48,7 @@ TEST(FragmentClockTest, TimesEachFragment) {
         clock.forget();
         continue;
       }
-      const double at = clock.start(*step.measured);
+      const double at = clock.start(*step.measured, step.queuedBehind);
       EXPECT_DOUBLE_EQ(at, step.expected) << "fragment " << index;
       clock.advance(at, 0.02);
       ++index;

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <exiv2/exiv2.hpp>
 
+#include "base/Files.hpp"
 #include "platform/Library/Exiv2ImageMetadata.hpp"
+#include "testsupport/SourceFolder.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -17,6 +19,12 @@ base::Bytes picture(const char* format) {
   buffer.open(QIODevice::WriteOnly);
   EXPECT_TRUE(image.save(&buffer, format));
   return base::Bytes(bytes.begin(), bytes.end());
+}
+
+base::Bytes imageFile(const char* name) {
+  auto read = base::files::readFile(testsupport::sourceFolder() / "core/Library/tests/images" / name);
+  EXPECT_TRUE(read) << name;
+  return read.value_or(base::Bytes{});
 }
 
 // The picture with these metadata entries written into it by exiv2.
@@ -60,8 +68,21 @@ TEST(Exiv2ImageMetadata, ReadsTheDateTextsOfEXIFAndXMP) {
        xmpOnly},
       {"a JPEG without metadata", picture("JPEG"), ImageDateTexts{}},
       {"text is no image", base::Bytes{'h', 'e', 'l', 'l', 'o'}, std::nullopt},
+      {"a HEIC without metadata", imageFile("red-6x4.heic"), ImageDateTexts{}},
+      // 194 bytes whose first box claims a gigabyte: read as a movie, the bytes held the reader
+      // for minutes. It is not read at all.
+      {"a HEIC whose box claims more than the file holds", imageFile("misleading/heic-box-claims-a-gigabyte.heic"),
+       std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(reader.dateTexts(c.bytes), c.texts) << c.what;
+}
+
+TEST(Exiv2ImageMetadata, ReadsNoMoreThanItsBoundOfBytes) {
+  const Exiv2ImageMetadata reader;
+  auto dated = withMetadata(picture("JPEG"), {{"Exif.Photo.DateTimeOriginal", "2024:05:01 10:20:30"}});
+  ASSERT_TRUE(reader.dateTexts(dated).value_or(ImageDateTexts{}).dateTimeOriginal);
+  dated.resize(Exiv2ImageMetadata::largestRead + 1);  // trailing bytes a JPEG reader passes over
+  EXPECT_EQ(reader.dateTexts(dated), std::nullopt);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Files.hpp"
 #include "core/Meeting/ScreenshotNames.hpp"
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
+#include "testsupport/SourceFolder.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -73,6 +75,12 @@ TEST(TesseractTextRecognizer, ReadsNoLinesFromAPictureWithoutText) {
   EXPECT_TRUE(lines->empty());
 }
 
+base::Bytes misleading(const char* name) {
+  auto read = base::files::readFile(testsupport::sourceFolder() / "core/Library/tests/images/misleading" / name);
+  EXPECT_TRUE(read) << name;
+  return read.value_or(base::Bytes{});
+}
+
 TEST(TesseractTextRecognizer, RefusesBytesThatAreNoImageOrTooLargeBeforeDecodingThem) {
   // A PNG header that claims a picture of 100,000 by 100,000 pixels, with nothing behind it.
   base::Bytes huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
@@ -89,6 +97,12 @@ TEST(TesseractTextRecognizer, RefusesBytesThatAreNoImageOrTooLargeBeforeDecoding
       {"nothing", {}, "not_an_image"},
       {"too many pixels", huge, "too_large"},
       {"a picture cut off", truncated, "not_an_image"},
+      // Small files whose decoders make pictures far larger than a careless header reading says.
+      {"a JPEG whose frame header hides behind a stuffed zero", misleading("jpeg-frame-behind-stuffed-zero.jpg"),
+       "too_large"},
+      {"a TIFF that gives its size twice", misleading("tiff-repeated-size-tags.tif"), "too_large"},
+      {"a GIF whose second frame is 65535 pixels square", misleading("gif-later-frame-larger.gif"), "too_large"},
+      {"a PNG with sides PNG forbids", misleading("png-sides-beyond-limit.png"), "not_an_image"},
   };
   TesseractTextRecognizer recognizer;
   for (const Case& c : cases) {

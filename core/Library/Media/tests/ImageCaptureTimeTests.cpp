@@ -50,6 +50,10 @@ TEST(ImageCaptureTime, ExifDatesReadInTheirOffsetElseInTheGivenZone) {
       {"a month that does not exist", "2024:13:01 10:20:30", "Z", std::nullopt},
       {"the 30th of February", "2024:02:30 10:20:30", "Z", std::nullopt},
       {"the empty date of a camera without a clock", "0000:00:00 00:00:00", std::nullopt, std::nullopt},
+      {"a year before the clock can count", "1000:01:01 00:00:00", "Z", std::nullopt},
+      {"a year after the clock can count", "3026:01:01 00:01:00", std::nullopt, std::nullopt},
+      {"the last years the clock counts still read", "2261:01:01 00:00:00", "Z", at(9'183'110'400)},
+      {"and the first", "1678:01:01 00:00:00", "Z", at(-9'214'560'000)},
   };
   for (const auto& c : cases) {
     std::optional<std::string_view> offset;
@@ -77,8 +81,13 @@ TEST(ImageCaptureTime, XmpDatesTakeTheirOwnOffsetOrTheGivenZone) {
       {"2024-05-01T10:20:30.25", std::nullopt},
       {"2024-05-01 10:20:30", std::nullopt},
       {"yesterday", std::nullopt},
+      {"3026-01-01T00:01", std::nullopt},
+      {"1000-01-01T00:00:00Z", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ImageCaptureTime::isoDate(c.text, berlin), c.date) << c.text;
+  // The computer's own zone turns far years into moments too; they are refused all the same.
+  EXPECT_EQ(ImageCaptureTime::isoDate("3026-01-01T00:01", TimeZone::local()), std::nullopt);
+  EXPECT_EQ(ImageCaptureTime::exifDate("1000:01:01 00:00:00", std::nullopt, TimeZone::local()), std::nullopt);
 }
 
 class ScriptedMetadata final : public ImageMetadata {

@@ -6,6 +6,7 @@
 
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -49,6 +50,37 @@ TEST_F(LibraryMediaTest, PlacedImagesLandAtTheSecondTheyWereTakenOrAreAddedLater
   app->timers[1].action();
   EXPECT_FALSE(model->imagesPlaced->has_value());
   EXPECT_EQ(events().back(), MediaUsageEvents::imageAdded(ImageAdding::pasted, RecordingDetails::Image::Kind::dropped));
+}
+
+TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecordThatWasShown) {
+  const auto at1003 = picture("png", 1);
+  metadata->texts[at1003] = exifAt("2024:05:01 10:03:00");
+  std::optional<std::int64_t> added;
+  model->placeImagesInBackground({{at1003, std::nullopt}, {picture("png", 2), std::nullopt}}, ImageAdding::dropped,
+                                 [&](std::int64_t count) { added = count; });
+  EXPECT_TRUE(details().images.empty()) << "the record changes only on the main thread";
+  ASSERT_TRUE(testsupport::eventually([&] {
+    main.drain();
+    return added.has_value();
+  }));
+  EXPECT_EQ(*added, 2);
+  std::vector<std::optional<double>> times;
+  for (const auto& image : details().images) times.push_back(timeOf(image));
+  EXPECT_EQ(times, (std::vector<std::optional<double>>{180, std::nullopt}));
+  EXPECT_EQ((*model->imagesPlaced)->placed, 1);
+
+  // Another record opened while the dates were read: the images land in neither.
+  std::optional<std::int64_t> meantime;
+  model->placeImagesInBackground({{picture("png", 3), std::nullopt}}, ImageAdding::dropped,
+                                 [&](std::int64_t count) { meantime = count; });
+  model->select(id(2));
+  ASSERT_TRUE(testsupport::eventually([&] {
+    main.drain();
+    return meantime.has_value();
+  }));
+  EXPECT_EQ(*meantime, 0);
+  EXPECT_EQ(details(1).images.size(), 2u);
+  EXPECT_TRUE(details(2).images.empty());
 }
 
 TEST_F(LibraryMediaTest, ADroppedFileWithoutADateTakesItsCreationDate) {

@@ -1,0 +1,121 @@
+// Audio a sound server hands over late carries its own time: the track keeps it where it belongs,
+// sample for sample, however late it comes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/Capture/TrackWriter.hpp"
+#include "core/Capture/tests/RecordingSessionFixture.hpp"
+
+namespace {
+
+using namespace sessiontest;
+
+// A microphone's stream with a clock of its own: chunk k of 20 ms starts at `origin + k / 50`
+// host seconds whenever it is handed over. Every sample differs from its neighbours, so a sample
+// out of place or missing shows.
+class Stream {
+ public:
+  static constexpr double rate = 48'000;
+  static constexpr std::int64_t chunkFrames = 960;
+
+  explicit Stream(double origin) : origin_(origin) {}
+
+  static float sample(std::int64_t n) { return 0.05f + 0.9f * float((n * 7919) % 10007) / 10007.0f; }
+  double chunkStart(std::int64_t k) const { return origin_ + double(k * chunkFrames) / rate; }
+  // Hands over every chunk that has ended by host time `until`.
+  void deliverUntil(FakeSource& source, double until) {
+    while (chunkStart(next_ + 1) <= until + 1e-9) {
+      std::vector<float> samples(chunkFrames);
+      for (std::int64_t i = 0; i < chunkFrames; ++i) samples[std::size_t(i)] = sample(next_ * chunkFrames + i);
+      ASSERT_TRUE(source.ring) << "the source was stopped while it had audio to hand over";
+      ASSERT_TRUE(source.ring->push(chunkStart(next_), rate, samples));
+      ++next_;
+    }
+  }
+
+ private:
+  double origin_;
+  std::int64_t next_ = 0;
+};
+
+std::vector<std::int16_t> trackSamples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = std::size_t(CAFWriter::headerSize); at + 1 < bytes.size(); at += 2)
+    samples.push_back(
+        std::int16_t(std::uint16_t(std::uint8_t(bytes[at])) | std::uint16_t(std::uint8_t(bytes[at + 1])) << 8));
+  return samples;
+}
+
+// The stream's samples from `from` to `to` (in frames of the stream) as the track writes them.
+std::vector<std::int16_t> expected(std::int64_t from, std::int64_t to) {
+  std::vector<std::int16_t> samples;
+  for (std::int64_t n = from; n < to; ++n) samples.push_back(TrackWriter::toPCM16(Stream::sample(n)));
+  return samples;
+}
+
+class SessionLateAudioTest : public RecordingSessionTest {
+ protected:
+  // Beats every 50 ms for `seconds` while the stream hands over its audio as it is made.
+  void record(RecordingSession& session, Stream& stream, double seconds) {
+    for (int i = 0; i < int(std::lround(seconds / 0.05)); ++i) {
+      advance(0.05);
+      stream.deliverUntil(*engine_->microphone, host());
+      session.tick();
+    }
+  }
+};
+
+TEST_F(SessionLateAudioTest, AudioHeldBackByTheServerOrAStoppedProcessIsKeptSampleForSample) {
+  struct Case {
+    const char* what;
+    double stall;
+    bool sessionBeats;  // false: the whole process stood still, the session's beat too
+  };
+  const std::vector<Case> cases = {
+      {"a hiccup of the sound server of 0.2 s", 0.2, true},
+      {"the recorder stopped for 20 s", 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    forget();
+    const int startsBefore = engine_->microphone->starts;
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    Stream stream(start);
+    record(*session, stream, 1);
+    if (c.sessionBeats) {
+      for (int i = 0; i < int(std::lround(c.stall / 0.05)); ++i) {
+        advance(0.05);
+        session->tick();  // nothing comes
+      }
+    } else {
+      advance(c.stall);
+      session->tick();  // the first beat after the stop runs before the capture thread hands over
+    }
+    // The backlog comes in a burst, a second's worth at a time, as fast as the thread reads it.
+    for (double handed = 0; handed < c.stall + 1e-9; handed += 1) {
+      stream.deliverUntil(*engine_->microphone, std::min(host(), start + 1 + handed + 1));
+      session->tick();
+    }
+    record(*session, stream, 1);
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+    const auto frames = std::int64_t(std::llround((2 + c.stall) * Stream::rate));
+    EXPECT_EQ(trackSamples(folder_ / "microphone.caf"), expected(0, frames));
+    EXPECT_TRUE(final.tracks[0].silences.empty());
+    EXPECT_FALSE(logged("capture.chunk_dropped"));
+    EXPECT_FALSE(logged("capture.source_restarted")) << "a source that kept its audio is not quiet";
+    EXPECT_FALSE(logged("capture.device_lost"));
+    EXPECT_EQ(engine_->microphone->starts - startsBefore, 1);
+  }
+}
+
+}  // namespace

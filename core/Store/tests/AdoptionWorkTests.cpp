@@ -1,0 +1,186 @@
+// How much the store does per record as a library grows. Counted, never timed: the statements the
+// connection runs and the steps of SQLite's virtual machine, which grow with every row a statement
+// walks. A lookup that walks all of a person's links, or a sort of them for every new link, shows as
+// steps per record that grow with the library.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Formats/OwnWrites.hpp"
+#include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+struct AdoptionWork {
+  std::uint64_t statements = 0;
+  std::uint64_t steps = 0;
+};
+
+int countAdoptionStep(void* work) {
+  ++static_cast<AdoptionWork*>(work)->steps;
+  return 0;  // never interrupts
+}
+
+int countAdoptionStatement(unsigned, void* work, void*, void*) {
+  ++static_cast<AdoptionWork*>(work)->statements;
+  return 0;
+}
+
+enum class AdoptedPeople { recurring, spread };
+
+// A library whose records each have four attendees, two named voices among them, and the user
+// speaking. Recurring: the same four people in every record, as a team's weekly meeting. Spread:
+// four people of their own in each record.
+class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterface<AdoptedPeople> {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    std::filesystem::create_directories(folder_ / "Recordings");
+    reconciler_ = std::make_unique<Reconciler>(store_, log_, clock_, transcripts_);
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      sqlite3_progress_handler(db.handle(), 1, countAdoptionStep, &work_);
+      sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, countAdoptionStatement, &work_);
+      return false;
+    });
+  }
+  void TearDown() override {
+    reconciler_.reset();
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+      sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+      return false;
+    });
+  }
+
+  std::vector<std::string> attendeesOf(int n, AdoptedPeople people) const {
+    if (people == AdoptedPeople::recurring) return {"Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra"};
+    std::vector<std::string> names;
+    for (int i = 1; i <= 4; ++i) names.push_back("Guest " + std::to_string(n) + "-" + std::to_string(i));
+    return names;
+  }
+
+  // Adds records first..last to the library on disk (as the scan would report them).
+  void addRecords(int first, int last, AdoptedPeople people) {
+    for (int n = first; n <= last; ++n) {
+      const auto names = attendeesOf(n, people);
+      RecordingDetails d;
+      d.id = uuid(n);
+      d.createdAt = at(100'000 + n * 3600);
+      d.updatedAt = d.createdAt;
+      d.startedAt = d.createdAt;
+      d.state = RecordingDetails::State::finished;
+      d.endReason = RecordingDetails::EndReason::finished;
+      d.length = marlowgate::Seconds(1800);
+      d.title = "Weekly " + std::to_string(n);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        RecordingDetails::Attendee a;
+        a.id = uuid(1'000'000 + n * 10 + static_cast<int>(i));
+        a.createdAt = d.createdAt;
+        a.updatedAt = d.createdAt;
+        a.name = names[i];
+        d.attendees.push_back(a);
+      }
+      const auto folder = folder_ / "Recordings" / ("record-" + std::to_string(n));
+      std::filesystem::create_directories(folder);
+      scan_.recordings.push_back({FoundRecording::Readable{d, folder}});
+      scan_.audioPresent[d.id] = true;
+      scan_.states[d.id] = transcribed(n, names);
+    }
+  }
+
+  // Two voices named after the first two attendees and the user's own voice, each saying a line.
+  static TranscriptionState transcribed(int n, const std::vector<std::string>& names) {
+    TranscriptionResult result;
+    result.id = uuid(2'000'000 + n);
+    result.recordingID = uuid(n);
+    result.updatedAt = at(100'000 + n * 3600 + 1900);
+    result.state = TranscriptionResult::State::complete;
+    Transcript transcript;
+    transcript.id = uuid(3'000'000 + n);
+    transcript.recordingID = uuid(n);
+    transcript.updatedAt = result.updatedAt;
+    for (int v = 0; v < 3; ++v) {
+      const auto voiceID = uuid(4'000'000 + n * 10 + v);
+      const bool isUser = v == 2;
+      transcript.voices.push_back({voiceID, v + 1, isUser, {}, {}});
+      result.voices.push_back({});
+      result.voices.back().id = voiceID;
+      result.voices.back().number = v + 1;
+      result.voices.back().isUser = isUser;
+      transcript.turns.push_back({voiceID, marlowgate::Seconds(v * 10.0), marlowgate::Seconds(v * 10.0 + 8),
+                                  "the budget for the quarter, line " + std::to_string(v)});
+      if (!isUser)
+        transcript.names.push_back({uuid(5'000'000 + n * 10 + v), result.updatedAt, result.updatedAt, std::nullopt,
+                                    voiceID, names[static_cast<std::size_t>(v)], false, std::nullopt});
+    }
+    return {TranscriptionState::Complete{result, transcript}};
+  }
+
+  struct PerRecord {
+    double statements = 0;
+    double steps = 0;
+  };
+
+  // Reconciles the library as it is now, index work included; the work per record of `records`.
+  PerRecord reconcile(int records) {
+    scan_.lookedIn = {{folder_ / "Recordings", false}};
+    const auto before = work_;
+    const auto outcome = reconciler_->reconcile(scan_, std::nullopt, "Margaret Hamilton", false);
+    store_->waitForWrites();
+    EXPECT_FALSE(outcome.failed);
+    return {double(work_.statements - before.statements) / records, double(work_.steps - before.steps) / records};
+  }
+
+  OwnWrites ownWrites_{*clock_};
+  base::FileLocks locks_;
+  TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
+  std::unique_ptr<Reconciler> reconciler_;
+  RecordingStore::Scan scan_;
+  AdoptionWork work_;
+};
+
+TEST_P(AdoptionWorkTest, AdoptingARecordCostsTheSameInALibraryFiveTimesLarger) {
+  addRecords(1, 40, GetParam());
+  const auto first = reconcile(40);
+  const auto firstUnchanged = reconcile(40);
+  addRecords(41, 200, GetParam());
+  const auto later = reconcile(160);
+  const auto laterUnchanged = reconcile(200);
+
+  EXPECT_EQ(store_->records().size(), 200u);
+  ASSERT_GT(first.steps, 0);
+  EXPECT_LT(later.statements, first.statements * 1.1) << first.statements << " then " << later.statements;
+  EXPECT_LT(later.steps, first.steps * 1.25) << first.steps << " steps a record at first, then " << later.steps;
+  EXPECT_LT(laterUnchanged.statements, firstUnchanged.statements * 1.1)
+      << firstUnchanged.statements << " then " << laterUnchanged.statements;
+  EXPECT_LT(laterUnchanged.steps, firstUnchanged.steps * 1.25)
+      << firstUnchanged.steps << " steps a record at first, then " << laterUnchanged.steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(People, AdoptionWorkTest, ::testing::Values(AdoptedPeople::recurring, AdoptedPeople::spread),
+                         [](const auto& info) { return info.param == AdoptedPeople::recurring ? "recurring" : "spread"; });
+
+// The work above is only worth counting if the links it makes are the right ones.
+TEST_F(AdoptionWorkTest, RecurringPeopleShareOnePersonEachWithTheirNewestAppearance) {
+  addRecords(1, 30, AdoptedPeople::recurring);
+  reconcile(30);
+  const auto people = store_->people();
+  ASSERT_EQ(people.size(), 5u);  // four attendees and the user
+  for (const auto& person : people) {
+    ASSERT_TRUE(person.lastAppearedAt) << person.name;
+    EXPECT_EQ(*person.lastAppearedAt, at(100'000 + 30 * 3600)) << person.name;
+  }
+  // Each record: four attendee links, two speaker links and the user's.
+  EXPECT_EQ(store_->links(uuid(17)).size(), 7u);
+  EXPECT_EQ(store_->search("quarter").size(), 30u * 3);
+}
+
+}  // namespace
+}  // namespace tallowmere::testing
