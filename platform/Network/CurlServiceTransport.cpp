@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,10 +93,6 @@ int serviceIoSeek(void* context, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-struct ServiceIoHandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
 }  // namespace
 
 // The I/O thread and its multi handle. Handles are added, driven and removed on that thread only;
@@ -107,6 +104,11 @@ struct CurlServiceTransport::Loop {
   bool stopping = false;
   std::vector<ServiceIoTransfer*> active;  // the I/O thread's own
   std::thread thread;
+  // Easy handles of finished requests, reset and kept for the next ones: a fresh handle costs its
+  // buffers' allocation on every call.
+  std::mutex handlesLock;
+  std::vector<CURL*> idleHandles;
+  static constexpr std::size_t mostIdleHandles = 16;
 
   Loop() {
     initialiseCurlOnce();
@@ -122,7 +124,33 @@ struct CurlServiceTransport::Loop {
     }
     curl_multi_wakeup(multi);
     thread.join();
+    for (CURL* handle : idleHandles) curl_easy_cleanup(handle);
     curl_multi_cleanup(multi);
+  }
+
+  CURL* takeHandle() {
+    {
+      std::lock_guard guard(handlesLock);
+      if (!idleHandles.empty()) {
+        CURL* handle = idleHandles.back();
+        idleHandles.pop_back();
+        return handle;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  // Only once the I/O thread has let go of it.
+  void giveBack(CURL* handle) {
+    curl_easy_reset(handle);
+    {
+      std::lock_guard guard(handlesLock);
+      if (idleHandles.size() < mostIdleHandles) {
+        idleHandles.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
   }
 
   void hand(ServiceIoTransfer* transfer) {
@@ -219,14 +247,15 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
     return std::unexpected(stop.stop_requested() ? TransportFailure::stopped : TransportFailure::timedOut);
   if (stop.stop_requested()) return std::unexpected(TransportFailure::stopped);
 
-  std::unique_ptr<CURL, ServiceIoHandleDeleter> handle(curl_easy_init());
-  if (!handle) return std::unexpected(TransportFailure::noAnswer);
+  CURL* h = loop_->takeHandle();
+  if (!h) return std::unexpected(TransportFailure::noAnswer);
+  // Given back when this call returns, by which time the I/O thread has removed it from the multi.
+  std::unique_ptr<CURL, std::function<void(CURL*)>> lease(h, [loop = loop_.get()](CURL* handle) { loop->giveBack(handle); });
   ServiceIoTransfer transfer;
   transfer.request = &request;
-  transfer.handle = handle.get();
+  transfer.handle = h;
   transfer.headers = std::move(*headers);
 
-  CURL* h = handle.get();
   CurlLimits limits{part ? settings_.partIdle : settings_.callIdle, std::nullopt, settings_.connect,
                     settings_.certificateAuthorities};
   if (part) {
