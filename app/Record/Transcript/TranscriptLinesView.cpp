@@ -87,6 +87,7 @@ TranscriptRowState TranscriptLinesView::readState() const {
   state.position = player.position();
   state.selected = library_->selectedTurns.get();
   state.hovered = hovered_;
+  state.hoveredLabel = state_.hoveredLabel;
   return state;
 }
 
@@ -331,6 +332,18 @@ void TranscriptLinesView::mouseMoveEvent(QMouseEvent* event) {
   const QModelIndex under = indexAt(event->position().toPoint());
   setHovered(under.isValid() ? std::optional(model_->lines()[static_cast<std::size_t>(under.row())].index)
                              : std::nullopt);
+  // The speaker label under the pointer takes its hover look.
+  std::optional<std::int64_t> label;
+  if (under.isValid())
+    if (const auto rect = delegate_->labelRect(under.row());
+        rect && rect->translated(visualRect(under).topLeft()).contains(event->position()))
+      label = model_->lines()[static_cast<std::size_t>(under.row())].index;
+  if (label != state_.hoveredLabel) {
+    const TranscriptRowState before = state_;
+    state_.hoveredLabel = label;
+    repaintRow(before.hoveredLabel);
+    repaintRow(label);
+  }
 }
 
 void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
@@ -345,6 +358,11 @@ void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
 
 void TranscriptLinesView::leaveEvent(QEvent* event) {
   setHovered(std::nullopt);
+  if (state_.hoveredLabel) {
+    const auto was = state_.hoveredLabel;
+    state_.hoveredLabel.reset();
+    repaintRow(was);
+  }
   QListView::leaveEvent(event);
 }
 

@@ -220,3 +220,39 @@ TEST_F(RecordNaming, ThePersonsOwnLabelOpensNoField) {
 
 }  // namespace
 }  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+TEST_F(RecordNaming, AMarksProposalTakesTheCardsPlaceAndKeepingItNamesTheVoice) {
+  clickLabel(2);
+  ASSERT_TRUE(view->naming().isShown());
+  auto& guess = view->naming().guessCard();
+  ASSERT_TRUE(guess.isVisible()) << "Ada's mark landed on voice 2";
+  EXPECT_FALSE(card().isVisible()) << "the proposal stands in the card's place";
+  EXPECT_TRUE(guess.proposal().contains("Ada")) << guess.proposal().toStdString();
+  EXPECT_TRUE(view->rect().contains(guess.geometry())) << "inside the record area";
+  Helpers::writeScreenshot(view->grab().toImage(), "record-view-guess-card");
+
+  QTest::mouseClick(&guess.keepButton(), Qt::LeftButton);
+  settleView();
+  EXPECT_EQ(choiceOnDisk(2), Choice::name("Ada"));
+  EXPECT_FALSE(guess.isVisible());
+}
+
+TEST_F(RecordNaming, TheVoiceStripMarksTheVoicesLeftToNameAndJumpsToThem) {
+  auto& strip = view->voiceStrip();
+  ASSERT_TRUE(strip.isVisible());
+  std::set<base::UUID> voices;
+  for (const auto& place : strip.places()) voices.insert(place.voiceID);
+  EXPECT_EQ(voices, (std::set<base::UUID>{voice(2), voice(3), voice(4)})) << "the person's own voice needs nothing";
+  const auto first = strip.places().front();
+  const QRect mark = strip.placeRect(0);
+  QTest::mouseClick(&strip, Qt::LeftButton, {}, mark.center());
+  settleView();
+  ASSERT_TRUE(model->jumpRequest.get());
+  EXPECT_EQ(model->jumpRequest.get()->line, first.line);
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
