@@ -38,7 +38,7 @@ class PeopleBenchFiles final : public PeopleRecordFiles {
 class PeopleBenchLibrary final : public PeopleLibrary {
  public:
   PeopleBenchLibrary() {
-    const auto at = *marlowgate::Timestamp::fromText("2026-01-05T10:00:00Z");
+    const auto at = *marlowgate::Timestamp::fromText("2026-01-05T10:00:00.000+01:00");
     const char* given[] = {"Ann", "Bob", "Cyrus", "Dana", "Emil", "Fay", "Gus", "Hana", "Ivo", "Jo", "Kai", "Lea"};
     for (int n = 0; n < 2000; ++n) {
       PersonRow p;

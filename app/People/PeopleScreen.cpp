@@ -105,6 +105,8 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
 
 PeopleScreen::~PeopleScreen() { observation_.cancel(); }
 
+PersonNameEditor* PeopleScreen::editor() const { return editor_; }
+
 void PeopleScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), qColour(Palette::libraryCanvas, appearance_)); }
 
 void PeopleScreen::refresh() {

@@ -53,7 +53,7 @@ class PeopleScreen final : public QWidget {
   PeopleListView& list() const { return *list_; }
   PeopleListModel& rows() const { return *rows_; }
   // The rename field while a person is renamed.
-  PersonNameEditor* editor() const { return editor_; }
+  PersonNameEditor* editor() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

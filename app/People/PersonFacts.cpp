@@ -1,6 +1,5 @@
 #include "app/People/PersonFacts.hpp"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -75,10 +74,12 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   const auto block = model.personActBlocked(entry.id);
   const auto reason = PeopleWords::block(strings, block);
   const QString tip = reason ? personFactsText(*reason).toHtmlEscaped() : QString();
+  // The facts column is too narrow for the three buttons in a row: they stand one under another.
   auto* buttons = new QWidget(this);
-  auto* row = new QHBoxLayout(buttons);
+  auto* row = new QVBoxLayout(buttons);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  row->setSpacing(2);
+  row->setAlignment(Qt::AlignLeft);
   auto* rename = FactsBlocks::button(personFactsWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
   connect(rename, &QPushButton::clicked, this, [&model, id = entry.id] { model.beginPersonRename(id); });
   row->addWidget(rename);
@@ -104,7 +105,6 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   }
   rename->setEnabled(!block);
   rename->setToolTip(tip);
-  row->addStretch(1);
   column->addWidget(buttons);
   if (reason) {
     auto* blocked = FactsBlocks::words(personFactsText(*reason), appearance, this);

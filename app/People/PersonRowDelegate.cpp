@@ -94,7 +94,8 @@ PersonRowDelegate::Geometry PersonRowDelegate::geometry(const QRect& rowRect, in
 
   const int textLeft = g.initials.right() + 1 + personRowGap;
   const int textWidth = std::max(0, trailing - textLeft);
-  const int nameWidth = std::min(textWidth, nameMetrics.horizontalAdvance(texts.name));
+  // A little room past the measured width: eliding at the exact width cuts short names.
+  const int nameWidth = std::min(textWidth, nameMetrics.horizontalAdvance(texts.name) + 4);
   g.name = QRect(textLeft, inner.top(), nameWidth, nameMetrics.height());
   if (entry.isUser)
     g.you = QRect(g.name.right() + 1 + 10, inner.top(), calloutMetrics.horizontalAdvance(youTag_), nameMetrics.height());

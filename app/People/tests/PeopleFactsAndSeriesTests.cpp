@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/People/FindBox.hpp"
 #include "app/People/MergeIntoList.hpp"
 #include "app/People/MergePeopleSheet.hpp"
 #include "app/People/MergePersonSheet.hpp"

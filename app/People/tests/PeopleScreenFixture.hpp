@@ -73,8 +73,9 @@ class PeopleScreenTest : public tallowmere::testing::PeopleModelFixture {
   // A point of the row on the part asked for, found through the same geometry the row is drawn with.
   QPoint pointOn(const base::UUID& id, PersonRowPart part) const {
     const QRect rect = rowRect(id);
-    for (int y = rect.top(); y <= rect.bottom(); y += 2)
-      for (int x = rect.left(); x <= rect.right(); x += 2)
+    // Never (0, 0): Qt Test reads a null point as the widget's centre.
+    for (int y = rect.top() + 2; y <= rect.bottom(); y += 2)
+      for (int x = rect.left() + 2; x <= rect.right(); x += 2)
         if (list().delegate().partAt(rect, rowOf(id), {x, y}) == part) return {x, y};
     ADD_FAILURE() << "no such part in the row";
     return rect.center();

@@ -101,11 +101,8 @@ QAccessibleInterface* voiceStripAccessibleFactory(const QString& className, QObj
 
 VoiceStrip::VoiceStrip(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
-  static const bool installed = [] {
-    QAccessible::installFactory(voiceStripAccessibleFactory);
-    return true;
-  }();
-  (void)installed;
+  // Each time: the application drops its factories when it goes, and adds a factory only once.
+  QAccessible::installFactory(voiceStripAccessibleFactory);
   setObjectName("library.strip");
   setFixedWidth(stripWidth);
   setMouseTracking(true);
@@ -121,7 +118,7 @@ void VoiceStrip::setPlaces(std::vector<StripPlace> places, double length) {
   length_ = length;
   setAccessibleName(QString::fromStdString(
       strings_.fill(L10n::stripSpokenFormat, {L10n::Argument::count("count", std::int64_t(places_.size()))})));
-  if (QAccessible::isActive() || countChanged)
+  if (countChanged)
     if (auto* face = dynamic_cast<VoiceStripAccessible*>(QAccessible::queryAccessibleInterface(this))) face->forget();
   update();
 }

@@ -2,7 +2,9 @@
 #include <QTest>
 
 #include "app/Library/LibraryWords.hpp"
+#include "app/Record/Naming/GuessCard.hpp"
 #include "app/Record/Naming/NameSuggestionList.hpp"
+#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/RecordHeading.hpp"

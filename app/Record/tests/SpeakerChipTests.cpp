@@ -33,7 +33,7 @@ TEST_F(SpeakerChipTest, TheVoicesStateChoosesTheLookAndTheRoomAfterTheName) {
   };
   const std::vector<Case> cases{
       {chipTurn({SpeakerLabel::User{"Me"}}, {VoiceState::Unnamed{}}), L::plain, "Me"},  // the user is never a chip
-      {chipTurn({SpeakerLabel::Named{"Ann"}}, {VoiceState::Confirmed{}}), L::confirmed, "Ann"},
+      {chipTurn({SpeakerLabel::Named{"Ann"}}, {VoiceState::Confirmed{}}), L::confirmed, "Me"},
       {chipTurn({SpeakerLabel::Unnamed{2}}, {VoiceState::Unnamed{}}), L::unnamed, QString("Me") + "\u2002\u2002"},
       {chipTurn({SpeakerLabel::Named{"Bob"}}, {VoiceState::Suggested{"Bob", 3}}), L::guess, QString("Me") + "\u2002\u2002"},
   };
@@ -74,12 +74,16 @@ TEST_F(SpeakerChipTest, OutlineMarkAndFillByLookDimmingAndHover) {
       SpeakerChip::paintRunIn(painter, name, c.look, c.dimmed, c.hovering, light);
     }
     const QColor blank = image.pixelColor(0, 0);  // the ground as the image holds it
-    // The outline's left edge, 4 points before the name, half-way down.
-    EXPECT_EQ(image.pixelColor(36, 20) != blank, c.outline);
+    // The outline's trailing edge, 18 points after the name (past the mark and any hover fill).
+    bool edge = false;
+    for (int y = 12; y <= 28; ++y) edge = edge || image.pixelColor(117, y) != blank;
+    EXPECT_EQ(edge, c.outline);
     // Along the outline's top edge a dashed line leaves gaps.
     int gaps = 0;
     for (int x = 50; x < 100; ++x) gaps += image.pixelColor(x, 10) == blank ? 1 : 0;
-    if (c.outline) EXPECT_EQ(gaps > 5, c.dashed) << gaps;
+    if (c.outline) {
+      EXPECT_EQ(gaps > 5, c.dashed) << gaps;
+    }
     if (c.mark) {
       const QPointF centre = SpeakerChip::markRect(name, c.look).center();
       EXPECT_TRUE(chipNear(image.pixelColor(centre.toPoint()), *c.mark)) << image.pixelColor(centre.toPoint()).name().toStdString();

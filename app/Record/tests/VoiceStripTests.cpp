@@ -24,6 +24,10 @@ class VoiceStripTest : public WidgetTest {
                 100);
     strip->show();
   }
+  void TearDown() override {
+    strip.reset();  // before the application goes
+    WidgetTest::TearDown();
+  }
   static StripPlace place(std::int64_t line, double start, VoiceState state) {
     return {line, start, base::UUID::nameBased(base::UUID{}, std::to_string(line)), SpeakerLabel{}, state};
   }

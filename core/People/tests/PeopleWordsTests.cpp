@@ -15,7 +15,11 @@ namespace {
 
 const L10n::Strings& wordsEnglish() { return L10n::shippedEnglish(); }
 
-marlowgate::Timestamp wordsDay(const char* text) { return *marlowgate::Timestamp::fromText(text); }
+marlowgate::Timestamp wordsDay(const char* text) {
+  const auto day = marlowgate::Timestamp::fromText(text);
+  EXPECT_TRUE(day) << text;
+  return day.value_or(marlowgate::Timestamp{});
+}
 std::string dayText(const char* text) { return DisplayFormats::rowDay(wordsDay(text), wordsEnglish().locale()); }
 
 PersonEntry wordsPerson(const std::string& name, int records, bool isUser = false, const char* last = nullptr) {
@@ -146,16 +150,16 @@ TEST(PeopleWords, TwoPeopleOfOneNameAreToldApartByLastDayOrRecords) {
     PersonEntry merged, kept;
     std::string expected;
   };
-  const std::string march = dayText("2026-03-02T10:00:00Z"), may = dayText("2026-05-07T10:00:00Z");
+  const std::string march = dayText("2026-03-02T10:00:00.000+01:00"), may = dayText("2026-05-07T10:00:00.000+01:00");
   const std::vector<Case> cases{
       // as many records, both days known: each by its day
-      {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00Z"), wordsPerson("ann", 2, false, "2026-05-07T10:00:00Z"),
+      {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00.000+01:00"), wordsPerson("ann", 2, false, "2026-05-07T10:00:00.000+01:00"),
        "Ann, last in “" + march + "” and ann, last in “" + may + "” become one person in 2 records."},
       // as many records, one day unknown: that side by its records
-      {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00Z"), wordsPerson("Ann", 2),
+      {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00.000+01:00"), wordsPerson("Ann", 2),
        "Ann, last in “" + march + "” and Ann in 2 records become one person in 2 records."},
       // different counts: records on both sides, days known or not
-      {wordsPerson("Ann", 1, false, "2026-03-02T10:00:00Z"), wordsPerson("Ann ", 3, false, "2026-05-07T10:00:00Z"),
+      {wordsPerson("Ann", 1, false, "2026-03-02T10:00:00.000+01:00"), wordsPerson("Ann ", 3, false, "2026-05-07T10:00:00.000+01:00"),
        "Ann in 1 record and Ann  in 3 records become one person in 1 record."},
   };
   for (const auto& c : cases) {
