@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <filesystem>
 
+#include "app/People/PeopleListView.hpp"
 #include "app/People/PeopleScreen.hpp"
 #include "app/Record/Naming/VoiceStrip.hpp"
 #include "base/MainQueue.hpp"

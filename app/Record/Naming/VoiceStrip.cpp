@@ -145,11 +145,15 @@ void VoiceStrip::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), qColour(Palette::windowBackground, appearance_));
   painter.setPen(Qt::NoPen);
-  for (const auto& place : places_) {
-    const double h = hovered_ == place.line ? 5 : 3;
-    const double centre = VoiceStripGeometry::centre(place.start, length_, height());
-    painter.setBrush(std::holds_alternative<VoiceState::Unnamed>(place.state.value) ? voiceStripOrange : voiceStripCyan);
-    painter.drawRoundedRect(QRectF(2, centre - h / 2, 6, h), 1, 1);
+  // One pass per colour, so the brush is set twice rather than once per mark.
+  for (const bool unnamed : {true, false}) {
+    painter.setBrush(unnamed ? voiceStripOrange : voiceStripCyan);
+    for (const auto& place : places_) {
+      if (std::holds_alternative<VoiceState::Unnamed>(place.state.value) != unnamed) continue;
+      const double h = hovered_ == place.line ? 5 : 3;
+      const double centre = VoiceStripGeometry::centre(place.start, length_, height());
+      painter.drawRoundedRect(QRectF(2, centre - h / 2, 6, h), 1, 1);
+    }
   }
   painter.fillRect(QRectF(0, 0, 0.5, height()), qColour(Palette::separator, appearance_));
 }

@@ -39,6 +39,7 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   model_->playing = [this](std::int64_t index) { return state_.playing && state_.current == index; };
   delegate_ = new TranscriptRowDelegate(strings, appearance, state_, this);
   delegate_->speakerWords = model_->speakerWords;
+  delegate_->draftLabel = [this](const std::vector<base::UUID>& voices) { return library_->draftLabel(voices); };
   delegate_->reduceMotion = [] { return platform::currentDesktopLook().reduceMotion; };
   delegate_->caretMotion().moved = [this](std::int64_t index) { repaintRow(index); };
   delegate_->setLines(&model_->lines());
@@ -101,10 +102,35 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     // Nothing of the former lines stays pinned, whatever work on them was still to come.
     library_->setPinnedRun(std::nullopt);
     showPinned();
+    draftVoice_ = library_->editingVoice.get();
+    draftSeen_ = draftVoice_ ? library_->draft.get() : std::string();
     registerSoon();
     return;
   }
+  refreshDraft();
   refreshPlayback();
+}
+
+void TranscriptLinesView::refreshDraft() {
+  const auto voice = library_->editingVoice.get();
+  const std::string draft = voice ? library_->draft.get() : std::string();
+  if (voice == draftVoice_ && draft == draftSeen_) return;
+  std::vector<int> rows;
+  const auto& lines = model_->lines();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const auto* turn = lines[i].turn(); turn && turn->opensRun)
+      for (const auto& id : turn->voiceIDs)
+        if (id == voice || id == draftVoice_) {
+          rows.push_back(static_cast<int>(i));
+          break;
+        }
+  draftVoice_ = voice;
+  draftSeen_ = draft;
+  if (rows.empty()) return;
+  // Only a name that wraps onto another line changes a height; the list is laid out again then.
+  if (delegate_->forgetRows(rows)) scheduleDelayedItemsLayout();
+  for (int row : rows) viewport()->update(visualRect(model_->index(row)));
+  registerSoon();  // the labels' frames follow their new width
 }
 
 void TranscriptLinesView::refreshPlayback() {

@@ -67,6 +67,18 @@ void TranscriptRowDelegate::forget() {
   layouts_.clear();
 }
 
+bool TranscriptRowDelegate::forgetRows(const std::vector<int>& rows) {
+  bool changed = false;
+  for (int row : rows) {
+    layouts_.erase(row);
+    if (row < 0 || static_cast<std::size_t>(row) >= heights_.size() || heights_[static_cast<std::size_t>(row)] < 0)
+      continue;
+    const double was = std::exchange(heights_[static_cast<std::size_t>(row)], -1);
+    changed = changed || rowHeight(row) != was;
+  }
+  return changed;
+}
+
 bool TranscriptRowDelegate::setWidth(double width) {
   if (width == width_) return false;
   width_ = width;
@@ -85,7 +97,8 @@ const DisplayLine* TranscriptRowDelegate::line(int row) const {
 
 QString TranscriptRowDelegate::nameRoom(const DisplayLine::Turn& turn) const {
   if (!turn.opensRun || !speakerWords) return {};
-  return SpeakerChip::room(transcriptRowDelegateQText(speakerWords(turn.speaker)), SpeakerChip::of(turn));
+  std::optional<SpeakerLabel> draft = draftLabel ? draftLabel(turn.voiceIDs) : std::nullopt;
+  return SpeakerChip::room(transcriptRowDelegateQText(speakerWords(draft ? *draft : turn.speaker)), SpeakerChip::of(turn));
 }
 
 const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {

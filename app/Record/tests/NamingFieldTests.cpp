@@ -11,6 +11,7 @@
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
@@ -254,6 +255,30 @@ TEST_F(RecordNaming, TheVoiceStripMarksTheVoicesLeftToNameAndJumpsToThem) {
   settleView();
   ASSERT_TRUE(model->jumpRequest.get());
   EXPECT_EQ(model->jumpRequest.get()->line, first.line);
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+TEST_F(RecordNaming, EveryLabelOfTheVoiceShowsTheNameWhileItIsTyped) {
+  // Voice 2 opens two runs; the field lies over the first, the second shows the typed name.
+  std::vector<int> runs;
+  const auto& lines = view->transcript().lines().lines();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const auto* turn = lines[i].turn(); turn && turn->opensRun && turn->voiceIDs.front() == voice(2))
+      runs.push_back(static_cast<int>(i));
+  ASSERT_GE(runs.size(), 2u);
+  auto labelText = [&](int row) { return view->transcript().rows().turnLayout(row)->layout().text(); };
+  EXPECT_FALSE(labelText(runs[1]).startsWith("Zed Quux"));
+  clickLabel(2);
+  QTest::keyClicks(&field(), "Zed Quux");
+  settleView();
+  EXPECT_TRUE(labelText(runs[1]).startsWith("Zed Quux")) << labelText(runs[1]).toStdString();
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(labelText(runs[1]).startsWith("Zed Quux")) << "the typed name goes with the field";
 }
 
 }  // namespace
