@@ -100,11 +100,11 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
                     [this] {
                       if (showAllRecords) showAllRecords();
                     });
-  auto* people = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people", {});
-  people->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
-  auto* series = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series", {});
-  series->setToolTip(words(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
-  for (auto* item : {allRecords_, people, series}) column->addWidget(item);
+  people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people", {});
+  people_->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
+  series_ = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series", {});
+  series_->setToolTip(words(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
+  for (auto* item : {allRecords_, people_, series_}) column->addWidget(item);
   column->addStretch(1);
   column->addWidget(row(tree, words(strings, L10n::myReportsTitle), appearance_, false, "library.sidebar.myReports",
                         actions.openMyReports));
@@ -127,8 +127,10 @@ QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Str
     if (leaveRail) leaveRail();
   });
   column->addWidget(railLibrary_);
-  column->addWidget(row(rail, words(strings, L10n::sidebarPeople), appearance_, false, "library.rail.people", {}));
-  column->addWidget(row(rail, words(strings, L10n::sidebarSeries), appearance_, false, "library.rail.series", {}));
+  railPeople_ = row(rail, words(strings, L10n::sidebarPeople), appearance_, false, "library.rail.people", {});
+  railSeries_ = row(rail, words(strings, L10n::sidebarSeries), appearance_, false, "library.rail.series", {});
+  column->addWidget(railPeople_);
+  column->addWidget(railSeries_);
   column->addStretch(1);
   column->addWidget(
       row(rail, words(strings, L10n::myReportsRail), appearance_, false, "library.rail.myReports", actions.openMyReports));
@@ -150,6 +152,24 @@ void LibrarySidebar::show(std::int64_t records, bool allRecordsChosen) {
   allRecords_->setCount(records, QString::fromStdString(strings_.number(records)));
   allRecords_->setChosen(allRecordsChosen);
   railLibrary_->setChosen(true);
+}
+
+void LibrarySidebar::offerScreens(std::function<void(LibraryScreen)> open) {
+  for (auto [item, screen] : {std::pair{people_, LibraryScreen::people}, std::pair{series_, LibraryScreen::series},
+                              std::pair{railPeople_, LibraryScreen::people}, std::pair{railSeries_, LibraryScreen::series}}) {
+    item->setEnabled(true);
+    connect(item, &QAbstractButton::clicked, this, [open, screen] { open(screen); });
+  }
+}
+
+void LibrarySidebar::showScreens(LibraryScreen shown, std::int64_t people, std::int64_t series) {
+  people_->setCount(people, QString::fromStdString(strings_.number(people)));
+  series_->setCount(series, QString::fromStdString(strings_.number(series)));
+  people_->setChosen(shown == LibraryScreen::people);
+  series_->setChosen(shown == LibraryScreen::series);
+  railPeople_->setChosen(shown == LibraryScreen::people);
+  railSeries_->setChosen(shown == LibraryScreen::series);
+  railLibrary_->setChosen(shown == LibraryScreen::records);
 }
 
 void LibrarySidebar::paintEvent(QPaintEvent*) {

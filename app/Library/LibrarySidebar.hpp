@@ -6,6 +6,7 @@
 
 #include "app/Library/LibraryActions.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Library/LibraryListFilter.hpp"
 
 class QStackedLayout;
 
@@ -59,6 +60,10 @@ class LibrarySidebar final : public QWidget {
   // The records screen is shown, with no filter: the all-records row is chosen.
   void show(std::int64_t records, bool allRecordsChosen);
   SidebarRow* allRecords() const { return allRecords_; }
+  // The people and series rows open their screens (they stay disabled where the window has none).
+  void offerScreens(std::function<void(LibraryScreen)> open);
+  // The people and series counts, and which screen is shown.
+  void showScreens(LibraryScreen shown, std::int64_t people, std::int64_t series);
   // The rail's library item: leaves the rail.
   std::function<void()> leaveRail;
   std::function<void()> showAllRecords;
@@ -75,6 +80,10 @@ class LibrarySidebar final : public QWidget {
   QStackedLayout* forms_ = nullptr;
   SidebarRow* allRecords_ = nullptr;
   SidebarRow* railLibrary_ = nullptr;
+  SidebarRow* people_ = nullptr;
+  SidebarRow* series_ = nullptr;
+  SidebarRow* railPeople_ = nullptr;
+  SidebarRow* railSeries_ = nullptr;
   bool rail_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "app/Library/LibraryWindow.hpp"
+#include "app/People/PeopleQuestions.hpp"
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/RecordView.hpp"
@@ -150,6 +151,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   split_->setStretchFactor(2, 1);
   setCentralWidget(split_);
   makeToolbar();
+  makePeopleScreens();
 
   keys_ = new LibraryWindowKeys(*this, *library_, [this]() -> const TurnHits& { return record_->hits(); });
   observations_.push_back(library_->changeNotifier().observe([this] { scheduleRefresh(0, false); }));
@@ -383,6 +385,7 @@ void LibraryWindow::refresh(bool readRows) {
 }
 
 void LibraryWindow::refreshMiddle() {
+  if (showScreen()) return;
   const auto message = library_->libraryMessage();
   const bool rebuilt = message && std::holds_alternative<LibraryMessage::Rebuilt>(message->value);
   const bool newer = message && std::holds_alternative<LibraryMessage::NewerVersion>(message->value);

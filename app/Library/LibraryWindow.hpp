@@ -41,6 +41,10 @@ class WholeExportWindow;
 class LibrarySidebar;
 class MergeProgressView;
 class MessageBand;
+class PeopleFactsPane;
+class PeopleQuestions;
+class PeopleScreen;
+class SeriesScreen;
 class RecordToolbarButton;
 class RecordView;
 class RecordsListModel;
@@ -88,6 +92,10 @@ class LibraryWindow final : public QMainWindow {
   QLineEdit& searchField() const { return *search_; }
   QWidget* middlePage() const;
   QAction* toolbarAction(const char* identifier) const;
+  // The people screen and the people questions, where the window's model has a people side.
+  PeopleScreen* peopleScreen() const { return people_; }
+  SeriesScreen* seriesScreen() const { return series_; }
+  PeopleQuestions* peopleQuestions() const { return peopleQuestions_.get(); }
 
   // The desktop's file choosers and file manager, as the exports use them; tests give their own.
   void setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal);
@@ -121,6 +129,10 @@ class LibraryWindow final : public QMainWindow {
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
   void refresh(bool readRows);
   void refreshMiddle();
+  // The people and series screens (LibraryWindowPeople.cpp): made where the model has a people
+  // side; `showScreen` puts the shown one in the middle pane and answers whether one is shown.
+  void makePeopleScreens();
+  bool showScreen();
   void refreshBand();
   void validateToolbar();
   void validateCommands();
@@ -194,6 +206,12 @@ class LibraryWindow final : public QMainWindow {
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;
   RecordToolbarButton* recordButton_ = nullptr;
+  PeopleScreen* people_ = nullptr;
+  SeriesScreen* series_ = nullptr;
+  PeopleFactsPane* peopleFacts_ = nullptr;
+  std::unique_ptr<PeopleQuestions> peopleQuestions_;
+  // The records list folded away for a people or series screen, given back on leaving it.
+  bool listFoldedForScreen_ = false;
   struct Commands {
     QAction* startRecording = nullptr;
     QAction* finishRecording = nullptr;

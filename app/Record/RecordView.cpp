@@ -18,6 +18,7 @@
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -147,7 +148,15 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   body_ = new QVBoxLayout();
   body_->setSpacing(0);
   body_->addWidget(notice_);
-  body_->addWidget(transcript_, 1);
+  // The marks of the voices still to name stand in a narrow strip beside the transcript.
+  voiceStrip_ = new VoiceStrip(strings_, appearance, this);
+  voiceStrip_->jump = [this](std::int64_t line) { library_->jumpToPlace(line); };
+  voiceStrip_->hide();
+  auto* transcriptRow = new QHBoxLayout();
+  transcriptRow->setSpacing(0);
+  transcriptRow->addWidget(transcript_, 1);
+  transcriptRow->addWidget(voiceStrip_);
+  body_->addLayout(transcriptRow, 1);
   column->addLayout(body_, 1);
   headingShadow_ = new HeadingShadow(*heading_, appearance, this);
   connect(transcript_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showScrolledUnder(); });
@@ -236,6 +245,9 @@ void RecordView::refresh() {
     const std::string title = open->title.empty() ? strings_.words(L10n::libraryUntitled) : open->title;
     transcript_->refresh(lines->lines, title);
   }
+  auto places = lines ? library_->stripPlaces() : std::vector<StripPlace>{};
+  voiceStrip_->setVisible(!places.empty());
+  voiceStrip_->setPlaces(std::move(places), open->length);
   showScrolledUnder();
   naming_->refresh();
 }

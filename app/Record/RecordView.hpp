@@ -33,6 +33,7 @@ class PlayerBar;
 class RecordHeading;
 class RecordTitleField;
 class TranscriptStripView;
+class VoiceStrip;
 class TranscriptLinesView;
 
 // The middle pane of the library window while a record is open: its heading with the title
@@ -65,6 +66,8 @@ class RecordView final : public QWidget {
   // The speaker strip in the player bar's row, and its full form under the bar.
   TranscriptStripView& rowStrip() const { return *rowStrip_; }
   TranscriptStripView& strip() const { return *strip_; }
+  // The marks of the voices still to name, beside the transcript.
+  VoiceStrip& voiceStrip() const { return *voiceStrip_; }
   const std::optional<RecordNotice>& notice() const { return shownNotice_; }
   // The notice of a transcription engine switched off by the service, while one shows.
   KillSwitchMessage* killSwitchNotice() const { return killSwitch_; }
@@ -90,6 +93,7 @@ class RecordView final : public QWidget {
   PlayerBar* player_;
   TranscriptStripView* rowStrip_;
   TranscriptStripView* strip_;
+  VoiceStrip* voiceStrip_ = nullptr;
   QWidget* notice_;
   QLabel* noticeTitle_;
   QLabel* noticeDetail_;

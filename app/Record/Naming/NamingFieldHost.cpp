@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Record/Naming/GuessCard.hpp"
 #include "app/Record/Naming/NameSuggestionList.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/Naming/SuggestionRows.hpp"
@@ -95,6 +96,11 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   list_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::suggestionsSpoken)));
   list_->choose = [this](const NameSuggestion& suggestion) { library_->choose(suggestion); };
   list_->notParticipant = [this] { library_->chooseNotParticipant(); };
+  guess_ = new GuessCard(strings_, appearance, &area);
+  guess_->playFrom = [this](double at) { library_->playFrom(at); };
+  guess_->keep = [this] {
+    if (const auto voice = library_->editingVoice.get()) library_->keepSuggestion(*voice);
+  };
   qApp->installEventFilter(this);
 }
 
@@ -131,6 +137,7 @@ void NamingFieldHost::hide() {
   if (box_->hasFocus() || field_->hasFocus()) transcript_.setFocus(Qt::OtherFocusReason);
   box_->hide();
   list_->hide();
+  guess_->hide();
   hits_->fieldFrame.reset();
   hits_->suggestionsFrame.reset();
 }
@@ -165,25 +172,33 @@ void NamingFieldHost::refresh() {
   input.namesSwitchedOff = library_->namesKillSwitch().has_value();
   input.offersNotParticipant = library_->offersNotParticipant();
   if (library_->showsHighlight()) input.highlight = library_->highlightedSuggestion.get();
+  const QRect fieldInArea(transcript_.mapTo(&area_, box_->geometry().topLeft()), box_->size());
+  // A mark's proposal takes the card's place, and is placed as the card is.
+  if (const auto guess = library_->guessCard()) {
+    list_->hide();
+    guess_->showGuess(guess->first, guess->second);
+    placeCard(fieldInArea, *guess_, guess_->naturalHeight(), GuessCard::cardWidth);
+    return;
+  }
+  guess_->hide();
   list_->showRows(suggestionRows(strings_, input));
-  placeCard(QRect(transcript_.mapTo(&area_, box_->geometry().topLeft()), box_->size()));
+  placeCard(fieldInArea, *list_, list_->naturalHeight(), NameSuggestionList::cardWidth);
 }
 
 // Below the field when there is as much room there as above, or when the card fits below;
 // otherwise above it. Never beyond the area's edges, never less than 96 points tall.
-void NamingFieldHost::placeCard(const QRect& field) {
+void NamingFieldHost::placeCard(const QRect& field, QWidget& card, int natural, int width) {
   const int below = area_.height() - (field.y() + field.height()) - cardGap;
   const int above = field.y() - cardGap;
-  const int natural = list_->naturalHeight();
   const bool goesBelow = above <= below || natural <= below;
   const int maxHeight = std::max(goesBelow ? below : above, cardMinimumHeight);
   const int height = std::min(maxHeight, natural);
-  const int x = std::min(std::max(area_.width() - NameSuggestionList::cardWidth, 0), field.x());
+  const int x = std::min(std::max(area_.width() - width, 0), field.x());
   const int y = goesBelow ? field.y() + field.height() + cardGap : std::max(field.y() - cardGap - height, 0);
-  list_->setGeometry(x, y, NameSuggestionList::cardWidth, height);
-  list_->show();
-  list_->raise();
-  hits_->suggestionsFrame = QRectF(list_->geometry().translated(area_.mapTo(area_.window(), QPoint(0, 0))));
+  card.setGeometry(x, y, width, height);
+  card.show();
+  card.raise();
+  hits_->suggestionsFrame = QRectF(card.geometry().translated(area_.mapTo(area_.window(), QPoint(0, 0))));
 }
 
 // A press anywhere in the window outside the field and its card ends the naming, keeping the name.
@@ -191,7 +206,7 @@ bool NamingFieldHost::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonPress || box_->isHidden()) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != area_.window()) return false;
-  for (QWidget* own : {box_, static_cast<QWidget*>(list_)})
+  for (QWidget* own : {box_, static_cast<QWidget*>(list_), static_cast<QWidget*>(guess_)})
     if (widget == own || own->isAncestorOf(widget)) return false;
   library_->keepName();
   return false;

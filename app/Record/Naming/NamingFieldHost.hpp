@@ -19,6 +19,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class GuessCard;
 class NameSuggestionList;
 class SpeakerNameField;
 class TranscriptLinesView;
@@ -49,6 +50,7 @@ class NamingFieldHost final : public QObject {
 
   SpeakerNameField& field() const { return *field_; }
   NameSuggestionList& suggestions() const { return *list_; }
+  GuessCard& guessCard() const { return *guess_; }
   bool isShown() const;
 
  protected:
@@ -59,7 +61,8 @@ class NamingFieldHost final : public QObject {
   // its label is not in view.
   std::optional<QRectF> editedLabel() const;
   void hide();
-  void placeCard(const QRect& fieldInArea);
+  // Below the field, or above it when there is more room there and the card does not fit below.
+  void placeCard(const QRect& fieldInArea, QWidget& card, int natural, int width);
 
   std::shared_ptr<LibraryModel> library_;
   std::shared_ptr<TurnHits> hits_;
@@ -69,6 +72,7 @@ class NamingFieldHost final : public QObject {
   QWidget* box_;
   SpeakerNameField* field_;
   NameSuggestionList* list_;
+  GuessCard* guess_ = nullptr;
   std::int64_t opened_ = -1;
 };
 

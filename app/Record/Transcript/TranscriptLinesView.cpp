@@ -39,6 +39,7 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   model_->playing = [this](std::int64_t index) { return state_.playing && state_.current == index; };
   delegate_ = new TranscriptRowDelegate(strings, appearance, state_, this);
   delegate_->speakerWords = model_->speakerWords;
+  delegate_->draftLabel = [this](const std::vector<base::UUID>& voices) { return library_->draftLabel(voices); };
   delegate_->reduceMotion = [] { return platform::currentDesktopLook().reduceMotion; };
   delegate_->caretMotion().moved = [this](std::int64_t index) { repaintRow(index); };
   delegate_->setLines(&model_->lines());
@@ -87,6 +88,7 @@ TranscriptRowState TranscriptLinesView::readState() const {
   state.position = player.position();
   state.selected = library_->selectedTurns.get();
   state.hovered = hovered_;
+  state.hoveredLabel = state_.hoveredLabel;
   return state;
 }
 
@@ -100,10 +102,35 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     // Nothing of the former lines stays pinned, whatever work on them was still to come.
     library_->setPinnedRun(std::nullopt);
     showPinned();
+    draftVoice_ = library_->editingVoice.get();
+    draftSeen_ = draftVoice_ ? library_->draft.get() : std::string();
     registerSoon();
     return;
   }
+  refreshDraft();
   refreshPlayback();
+}
+
+void TranscriptLinesView::refreshDraft() {
+  const auto voice = library_->editingVoice.get();
+  const std::string draft = voice ? library_->draft.get() : std::string();
+  if (voice == draftVoice_ && draft == draftSeen_) return;
+  std::vector<int> rows;
+  const auto& lines = model_->lines();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const auto* turn = lines[i].turn(); turn && turn->opensRun)
+      for (const auto& id : turn->voiceIDs)
+        if (id == voice || id == draftVoice_) {
+          rows.push_back(static_cast<int>(i));
+          break;
+        }
+  draftVoice_ = voice;
+  draftSeen_ = draft;
+  if (rows.empty()) return;
+  // Only a name that wraps onto another line changes a height; the list is laid out again then.
+  if (delegate_->forgetRows(rows)) scheduleDelayedItemsLayout();
+  for (int row : rows) viewport()->update(visualRect(model_->index(row)));
+  registerSoon();  // the labels' frames follow their new width
 }
 
 void TranscriptLinesView::refreshPlayback() {
@@ -331,6 +358,18 @@ void TranscriptLinesView::mouseMoveEvent(QMouseEvent* event) {
   const QModelIndex under = indexAt(event->position().toPoint());
   setHovered(under.isValid() ? std::optional(model_->lines()[static_cast<std::size_t>(under.row())].index)
                              : std::nullopt);
+  // The speaker label under the pointer takes its hover look.
+  std::optional<std::int64_t> label;
+  if (under.isValid())
+    if (const auto rect = delegate_->labelRect(under.row());
+        rect && rect->translated(visualRect(under).topLeft()).contains(event->position()))
+      label = model_->lines()[static_cast<std::size_t>(under.row())].index;
+  if (label != state_.hoveredLabel) {
+    const TranscriptRowState before = state_;
+    state_.hoveredLabel = label;
+    repaintRow(before.hoveredLabel);
+    repaintRow(label);
+  }
 }
 
 void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
@@ -345,6 +384,11 @@ void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
 
 void TranscriptLinesView::leaveEvent(QEvent* event) {
   setHovered(std::nullopt);
+  if (state_.hoveredLabel) {
+    const auto was = state_.hoveredLabel;
+    state_.hoveredLabel.reset();
+    repaintRow(was);
+  }
   QListView::leaveEvent(event);
 }
 

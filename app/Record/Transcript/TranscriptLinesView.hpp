@@ -79,6 +79,8 @@ class TranscriptLinesView final : public QListView {
   void pin();
   void showPinned();
   void setHovered(std::optional<std::int64_t> index);
+  // The labels of the voice being named show the name typed so far: their rows are laid out again.
+  void refreshDraft();
   // A click on a speaker label names the turn's voice; the pinned label's names its run's.
   void beginNaming(const DisplayLine::Turn& turn, bool inPinned);
 
@@ -98,6 +100,8 @@ class TranscriptLinesView final : public QListView {
   std::optional<QPointF> pressedAt_;
   bool scrollingItself_ = false;
   QWidget* abovePinned_ = nullptr;
+  std::optional<base::UUID> draftVoice_;
+  std::string draftSeen_;
 };
 
 }  // namespace tallowmere::app

@@ -1,5 +1,7 @@
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 
+#include "app/Record/Naming/SpeakerChip.hpp"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,6 +67,18 @@ void TranscriptRowDelegate::forget() {
   layouts_.clear();
 }
 
+bool TranscriptRowDelegate::forgetRows(const std::vector<int>& rows) {
+  bool changed = false;
+  for (int row : rows) {
+    layouts_.erase(row);
+    if (row < 0 || static_cast<std::size_t>(row) >= heights_.size() || heights_[static_cast<std::size_t>(row)] < 0)
+      continue;
+    const double was = std::exchange(heights_[static_cast<std::size_t>(row)], -1);
+    changed = changed || rowHeight(row) != was;
+  }
+  return changed;
+}
+
 bool TranscriptRowDelegate::setWidth(double width) {
   if (width == width_) return false;
   width_ = width;
@@ -83,7 +97,8 @@ const DisplayLine* TranscriptRowDelegate::line(int row) const {
 
 QString TranscriptRowDelegate::nameRoom(const DisplayLine::Turn& turn) const {
   if (!turn.opensRun || !speakerWords) return {};
-  return transcriptRowDelegateQText(speakerWords(turn.speaker));
+  std::optional<SpeakerLabel> draft = draftLabel ? draftLabel(turn.voiceIDs) : std::nullopt;
+  return SpeakerChip::room(transcriptRowDelegateQText(speakerWords(draft ? *draft : turn.speaker)), SpeakerChip::of(turn));
 }
 
 const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
@@ -239,6 +254,17 @@ void TranscriptRowDelegate::paintTurn(QPainter& painter, const QRectF& rect, int
     range.length = laid->length() - range.start;
     range.format.setForeground(qColour(Palette::libraryAhead, appearance_));
     ahead.push_back(range);
+  }
+  if (turn.opensRun && laid->wordsOffset() > 0) {
+    const auto look = SpeakerChip::of(turn);
+    const auto first = laid->place(0);
+    const auto end = laid->place(laid->wordsOffset() - 1 - SpeakerChip::roomAfterName(look));
+    if (first && end) {
+      const double right = end->y() == first->y() ? end->x() : wordsWidth();
+      SpeakerChip::paintRunIn(painter, QRectF(first->x(), first->y(), right - first->x(), first->height()).translated(origin),
+                              look, dimmed, state_.hoveredLabel == index, appearance_);
+      painter.setPen(qColour(dimmed ? Palette::libraryDim : Palette::label, appearance_));
+    }
   }
   laid->layout().draw(&painter, origin, ahead);
 

@@ -40,6 +40,9 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // The lines drawn (owned by the transcript's item model) and the words of a speaker label.
   void setLines(const std::vector<DisplayLine>* lines);
   std::function<std::string(const SpeakerLabel&)> speakerWords;
+  // The label a turn of these voices shows while one of them is being named (the name typed so
+  // far); none otherwise.
+  std::function<std::optional<SpeakerLabel>(const std::vector<base::UUID>&)> draftLabel;
   // Whether the desktop asks for reduced motion (read at every move of the caret).
   std::function<bool()> reduceMotion;
   void setAppearance(Appearance appearance) { appearance_ = appearance; }
@@ -47,6 +50,9 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   bool setWidth(double width);
   // Forgets measured heights and layouts: the lines changed.
   void forget();
+  // Forgets the rows' heights and layouts only (a label's draft changed); answers whether a
+  // height changed.
+  bool forgetRows(const std::vector<int>& rows);
 
   double marginWidth() const { return margin_; }
   double wordsLeft() const { return sideInset + margin_ + columnGap; }

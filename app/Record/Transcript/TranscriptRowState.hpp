@@ -17,6 +17,7 @@ struct TranscriptRowState {
   double position = 0;
   std::set<std::int64_t> selected;
   std::optional<std::int64_t> hovered;
+  std::optional<std::int64_t> hoveredLabel;  // the turn whose speaker label is under the pointer
 
   // The playing turn is marked while it plays; paused, only once the record was played.
   Mark mark(std::int64_t index) const {

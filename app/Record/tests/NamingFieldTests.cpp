@@ -2,13 +2,16 @@
 #include <QTest>
 
 #include "app/Library/LibraryWords.hpp"
+#include "app/Record/Naming/GuessCard.hpp"
 #include "app/Record/Naming/NameSuggestionList.hpp"
+#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
@@ -216,6 +219,66 @@ TEST_F(RecordNaming, ThePersonsOwnLabelOpensNoField) {
   clickLabel(1);
   EXPECT_EQ(model->editingVoice.get(), std::nullopt);
   EXPECT_FALSE(view->naming().isShown());
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+TEST_F(RecordNaming, AMarksProposalTakesTheCardsPlaceAndKeepingItNamesTheVoice) {
+  clickLabel(2);
+  ASSERT_TRUE(view->naming().isShown());
+  auto& guess = view->naming().guessCard();
+  ASSERT_TRUE(guess.isVisible()) << "Ada's mark landed on voice 2";
+  EXPECT_FALSE(card().isVisible()) << "the proposal stands in the card's place";
+  EXPECT_TRUE(guess.proposal().contains("Ada")) << guess.proposal().toStdString();
+  EXPECT_TRUE(view->rect().contains(guess.geometry())) << "inside the record area";
+  Helpers::writeScreenshot(view->grab().toImage(), "record-view-guess-card");
+
+  QTest::mouseClick(&guess.keepButton(), Qt::LeftButton);
+  settleView();
+  EXPECT_EQ(choiceOnDisk(2), Choice::name("Ada"));
+  EXPECT_FALSE(guess.isVisible());
+}
+
+TEST_F(RecordNaming, TheVoiceStripMarksTheVoicesLeftToNameAndJumpsToThem) {
+  auto& strip = view->voiceStrip();
+  ASSERT_TRUE(strip.isVisible());
+  std::set<base::UUID> voices;
+  for (const auto& place : strip.places()) voices.insert(place.voiceID);
+  EXPECT_EQ(voices, (std::set<base::UUID>{voice(2), voice(3), voice(4)})) << "the person's own voice needs nothing";
+  const auto first = strip.places().front();
+  const QRect mark = strip.placeRect(0);
+  QTest::mouseClick(&strip, Qt::LeftButton, {}, mark.center());
+  settleView();
+  ASSERT_TRUE(model->jumpRequest.get());
+  EXPECT_EQ(model->jumpRequest.get()->line, first.line);
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+TEST_F(RecordNaming, EveryLabelOfTheVoiceShowsTheNameWhileItIsTyped) {
+  // Voice 2 opens two runs; the field lies over the first, the second shows the typed name.
+  std::vector<int> runs;
+  const auto& lines = view->transcript().lines().lines();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const auto* turn = lines[i].turn(); turn && turn->opensRun && turn->voiceIDs.front() == voice(2))
+      runs.push_back(static_cast<int>(i));
+  ASSERT_GE(runs.size(), 2u);
+  auto labelText = [&](int row) { return view->transcript().rows().turnLayout(row)->layout().text(); };
+  EXPECT_FALSE(labelText(runs[1]).startsWith("Zed Quux"));
+  clickLabel(2);
+  QTest::keyClicks(&field(), "Zed Quux");
+  settleView();
+  EXPECT_TRUE(labelText(runs[1]).startsWith("Zed Quux")) << labelText(runs[1]).toStdString();
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(labelText(runs[1]).startsWith("Zed Quux")) << "the typed name goes with the field";
 }
 
 }  // namespace

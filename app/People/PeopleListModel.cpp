@@ -1,0 +1,74 @@
+#include "app/People/PeopleListModel.hpp"
+
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/Initials.hpp"
+#include "core/People/PeopleWords.hpp"
+
+namespace tallowmere::app {
+
+namespace {
+
+QString peopleListText(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+PeopleListModel::PeopleListModel(const L10n::Strings& strings, QObject* parent)
+    : QAbstractListModel(parent), strings_(strings) {}
+
+void PeopleListModel::update(std::vector<PersonEntry> rows, std::int64_t everyRecord) {
+  if (everyRecord != everyRecord_) {
+    everyRecord_ = everyRecord;
+    texts_.clear();  // the user's line may change with it
+  }
+  bool sameRows = rows.size() == rows_.size();
+  for (std::size_t i = 0; sameRows && i < rows.size(); ++i) sameRows = rows[i].id == rows_[i].id;
+  if (!sameRows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  } else {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] == rows_[i]) continue;
+      rows_[i] = std::move(rows[i]);
+      const auto at = index(int(i));
+      emit dataChanged(at, at);
+    }
+  }
+  // Texts of people no longer listed go, so the kept texts never outgrow the library.
+  if (texts_.size() > 2 * rows_.size() + 64) texts_.clear();
+}
+
+int PeopleListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant PeopleListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return texts(index.row()).name;
+    case Qt::AccessibleDescriptionRole: return texts(index.row()).line;
+    default: return {};
+  }
+}
+
+int PeopleListModel::rowOf(const base::UUID& id) const {
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].id == id) return int(i);
+  return -1;
+}
+
+const PeopleListModel::RowTexts& PeopleListModel::texts(int row) const {
+  const auto& entry = rows_[std::size_t(row)];
+  auto kept = texts_.find(entry.id);
+  if (kept != texts_.end() && kept->second.entry == entry) return kept->second.texts;
+  RowTexts t;
+  t.name = peopleListText(entry.name);
+  t.initials = peopleListText(Initials::of(entry.name));
+  t.line = peopleListText(PeopleWords::part(strings_, entry, everyRecord_));
+  if (entry.last) t.day = peopleListText(DisplayFormats::rowDay(*entry.last, strings_.locale()));
+  t.records = peopleListText(PeopleWords::records(strings_, entry.records()));
+  t.length = QStringLiteral("· ") + peopleListText(DisplayFormats::shortLength(entry.seconds, strings_.locale()));
+  return texts_.insert_or_assign(entry.id, Kept{entry, std::move(t)}).first->second.texts;
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "core/Appearance/Colour.hpp"
+
+class QLabel;
+class QPushButton;
+
+namespace tallowmere::app {
+
+// The head of the people and series screens: a back button over the title and, at its right, the
+// whole library's counts.
+class ScreenHead final : public QWidget {
+  Q_OBJECT
+
+ public:
+  ScreenHead(const QString& back, const QString& title, const QString& headID, Appearance appearance,
+             QWidget* parent = nullptr);
+
+  void setHead(const QString& head);
+  QString head() const;
+  QPushButton& backButton() const { return *back_; }
+  std::function<void()> goBack;
+
+ private:
+  QPushButton* back_ = nullptr;
+  QLabel* head_ = nullptr;
+};
+
+}  // namespace tallowmere::app

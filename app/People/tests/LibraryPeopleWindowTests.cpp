@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "app/Library/LibrarySidebar.hpp"
+#include "app/Library/LibraryWindow.hpp"
+#include "app/People/MergePersonSheet.hpp"
+#include "app/People/PeopleLineView.hpp"
+#include "app/People/PeopleListModel.hpp"
+#include "app/People/PeopleQuestions.hpp"
+#include "app/People/PeopleScreen.hpp"
+#include "app/People/PersonNameEditor.hpp"
+#include "app/People/ScreenHead.hpp"
+#include "app/People/SeriesScreen.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
+#include "core/App/LiveLibraryApp.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/People/LibraryPeople.hpp"
+#include "core/People/PeopleModel.hpp"
+#include "core/People/tests/RecordingsWithPeople.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+// The library window over the running program with two records on disk (Ann speaks in both, Bob
+// is listed in both): the people screen is reached from the sidebar as a person reaches it.
+class LibraryPeopleWindowTest : public appmodeltest::AppModelTest {
+ protected:
+  struct Helpers : WidgetTest {
+    using WidgetTest::english;
+    using WidgetTest::writeScreenshot;
+  };
+
+  void SetUp() override {
+    AppModelTest::SetUp();
+    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    launch();
+    disk.emplace(*model);
+    model->appDidLaunch(false);
+    main.drain();
+    library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
+    people = &LibraryPeople::attach(*library, model);
+    window = std::make_unique<LibraryWindow>(library, LibraryActions{}, Helpers::english(), Appearance{});
+    window->follow(model->changeNotifier());
+    window->resize(1200, 700);
+    window->present(false);
+    pump();
+  }
+  void TearDown() override {
+    window.reset();
+    library.reset();
+    AppModelTest::TearDown();
+    qt_.reset();
+  }
+
+  // Runs the acts' file work, the models' notices and the window's redraws.
+  void pump() {
+    drainUntil([&] { return !*people->model().peopleActRunning; });
+    model->waitForStore();
+    for (int turn = 0; turn < 4; ++turn) {
+      main.drain();
+      QCoreApplication::processEvents();
+    }
+    window->refresh();
+  }
+  std::vector<std::string> rowNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : window->peopleScreen()->rows().entries()) names.push_back(entry.name);
+    return names;
+  }
+  bool listed(const std::string& name) const {
+    const auto names = rowNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  base::UUID idOf(const std::string& name) const {
+    for (const auto& entry : window->peopleScreen()->rows().entries())
+      if (entry.name == name) return entry.id;
+    ADD_FAILURE() << name;
+    return {};
+  }
+
+  std::optional<tallowmere::testing::RecordingsWithPeople> disk;
+  std::shared_ptr<LibraryModel> library;
+  LibraryPeople* people = nullptr;
+  std::unique_ptr<LibraryWindow> window;
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "app_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> qt_;
+};
+
+TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecordsAndBackGivesThemBack) {
+  auto* row = window->findChild<SidebarRow*>("library.sidebar.people");
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->isEnabled());
+  auto* listPane = window->findChild<QWidget*>("library.listPane");
+  ASSERT_TRUE(listPane->isVisible());
+
+  QTest::mouseClick(row, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(*library->screen, LibraryScreen::people);
+  EXPECT_EQ(window->middlePage(), window->peopleScreen());
+  EXPECT_TRUE(row->chosen());
+  EXPECT_FALSE(listPane->isVisible()) << "the records list folds away";
+  EXPECT_TRUE(listed("Ann") && listed("Bob"));
+  auto* facts = window->findChild<QWidget*>("library.people.facts");
+  ASSERT_NE(facts, nullptr) << "the first person's facts";
+  EXPECT_TRUE(facts->isVisible());
+  Helpers::writeScreenshot(window->grab().toImage(), "library-people-screen");
+
+  QTest::mouseClick(&window->peopleScreen()->head().backButton(), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(*library->screen, LibraryScreen::records);
+  EXPECT_NE(window->middlePage(), window->peopleScreen());
+  EXPECT_TRUE(listPane->isVisible()) << "the list comes back";
+
+  QTest::mouseClick(window->findChild<SidebarRow*>("library.sidebar.series"), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(window->middlePage(), window->seriesScreen());
+  EXPECT_TRUE(window->seriesScreen()->empty().isVisible()) << "no meeting repeats in this library";
+  EXPECT_EQ(window->seriesScreen()->head().head(), "0 series, 0 of 2 records");
+  Helpers::writeScreenshot(window->grab().toImage(), "library-series-screen");
+}
+
+TEST_F(LibraryPeopleWindowTest, RenamingBobToAnnMergesThemThroughTheWindowsQuestionAndUndoes) {
+  people->model().openScreen(LibraryScreen::people);
+  pump();
+  const auto bob = idOf("Bob");
+  people->model().beginPersonRename(bob);
+  pump();
+  auto* editor = window->peopleScreen()->editor();
+  ASSERT_NE(editor, nullptr);
+  editor->field().selectAll();
+  QTest::keyClicks(&editor->field(), "ann");
+  pump();
+  ASSERT_NE(window->peopleScreen()->editor(), nullptr);
+  EXPECT_TRUE(window->peopleScreen()->editor()->offer().isVisible());
+  QTest::keyClick(&window->peopleScreen()->editor()->field(), Qt::Key_Return);
+  pump();
+  auto* sheet = qobject_cast<MergePersonSheet*>(window->peopleQuestions()->shown());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->parentWidget(), window.get()) << "a sheet of the library window";
+  QTest::keyClick(sheet, Qt::Key_Return);
+  pump();
+  EXPECT_FALSE(listed("Bob"));
+  EXPECT_EQ(disk->attendees(1), std::vector<std::string>{"Ann"}) << "the record's own list changed";
+
+  QTest::mouseClick(&window->peopleScreen()->line().undoButton(), Qt::LeftButton);
+  pump();
+  EXPECT_TRUE(listed("Bob")) << "undone";
+  EXPECT_EQ(disk->attendees(1), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

@@ -1,0 +1,84 @@
+#include "app/Record/Naming/GuessCard.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/LibrarySentences.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), strings_(strings), appearance_(appearance) {
+  setObjectName("library.guess.card");
+  setFixedWidth(cardWidth);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(8);
+  auto* first = new QHBoxLayout;
+  first->setSpacing(8);
+  play_ = new QPushButton(QStringLiteral("▶"), this);
+  play_->setObjectName("library.guess.play");
+  play_->setAccessibleName(QString::fromStdString(strings.words(L10n::turnPlayFromHere)));
+  play_->setFixedSize(18, 18);
+  play_->setFont(Typography::weighted(Typography::caption(), QFont::Bold));
+  play_->setCursor(Qt::PointingHandCursor);
+  play_->setStyleSheet(QString("QPushButton { border: none; border-radius: 9px; padding: 0; background: %1; color: %2; }")
+                           .arg(qColour(Palette::accent, appearance).name(), qColour(Palette::onAccent, appearance).name()));
+  connect(play_, &QPushButton::clicked, this, [this] {
+    if (playFrom) playFrom(at_);
+  });
+  proposal_ = new QLabel(this);
+  proposal_->setObjectName("library.guess.proposal");
+  proposal_->setTextFormat(Qt::PlainText);
+  proposal_->setWordWrap(true);
+  proposal_->setFont(Typography::body());
+  proposal_->setStyleSheet(QString("color: %1;").arg(qColour(Palette::label, appearance).name()));
+  first->addWidget(play_, 0, Qt::AlignTop);
+  first->addWidget(proposal_, 1);
+  column->addLayout(first);
+  keep_ = new QPushButton(QString::fromStdString(strings.words(L10n::keepThisName)), this);
+  keep_->setObjectName("library.guess.keep");
+  keep_->setDefault(true);
+  connect(keep_, &QPushButton::clicked, this, [this] {
+    if (keep) keep();
+  });
+  column->addWidget(keep_, 0, Qt::AlignLeft);
+  auto* keys = new QLabel(QString::fromStdString(strings.words(L10n::guessKeys)), this);
+  keys->setTextFormat(Qt::PlainText);
+  keys->setWordWrap(true);
+  keys->setFont(Typography::subheadline());
+  keys->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
+  column->addWidget(keys);
+  hide();
+}
+
+void GuessCard::showGuess(const std::string& name, double at) {
+  at_ = at;
+  const QString words = QString::fromStdString(L10n::proposalMark(strings_, name, {ElapsedClock::panel(at)}));
+  if (proposal_->text() != words) proposal_->setText(words);
+}
+
+QString GuessCard::proposal() const { return proposal_->text(); }
+
+int GuessCard::naturalHeight() const { return layout()->heightForWidth(cardWidth) > 0 ? layout()->heightForWidth(cardWidth) : sizeHint().height(); }
+
+void GuessCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath card;
+  card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+  painter.fillPath(card, qColour(Palette::cardFill, appearance_));
+  painter.setPen(QPen(qColour(Palette::separator, appearance_), 0.5));
+  painter.drawPath(card);
+}
+
+}  // namespace tallowmere::app
