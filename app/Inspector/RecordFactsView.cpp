@@ -142,9 +142,8 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   field_->closed = [this] { refocusList(); };
 }
 
-RecordFactsView::~RecordFactsView() {
-  if (acts_.fieldFrame) acts_.fieldFrame(std::nullopt);
-}
+// The window goes with its panes: it is not told of the field then.
+RecordFactsView::~RecordFactsView() = default;
 
 void RecordFactsView::refresh() {
   const auto& open = library_->open();
