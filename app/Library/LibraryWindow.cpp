@@ -312,7 +312,8 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
       .fieldFrame = [this](std::optional<QRectF> frame) {
         if (record_) record_->hits().fieldFrame = frame;
       }};
-  InspectorPane::Parts parts{.images = [this](QWidget* parent) -> QWidget* {
+  InspectorPane::Parts parts;
+  parts.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(
         {library_, strings_, appearance_, *dialogs_,
          ImagesTab::Acts{
@@ -321,7 +322,7 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
              .removeImages = [this](const std::set<base::UUID>& images) { questions_->askToRemoveImages(images); },
              .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
         parent);
-  }};
+  };
   auto* inspector = new InspectorPane(library_, strings_, appearance_, std::move(acts), std::move(parts), pane);
   auto* fill = new QVBoxLayout(pane);
   fill->setContentsMargins(0, 0, 0, 0);
