@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+
+#include "base/UUID.hpp"
 
 namespace tallowmere::app {
 
@@ -12,6 +15,8 @@ struct LibraryLayout {
   bool factsGaveWay = false;
   // While the facts gave way, the person asked to see them: they lie over the words.
   bool factsOverWords = false;
+  // The records whose how-it-was-recorded section of the facts is open.
+  std::set<base::UUID> recordingOpen;
 
   static constexpr int listPart = 281;
   static constexpr int middleMinimum = 420;

@@ -24,6 +24,8 @@
 #include "app/Export/RecordExport.hpp"
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Images/ImageViews.hpp"
+#include "app/Inspector/FileManagerReveal.hpp"
+#include "app/Inspector/InspectorPane.hpp"
 #include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/ImagePreview.hpp"
 #include "app/Library/LibraryImports.hpp"
@@ -96,7 +98,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   questions_ = std::make_unique<RecordQuestions>(*library_, strings_, *this);
   imports_ = std::make_unique<LibraryImports>(actions_, strings_, *this);
   dialogs_ = std::make_shared<FileDialogsSlot>(std::make_shared<QtFileDialogs>());
-  reveal_ = std::make_shared<DesktopReveal>();
+  reveal_ = std::make_shared<FileManagerReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
   library_->exportRequested = [this] { recordExport_->start(); };
   library_->presentImage = [this](const base::UUID& image) { openImages({image}); };
@@ -128,17 +130,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   facts_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
   facts_->setMinimumWidth(LibraryLayout::factsMinimum);
   facts_->setMaximumWidth(factsMaximum);
-  // Until the inspector with its tabs is built, the facts pane shows the open record's images.
-  auto* factsColumn = new QVBoxLayout(facts_);
-  factsColumn->setContentsMargins(0, 0, 0, 0);
-  factsColumn->addWidget(ImageViews::factsPane(
-      {library_, strings_, appearance_, *dialogs_,
-       ImagesTab::Acts{
-           .open = [this](const std::vector<base::UUID>& images) { openImages(images); },
-           .removeImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); },
-           .removeImages = [this](const std::set<base::UUID>& images) { questions_->askToRemoveImages(images); },
-           .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
-      facts_));
+  inspector_ = makeInspector(facts_);
 
   split_ = new HairlineSplitter(Qt::Horizontal, qColour(Palette::libraryHairline, appearance_), this);
   split_->setObjectName("library.split");
@@ -308,8 +300,36 @@ QWidget* LibraryWindow::makeMiddlePane() {
   factsOverlay_ = new Ground(Palette::libraryFactsGround, appearance_, middle_);
   factsOverlay_->setObjectName("library.facts.overlay");
   factsOverlay_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
+  overlayInspector_ = makeInspector(factsOverlay_);
   factsOverlay_->hide();
   return middle_;
+}
+
+// The inspector filling a facts pane; the column and the pane over the words each have one.
+InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
+  InspectorPane::Acts acts{
+      .resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); },
+      .reveal = [this](const std::filesystem::path& file) { reveal_->show({file}); },
+      .recordingOpen = &layout_.recordingOpen,
+      .fieldFrame = [this](std::optional<QRectF> frame) {
+        if (record_) record_->hits().fieldFrame = frame;
+      }};
+  InspectorPane::Parts parts;
+  parts.images = [this](QWidget* parent) -> QWidget* {
+    return ImageViews::imagesTab(
+        {library_, strings_, appearance_, *dialogs_,
+         ImagesTab::Acts{
+             .open = [this](const std::vector<base::UUID>& images) { openImages(images); },
+             .removeImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); },
+             .removeImages = [this](const std::set<base::UUID>& images) { questions_->askToRemoveImages(images); },
+             .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
+        parent);
+  };
+  auto* inspector = new InspectorPane(library_, strings_, appearance_, std::move(acts), std::move(parts), pane);
+  auto* fill = new QVBoxLayout(pane);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(inspector);
+  return inspector;
 }
 
 void LibraryWindow::makeToolbar() {

@@ -38,6 +38,7 @@ class FileReveal;
 class ImagePreview;
 class RecordExport;
 class WholeExportWindow;
+class InspectorPane;
 class LibrarySidebar;
 class MergeProgressView;
 class MessageBand;
@@ -66,6 +67,8 @@ class LibraryWindow final : public QMainWindow {
   LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions, const L10n::Strings& strings,
                 Appearance appearance, QWidget* parent = nullptr);
   ~LibraryWindow() override;
+  // The inspector of the facts column.
+  InspectorPane& inspector() const { return *inspector_; }
 
   // Redraws after the notices of another model the window reads (the application model), at most
   // every fifth of a second, so a recording's beats do not rebuild the list.
@@ -124,6 +127,7 @@ class LibraryWindow final : public QMainWindow {
  private:
   QWidget* makeListPane();
   QWidget* makeMiddlePane();
+  InspectorPane* makeInspector(QWidget* pane);
   void makeToolbar();
   // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
@@ -205,6 +209,8 @@ class LibraryWindow final : public QMainWindow {
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;
+  InspectorPane* inspector_ = nullptr;
+  InspectorPane* overlayInspector_ = nullptr;
   RecordToolbarButton* recordButton_ = nullptr;
   PeopleScreen* people_ = nullptr;
   SeriesScreen* series_ = nullptr;

@@ -1,0 +1,86 @@
+#include "app/Inspector/FactViews.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+
+namespace tallowmere::app {
+
+QLabel* factWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent,
+                  bool wraps) {
+  auto* label = new QLabel(words, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(Typography::callout());
+  label->setWordWrap(wraps);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
+  label->setPalette(palette);
+  return label;
+}
+
+InspectorLine::InspectorLine(const QString& words, Appearance appearance, QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(14, 14, 14, 14);
+  words_ = factWords(words, Palette::librarySecondaryText, appearance, this);
+  words_->setAlignment(Qt::AlignCenter);
+  words_->setObjectName("library.speakers.empty");
+  words_->setAccessibleName(words);
+  column->addStretch(1);
+  column->addWidget(words_);
+  column->addStretch(1);
+}
+
+QString InspectorLine::words() const { return words_->text(); }
+
+FactsGroup::FactsGroup(const QString& heading, bool last, Appearance appearance, QWidget* parent)
+    : QWidget(parent), hairline_(qColour(Palette::libraryHairline, appearance)), last_(last) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 8, 0, 8);
+  column->setSpacing(2);
+  auto* title = new QLabel(heading, this);
+  title->setTextFormat(Qt::PlainText);
+  title->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
+  QPalette palette = title->palette();
+  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
+  title->setPalette(palette);
+  title->setContentsMargins(0, 0, 0, 2);
+  title->setAccessibleName(heading);
+  column->addWidget(title);
+  rows_ = new QVBoxLayout;
+  rows_->setContentsMargins(0, 0, 0, 0);
+  rows_->setSpacing(2);
+  column->addLayout(rows_);
+  setAccessibleName(heading);
+}
+
+void FactsGroup::setLast(bool last) {
+  last_ = last;
+  update();
+}
+
+void FactsGroup::paintEvent(QPaintEvent*) {
+  if (last_) return;
+  QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), hairline_);
+}
+
+FactRow::FactRow(const QString& label, const QString& value, const PaletteColour& colour, Appearance appearance,
+                 QWidget* parent)
+    : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  auto* name = factWords(label, Palette::librarySecondaryText, appearance, this, false);
+  name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  value_ = factWords(value, colour, appearance, this);
+  value_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  value_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  row->addWidget(name, 0, Qt::AlignTop);
+  row->addWidget(value_, 1, Qt::AlignTop);
+  // Read as one phrase.
+  setAccessibleName(label + ": " + value);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,89 @@
+#include "app/Inspector/HistoryView.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/Inspector/FactViews.hpp"
+#include "app/Record/CopyLineView.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/RecordFacts.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+class HistoryDot final : public QWidget {
+ public:
+  HistoryDot(Appearance appearance, QWidget* parent) : QWidget(parent), colour_(qColour(Palette::librarySecondaryText, appearance)) {
+    setFixedSize(6, 6);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour_);
+    painter.drawEllipse(rect());
+  }
+
+ private:
+  QColor colour_;
+};
+
+QWidget* historyEvent(const QString& time, const QString& words, Appearance appearance, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  auto* clock = factWords(time, Palette::librarySecondaryText, appearance, line, false);
+  clock->setFont(Typography::subheadline());
+  clock->setFixedWidth(std::max(38, clock->sizeHint().width()));
+  row->addWidget(clock);
+  row->addWidget(new HistoryDot(appearance, line), 0, Qt::AlignVCenter);
+  row->addWidget(factWords(words, Palette::label, appearance, line), 1);
+  line->setAccessibleName(time + " " + words);
+  line->setObjectName("library.history.event");
+  return line;
+}
+
+}  // namespace
+
+HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start,
+                         double length, const std::optional<CopyLine>& copy, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName("library.history");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(14, 8, 14, 8);
+  column->setSpacing(2);
+  auto* day = factWords(QString::fromStdString(DisplayFormats::dayHeading(start, strings.locale())),
+                        Palette::librarySecondaryText, appearance, this);
+  day->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
+  day->setContentsMargins(0, 0, 0, 8);
+  day->setObjectName("library.history.day");
+  column->addWidget(day);
+  const auto at = [&](const marlowgate::Timestamp& moment) {
+    return QString::fromStdString(DisplayFormats::rowTime(moment, strings.locale()));
+  };
+  column->addWidget(historyEvent(at(start), QString::fromStdString(strings.words(L10n::historyStarted)), appearance, this));
+  column->addWidget(historyEvent(at(RecordFacts::finishMoment(start, length)),
+                                 QString::fromStdString(strings.words(L10n::historyFinished)), appearance, this));
+  if (copy) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(48, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new HistoryDot(appearance, this), 0, Qt::AlignVCenter);
+    auto* line = new CopyLineView(strings, appearance, this);
+    line->showLine(copy);
+    row->addWidget(line, 1);
+    column->addLayout(row);
+  }
+  column->addStretch(1);
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,169 @@
+#include "app/Inspector/InspectorPane.hpp"
+
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/Inspector/FactViews.hpp"
+#include "app/Inspector/HistoryView.hpp"
+#include "app/Inspector/InspectorTabStrip.hpp"
+#include "app/Inspector/RecordFactsView.hpp"
+#include "app/Inspector/ScreenshotStatusView.hpp"
+#include "app/UI/QtColour.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/RecordFacts.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+QString paneWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+
+}  // namespace
+
+InspectorPane::InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
+                             Appearance appearance, Acts acts, Parts parts, QWidget* parent)
+    : QWidget(parent),
+      library_(std::move(library)),
+      strings_(strings),
+      appearance_(appearance),
+      acts_(std::move(acts)),
+      parts_(std::move(parts)) {
+  setObjectName("library.inspector");
+  setAccessibleName(paneWords(strings_, L10n::toolbarInspector));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  strip_ = new InspectorTabStrip(paneWords(strings_, L10n::inspectorViewPicker), appearance_, this);
+  strip_->choose = [this](int position) { choose(position); };
+  column->addWidget(strip_);
+  statusRow_ = new QWidget(this);
+  auto* statusLayout = new QVBoxLayout(statusRow_);
+  statusLayout->setContentsMargins(14, 8, 14, 8);
+  status_ = new ScreenshotStatusView(strings_, appearance_, statusRow_);
+  status_->undo = [this] { library_->undoScreenshot(); };
+  statusLayout->addWidget(status_);
+  column->addWidget(statusRow_);
+  body_ = new QVBoxLayout;
+  body_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(body_, 1);
+  observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  refresh();
+}
+
+InspectorPane::~InspectorPane() = default;
+
+InspectorTab InspectorPane::tab() const { return tabs_.current(library_->inspectorView.get()); }
+QWidget* InspectorPane::content() const { return content_; }
+
+void InspectorPane::refreshSoon() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshPending_ = false;
+    refresh();
+  });
+}
+
+void InspectorPane::choose(int position) {
+  const auto tab = InspectorTabs::at(position);
+  if (!tab) return;
+  const auto view = library_->inspectorView.get();
+  const auto set = tabs_.choose(*tab, view);
+  // The pane's own change of the view must not be taken for the model's.
+  if (set) {
+    seenView_ = *set;
+    library_->setInspectorView(*set);
+  }
+  strip_->setFocus(Qt::MouseFocusReason);
+  refresh();
+}
+
+void InspectorPane::refresh() {
+  // History gives way to any change of the stored view and to a voice being chosen; neither
+  // counts when the pane first shows.
+  const auto view = library_->inspectorView.get();
+  if (seenView_ && *seenView_ != view) tabs_.viewChanged();
+  seenView_ = view;
+  const auto& voice = library_->selectedVoice.get();
+  if (seenVoice_ && *seenVoice_ != voice) tabs_.voiceSelected(voice);
+  seenVoice_ = voice;
+
+  const bool records = library_->screen.get() == LibraryScreen::records;
+  strip_->setVisible(records);
+  if (!records) {
+    statusRow_->hide();
+    if (!people_) people_ = parts_.people ? parts_.people(this) : new QWidget(this);
+    shownKey_.reset();
+    showContent(people_);
+    return;
+  }
+  const auto current = tab();
+  strip_->show({paneWords(strings_, L10n::factsTab), paneWords(strings_, L10n::inspectorImages),
+                paneWords(strings_, L10n::historyTab)},
+               InspectorTabs::position(current));
+  const auto& screenshot = library_->screenshot.get();
+  const bool status = InspectorTabs::showsScreenshotStatus(screenshot, current, library_->acceptsScreenshot());
+  status_->show(screenshot, library_->screenshotNotKept.get());
+  statusRow_->setVisible(status);
+
+  const auto content = RecordFacts::content(library_->mergeShown(),
+                                            static_cast<std::int64_t>(library_->selectedRecords.get().size()),
+                                            library_->open().has_value());
+  auto line = [&](const std::string& key, const std::string& words) {
+    if (shownKey_ == key) return;
+    shownKey_ = key;
+    showContent(new InspectorLine(QString::fromStdString(words), appearance_, this));
+  };
+  using C = RecordFacts::Content;
+  if (const auto* merging = std::get_if<C::Merging>(&content.value)) {
+    line("merge " + std::to_string(merging->joined) + "/" + std::to_string(merging->total),
+         L10n::mergeProgressFacts(strings_, merging->joined, merging->total));
+  } else if (const auto* several = std::get_if<C::Several>(&content.value)) {
+    line("several " + std::to_string(several->count),
+         strings_.fill(L10n::librarySelectedCountFormat, {L10n::Argument::count("count", several->count)}));
+  } else if (std::holds_alternative<C::NoRecord>(content.value)) {
+    line("none", strings_.words(L10n::inspectorNoRecord));
+  } else if (current == InspectorTab::facts) {
+    shownKey_.reset();
+    if (!facts_)
+      facts_ = new RecordFactsView(library_, strings_, appearance_,
+                                   {acts_.resetSpeakers, acts_.reveal, acts_.recordingOpen, acts_.fieldFrame}, this);
+    showContent(facts_);
+    facts_->refresh();
+  } else if (current == InspectorTab::images) {
+    shownKey_.reset();
+    if (!images_) images_ = parts_.images ? parts_.images(this) : new QWidget(this);
+    showContent(images_);
+  } else {
+    const auto& open = *library_->open();
+    const auto copy = library_->copyLine();
+    std::string key = "history " + open.id.text() + " " + open.startedAt.text() + " " + std::to_string(open.length) +
+                      " " + (copy ? std::to_string(copy->value.index()) : "-");
+    if (shownKey_ == key) return;
+    shownKey_ = key;
+    showContent(new HistoryView(strings_, appearance_, open.startedAt, open.length, copy, this));
+  }
+}
+
+// Lines and the history are made for what they show; the facts, images and people views stay and
+// are hidden while another content shows.
+void InspectorPane::showContent(QWidget* content) {
+  if (content == content_) return;
+  if (content_) {
+    body_->removeWidget(content_);
+    content_->hide();
+    if (content_ != facts_ && content_ != images_ && content_ != people_) content_->deleteLater();
+  }
+  content_ = content;
+  body_->addWidget(content_, 1);
+  content_->show();
+}
+
+void InspectorPane::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), qColour(Palette::libraryFactsGround, appearance_));
+}
+
+}  // namespace tallowmere::app

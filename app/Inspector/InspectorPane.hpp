@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "base/ChangeNotifier.hpp"
+#include "base/UUID.hpp"
+#include "core/Appearance/Colour.hpp"
+#include "core/Library/InspectorTabs.hpp"
+#include "core/Settings/LibraryViewChoices.hpp"
+
+class QRectF;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class HistoryView;
+class InspectorTabStrip;
+class RecordFactsView;
+class ScreenshotStatusView;
+
+// The inspector: the facts of whatever the person selected, in the library window's right-hand
+// column (and a second one over the words when that column gave way). On the records screen a
+// strip of three tabs (facts, images, history) stands over the chosen tab's content; on the
+// people and series screens the facts of their selection show without tabs. It reads the library
+// model after each of its notices and changes it only through `setInspectorView`.
+class InspectorPane final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Views made by other parts of the window; a part not given leaves its place empty.
+  struct Parts {
+    std::function<QWidget*(QWidget* parent)> images;
+    std::function<QWidget*(QWidget* parent)> people;  // the people or series screen's selection
+  };
+  struct Acts {
+    std::function<void(const base::UUID&)> resetSpeakers;
+    std::function<void(const std::filesystem::path&)> reveal;
+    std::set<base::UUID>* recordingOpen = nullptr;
+    std::function<void(std::optional<QRectF>)> fieldFrame;
+  };
+
+  InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
+                Parts parts = {}, QWidget* parent = nullptr);
+  ~InspectorPane() override;
+
+  // Reads the model again; changes only what differs.
+  void refresh();
+
+  InspectorTab tab() const;
+  InspectorTabStrip& tabStrip() const { return *strip_; }
+  ScreenshotStatusView& screenshotStatus() const { return *status_; }
+  // The content under the strip now shown.
+  QWidget* content() const;
+  RecordFactsView* facts() const { return facts_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void choose(int position);
+  void showContent(QWidget* content);
+  void refreshSoon();
+
+  std::shared_ptr<LibraryModel> library_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  Acts acts_;
+  Parts parts_;
+  InspectorTabs tabs_;
+  std::optional<InspectorView> seenView_;
+  std::optional<std::optional<base::UUID>> seenVoice_;
+  InspectorTabStrip* strip_;
+  ScreenshotStatusView* status_;
+  QWidget* statusRow_;
+  QVBoxLayout* body_;
+  QWidget* content_ = nullptr;
+  RecordFactsView* facts_ = nullptr;
+  QWidget* images_ = nullptr;
+  QWidget* people_ = nullptr;
+  // What the shown line or history was made for, so it is made again only when that changes.
+  std::optional<std::string> shownKey_;
+  std::vector<base::Observation> observations_;
+  bool refreshPending_ = false;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,531 @@
+#include "app/Inspector/RecordFactsView.hpp"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/Inspector/FactViews.hpp"
+#include "app/Inspector/RecordingBlocksView.hpp"
+#include "app/Inspector/SpeakerRow.hpp"
+#include "app/Library/LibraryWords.hpp"
+#include "app/Record/CopyLineView.hpp"
+#include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/RecordFacts.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/LibrarySentences.hpp"
+#include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Meeting/Initials.hpp"
+#include "core/People/LibraryPeople.hpp"
+#include "core/People/RecordPeopleRemover.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+using A = L10n::Argument;
+
+QString factText(const std::string& text) { return QString::fromStdString(text); }
+
+void emptyLayout(QLayout* layout) {
+  while (auto* item = layout->takeAt(0)) {
+    if (auto* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    if (auto* inner = item->layout()) emptyLayout(inner);
+    delete item;
+  }
+}
+
+// What a record body shows in the speakers list: lines, no speech, or the record's state words.
+enum class SpeakersBody { lines, noSpeech, words };
+
+}  // namespace
+
+struct RecordFactsView::Shown {
+  struct When {
+    marlowgate::Timestamp startedAt;
+    double length = 0;
+    std::optional<std::int64_t> mergedFrom;
+    std::optional<RecordFacts::Voices> voices;
+    bool operator==(const When&) const = default;
+  };
+  struct Speakers {
+    std::vector<SpeakerLine> lines;
+    std::vector<RecordPerson> attendees;
+    SpeakersBody body = SpeakersBody::words;
+    std::optional<std::string> words;
+    bool acceptsScreenshot = false;
+    bool canReset = false;
+    bool operator==(const Speakers&) const = default;
+  };
+  struct Happened {
+    std::optional<CopyLine> copy;
+    bool exportAvailable = false;
+    bool last = false;
+    bool operator==(const Happened&) const = default;
+  };
+  struct Recording {
+    std::optional<RecordingBlocks::Section> section;
+    bool open = false;
+    bool operator==(const Recording&) const = default;
+  };
+  std::optional<base::UUID> record;
+  std::optional<When> when;
+  std::optional<Speakers> speakers;
+  std::optional<Happened> happened;
+  std::optional<Recording> recording;
+};
+
+RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
+                                 Appearance appearance, Acts acts, QWidget* parent)
+    : QScrollArea(parent),
+      library_(std::move(library)),
+      strings_(strings),
+      appearance_(appearance),
+      acts_(std::move(acts)),
+      shown_(std::make_unique<Shown>()) {
+  setObjectName("library.inspector.record");
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget(this);
+  content->setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
+  column_ = new QVBoxLayout(content);
+  column_->setContentsMargins(14, 0, 14, 0);
+  column_->setSpacing(0);
+  when_ = new QWidget(content);
+  when_->setLayout(new QVBoxLayout);
+  when_->layout()->setContentsMargins(0, 0, 0, 0);
+  speakers_ = new FactsGroup(factText(strings_.words(L10n::inspectorPeople)), false, appearance_, content);
+  speakers_->setObjectName("library.inspector.people");
+  list_ = new QWidget(speakers_);
+  list_->setObjectName("library.speakers.list");
+  list_->setFocusPolicy(Qt::StrongFocus);
+  list_->installEventFilter(this);
+  listColumn_ = new QVBoxLayout(list_);
+  listColumn_->setContentsMargins(0, 0, 0, 0);
+  listColumn_->setSpacing(0);
+  speakers_->rows().addWidget(list_);
+  happened_ = new QWidget(content);
+  happened_->setLayout(new QVBoxLayout);
+  happened_->layout()->setContentsMargins(0, 0, 0, 0);
+  recording_ = new QWidget(content);
+  recording_->setLayout(new QVBoxLayout);
+  recording_->layout()->setContentsMargins(0, 0, 0, 0);
+  for (auto* part : {when_, static_cast<QWidget*>(speakers_), happened_, recording_}) column_->addWidget(part);
+  column_->addStretch(1);
+  setWidget(content);
+
+  field_ = new SpeakerNameField(this);
+  field_->setObjectName("library.speaker.field");
+  field_->setFont(Typography::speakerFieldFont());
+  field_->setFixedHeight(22);
+  field_->hide();
+  field_->change = [this](const std::string& text) { library_->updateDraft(text); };
+  field_->submit = [this] { library_->submitName(); };
+  field_->cancel = [this] { library_->cancelNaming(); };
+  field_->move = [this](int by) { library_->moveHighlight(by); };
+  field_->closed = [this] { refocusList(); };
+}
+
+// The window goes with its panes: it is not told of the field then.
+RecordFactsView::~RecordFactsView() = default;
+
+void RecordFactsView::refresh() {
+  const auto& open = library_->open();
+  if (!open) return;
+  const bool editing = library_->editingVoice.get().has_value();
+  if (wasEditing_ && !editing) namingEndedAt_ = QDateTime::currentMSecsSinceEpoch();
+  wasEditing_ = editing;
+  if (shown_->record != open->id) {
+    shown_ = std::make_unique<Shown>();
+    shown_->record = open->id;
+    verticalScrollBar()->setValue(0);
+  }
+  buildWhen();
+  buildSpeakers();
+  buildHappened();
+  buildRecording();
+  showRows();
+  showField();
+}
+
+void RecordFactsView::buildWhen() {
+  const auto& open = *library_->open();
+  Shown::When when{open.startedAt, open.length, open.mergedFrom, RecordFacts::voices(open, library_->namingCounts())};
+  if (shown_->when == when) return;
+  shown_->when = when;
+  emptyLayout(when_->layout());
+  auto* group = new FactsGroup(factText(strings_.words(L10n::factsWhenAndHowLong)), false, appearance_, when_);
+  group->setObjectName("library.facts.whenAndHowLong");
+  const auto& locale = strings_.locale();
+  auto row = [&](L10n::Key label, const std::string& value, const PaletteColour& colour) {
+    group->rows().addWidget(new FactRow(factText(strings_.words(label)), factText(value), colour, appearance_, group));
+  };
+  row(L10n::factsWhen, DisplayFormats::recordingStart(when.startedAt, locale), Palette::label);
+  row(L10n::factsLength, DisplayFormats::audioLength(when.length, locale), Palette::label);
+  if (when.mergedFrom)
+    row(L10n::mergeFactsLabel,
+        strings_.fill(L10n::mergeFactsValueFormat, {A::text("count", strings_.number(*when.mergedFrom))}),
+        Palette::label);
+  if (when.voices) {
+    if (when.voices->needsYou())
+      row(L10n::factsVoices, L10n::namingCounts(strings_, when.voices->counts.toName, when.voices->counts.toKeep),
+          Palette::libraryNeedsYou);
+    else
+      row(L10n::factsVoices, strings_.words(L10n::allVoicesNamed), Palette::label);
+  }
+  when_->layout()->addWidget(group);
+}
+
+void RecordFactsView::buildSpeakers() {
+  const auto& open = *library_->open();
+  Shown::Speakers speakers;
+  speakers.lines = library_->speakerLines();
+  speakers.attendees = RecordFacts::silentAttendees(speakers.lines, library_->openPeople.get());
+  if (open.body.as<OpenRecord::Body::Lines>())
+    speakers.body = SpeakersBody::lines;
+  else if (open.body.as<OpenRecord::Body::NoSpeech>())
+    speakers.body = SpeakersBody::noSpeech;
+  else if (!open.state.is<LibraryRowState::Failed>())
+    speakers.words = LibraryWords::state(strings_, open.state, open.missingSeconds);
+  speakers.acceptsScreenshot = library_->acceptsScreenshot();
+  speakers.canReset = library_->canResetSpeakers(open.id);
+  if (shown_->speakers == speakers) return;
+  shown_->speakers = speakers;
+  field_->hide();
+  field_->setParent(this);
+  rows_.clear();
+  emptyLayout(listColumn_);
+  if (speakers.body == SpeakersBody::lines) {
+    for (const auto& line : speakers.lines) {
+      auto* row = new SpeakerRow(appearance_, list_);
+      const auto voice = line.id();
+      row->renameWords = factText(strings_.words(L10n::peopleRename));
+      row->clicked = [this, voice] {
+        const auto& lines = library_->speakerLines();
+        const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
+        const auto& selected = library_->selectedVoice.get();
+        if (!(at != lines.end() && selected && std::ranges::count(at->voiceIDs, *selected)))
+          library_->selectSpeaker(voice);
+        list_->setFocus(Qt::MouseFocusReason);
+      };
+      row->nameClicked = [this, voice] {
+        const auto& selected = library_->selectedVoice.get();
+        const auto& lines = library_->speakerLines();
+        const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
+        if (at == lines.end() || !selected || !std::ranges::count(at->voiceIDs, *selected)) return;
+        if (library_->editingVoice.get()) return;
+        library_->beginNaming(voice, {}, true, false);
+      };
+      row->hovered = [this, voice](bool in) {
+        if (in)
+          library_->hoverSpeaker(voice);
+        else if (library_->hoveredSpeaker.get() == voice)
+          library_->hoverSpeaker(std::nullopt);
+      };
+      row->rename = [this, voice] {
+        list_->setFocus(Qt::OtherFocusReason);
+        library_->beginNaming(voice, {}, true, false);
+      };
+      rows_[voice] = row;
+      listColumn_->addWidget(row);
+    }
+  } else if (speakers.body == SpeakersBody::noSpeech) {
+    listColumn_->addWidget(new InspectorLine(factText(strings_.words(L10n::speakersNoSpeech)), appearance_, list_));
+  } else if (speakers.words) {
+    listColumn_->addWidget(factWords(factText(*speakers.words), Palette::librarySecondaryText, appearance_, list_));
+  }
+  for (const auto& person : speakers.attendees) {
+    const QString name = factText(person.name.empty() ? strings_.words(L10n::libraryMe) : person.name);
+    auto* row = new QWidget(list_);
+    row->setObjectName("library.speakers.attendee");
+    row->setAccessibleName(name);
+    row->setAccessibleDescription(factText(strings_.words(L10n::personAttendee)));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 3, 0, 3);
+    line->setSpacing(8);
+    auto* badge = factWords(factText(Initials::of(factText(name.toStdString()).toStdString())),
+                            Palette::librarySecondaryText, appearance_, row, false);
+    badge->setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
+    badge->setFixedSize(22, 22);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        QString("background: %1; border-radius: 11px;").arg(qColour(Palette::libraryFace, appearance_).name()));
+    line->addWidget(badge, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    words->addWidget(factWords(name, Palette::label, appearance_, row));
+    auto* attended =
+        factWords(factText(strings_.words(L10n::personAttendee)), Palette::librarySecondaryText, appearance_, row);
+    attended->setFont(Typography::subheadline());
+    words->addWidget(attended);
+    line->addLayout(words, 1);
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, row, [this, row, id = person.id, name](const QPoint& at) {
+      // Without the people side of the program there is nobody to take off.
+      const auto people = library_->libraryPeople;
+      if (!people) return;
+      QMenu menu(row);
+      auto* remove = menu.addAction(factText(strings_.words(L10n::personRemove)), row,
+                                    [people, id] { people->remover().removeAttendee(id); });
+      remove->setObjectName("inspector.person.remove");
+      const auto removal = people->remover().removal(id);
+      remove->setEnabled(removal == RecordPeopleRemoval::allowed);
+      if (removal == RecordPeopleRemoval::speaks)
+        remove->setToolTip(factText(strings_.fill(L10n::personRemoveSpeaksFormat, {A::text("name", name.toStdString())})).toHtmlEscaped());
+      else if (removal == RecordPeopleRemoval::hasMoments)
+        remove->setToolTip(
+            factText(strings_.fill(L10n::personRemoveHasMomentsFormat, {A::text("name", name.toStdString())})).toHtmlEscaped());
+      menu.exec(row->mapToGlobal(at));
+    });
+    listColumn_->addWidget(row);
+  }
+  if (speakers.canReset) {
+    auto* reset = new QPushButton(factText(strings_.words(L10n::resetSpeakers)), list_);
+    reset->setObjectName("library.speakers.reset");
+    connect(reset, &QPushButton::clicked, this, [this] {
+      if (acts_.resetSpeakers && library_->open()) acts_.resetSpeakers(library_->open()->id);
+    });
+    listColumn_->addSpacing(8);
+    listColumn_->addWidget(reset, 0, Qt::AlignLeft);
+  }
+}
+
+void RecordFactsView::buildHappened() {
+  const auto& open = *library_->open();
+  Shown::Happened happened{library_->copyLine(), library_->exportAvailability() == ExportAvailability::available,
+                           !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
+  if (shown_->happened == happened) return;
+  shown_->happened = happened;
+  emptyLayout(happened_->layout());
+  const RecordFacts::WhatHasHappened rows{.copyLine = happened.copy.has_value(),
+                                          .exportAvailable = happened.exportAvailable};
+  if (!rows.shown()) return;
+  auto* group = new FactsGroup(factText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
+  group->setObjectName("library.facts.whatHasHappened");
+  if (happened.copy) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* label = factWords(factText(strings_.words(L10n::factsMarkdown)), Palette::librarySecondaryText, appearance_,
+                            group, false);
+    auto* line = new CopyLineView(strings_, appearance_, group);
+    line->showLine(happened.copy);
+    line->showCopy = [this] {
+      if (const auto file = library_->copyLocation(); file && acts_.reveal) acts_.reveal(*file);
+    };
+    row->addWidget(label, 0, Qt::AlignTop);
+    row->addWidget(line, 1);
+    group->rows().addLayout(row);
+  }
+  if (happened.exportAvailable) {
+    group->rows().addWidget(new FactRow(factText(strings_.words(L10n::factsShares)),
+                                        factText(strings_.words(L10n::factsSharesNone)), Palette::label, appearance_,
+                                        group));
+    auto* button = new QPushButton(factText(strings_.words(L10n::toolbarExport)), group);
+    button->setObjectName("library.inspector.export");
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, [this] { library_->requestExport(); });
+    group->rows().addWidget(button, 0, Qt::AlignLeft);
+  }
+  happened_->layout()->addWidget(group);
+}
+
+void RecordFactsView::buildRecording() {
+  const auto& open = *library_->open();
+  Shown::Recording recording;
+  const RecordingBlocks::Facts facts{library_->recordingPlace(SyncObjectKind::audio),
+                                     library_->recordingPlace(SyncObjectKind::screen),
+                                     library_->recordingPlace(SyncObjectKind::camera),
+                                     library_->removalOffer(RecordedVideo::screen, open.id),
+                                     library_->removalOffer(RecordedVideo::camera, open.id)};
+  if (RecordFacts::hasRecordingBlocks(open, facts.audio.has_value()))
+    recording.section = RecordingBlocks::of(strings_, open, facts);
+  recording.open = acts_.recordingOpen && acts_.recordingOpen->contains(open.id);
+  if (shown_->recording == recording) return;
+  shown_->recording = recording;
+  emptyLayout(recording_->layout());
+  if (!recording.section) return;
+  RecordingBlockActs acts;
+  acts.toggle = [this, id = open.id] {
+    if (!acts_.recordingOpen) return;
+    if (!acts_.recordingOpen->erase(id)) acts_.recordingOpen->insert(id);
+    QTimer::singleShot(0, this, [this] { refresh(); });
+  };
+  acts.offers = [this](SyncObjectKind kind, RecordingPlaceLine::Act act) {
+    using Act = RecordingPlaceLine::Act;
+    if (act == Act::removeDownloads) return static_cast<bool>(library_->openDownloadedRecordings);
+    // Fetching a movie from the service comes with recording-file sync; audio plays (and is
+    // fetched for playing) through the player.
+    return kind == SyncObjectKind::audio;
+  };
+  acts.place = [this](SyncObjectKind, RecordingPlaceLine::Act act) {
+    if (act == RecordingPlaceLine::Act::removeDownloads) {
+      if (library_->openDownloadedRecordings) library_->openDownloadedRecordings();
+      return;
+    }
+    library_->playRecording();
+  };
+  acts.remove = [this, id = open.id](RecordedVideo video) {
+    const auto& ask = video == RecordedVideo::screen ? library_->askToRemoveScreenRecording
+                                                     : library_->askToRemoveCameraRecording;
+    if (ask) ask(id);
+  };
+  recording_->layout()->addWidget(
+      new RecordingBlocksView(strings_, appearance_, *recording.section, recording.open, std::move(acts), recording_));
+}
+
+void RecordFactsView::showRows() {
+  const auto& selected = library_->selectedVoice.get();
+  const auto& places = library_->colourPlaces();
+  double longest = 0;
+  for (const auto& line : library_->speakerLines()) longest = std::max(longest, line.seconds);
+  for (const auto& line : library_->speakerLines()) {
+    const auto row = rows_.find(line.id());
+    if (row == rows_.end()) continue;
+    SpeakerRow::Look look;
+    const bool notTakingPart = std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value);
+    const auto label = library_->draftLabel(line.voiceIDs).value_or(line.label);
+    look.name = factText(LibraryWords::label(strings_, label));
+    look.initials = factText(Initials::of(look.name.toStdString()));
+    const std::string stats =
+        L10n::stats(strings_, line.turns, DisplayFormats::shortLength(line.seconds, strings_.locale()));
+    const std::string withVoices =
+        line.voiceIDs.size() >= 2
+            ? strings_.fill(L10n::libraryHeadingStateFormat,
+                            {A::text("length", strings_.fill(L10n::peopleVoicesFormat,
+                                                             {A::count("count", std::int64_t(line.voiceIDs.size()))})),
+                             A::text("state", stats)})
+            : stats;
+    look.second = factText(line.voiceIDs.size() == 1 && (line.isUser || line.turns > 0)
+                               ? strings_.fill(L10n::libraryHeadingStateFormat,
+                                               {A::text("length", strings_.words(L10n::personSpoke)),
+                                                A::text("state", withVoices)})
+                               : withVoices);
+    look.spoken = look.name;
+    look.selected = selected && std::ranges::count(line.voiceIDs, *selected) > 0;
+    const auto colour = RecordFacts::rowColour(line, selected.has_value(), library_->isSelectedSpeaker(line.voiceIDs),
+                                               places, static_cast<std::int64_t>(Palette::librarySpeakers.size()));
+    if (std::holds_alternative<RecordFacts::RowColour::Dim>(colour.value))
+      look.colour = qColour(Palette::libraryDim, appearance_);
+    else if (const auto* slot = std::get_if<RecordFacts::RowColour::Slot>(&colour.value))
+      look.colour = qColour(Palette::librarySpeakers[static_cast<std::size_t>(slot->index)], appearance_);
+    else
+      look.colour = qColour(Palette::libraryUnnamed, appearance_);
+    look.share = RecordFacts::barShare(line.seconds, longest);
+    look.notTakingPart = notTakingPart;
+    look.canRename = !line.isUser && !notTakingPart;
+    look.live = look.selected && look.canRename;
+    look.needsName = std::holds_alternative<VoiceState::Unnamed>(line.state.value);
+    row->second->show(look);
+  }
+}
+
+void RecordFactsView::showField() {
+  const auto& editing = library_->editingVoice.get();
+  SpeakerRow* holder = nullptr;
+  if (editing && library_->namingInSpeakersView.get() && !library_->namingAlone.get())
+    for (const auto& line : library_->speakerLines())
+      if (std::ranges::count(line.voiceIDs, *editing) && rows_.contains(line.id())) holder = rows_[line.id()];
+  for (auto& [id, row] : rows_)
+    if (row != holder) row->holdField(nullptr);
+  if (!holder) {
+    field_->hide();
+    fieldOpened_.reset();
+    if (acts_.fieldFrame) acts_.fieldFrame(std::nullopt);
+    return;
+  }
+  holder->holdField(field_);
+  const QString draft = factText(library_->draft.get());
+  if (fieldOpened_ != library_->namingOpened.get()) {
+    fieldOpened_ = library_->namingOpened.get();
+    field_->open(draft, !library_->draftWasUntouched.get());
+  } else {
+    field_->showText(draft);
+  }
+  if (acts_.fieldFrame)
+    QTimer::singleShot(0, this, [this] {
+      if (!field_->isVisible() || !field_->window()) return;
+      acts_.fieldFrame(QRectF(QRect(field_->mapTo(field_->window(), QPoint(0, 0)), field_->size())));
+    });
+}
+
+std::vector<SpeakerRow*> RecordFactsView::speakerRows() const {
+  std::vector<SpeakerRow*> out;
+  for (const auto& line : library_->speakerLines())
+    if (const auto row = rows_.find(line.id()); row != rows_.end()) out.push_back(row->second);
+  return out;
+}
+
+bool RecordFactsView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) return listKey(static_cast<QKeyEvent*>(event));
+  return QScrollArea::eventFilter(watched, event);
+}
+
+bool RecordFactsView::listKey(QKeyEvent* event) {
+  const bool editing = library_->editingVoice.get().has_value();
+  const auto& lines = library_->speakerLines();
+  if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+    const auto next = RecordFacts::step(lines, library_->selectedVoice.get(), editing, event->key() == Qt::Key_Down ? 1 : -1);
+    if (!next) return false;
+    library_->selectSpeaker(*next);
+    return true;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const auto& selected = library_->selectedVoice.get();
+    if (!RecordFacts::opensNaming(lines, selected, editing, selected && library_->isUserVoice(*selected)))
+      return false;
+    openSelected({});
+    return true;
+  }
+  const QString text = event->text();
+  if (text.isEmpty() || !(text.at(0).isLetterOrNumber() || text.at(0).isPunct() || text.at(0).isSymbol()))
+    return false;
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (editing && library_->namingInSpeakersView.get()) {
+    if (field_->hasFocus()) return false;
+    library_->updateDraft(library_->draft.get() + text.toStdString());
+    return true;
+  }
+  const auto& selected = library_->selectedVoice.get();
+  if (!RecordFacts::opensNaming(lines, selected, editing, selected && library_->isUserVoice(*selected))) return false;
+  openSelected(text);
+  return true;
+}
+
+// Naming opens in the selected speaker's row; a typed character starts the name.
+void RecordFactsView::openSelected(const QString& typed) {
+  library_->beginNaming(*library_->selectedVoice.get(), {}, true, false);
+  if (!typed.isEmpty()) library_->updateDraft(typed.toStdString());
+}
+
+void RecordFactsView::refocusList() {
+  QTimer::singleShot(0, this, [this] {
+    if (!library_->editingVoice.get()) list_->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+// A click on empty space drops the chosen speaker, except the click that just ended naming.
+void RecordFactsView::mousePressEvent(QMouseEvent* event) {
+  QScrollArea::mousePressEvent(event);
+  if (library_->editingVoice.get()) return;
+  const qint64 since = QDateTime::currentMSecsSinceEpoch() - namingEndedAt_;
+  if (since <= QApplication::styleHints()->mouseDoubleClickInterval()) return;
+  library_->selectSpeaker(std::nullopt);
+}
+
+}  // namespace tallowmere::app

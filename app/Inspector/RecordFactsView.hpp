@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QScrollArea>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "base/UUID.hpp"
+#include "core/Appearance/Colour.hpp"
+#include "core/Library/RecordingBlocks.hpp"
+
+class QVBoxLayout;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
+
+namespace tallowmere::app {
+
+class FactsGroup;
+class SpeakerNameField;
+class SpeakerRow;
+
+// The facts tab of the inspector for the open record: when and how long, its speakers and the
+// attendees who did not speak, what has happened to it since, and how it was recorded. Each part
+// is built again only when what it shows changed; speaker rows follow selection and hovering in
+// place, so the row under the pointer is never rebuilt under it.
+class RecordFactsView final : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  struct Acts {
+    std::function<void(const base::UUID&)> resetSpeakers;
+    std::function<void(const std::filesystem::path&)> reveal;
+    // The records whose how-it-was-recorded section is open; kept by the window's layout.
+    std::set<base::UUID>* recordingOpen = nullptr;
+    // Where the naming field now lies, in window coordinates, for the window's press rule.
+    std::function<void(std::optional<QRectF>)> fieldFrame;
+  };
+
+  RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+                  Acts acts, QWidget* parent = nullptr);
+  ~RecordFactsView() override;
+
+  void refresh();
+
+  QWidget& speakersList() const { return *list_; }
+  std::vector<SpeakerRow*> speakerRows() const;
+  SpeakerNameField& field() const { return *field_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  struct Shown;
+  void buildWhen();
+  void buildSpeakers();
+  void buildHappened();
+  void buildRecording();
+  void showRows();
+  void showField();
+  bool listKey(QKeyEvent* event);
+  void openSelected(const QString& typed);
+  void refocusList();
+
+  std::shared_ptr<LibraryModel> library_;
+  const L10n::Strings& strings_;
+  Appearance appearance_;
+  Acts acts_;
+  QVBoxLayout* column_;
+  QWidget* when_ = nullptr;
+  FactsGroup* speakers_ = nullptr;
+  QWidget* list_;
+  QVBoxLayout* listColumn_;
+  QWidget* happened_ = nullptr;
+  QWidget* recording_ = nullptr;
+  SpeakerNameField* field_;
+  std::map<base::UUID, SpeakerRow*> rows_;
+  std::unique_ptr<Shown> shown_;
+  std::optional<std::int64_t> fieldOpened_;
+  qint64 namingEndedAt_ = 0;
+  bool wasEditing_ = false;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,197 @@
+#include "app/Inspector/SpeakerRow.hpp"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+constexpr int speakerBadgeSide = 22;
+
+// The round badge: initials on the face colour, or a slash for one who did not take part.
+class SpeakerBadge final : public QWidget {
+ public:
+  SpeakerBadge(const SpeakerRow& row, Appearance appearance, QWidget* parent)
+      : QWidget(parent), row_(row), appearance_(appearance) {
+    setFixedSize(speakerBadgeSide, speakerBadgeSide);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(Palette::libraryFace, appearance_));
+    painter.drawEllipse(rect());
+    painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
+    if (row_.look().notTakingPart) {
+      painter.drawLine(QPointF(6, 16), QPointF(16, 6));
+    } else {
+      painter.setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
+      painter.drawText(rect(), Qt::AlignCenter, row_.look().initials);
+    }
+    if (row_.look().needsName) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(qColour(Palette::libraryNeedsYou, appearance_));
+      painter.drawEllipse(QRectF(width() - 6, 0, 6, 6));
+    }
+  }
+
+ private:
+  const SpeakerRow& row_;
+  Appearance appearance_;
+};
+
+// The speaking-time bar: a track and the row's share of it in the speaker's colour.
+class SpeakerShareBar final : public QWidget {
+ public:
+  SpeakerShareBar(const SpeakerRow& row, Appearance appearance, QWidget* parent)
+      : QWidget(parent), row_(row), appearance_(appearance) {
+    setFixedHeight(3);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(Palette::libraryLaneGround, appearance_));
+    painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    const double filled = width() * row_.look().share;
+    if (filled <= 0) return;
+    painter.setBrush(row_.look().colour);
+    painter.setPen(QPen(qColour(Palette::laneEdge, appearance_), 1));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, filled - 1, height() - 1), 2, 2);
+  }
+
+ private:
+  const SpeakerRow& row_;
+  Appearance appearance_;
+};
+
+}  // namespace
+
+SpeakerRow::SpeakerRow(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
+  setObjectName("library.speakers.line");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 3, 0, 3);
+  row->setSpacing(8);
+  badge_ = new SpeakerBadge(*this, appearance, this);
+  row->addWidget(badge_, 0, Qt::AlignTop);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(0);
+  name_ = new QLabel(this);
+  name_->setTextFormat(Qt::PlainText);
+  name_->setFont(Typography::callout());
+  second_ = new QLabel(this);
+  second_->setTextFormat(Qt::PlainText);
+  second_->setFont(Typography::subheadline());
+  QPalette palette = second_->palette();
+  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
+  second_->setPalette(palette);
+  palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
+  name_->setPalette(palette);
+  bar_ = new SpeakerShareBar(*this, appearance, this);
+  column->addWidget(name_);
+  column->addWidget(second_);
+  column->addSpacing(3);
+  column->addWidget(bar_);
+  row->addLayout(column, 1);
+  pendingName_ = new QTimer(this);
+  pendingName_->setSingleShot(true);
+  connect(pendingName_, &QTimer::timeout, this, [this] {
+    if (nameClicked) nameClicked();
+  });
+  setMouseTracking(true);
+}
+
+void SpeakerRow::show(const Look& look) {
+  if (look == look_) return;
+  look_ = look;
+  name_->setText(look.name);
+  name_->setFont(look.selected ? Typography::weighted(Typography::callout(), QFont::DemiBold) : Typography::callout());
+  second_->setText(look.second);
+  setAccessibleName(look.spoken);
+  setAccessibleDescription(look.second);
+  setObjectName(look.selected ? "library.speakers.selected" : "library.speakers.line");
+  name_->setCursor(look.live ? Qt::IBeamCursor : Qt::ArrowCursor);
+  layout()->setContentsMargins(look.selected ? 6 : 0, 3, look.selected ? 6 : 0, 3);
+  update();
+  badge_->update();
+  bar_->update();
+}
+
+void SpeakerRow::holdField(QWidget* field) {
+  if (field == field_) return;
+  auto* column = static_cast<QVBoxLayout*>(layout()->itemAt(1)->layout());
+  if (field_) column->removeWidget(field_);
+  field_ = field;
+  if (field_) {
+    field_->setParent(this);
+    column->insertWidget(0, field_);
+    field_->show();
+  }
+  name_->setVisible(!field_);
+}
+
+void SpeakerRow::paintEvent(QPaintEvent*) {
+  if (!look_.selected && !hovering_) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(qColour(look_.selected ? Palette::libraryCanvas : Palette::libraryHover, appearance_));
+  painter.setPen(look_.selected ? QPen(qColour(Palette::libraryHairline, appearance_), 1) : QPen(Qt::NoPen));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+void SpeakerRow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 since = now - lastClickAt_;
+  lastClickAt_ = now;
+  pendingName_->stop();
+  const bool onName = name_->isVisible() && name_->geometry().contains(event->position().toPoint());
+  if (onName && look_.live) {
+    // The second half of a double-click never opens naming; a lone click does, once the
+    // double-click time has passed without a second one.
+    const int interval = QApplication::styleHints()->mouseDoubleClickInterval();
+    if (since >= interval) pendingName_->start(interval);
+    return;
+  }
+  if (clicked) clicked();
+}
+
+void SpeakerRow::enterEvent(QEnterEvent* event) {
+  hovering_ = true;
+  update();
+  if (hovered) hovered(true);
+  QWidget::enterEvent(event);
+}
+
+void SpeakerRow::leaveEvent(QEvent* event) {
+  hovering_ = false;
+  update();
+  if (hovered) hovered(false);
+  QWidget::leaveEvent(event);
+}
+
+void SpeakerRow::contextMenuEvent(QContextMenuEvent* event) {
+  if (!look_.canRename || !rename) return;
+  QMenu menu(this);
+  menu.setObjectName("library.speakers.menu");
+  menu.addAction(renameWords, this, [this] { rename(); })->setObjectName("library.people.rename");
+  menu.exec(event->globalPos());
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QTest>
+
+#include "app/Inspector/FactViews.hpp"
+#include "app/Inspector/InspectorPane.hpp"
+#include "app/Inspector/InspectorTabStrip.hpp"
+#include "app/Inspector/RecordFactsView.hpp"
+#include "app/Inspector/ScreenshotStatusView.hpp"
+#include "app/Inspector/SpeakerRow.hpp"
+#include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Localization/Keys.hpp"
+
+// The inspector over the real library model with records on disk (the record view's fixture).
+namespace tallowmere::app::testing {
+namespace {
+
+class InspectorPaneBehaviour : public RecordViewTest {
+ protected:
+  void TearDown() override {
+    pane.reset();
+    RecordViewTest::TearDown();
+  }
+
+  InspectorPane& showPane(int width = 270, int height = 700) {
+    InspectorPane::Acts acts;
+    acts.recordingOpen = &recordingOpen;
+    acts.resetSpeakers = [this](const base::UUID& id) { resetAsked.push_back(id); };
+    pane = std::make_unique<InspectorPane>(model, english(), Appearance{}, std::move(acts));
+    pane->resize(width, height);
+    pane->show();
+    settle();
+    pane->refresh();
+    return *pane;
+  }
+  void settlePane() {
+    settle();
+    pane->refresh();
+    settle();
+  }
+  void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&target, &press);
+    settlePane();
+  }
+  // The values of the fact rows now shown, in order.
+  std::vector<std::string> factValues() const {
+    std::vector<std::string> values;
+    for (const auto* row : pane->findChildren<FactRow*>())
+      if (row->isVisibleTo(pane.get())) values.push_back(row->value().toStdString());
+    return values;
+  }
+
+  std::unique_ptr<InspectorPane> pane;
+  std::set<base::UUID> recordingOpen;
+  std::vector<base::UUID> resetAsked;
+};
+
+TEST_F(InspectorPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  auto& strip = showPane().tabStrip();
+  ASSERT_EQ(pane->tab(), InspectorTab::facts);
+  struct Step {
+    Qt::Key key;
+    Qt::LayoutDirection direction;
+    InspectorTab then;
+  };
+  const std::vector<Step> steps{
+      {Qt::Key_Left, Qt::LeftToRight, InspectorTab::facts},     // held at the first tab
+      {Qt::Key_Right, Qt::LeftToRight, InspectorTab::images},
+      {Qt::Key_Right, Qt::LeftToRight, InspectorTab::history},
+      {Qt::Key_Right, Qt::LeftToRight, InspectorTab::history},  // and at the last
+      {Qt::Key_Right, Qt::RightToLeft, InspectorTab::images},   // mirrored
+      {Qt::Key_Left, Qt::RightToLeft, InspectorTab::history},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    strip.setLayoutDirection(steps[i].direction);
+    key(strip, steps[i].key);
+    EXPECT_EQ(pane->tab(), steps[i].then) << i;
+  }
+  // The images tab is the stored view; history left it so.
+  EXPECT_EQ(model->inspectorView.get(), InspectorView::images);
+  strip.setLayoutDirection(Qt::RightToLeft);
+  EXPECT_GT(strip.third(0).left(), strip.third(2).left());
+}
+
+TEST_F(InspectorPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChooseTabs) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  auto& strip = showPane().tabStrip();
+  QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&strip);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text(QAccessible::Name).toStdString(), english().words(L10n::inspectorViewPicker));
+  ASSERT_EQ(group->childCount(), 3);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    auto* radio = group->child(i);
+    EXPECT_EQ(radio->role(), QAccessible::RadioButton);
+    EXPECT_EQ(radio->state().checked, i == 0) << i;
+    EXPECT_EQ(radio->parent(), group);
+    names.push_back(radio->text(QAccessible::Name).toStdString());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{english().words(L10n::factsTab), english().words(L10n::inspectorImages),
+                                             english().words(L10n::historyTab)}));
+  const QRect middle = group->child(1)->rect();
+  EXPECT_EQ(group->childAt(middle.center().x(), middle.center().y()), group->child(1));
+  group->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settlePane();
+  EXPECT_EQ(pane->tab(), InspectorTab::history);
+  EXPECT_TRUE(group->child(2)->state().checked);
+}
+
+TEST_F(InspectorPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  auto& strip = showPane().tabStrip();
+  strip.choose(2);
+  settlePane();
+  ASSERT_EQ(pane->tab(), InspectorTab::history);
+  EXPECT_EQ(pane->content()->objectName(), "library.history");
+  model->selectSpeaker(std::nullopt);
+  settlePane();
+  EXPECT_EQ(pane->tab(), InspectorTab::history);
+  model->selectSpeaker(model->speakerLines().front().id());
+  settlePane();
+  EXPECT_EQ(pane->tab(), InspectorTab::facts);
+}
+
+TEST_F(InspectorPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
+  struct Case {
+    const char* name;
+    RecordRow::State state;
+    bool voicesRow;
+  };
+  const std::vector<Case> cases{
+      {"named", RecordRow::State::named, true},
+      {"waiting", RecordRow::State::waiting, false},
+      {"failed", RecordRow::State::failed, false},
+  };
+  int n = 1;
+  for (const auto& c : cases) {
+    addRecord(n, c.name, meeting(), 300, c.state);
+    model->select(recordID(n));
+    showPane();
+    const auto values = factValues();
+    ASSERT_GE(values.size(), 2u) << c.name;
+    EXPECT_EQ(values[1], "5 minutes") << c.name;
+    const bool voices = std::ranges::any_of(values, [](const std::string& v) {
+      return v == english().words(L10n::allVoicesNamed) || v.find("name") != std::string::npos;
+    });
+    EXPECT_EQ(voices, c.voicesRow) << c.name;
+    ++n;
+  }
+}
+
+TEST_F(InspectorPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  showPane();
+  auto* facts = pane->facts();
+  ASSERT_NE(facts, nullptr);
+  auto& list = facts->speakersList();
+  const auto& lines = model->speakerLines();
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(facts->speakerRows().size(), 3u);
+  key(list, Qt::Key_Up);
+  EXPECT_EQ(model->selectedVoice.get(), lines[0].id());
+  key(list, Qt::Key_Down);
+  EXPECT_EQ(model->selectedVoice.get(), lines[1].id());
+  EXPECT_TRUE(facts->speakerRows()[1]->look().selected);
+  EXPECT_FALSE(facts->speakerRows()[0]->look().selected);
+  // A letter with Control held is not the list's; a plain one starts naming with it.
+  key(list, Qt::Key_B, Qt::ControlModifier, "b");
+  EXPECT_FALSE(model->editingVoice.get());
+  const auto second = model->selectedVoice.get();
+  if (model->isUserVoice(*second)) key(list, Qt::Key_Down);
+  key(list, Qt::Key_B, Qt::ShiftModifier, "B");
+  ASSERT_TRUE(model->editingVoice.get());
+  EXPECT_EQ(model->draft.get(), "B");
+  EXPECT_TRUE(model->namingInSpeakersView.get());
+  EXPECT_TRUE(facts->field().isVisible());
+  // While a name is edited the arrows go on to the window.
+  const auto before = model->selectedVoice.get();
+  key(list, Qt::Key_Down);
+  EXPECT_EQ(model->selectedVoice.get(), before);
+  writeScreenshot(pane->grab().toImage(), "inspector-naming");
+}
+
+TEST_F(InspectorPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {
+  addRecord(1, "Weekly sync", meeting());
+  addRecord(2, "Planning", meeting());
+  model->selectRecords({recordID(1), recordID(2)});
+  showPane();
+  auto* line = dynamic_cast<InspectorLine*>(pane->content());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->words().toStdString(), "2 records selected");
+  EXPECT_TRUE(pane->tabStrip().isVisible());
+  model->select(std::nullopt);
+  settlePane();
+  line = dynamic_cast<InspectorLine*>(pane->content());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->words().toStdString(), english().words(L10n::inspectorNoRecord));
+}
+
+TEST_F(InspectorPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  auto open = *model->open();
+  open.microphoneStretches = {{65, std::nullopt}};
+  open.images = {RecordingDetails::Image{}};
+  model->setOpen(open);
+  showPane();
+  auto* header = pane->findChild<QPushButton*>("library.facts.howRecorded");
+  ASSERT_NE(header, nullptr);
+  auto* summary = pane->findChild<QLabel*>("library.facts.howRecorded.summary");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->text().toStdString(), "Microphone and Images");
+  header->click();
+  settlePane();
+  EXPECT_TRUE(recordingOpen.contains(recordID(1)));
+  EXPECT_EQ(pane->findChild<QLabel*>("library.facts.howRecorded.summary"), nullptr);
+  auto* microphone = pane->findChild<QWidget*>("library.inspector.microphone");
+  ASSERT_NE(microphone, nullptr);
+  EXPECT_TRUE(microphone->isVisible());
+  writeScreenshot(pane->grab().toImage(), "inspector-facts");
+}
+
+TEST_F(InspectorPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheFacts) {
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  showPane();
+  model->screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{2, 1}});
+  settlePane();
+  EXPECT_TRUE(pane->screenshotStatus().isVisibleTo(pane.get()));
+  EXPECT_TRUE(pane->screenshotStatus().offersUndo());
+  model->screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{0, 3}});
+  settlePane();
+  EXPECT_FALSE(pane->screenshotStatus().offersUndo());
+  EXPECT_EQ(pane->screenshotStatus().words().toStdString(), english().words(L10n::dropNothingNew));
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
