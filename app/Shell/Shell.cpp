@@ -96,7 +96,8 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   std::unique_ptr<Shell> shell(new Shell(mainQueue, options.executable));
   auto* self = shell.get();
   auto environment = platform::LiveEnvironment::make(
-      {options.executable, shell->display_, [self](std::string_view key) { return self->words(key); }});
+      {options.executable, shell->display_, [self](std::string_view key) { return self->words(key); }, options.secrets,
+       options.identifiers});
   if (!environment) return nullptr;
   // Notifications through the desktop's server; a click comes back on the main queue.
   environment->notifier = std::make_shared<platform::DesktopNotifier>(
@@ -222,10 +223,13 @@ void Shell::build(const Options& options) {
   }
   model.readLoginItem();
 
-  // Without a tray the program would be invisible: its library window opens at every start.
   // A person's start shows the library; without a tray the program would be invisible, so its
-  // library window opens at every start.
+  // library window opens at every start, and closing its last window quits it (finishing a
+  // recording under way first, as the quit coordinator does): a program left running without a
+  // window or an item could only be reached by starting it again.
   if (!tray || options.launchKind == LaunchKind::person) openLibrary(true);
+  if (!tray)
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { quit(QuitCoordinator::Origin::person); });
   showTermsAtLaunch();
 }
 

@@ -11,6 +11,7 @@
 #include "core/App/QuitCoordinator.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Library/OpenSource.hpp"
+#include "core/Secrets/Identifiers.hpp"
 
 namespace base {
 class MainQueue;
@@ -20,6 +21,7 @@ class QMenuBar;
 
 namespace tallowmere {
 class AppModel;
+class SecretStore;
 class StatusItemDisplay;
 namespace L10n {
 class Strings;
@@ -55,6 +57,9 @@ class Shell {
   struct Options {
     LaunchKind launchKind = LaunchKind::person;
     std::filesystem::path executable;
+    // The keyring and the identifiers read from it before the start (see IdentifiersLoader).
+    std::shared_ptr<SecretStore> secrets;
+    Identifiers identifiers;
   };
 
   // Builds and launches everything. None when there is no folder for the program's data.

@@ -29,10 +29,12 @@ std::shared_ptr<KeyValueStore> settingsStore(const std::filesystem::path& dataFo
 
 }  // namespace
 
+std::shared_ptr<SecretStore> LiveEnvironment::secretStore() { return std::make_shared<SecretServiceStore>(); }
+
 std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto dataFolder = userDataFolder();
   if (!dataFolder) return std::nullopt;
-  auto env = AppEnvironment::make(*dataFolder, settingsStore(*dataFolder), std::make_shared<SecretServiceStore>(),
+  auto env = AppEnvironment::make(*dataFolder, settingsStore(*dataFolder), inputs.secrets, inputs.identifiers,
                                   std::make_shared<SystemMachine>(), runningBuild(), false);
 
   std::weak_ptr<StatusItemDisplay> display = inputs.display;

@@ -27,7 +27,14 @@ struct LiveEnvironment {
     std::shared_ptr<StatusItemDisplay> display;
     // The words of a catalogue key, for the owner check's reason texts.
     std::function<std::string(std::string_view key)> words;
+    // The Secret Service store (see `secretStore`) and the identifiers already read from it away
+    // from the main thread: making the environment never waits on the keyring.
+    std::shared_ptr<SecretStore> secrets;
+    Identifiers identifiers;
   };
+
+  // The program's secret store: the Secret Service.
+  static std::shared_ptr<SecretStore> secretStore();
 
   // None when neither $XDG_DATA_HOME nor $HOME names a folder for the program's data.
   static std::optional<AppEnvironment> make(const Inputs& inputs);
