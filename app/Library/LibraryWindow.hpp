@@ -189,6 +189,7 @@ class LibraryWindow final : public QMainWindow {
   EmptyLibraryView* empty_ = nullptr;
   MergeProgressView* merge_ = nullptr;
   StateView* several_ = nullptr;
+  StateView* firstUnderWay_ = nullptr;
   RecordView* record_ = nullptr;
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Shell/tests/PromptingKeyring.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "app/Shell/tests/StandInTrayHost.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -156,6 +157,17 @@ TEST(Program, StartsInItsOwnFoldersAndQuitsCleanly) {
   EXPECT_TRUE(fs::exists(sandbox.root() / "config" / "tallowmere" / "settings.json"));
 }
 
+TEST(Program, WithoutADisplayItSaysSoPlainlyAndEndsWithAFailingStatus) {
+  Sandbox sandbox;
+  RunningProgram program(sandbox, {}, {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}, "first");
+  ASSERT_TRUE(program.started());
+  const auto status = program.waitForExit(patience);
+  ASSERT_TRUE(status) << "it ended on its own, not by Qt's abort: " << program.output();
+  EXPECT_NE(*status, 0);
+  EXPECT_NE(program.output().find("needs a graphical session"), std::string::npos) << program.output();
+  EXPECT_EQ(program.output().find("Qt platform plugin"), std::string::npos) << program.output();
+}
+
 TEST(Program, ASecondLaunchOnTheSessionBusHandsOverToTheFirstAndEnds) {
   SKIP_WITHOUT("dbus-daemon", "busctl");
   PrivateBus bus(PrivateBus::Kind::session);
@@ -255,6 +267,37 @@ TEST_F(ProgramOnADesktop, WithoutATrayHostItOpensAWindowOfItsOwnEvenAtLogin) {
   EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience));
   EXPECT_TRUE(program.isRunning()) << program.output();
   EXPECT_EQ(mappedProgramWindows(display_.name()), 1);
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
+// Without a tray nothing of the program would remain once its window is closed: closing the last
+// window quits it.
+TEST_F(ProgramOnADesktop, WithoutATrayHostClosingTheLastWindowQuits) {
+  SKIP_WITHOUT("xdotool");
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience));
+  ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience)) << program.output();
+  ASSERT_TRUE(press(display_.name(), "ctrl+w"));
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
+// A new desktop session's keyring answers the program's first store by starting a prompt that
+// nobody answers. The program waits for it on a thread of its own: its window shows (saying what
+// it waits for), a second launch hands over to it, and a termination signal ends it.
+TEST_F(ProgramOnADesktop, AKeyringPromptNobodyAnswersHoldsUpNeitherTheWindowNorASecondLaunchNorTheEnd) {
+  PromptingKeyring keyring;
+  ASSERT_TRUE(keyring.ready());
+  RunningProgram program(sandbox_, {"--login"}, environment(), "first");
+  EXPECT_TRUE(waitFor([&] { return keyring.prompted() || !program.isRunning(); }, patience)) << program.output();
+  EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience));
+  ASSERT_TRUE(program.isRunning()) << program.output();
+
+  RunningProgram second(sandbox_, {}, environment(), "second");
+  EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
+  EXPECT_TRUE(program.isRunning());
+  EXPECT_EQ(mappedProgramWindows(display_.name()), 1);
+
   program.signal(SIGTERM);
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
 }
