@@ -21,6 +21,17 @@ namespace {
 // A keyring that answers at once is not mentioned: the window shows only after this long.
 constexpr int keyringPatienceMs = 3000;
 
+// Fresh identifiers kept by this process only, as reading them gives when the keyring cannot be
+// read: for a run that goes on without the keyring.
+Identifiers identifiersForThisRunOnly() {
+  return Identifiers{.userID = base::UUID::random(),
+                     .installID = base::UUID::random(),
+                     .deviceID = base::UUID::random(),
+                     .userIDWasCreated = true,
+                     .installIDWasCreated = true,
+                     .werePersisted = false};
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv)
@@ -83,7 +94,7 @@ void Application::showKeyringWait() {
             // The read goes on and its answer is let go; this run keeps identifiers of its own.
             .continueWithout = [this] {
               QTimer::singleShot(0, qApp, [this] {
-                if (loader_) startShell(Identifiers::forThisRunOnly());
+                if (loader_) startShell(identifiersForThisRunOnly());
               });
             }});
   }

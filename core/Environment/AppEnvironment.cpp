@@ -110,15 +110,6 @@ void logOpeningProblems(const AppEnvironment& env) {
 AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
                                     std::shared_ptr<SecretStore> secrets, std::shared_ptr<MachineFacts> machine,
                                     AppInfo appInfo, bool logsEachEvent, WallClock clock) {
-  auto identifiers = Identifiers::load(*secrets);
-  return make(std::move(dataFolder), std::move(store), std::move(secrets), identifiers, std::move(machine),
-              std::move(appInfo), logsEachEvent, std::move(clock));
-}
-
-AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
-                                    std::shared_ptr<SecretStore> secrets, Identifiers identifiers,
-                                    std::shared_ptr<MachineFacts> machine, AppInfo appInfo, bool logsEachEvent,
-                                    WallClock clock) {
   if (!clock) clock = [] { return std::chrono::system_clock::now(); };
   // The settings are built after the data folder exists; the constructor needs one to start.
   (void)base::files::makeFolders(dataFolder);
@@ -132,7 +123,7 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   env.remoteConfig = std::make_shared<RemoteConfigHolder>();  // the built-in configuration, from the bundle
   env.logsEachEvent = logsEachEvent;
 
-  env.identifiers = identifiers;
+  env.identifiers = Identifiers::load(*env.secrets);
   env.consentLedger = std::make_shared<marlowgate::ConsentLedger>(env.dataFolder, env.identifiers.userID);
   std::weak_ptr<marlowgate::ConsentLedger> ledger = env.consentLedger;
   env.consentToSend = [ledger] {

@@ -84,12 +84,6 @@ struct AppEnvironment {
   static AppEnvironment make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
                              std::shared_ptr<SecretStore> secrets, std::shared_ptr<MachineFacts> machine,
                              AppInfo appInfo, bool logsEachEvent, WallClock clock = {});
-  // The same with identifiers already read (away from the main thread, see IdentifiersLoader):
-  // this one never touches the secret store.
-  static AppEnvironment make(std::filesystem::path dataFolder, std::shared_ptr<KeyValueStore> store,
-                             std::shared_ptr<SecretStore> secrets, Identifiers identifiers,
-                             std::shared_ptr<MachineFacts> machine, AppInfo appInfo, bool logsEachEvent,
-                             WallClock clock = {});
 
   // Fixed: set by `make` only.
   std::filesystem::path dataFolder;

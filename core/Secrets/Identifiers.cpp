@@ -26,15 +26,6 @@ Loaded loadOne(SecretStore& store, SecretAccount account) {
 
 }  // namespace
 
-Identifiers Identifiers::forThisRunOnly() {
-  return Identifiers{.userID = base::UUID::random(),
-                     .installID = base::UUID::random(),
-                     .deviceID = base::UUID::random(),
-                     .userIDWasCreated = true,
-                     .installIDWasCreated = true,
-                     .werePersisted = false};
-}
-
 Identifiers Identifiers::load(SecretStore& store) {
   auto user = loadOne(store, SecretAccount::userID);
   auto install = loadOne(store, SecretAccount::installID);

@@ -18,9 +18,6 @@ struct Identifiers {
   // Never fails. An identifier whose item cannot be read (a locked keyring) is made afresh
   // for this process only: the stored item is never overwritten, and werePersisted is false.
   static Identifiers load(SecretStore& store);
-  // Fresh identifiers kept by this process only, as `load` gives when no item can be read: for a
-  // run that goes on without the keyring.
-  static Identifiers forThisRunOnly();
 
   bool operator==(const Identifiers&) const = default;
 };

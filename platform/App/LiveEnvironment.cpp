@@ -5,6 +5,10 @@
 #include "core/App/StatusItemDisplay.hpp"
 #include "platform/Capture/RingAccess.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Secrets/SecretStore.hpp"
+#include "packages/logging/Log.hpp"
 #include "platform/App/AutostartLoginItem.hpp"
 #include "platform/App/BuildInfo.hpp"
 #include "platform/App/DataFolder.hpp"
@@ -27,6 +31,41 @@ std::shared_ptr<KeyValueStore> settingsStore(const std::filesystem::path& dataFo
   return std::make_shared<JSONFileStore>(file);
 }
 
+// The secret store the environment is made with: the identifiers, already read away from the main
+// thread, are answered from memory, so making the environment never waits on the keyring.
+class KnownIdentifiersStore final : public SecretStore {
+ public:
+  KnownIdentifiersStore(std::shared_ptr<SecretStore> keyring, const Identifiers& known)
+      : keyring_(std::move(keyring)), known_(known) {}
+
+  SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override {
+    if (const auto id = identifier(account)) return std::optional(base::bytesOf(id->text()));
+    return keyring_->read(account);
+  }
+  SecretResult<void> write(base::ByteView bytes, SecretAccount account) override {
+    if (identifier(account)) return {};  // read already; never written again from here
+    return keyring_->write(bytes, account);
+  }
+  SecretResult<void> remove(SecretAccount account) override { return keyring_->remove(account); }
+
+ private:
+  std::optional<base::UUID> identifier(SecretAccount account) const {
+    switch (account) {
+      case SecretAccount::userID:
+        return known_.userID;
+      case SecretAccount::installID:
+        return known_.installID;
+      case SecretAccount::deviceID:
+        return known_.deviceID;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  std::shared_ptr<SecretStore> keyring_;
+  Identifiers known_;
+};
+
 }  // namespace
 
 std::shared_ptr<SecretStore> LiveEnvironment::secretStore() { return std::make_shared<SecretServiceStore>(); }
@@ -34,8 +73,14 @@ std::shared_ptr<SecretStore> LiveEnvironment::secretStore() { return std::make_s
 std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto dataFolder = userDataFolder();
   if (!dataFolder) return std::nullopt;
-  auto env = AppEnvironment::make(*dataFolder, settingsStore(*dataFolder), inputs.secrets, inputs.identifiers,
+  auto env = AppEnvironment::make(*dataFolder, settingsStore(*dataFolder),
+                                  std::make_shared<KnownIdentifiersStore>(inputs.secrets, inputs.identifiers),
                                   std::make_shared<SystemMachine>(), runningBuild(), false);
+  // From here on the keyring itself, and the identifiers as they were read, kept or not.
+  env.secrets = inputs.secrets;
+  env.identifiers = inputs.identifiers;
+  if (!inputs.identifiers.werePersisted)
+    env.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
 
   std::weak_ptr<StatusItemDisplay> display = inputs.display;
   env.capture = std::make_shared<LinuxCaptureEngine>(RingAccess::chunkRing(), [display] {
