@@ -2,6 +2,7 @@
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/RecordView.hpp"
+#include "app/UI/Announcer.hpp"
 
 #include <QAction>
 #include <algorithm>
@@ -108,8 +109,6 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   reveal_ = std::make_shared<DesktopReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
   library_->exportRequested = [this] { recordExport_->start(); };
-  library_->presentImage = [this](const base::UUID& image) { openImages({image}); };
-  library_->askToRemoveImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); };
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
@@ -122,6 +121,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
     questions_->askToRemove(RecordedVideo::camera, record);
   };
   library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
+  fillModelHooks();
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
   sidebar_->showAllRecords = [this] {
@@ -170,9 +170,12 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 
 LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
+  // The model may outlive the window: its hooks no longer reach it.
   library_->exportRequested = [] {};
   library_->presentImage = nullptr;
   library_->askToRemoveImage = nullptr;
+  library_->announce = nullptr;
+  library_->openSettings = nullptr;
 }
 
 void LibraryWindow::setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal) {
@@ -309,6 +312,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   firstUnderWay_->show(words(strings_, L10n::libraryEmptyRecording), Palette::librarySecondaryText);
   record_ = new RecordView(library_, strings_, appearance_, pages_);
   record_->setObjectName("library.page.record");
+  if (actions_.reveal) record_->reveal = actions_.reveal;
   blank_ = new QWidget(pages_);
   blank_->setObjectName("library.page.blank");
   for (QWidget* page :

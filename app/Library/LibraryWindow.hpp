@@ -31,6 +31,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class Announcer;
 class EmptyLibraryView;
 class FileDialogs;
 class FileDialogsSlot;
@@ -88,6 +89,9 @@ class LibraryWindow final : public QMainWindow {
   QLineEdit& searchField() const { return *search_; }
   QWidget* middlePage() const;
   QAction* toolbarAction(const char* identifier) const;
+  // Shows the open record's images from this one on, each full size with its caption; nothing
+  // when it is not an image of the open record whose file is there.
+  void openImage(const base::UUID& image);
 
   // The desktop's file choosers and file manager, as the exports use them; tests give their own.
   void setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal);
@@ -100,6 +104,7 @@ class LibraryWindow final : public QMainWindow {
   WholeExportWindow* wholeExport() const { return wholeExport_.get(); }
   // Shows the images of the open record (those whose files are here), in that order, in one viewer.
   void openImages(const std::vector<base::UUID>& images);
+  // The preview on screen, if any.
   ImagePreview* imagePreview() const;
 
   void toggleRail();
@@ -117,6 +122,8 @@ class LibraryWindow final : public QMainWindow {
   QWidget* makeListPane();
   QWidget* makeMiddlePane();
   void makeToolbar();
+  // The model's request hooks that this window answers (LibraryWindowHooks.cpp).
+  void fillModelHooks();
   // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
   void refresh(bool readRows);
@@ -160,6 +167,7 @@ class LibraryWindow final : public QMainWindow {
   QPointer<ImagePreview> preview_;
   LibraryWindowKeys* keys_ = nullptr;
   std::vector<base::Observation> observations_;
+  std::unique_ptr<Announcer> announcer_;
   bool refreshPending_ = false;
   bool rowsPending_ = false;
   // The library model's fields the rows depend on, as last read: a notice that changed none of

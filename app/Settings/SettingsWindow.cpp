@@ -141,7 +141,8 @@ SettingsActions SettingsWindow::settingsActions() {
     const auto start = startFor(chosen.kind == SetupModel::ChosenFolder::Case::chosen, chosen.folder);
     if (auto folder = chooseFolder(start, look_.words(L10n::copyFolderPicker))) (void)setup.chooseCopyFolder(*folder);
   };
-  actions.saveDiagnostics = [this] { showDiagnostics(); };
+  if (services_.diagnostics && !std::dynamic_pointer_cast<NoDiagnostics>(services_.diagnostics))
+    actions.saveDiagnostics = [this] { showDiagnostics(); };
   actions.openAcknowledgements = [this] {
     if (services_.showAcknowledgements) services_.showAcknowledgements();
   };

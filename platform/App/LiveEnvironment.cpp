@@ -1,8 +1,13 @@
 #include "platform/App/LiveEnvironment.hpp"
 
-#include <cstdlib>
-
 #include "core/App/StatusItemDisplay.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Playback/EnginePlayback.hpp"
+#include "core/Transcription/OpenAIKeyCheck.hpp"
+#include "core/Transcription/OpenAIModels.hpp"
+#include "core/Transcription/TranscriberFactory.hpp"
+#include "packages/logging/Log.hpp"
 #include "platform/Capture/RingAccess.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -16,11 +21,16 @@
 #include "platform/App/SystemMachine.hpp"
 #include "platform/Capture/IdleSleepGuard.hpp"
 #include "platform/Capture/LinuxCaptureEngine.hpp"
+#include "platform/App/TransportTrust.hpp"
 #include "platform/Library/Exiv2ImageMetadata.hpp"
+#include "platform/Meeting/TesseractTextRecognizer.hpp"
+#include "platform/Playback/PulseAudioSink.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
+#include "platform/Transcription/CurlKeyCheckTransport.hpp"
+#include "platform/Transcription/CurlTranscriptionTransport.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -100,12 +110,28 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });
   env.accountKeys = std::make_shared<SecretServiceAccountKeyStore>();
-  // Only an installed program registers itself to start at log-in; a build folder keeps the
-  // environment's in-memory item.
-  const char* home = std::getenv("HOME");
-  const auto autostart = AutostartLoginItem::userAutostartFolder();
-  if (home && autostart && AutostartLoginItem::isInstalled(inputs.executable, home))
+  // The autostart entry starts the program that runs now, wherever it lies (a build folder too).
+  if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);
+  env.textRecognizer = std::make_shared<TesseractTextRecognizer>();
+
+  // Transcription through the outside service with the person's own key, by the models document
+  // installed beside the program; its key is checked at the same address.
+  const auto models = OpenAIModels::shipped(inputs.executable.parent_path());
+  env.openAIModels = models.models;
+  env.openAIModelsLoaded = models.loaded;
+  if (!models.loaded) env.log->error(LogCategories::engine, ErrorCode::formatUnreadable);
+  const auto trusted = TransportTrust::certificateAuthorities();
+  CurlSettings transfers;
+  transfers.certificateAuthorities = trusted;
+  auto checks = CurlKeyCheckTransport::defaultSettings();
+  checks.certificateAuthorities = trusted;
+  env.transcriptionTransport = std::make_shared<CurlTranscriptionTransport>(transfers);
+  env.keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks),
+                                                  env.openAIModels.baseURL);
+  env.makeTranscriber = TranscriberFactory::make;
+  // Playback of several tracks through the sound server.
+  env.trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<PulseAudioSink>());
   return env;
 }
 

@@ -17,11 +17,12 @@ namespace tallowmere::platform {
 
 // The composition root: the one `AppEnvironment` of the running program, with the Linux service
 // behind every interface (settings file, Secret Service, journald through the log, the sound
-// server, X11 or the portal and PipeWire, V4L2, logind, polkit, the autostart entry). The
-// notifier is left to the shell, which routes its clicks.
+// server, X11 or the portal and PipeWire, V4L2, logind, polkit, the autostart entry, Tesseract,
+// libcurl to the speech-to-text service) and the models document installed beside the program.
+// The notifier is left to the shell, which routes its clicks.
 struct LiveEnvironment {
   struct Inputs {
-    // The program file, for the built-in remote configuration beside it and the login item.
+    // The program file, for the documents installed beside it and the login item.
     std::filesystem::path executable;
     // The screen to record when a request names none; read on the capture queue.
     std::shared_ptr<StatusItemDisplay> display;

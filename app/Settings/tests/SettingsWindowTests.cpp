@@ -118,6 +118,13 @@ class TestDiagnostics final : public DiagnosticsLink {
   std::string written;
 };
 
+TEST_F(SettingsWindowShowTest, WithoutAMakerOfTheDiagnosticsFileItsButtonIsNotOffered) {
+  launchOnDisk();
+  open(SettingsWindow::Services{});  // the program's own: no diagnostics part yet
+  EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isHidden());
+  EXPECT_FALSE(find<QPushButton>("settings.acknowledgements")->isHidden());
+}
+
 TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
   launchOnDisk();
   auto diagnostics = std::make_shared<TestDiagnostics>();
