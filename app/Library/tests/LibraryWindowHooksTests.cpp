@@ -19,14 +19,14 @@
 namespace tallowmere::app::testing {
 namespace {
 
-using Kind = RecordingDetails::Image::Kind;
-
 base::UUID imageID(int n) { return base::UUID::nameBased(base::UUID{}, "image " + std::to_string(n)); }
 
 // One record with four images, by time: a screenshot 29 s in, a dropped image 90 s in whose file
 // is gone, a still 5 minutes in, and a photo added after the recording.
 class LibraryWindowHooksTest : public LibraryWindowTest {
  protected:
+  using Kind = RecordingDetails::Image::Kind;
+
   void SetUp() override {
     LibraryWindowTest::SetUp();
     row = fixtureRecord(1, "2026-12-17T10:00:00.000+01:00", "Design review");

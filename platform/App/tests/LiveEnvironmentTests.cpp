@@ -48,13 +48,17 @@ class LiveEnvironmentTest : public testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("tallowmere-live-" + base::UUID::random().text());
     fs::create_directories(root_ / "program");
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"}) {
       if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
       else saved_.emplace_back(name, std::nullopt);
     }
     ::setenv("HOME", (root_ / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    // No bus of the machine's: the keyring and logind are not asked, and nothing waits for them.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-session-bus").string()).c_str(), 1);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root_ / "no-system-bus").string()).c_str(), 1);
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
@@ -83,7 +87,7 @@ class LiveEnvironmentTest : public testing::Test {
 };
 
 template <typename Real, typename Interface>
-bool is(const std::shared_ptr<Interface>& slot) {
+bool isLive(const std::shared_ptr<Interface>& slot) {
   return std::dynamic_pointer_cast<Real>(slot) != nullptr;
 }
 
@@ -91,19 +95,19 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   installModels(OpenAIModels::builtIn().encoded());
   const auto env = make();
   EXPECT_EQ(env.dataFolder, root_ / "data" / "tallowmere");
-  EXPECT_TRUE(is<platform::SecretServiceStore>(env.secrets));
-  EXPECT_TRUE(is<platform::SystemMachine>(env.machine));
-  EXPECT_TRUE(is<platform::LinuxCaptureEngine>(env.capture));
-  EXPECT_TRUE(is<platform::IdleSleepGuard>(env.sleepGuard));
-  EXPECT_TRUE(is<platform::Exiv2ImageMetadata>(env.imageMetadata));
-  EXPECT_TRUE(is<platform::PathFolderAccess>(env.folders));
-  EXPECT_TRUE(is<platform::PolkitLoginCheck>(env.loginCheck));
-  EXPECT_TRUE(is<platform::SecretServiceAccountKeyStore>(env.accountKeys));
-  EXPECT_TRUE(is<platform::AutostartLoginItem>(env.loginItem));
-  EXPECT_TRUE(is<platform::TesseractTextRecognizer>(env.textRecognizer)) << "names are read from screenshots";
-  EXPECT_TRUE(is<platform::CurlTranscriptionTransport>(env.transcriptionTransport));
-  EXPECT_TRUE(is<OpenAIKeyCheck>(env.keyCheck));
-  EXPECT_TRUE(is<EnginePlayback>(env.trackPlayback));
+  EXPECT_TRUE(isLive<platform::SecretServiceStore>(env.secrets));
+  EXPECT_TRUE(isLive<platform::SystemMachine>(env.machine));
+  EXPECT_TRUE(isLive<platform::LinuxCaptureEngine>(env.capture));
+  EXPECT_TRUE(isLive<platform::IdleSleepGuard>(env.sleepGuard));
+  EXPECT_TRUE(isLive<platform::Exiv2ImageMetadata>(env.imageMetadata));
+  EXPECT_TRUE(isLive<platform::PathFolderAccess>(env.folders));
+  EXPECT_TRUE(isLive<platform::PolkitLoginCheck>(env.loginCheck));
+  EXPECT_TRUE(isLive<platform::SecretServiceAccountKeyStore>(env.accountKeys));
+  EXPECT_TRUE(isLive<platform::AutostartLoginItem>(env.loginItem));
+  EXPECT_TRUE(isLive<platform::TesseractTextRecognizer>(env.textRecognizer)) << "names are read from screenshots";
+  EXPECT_TRUE(isLive<platform::CurlTranscriptionTransport>(env.transcriptionTransport));
+  EXPECT_TRUE(isLive<OpenAIKeyCheck>(env.keyCheck));
+  EXPECT_TRUE(isLive<EnginePlayback>(env.trackPlayback));
   EXPECT_TRUE(env.makeTranscriber(TranscriptionEngine::openAI, env)) << "the own key's transcriber can be made";
   EXPECT_TRUE(env.recordingWritesOnItsOwn);
   EXPECT_TRUE(env.watchesRecordingFolders);
@@ -111,11 +115,11 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   // Not built yet, each behind its named inert stand-in: the maker's service (no address is
   // configured), the on-device speech models, saved voices, code-signing facts (no such thing
   // here). The notifier is the shell's, which routes its clicks.
-  EXPECT_TRUE(is<NoService>(env.service));
-  EXPECT_TRUE(is<SpeechModelsNotBuilt>(env.speechModels));
-  EXPECT_TRUE(is<NoSavedVoices>(env.savedVoices));
-  EXPECT_TRUE(is<NoSigningFacts>(env.signing));
-  EXPECT_TRUE(is<NoNotifier>(env.notifier));
+  EXPECT_TRUE(isLive<NoService>(env.service));
+  EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.speechModels));
+  EXPECT_TRUE(isLive<NoSavedVoices>(env.savedVoices));
+  EXPECT_TRUE(isLive<NoSigningFacts>(env.signing));
+  EXPECT_TRUE(isLive<NoNotifier>(env.notifier));
 }
 
 TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAFaultyOneIsLoggedOnce) {
