@@ -18,15 +18,13 @@ bool names(std::string_view list, std::string_view desktop) {
   return false;
 }
 
-using Kind = SystemSettingsPage;
-
-std::optional<Page> gnomePage(SystemSettingsLink link) {
+std::optional<Page> gnomeSettingsPage(SystemSettingsLink link) {
   switch (link) {
-    case SystemSettingsLink::microphone: return Page{Kind::privacy, {"gnome-control-center", "microphone"}};
-    case SystemSettingsLink::camera: return Page{Kind::privacy, {"gnome-control-center", "camera"}};
+    case SystemSettingsLink::microphone: return Page{SystemSettingsPage::privacy, {"gnome-control-center", "microphone"}};
+    case SystemSettingsLink::camera: return Page{SystemSettingsPage::privacy, {"gnome-control-center", "camera"}};
     // The computer's own audio needs no permission here: the sound page shows its output.
     case SystemSettingsLink::systemAudioRecording:
-    case SystemSettingsLink::soundInput: return Page{Kind::sound, {"gnome-control-center", "sound"}};
+    case SystemSettingsLink::soundInput: return Page{SystemSettingsPage::sound, {"gnome-control-center", "sound"}};
   }
   return std::nullopt;
 }
@@ -36,16 +34,16 @@ std::optional<Page> gnomePage(SystemSettingsLink link) {
 std::optional<Page> volumeControlPage(SystemSettingsLink link) {
   if (link == SystemSettingsLink::camera) return std::nullopt;
   const bool output = link == SystemSettingsLink::systemAudioRecording;
-  return Page{Kind::sound, {"pavucontrol", output ? "--tab=3" : "--tab=4"}};
+  return Page{SystemSettingsPage::sound, {"pavucontrol", output ? "--tab=3" : "--tab=4"}};
 }
 
 }  // namespace
 
 std::optional<Page> page(SystemSettingsLink link, std::string_view currentDesktop,
                          const std::function<bool(std::string_view program)>& installed) {
-  if (names(currentDesktop, "GNOME") && installed("gnome-control-center")) return gnomePage(link);
+  if (names(currentDesktop, "GNOME") && installed("gnome-control-center")) return gnomeSettingsPage(link);
   if (names(currentDesktop, "KDE") && installed("systemsettings") && link != SystemSettingsLink::camera)
-    return Page{Kind::sound, {"systemsettings", "kcm_pulseaudio"}};
+    return Page{SystemSettingsPage::sound, {"systemsettings", "kcm_pulseaudio"}};
   if (installed("pavucontrol")) return volumeControlPage(link);
   return std::nullopt;
 }

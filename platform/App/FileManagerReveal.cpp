@@ -16,7 +16,7 @@ namespace {
 // A file manager that is started by the call itself may take a while to answer.
 constexpr int fileManagerAnswerMs = 10'000;
 
-QDBusConnection busOf(const std::string& address, const std::string& name) {
+QDBusConnection fileManagerBus(const std::string& address, const std::string& name) {
   const auto connectionName = QString::fromStdString(name);
   if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
   return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
@@ -38,7 +38,7 @@ FileManagerReveal::~FileManagerReveal() { QDBusConnection::disconnectFromBus(QSt
 
 void FileManagerReveal::reveal(const std::filesystem::path& file) {
   const auto folder = file.parent_path();
-  auto bus = busOf(busAddress_, connection_);
+  auto bus = fileManagerBus(busAddress_, connection_);
   if (!bus.isConnected()) return openFolder_(folder);
   auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                              "org.freedesktop.FileManager1", "ShowItems");
