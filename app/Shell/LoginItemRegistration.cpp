@@ -1,6 +1,6 @@
 #include "app/Shell/LoginItemRegistration.hpp"
 
-#include "core/App/LoginItem.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere::app {

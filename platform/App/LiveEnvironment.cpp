@@ -6,7 +6,7 @@
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
-#include "core/Transcription/TranscriberFactory.hpp"
+#include "core/TranscriptionQueue/TranscriberFactory.hpp"
 #include "packages/logging/Log.hpp"
 #include "platform/Capture/RingAccess.hpp"
 #include "core/Configuration/RemoteConfig.hpp"

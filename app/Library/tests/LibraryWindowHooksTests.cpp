@@ -12,7 +12,7 @@
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Transcript/tests/TranscriptFixtures.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 // The library model's request hooks that the library window answers: an image shown full size, the
 // question before one image goes, a rename told to screen readers and the settings opened.

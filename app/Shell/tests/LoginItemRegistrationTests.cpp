@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/Shell/LoginItemRegistration.hpp"
-#include "core/App/LoginItem.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/Settings.hpp"
 
