@@ -12,14 +12,15 @@
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/Environment/LoginCheck.hpp"
 #include "core/App/StatusItemDisplay.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
+#include "core/Environment/LoginCheck.hpp"
+#include "core/Environment/Notifier.hpp"
 #include "core/Formats/SavedVoices.hpp"
 #include "core/Playback/EnginePlayback.hpp"
+#include "core/Secrets/Identifiers.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Settings/SpeechModels.hpp"
-#include "core/Environment/Notifier.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 #include "packages/logging/Log.hpp"
@@ -69,8 +70,10 @@ class LiveEnvironmentTest : public testing::Test {
   void installModels(const std::string& text) { std::ofstream(root_ / "program" / OpenAIModels::fileName) << text; }
   AppEnvironment make() {
     auto env = LiveEnvironment::make({root_ / "program" / "tallowmere", std::make_shared<StatusItemDisplay>(),
-                                      [](std::string_view key) { return std::string(key); }});
+                                      [](std::string_view key) { return std::string(key); },
+                                      LiveEnvironment::secretStore(), identifiers_});
     EXPECT_TRUE(env);
+    if (env) EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
     return std::move(*env);
   }
   // The lines of the log in this category that carry this code.
@@ -81,6 +84,10 @@ class LiveEnvironmentTest : public testing::Test {
   }
 
   fs::path root_;
+  const Identifiers identifiers_{.userID = base::UUID::random(),
+                                 .installID = base::UUID::random(),
+                                 .deviceID = base::UUID::random(),
+                                 .werePersisted = true};
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
