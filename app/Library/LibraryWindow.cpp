@@ -2,10 +2,8 @@
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/RecordView.hpp"
-#include "app/UI/Announcer.hpp"
 
 #include <QAction>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,6 +34,7 @@
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
+#include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
