@@ -126,7 +126,7 @@ TEST_F(LibraryWordsTest, ARowsPeopleLineIsAWholeSentence) {
     LibraryRow row;
     row.startedAt = *marlowgate::Timestamp::fromText("2025-03-07T09:30:00.000+01:00");
     row.people = c.people;
-    row.state = State{State::VoicesToName{c.toName}};
+    row.state = RowState{RowState::VoicesToName{c.toName}};
     EXPECT_EQ(RecordRowTexts::of(row, false, english()).peopleLine, c.line)
         << c.people.size() << " people, " << c.toName << " to name";
   }

@@ -73,7 +73,9 @@ class LiveEnvironmentTest : public testing::Test {
                                       [](std::string_view key) { return std::string(key); },
                                       LiveEnvironment::secretStore(), identifiers_});
     EXPECT_TRUE(env);
-    if (env) EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
+    if (env) {
+      EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
+    }
     return std::move(*env);
   }
   // The lines of the log in this category that carry this code.
