@@ -40,6 +40,8 @@ void paint(QWidget* widget, const PaletteColour& colour, Appearance appearance,
            QPalette::ColorRole role = QPalette::WindowText) {
   auto palette = widget->palette();
   palette.setColor(role, qColour(colour, appearance));
+  // Words inside a button are drawn in the button's text colour (a child takes its parent's roles).
+  if (role == QPalette::WindowText) palette.setColor(QPalette::ButtonText, qColour(colour, appearance));
   widget->setPalette(palette);
 }
 
@@ -104,6 +106,8 @@ QPushButton* PanelView::menuRow(const std::string& title, const std::string& ide
   auto* words = plainLabel(title, Typography::body(), row);
   words->setWordWrap(false);
   words->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The row's words take the panel's own colour: the desktop's palette may be of the other appearance.
+  paint(words, Palette::label, appearance_);
   layout->addWidget(words);
   layout->addStretch();
   if (!shortcut.empty()) {
@@ -142,6 +146,7 @@ void PanelView::build() {
   clockFont.setPointSizeF(clockFont.pointSizeF() * 20 / 13);
   clockFont.setStyleHint(QFont::Monospace);
   clock_->setFont(clockFont);
+  paint(clock_, Palette::label, appearance_);
   stateWord_ = plainLabel("", Typography::body(), glyph_);
   stateWord_->setObjectName("panel.statusHeader");
   paint(stateWord_, Palette::secondaryLabel, appearance_);

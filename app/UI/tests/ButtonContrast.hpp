@@ -38,7 +38,9 @@ struct ButtonContrast {
 // Every visible, enabled button that shows words (its own text, or labels inside it), with the
 // contrast of those words against the button's ground. Inside the button's edges, the ground is the
 // colour most of its pixels have; the words' colour is the colour farthest from the ground among
-// those that cover more than a few pixels, so a stray anti-aliased pixel does not count.
+// those that cover more than a few pixels, so a stray anti-aliased pixel does not count. Shades
+// that share the top four bits of each channel count together: a thin glyph such as a close cross
+// is drawn in many near shades, none of which alone covers a few pixels.
 inline std::vector<ButtonContrast> buttonContrasts(QWidget& window) {
   const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const double scale = image.devicePixelRatio();
@@ -61,9 +63,22 @@ inline std::vector<ButtonContrast> buttonContrasts(QWidget& window) {
     const auto ground =
         std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
             ->first;
+    // Near shades together: each group counts its pixels and is measured by its member of least
+    // contrast with the ground, so grouping never makes words read better than they do.
+    struct Shade {
+      int pixels = 0;
+      double leastRatio = 0;
+    };
+    std::map<QRgb, Shade> shades;
+    for (const auto& [colour, count] : counts) {
+      auto& shade = shades[colour & 0xf0f0f0];
+      const double ratio = contrastRatio(colour, ground);
+      shade.leastRatio = shade.pixels == 0 ? ratio : std::min(shade.leastRatio, ratio);
+      shade.pixels += count;
+    }
     double best = 1;
-    for (const auto& [colour, count] : counts)
-      if (count >= 4) best = std::max(best, contrastRatio(colour, ground));
+    for (const auto& [key, shade] : shades)
+      if (shade.pixels >= 4) best = std::max(best, shade.leastRatio);
     found.push_back({button->objectName().toStdString() + " \"" + words.toStdString() + "\"", best});
   }
   return found;
