@@ -52,8 +52,13 @@ class PromptingKeyring {
     auto* self = static_cast<PromptingKeyring*>(data);
     if (!sd_bus_message_is_method_call(call, nullptr, nullptr)) return 0;
     if (is(call, "GetAll")) return sd_bus_reply_method_return(call, "a{sv}", 0) >= 0;
-    if (is(call, "OpenSession"))
+    if (is(call, "OpenSession")) {
+      // Only plain sessions: a client asking for an encrypted one is told so, and asks again.
+      const char* algorithm = nullptr;
+      if (sd_bus_message_read(call, "s", &algorithm) < 0 || !algorithm || std::strcmp(algorithm, "plain") != 0)
+        return sd_bus_reply_method_errorf(call, "org.freedesktop.DBus.Error.NotSupported", "plain sessions only") >= 0;
       return sd_bus_reply_method_return(call, "vo", "s", "", "/org/freedesktop/secrets/session/s1") >= 0;
+    }
     if (is(call, "SearchItems")) return sd_bus_reply_method_return(call, "aoao", 0, 0) >= 0;
     // No collection has the alias "default" yet.
     if (is(call, "ReadAlias")) return sd_bus_reply_method_return(call, "o", "/") >= 0;
