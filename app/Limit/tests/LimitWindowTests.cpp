@@ -32,8 +32,12 @@ class LimitWindowTest : public WindowOverModelTest {
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* keyboard = QApplication::focusWidget();
     ASSERT_TRUE(keyboard);
+    send(*keyboard, key, modifiers);
+  }
+  // A key that reaches the window whether or not it has the keyboard.
+  void send(QWidget& receiver, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(keyboard, &event);
+    QApplication::sendEvent(&receiver, &event);
     main.drain();
   }
   // Every extension of the running recording so far, in seconds.
@@ -84,7 +88,8 @@ TEST_F(LimitWindowTest, ReturnEscapeAndKeypadEnterEachKeepRecordingForHalfAnHour
     EXPECT_EQ(model->limitPrompt(), std::nullopt) << c.name;
     EXPECT_EQ(extended(), before + 1800) << c.name;
     EXPECT_FALSE(window->isVisible()) << c.name << ": extending hides the prompt";
-    press(c.key, c.modifiers);
+    // The hidden prompt has let the keyboard go; a key that reached it still would extend nothing.
+    send(*window, c.key, c.modifiers);
     EXPECT_EQ(extended(), before + 1800) << c.name << ": a key after the countdown extends nothing";
     model->finishRecording();
     window.reset();

@@ -112,7 +112,7 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
   EXPECT_EQ(titles, (QStringList{"&" + QApplication::applicationDisplayName(), "&menu.file", "&menu.edit",
                                  "&menu.view", "&menu.window"}))
       << "each opens with Alt and its first letter; the empty help menu is not shown";
-  EXPECT_EQ(command("hide"), nullptr) << "the desktop has no hiding of an application";
+  EXPECT_EQ(MainMenu::command(*menu, "hide"), nullptr) << "the desktop has no hiding of an application";
 }
 
 TEST_F(MainMenuTest, AnApplicationCommandTheProgramCannotCarryOutIsDisabledAndTheOthersRun) {
@@ -148,6 +148,19 @@ TEST_F(MainMenuTest, RecordCommandsWaitForTheirWindowAndTheRefusalLinesStayHidde
 }
 
 TEST_F(MainMenuTest, OnAWindowAltAndAMenusFirstLetterOpenItAndReturnRunsItsFirstCommandThatCanRun) {
+  // Menus titled as a person reads them ("File", "Edit", …), so that each has a first letter of its own.
+  auto titled = words();
+  titled.of = [](std::string_view key) {
+    auto words = QString::fromUtf8(key.data(), qsizetype(key.size())).section('.', -1);
+    return words.left(1).toUpper() + words.mid(1);
+  };
+  menu = MainMenu::make(titled, {.openSettings = [this] { ran.push_back("settings"); },
+                                 .openLibrary = [this] { ran.push_back("library"); },
+                                 .openAbout = nullptr,
+                                 .openAcknowledgements = nullptr,
+                                 .checkForUpdates = nullptr,
+                                 .quit = [this] { ran.push_back("quit"); },
+                                 .canCheckForUpdates = nullptr});
   QMainWindow window;
   auto* bar = menu.release();
   window.setMenuBar(bar);  // the window takes it
