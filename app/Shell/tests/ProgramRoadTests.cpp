@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Shell/tests/DesktopDriving.hpp"
@@ -68,9 +71,21 @@ bool programPlays(const std::string& server) {
   return streams && streams->find("Tallowmere playback") != std::string::npos;
 }
 
-// The records list's first rows of the library window, as the display shows them.
-QImage listOf(const QImage& screen, const ProgramWindow& library) {
-  return screen.copy(library.x + 200, library.y + 130, 270, 90);
+// Whether the records list of the library window shows a row: the place of its first row, below
+// the search field and the count line, holds more than the list's ground.
+bool listShowsARow(const QImage& screen, const ProgramWindow& library) {
+  const QImage row = screen.copy(library.x + 200, library.y + 110, 290, 55);
+  for (int y = 0; y < row.height(); ++y)
+    for (int x = 0; x < row.width(); ++x)
+      if (row.pixel(x, y) != row.pixel(0, 0)) return true;
+  return false;
+}
+
+// What the display shows now, kept in the screenshots folder beside the windows' pictures.
+void keepPictureOf(const std::string& display) {
+  const auto folder = fs::current_path() / "screenshots";
+  fs::create_directories(folder);
+  screenOf(display).save(QString::fromStdString((folder / "program-road.png").string()));
 }
 
 class ProgramRoad : public ::testing::Test {
@@ -91,16 +106,25 @@ class ProgramRoad : public ::testing::Test {
     scriptProvider(provider_);
   }
   void TearDown() override {
-    // What the display showed last, for a person reviewing the run.
-    if (!display_ || !display_->ready()) return;
-    fs::create_directories(fs::current_path() / "screenshots");
-    screenOf(screen_).save(QString::fromStdString((fs::current_path() / "screenshots" / "program-road.png").string()));
+    // Where a road ends early, what the display showed then, for a person reviewing the run.
+    if (HasFailure() && display_ && display_->ready()) keepPictureOf(screen_);
   }
 
   std::vector<std::string> environment() const {
-    return {std::string("DBUS_SESSION_BUS_ADDRESS=") + std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-            "DISPLAY=" + display_->name(), "QT_QPA_PLATFORM=xcb", "PULSE_SERVER=" + sound_->address(),
-            "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + provider_.certificateFile().string()};
+    std::vector<std::string> variables{
+        std::string("DBUS_SESSION_BUS_ADDRESS=") + std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+        "DISPLAY=" + display_->name(), "QT_QPA_PLATFORM=xcb", "PULSE_SERVER=" + sound_->address(),
+        "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + provider_.certificateFile().string()};
+    // The whole road goes through the desktop's libraries (the keyring's among them), which are
+    // built without frame pointers: a leak reported from inside them carries its whole stack only
+    // when allocations are unwound the slow way, and only a whole stack can be told apart from
+    // ours by the suppressions.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
+      const char* value = std::getenv(name);
+      variables.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
+                          "fast_unwind_on_malloc=0");
+    }
+    return variables;
   }
   const std::string& screen() const { return screen_; }
 
@@ -192,16 +216,20 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   // Searched for a word it does not hold, the list shows no row; for a word of its transcript, the
   // record's row. Opened from the list, Space plays it.
   library = focused("Library", running);
-  ASSERT_TRUE(clickIn(screen(), library.id, 345, 75));
+  ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
+      << "the finished record is listed";
+  ASSERT_TRUE(clickIn(screen(), library.id, 345, 68));  // the search field, above the list
   ASSERT_TRUE(type(screen(), "zeppelin"));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const QImage unmatched = listOf(screenOf(screen()), library);
+  EXPECT_TRUE(waitFor([&] { return !listShowsARow(screenOf(screen()), library); }, roadPatience))
+      << "no row for a word the record does not hold";
   ASSERT_TRUE(press(screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(screen(), heardWord));
-  EXPECT_TRUE(waitFor([&] { return listOf(screenOf(screen()), library) != unmatched; }, roadPatience))
-      << "the record's row shows";
+  EXPECT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
+      << "the record's row for a word of its transcript";
+  // From the search field to the list, onto its one row, and Space plays it.
   ASSERT_TRUE(press(screen(), "Tab Down space"));
   EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()); }, roadPatience)) << running.output();
+  keepPictureOf(screen());
 
   running.signal(SIGTERM);
   EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();
