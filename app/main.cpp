@@ -1,9 +1,16 @@
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/Shell/Application.hpp"
+#include "app/Shell/GraphicalSession.hpp"
 #include "platform/App/TerminationSignals.hpp"
 
 int main(int argc, char** argv) {
+  if (!tallowmere::app::GraphicalSession::isPresent([](const char* name) { return std::getenv(name); })) {
+    std::fputs(tallowmere::app::GraphicalSession::missingMessage.data(), stderr);
+    return 2;
+  }
   // Before any thread exists, so that every thread leaves these signals to the shell.
   tallowmere::platform::TerminationSignals::blockInThisProcess();
   tallowmere::app::Application application(argc, argv);

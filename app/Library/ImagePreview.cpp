@@ -6,6 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Typography.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/ImageSentences.hpp"
+#include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -20,6 +24,24 @@ QImage readChecked(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::optional<ImagePreview::Opening> ImagePreview::opening(const LibraryModel& library, const L10n::Strings& strings,
+                                                           const base::UUID& image) {
+  const auto& open = library.open();
+  if (!open || !library.imageURL(image)) return std::nullopt;
+  Opening opening;
+  for (const auto& shown : open->images) {
+    if (open->missingImages.contains(shown.id)) continue;
+    const auto file = library.imageURL(shown.id);
+    if (!file) continue;
+    if (shown.id == image) opening.first = opening.items.size();
+    const auto caption = strings.fill(
+        L10n::imagesCaptionFormat, {L10n::Argument::text("kind", L10n::imageKind(strings, shown.kind)),
+                                    L10n::Argument::text("state", L10n::imageTime(strings, shown))});
+    opening.items.push_back({*file, QString::fromStdString(caption)});
+  }
+  return opening;
+}
 
 ImagePreview::ImagePreview(std::vector<Item> items, std::size_t first, QWidget* parent)
     : QDialog(parent), items_(std::move(items)) {

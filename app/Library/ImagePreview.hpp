@@ -2,9 +2,19 @@
 
 #include <QDialog>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "base/UUID.hpp"
+
 class QLabel;
+
+namespace tallowmere {
+class LibraryModel;
+namespace L10n {
+class Strings;
+}
+}  // namespace tallowmere
 
 namespace tallowmere::app {
 
@@ -19,8 +29,19 @@ class ImagePreview final : public QDialog {
     std::filesystem::path file;
     QString caption;  // plain text
   };
+  // What the preview moves through when an image is opened, and where it starts.
+  struct Opening {
+    std::vector<Item> items;
+    std::size_t first = 0;
+  };
   // Larger images are not decoded.
   static constexpr qint64 largestPixelCount = 100'000'000;
+
+  // The open record's images whose files are there, in the record's order, each captioned with its
+  // kind and when it was taken, starting at `image`. None when no record is open or `image` is not
+  // one of its images on disk: then nothing opens.
+  static std::optional<Opening> opening(const LibraryModel& library, const L10n::Strings& strings,
+                                        const base::UUID& image);
 
   ImagePreview(std::vector<Item> items, std::size_t first, QWidget* parent = nullptr);
 

@@ -34,6 +34,8 @@ struct LibraryActions {
   // Asks before rebuilding a record's speakers from its transcription (the window's own question).
   std::function<void(const base::UUID&)> resetSpeakers;
   std::function<void()> openSettings;
+  // Shows a file selected in the desktop's file manager ("Show in Files").
+  std::function<void(const std::filesystem::path&)> reveal;
   std::function<void()> openReportBug;
   std::function<void()> openMyReports;
 };

@@ -37,10 +37,12 @@
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
+#include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -53,6 +55,14 @@ constexpr int listMinimum = 280;
 constexpr int listFirstWidth = 310;
 constexpr int factsMaximum = 270;
 constexpr int outsideNoticeDelayMs = 200;
+
+// "All Records" counts the library, whatever a search or the list's filter narrows the list to;
+// the recording under way is no record yet.
+std::int64_t libraryRecords(const LibraryApp& app) {
+  const auto& records = app.storeSnapshot().records;
+  return std::count_if(records.begin(), records.end(),
+                       [](const RecordRow& row) { return row.state != RecordRow::State::recording; });
+}
 
 // A pane drawn on one colour of the palette.
 class Ground final : public QWidget {
@@ -101,8 +111,6 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   reveal_ = std::make_shared<FileManagerReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
   library_->exportRequested = [this] { recordExport_->start(); };
-  library_->presentImage = [this](const base::UUID& image) { openImages({image}); };
-  library_->askToRemoveImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); };
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
@@ -115,6 +123,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
     questions_->askToRemove(RecordedVideo::camera, record);
   };
   library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
+  fillModelHooks();
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
   sidebar_->showAllRecords = [this] {
@@ -154,9 +163,12 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 
 LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
+  // The model may outlive the window: its hooks no longer reach it.
   library_->exportRequested = [] {};
   library_->presentImage = nullptr;
   library_->askToRemoveImage = nullptr;
+  library_->announce = nullptr;
+  library_->openSettings = nullptr;
 }
 
 void LibraryWindow::setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal) {
@@ -288,11 +300,16 @@ QWidget* LibraryWindow::makeMiddlePane() {
   merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
+  firstUnderWay_ = new StateView(appearance_, pages_);
+  firstUnderWay_->setObjectName("library.page.recording");
+  firstUnderWay_->show(words(strings_, L10n::libraryEmptyRecording), Palette::librarySecondaryText);
   record_ = new RecordView(library_, strings_, appearance_, pages_);
   record_->setObjectName("library.page.record");
+  if (actions_.reveal) record_->reveal = actions_.reveal;
   blank_ = new QWidget(pages_);
   blank_->setObjectName("library.page.blank");
-  for (QWidget* page : std::initializer_list<QWidget*>{newerStore_, empty_, merge_, several_, record_, blank_})
+  for (QWidget* page :
+       std::initializer_list<QWidget*>{newerStore_, empty_, firstUnderWay_, merge_, several_, record_, blank_})
     pages_->addWidget(page);
   column->addWidget(message_);
   column->addWidget(pages_, 1);
@@ -377,7 +394,11 @@ void LibraryWindow::scheduleRefresh(int delayMs, bool rowsMayDiffer) {
   refreshPending_ = true;
   QTimer::singleShot(delayMs, this, [this] {
     refreshPending_ = false;
-    refresh(std::exchange(rowsPending_, false));
+    const bool outside = std::exchange(rowsPending_, false);
+    // The open record follows what changed outside it: its transcript written, its transcription
+    // started, moving on or failed, its files fetched or gone.
+    if (outside && isVisible()) library_->refreshOpen();
+    refresh(outside);
   });
 }
 
@@ -398,7 +419,7 @@ void LibraryWindow::refresh(bool readRows) {
   list_->showSelection(library_->selectedRecords.get());
   refreshBand();
   const bool recordsScreen = library_->screen.get() == LibraryScreen::records;
-  sidebar_->show(listModel_->recordCount(), recordsScreen && !library_->listFilter.get());
+  sidebar_->show(libraryRecords(library_->app()), recordsScreen && !library_->listFilter.get());
   refreshMiddle();
   validateToolbar();
   imports_->showRefusal();
@@ -414,6 +435,9 @@ void LibraryWindow::refreshMiddle() {
   QWidget* page = blank_;
   if (newer) {
     page = newerStore_;
+  } else if (library_->isEmpty() && !library_->offersStartRecording()) {
+    // The first recording is under way: "no recordings yet" would say it went nowhere.
+    page = firstUnderWay_;
   } else if (library_->isEmpty()) {
     empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->offersStartRecording());
     page = empty_;
@@ -557,8 +581,7 @@ void LibraryWindow::place() {
   std::vector<QRect> screens;
   for (const auto* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
   if (const auto frame = WindowPlace::of(library_->app().environment().settings.libraryWindowFrame(), screens)) {
-    resize(frame->size() - (frameGeometry().size() - size()));
-    move(frame->topLeft());
+    setGeometry(*frame);
     return;
   }
   resize(1280, 800);
@@ -575,7 +598,7 @@ void LibraryWindow::keepFrameSoon() {
 void LibraryWindow::keepFrame() {
   if (!isVisible()) return;
   Settings settings = library_->app().environment().settings;
-  const auto frame = WindowPlace::stored(frameGeometry());
+  const auto frame = WindowPlace::stored(geometry());
   if (settings.libraryWindowFrame() != frame) settings.setLibraryWindowFrame(frame);
 }
 

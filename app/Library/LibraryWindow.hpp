@@ -31,6 +31,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class Announcer;
 class EmptyLibraryView;
 class FileDialogs;
 class FileDialogsSlot;
@@ -99,6 +100,9 @@ class LibraryWindow final : public QMainWindow {
   PeopleScreen* peopleScreen() const { return people_; }
   SeriesScreen* seriesScreen() const { return series_; }
   PeopleQuestions* peopleQuestions() const { return peopleQuestions_.get(); }
+  // Shows the open record's images from this one on, each full size with its caption; nothing
+  // when it is not an image of the open record whose file is there.
+  void openImage(const base::UUID& image);
 
   // The desktop's file choosers and file manager, as the exports use them; tests give their own.
   void setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<FileReveal> reveal);
@@ -111,6 +115,7 @@ class LibraryWindow final : public QMainWindow {
   WholeExportWindow* wholeExport() const { return wholeExport_.get(); }
   // Shows the images of the open record (those whose files are here), in that order, in one viewer.
   void openImages(const std::vector<base::UUID>& images);
+  // The preview on screen, if any.
   ImagePreview* imagePreview() const;
 
   void toggleRail();
@@ -129,6 +134,8 @@ class LibraryWindow final : public QMainWindow {
   QWidget* makeMiddlePane();
   InspectorPane* makeInspector(QWidget* pane);
   void makeToolbar();
+  // The model's request hooks that this window answers (LibraryWindowHooks.cpp).
+  void fillModelHooks();
   // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
   void refresh(bool readRows);
@@ -176,6 +183,7 @@ class LibraryWindow final : public QMainWindow {
   QPointer<ImagePreview> preview_;
   LibraryWindowKeys* keys_ = nullptr;
   std::vector<base::Observation> observations_;
+  std::unique_ptr<Announcer> announcer_;
   bool refreshPending_ = false;
   bool rowsPending_ = false;
   // The library model's fields the rows depend on, as last read: a notice that changed none of
@@ -205,6 +213,7 @@ class LibraryWindow final : public QMainWindow {
   EmptyLibraryView* empty_ = nullptr;
   MergeProgressView* merge_ = nullptr;
   StateView* several_ = nullptr;
+  StateView* firstUnderWay_ = nullptr;
   RecordView* record_ = nullptr;
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;

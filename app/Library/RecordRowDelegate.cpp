@@ -103,12 +103,17 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
                    titleMetrics.elidedText(QString::fromStdString(texts.title), Qt::ElideRight, right - left));
   y += titleHeight_ + lineGap;
 
-  // The date stands on the first line under the title, never squeezed.
+  // The date stands on the first line under the title, never squeezed. While the pointer is over
+  // the row its buttons stand in that corner instead, and the date gives way to them rather than
+  // showing through in pieces.
   const QString date = QString::fromStdString(texts.date);
   const int dateWidth = dateMetrics.horizontalAdvance(date);
-  painter.setFont(subheadline_);
-  painter.setPen(secondary);
-  painter.drawText(QRect(right - dateWidth, y, dateWidth, lineHeight_), Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter, date);
+  if (!hovered) {
+    painter.setFont(subheadline_);
+    painter.setPen(secondary);
+    painter.drawText(QRect(right - dateWidth, y, dateWidth, lineHeight_), Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter,
+                     date);
+  }
   const int firstLineWidth = std::max(0, right - left - dateWidth - 8);
 
   painter.setFont(callout_);

@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "app/UI/QtColour.hpp"
-#include "app/UI/Typography.hpp"
+#include "app/UI/SymbolIcons.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -37,14 +37,15 @@ void RecordRowPill::setPill(const RecordRowMenu::Pill& pill) {
     delete item->widget();
     delete item;
   }
-  if (pill.offersPlay) add("play", "media-playback-start", L10n::playerPlay, pill.play);
-  if (pill.offersNameVoices) add("nameVoices", "dialog-question", L10n::menuNameVoices, pill.nameVoices);
-  add("export", "document-send", L10n::toolbarExport, pill.exportRecord);
-  add("delete", "user-trash", L10n::toolbarDelete, pill.deleteRecord);
+  using Symbol = SymbolIcons::Symbol;
+  if (pill.offersPlay) add("play", Symbol::play, L10n::playerPlay, pill.play);
+  if (pill.offersNameVoices) add("nameVoices", Symbol::nameVoices, L10n::menuNameVoices, pill.nameVoices);
+  add("export", Symbol::exportRecord, L10n::toolbarExport, pill.exportRecord);
+  add("delete", Symbol::trash, L10n::toolbarDelete, pill.deleteRecord);
   adjustSize();
 }
 
-void RecordRowPill::add(const char* name, const char* icon, L10n::Key help, const std::function<void()>& act) {
+void RecordRowPill::add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help, const std::function<void()>& act) {
   auto* button = new QToolButton(this);
   button->setObjectName(name);
   button->setAutoRaise(true);
@@ -52,12 +53,10 @@ void RecordRowPill::add(const char* name, const char* icon, L10n::Key help, cons
   button->setFocusPolicy(Qt::NoFocus);
   const QString words = QString::fromStdString(strings_.words(help));
   button->setToolTip(words.toHtmlEscaped());
-  // The theme's symbol where it has one; otherwise the first letter of the words.
-  if (const QIcon symbol = QIcon::fromTheme(QString::fromLatin1(icon)); !symbol.isNull())
-    button->setIcon(symbol);
-  else
-    button->setText(words.left(1));
-  button->setFont(Typography::subheadline());
+  // The words are the tooltip and the accessible name; the face is a symbol.
+  button->setAccessibleName(words);
+  button->setIcon(SymbolIcons::of(symbol, qColour(Palette::librarySecondaryText, appearance_)));
+  button->setIconSize(QSize(16, 16));
   QPalette look = button->palette();
   look.setColor(QPalette::ButtonText, qColour(Palette::librarySecondaryText, appearance_));
   button->setPalette(look);

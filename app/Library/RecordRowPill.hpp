@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/UI/SymbolIcons.hpp"
 #include "core/Appearance/Colour.hpp"
 
 class QHBoxLayout;
@@ -36,7 +37,7 @@ class RecordRowPill final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void add(const char* name, const char* icon, L10n::Key help, const std::function<void()>& act);
+  void add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help, const std::function<void()>& act);
 
   const L10n::Strings& strings_;
   Appearance appearance_;

@@ -42,6 +42,10 @@ RecordRowTexts RecordRowTexts::of(const LibraryRow& row, bool dayHeadings, const
   texts.title = row.title.empty() ? strings.words(L10n::libraryUntitled) : row.title;
 
   std::vector<std::string> people = row.people;
+  // A blank name has no place in a sentence; the person's own shows as "Me" before it gets here.
+  std::erase_if(people, [](const std::string& name) {
+    return name.find_first_not_of(" \t\n\r") == std::string::npos;
+  });
   if (const auto* voices = row.state.as<State::VoicesToName>(); voices && voices->count > 0)
     people.push_back(L10n::voicesToName(strings, voices->count));
   if (!people.empty()) texts.peopleLine = strings.list(people);

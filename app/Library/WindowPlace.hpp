@@ -10,7 +10,10 @@ namespace tallowmere::app {
 
 // Where the library window opens: where it was last left, when that place still lies (partly) on
 // a screen, never narrower than the window's least width; else nowhere in particular (the window
-// is then centred at its first size). Frames are Qt's global coordinates of the window's frame.
+// is then centred at its first size). The rectangle kept and restored is the window's own area in
+// Qt's global coordinates, without the decoration the desktop draws around it: that decoration is
+// known only once the window is shown, so a rectangle that included it would be restored a
+// decoration larger at every start.
 struct WindowPlace {
   static constexpr int leastWidth = 1000;
 

@@ -22,7 +22,6 @@ LimitWindow::LimitWindow(std::shared_ptr<AppModel> model, const L10n::Strings& s
   setObjectName("limit");
   setWindowTitle(QString::fromStdString(strings_.words(L10n::limitWindow)));
   setAccessibleName(windowTitle());
-  setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::StrongFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -64,6 +63,8 @@ void LimitWindow::follow() {
   place();
   show();
   raise();
+  activateWindow();
+  setFocus(Qt::ActiveWindowFocusReason);
   const auto title = strings_.fill(L10n::limitTitleFormat,
                                    {L10n::Argument::text("length", DisplayFormats::maximumLength(
                                                                        prompt->reachedSeconds, strings_.locale()))});

@@ -22,10 +22,10 @@ namespace tallowmere::app {
 class LimitView;
 
 // The prompt that comes up when a recording reaches its maximum length: a small window above
-// the others, centred on the screen under the pointer, that shows itself without taking the
-// keyboard from whatever the person is typing into. While it has the keyboard, Return, Enter
-// and Escape keep recording for 30 minutes; no key finishes the recording. It follows the
-// model's countdown: shown while one runs, hidden as soon as it is gone. Made once at launch.
+// the others, centred on the screen under the pointer, that takes the keyboard as it comes up
+// (where the window manager lets it), so that Return, Enter and Escape answer it at once: each
+// keeps recording for 30 minutes; no key finishes the recording. It follows the model's
+// countdown: shown while one runs, hidden as soon as it is gone. Made once at launch.
 class LimitWindow : public QWidget {
  public:
   LimitWindow(std::shared_ptr<AppModel> model, const L10n::Strings& strings, Appearance appearance);

@@ -107,7 +107,14 @@ void Footer::refresh(double elapsed) {
   showIf(stop_, state == Facts::FinishLook::stop);
   setText(finishWords_, strings.words(enabled ? L10n::finish : L10n::transcribe));
   finish_->setAccessibleName(finishWords_->text());
-  setColour(finishWords_, enabled ? Palette::libraryCanvas : Palette::tertiaryLabel, look);
+  // The words sit inside a button drawn by a style sheet, and a style sheet decides the colours of
+  // what lies inside it too: a palette colour would be overridden by the default text colour, dark
+  // on the dark ground. So the words take their colour the same way; set only when it changes,
+  // since this runs with every beat of the recording.
+  const QString colour = QString("color: %1; background: transparent;")
+                             .arg(qColour(enabled ? Palette::libraryCanvas : Palette::tertiaryLabel, look)
+                                      .name(QColor::HexArgb));
+  if (finishWords_->styleSheet() != colour) finishWords_->setStyleSheet(colour);
   finish_->setMinimumWidth(finish_->layout()->sizeHint().width());
 }
 

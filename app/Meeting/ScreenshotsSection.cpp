@@ -148,7 +148,7 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
   refusedWords->setText(qText(strings.words(L10n::screenshotRefused)));
   refusedWords->setWordWrap(true);
   cardColumn->addWidget(refusedWords);
-  auto* settings = new QPushButton(qText(strings.words(L10n::openSystemSettings)), card);
+  auto* settings = new QPushButton(qText(strings.words(L10n::accountApprovalAskAgain)), card);
   settings->setObjectName("meeting.screenshot.settings");
   settings->setFont(Typography::callout());
   cardColumn->addWidget(settings, 0, Qt::AlignLeft);

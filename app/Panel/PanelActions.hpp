@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/Environment/SystemSettingsLink.hpp"
 
@@ -13,6 +14,9 @@ struct PanelActions {
   std::function<void()> openLibrary;
   std::function<void()> openSettings;
   std::function<void(SystemSettingsLink)> openSystemSettings;
+  // What the desktop's page for a link is, none where this desktop has none to open: then the
+  // panel offers no button for it.
+  std::function<std::optional<SystemSettingsPage>(SystemSettingsLink)> systemSettingsPage;
   std::function<void()> askToDiscard;
   std::function<void()> quit;
   std::function<void()> openMeetingDetails;

@@ -40,6 +40,8 @@ void paint(QWidget* widget, const PaletteColour& colour, Appearance appearance,
            QPalette::ColorRole role = QPalette::WindowText) {
   auto palette = widget->palette();
   palette.setColor(role, qColour(colour, appearance));
+  // Words inside a button are drawn in the button's text colour (a child takes its parent's roles).
+  if (role == QPalette::WindowText) palette.setColor(QPalette::ButtonText, qColour(colour, appearance));
   widget->setPalette(palette);
 }
 
@@ -66,6 +68,14 @@ void setText(QLabel* label, const std::string& words) {
 }
 
 }  // namespace
+
+std::optional<SystemSettingsPage> PanelView::settingsPage(SystemSettingsLink link) const {
+  return actions_.systemSettingsPage ? actions_.systemSettingsPage(link) : std::nullopt;
+}
+
+L10n::Key PanelView::pageButton(SystemSettingsPage page) {
+  return page == SystemSettingsPage::sound ? L10n::openSystemSettings : L10n::openSettings;
+}
 
 PanelView::PanelView(std::shared_ptr<AppModel> model, PanelActions actions, const L10n::Strings& strings,
                      Appearance appearance, QWidget* parent)
@@ -96,6 +106,8 @@ QPushButton* PanelView::menuRow(const std::string& title, const std::string& ide
   auto* words = plainLabel(title, Typography::body(), row);
   words->setWordWrap(false);
   words->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The row's words take the panel's own colour: the desktop's palette may be of the other appearance.
+  paint(words, Palette::label, appearance_);
   layout->addWidget(words);
   layout->addStretch();
   if (!shortcut.empty()) {
@@ -134,6 +146,7 @@ void PanelView::build() {
   clockFont.setPointSizeF(clockFont.pointSizeF() * 20 / 13);
   clockFont.setStyleHint(QFont::Monospace);
   clock_->setFont(clockFont);
+  paint(clock_, Palette::label, appearance_);
   stateWord_ = plainLabel("", Typography::body(), glyph_);
   stateWord_->setObjectName("panel.statusHeader");
   paint(stateWord_, Palette::secondaryLabel, appearance_);
@@ -287,8 +300,12 @@ void PanelView::build() {
   auto* hintText = plainLabel(strings_.words(L10n::systemAudioSilent), Typography::callout(), systemHint_);
   hintText->setObjectName("panel.systemAudioHint");
   paint(hintText, Palette::secondaryLabel, appearance_);
-  auto* hintButton = new QPushButton(text(strings_.words(L10n::openSystemSettings)), systemHint_);
+  auto* hintButton = new QPushButton(systemHint_);
   hintButton->setObjectName("panel.systemAudioHintButton");
+  if (const auto page = settingsPage(SystemSettingsLink::systemAudioRecording))
+    hintButton->setText(text(strings_.words(pageButton(*page))));
+  else
+    hintButton->hide();
   connect(hintButton, &QPushButton::clicked, this,
           [this] { run(actions_.openSystemSettings, SystemSettingsLink::systemAudioRecording); });
   hintColumn->addWidget(hintText);
@@ -434,10 +451,19 @@ void PanelView::refreshCard() {
     case A::showTerms: bannerAction_ = actions_.showTerms; break;
     case A::openSettings: bannerAction_ = actions_.openSettings; break;
     case A::openTranscriptionSettings: bannerAction_ = actions_.openTranscriptionSettings; break;
-    case A::openSystemSettings:
-      bannerAction_ = [this, link = *banner->link] { run(actions_.openSystemSettings, link); };
+    case A::openSystemSettings: {
+      const auto page = settingsPage(*banner->link);
+      if (page) {
+        const auto words = text(strings_.words(pageButton(*page)));
+        if (bannerButton_->text() != words) bannerButton_->setText(words);
+      }
+      bannerAction_ = page ? std::function<void()>([this, link = *banner->link] { run(actions_.openSystemSettings, link); })
+                           : nullptr;
       break;
+    }
   }
+  // Where the desktop has no page to open, the banner only tells.
+  bannerButton_->setVisible(bannerAction_ != nullptr);
 }
 
 void PanelView::showWarnings(const std::vector<std::string>& warnings) {

@@ -8,6 +8,7 @@
 #include "app/Panel/PanelActions.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/Key.hpp"
 
 class QLabel;
 class QPushButton;
@@ -52,6 +53,9 @@ class PanelView : public QWidget {
   void followMeeting();
   void refreshState();
   void refreshCard();
+  std::optional<SystemSettingsPage> settingsPage(SystemSettingsLink link) const;
+  // "Open Sound Settings" for the sound page, "Open Settings" for the desktop's own settings.
+  static L10n::Key pageButton(SystemSettingsPage page);
   void refreshFallback();
   void refreshSources();
   void showWarnings(const std::vector<std::string>& warnings);

@@ -124,6 +124,8 @@ QHBoxLayout* GeneralTab::footer(const Look& look) {
   connect(diagnostics_, &QPushButton::clicked, this, [this] {
     if (actions_.saveDiagnostics) actions_.saveDiagnostics();
   });
+  // A program that cannot make the file offers no button for it.
+  diagnostics_->setVisible(bool(actions_.saveDiagnostics));
   line->addWidget(diagnostics_);
   line->addStretch();
   auto* acknowledgements = new QPushButton(look.words(L10n::acknowledgementsTitle));

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -50,6 +51,18 @@ std::optional<std::filesystem::path> documentsFolder() {
   return std::filesystem::path(*home) / "Documents";
 }
 
+// A chooser told to start in a folder that is not there opens in the program's working folder:
+// it starts in the nearest folder on the way up that is there, else in the home folder.
+std::optional<std::filesystem::path> existingStart(const std::optional<std::filesystem::path>& start) {
+  std::error_code ignored;
+  for (auto folder = start; folder && !folder->empty(); folder = folder->parent_path()) {
+    if (std::filesystem::is_directory(*folder, ignored)) return folder;
+    if (folder->parent_path() == *folder) break;
+  }
+  const auto home = DisplayFormats::realHome();
+  return home ? std::optional(std::filesystem::path(*home)) : std::nullopt;
+}
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look, base::MainQueue& mainQueue,
@@ -91,9 +104,13 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
     model_->setup().chooseEngine(engine);
   });
   privacy_ = new PrivacyTab(look, model_->consent(), privacyActions());
+  // The tabs are pages of one stack, which is as tall as its tallest page: the window keeps one
+  // size from tab to tab instead of jumping with each.
+  pages_ = new QStackedWidget;
   for (QWidget* tab : {static_cast<QWidget*>(general_), static_cast<QWidget*>(transcription_),
                        static_cast<QWidget*>(privacy_)})
-    column->addWidget(tab);
+    pages_->addWidget(tab);
+  column->addWidget(pages_);
 
   // The delete-all sheet says whether a recording will be finished first.
   // and the general tab follows a recording starting or ending.
@@ -124,7 +141,8 @@ SettingsActions SettingsWindow::settingsActions() {
     const auto start = startFor(chosen.kind == SetupModel::ChosenFolder::Case::chosen, chosen.folder);
     if (auto folder = chooseFolder(start, look_.words(L10n::copyFolderPicker))) (void)setup.chooseCopyFolder(*folder);
   };
-  actions.saveDiagnostics = [this] { showDiagnostics(); };
+  if (services_.diagnostics && !std::dynamic_pointer_cast<NoDiagnostics>(services_.diagnostics))
+    actions.saveDiagnostics = [this] { showDiagnostics(); };
   actions.openAcknowledgements = [this] {
     if (services_.showAcknowledgements) services_.showAcknowledgements();
   };
@@ -181,7 +199,7 @@ QWidget& SettingsWindow::tabWidget(SettingsTab tab) {
 
 void SettingsWindow::select(SettingsTab tab) {
   tab_ = tab;
-  for (const auto& facts : tabFacts) tabWidget(facts.tab).setVisible(facts.tab == tab);
+  pages_->setCurrentWidget(&tabWidget(tab));
   setWindowTitle(look_.words(factsOf(tab).title));
   for (auto* action : tabs_->actions())
     if (action->objectName() == QLatin1String(factsOf(tab).title.literal.data())) action->setChecked(true);
@@ -228,7 +246,7 @@ std::optional<std::filesystem::path> SettingsWindow::startFor(bool chosen, const
 
 std::optional<std::filesystem::path> SettingsWindow::chooseFolder(const std::optional<std::filesystem::path>& start,
                                                                   const QString& message) {
-  return services_.files->chooseFolder(*this, start, look_.words(L10n::chooseFolderPrompt), message);
+  return services_.files->chooseFolder(*this, existingStart(start), look_.words(L10n::chooseFolderPrompt), message);
 }
 
 void SettingsWindow::setMarkdownCopy(bool on) {

@@ -14,6 +14,7 @@
 #include "base/ChangeNotifier.hpp"
 
 class QActionGroup;
+class QStackedWidget;
 class QToolBar;
 class QUrl;
 
@@ -106,6 +107,7 @@ class SettingsWindow : public QWidget {
   GeneralTab* general_;
   TranscriptionTab* transcription_;
   PrivacyTab* privacy_;
+  QStackedWidget* pages_ = nullptr;
   DeleteAllDataSheet* deleteAll_ = nullptr;
   DiagnosticsSheet* diagnostics_ = nullptr;
   std::optional<DiagnosticsLink::File> preview_;

@@ -51,8 +51,16 @@ QAction* add(QMenu& menu, const Words& words, const Item& item) {
   return action;
 }
 
+// A menu's title with its first letter as the Alt key that opens it (an "&" in the words is
+// doubled so it shows as itself).
+QString withMnemonic(QString title) {
+  title.replace('&', "&&");
+  return title.isEmpty() ? title : '&' + title;
+}
+
 QMenu* addMenu(QMenuBar& bar, const Words& words, std::string_view title, const std::vector<Item>& items) {
-  auto* menu = bar.addMenu(title.empty() ? QString() : words.of(title));
+  // The application menu is titled with the program's name: this desktop shows no name of its own there.
+  auto* menu = bar.addMenu(withMnemonic(title.empty() ? QApplication::applicationDisplayName() : words.of(title)));
   menu->setObjectName(title.empty() ? QString("menu.application")
                                     : QString::fromUtf8(title.data(), qsizetype(title.size())));
   for (const auto& item : items) {
@@ -78,8 +86,6 @@ std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
        {"acknowledgements", L10n::acknowledgementsTitle.literal, none(), t.openAcknowledgements},
        separator,
        {"settings", L10n::menuSettings.literal, ctrl | Qt::Key_Comma, t.openSettings},
-       separator,
-       {"hide", L10n::menuHideFormat.literal, ctrl | Qt::Key_H, t.hide, true},
        separator,
        {"quit", L10n::menuQuitFormat.literal, ctrl | Qt::Key_Q, t.quit, true}});
   if (auto* check = command(*bar, "checkForUpdates")) {
@@ -136,13 +142,14 @@ std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
           {{"minimize", L10n::menuMinimize.literal, ctrl | Qt::Key_M, [] {
               if (auto* window = QApplication::activeWindow()) window->showMinimized();
             }},
-           {"zoom", L10n::menuZoom.literal, none(), [] {
+           {"maximize", L10n::menuZoom.literal, none(), [] {
               if (auto* window = QApplication::activeWindow())
                 window->isMaximized() ? window->showNormal() : window->showMaximized();
             }},
            separator,
            {"library", L10n::menuLibrary.literal, ctrl | Qt::Key_L, t.openLibrary}});
-  addMenu(*bar, words, L10n::menuHelp.literal, {});
+  // The help menu has nothing in it here (no desktop adds a search to it): it is not shown.
+  addMenu(*bar, words, L10n::menuHelp.literal, {})->menuAction()->setVisible(false);
   // The two refusal lines show only while their window retitles them with a reason.
   for (const char* line : {"shareRefusalLine", "mergeRefusalLine"}) command(*bar, line)->setVisible(false);
   return bar;

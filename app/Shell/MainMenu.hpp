@@ -11,24 +11,26 @@ class QWidget;
 
 namespace tallowmere::app {
 
-// The program's menus with their key equivalents, built once. The application commands (About,
-// Check for Updates, Acknowledgements, Settings, Library, Hide, Quit) go to the shell; the record
+// The program's menus with their key equivalents, built once and shown by the library window. The
+// application commands (About, Check for Updates, Acknowledgements, Settings, Library, Quit) go to
+// the shell, and one it is not given stays disabled; the record
 // commands ("startRecording", "copyTranscript", …, each action named by its command) stay
 // disabled until the window that carries them out connects and enables them; the edit commands
 // go to the widget that has the keyboard. Every shortcut works in every window of the program; a
 // text field keeps its own copy, paste and undo. Command on the other platform's keyboards is
-// Ctrl here, and its Control key is Meta, as Qt maps them.
+// Ctrl here, and its Control key is Meta, as Qt maps them. Alt and a menu's first letter open it.
 namespace MainMenu {
 
 struct Words {
   // The words of a key.
   std::function<QString(std::string_view key)> of;
-  // The words of a key that names the application ("menu.about", "menu.hide", "menu.quit").
+  // The words of a key that names the application ("menu.about", "menu.quit").
   std::function<QString(std::string_view key)> withAppName;
 };
 
 struct Targets {
-  std::function<void()> openSettings, openLibrary, openAbout, openAcknowledgements, checkForUpdates, hide, quit;
+  // Linux desktops have no hiding of an application, so the menu offers none.
+  std::function<void()> openSettings, openLibrary, openAbout, openAcknowledgements, checkForUpdates, quit;
   // Asked each time the application menu opens.
   std::function<bool()> canCheckForUpdates;
 };

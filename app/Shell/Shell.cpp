@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QGuiApplication>
 #include <QScreen>
+#include <map>
 
 #include "app/FirstRun/FirstRunWindow.hpp"
 #include "app/Library/LibraryWindow.hpp"
@@ -17,6 +18,7 @@
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Settings/SettingsWindows.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
+#include "app/Shell/LoginItemRegistration.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
 #include "app/Shell/PanelFollower.hpp"
@@ -43,11 +45,9 @@
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
-#include "core/Playback/EnginePlayback.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Transcription/OpenAIKeyCheck.hpp"
-#include "core/TranscriptionQueue/TranscriberFactory.hpp"
 #include "platform/App/DesktopSettings.hpp"
+#include "platform/App/FileManagerReveal.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/ShutdownWatch.hpp"
 #include "platform/App/TerminationSignals.hpp"
@@ -55,10 +55,7 @@
 #include "platform/Capture/SystemEvents.hpp"
 #include "platform/Capture/X11Display.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
-#include "platform/Playback/PulseAudioSink.hpp"
 #include "platform/Store/InotifyFolderEvents.hpp"
-#include "platform/Transcription/CurlKeyCheckTransport.hpp"
-#include "platform/Transcription/CurlTranscriptionTransport.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -86,7 +83,9 @@ Shell::~Shell() {
   settings_.reset();
   firstRun_.reset();
   limit_.reset();
-  menu_.reset();
+  // The library window takes its menu bar with it; one never shown leaves it here.
+  library_.reset();
+  menuHeld_.reset();
   pump_.reset();
   quit_.reset();
   panel_.reset();
@@ -96,7 +95,8 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   std::unique_ptr<Shell> shell(new Shell(mainQueue, options.executable));
   auto* self = shell.get();
   auto environment = platform::LiveEnvironment::make(
-      {options.executable, shell->display_, [self](std::string_view key) { return self->words(key); }});
+      {options.executable, shell->display_, [self](std::string_view key) { return self->words(key); }, options.secrets,
+       options.identifiers});
   if (!environment) return nullptr;
   // Notifications through the desktop's server; a click comes back on the main queue.
   environment->notifier = std::make_shared<platform::DesktopNotifier>(
@@ -106,11 +106,6 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
         return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
       },
       [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
-  // Transcription over the network, the own key's check and playback through the sound server.
-  environment->transcriptionTransport = std::make_shared<platform::CurlTranscriptionTransport>();
-  environment->keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<platform::CurlKeyCheckTransport>());
-  environment->makeTranscriber = TranscriberFactory::make;
-  environment->trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<platform::PulseAudioSink>());
   AppModel::Components components;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
@@ -143,6 +138,7 @@ L10n::Key statusLabel(StatusIcon icon) {
 
 void Shell::build(const Options& options) {
   auto& model = *model_;
+  files_ = std::make_unique<platform::FileManagerReveal>();
   model.recordingWillStart = [this] { publishDisplay(); };
   model.openLibraryForNaming = [this](const base::UUID& id) { openLibraryOn(id, std::nullopt); };
 
@@ -214,54 +210,42 @@ void Shell::build(const Options& options) {
       },
       mainQueue_);
 
-  // The program asks to be started at log-in once in its life, whatever the answer.
   Settings settings = model.environment().settings;  // copies share the one store
-  if (!settings.loginItemRegisteredOnce()) {
-    (void)model.environment().loginItem->setOn(true);
-    settings.setLoginItemRegisteredOnce(true);
-  }
+  (void)registerLoginItemOnce(settings, *model.environment().loginItem);
   model.readLoginItem();
 
-  // Without a tray the program would be invisible: its library window opens at every start.
   // A person's start shows the library; without a tray the program would be invisible, so its
-  // library window opens at every start.
+  // library window opens at every start, and closing its last window quits it (finishing a
+  // recording under way first, as the quit coordinator does): a program left running without a
+  // window or an item could only be reached by starting it again.
   if (!tray || options.launchKind == LaunchKind::person) openLibrary(true);
+  if (!tray)
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { quit(QuitCoordinator::Origin::person); });
   showTermsAtLaunch();
 }
 
 void Shell::buildMenu() {
-  menu_ = MainMenu::make(
+  menuHeld_ = MainMenu::make(
       {.of = [this](std::string_view key) { return QString::fromStdString(words(key)); },
        .withAppName =
            [this](std::string_view key) {
              return QString::fromStdString(strings_->fill(
                  key, std::vector{L10n::Argument::text("app", QApplication::applicationDisplayName().toStdString())}));
            }},
-      {// The About window is not built yet: its command closes the panel, as it will before that
-       // window comes forward.
-       .openSettings =
-           [this] {
-             closePanel();
-             settings_->settings().show();
-           },
+      {.openSettings = [this] { openSettings(std::nullopt); },
        .openLibrary =
            [this] {
              closePanel();
              openLibrary(false);
            },
-       .openAbout = [this] { closePanel(); },
+       // The About window and the update driver are not built yet: their items stay disabled.
+       .openAbout = nullptr,
        .openAcknowledgements =
            [this] { settings_->showAcknowledgements(settings::AcknowledgementsWindow::Source::menu); },
-       .checkForUpdates = [] {},
-       .hide =
-           [this] {
-             closePanel();
-             for (auto* window : QApplication::topLevelWidgets())
-               if (window->isVisible() && window->isWindow()) window->hide();
-           },
+       .checkForUpdates = nullptr,
        .quit = [this] { quit(QuitCoordinator::Origin::person); },
-       // No update driver runs yet.
-       .canCheckForUpdates = [] { return false; }});
+       .canCheckForUpdates = nullptr});
+  menu_ = menuHeld_.get();
   MainMenu::attach(*menu_, *panel_);
 }
 
@@ -277,6 +261,12 @@ void Shell::buildPanel() {
 }
 
 PanelActions Shell::panelActions() {
+  // The desktop's pages are looked up once: the desktop does not change while the program runs.
+  using Pages = std::map<SystemSettingsLink, std::optional<platform::DesktopSettings::Page>>;
+  auto pages = std::make_shared<Pages>();
+  for (auto link : {SystemSettingsLink::microphone, SystemSettingsLink::systemAudioRecording, SystemSettingsLink::camera,
+                    SystemSettingsLink::soundInput})
+    (*pages)[link] = platform::DesktopSettings::page(link);
   return {
       .close = [this] { closePanel(); },
       .openLibrary =
@@ -284,12 +274,15 @@ PanelActions Shell::panelActions() {
             closePanel();
             openLibrary(false);
           },
-      .openSettings =
-          [this] {
-            closePanel();
-            settings_->settings().show();
+      .openSettings = [this] { openSettings(std::nullopt); },
+      .openSystemSettings =
+          [pages](SystemSettingsLink link) {
+            if (const auto& page = pages->at(link)) (void)platform::DesktopSettings::open(*page);
           },
-      .openSystemSettings = [](SystemSettingsLink link) { (void)platform::DesktopSettings::open(link); },
+      .systemSettingsPage = [pages](SystemSettingsLink link) -> std::optional<SystemSettingsPage> {
+        const auto& page = pages->at(link);
+        return page ? std::optional(page->kind) : std::nullopt;
+      },
       .askToDiscard = [this] { askToDiscard(); },
       .quit = [this] { quit(QuitCoordinator::Origin::person); },
       .openMeetingDetails = [this] { openMeetingDetails(); },
@@ -301,15 +294,11 @@ PanelActions Shell::panelActions() {
           },
       // No update driver runs yet, so there is never an offer to show.
       .showUpdate = nullptr,
-      .openTranscriptionSettings =
-          [this] {
-            closePanel();
-            settings_->settings().show(settings::SettingsTab::transcription);
-          },
+      .openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); },
       .useOwnKey =
           [this] {
             closePanel();
-            settings_->settings().showOwnKey();
+            settingsWindow().showOwnKey();
           },
   };
 }
@@ -392,16 +381,15 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   closePanel();
 }
 
-// The folder of the record's Markdown copy in the file manager; while the copier cannot say where
-// the copy is, the library window comes forward on the record instead.
+// The record's Markdown copy, selected in the file manager; while the copier cannot say where the
+// copy is, the library window comes forward on the record instead.
 void Shell::revealCopy(const base::UUID& recordID) {
   closePanel();
   const auto* copier = model_->copier();
   const auto& store = model_->recordStore();
   const auto row = store ? store->record(recordID) : std::nullopt;
   const auto location = copier && row ? copier->location(*row) : std::nullopt;
-  if (location && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(location->parent_path().string()))))
-    return;
+  if (location) return files_->reveal(*location);
   openLibraryOn(recordID, OpenSource::notification);
 }
 
@@ -440,12 +428,30 @@ void Shell::openLibrary(bool byLaunch) {
     };
     actions.importRefusal = [this] { return model_->imports().refusal(); };
     actions.clearImportRefusal = [this] { model_->imports().clearRefusal(); };
+    actions.openSettings = [this] { openSettings(std::nullopt); };
+    actions.reveal = [this](const std::filesystem::path& file) { files_->reveal(file); };
+    library->openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); };
+    library->openDownloadedRecordings = [this] { openSettings(settings::SettingsTab::general); };
     library_ = std::make_unique<LibraryWindow>(std::move(library), std::move(actions), *strings_,
                                                platform::currentDesktopLook().appearance);
     library_->follow(model_->changeNotifier());
     library_->attachCommands(*menu_);
+    library_->setMenuBar(menuHeld_.release());
   }
   library_->present(byLaunch);
+}
+
+void Shell::openSettings(std::optional<settings::SettingsTab> tab) {
+  closePanel();
+  settingsWindow().show(tab);
+}
+
+settings::SettingsWindow& Shell::settingsWindow() {
+  auto& window = settings_->settings();
+  // The menu's key equivalents (Close, Quit, Library…) work in the settings window too.
+  if (!settingsHasKeys_) MainMenu::attach(*menu_, window);
+  settingsHasKeys_ = true;
+  return window;
 }
 
 void Shell::closePanel() {

@@ -11,6 +11,7 @@
 #include "core/App/QuitCoordinator.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Library/OpenSource.hpp"
+#include "core/Secrets/Identifiers.hpp"
 
 namespace base {
 class MainQueue;
@@ -20,11 +21,13 @@ class QMenuBar;
 
 namespace tallowmere {
 class AppModel;
+class SecretStore;
 class StatusItemDisplay;
 namespace L10n {
 class Strings;
 }  // namespace L10n
 namespace platform {
+class FileManagerReveal;
 class ShutdownWatch;
 class SystemEvents;
 class TerminationSignals;
@@ -39,8 +42,10 @@ class MeetingWindowController;
 class PanelFollower;
 class PanelHost;
 namespace settings {
+class SettingsWindow;
 class SettingsWindows;
-}
+enum class SettingsTab;
+}  // namespace settings
 class LimitWindow;
 struct PanelActions;
 class RecordingPumpTimer;
@@ -55,6 +60,9 @@ class Shell {
   struct Options {
     LaunchKind launchKind = LaunchKind::person;
     std::filesystem::path executable;
+    // The keyring and the identifiers read from it before the start (see IdentifiersLoader).
+    std::shared_ptr<SecretStore> secrets;
+    Identifiers identifiers;
   };
 
   // Builds and launches everything. None when there is no folder for the program's data.
@@ -86,6 +94,10 @@ class Shell {
   void openPanel(QRect item);
   void closePanel();
   void openLibrary(bool byLaunch);
+  // Closes the panel and shows the settings window, at a tab or at its current one.
+  void openSettings(std::optional<settings::SettingsTab> tab);
+  // The settings window, with the menu's key equivalents once it is made.
+  settings::SettingsWindow& settingsWindow();
   void openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from);
   void publishDisplay();
   void terminate();
@@ -97,7 +109,10 @@ class Shell {
   std::unique_ptr<PanelHost> panel_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<PanelFollower> follower_;
-  std::unique_ptr<QMenuBar> menu_;
+  // The menu bar, held here until the library window, which shows it, takes it.
+  std::unique_ptr<QMenuBar> menuHeld_;
+  QMenuBar* menu_ = nullptr;
+  bool settingsHasKeys_ = false;
   std::unique_ptr<FirstRunWindow> firstRun_;
   std::unique_ptr<LibraryWindow> library_;
   std::unique_ptr<MeetingWindowController> meetingWindow_;
@@ -108,6 +123,7 @@ class Shell {
   std::unique_ptr<platform::TerminationSignals> signals_;
   std::unique_ptr<platform::ShutdownWatch> shutdown_;
   std::unique_ptr<platform::SystemEvents> systemEvents_;
+  std::unique_ptr<platform::FileManagerReveal> files_;
   QTimer dailyState_;
   QString publishedScreen_;
 };

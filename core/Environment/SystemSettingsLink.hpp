@@ -12,4 +12,10 @@ enum class SystemSettingsLink {
   soundInput,
 };
 
+// What the desktop's page for a link is about, for the words of the button that opens it.
+enum class SystemSettingsPage {
+  sound,    // the sound settings (devices and levels)
+  privacy,  // the desktop's own settings, at a permission
+};
+
 }  // namespace tallowmere

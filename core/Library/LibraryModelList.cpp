@@ -8,6 +8,7 @@
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
 namespace tallowmere {
 
@@ -57,7 +58,10 @@ std::vector<std::string> peopleNames(std::vector<PersonKey> keys, const Standard
   });
   std::vector<std::string> names;
   names.reserve(keys.size());
-  for (auto& key : keys) names.push_back(std::move(key.name));
+  // The person's own name is shown as everywhere else: as set, or "Me" while none is set.
+  for (auto& key : keys)
+    names.push_back(key.isUser ? TranscriptRenderer::text(SpeakerLabel{SpeakerLabel::User{key.name}})
+                               : std::move(key.name));
   return names;
 }
 

@@ -93,6 +93,9 @@ void LibraryModel::submitName() {
   const base::UUID voiceID = **editingVoice;
   const bool byKeys = *suggestionChosenByKeys;
   if (!byKeys && *draftWasUntouched && guessedName(voiceState(voiceID))) {
+    // Return confirms the guess and closes the field, as Return does with every other name: a
+    // field left open after Return looks as if the name was not taken.
+    endNaming();
     keepSuggestion(voiceID);
     return;
   }

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
+#include "core/Transcription/SecureAddress.hpp"
+
 namespace tallowmere {
+
+OpenAIKeyCheck::OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport, std::string_view baseURL)
+    : transport_(std::move(transport)), address_(appendingPath(baseURL, "v1/models")) {}
 
 KeyCheckOutcome OpenAIKeyCheck::check(const std::string& key) {
   const bool sendable = !key.empty() && std::ranges::all_of(key, [](char c) { return c > 0x20 && c < 0x7f; });
   if (!sendable) return KeyCheckOutcome::rejected;
-  return outcome(transport_->status(endpoint, key));
+  // The key goes only to an https address.
+  if (!isSecureAddress(address_)) return KeyCheckOutcome::couldNotCheck;
+  return outcome(transport_->status(address_, key));
 }
 
 KeyCheckOutcome OpenAIKeyCheck::outcome(std::optional<int> status) {

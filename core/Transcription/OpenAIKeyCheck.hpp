@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/Transcription/KeyCheckTransport.hpp"
 #include "core/Transcription/OpenAIKeyChecking.hpp"
@@ -15,7 +17,11 @@ class OpenAIKeyCheck final : public OpenAIKeyChecking {
  public:
   static constexpr const char* endpoint = "https://api.openai.com/v1/models";
 
-  explicit OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport) : transport_(std::move(transport)) {}
+  explicit OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport)
+      : transport_(std::move(transport)), address_(endpoint) {}
+  // Asks the models list of the service at `baseURL`, the models document's address, so that the
+  // key is checked where it will be used.
+  OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport, std::string_view baseURL);
 
   // A key that is not visible ASCII is rejected unasked: it cannot go into a header, and the
   // service never issues one.
@@ -25,6 +31,7 @@ class OpenAIKeyCheck final : public OpenAIKeyChecking {
 
  private:
   std::shared_ptr<KeyCheckTransport> transport_;
+  std::string address_;
 };
 
 }  // namespace tallowmere

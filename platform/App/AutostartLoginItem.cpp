@@ -8,13 +8,6 @@ namespace tallowmere::platform {
 
 namespace {
 
-bool lies(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  auto text = path.lexically_normal().string();
-  auto prefix = folder.lexically_normal().string();
-  if (!prefix.ends_with('/')) prefix += '/';
-  return text.starts_with(prefix);
-}
-
 // An Exec argument in double quotes: the desktop-entry rules escape ", `, $ and \ inside the
 // quotes, the string rules then double every backslash, and a field code % is written %%.
 std::optional<std::string> quotedArgument(const std::string& argument) {
@@ -51,11 +44,6 @@ std::optional<std::filesystem::path> AutostartLoginItem::userAutostartFolder() {
   return std::nullopt;
 }
 
-bool AutostartLoginItem::isInstalled(const std::filesystem::path& executable, const std::filesystem::path& home) {
-  if (executable.is_relative()) return false;
-  return lies(executable, "/usr") || lies(executable, "/opt") || (!home.empty() && lies(executable, home / ".local"));
-}
-
 std::optional<std::string> AutostartLoginItem::entryText(const std::filesystem::path& executable) {
   auto exec = quotedArgument(executable.string());
   if (!exec) return std::nullopt;
@@ -79,7 +67,9 @@ bool AutostartLoginItem::isOn() const {
 
 bool AutostartLoginItem::setOn(bool on) {
   if (!on) return base::files::removeItem(entryPath()).has_value();
-  auto text = entryText(executable_);
+  std::error_code unresolved;
+  auto real = std::filesystem::weakly_canonical(executable_, unresolved);
+  auto text = entryText(unresolved ? executable_ : real);
   if (!text || !base::files::makeFolders(folder_)) return false;
   return base::files::writeAtomically(entryPath(), std::string_view(*text)).has_value();
 }

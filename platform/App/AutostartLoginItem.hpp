@@ -9,8 +9,9 @@
 namespace tallowmere::platform {
 
 // The login item of a freedesktop session: an autostart entry "app.tallowmere.desktop" in
-// $XDG_CONFIG_HOME/autostart that starts this program with "--login". The desktop reads the
-// folder at log-in; nothing else is registered anywhere.
+// $XDG_CONFIG_HOME/autostart that starts this program with "--login", by the real path of the
+// program file (links resolved), wherever it lies. The desktop reads the folder at log-in;
+// nothing else is registered anywhere.
 class AutostartLoginItem final : public LoginItem {
  public:
   AutostartLoginItem(std::filesystem::path autostartFolder, std::filesystem::path executable)
@@ -18,9 +19,6 @@ class AutostartLoginItem final : public LoginItem {
 
   // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart; none without either.
   static std::optional<std::filesystem::path> userAutostartFolder();
-  // Whether the program at this path is installed (under /usr/, /opt/ or the person's
-  // ~/.local/) rather than run from a build or download folder.
-  static bool isInstalled(const std::filesystem::path& executable, const std::filesystem::path& home);
 
   bool isOn() const override;
   bool setOn(bool on) override;

@@ -1,22 +1,33 @@
 #include "platform/App/LiveEnvironment.hpp"
 
-#include <cstdlib>
-
 #include "core/App/StatusItemDisplay.hpp"
-#include "platform/Capture/RingAccess.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Playback/EnginePlayback.hpp"
+#include "core/Secrets/SecretStore.hpp"
+#include "core/Transcription/OpenAIKeyCheck.hpp"
+#include "core/Transcription/OpenAIModels.hpp"
+#include "core/TranscriptionQueue/TranscriberFactory.hpp"
+#include "packages/logging/Log.hpp"
 #include "platform/App/AutostartLoginItem.hpp"
 #include "platform/App/BuildInfo.hpp"
 #include "platform/App/DataFolder.hpp"
 #include "platform/App/PolkitLoginCheck.hpp"
 #include "platform/App/SystemMachine.hpp"
+#include "platform/App/TransportTrust.hpp"
 #include "platform/Capture/IdleSleepGuard.hpp"
 #include "platform/Capture/LinuxCaptureEngine.hpp"
+#include "platform/Capture/RingAccess.hpp"
 #include "platform/Library/Exiv2ImageMetadata.hpp"
+#include "platform/Meeting/TesseractTextRecognizer.hpp"
+#include "platform/Playback/PulseAudioSink.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
+#include "platform/Transcription/CurlKeyCheckTransport.hpp"
+#include "platform/Transcription/CurlTranscriptionTransport.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -27,13 +38,56 @@ std::shared_ptr<KeyValueStore> settingsStore(const std::filesystem::path& dataFo
   return std::make_shared<JSONFileStore>(file);
 }
 
+// The secret store the environment is made with: the identifiers, already read away from the main
+// thread, are answered from memory, so making the environment never waits on the keyring.
+class KnownIdentifiersStore final : public SecretStore {
+ public:
+  KnownIdentifiersStore(std::shared_ptr<SecretStore> keyring, const Identifiers& known)
+      : keyring_(std::move(keyring)), known_(known) {}
+
+  SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override {
+    if (const auto id = identifier(account)) return std::optional(base::bytesOf(id->text()));
+    return keyring_->read(account);
+  }
+  SecretResult<void> write(base::ByteView bytes, SecretAccount account) override {
+    if (identifier(account)) return {};  // read already; never written again from here
+    return keyring_->write(bytes, account);
+  }
+  SecretResult<void> remove(SecretAccount account) override { return keyring_->remove(account); }
+
+ private:
+  std::optional<base::UUID> identifier(SecretAccount account) const {
+    switch (account) {
+      case SecretAccount::userID:
+        return known_.userID;
+      case SecretAccount::installID:
+        return known_.installID;
+      case SecretAccount::deviceID:
+        return known_.deviceID;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  std::shared_ptr<SecretStore> keyring_;
+  Identifiers known_;
+};
+
 }  // namespace
+
+std::shared_ptr<SecretStore> LiveEnvironment::secretStore() { return std::make_shared<SecretServiceStore>(); }
 
 std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto dataFolder = userDataFolder();
   if (!dataFolder) return std::nullopt;
-  auto env = AppEnvironment::make(*dataFolder, settingsStore(*dataFolder), std::make_shared<SecretServiceStore>(),
+  auto env = AppEnvironment::make(*dataFolder, settingsStore(*dataFolder),
+                                  std::make_shared<KnownIdentifiersStore>(inputs.secrets, inputs.identifiers),
                                   std::make_shared<SystemMachine>(), runningBuild(), false);
+  // From here on the keyring itself, and the identifiers as they were read, kept or not.
+  env.secrets = inputs.secrets;
+  env.identifiers = inputs.identifiers;
+  if (!inputs.identifiers.werePersisted)
+    env.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
 
   std::weak_ptr<StatusItemDisplay> display = inputs.display;
   env.capture = std::make_shared<LinuxCaptureEngine>(RingAccess::chunkRing(), [display] {
@@ -53,12 +107,28 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });
   env.accountKeys = std::make_shared<SecretServiceAccountKeyStore>();
-  // Only an installed program registers itself to start at log-in; a build folder keeps the
-  // environment's in-memory item.
-  const char* home = std::getenv("HOME");
-  const auto autostart = AutostartLoginItem::userAutostartFolder();
-  if (home && autostart && AutostartLoginItem::isInstalled(inputs.executable, home))
+  // The autostart entry starts the program that runs now, wherever it lies (a build folder too).
+  if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);
+  env.textRecognizer = std::make_shared<TesseractTextRecognizer>();
+
+  // Transcription through the outside service with the person's own key, by the models document
+  // installed beside the program; its key is checked at the same address.
+  const auto models = OpenAIModels::shipped(inputs.executable.parent_path());
+  env.openAIModels = models.models;
+  env.openAIModelsLoaded = models.loaded;
+  if (!models.loaded) env.log->error(LogCategories::engine, ErrorCode::formatUnreadable);
+  const auto trusted = TransportTrust::certificateAuthorities();
+  CurlSettings transfers;
+  transfers.certificateAuthorities = trusted;
+  auto checks = CurlKeyCheckTransport::defaultSettings();
+  checks.certificateAuthorities = trusted;
+  env.transcriptionTransport = std::make_shared<CurlTranscriptionTransport>(transfers);
+  env.keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks),
+                                                  env.openAIModels.baseURL);
+  env.makeTranscriber = TranscriberFactory::make;
+  // Playback of several tracks through the sound server.
+  env.trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<PulseAudioSink>());
   return env;
 }
 

@@ -17,17 +17,25 @@ namespace tallowmere::platform {
 
 // The composition root: the one `AppEnvironment` of the running program, with the Linux service
 // behind every interface (settings file, Secret Service, journald through the log, the sound
-// server, X11 or the portal and PipeWire, V4L2, logind, polkit, the autostart entry). The
-// notifier is left to the shell, which routes its clicks.
+// server, X11 or the portal and PipeWire, V4L2, logind, polkit, the autostart entry, Tesseract,
+// libcurl to the speech-to-text service) and the models document installed beside the program.
+// The notifier is left to the shell, which routes its clicks.
 struct LiveEnvironment {
   struct Inputs {
-    // The program file, for the built-in remote configuration beside it and the login item.
+    // The program file, for the documents installed beside it and the login item.
     std::filesystem::path executable;
     // The screen to record when a request names none; read on the capture queue.
     std::shared_ptr<StatusItemDisplay> display;
     // The words of a catalogue key, for the owner check's reason texts.
     std::function<std::string(std::string_view key)> words;
+    // The Secret Service store (see `secretStore`) and the identifiers already read from it away
+    // from the main thread: making the environment never waits on the keyring.
+    std::shared_ptr<SecretStore> secrets;
+    Identifiers identifiers;
   };
+
+  // The program's secret store: the Secret Service.
+  static std::shared_ptr<SecretStore> secretStore();
 
   // None when neither $XDG_DATA_HOME nor $HOME names a folder for the program's data.
   static std::optional<AppEnvironment> make(const Inputs& inputs);

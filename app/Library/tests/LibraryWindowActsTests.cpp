@@ -310,12 +310,18 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
     EXPECT_EQ(pill.geometry().right(), row.right() - 14);
     std::vector<std::string> buttons;
     for (const char* name : {"play", "nameVoices", "export", "delete"})
-      if (auto* button = pill.button(name))
+      if (auto* button = pill.button(name)) {
         buttons.push_back(std::string(name) + (button->isEnabled() ? "" : " (off)"));
+        // A symbol, never a letter, whether or not the desktop has an icon theme.
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_TRUE(button->text().isEmpty()) << name << " shows " << button->text().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+      }
     return buttons;
   };
   using Buttons = std::vector<std::string>;
   EXPECT_EQ(pointAt(2), (Buttons{"play", "nameVoices", "export", "delete"}));
+  writeScreenshot(w.grab().toImage(), "library-row-pill");
   pill.button("nameVoices")->click();
   settle();
   EXPECT_EQ(model->open()->id, recordID(2)) << "the row's record is shown first";

@@ -10,6 +10,7 @@
 
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/LibraryLayout.hpp"
+#include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
@@ -86,6 +87,28 @@ TEST_F(LibraryWindowTests, TheBandCountsTheListedRecords) {
   EXPECT_EQ(w.bandText(), "11 records");
 }
 
+// "All Records" counts the library: a search that finds nothing, or a list narrowed to one person,
+// leaves its count alone.
+TEST_F(LibraryWindowTests, AllRecordsCountsTheLibraryWhateverTheListShows) {
+  auto& w = open();
+  withPeople();
+  auto records = dozen();
+  records[0].state = State::recording;
+  app->running = records[0].id;
+  publish(records);
+  const auto* all = window->findChild<LibrarySidebar*>()->allRecords();
+  EXPECT_EQ(all->countText(), "11");
+  QTest::keyClicks(&w.searchField(), "nothing like this");
+  settle();
+  EXPECT_EQ(w.listModel().recordCount(), 0) << "the search finds nothing";
+  EXPECT_EQ(all->countText(), "11");
+  w.searchField().clear();
+  model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{base::UUID::nameBased({}, "Grace Hopper")}});
+  settle();
+  EXPECT_EQ(w.listModel().recordCount(), 1);
+  EXPECT_EQ(all->countText(), "11");
+}
+
 TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
   struct Case {
     std::string shows;
@@ -94,6 +117,8 @@ TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
   };
   const std::vector<Case> cases = {
       {"an empty library", [] {}, "library.page.empty"},
+      {"an empty library while the first recording runs: that it runs, not that there is none",
+       [this] { app->activity = RecordingActivity::recording(12); }, "library.page.recording"},
       {"a newer store, even when empty: its error", [this] { app->state = AppModelStoreState::newerVersion; },
        "library.page.newerStore"},
       {"records, none selected: nothing", [this] { publish(dozen()); }, "library.page.blank"},
@@ -435,12 +460,27 @@ TEST_F(LibraryWindowTests, MovingTheWindowKeepsItsFrameForTheNextShowing) {
   auto& w = open();
   w.move(w.pos() + QPoint(40, 30));
   Settings settings = app->env.settings;
-  ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.frameGeometry()); }));
+  ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
   const auto kept = w.frameGeometry();
   w.close();
   w.move(0, 0);
   w.present(false);
   EXPECT_EQ(w.frameGeometry().topLeft(), kept.topLeft());
+}
+
+// Every start restores what the one before kept: the window neither grows nor wanders.
+TEST_F(LibraryWindowTests, TheKeptRectangleComesBackUnchangedStartAfterStart) {
+  Settings settings = app->env.settings;
+  settings.setLibraryWindowFrame(StoredFrame{120, 80, 1280, 800});
+  for (int start = 1; start <= 10; ++start) {
+    auto& w = open();
+    EXPECT_EQ(WindowPlace::stored(w.geometry()), (StoredFrame{120, 80, 1280, 800})) << "start " << start;
+    w.move(w.pos());  // as a person's nudge: the window keeps its rectangle again
+    ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
+    EXPECT_EQ(settings.libraryWindowFrame(), (StoredFrame{120, 80, 1280, 800})) << "start " << start;
+    w.close();
+    window.reset();
+  }
 }
 
 QMimeData* filesNamed(const QStringList& names) {

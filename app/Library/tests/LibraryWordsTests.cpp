@@ -107,5 +107,30 @@ TEST_F(LibraryWordsTest, ARowSaysItsPeopleItsStateAndNeedsYouOnlyWhenItShould) {
   EXPECT_NE(texts.spoken.find(texts.title), std::string::npos);
 }
 
+// A row's people make one sentence: a blank name never leaves a stray comma or "and", and the
+// voices still to name are counted only while there are some.
+TEST_F(LibraryWordsTest, ARowsPeopleLineIsAWholeSentence) {
+  struct Case {
+    std::vector<std::string> people;
+    std::int64_t toName;
+    std::optional<std::string> line;
+  };
+  const std::vector<Case> cases = {
+      {{"Me", "Dana Whitfield"}, 1, "Me, Dana Whitfield, and 1 voice to name"},
+      {{"", "Dana Whitfield"}, 1, "Dana Whitfield and 1 voice to name"},
+      {{"Dana Whitfield", " "}, 0, "Dana Whitfield"},
+      {{"Me", "Dana Whitfield"}, 0, "Me and Dana Whitfield"},
+      {{""}, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    LibraryRow row;
+    row.startedAt = *marlowgate::Timestamp::fromText("2025-03-07T09:30:00.000+01:00");
+    row.people = c.people;
+    row.state = RowState{RowState::VoicesToName{c.toName}};
+    EXPECT_EQ(RecordRowTexts::of(row, false, english()).peopleLine, c.line)
+        << c.people.size() << " people, " << c.toName << " to name";
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere::app::testing

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/Limit/LimitView.hpp"
 #include "app/Limit/LimitWindow.hpp"
@@ -27,9 +28,16 @@ class LimitWindowTest : public WindowOverModelTest {
     main.drain();
     ASSERT_TRUE(model->limitPrompt());
   }
+  // A key as the person types it: to whatever has the keyboard.
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* keyboard = QApplication::focusWidget();
+    ASSERT_TRUE(keyboard);
+    send(*keyboard, key, modifiers);
+  }
+  // A key that reaches the window whether or not it has the keyboard.
+  void send(QWidget& receiver, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(window.get(), &event);
+    QApplication::sendEvent(&receiver, &event);
     main.drain();
   }
   // Every extension of the running recording so far, in seconds.
@@ -50,7 +58,8 @@ class LimitWindowTest : public WindowOverModelTest {
 TEST_F(LimitWindowTest, ComesUpWithTheCountdownAndGoesWhenItIsGone) {
   reachMaximum();
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "appearing by itself takes no focus";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); })) << "it takes the keyboard as it comes up";
+  EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, window.get());
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   const auto countdown = window->findChild<QLabel*>("limit.countdown")->text().toStdString();
   EXPECT_NE(countdown.find(std::to_string(model->limitPrompt()->secondsLeft)), std::string::npos) << countdown;
@@ -73,12 +82,14 @@ TEST_F(LimitWindowTest, ReturnEscapeAndKeypadEnterEachKeepRecordingForHalfAnHour
                                          {"Escape", Qt::Key_Escape, Qt::NoModifier},
                                          {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}}) {
     reachMaximum();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
     const double before = extended();
     press(c.key, c.modifiers);
     EXPECT_EQ(model->limitPrompt(), std::nullopt) << c.name;
     EXPECT_EQ(extended(), before + 1800) << c.name;
     EXPECT_FALSE(window->isVisible()) << c.name << ": extending hides the prompt";
-    press(c.key, c.modifiers);
+    // The hidden prompt has let the keyboard go; a key that reached it still would extend nothing.
+    send(*window, c.key, c.modifiers);
     EXPECT_EQ(extended(), before + 1800) << c.name << ": a key after the countdown extends nothing";
     model->finishRecording();
     window.reset();

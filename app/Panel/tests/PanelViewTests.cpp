@@ -245,6 +245,53 @@ TEST_F(PanelViewTest, AUsedUpAllowanceShowsItsBandWithTheOwnKeyButtonUntilARecor
   EXPECT_FALSE(shown("panel.allowance")) << "a running recording hides it";
 }
 
+TEST_F(PanelViewTest, ARefusedMicrophonesButtonOpensTheDesktopsPageInItsWordsAndIsNotOfferedWithoutOne) {
+  using tallowmere::SystemSettingsLink;
+  using tallowmere::SystemSettingsPage;
+  struct Case {
+    const char* desktop;
+    std::optional<SystemSettingsPage> page;
+    std::string button;  // empty: no button
+  };
+  const std::vector<Case> cases = {
+      {"a desktop whose page is about sound", SystemSettingsPage::sound, "Open Sound Settings"},
+      {"a desktop with a privacy page", SystemSettingsPage::privacy, "Open Settings"},
+      {"a desktop with nothing to open", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    engine->permission = tallowmere::MicrophonePermission::refused;
+    launch();
+    acceptTerms();
+    std::vector<SystemSettingsLink> asked, opened;
+    actions.systemSettingsPage = [&](SystemSettingsLink link) {
+      asked.push_back(link);
+      return c.page;
+    };
+    actions.openSystemSettings = [&](SystemSettingsLink link) { opened.push_back(link); };
+    open();
+    ASSERT_TRUE(shown("panel.banner"));
+    EXPECT_EQ(label("panel.banner"), words(tallowmere::L10n::microphoneRefused));
+    auto* button = find<QPushButton>("panel.bannerButton");
+    EXPECT_EQ(button->isVisibleTo(panel.get()), !c.button.empty());
+    if (!c.button.empty()) {
+      EXPECT_EQ(button->text().toStdString(), c.button);
+      button->click();
+      EXPECT_EQ(opened, std::vector{SystemSettingsLink::microphone});
+    }
+    EXPECT_NE(std::find(asked.begin(), asked.end(), SystemSettingsLink::microphone), asked.end());
+    auto* hint = find<QPushButton>("panel.systemAudioHintButton");
+    // The computer's audio's hint shows with its sound, but offers its button only where there is a page.
+    EXPECT_EQ(hint->isHidden(), c.button.empty());
+    if (!c.button.empty()) {
+      EXPECT_EQ(hint->text().toStdString(), c.button);
+    }
+    panel.reset();
+    model.reset();
+    main.drain();
+  }
+}
+
 TEST_F(PanelViewTest, EscapeClosesAndMenuRowsCallTheShell) {
   launch();
   open();

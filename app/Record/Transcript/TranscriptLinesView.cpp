@@ -16,6 +16,9 @@
 #include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 
@@ -316,6 +319,11 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
   const auto pressed = std::exchange(pressedAt_, std::nullopt);
   if (event->button() != Qt::LeftButton || !pressed) return QListView::mouseReleaseEvent(event);
   if (QLineF(*pressed, event->position()).length() >= clickSlop) return;
+  // A click on an image's row shows the image full size.
+  if (const auto* image = imageAt(event->position().toPoint())) {
+    if (library_->presentImage) library_->presentImage(image->id);
+    return;
+  }
   registerRows();  // the registry answers for the rows as they lie now
   const QPointF inWindow = viewport()->mapTo(window(), event->position().toPoint());
   if (hits_->onPinnedLabel(inWindow)) {
@@ -372,7 +380,25 @@ void TranscriptLinesView::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
+const RecordingDetails::Image* TranscriptLinesView::imageAt(QPoint point) const {
+  const QModelIndex under = indexAt(point);
+  if (!under.isValid()) return nullptr;
+  return std::get_if<RecordingDetails::Image>(&model_->lines()[static_cast<std::size_t>(under.row())].content);
+}
+
 void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
+  // An image's row offers to open the image or to remove it (after a question).
+  if (const auto* image = imageAt(viewport()->mapFromGlobal(event->globalPos()))) {
+    QMenu menu;
+    menu.addAction(QString::fromStdString(strings_.words(L10n::imagesOpen)), [library = library_, id = image->id] {
+      if (library->presentImage) library->presentImage(id);
+    });
+    menu.addAction(QString::fromStdString(strings_.words(L10n::imagesRemove)), [library = library_, id = image->id] {
+      if (library->askToRemoveImage) library->askToRemoveImage(id);
+    });
+    menu.exec(event->globalPos());
+    return;
+  }
   registerRows();
   const QPointF inWindow = viewport()->mapTo(window(), viewport()->mapFromGlobal(event->globalPos()));
   // The menu acts on the turn and the segment under the pointer.

@@ -70,6 +70,8 @@ class TranscriptLinesView final : public QListView {
 
  private:
   TranscriptRowState readState() const;
+  // The image whose row lies under this point of the viewport, if any.
+  const RecordingDetails::Image* imageAt(QPoint point) const;
   void repaint(const TranscriptRowState& before);
   void repaintRow(std::optional<std::int64_t> index);
   void scrollToLine(std::int64_t index);

@@ -98,6 +98,30 @@ TEST_F(GeneralTabTest, FoldersAreChosenThroughTheChooserAndShownFromHome) {
       << "a cancel changes nothing";
 }
 
+// A chooser told to start in a folder that is not there would open in the program's working
+// folder: it starts in the nearest folder that is there.
+TEST_F(GeneralTabTest, FolderChoosersStartInAFolderThatIsThere) {
+  launchOnDisk();
+  open();
+  const auto meetings = root / "Meetings" / "Weekly";
+  fs::create_directories(meetings);
+  chooser->answers.push_back(meetings);
+  find<QPushButton>("settings.recordings.choose")->click();
+  settle();
+  fs::remove_all(root / "Meetings");
+  chooser->answers.push_back(std::nullopt);
+  find<QPushButton>("settings.recordings.choose")->click();
+  settle();
+  ASSERT_TRUE(chooser->starts.back());
+  EXPECT_EQ(*chooser->starts.back(), root) << "the chosen folder is gone: the nearest folder above it";
+
+  chooser->answers.push_back(std::nullopt);
+  find<QPushButton>("settings.copyFolder.choose")->click();
+  settle();
+  ASSERT_TRUE(chooser->starts.back());
+  EXPECT_TRUE(fs::is_directory(*chooser->starts.back())) << chooser->starts.back()->string();
+}
+
 TEST_F(GeneralTabTest, TheCopySwitchAsksForAFolderAndRefusesOneInsideTheRecordings) {
   launchOnDisk();
   open();

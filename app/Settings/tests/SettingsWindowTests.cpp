@@ -46,6 +46,20 @@ TEST_F(SettingsWindowShowTest, ItOpensOnGeneralAndComesBackOnTheLastTab) {
   EXPECT_EQ(window->windowTitle().toStdString(), words(tallowmere::L10n::tabPrivacy));
 }
 
+// The window keeps one size from tab to tab: no jump of hundreds of pixels at each click.
+TEST_F(SettingsWindowShowTest, EveryTabShowsInTheSameSizeOfWindow) {
+  launchOnDisk();
+  open();
+  settle();
+  const QSize first = window->size();
+  for (int tab = 0; tab < 3; ++tab) {
+    find<QToolBar>("settings.tabs")->actions().at(tab)->trigger();
+    settle();
+    EXPECT_EQ(window->size(), first) << "tab " << tab;
+    writeScreenshot(window->grab().toImage(), "settings-same-size-tab-" + std::to_string(tab));
+  }
+}
+
 TEST_F(SettingsWindowShowTest, ClosingEndsTheEditingOfTheName) {
   launchOnDisk();
   open();
@@ -103,6 +117,13 @@ class TestDiagnostics final : public DiagnosticsLink {
   std::vector<fs::path> saves;
   std::string written;
 };
+
+TEST_F(SettingsWindowShowTest, WithoutAMakerOfTheDiagnosticsFileItsButtonIsNotOffered) {
+  launchOnDisk();
+  open(SettingsWindow::Services{});  // the program's own: no diagnostics part yet
+  EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isHidden());
+  EXPECT_FALSE(find<QPushButton>("settings.acknowledgements")->isHidden());
+}
 
 TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
   launchOnDisk();

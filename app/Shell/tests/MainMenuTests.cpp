@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -48,7 +50,6 @@ class MainMenuTest : public ::testing::Test {
                                     .openAbout = [this] { ran.push_back("about"); },
                                     .openAcknowledgements = [this] { ran.push_back("acknowledgements"); },
                                     .checkForUpdates = [this] { ran.push_back("checkForUpdates"); },
-                                    .hide = [this] { ran.push_back("hide"); },
                                     .quit = [this] { ran.push_back("quit"); },
                                     .canCheckForUpdates = [this] { return updatesStarted; }});
   }
@@ -74,7 +75,6 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
       {"checkForUpdates", "menu.checkForUpdates", ""},
       {"acknowledgements", "acknowledgements.title", ""},
       {"settings", "menu.settings", "Ctrl+,"},
-      {"hide", "menu.hide App", "Ctrl+H"},
       {"quit", "menu.quit App", "Ctrl+Q"},
       {"startRecording", "menu.startRecording", "Ctrl+R"},
       {"finishRecording", "menu.finishRecording", ""},
@@ -97,6 +97,7 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
       {"toggleFacts", "menu.showInspector", "Meta+Ctrl+I"},
       {"toggleLanes", "menu.showLanes", ""},
       {"minimize", "menu.minimize", "Ctrl+M"},
+      {"maximize", "menu.zoom", ""},
       {"library", "menu.library", "Ctrl+L"},
   };
   for (const auto& c : cases) {
@@ -106,8 +107,29 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
     EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), c.keys) << c.command;
   }
   QStringList titles;
-  for (auto* top : menu->actions()) titles << top->text();
-  EXPECT_EQ(titles, (QStringList{"", "menu.file", "menu.edit", "menu.view", "menu.window", "menu.help"}));
+  for (auto* top : menu->actions())
+    if (top->isVisible()) titles << top->text();
+  EXPECT_EQ(titles, (QStringList{"&" + QApplication::applicationDisplayName(), "&menu.file", "&menu.edit",
+                                 "&menu.view", "&menu.window"}))
+      << "each opens with Alt and its first letter; the empty help menu is not shown";
+  EXPECT_EQ(MainMenu::command(*menu, "hide"), nullptr) << "the desktop has no hiding of an application";
+}
+
+TEST_F(MainMenuTest, AnApplicationCommandTheProgramCannotCarryOutIsDisabledAndTheOthersRun) {
+  auto bar = MainMenu::make(words(), {.openSettings = [this] { ran.push_back("settings"); },
+                                      .openLibrary = nullptr,
+                                      .openAbout = nullptr,
+                                      .openAcknowledgements = [this] { ran.push_back("acknowledgements"); },
+                                      .checkForUpdates = nullptr,
+                                      .quit = [this] { ran.push_back("quit"); },
+                                      .canCheckForUpdates = nullptr});
+  for (const char* name : {"about", "checkForUpdates", "library"})
+    EXPECT_FALSE(MainMenu::command(*bar, name)->isEnabled()) << name;
+  for (const char* name : {"settings", "acknowledgements", "quit"}) {
+    EXPECT_TRUE(MainMenu::command(*bar, name)->isEnabled()) << name;
+    MainMenu::command(*bar, name)->trigger();
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"settings", "acknowledgements", "quit"}));
 }
 
 TEST_F(MainMenuTest, RecordCommandsWaitForTheirWindowAndTheRefusalLinesStayHidden) {
@@ -123,6 +145,42 @@ TEST_F(MainMenuTest, RecordCommandsWaitForTheirWindowAndTheRefusalLinesStayHidde
   ASSERT_TRUE(application);
   emit application->aboutToShow();
   EXPECT_TRUE(command("checkForUpdates")->isEnabled());
+}
+
+TEST_F(MainMenuTest, OnAWindowAltAndAMenusFirstLetterOpenItAndReturnRunsItsFirstCommandThatCanRun) {
+  // Menus titled as a person reads them ("File", "Edit", …), so that each has a first letter of its own.
+  auto titled = words();
+  titled.of = [](std::string_view key) {
+    auto words = QString::fromUtf8(key.data(), qsizetype(key.size())).section('.', -1);
+    return words.left(1).toUpper() + words.mid(1);
+  };
+  menu = MainMenu::make(titled, {.openSettings = [this] { ran.push_back("settings"); },
+                                 .openLibrary = [this] { ran.push_back("library"); },
+                                 .openAbout = nullptr,
+                                 .openAcknowledgements = nullptr,
+                                 .checkForUpdates = nullptr,
+                                 .quit = [this] { ran.push_back("quit"); },
+                                 .canCheckForUpdates = nullptr});
+  QMainWindow window;
+  auto* bar = menu.release();
+  window.setMenuBar(bar);  // the window takes it
+  window.setCentralWidget(new QWidget);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* finish = MainMenu::command(*bar, "finishRecording");
+  finish->setEnabled(true);  // as the library window does while a recording runs
+  int finished = 0;
+  QObject::connect(finish, &QAction::triggered, [&] { ++finished; });
+
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  auto* file = bar->findChild<QMenu*>("menu.file");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); })) << "Alt+F opens the File menu";
+  EXPECT_EQ(file->activeAction(), finish) << "Start Recording cannot run: the first that can is chosen";
+  QTest::keyClick(file, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished == 1; }));
+  EXPECT_FALSE(file->isVisible());
 }
 
 TEST_F(MainMenuTest, KeyEquivalentsReachTheirCommandsWhileTextFieldsKeepTheirOwn) {

@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/Shell/tests/DesktopDriving.hpp"
+#include "app/Shell/tests/PromptingKeyring.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "app/Shell/tests/StandInTrayHost.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -100,13 +103,6 @@ bool focusProgramWindow(const std::string& display, bool popupsOnly = false) {
   return focused;
 }
 
-// The first of the outside programs a test needs that is not installed; empty when all are.
-std::string missingProgram(const std::vector<std::string>& programs) {
-  for (const auto& program : programs)
-    if (!commandOutput("command -v " + program + " >/dev/null")) return program;
-  return "";
-}
-
 #define SKIP_WITHOUT(...)                                                               \
   do {                                                                                  \
     const auto missing = missingProgram({__VA_ARGS__});                                 \
@@ -116,17 +112,6 @@ std::string missingProgram(const std::vector<std::string>& programs) {
 // While a recording runs the meeting window stands beside the panel; the panel is the program's
 // one pop-up window (the X server places it as the program says, no window manager between).
 constexpr bool kPanelOnly = true;
-
-// A person's key presses on the virtual display, sent through the X server's test extension to
-// the window that has the keyboard, as a keyboard would send them ("space", "Tab", "Escape").
-bool press(const std::string& display, const std::string& keys) {
-  return commandOutput("DISPLAY=" + display + " xdotool key --delay 100 " + keys).has_value();
-}
-
-// A person's typing of a text into the window that has the keyboard.
-bool type(const std::string& display, const std::string& text) {
-  return commandOutput("DISPLAY=" + display + " xdotool type --delay 50 '" + text + "'").has_value();
-}
 
 // A person's click at a point of the window that has the keyboard, in the window's own coordinates.
 bool clickInFocusedWindow(const std::string& display, int x, int y) {
@@ -154,6 +139,22 @@ TEST(Program, StartsInItsOwnFoldersAndQuitsCleanly) {
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
   EXPECT_TRUE(isUp(sandbox)) << "its data went into the folder the environment names";
   EXPECT_TRUE(fs::exists(sandbox.root() / "config" / "tallowmere" / "settings.json"));
+  // Its first start asks to be started at log-in: the entry starts this very program file.
+  std::ifstream entry(sandbox.root() / "config" / "autostart" / "app.tallowmere.desktop");
+  const std::string text{std::istreambuf_iterator<char>(entry), {}};
+  EXPECT_NE(text.find("Exec=\"" + fs::canonical(TALLOWMERE_PROGRAM).string() + "\" --login\n"), std::string::npos)
+      << text;
+}
+
+TEST(Program, WithoutADisplayItSaysSoPlainlyAndEndsWithAFailingStatus) {
+  Sandbox sandbox;
+  RunningProgram program(sandbox, {}, {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}, "first");
+  ASSERT_TRUE(program.started());
+  const auto status = program.waitForExit(patience);
+  ASSERT_TRUE(status) << "it ended on its own, not by Qt's abort: " << program.output();
+  EXPECT_NE(*status, 0);
+  EXPECT_NE(program.output().find("needs a graphical session"), std::string::npos) << program.output();
+  EXPECT_EQ(program.output().find("Qt platform plugin"), std::string::npos) << program.output();
 }
 
 TEST(Program, ASecondLaunchOnTheSessionBusHandsOverToTheFirstAndEnds) {
@@ -259,41 +260,36 @@ TEST_F(ProgramOnADesktop, WithoutATrayHostItOpensAWindowOfItsOwnEvenAtLogin) {
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
 }
 
-// A tone that plays on the sound server's output without a break until the test ends.
-class ContinuousTone {
- public:
-  static constexpr double hertz = 440;
+// Without a tray nothing of the program would remain once its window is closed: closing the last
+// window quits it.
+TEST_F(ProgramOnADesktop, WithoutATrayHostClosingTheLastWindowQuits) {
+  SKIP_WITHOUT("xdotool");
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  ASSERT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience));
+  ASSERT_TRUE(waitFor([&] { return focusProgramWindow(display_.name()); }, patience)) << program.output();
+  ASSERT_TRUE(press(display_.name(), "ctrl+w"));
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
 
-  ContinuousTone() {
-    thread_ = std::thread([this] {
-      const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, 48000, 2};
-      int error = 0;
-      pa_simple* player =
-          pa_simple_new(nullptr, "tallowmere test tone", PA_STREAM_PLAYBACK, nullptr, "tone", &format, nullptr, nullptr, &error);
-      if (!player) return;
-      playing_ = true;
-      std::vector<float> chunk(4800 * 2);
-      for (std::int64_t frame = 0; !stop_;) {
-        for (std::size_t i = 0; i < chunk.size() / 2; ++i, ++frame) {
-          const auto value = float(0.5 * std::sin(2 * std::numbers::pi * hertz * double(frame) / format.rate));
-          chunk[2 * i] = chunk[2 * i + 1] = value;
-        }
-        if (pa_simple_write(player, chunk.data(), chunk.size() * sizeof(float), &error) != 0) break;
-      }
-      pa_simple_free(player);
-    });
-  }
-  ~ContinuousTone() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool playing() const { return playing_; }
+// A new desktop session's keyring answers the program's first store by starting a prompt that
+// nobody answers. The program waits for it on a thread of its own: its window shows (saying what
+// it waits for), a second launch hands over to it, and a termination signal ends it.
+TEST_F(ProgramOnADesktop, AKeyringPromptNobodyAnswersHoldsUpNeitherTheWindowNorASecondLaunchNorTheEnd) {
+  PromptingKeyring keyring;
+  ASSERT_TRUE(keyring.ready());
+  RunningProgram program(sandbox_, {"--login"}, environment(), "first");
+  EXPECT_TRUE(waitFor([&] { return keyring.prompted() || !program.isRunning(); }, patience)) << program.output();
+  EXPECT_TRUE(waitFor([&] { return mappedProgramWindows(display_.name()) == 1 || !program.isRunning(); }, patience));
+  ASSERT_TRUE(program.isRunning()) << program.output();
 
- private:
-  std::atomic<bool> stop_ = false;
-  std::atomic<bool> playing_ = false;
-  std::thread thread_;
-};
+  RunningProgram second(sandbox_, {}, environment(), "second");
+  EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
+  EXPECT_TRUE(program.isRunning());
+  EXPECT_EQ(mappedProgramWindows(display_.name()), 1);
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
 
 // The desktop with a tray host, and a sound server whose output plays a tone, so that the
 // microphone (the server's only input, the output's monitor) and the computer's own audio both

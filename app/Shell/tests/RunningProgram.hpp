@@ -83,10 +83,12 @@ class Sandbox {
 // One run of the real program; ended (SIGKILL) when the test leaves it running.
 class RunningProgram {
  public:
+  // `program`: the program file to run, by default the one the build made.
   RunningProgram(const Sandbox& sandbox, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, const std::string& name) {
+                 const std::vector<std::string>& environment, const std::string& name,
+                 const std::string& program = TALLOWMERE_PROGRAM) {
     log_ = (sandbox.root() / (name + ".log")).string();
-    std::vector<std::string> argv{TALLOWMERE_PROGRAM};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_ = platform::testing::spawnProgram(argv, log_, sandbox.environment(environment));
   }

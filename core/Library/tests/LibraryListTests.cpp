@@ -110,6 +110,22 @@ TEST_F(LibraryListTest, RowsCarryTheSenderThePeopleAndTheImagesOfEachRecord) {
   EXPECT_EQ(rows[0].length, 60);
 }
 
+TEST_F(LibraryListTest, ThePersonsOwnNameShowsAsSetAndAsMeWhileNoneIsSet) {
+  struct Case {
+    std::string stored;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"Dana Whitfield", "Dana Whitfield"}, {"", "Me"}, {" \n\t", "Me"}, {"  Dana ", "Dana"}};
+  for (const auto& c : cases) {
+    RecordStoreSnapshot s = app->snapshot;
+    s.people[2].name = c.stored;
+    app->publish(s);
+    EXPECT_EQ(model->rows()[0].people, (std::vector<std::string>{c.shown, "Room 2", "Room 10"}))
+        << "stored \"" << c.stored << "\"";
+  }
+}
+
 TEST_F(LibraryListTest, RowsWithoutAStoreShowNoSenderAndFailedRowsTheirMissingSeconds) {
   app->hasStore = false;
   app->publish(app->snapshot);

@@ -57,7 +57,8 @@ TEST_F(NamingFieldTest, ReturnNamesTheVoiceByTheGuessTheFirstSuggestionOrTheType
     bool fieldStaysOpen;
   };
   const Case cases[] = {
-      {"an untouched guess is kept", 2, nullptr, Choice::name("Ada"), "confirmed_suggestion", true},
+      {"an untouched guess is kept, and the field closes", 2, nullptr, Choice::name("Ada"), "confirmed_suggestion",
+       false},
       {"typed text beginning an attendee's name takes the whole name", 4, "bo", Choice::name("Bob"),
        "chosen_from_record", false},
       {"typed text beginning a library person's name takes that person", 4, "hop", Choice::name("Grace Hopper"),

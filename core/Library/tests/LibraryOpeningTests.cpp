@@ -257,3 +257,75 @@ TEST_F(LibraryOpeningTest, EditsTheDetailsOfAListedRecordAndRebuildsTheOpenOne) 
 
 }  // namespace
 }  // namespace tallowmere::library
+
+namespace tallowmere::library {
+namespace {
+
+// The open record follows its transcription as the store and the queue move on, without being
+// chosen again: queued, taken by the queue, failed, taken again on retry, written.
+TEST_F(LibraryOpeningTest, TheOpenRecordFollowsItsTranscriptionFromQueueToTranscript) {
+  const Transcript written = app->transcripts[folder(1)];
+  app->transcripts.erase(folder(1));
+  auto s = app->snapshot;
+  s.records[0].state = RecordRow::State::transcribing;
+  s.records[0].transcriptUpdatedAt.reset();
+  app->publish(s);
+  model->select(id(1));
+  const TranscriptionProgress firstOfTwo{TranscriptionProgress::Parts{0, 2, 0.5}};
+
+  struct Case {
+    std::string shows;
+    std::function<void()> arrange;
+    std::function<bool(const OpenRecord&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {"queued", [] {}, [](const OpenRecord& r) { return r.body.as<LibraryRowState::Transcribing>() != nullptr; }},
+      {"taken by the queue: its progress",
+       [&] {
+         app->transcribing = id(1);
+         app->progress = firstOfTwo;
+       },
+       [&](const OpenRecord& r) {
+         return r.body == OpenRecord::Body{LibraryRowState::Transcribing{firstOfTwo}} &&
+                r.state == LibraryRowState{LibraryRowState::Transcribing{firstOfTwo}};
+       }},
+      {"failed",
+       [&] {
+         app->transcribing.reset();
+         auto next = app->snapshot;
+         next.records[0].state = RecordRow::State::failed;
+         next.records[0].failureCode = "transcription.unreachable";
+         app->publish(next);
+       },
+       [](const OpenRecord& r) { return r.body.as<LibraryRowState::Failed>() && r.canRetry(); }},
+      {"retried: the queue's word wins over the failure the store last heard",
+       [&] { app->transcribing = id(1); },
+       [](const OpenRecord& r) {
+         return r.body.as<LibraryRowState::Transcribing>() && r.state.is<LibraryRowState::Transcribing>();
+       }},
+      {"written, one voice to name",
+       [&] {
+         app->transcribing.reset();
+         app->transcripts[folder(1)] = written;
+         auto next = app->snapshot;
+         next.records[0].state = RecordRow::State::held;
+         next.records[0].failureCode.reset();
+         next.records[0].voices = 2;
+         next.records[0].voicesNamed = 1;
+         next.records[0].transcriptUpdatedAt = at("2025-03-05T11:00:00.000+01:00");
+         app->publish(next);
+       },
+       [](const OpenRecord& r) {
+         return r.body.as<OpenRecord::Body::Lines>() && r.state == LibraryRowState{LibraryRowState::VoicesToName{1}};
+       }},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    model->refreshOpen();
+    ASSERT_TRUE(model->open()) << c.shows;
+    EXPECT_TRUE(c.holds(*model->open())) << c.shows;
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::library

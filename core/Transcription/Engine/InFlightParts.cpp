@@ -38,6 +38,7 @@ void InFlightParts::noteUpload(PartKey key, int attempt, double fraction, base::
   }
   part.uploaded = std::max(part.uploaded, fraction);
   if (fraction >= 1 && !part.uploadEndedAt) part.uploadEndedAt = now;
+  if (fraction >= 1) part.delivered = true;
 }
 
 std::optional<InFlightPart> InFlightParts::take(PartKey key) {
@@ -51,17 +52,17 @@ std::optional<InFlightPart> InFlightParts::take(PartKey key) {
 InFlightParts::Ended InFlightParts::answered(PartKey key, base::Clock::WallTime now) {
   std::lock_guard lock(mutex_);
   auto part = take(key);
-  if (!part || !part->uploadEndedAt) return {};
+  if (!part || !part->uploadEndedAt) return Ended{0, std::nullopt, true};
   double wait = secondsBetween(*part->uploadEndedAt, now);
   if (wait > 0 && part->audioSeconds > 0) measuredRates_.push_back(part->audioSeconds / wait);
-  return Ended{std::max(wait, 0.0), part->uploadEndedAt};
+  return Ended{std::max(wait, 0.0), part->uploadEndedAt, true};
 }
 
 InFlightParts::Ended InFlightParts::dropped(PartKey key) {
   std::lock_guard lock(mutex_);
   auto part = take(key);
   if (!part) return {};
-  return Ended{0, part->uploadEndedAt};
+  return Ended{0, part->uploadEndedAt, part->delivered};
 }
 
 double InFlightParts::within(double assumedRate, double stopFraction, base::Clock::WallTime now) {

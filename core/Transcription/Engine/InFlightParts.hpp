@@ -24,6 +24,7 @@ struct InFlightPart {
   double uploaded = 0;      // fraction of the body sent in that attempt
   std::optional<base::Clock::WallTime> uploadEndedAt;  // when the body was seen completely sent in that attempt
   double reported = 0;      // the progress last reported for the part
+  bool delivered = false;   // the whole body went out in some attempt: the service has the audio
 };
 
 // The parts in flight of one job and the progress estimated inside them. The upload counts for a
@@ -35,6 +36,8 @@ class InFlightParts {
   struct Ended {
     double waitSeconds = 0;  // from the end of the upload to the answer; 0 when not seen or negative
     std::optional<base::Clock::WallTime> uploadEndedAt;
+    // Whether the service received the part's audio: it answered, or a whole body went out.
+    bool delivered = false;
   };
 
   // A new job: nothing in flight, no speed measured yet.

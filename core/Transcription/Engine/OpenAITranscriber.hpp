@@ -42,7 +42,7 @@ class OpenAITranscriber final : public Transcriber {
   static constexpr int inFlight = 2;
 
   using Consent = std::function<bool()>;
-  // Told the length of a recording whose audio starts to be sent.
+  // Told the length of a recording once its audio reached the service, once per recording.
   using Shared = std::function<void(double recordingSeconds)>;
   // Waits between two progress reports; returns early once `stop` is requested.
   using Tick = std::function<void(double seconds, std::stop_token stop)>;
@@ -89,6 +89,7 @@ class OpenAITranscriber final : public Transcriber {
                const TrackFiles& tracks, const ResultStore& store, const TranscriptionJob& job, double wait,
                const std::optional<Timestamp>& uploadEndedAt, const Timestamp& at) const;
   void reportProgress(ResultStore& store, const TranscriptionJob& job, const Progress& progress);
+  void noteShared(const TranscriptionJob& job, bool delivered);
   static std::optional<TranscriptionResult::Part> part(const ResultStore& store, PartKey key);
 
   Timestamp now() const;

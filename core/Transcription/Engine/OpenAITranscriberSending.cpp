@@ -89,6 +89,15 @@ void OpenAITranscriber::reportProgress(ResultStore& store, const TranscriptionJo
   progress(TranscriptionProgress{TranscriptionProgress::Parts{result->doneParts(), result->countedParts(), within}});
 }
 
+// The share ledger is told of a recording once its audio reached the service (a part's whole body
+// went out, or the service answered), never for attempts that failed before a byte left: a name
+// that did not resolve, a certificate refused, a connection refused.
+void OpenAITranscriber::noteShared(const TranscriptionJob& job, bool delivered) {
+  if (!delivered || sharedJob_ == job.recordingID) return;
+  sharedJob_ = job.recordingID;
+  if (parts_.shared) parts_.shared(job.details.length.value);
+}
+
 std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<PartKey>& keys, ResultStore& store,
                                                             const TrackFiles& tracks, const TranscriptionJob& job,
                                                             const Progress& progress) {
@@ -120,10 +129,6 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
       });
       if (!marked) continue;
       ++running;
-      if (sharedJob_ != job.recordingID) {
-        sharedJob_ = job.recordingID;
-        if (parts_.shared) parts_.shared(job.details.length.value);
-      }
       auto stored = part(store, key);
       inFlightParts_.start(key, stored ? stored->length.value : 0);
       sending.requests.emplace_back([this, key, request = std::move(*made), &sending] {
@@ -145,6 +150,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
                                 {"part", LogValue::count(key.index)}};
     if (outcome.reply) {
       auto ended = inFlightParts_.answered(key, parts_.clock->wallTime());
+      noteShared(job, ended.delivered);
       Timestamp at = now();
       std::optional<Timestamp> uploadEndedAt;
       if (ended.uploadEndedAt) uploadEndedAt = Timestamp::inLocalZone(*ended.uploadEndedAt);
@@ -169,6 +175,7 @@ std::optional<TranscriptionFailure> OpenAITranscriber::send(const std::vector<Pa
       }
     } else {
       auto ended = inFlightParts_.dropped(key);
+      noteShared(job, ended.delivered);
       auto meaning = PartFailure::of(outcome.failure, outcome.attempts, parts_.client->throughTheMaker());
       if (meaning.loggedFirst) {
         marlowgate::LogValues first;

@@ -53,4 +53,26 @@ TEST(OpenAIKeyCheck, AKeyThatCannotGoIntoAHeaderIsRejectedUnasked) {
   }
 }
 
+TEST(OpenAIKeyCheck, TheKeyIsCheckedAtTheModelsDocumentsAddressAndOnlyOverHttps) {
+  struct Case {
+    const char* baseURL;
+    std::optional<std::string> asked;  // none: not sent at all
+  };
+  const std::vector<Case> cases{
+      {"https://speech.example/", "https://speech.example/v1/models"},
+      {"https://127.0.0.1:8443", "https://127.0.0.1:8443/v1/models"},
+      {"http://speech.example/", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto transport = std::make_shared<ScriptedKeyCheckTransport>(200);
+    const auto outcome = OpenAIKeyCheck(transport, c.baseURL).check("sk-abc");
+    EXPECT_EQ(outcome, c.asked ? KeyCheckOutcome::valid : KeyCheckOutcome::couldNotCheck) << c.baseURL;
+    ASSERT_EQ(transport->asked.size(), c.asked ? 1u : 0u) << c.baseURL;
+    if (c.asked) {
+      EXPECT_EQ(transport->asked[0].first, *c.asked);
+    }
+  }
+}
+
 }  // namespace

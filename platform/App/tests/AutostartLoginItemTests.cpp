@@ -63,24 +63,18 @@ TEST(AutostartEntry, ExecLineEscapesWhatTheDesktopWouldExpand) {
   EXPECT_FALSE(AutostartLoginItem::entryText("/opt/a\nExec=/bin/sh/t"));
 }
 
-TEST(AutostartEntry, InstalledOnlyUnderTheSystemOrTheHomesLocalFolders) {
-  struct Case {
-    const char* path;
-    bool installed;
-  };
-  for (const auto& c : {
-           Case{"/usr/bin/tallowmere", true},
-           Case{"/usr/local/bin/tallowmere", true},
-           Case{"/opt/tallowmere/tallowmere", true},
-           Case{"/home/ann/.local/bin/tallowmere", true},
-           Case{"/home/ann/Downloads/tallowmere", false},
-           Case{"/home/ann/src/tallowmere/build/app/tallowmere", false},
-           Case{"/usrlocal/bin/tallowmere", false},
-           Case{"/optional/tallowmere", false},
-           Case{"/home/ann/.localstuff/tallowmere", false},
-           Case{"bin/tallowmere", false},
-       })
-    EXPECT_EQ(AutostartLoginItem::isInstalled(c.path, "/home/ann"), c.installed) << c.path;
+TEST_F(AutostartFolder, TheEntryStartsTheProgramThatRunsByItsRealPathWhereverItLies) {
+  // A build folder reached through a link, as `make run` starts it from a checkout.
+  const auto build = root_ / "src" / "build" / "app";
+  std::filesystem::create_directories(build);
+  ASSERT_TRUE(base::files::writeAtomically(build / "tallowmere", std::string_view("program")));
+  std::filesystem::create_directory_symlink(root_ / "src", root_ / "checkout");
+  AutostartLoginItem item(root_ / "autostart", root_ / "checkout" / "build" / "app" / "tallowmere");
+  ASSERT_TRUE(item.setOn(true));
+  auto text = base::files::readText(item.entryPath());
+  ASSERT_TRUE(text);
+  const auto real = std::filesystem::canonical(build / "tallowmere").string();
+  EXPECT_NE(text->find("Exec=\"" + real + "\" --login\n"), std::string::npos) << *text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,31 +10,46 @@
 namespace {
 
 using tallowmere::SystemSettingsLink;
-using tallowmere::platform::DesktopSettings::command;
-using Command = std::optional<std::vector<std::string>>;
+using tallowmere::SystemSettingsPage;
+using tallowmere::platform::DesktopSettings::Page;
+using tallowmere::platform::DesktopSettings::page;
 
-TEST(DesktopSettings, EachLinkOpensThePageOfTheRunningDesktopsSettingsProgram) {
+TEST(DesktopSettings, EachLinkOpensThePageOfTheRunningDesktopsSettingsProgramOrTheVolumeControl) {
+  using L = SystemSettingsLink;
+  const std::set<std::string> all{"gnome-control-center", "systemsettings", "pavucontrol"};
+  const std::set<std::string> volumeOnly{"pavucontrol"};
+  const std::set<std::string> none{};
   struct Case {
-    SystemSettingsLink link;
+    L link;
     const char* desktop;
-    Command expected;
+    const std::set<std::string>* installed;
+    std::optional<Page> expected;
   };
   const std::vector<Case> cases{
-      {SystemSettingsLink::microphone, "GNOME", std::vector<std::string>{"gnome-control-center", "microphone"}},
-      {SystemSettingsLink::camera, "ubuntu:GNOME", std::vector<std::string>{"gnome-control-center", "camera"}},
-      {SystemSettingsLink::soundInput, "GNOME", std::vector<std::string>{"gnome-control-center", "sound"}},
-      {SystemSettingsLink::systemAudioRecording, "GNOME-Classic:GNOME",
-       std::vector<std::string>{"gnome-control-center", "sound"}},
-      {SystemSettingsLink::microphone, "KDE", std::vector<std::string>{"systemsettings", "kcm_pulseaudio"}},
-      {SystemSettingsLink::camera, "KDE", std::nullopt},
-      {SystemSettingsLink::microphone, "XFCE", std::nullopt},
-      {SystemSettingsLink::microphone, "", std::nullopt},
+      {L::microphone, "GNOME", &all, Page{SystemSettingsPage::privacy, {"gnome-control-center", "microphone"}}},
+      {L::camera, "ubuntu:GNOME", &all, Page{SystemSettingsPage::privacy, {"gnome-control-center", "camera"}}},
+      {L::soundInput, "GNOME", &all, Page{SystemSettingsPage::sound, {"gnome-control-center", "sound"}}},
+      {L::systemAudioRecording, "GNOME-Classic:GNOME", &all,
+       Page{SystemSettingsPage::sound, {"gnome-control-center", "sound"}}},
+      {L::microphone, "KDE", &all, Page{SystemSettingsPage::sound, {"systemsettings", "kcm_pulseaudio"}}},
+      {L::camera, "KDE", &all, std::nullopt},
+      // Elsewhere, or where the desktop's own program is missing, the volume control is about sound.
+      {L::microphone, "XFCE", &all, Page{SystemSettingsPage::sound, {"pavucontrol", "--tab=4"}}},
+      {L::systemAudioRecording, "", &all, Page{SystemSettingsPage::sound, {"pavucontrol", "--tab=3"}}},
+      {L::soundInput, "GNOME", &volumeOnly, Page{SystemSettingsPage::sound, {"pavucontrol", "--tab=4"}}},
+      {L::camera, "XFCE", &all, std::nullopt},
+      {L::microphone, "XFCE", &none, std::nullopt},
+      {L::microphone, "GNOME", &none, std::nullopt},
       // A desktop is named by whole entries only.
-      {SystemSettingsLink::microphone, "NOTGNOME", std::nullopt},
-      {SystemSettingsLink::microphone, "GNOMEISH:KDEX", std::nullopt},
+      {L::microphone, "NOTGNOME", &volumeOnly, Page{SystemSettingsPage::sound, {"pavucontrol", "--tab=4"}}},
+      {L::camera, "GNOMEISH:KDEX", &all, std::nullopt},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(command(c.link, c.desktop), c.expected) << c.desktop << " link " << int(c.link);
+  for (const auto& c : cases) {
+    const auto found = page(c.link, c.desktop, [&](std::string_view program) {
+      return c.installed->contains(std::string(program));
+    });
+    EXPECT_EQ(found, c.expected) << c.desktop << " link " << int(c.link) << " with " << c.installed->size();
+  }
 }
 
 }  // namespace

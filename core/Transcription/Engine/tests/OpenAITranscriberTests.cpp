@@ -367,3 +367,49 @@ TEST_F(OpenAITranscriberTest, ReferencesAreTheVoicesThatSpokeMostWithAClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection that fails in one of the ways a person meets: before a byte left (the name did not
+// resolve, the certificate was refused, the connection was refused), or after the whole body went out.
+class FailingConnection final : public TranscriptionTransport {
+ public:
+  explicit FailingConnection(bool bodyGoesOut) : bodyGoesOut_(bodyGoesOut) {}
+  TransportOutcome send(const TransportRequest&, const Progress& progress, std::stop_token) override {
+    if (bodyGoesOut_ && progress) progress(1.0);
+    return TransportNoReply{.bodyFullySent = bodyGoesOut_, .trace = std::nullopt};
+  }
+
+ private:
+  bool bodyGoesOut_;
+};
+
+// The share ledger hears of a recording only once the service has its audio: the privacy tab's
+// "what was sent" never lists audio that never left this computer.
+TEST_F(OpenAITranscriberTest, AShareIsToldOnlyOnceTheServiceReceivedTheAudio) {
+  struct Case {
+    std::string shows;
+    std::function<std::shared_ptr<TranscriptionTransport>()> transport;
+    std::vector<double> shared;
+  };
+  const std::vector<Case> cases = {
+      {"failed before a byte left", [] { return std::make_shared<FailingConnection>(false); }, {}},
+      {"lost after the whole body went out", [] { return std::make_shared<FailingConnection>(true); }, {25.0}},
+      {"refused by the service after it read the body",
+       [] {
+         auto refusing = std::make_shared<AnsweringTransport>();
+         refusing->refusal = {{400, R"({"error": {"message": "Unsupported file"}})"}};
+         return refusing;
+       },
+       {25.0}},
+      {"answered", [] { return std::make_shared<AnsweringTransport>(); }, {25.0}},
+  };
+  for (const auto& c : cases) {
+    TwoTrackRecording recording(/*systemStartsSilent=*/true);
+    EngineParts engine(c.transport());
+    (void)transcribe(*engine.transcriber(), recording.job("https://speech.example/"));
+    EXPECT_EQ(engine.sharedSeconds, c.shared) << c.shows;
+  }
+}
+
+}  // namespace

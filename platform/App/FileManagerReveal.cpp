@@ -1,0 +1,55 @@
+#include "platform/App/FileManagerReveal.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QStringList>
+#include <QUrl>
+
+#include "base/UUID.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+// A file manager that is started by the call itself may take a while to answer.
+constexpr int fileManagerAnswerMs = 10'000;
+
+QDBusConnection fileManagerBus(const std::string& address, const std::string& name) {
+  const auto connectionName = QString::fromStdString(name);
+  if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+  return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
+}
+
+}  // namespace
+
+FileManagerReveal::FileManagerReveal(std::string busAddress, OpenFolder openFolder)
+    : busAddress_(std::move(busAddress)),
+      connection_("tallowmere-file-manager-" + base::UUID::random().text()),
+      openFolder_(std::move(openFolder)) {
+  if (!openFolder_)
+    openFolder_ = [](const std::filesystem::path& folder) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+}
+
+FileManagerReveal::~FileManagerReveal() { QDBusConnection::disconnectFromBus(QString::fromStdString(connection_)); }
+
+void FileManagerReveal::reveal(const std::filesystem::path& file) {
+  const auto folder = file.parent_path();
+  auto bus = fileManagerBus(busAddress_, connection_);
+  if (!bus.isConnected()) return openFolder_(folder);
+  auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                             "org.freedesktop.FileManager1", "ShowItems");
+  // The file's address and no start-up notification identifier.
+  call.setArguments({QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)}, QString()});
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, fileManagerAnswerMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                   [watcher, open = openFolder_, folder](QDBusPendingCallWatcher*) {
+                     if (watcher->isError()) open(folder);
+                     watcher->deleteLater();
+                   });
+}
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Files.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/App/StatusItemDisplay.hpp"
+#include "core/Diagnostics/SigningFacts.hpp"
+#include "core/Environment/LoginCheck.hpp"
+#include "core/Environment/Notifier.hpp"
+#include "core/Formats/SavedVoices.hpp"
+#include "core/Playback/EnginePlayback.hpp"
+#include "core/Secrets/Identifiers.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/Settings/SpeechModels.hpp"
+#include "core/Transcription/OpenAIKeyCheck.hpp"
+#include "core/Transcription/TranscriptionTransport.hpp"
+#include "packages/logging/Log.hpp"
+#include "platform/App/AutostartLoginItem.hpp"
+#include "platform/App/LiveEnvironment.hpp"
+#include "platform/App/PolkitLoginCheck.hpp"
+#include "platform/App/SystemMachine.hpp"
+#include "platform/Capture/IdleSleepGuard.hpp"
+#include "platform/Capture/LinuxCaptureEngine.hpp"
+#include "platform/Library/Exiv2ImageMetadata.hpp"
+#include "platform/Meeting/TesseractTextRecognizer.hpp"
+#include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
+#include "platform/Secrets/SecretServiceStore.hpp"
+#include "platform/Store/PathFolderAccess.hpp"
+#include "platform/Transcription/CurlTranscriptionTransport.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using tallowmere::platform::LiveEnvironment;
+namespace fs = std::filesystem;
+
+// A home of its own, and a program folder with the documents installed beside the program.
+class LiveEnvironmentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("tallowmere-live-" + base::UUID::random().text());
+    fs::create_directories(root_ / "program");
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      else saved_.emplace_back(name, std::nullopt);
+    }
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    // No bus of the machine's: the keyring and logind are not asked, and nothing waits for them.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-session-bus").string()).c_str(), 1);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root_ / "no-system-bus").string()).c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void installModels(const std::string& text) { std::ofstream(root_ / "program" / OpenAIModels::fileName) << text; }
+  AppEnvironment make() {
+    auto env = LiveEnvironment::make({root_ / "program" / "tallowmere", std::make_shared<StatusItemDisplay>(),
+                                      [](std::string_view key) { return std::string(key); },
+                                      LiveEnvironment::secretStore(), identifiers_});
+    EXPECT_TRUE(env);
+    if (env) {
+      EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
+    }
+    return std::move(*env);
+  }
+  // The lines of the log in this category that carry this code.
+  static int loggedLines(const AppEnvironment& env, const std::string& category, const std::string& code) {
+    int count = 0;
+    for (const auto& line : env.log->recentLines(2000)) count += line.category == category && line.code == code;
+    return count;
+  }
+
+  fs::path root_;
+  const Identifiers identifiers_{.userID = base::UUID::random(),
+                                 .installID = base::UUID::random(),
+                                 .deviceID = base::UUID::random(),
+                                 .werePersisted = true};
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+template <typename Real, typename Interface>
+bool isLive(const std::shared_ptr<Interface>& slot) {
+  return std::dynamic_pointer_cast<Real>(slot) != nullptr;
+}
+
+TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotBuilt) {
+  installModels(OpenAIModels::builtIn().encoded());
+  const auto env = make();
+  EXPECT_EQ(env.dataFolder, root_ / "data" / "tallowmere");
+  EXPECT_TRUE(isLive<platform::SecretServiceStore>(env.secrets));
+  EXPECT_TRUE(isLive<platform::SystemMachine>(env.machine));
+  EXPECT_TRUE(isLive<platform::LinuxCaptureEngine>(env.capture));
+  EXPECT_TRUE(isLive<platform::IdleSleepGuard>(env.sleepGuard));
+  EXPECT_TRUE(isLive<platform::Exiv2ImageMetadata>(env.imageMetadata));
+  EXPECT_TRUE(isLive<platform::PathFolderAccess>(env.folders));
+  EXPECT_TRUE(isLive<platform::PolkitLoginCheck>(env.loginCheck));
+  EXPECT_TRUE(isLive<platform::SecretServiceAccountKeyStore>(env.accountKeys));
+  EXPECT_TRUE(isLive<platform::AutostartLoginItem>(env.loginItem));
+  EXPECT_TRUE(isLive<platform::TesseractTextRecognizer>(env.textRecognizer)) << "names are read from screenshots";
+  EXPECT_TRUE(isLive<platform::CurlTranscriptionTransport>(env.transcriptionTransport));
+  EXPECT_TRUE(isLive<OpenAIKeyCheck>(env.keyCheck));
+  EXPECT_TRUE(isLive<EnginePlayback>(env.trackPlayback));
+  EXPECT_TRUE(env.makeTranscriber(TranscriptionEngine::openAI, env)) << "the own key's transcriber can be made";
+  EXPECT_TRUE(env.recordingWritesOnItsOwn);
+  EXPECT_TRUE(env.watchesRecordingFolders);
+
+  // Not built yet, each behind its named inert stand-in: the maker's service (no address is
+  // configured), the on-device speech models, saved voices, code-signing facts (no such thing
+  // here). The notifier is the shell's, which routes its clicks.
+  EXPECT_TRUE(isLive<NoService>(env.service));
+  EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.speechModels));
+  EXPECT_TRUE(isLive<NoSavedVoices>(env.savedVoices));
+  EXPECT_TRUE(isLive<NoSigningFacts>(env.signing));
+  EXPECT_TRUE(isLive<NoNotifier>(env.notifier));
+}
+
+TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAFaultyOneIsLoggedOnce) {
+  auto pointed = OpenAIModels::builtIn();
+  pointed.baseURL = "https://speech.test:8443/";
+  pointed.partSeconds = 300;
+  struct Case {
+    std::string installed;
+    std::optional<std::string> text;  // none: no document installed
+    bool loaded;
+    OpenAIModels models;
+  };
+  const std::vector<Case> cases = {
+      {"a document of its own", pointed.encoded(), true, pointed},
+      {"none", std::nullopt, false, OpenAIModels::builtIn()},
+      {"one that is not JSON", "{\"formatVersion\": 3,", false, OpenAIModels::builtIn()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installed);
+    fs::remove(root_ / "program" / OpenAIModels::fileName);
+    fs::remove_all(root_ / "data");
+    if (c.text) installModels(*c.text);
+    const auto env = make();
+    EXPECT_EQ(env.openAIModelsLoaded, c.loaded);
+    EXPECT_EQ(env.openAIModels, c.models);
+    EXPECT_EQ(loggedLines(env, "engine", "format.unreadable"), c.loaded ? 0 : 1);
+  }
+}
+
+}  // namespace
