@@ -302,7 +302,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   several_->setObjectName("library.page.several");
   firstUnderWay_ = new StateView(appearance_, pages_);
   firstUnderWay_->setObjectName("library.page.recording");
-  firstUnderWay_->show(words(strings_, L10n::libraryEmptyRecording), Palette::librarySecondaryText);
+  firstUnderWay_->show(windowWords(strings_, L10n::libraryEmptyRecording), Palette::librarySecondaryText);
   record_ = new RecordView(library_, strings_, appearance_, pages_);
   record_->setObjectName("library.page.record");
   if (actions_.reveal) record_->reveal = actions_.reveal;

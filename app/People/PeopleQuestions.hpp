@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <vector>
 
@@ -7,7 +8,6 @@
 #include "core/Appearance/Colour.hpp"
 #include "core/People/PeopleUsageEvents.hpp"
 
-class QDialog;
 class QWidget;
 
 namespace tallowmere {
