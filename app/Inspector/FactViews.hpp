@@ -10,11 +10,11 @@ class QVBoxLayout;
 
 namespace tallowmere::app {
 
-// The three pieces every inspector fact is built from. They take finished words and decide only
-// fonts, colours and spacing; outside words are always plain text.
+// The widgets the inspector's facts are made of. They are handed finished words and choose only
+// fonts, colours and spacing; words that come from outside are always shown as plain text.
 
-// A centred secondary sentence standing in for content that is not there; it takes the height it
-// is offered and sits in its middle.
+// One quiet sentence in place of facts there are none of (no record open, several chosen, nobody
+// speaking), centred in whatever height the column gives it.
 class InspectorLine final : public QWidget {
   Q_OBJECT
 
@@ -26,7 +26,7 @@ class InspectorLine final : public QWidget {
   QLabel* words_;
 };
 
-// A headed block of facts with a hairline under it unless it is the last of its column.
+// A heading over a few facts, ruled off below unless it closes its column.
 class FactsGroup final : public QWidget {
   Q_OBJECT
 
@@ -45,8 +45,8 @@ class FactsGroup final : public QWidget {
   bool last_;
 };
 
-// One label and its value: the label at its natural size, the value wrapping right-aligned in
-// what is left.
+// A label and its value on one line: the label never wraps; the value takes the rest of the
+// width, right-aligned, and wraps when it must.
 class FactRow final : public QWidget {
   Q_OBJECT
 
@@ -59,7 +59,7 @@ class FactRow final : public QWidget {
   QLabel* value_;
 };
 
-// A plain-text label in the callout style and a palette colour, wrapping unless told otherwise.
+// Plain words in the inspector's body font and the given colour, wrapping unless asked not to.
 QLabel* factWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent,
                   bool wraps = true);
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Inspector/FactViews.hpp"
 #include "app/Record/CopyLineView.hpp"
@@ -17,9 +18,15 @@
 namespace tallowmere::app {
 namespace {
 
+// The moments stand in a column at least this wide; the copy's line below them starts under their
+// dots when the column keeps that width.
+constexpr int historyClockWidth = 38;
+constexpr int historySpacing = 10;
+
 class HistoryDot final : public QWidget {
  public:
-  HistoryDot(Appearance appearance, QWidget* parent) : QWidget(parent), colour_(qColour(Palette::librarySecondaryText, appearance)) {
+  HistoryDot(Appearance appearance, QWidget* parent)
+      : QWidget(parent), colour_(qColour(Palette::librarySecondaryText, appearance)) {
     setFixedSize(6, 6);
   }
 
@@ -40,10 +47,10 @@ QWidget* historyEvent(const QString& time, const QString& words, Appearance appe
   auto* line = new QWidget(parent);
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  row->setSpacing(historySpacing);
   auto* clock = factWords(time, Palette::librarySecondaryText, appearance, line, false);
   clock->setFont(Typography::subheadline());
-  clock->setFixedWidth(std::max(38, clock->sizeHint().width()));
+  clock->setFixedWidth(std::max(historyClockWidth, clock->sizeHint().width()));
   row->addWidget(clock);
   row->addWidget(new HistoryDot(appearance, line), 0, Qt::AlignVCenter);
   row->addWidget(factWords(words, Palette::label, appearance, line), 1);
@@ -70,13 +77,14 @@ HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, co
   const auto at = [&](const marlowgate::Timestamp& moment) {
     return QString::fromStdString(DisplayFormats::rowTime(moment, strings.locale()));
   };
-  column->addWidget(historyEvent(at(start), QString::fromStdString(strings.words(L10n::historyStarted)), appearance, this));
+  column->addWidget(
+      historyEvent(at(start), QString::fromStdString(strings.words(L10n::historyStarted)), appearance, this));
   column->addWidget(historyEvent(at(RecordFacts::finishMoment(start, length)),
                                  QString::fromStdString(strings.words(L10n::historyFinished)), appearance, this));
   if (copy) {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(48, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(historyClockWidth + historySpacing, 0, 0, 0);
+    row->setSpacing(historySpacing);
     row->addWidget(new HistoryDot(appearance, this), 0, Qt::AlignVCenter);
     auto* line = new CopyLineView(strings, appearance, this);
     line->showLine(copy);
