@@ -1,8 +1,8 @@
 #include "app/Export/FileDialogs.hpp"
 
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
+
+#include "platform/App/FileManagerReveal.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -32,11 +32,10 @@ std::optional<std::filesystem::path> QtFileDialogs::openImage(QWidget& over, con
   return chosenOf(dialog);
 }
 
-void DesktopReveal::show(const std::vector<std::filesystem::path>& files) {
-  if (files.empty()) return;
-  const auto& first = files.front();
-  const auto folder = std::filesystem::is_directory(first) ? first : first.parent_path();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-}
+DesktopReveal::DesktopReveal() : fileManager_(std::make_unique<platform::FileManagerReveal>()) {}
+
+DesktopReveal::~DesktopReveal() = default;
+
+void DesktopReveal::show(const std::vector<std::filesystem::path>& files) { fileManager_->reveal(files); }
 
 }  // namespace tallowmere::app

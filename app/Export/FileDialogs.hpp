@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace tallowmere::platform {
+class FileManagerReveal;
+}
+
 namespace tallowmere::app {
 
 // The desktop's file choosers as the export and image views use them; tests answer in their place.
@@ -58,11 +62,16 @@ class FileReveal {
   virtual void show(const std::vector<std::filesystem::path>& files) = 0;
 };
 
-// The file manager through the desktop's URL handler: the folder of the first file opens (every
-// file shown lies in one folder).
+// The desktop's file manager, asked to show the files selected; where none answers, their folder
+// opens instead.
 class DesktopReveal final : public FileReveal {
  public:
+  DesktopReveal();
+  ~DesktopReveal() override;
   void show(const std::vector<std::filesystem::path>& files) override;
+
+ private:
+  std::unique_ptr<platform::FileManagerReveal> fileManager_;
 };
 
 }  // namespace tallowmere::app

@@ -1,7 +1,7 @@
 #include "app/Library/LibraryWindow.hpp"
-#include "app/People/PeopleQuestions.hpp"
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/LibraryWords.hpp"
+#include "app/People/PeopleQuestions.hpp"
 #include "app/Record/RecordView.hpp"
 
 #include <QAction>
@@ -24,7 +24,6 @@
 #include "app/Export/RecordExport.hpp"
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Images/ImageViews.hpp"
-#include "app/Inspector/FileManagerReveal.hpp"
 #include "app/Inspector/InspectorPane.hpp"
 #include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/ImagePreview.hpp"
@@ -108,7 +107,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   questions_ = std::make_unique<RecordQuestions>(*library_, strings_, *this);
   imports_ = std::make_unique<LibraryImports>(actions_, strings_, *this);
   dialogs_ = std::make_shared<FileDialogsSlot>(std::make_shared<QtFileDialogs>());
-  reveal_ = std::make_shared<FileManagerReveal>();
+  reveal_ = std::make_shared<DesktopReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
   library_->exportRequested = [this] { recordExport_->start(); };
   // A refusal held back by a question is shown once the question is answered.
@@ -328,9 +327,10 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
       .resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); },
       .reveal = [this](const std::filesystem::path& file) { reveal_->show({file}); },
       .recordingOpen = &layout_.recordingOpen,
-      .fieldFrame = [this](std::optional<QRectF> frame) {
-        if (record_) record_->hits().fieldFrame = frame;
-      }};
+      .fieldFrame =
+          [this](std::optional<QRectF> frame) {
+            if (record_) record_->hits().fieldFrame = frame;
+          }};
   InspectorPane::Parts parts;
   parts.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(

@@ -36,14 +36,19 @@ FileManagerReveal::FileManagerReveal(std::string busAddress, OpenFolder openFold
 
 FileManagerReveal::~FileManagerReveal() { QDBusConnection::disconnectFromBus(QString::fromStdString(connection_)); }
 
-void FileManagerReveal::reveal(const std::filesystem::path& file) {
-  const auto folder = file.parent_path();
+void FileManagerReveal::reveal(const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return;
+  const auto& first = files.front();
+  const auto folder = std::filesystem::is_directory(first) ? first : first.parent_path();
   auto bus = fileManagerBus(busAddress_, connection_);
   if (!bus.isConnected()) return openFolder_(folder);
+  QStringList addresses;
+  for (const auto& file : files)
+    addresses << QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
   auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                              "org.freedesktop.FileManager1", "ShowItems");
-  // The file's address and no start-up notification identifier.
-  call.setArguments({QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)}, QString()});
+  // The files' addresses and no start-up notification identifier.
+  call.setArguments({addresses, QString()});
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, fileManagerAnswerMs));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                    [watcher, open = openFolder_, folder](QDBusPendingCallWatcher*) {

@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tallowmere::platform {
 
-// "Show in Files": the desktop's file manager shows a file selected in its folder, asked over the
+// "Show in Files": the desktop's file manager shows files selected in their folder, asked over the
 // session bus (org.freedesktop.FileManager1, ShowItems). Where no file manager answers (none on the
-// bus, or it fails), the folder that holds the file is opened instead. The call does not block:
-// the answer comes back on the Qt event loop of the calling thread. Main thread only.
+// bus, or it fails), a folder opens instead: the one holding the first file, or the first path
+// itself when it is a folder. The call does not block: the answer comes back on the Qt event loop
+// of the calling thread. Main thread only.
 class FileManagerReveal {
  public:
   using OpenFolder = std::function<void(const std::filesystem::path& folder)>;
@@ -20,7 +22,8 @@ class FileManagerReveal {
   FileManagerReveal(const FileManagerReveal&) = delete;
   FileManagerReveal& operator=(const FileManagerReveal&) = delete;
 
-  void reveal(const std::filesystem::path& file);
+  void reveal(const std::vector<std::filesystem::path>& files);
+  void reveal(const std::filesystem::path& file) { reveal(std::vector{file}); }
 
  private:
   std::string busAddress_;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/App/FileManagerReveal.hpp"
@@ -116,8 +117,7 @@ TEST_F(FileManagerRevealTest, TheFileManagerShowsTheFileSelectedAndNoFolderIsOpe
   }));
   {
     std::lock_guard guard(thread_->manager->lock);
-    EXPECT_EQ(thread_->manager->shown.front(),
-              QStringList{"file:///home/ann/Meetings/Design%20review%2050%25.md"});
+    EXPECT_EQ(thread_->manager->shown.front(), QStringList{"file:///home/ann/Meetings/Design%20review%2050%25.md"});
   }
   // The answer has come back: nothing else is opened.
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -130,6 +130,31 @@ TEST_F(FileManagerRevealTest, WithoutAFileManagerTheFolderHoldingTheFileIsOpened
   reveal.reveal("/home/ann/Meetings/Design review.md");
   ASSERT_TRUE(runUntil([&] { return !folders.empty(); }));
   EXPECT_EQ(folders, std::vector<std::filesystem::path>{"/home/ann/Meetings"});
+}
+
+TEST_F(FileManagerRevealTest, SeveralFilesAreShownSelectedInOneRequest) {
+  startFileManager();
+  FileManagerReveal reveal(address_.toStdString(), [](const auto&) {});
+  reveal.reveal(std::vector<std::filesystem::path>{"/home/ann/Export/a.md", "/home/ann/Export/b.pdf"});
+  ASSERT_TRUE(runUntil([&] {
+    std::lock_guard guard(thread_->manager->lock);
+    return !thread_->manager->shown.empty();
+  }));
+  std::lock_guard guard(thread_->manager->lock);
+  ASSERT_EQ(thread_->manager->shown.size(), 1u);
+  EXPECT_EQ(thread_->manager->shown.front(),
+            (QStringList{"file:///home/ann/Export/a.md", "file:///home/ann/Export/b.pdf"}));
+}
+
+TEST_F(FileManagerRevealTest, WithoutAFileManagerAFolderAskedForOpensItself) {
+  const auto folder = std::filesystem::temp_directory_path() / "file-manager-reveal-folder";
+  std::filesystem::create_directories(folder);
+  std::vector<std::filesystem::path> folders;
+  FileManagerReveal reveal(address_.toStdString(), [&](const auto& opened) { folders.push_back(opened); });
+  reveal.reveal(folder);
+  ASSERT_TRUE(runUntil([&] { return !folders.empty(); }));
+  EXPECT_EQ(folders, std::vector<std::filesystem::path>{folder});
+  std::filesystem::remove(folder);
 }
 
 }  // namespace
