@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/Library/LibraryWords.hpp"
