@@ -22,6 +22,7 @@
 #include "platform/Library/Exiv2ImageMetadata.hpp"
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Playback/PulseAudioSink.hpp"
+#include "platform/Network/ServiceChoice.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
@@ -107,6 +108,7 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });
   env.accountKeys = std::make_shared<SecretServiceAccountKeyStore>();
+  env.service = serviceClientOfThisBuild(env.appInfo);
   // The autostart entry starts the program that runs now, wherever it lies (a build folder too).
   if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);

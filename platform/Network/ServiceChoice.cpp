@@ -16,9 +16,12 @@ std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_vie
 }
 
 std::shared_ptr<ServiceClient> serviceClientOfThisBuild(const AppInfo& appInfo) {
+  // A build without an address watches no network for a client it will never make.
+  const auto address = builtServiceAddress();
+  if (!address) return std::make_shared<NoService>();
   CurlServiceTransport::Settings settings;
   settings.networkPath = std::make_shared<QtNetworkPath>();
-  return chooseServiceClient(builtServiceAddress(), appInfo, std::move(settings));
+  return chooseServiceClient(address, appInfo, std::move(settings));
 }
 
 }  // namespace tallowmere::platform
