@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -106,6 +107,10 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   commands_ = found;
   // Undo's name, Paste and Select All depend on whether a text field has the keyboard.
   focusFollowed_ = connect(qApp, &QApplication::focusChanged, this, [this] { validateCommands(); });
+  // A menu opened by its key shows the states of the moment, whatever changed while it was shut
+  // and this window was not told (a recording started from another window, a focus the desktop moved).
+  for (auto* shown : menu.findChildren<QMenu*>())
+    connect(shown, &QMenu::aboutToShow, this, [this] { validateCommands(); });
   // Paste depends on what the clipboard holds.
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { validateCommands(); });
   validateCommands();
