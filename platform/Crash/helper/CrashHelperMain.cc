@@ -3,6 +3,7 @@
 // "hang" blocks the main thread for good while another thread samples it, until the test kills it.
 // It is built without the sanitizers, whose own handlers would take the signal first.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,10 @@ __attribute__((noinline)) int crashHelperReadNull() {
 
 __attribute__((noinline)) void crashHelperAbort() { std::abort(); }
 
+std::atomic<bool> crashHelperBlocking{false};
+
 __attribute__((noinline)) void crashHelperBlock() {
+  crashHelperBlocking = true;
   volatile bool forever = true;
   while (forever) {
   }
@@ -51,6 +55,8 @@ int main(int argc, char** argv) {
   if (mode == "hang") {
     handler::watchMainThread();
     std::thread sampler([] {
+      // Every sample is taken inside the blocking function.
+      while (!crashHelperBlocking) std::this_thread::yield();
       double stalled = 2.0;
       auto capture = handler::HangCapture::begin(stalled);
       while (capture) {

@@ -217,7 +217,7 @@ std::int64_t samplesInside(const std::vector<CrashReport::Frame>& frames, const 
 TEST_F(CrashHandlerTest, AHangEndedByAForcedQuitIsReportedAtTheNextLaunch) {
   auto symbols = helperSymbols();
   ASSERT_TRUE(symbols.contains("crashHelperBlock"));
-  EXPECT_EQ(runHelper("hang", true, [this] { return hangSamplesIn(pending()) >= 3; }), SIGKILL);
+  EXPECT_EQ(runHelper("hang", true, [this] { return hangSamplesIn(pending()) >= 4; }), SIGKILL);
   auto reports = collect();
   ASSERT_EQ(reports.size(), 1u);
   const CrashReport& report = reports[0];
@@ -226,6 +226,7 @@ TEST_F(CrashHandlerTest, AHangEndedByAForcedQuitIsReportedAtTheNextLaunch) {
   EXPECT_GE(*report.hangSeconds, 2.0);
   ASSERT_EQ(report.stacks.size(), 1u);
   EXPECT_TRUE(report.stacks[0].attributed);
+  // The kill may cut the last sample short; the others all pass through the blocking function.
   EXPECT_GE(samplesInside(report.stacks[0].frames, symbols.at("crashHelperBlock")), 3);
   EXPECT_TRUE(std::filesystem::is_empty(pending()));
 }
