@@ -66,7 +66,7 @@ double crashBenchUptime() {
 void watchBeat(benchmark::State& state) {
   auto log = std::make_shared<marlowgate::Log>(marlowgate::FixedText("app.tallowmere"), nullptr,
                                                [] { return marlowgate::Timestamp{}; });
-  tallowmere::MainThreadWatch watch({log, 0.1, 1e9, true, crashBenchUptime, nullptr});
+  tallowmere::MainThreadWatch watch({log, 0.1, 1e9, true, crashBenchUptime, nullptr, nullptr});
   for (auto _ : state) watch.beatNow();
 }
 BENCHMARK(watchBeat);

@@ -126,7 +126,15 @@ void MainThreadWatch::lookNow() {
     setup_.log->error(LogCategories::interface, marlowgate::LogCode("app.main_thread_stalled"),
                       {{"ms", marlowgate::LogValue::count(*line)}, {"ongoing", marlowgate::LogValue::flag(true)}});
     setup_.log->flush();
+    if (setup_.stillStalled) setup_.stillStalled(*line / 1000.0);
   }
+}
+
+std::optional<double> MainThreadWatch::stalledSeconds() const {
+  double now = setup_.uptime();
+  std::lock_guard guard(lock_);
+  if (waiting_ || stopped_) return std::nullopt;
+  return now - lastBeat_;
 }
 
 void MainThreadWatch::setOnStallEnded(std::function<void(double seconds)> handler) {

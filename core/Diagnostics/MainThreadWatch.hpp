@@ -45,6 +45,9 @@ class MainThreadWatch {
     bool logs = true;
     std::function<double()> uptime;
     std::function<double()> mainThreadCPU;  // beat mode only: the main thread's processor seconds
+    // Event-loop mode: told on the look timer's thread, after each line about a stall still going
+    // on, how long it has lasted (the hang sampler starts there).
+    std::function<void(double seconds)> stillStalled;
   };
 
   static constexpr double applicationInterval = 0.1;
@@ -68,6 +71,8 @@ class MainThreadWatch {
   int longestMilliseconds() const;
   int longestCPUMilliseconds() const;
   void resetLongest();
+  // How long the loop has gone without a beat; none while it waits for events or once stopped.
+  std::optional<double> stalledSeconds() const;
 
   // When the n-th line about a stall still going on is due, in seconds since the last beat.
   static double ongoingDue(int n);

@@ -1,6 +1,8 @@
 #include "platform/Crash/CrashHandler.hpp"
 
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/syscall.h>
 // Local unwinding only: the lighter library that walks the running process's own stack.
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
@@ -12,9 +14,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace tallowmere::platform::CrashHandler {
@@ -47,6 +51,7 @@ std::atomic<bool> crashHandlerEntered{false};
 char crashBuild[64] = {};
 char crashCapturePath[4096] = {};
 char crashCaptureFileName[64] = {};
+char crashPendingFolder[4096] = {};
 alignas(16) char crashMainAltStack[crashAltStackSize];
 
 // A writer on static storage that only calls write(2).
@@ -244,6 +249,36 @@ void crashOnSignal(int signalNumber, siginfo_t* info, void* context) {
   ::raise(signalNumber);
 }
 
+// Samples of the main thread: the signal's handler fills the slot and posts the semaphore.
+int crashSampleSignal() { return SIGRTMIN + 5; }
+std::atomic<pid_t> crashMainThread{0};
+std::uintptr_t crashSampleFrames[crashMostFrames];
+std::atomic<int> crashSampleFrameCount{0};
+sem_t crashSampleDone;
+std::mutex crashSampling;  // one sample at a time; never touched by a signal handler
+
+void crashOnSample(int, siginfo_t*, void* context) {
+  int count = 0;
+  unw_cursor_t cursor;
+  if (unw_init_local2(&cursor, static_cast<unw_context_t*>(context), UNW_INIT_SIGNAL_FRAME) == 0) {
+    do {
+      unw_word_t ip = 0;
+      if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) break;
+      crashSampleFrames[count++] = ip;
+    } while (count < crashMostFrames && unw_step(&cursor) > 0);
+  }
+  crashSampleFrameCount.store(count);
+  ::sem_post(&crashSampleDone);
+}
+
+std::string crashRandomName(const char* prefix) {
+  std::random_device random;
+  std::uint64_t name = (std::uint64_t{random()} << 32) | random();
+  std::string text = prefix;
+  for (int shift = 60; shift >= 0; shift -= 4) text.push_back("0123456789abcdef"[(name >> shift) & 15]);
+  return text;
+}
+
 void crashGiveAltStack(void* memory) {
   stack_t stack{};
   stack.ss_sp = memory;
@@ -277,6 +312,7 @@ bool install(const std::filesystem::path& pendingFolder, std::string_view build)
   if (fd < 0) return false;
 
   crashCopy(crashCaptureFileName, sizeof crashCaptureFileName, fileName);
+  crashCopy(crashPendingFolder, sizeof crashPendingFolder, pendingFolder.string().c_str());
   crashCopy(crashCapturePath, sizeof crashCapturePath, path.c_str());
   std::size_t buildLength = build.size() < sizeof crashBuild - 1 ? build.size() : sizeof crashBuild - 1;
   std::memcpy(crashBuild, build.data(), buildLength);
@@ -320,6 +356,89 @@ void finish() {
   if (fd < 0) return;
   ::close(fd);
   ::unlink(crashCapturePath);
+}
+
+void watchMainThread() {
+  if (crashMainThread.load() != 0) return;
+  ::sem_init(&crashSampleDone, 0, 0);
+  struct sigaction action {};
+  action.sa_sigaction = crashOnSample;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(crashSampleSignal(), &action, nullptr);
+  crashMainThread.store(static_cast<pid_t>(::syscall(SYS_gettid)));
+}
+
+std::unique_ptr<HangCapture> HangCapture::begin(double stalledSeconds) {
+  if (!crashReportingAllowed.load() || crashCaptureFile.load() < 0 || crashMainThread.load() == 0) return nullptr;
+  std::string path = std::string(crashPendingFolder) + "/" + crashRandomName("hang-");
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  CrashWriter out(fd);
+  out.text("capture 1\nkind hang\nbuild ");
+  out.text(crashBuild);
+  out.text("\ntime ");
+  out.decimal(crashNowMilliseconds());
+  out.text("\nhang ");
+  out.decimal(static_cast<std::int64_t>(stalledSeconds * 1000));
+  out.text("\nthread 1\n");
+  return std::unique_ptr<HangCapture>(new HangCapture(fd));
+}
+
+HangCapture::~HangCapture() { ::close(fd_); }
+
+bool HangCapture::sample(double stalledSeconds) {
+  std::lock_guard guard(crashSampling);
+  while (::sem_trywait(&crashSampleDone) == 0) {
+  }
+  if (::syscall(SYS_tgkill, ::getpid(), crashMainThread.load(), crashSampleSignal()) != 0) return false;
+  timespec deadline{};
+  ::clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 1;
+  while (::sem_timedwait(&crashSampleDone, &deadline) != 0)
+    if (errno != EINTR) return false;
+
+  int tableIndex = crashModuleTableInUse.load();
+  const CrashModule* table = crashModuleTables[tableIndex];
+  int count = crashModuleCounts[tableIndex];
+  int frameCount = crashSampleFrameCount.load();
+  CrashWriter out(fd_);
+  bool written[crashMostModules] = {};
+  int moduleOf[crashMostFrames];
+  for (int f = 0; f < frameCount; ++f) {
+    moduleOf[f] = crashModuleOf(table, count, crashSampleFrames[f]);
+    if (moduleOf[f] < 0 || written[moduleOf[f]]) continue;
+    written[moduleOf[f]] = true;
+    out.text("module ");
+    out.decimal(moduleOf[f]);
+    out.put(' ');
+    out.text(table[moduleOf[f]].buildID[0] ? table[moduleOf[f]].buildID : "0");
+    out.put(' ');
+    out.text(table[moduleOf[f]].name);
+    out.put('\n');
+  }
+  out.text("sample\n");
+  for (int f = 0; f < frameCount; ++f) {
+    if (moduleOf[f] < 0) continue;
+    out.text("frame ");
+    out.decimal(moduleOf[f]);
+    out.put(' ');
+    out.hex(crashSampleFrames[f] - table[moduleOf[f]].base);
+    out.put(' ');
+    out.hex(crashSampleFrames[f]);
+    out.put('\n');
+  }
+  out.text("hang ");
+  out.decimal(static_cast<std::int64_t>(stalledSeconds * 1000));
+  out.put('\n');
+  return true;
+}
+
+void HangCapture::finish(double stalledSeconds) {
+  CrashWriter out(fd_);
+  out.text("hang ");
+  out.decimal(static_cast<std::int64_t>(stalledSeconds * 1000));
+  out.text("\nend\n");
 }
 
 }  // namespace tallowmere::platform::CrashHandler

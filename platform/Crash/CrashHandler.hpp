@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,31 @@ void prepareThread();
 std::string captureName();
 // At a clean exit: closes and deletes this run's capture file.
 void finish();
+
+// Sampling the main thread while it hangs. `watchMainThread` (on the main thread, after install)
+// remembers it and installs the handler of a real-time signal that walks its stack into a fixed
+// slot. A `HangCapture` is made off the main thread once a stall has gone on for two seconds: it
+// opens a "kind hang" capture in the pending folder and keeps it whole after every sample, so a
+// program killed during the hang is still reported at the next launch.
+void watchMainThread();
+
+class HangCapture {
+ public:
+  // None when the handler is not installed, crash reporting is off, or the file cannot be made.
+  static std::unique_ptr<HangCapture> begin(double stalledSeconds);
+  ~HangCapture();  // closes; the capture stays for the collector
+  HangCapture(const HangCapture&) = delete;
+  HangCapture& operator=(const HangCapture&) = delete;
+
+  // One sample of the main thread's stack; false when it did not answer within a second.
+  bool sample(double stalledSeconds);
+  // The hang is over: its length and the end mark.
+  void finish(double stalledSeconds);
+
+ private:
+  explicit HangCapture(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 }  // namespace CrashHandler
 }  // namespace tallowmere::platform

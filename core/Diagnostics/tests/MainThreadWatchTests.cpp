@@ -35,7 +35,7 @@ class MainThreadWatchTest : public ::testing::Test {
  protected:
   std::unique_ptr<MainThreadWatch> watch(bool logs) {
     auto made = std::make_unique<MainThreadWatch>(
-        MainThreadWatch::Setup{log_, 0.1, 0.25, logs, [this] { return now_; }, [this] { return cpu_; }});
+        MainThreadWatch::Setup{log_, 0.1, 0.25, logs, [this] { return now_; }, [this] { return cpu_; }, nullptr});
     made->setOnStallEnded([this](double seconds) { told_.push_back(seconds); });
     made->start(logs ? look_ : nullptr);
     look_->calls.clear();
@@ -125,6 +125,27 @@ TEST_F(MainThreadWatchTest, AStallStillGoingOnIsToldAtTwoTenAndFortySecondsThenO
   now_ += 2;
   w->lookNow();
   EXPECT_EQ(said().back(), "2000/ongoing");
+}
+
+TEST_F(MainThreadWatchTest, TheHangSamplerIsToldOfAStallStillGoingOnAndCanAskHowLongItLasts) {
+  std::vector<double> stillStalled;
+  MainThreadWatch w({log_, 0.1, 0.25, true, [this] { return now_; }, nullptr,
+                     [&](double seconds) { stillStalled.push_back(seconds); }});
+  w.start(look_);
+  w.awake();
+  now_ += 1.5;
+  w.lookNow();
+  EXPECT_TRUE(stillStalled.empty());
+  EXPECT_EQ(w.stalledSeconds(), 1.5);
+  now_ += 0.5;
+  w.lookNow();
+  EXPECT_EQ(stillStalled, std::vector<double>{2.0});
+  w.aboutToBlock();
+  EXPECT_EQ(w.stalledSeconds(), std::nullopt);
+  w.awake();
+  EXPECT_EQ(w.stalledSeconds(), 0.0);
+  w.stop();
+  EXPECT_EQ(w.stalledSeconds(), std::nullopt);
 }
 
 TEST_F(MainThreadWatchTest, ALookThatFindsTheLoopWaitingSaysNothingAndDoesNotRearm) {

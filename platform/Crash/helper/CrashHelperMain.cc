@@ -1,11 +1,15 @@
 // A program that installs the crash handler and then dies in a way its arguments name, for the
-// crash-capture tests:  crash_helper <pending folder> <build> <null|abort|divide> <allowed: 0|1>
+// crash-capture tests:  crash_helper <pending folder> <build> <null|abort|divide|hang> <allowed: 0|1>
+// "hang" blocks the main thread for good while another thread samples it, until the test kills it.
 // It is built without the sanitizers, whose own handlers would take the signal first.
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/Crash/CrashHandler.hpp"
 
@@ -20,6 +24,15 @@ __attribute__((noinline)) int crashHelperReadNull() {
 
 __attribute__((noinline)) void crashHelperAbort() { std::abort(); }
 
+std::atomic<bool> crashHelperBlocking{false};
+
+__attribute__((noinline)) void crashHelperBlock() {
+  crashHelperBlocking = true;
+  volatile bool forever = true;
+  while (forever) {
+  }
+}
+
 __attribute__((noinline)) int crashHelperDivide() {
   volatile int numerator = 7;
   volatile int zero = 0;
@@ -29,7 +42,7 @@ __attribute__((noinline)) int crashHelperDivide() {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: crash_helper <pending folder> <build> <null|abort|divide> <0|1>\n");
+    std::fprintf(stderr, "usage: crash_helper <pending folder> <build> <null|abort|divide|hang> <0|1>\n");
     return 2;
   }
   namespace handler = tallowmere::platform::CrashHandler;
@@ -39,5 +52,21 @@ int main(int argc, char** argv) {
   if (mode == "null") return crashHelperReadNull();
   if (mode == "abort") crashHelperAbort();
   if (mode == "divide") return crashHelperDivide();
+  if (mode == "hang") {
+    handler::watchMainThread();
+    std::thread sampler([] {
+      // Every sample is taken inside the blocking function.
+      while (!crashHelperBlocking) std::this_thread::yield();
+      double stalled = 2.0;
+      auto capture = handler::HangCapture::begin(stalled);
+      while (capture) {
+        capture->sample(stalled);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stalled += 0.05;
+      }
+    });
+    sampler.detach();
+    crashHelperBlock();
+  }
   return 4;
 }

@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Diagnostics/CrashCollector.hpp"
@@ -83,8 +87,9 @@ class CrashHandlerTest : public ::testing::Test {
 
   std::filesystem::path pending() const { return dataFolder_ / tallowmere::CrashCollector::folderName; }
 
-  // Runs the helper and answers how it ended: the signal that killed it, or -1.
-  int runHelper(const std::string& mode, bool allowed) {
+  // Runs the helper and answers how it ended: the signal that killed it, or -1. With `until`, the
+  // helper is killed once `until` holds (checked until it does, for at most a minute).
+  int runHelper(const std::string& mode, bool allowed, std::function<bool()> until = nullptr) {
     std::string program = crashHelperProgram().string();
     std::string folder = pending().string();
     std::vector<std::string> arguments = {program, folder, "1204", mode, allowed ? "1" : "0"};
@@ -93,6 +98,12 @@ class CrashHandlerTest : public ::testing::Test {
     argv.push_back(nullptr);
     pid_t child = 0;
     if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (until) {
+      auto cap = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (!until() && std::chrono::steady_clock::now() < cap)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::kill(child, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
     }
@@ -175,6 +186,48 @@ TEST_F(CrashHandlerTest, WithoutConsentACrashWritesNothing) {
   for (const auto& entry : std::filesystem::directory_iterator(pending()))
     EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u) << entry.path();
   EXPECT_TRUE(collect().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(pending()));
+}
+
+// The samples written so far to a hang capture in the folder.
+int hangSamplesIn(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.path().filename().string().starts_with("hang-")) continue;
+    std::ifstream file(entry.path());
+    int samples = 0;
+    for (std::string line; std::getline(file, line);) samples += line == "sample";
+    return samples;
+  }
+  return 0;
+}
+
+// Whether a frame anywhere in the tree names the helper at an offset inside the function, and how
+// many samples passed through it.
+std::int64_t samplesInside(const std::vector<CrashReport::Frame>& frames, const HelperSymbol& function) {
+  for (const auto& frame : frames) {
+    auto offset = static_cast<std::uint64_t>(frame.offset);
+    if (frame.binaryName == "crash_helper" && offset >= function.value && offset < function.value + function.size)
+      return frame.sampleCount.value_or(0);
+    if (auto below = samplesInside(frame.subFrames, function)) return below;
+  }
+  return 0;
+}
+
+TEST_F(CrashHandlerTest, AHangEndedByAForcedQuitIsReportedAtTheNextLaunch) {
+  auto symbols = helperSymbols();
+  ASSERT_TRUE(symbols.contains("crashHelperBlock"));
+  EXPECT_EQ(runHelper("hang", true, [this] { return hangSamplesIn(pending()) >= 4; }), SIGKILL);
+  auto reports = collect();
+  ASSERT_EQ(reports.size(), 1u);
+  const CrashReport& report = reports[0];
+  EXPECT_EQ(report.kind, CrashReport::Kind::hang);
+  ASSERT_TRUE(report.hangSeconds);
+  EXPECT_GE(*report.hangSeconds, 2.0);
+  ASSERT_EQ(report.stacks.size(), 1u);
+  EXPECT_TRUE(report.stacks[0].attributed);
+  // The kill may cut the last sample short; the others all pass through the blocking function.
+  EXPECT_GE(samplesInside(report.stacks[0].frames, symbols.at("crashHelperBlock")), 3);
   EXPECT_TRUE(std::filesystem::is_empty(pending()));
 }
 

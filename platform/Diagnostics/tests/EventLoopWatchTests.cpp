@@ -62,7 +62,7 @@ class EventLoopWatchTest : public ::testing::Test {
       std::make_shared<QuietLoopWatchSystemLog>());
   std::shared_ptr<MainThreadWatch> watch_ = std::make_shared<MainThreadWatch>(
       MainThreadWatch::Setup{log_, MainThreadWatch::applicationInterval, MainThreadWatch::applicationThreshold, true,
-                             EventLoopWatch::uptimeSeconds, nullptr});
+                             EventLoopWatch::uptimeSeconds, nullptr, nullptr});
 };
 
 TEST_F(EventLoopWatchTest, WorkThatHoldsTheLoopIsAStall) {
