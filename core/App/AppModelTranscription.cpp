@@ -131,10 +131,9 @@ void AppModel::transcriptFinal(const base::UUID&) {
   // reaches the library and the Markdown copy through the record store already.
 }
 
-void AppModel::becameIdle() {
-  // A configuration or an update waiting for the program to be idle would be applied here; the
-  // configuration and updates models do not exist yet, so nothing waits.
-}
+// An update install that waited for the program to be idle runs now. (No configuration model
+// fetches yet, so no configuration waits.)
+void AppModel::becameIdle() { updates_->becameIdle(); }
 
 void AppModel::openedForNaming(NamingOpening how) {
   using marlowgate::LogValue;

@@ -24,6 +24,7 @@ class FeedUpdates final : public UpdatesLink {
     if (minimum <= 0 || build() >= minimum) return std::nullopt;
     return RequiredUpdate{minimum, reason, !feedRead || newestOffered.value_or(0) >= minimum};
   }
+  void becameIdle() override {}
 
   bool feedRead = false;
   std::optional<std::int64_t> newestOffered;

@@ -28,8 +28,8 @@ TEST(UpdateSentences, TheStatusLineNamesTheRunningVersionThenItsCase) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {{L::Available{{12345, "2.1"}, false}}, "Tallowmere 2.0 (12000). Version 2.1 (12345) is available."},
-      {{L::Available{{12345, "2.1"}, true}},
+      {{L::Available{{12345, "2.1", ""}, false}}, "Tallowmere 2.0 (12000). Version 2.1 (12345) is available."},
+      {{L::Available{{12345, "2.1", ""}, true}},
        "Tallowmere 2.0 (12000). Version 2.1 (12345) installs when the recording finishes."},
       {{L::LastChecked{checked}}, "Tallowmere 2.0 (12000). Last checked Mar 5, 2020, 2:05\u202fPM."},
       {{L::UpToDate{checked, false}}, "Tallowmere 2.0 (12000) is up to date, checked Mar 5, 2020, 2:05\u202fPM."},

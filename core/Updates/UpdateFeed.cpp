@@ -1,0 +1,153 @@
+#include "core/Updates/UpdateFeed.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "base/Base64.hpp"
+#include "base/Hex.hpp"
+#include "packages/config/Ed25519.hpp"
+#include "packages/formats/JSONValue.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace tallowmere {
+namespace {
+
+using marlowgate::JSONValue;
+
+base::ByteView feedBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view feedTrimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// An optional text member: absent or null gives none; any other type fails the whole feed.
+bool feedOptionalText(const JSONValue& object, std::string_view key, std::optional<std::string>& into) {
+  const auto* member = object.member(key);
+  if (!member || member->isNull()) return true;
+  if (!member->string()) return false;
+  into = *member->string();
+  return true;
+}
+
+bool feedIsSecureAddress(std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  if (!url.starts_with(scheme) || url.size() == scheme.size()) return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+std::optional<UpdateFeed::Archive> feedArchive(const JSONValue& value) {
+  if (!value.object()) return std::nullopt;
+  const auto* url = value.member("url");
+  const auto* length = value.member("length");
+  const auto* digest = value.member("sha256");
+  if (!url || !url->string() || !feedIsSecureAddress(*url->string())) return std::nullopt;
+  if (!length || !length->integer() || *length->integer() <= 0 || *length->integer() > UpdateFeed::largestArchive)
+    return std::nullopt;
+  if (!digest || !digest->string() || digest->string()->size() != 64) return std::nullopt;
+  auto bytes = base::hex::decode(*digest->string());
+  if (!bytes || bytes->size() != 32) return std::nullopt;
+  return UpdateFeed::Archive{*url->string(), *length->integer(), std::move(*bytes)};
+}
+
+std::optional<UpdateFeed::Item> feedItem(const JSONValue& value) {
+  if (!value.object()) return std::nullopt;
+  UpdateFeed::Item item;
+  const auto* build = value.member("build");
+  const auto* version = value.member("version");
+  if (!build || !build->string() || !version || !version->string()) return std::nullopt;
+  item.build = *build->string();
+  item.version = *version->string();
+  if (!feedOptionalText(value, "channel", item.channel) || !feedOptionalText(value, "date", item.date) ||
+      !feedOptionalText(value, "notes", item.notes))
+    return std::nullopt;
+  if (const auto* archives = value.member("archives")) {
+    if (!archives->object()) return std::nullopt;
+    for (const auto& [architecture, each] : *archives->object()) {
+      auto archive = feedArchive(each);
+      if (!archive) return std::nullopt;
+      item.archives.emplace(architecture, std::move(*archive));
+    }
+  }
+  return item;
+}
+
+// The calendar day in UTC of a feed date: a full moment with its offset, or a day as written.
+std::string feedDay(const std::optional<std::string>& date) {
+  if (!date) return {};
+  if (const auto stamp = marlowgate::Timestamp::fromText(*date)) {
+    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(stamp->date())};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()), unsigned(day.day()));
+    return text;
+  }
+  const std::string_view text = *date;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') return std::string(text);
+  return {};
+}
+
+}  // namespace
+
+std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
+                                                                 base::ByteView publicKey) {
+  const auto text = feedTrimmed(signature);
+  if (text.empty()) return std::unexpected(Failure::signatureMissing);
+  const auto decoded = base::base64::decode(text);
+  if (!decoded || !marlowgate::ed25519::verify(publicKey, feedBytes(bytes), *decoded))
+    return std::unexpected(Failure::signatureInvalid);
+  const auto document = JSONValue::parse(bytes);
+  if (!document) return std::unexpected(Failure::notJSON);
+  const auto* items = document->member("items");
+  if (!document->object() || !items || !items->array()) return std::unexpected(Failure::malformed);
+  UpdateFeed feed;
+  for (const auto& value : *items->array()) {
+    auto item = feedItem(value);
+    if (!item) return std::unexpected(Failure::malformed);
+    feed.items.push_back(std::move(*item));
+  }
+  return feed;
+}
+
+std::optional<UpdateFeed::Item> UpdateFeed::newestOffered(std::int64_t runningBuild,
+                                                          const std::set<std::string>& allowedChannels,
+                                                          std::string_view architecture) const {
+  std::optional<Item> newest;
+  std::int64_t newestBuild = runningBuild;
+  for (const auto& item : items) {
+    const auto number = buildNumber(item.build);
+    if (!number || *number <= newestBuild) continue;
+    if (item.channel && *item.channel != "release" && !allowedChannels.contains(*item.channel)) continue;
+    if (!item.archives.contains(std::string(architecture))) continue;
+    newest = item;
+    newestBuild = *number;
+  }
+  return newest;
+}
+
+std::optional<std::int64_t> UpdateFeed::buildNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (!text.empty() && text.front() == '+') ++begin;
+  if (begin == end || (*begin == '+')) return std::nullopt;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+UpdateAvailable UpdateFeed::available(const Item& item) {
+  return {buildNumber(item.build).value_or(0), item.version, item.notes.value_or("")};
+}
+
+ReleaseNotes::Build UpdateFeed::notes(const Item& item) {
+  return {buildNumber(item.build).value_or(0), item.version, feedDay(item.date), item.channel.value_or("release"),
+          item.notes.value_or("")};
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Base64.hpp"
+#include "core/Updates/UpdateFeed.hpp"
+#include "packages/config/Ed25519.hpp"
+
+namespace tallowmere {
+namespace {
+
+base::ByteView feedTestBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class UpdateFeedTest : public ::testing::Test {
+ protected:
+  std::string signature(const std::string& text, const base::Bytes& key) const {
+    return base::base64::encode(*marlowgate::ed25519::sign(key, feedTestBytes(text))) + "\n";
+  }
+  base::Bytes privateKey = base::Bytes(32, 7);
+  base::Bytes otherKey = base::Bytes(32, 9);
+  base::Bytes publicKey = *marlowgate::ed25519::publicKeyOf(privateKey);
+  std::string digest = std::string(64, 'a');
+  std::string archive(const std::string& url = "https://example.org/a.tar.xz", std::int64_t length = 10) const {
+    return R"({"x86_64": {"url": ")" + url + R"(", "length": )" + std::to_string(length) + R"(, "sha256": ")" +
+           digest + R"("}})";
+  }
+  std::string feed(const std::string& archives) const {
+    return R"({"items": [{"build": "1234", "version": "1.5", "date": "2026-03-04T23:30:00.000-02:00",)"
+           R"( "notes": "*new*", "archives": )" +
+           archives + R"(}, {"build": "1300", "version": "1.6", "channel": "beta", "archives": )" + archives + "}]}";
+  }
+};
+
+// The signature is checked over the exact bytes before anything is parsed; then the document must
+// hold only well-formed items whose archives are https with a length and a SHA-256.
+TEST_F(UpdateFeedTest, OnlyASignedWellFormedFeedIsRead) {
+  const auto good = feed(archive());
+  auto changed = good;
+  changed[changed.find("1.5")] = '2';
+  using F = UpdateFeed::Failure;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string signature;
+    std::optional<F> failure;
+  };
+  const std::vector<Case> cases{
+      {"good", good, signature(good, privateKey), std::nullopt},
+      {"unsigned", good, "  \n", F::signatureMissing},
+      {"one byte changed", changed, signature(good, privateKey), F::signatureInvalid},
+      {"another key", good, signature(good, otherKey), F::signatureInvalid},
+      {"signature not base64", good, "@@@", F::signatureInvalid},
+      {"signed but not JSON", "{items", signature("{items", privateKey), F::notJSON},
+      {"plain http archive", feed(archive("http://example.org/a")), signature(feed(archive("http://example.org/a")), privateKey),
+       F::malformed},
+      {"no length", feed(archive("https://example.org/a", 0)), signature(feed(archive("https://example.org/a", 0)), privateKey),
+       F::malformed},
+  };
+  for (const auto& c : cases) {
+    const auto read = UpdateFeed::read(c.bytes, c.signature, publicKey);
+    if (c.failure) {
+      ASSERT_FALSE(read) << c.name;
+      EXPECT_EQ(read.error(), *c.failure) << c.name;
+    } else {
+      ASSERT_TRUE(read) << c.name;
+      EXPECT_EQ(read->items.size(), 2u);
+      EXPECT_EQ(read->items[0].archives.at("x86_64").length, 10);
+    }
+  }
+}
+
+TEST_F(UpdateFeedTest, OffersTheNewestItemOnAnAllowedChannelAndTurnsItemsIntoValues) {
+  const auto text = feed(archive());
+  const auto read = UpdateFeed::read(text, signature(text, privateKey), publicKey);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->newestOffered(1000, {}, "x86_64")->build, "1234") << "beta items only on beta";
+  EXPECT_EQ(read->newestOffered(1000, {"beta"}, "x86_64")->build, "1300");
+  EXPECT_FALSE(read->newestOffered(1234, {}, "x86_64")) << "never the running build or older";
+  EXPECT_FALSE(read->newestOffered(1000, {"beta"}, "aarch64")) << "no archive for this computer";
+
+  EXPECT_EQ(UpdateFeed::available(read->items[0]), (UpdateAvailable{1234, "1.5", "*new*"}));
+  EXPECT_EQ(UpdateFeed::notes(read->items[0]), (ReleaseNotes::Build{1234, "1.5", "2026-03-05", "release", "*new*"}))
+      << "the publication day in UTC";
+  EXPECT_EQ(UpdateFeed::notes(read->items[1]), (ReleaseNotes::Build{1300, "1.6", "", "beta", ""}));
+  UpdateFeed::Item dotted{.build = "1.2.3", .version = "1.2.3"};
+  EXPECT_EQ(UpdateFeed::available(dotted).build, 0);
+  EXPECT_FALSE(UpdateFeed::buildNumber("1.2.3"));
+  EXPECT_FALSE(UpdateFeed::buildNumber(""));
+  EXPECT_FALSE(UpdateFeed::buildNumber("99999999999999999999"));
+  EXPECT_EQ(UpdateFeed::buildNumber("+12"), 12);
+}
+
+}  // namespace
+}  // namespace tallowmere
