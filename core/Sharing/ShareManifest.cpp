@@ -1,0 +1,60 @@
+#include "core/Sharing/ShareManifest.hpp"
+
+#include "packages/formats/FileKind.hpp"
+#include "packages/formats/ObjectReader.hpp"
+#include "packages/formats/ObjectWriter.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+template <typename Coder, typename Record>
+void codeShareManifest(Coder& coder, Record& manifest) {
+  coder.field("shareID", manifest.shareID);
+  coder.field("shareKind", manifest.shareKind);
+  coder.field("sender", manifest.sender);
+  coder.field("record", manifest.record);
+  coder.field("asksOngoing", manifest.asksOngoing);
+  coder.field("createdAt", manifest.createdAt);
+  coder.field("parts", manifest.parts);
+}
+
+template <typename Coder, typename Record>
+void codeShareManifestSender(Coder& coder, Record& sender) {
+  coder.field("accountID", sender.accountID);
+  coder.field("publicKey", sender.publicKey);
+  coder.field("name", sender.name);
+}
+
+template <typename Coder, typename Record>
+void codeShareManifestPart(Coder& coder, Record& part) {
+  coder.field("name", part.name);
+  coder.field("kind", part.kind);
+  coder.field("size", part.size);
+  coder.field("formatKind", part.formatKind);
+  coder.field("formatVersion", part.formatVersion);
+}
+
+}  // namespace
+
+void decode(marlowgate::ObjectReader& in, ShareManifest& manifest) { codeShareManifest(in, manifest); }
+void encode(marlowgate::ObjectWriter& out, const ShareManifest& manifest) { codeShareManifest(out, manifest); }
+void decode(marlowgate::ObjectReader& in, ShareManifest::Sender& sender) { codeShareManifestSender(in, sender); }
+void encode(marlowgate::ObjectWriter& out, const ShareManifest::Sender& sender) {
+  codeShareManifestSender(out, sender);
+}
+void decode(marlowgate::ObjectReader& in, ShareManifest::Part& part) { codeShareManifestPart(in, part); }
+void encode(marlowgate::ObjectWriter& out, const ShareManifest::Part& part) { codeShareManifestPart(out, part); }
+
+const marlowgate::FileKind<ShareManifest>& ShareManifest::kind() {
+  static const marlowgate::FileKind<ShareManifest> value("share-manifest", 1);
+  return value;
+}
+
+std::vector<std::string> ShareManifest::fieldPaths() {
+  return {"shareID",       "shareKind",    "sender.accountID", "sender.publicKey", "sender.name",
+          "record",        "asksOngoing",  "createdAt",        "parts[].name",     "parts[].kind",
+          "parts[].size",  "parts[].formatKind", "parts[].formatVersion"};
+}
+
+}  // namespace tallowmere
