@@ -6,7 +6,7 @@
 
 namespace tallowmere {
 
-ServiceDone requireApprovalState(const DoubleApproval& approval, std::initializer_list<ApprovalState> accepted) {
+ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vector<ApprovalState>& accepted) {
   if (std::ranges::find(accepted, approval.state) != accepted.end()) return {};
   switch (approval.state) {
     case ApprovalState::delivered: return doubleRefusal(410, "approval.spent");

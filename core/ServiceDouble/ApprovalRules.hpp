@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <vector>
 
 #include "base/UUID.hpp"
@@ -13,7 +12,7 @@ namespace tallowmere {
 // one of the states the operation accepts. Otherwise it is refused by the state it is in: spent
 // (delivered) 410 "approval.spent", run out 410 "approval.expired", ended otherwise 409
 // "approval.ended", anything else 409 "approval.state". Changes nothing.
-ServiceDone requireApprovalState(const DoubleApproval& approval, std::initializer_list<ApprovalState> accepted);
+ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vector<ApprovalState>& accepted);
 
 // The orders of the double's lists. Pending approvals: oldest request first. Devices: first seen
 // first, then by the id's standard text (its bytes from the first). Both sorts are stable.
