@@ -9,6 +9,17 @@
 
 namespace tallowmere {
 
+namespace {
+// The client's own body of the request being served on this thread, when the front serves it.
+thread_local const base::Bytes* fakeServiceClientBody = nullptr;
+}  // namespace
+
+FakeService::ClientBody::ClientBody(const base::Bytes& body) : previous_(fakeServiceClientBody) {
+  fakeServiceClientBody = &body;
+}
+
+FakeService::ClientBody::~ClientBody() { fakeServiceClientBody = previous_; }
+
 FakeService::FakeService(DoubleClock now) : now_(std::move(now)) {}
 
 FakeService::~FakeService() = default;
@@ -27,7 +38,10 @@ void FakeService::answerDelay() {
 ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string path,
                                                  const std::optional<marlowgate::JSONObject>& body) {
   base::Bytes encoded;
-  if (body) encoded = Wire::encode(*body).value_or(base::Bytes{});
+  if (fakeServiceClientBody)
+    encoded = *fakeServiceClientBody;
+  else if (body)
+    encoded = Wire::encode(*body).value_or(base::Bytes{});
   bool unreachable = false;
   {
     std::lock_guard held(lock_);

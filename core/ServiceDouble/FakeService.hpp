@@ -125,6 +125,19 @@ class FakeService final : public ServiceClient {
   };
   std::vector<DeviceRow> deviceRows(const std::string& email) const;
 
+  // While one lives, the calls made on its thread log these bytes as their body in place of their
+  // own encoding: the loopback front hands on what the client actually sent.
+  class ClientBody {
+   public:
+    explicit ClientBody(const base::Bytes& body);
+    ~ClientBody();
+    ClientBody(const ClientBody&) = delete;
+    ClientBody& operator=(const ClientBody&) = delete;
+
+   private:
+    const base::Bytes* previous_;
+  };
+
   // Everything the double holds, copied under the lock.
   struct Snapshot {
     DoubleTables tables;

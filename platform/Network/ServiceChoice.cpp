@@ -5,6 +5,10 @@
 #include "platform/Network/QtNetworkPath.hpp"
 #include "platform/Network/ServiceAddress.hpp"
 
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+#include "platform/ServiceDouble/LoopbackServiceDouble.hpp"
+#endif
+
 namespace tallowmere::platform {
 
 std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_view> address, const AppInfo& appInfo,
@@ -16,6 +20,10 @@ std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_vie
 }
 
 std::shared_ptr<ServiceClient> serviceClientOfThisBuild(const AppInfo& appInfo) {
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+  // A test or debug build without an address talks to the double through the real client.
+  if (!ServiceEnvironment::configured(builtServiceAddress())) return loopbackServiceDouble(appInfo);
+#endif
   CurlServiceTransport::Settings settings;
   settings.networkPath = std::make_shared<QtNetworkPath>();
   return chooseServiceClient(builtServiceAddress(), appInfo, std::move(settings));
