@@ -27,6 +27,8 @@ packages=(
   libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
   # platform transcription transport: HTTPS through libcurl (built against OpenSSL)
   libcurl4-openssl-dev
+  # the service double's loopback HTTPS front in test and debug builds
+  libcpp-httplib-dev
   # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts
   ffmpeg
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus

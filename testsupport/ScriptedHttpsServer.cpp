@@ -4,13 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,23 +15,14 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "testsupport/LoopbackCertificate.hpp"
+
 namespace tallowmere::testing {
 
 namespace {
 
 void require(bool condition, const char* what) {
   if (!condition) throw std::runtime_error(std::string("test server: ") + what);
-}
-
-bool addExtension(X509* certificate, int nid, const char* value) {
-  X509V3_CTX context;
-  X509V3_set_ctx_nodb(&context);
-  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-  if (!extension) return false;
-  const bool added = X509_add_ext(certificate, extension, -1) == 1;
-  X509_EXTENSION_free(extension);
-  return added;
 }
 
 const char* reasonOf(int status) {
@@ -61,47 +47,18 @@ std::string lowered(std::string text) {
 }  // namespace
 
 struct ScriptedHttpsServer::Tls {
-  EVP_PKEY* key = nullptr;
-  X509* certificate = nullptr;
+  testsupport::LoopbackCertificate certificate;
   SSL_CTX* context = nullptr;
-  ~Tls() {
-    SSL_CTX_free(context);
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-  }
+  ~Tls() { SSL_CTX_free(context); }
 };
 
 ScriptedHttpsServer::ScriptedHttpsServer(Connections connections)
     : tls_(std::make_unique<Tls>()), connectionMode_(connections) {
-  char pattern[] = "/tmp/tallowmere-https-XXXXXX";
-  require(::mkdtemp(pattern) != nullptr, "no folder");
-  folder_ = pattern;
-  certificateFile_ = folder_ / "certificate.pem";
-
-  tls_->key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-  require(tls_->key, "no key");
-  X509* c = tls_->certificate = X509_new();
-  require(c && X509_set_version(c, 2) == 1, "no certificate");
-  ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
-  X509_gmtime_adj(X509_getm_notBefore(c), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(c), 7 * 24 * 3600);
-  X509_NAME* name = X509_get_subject_name(c);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
-  X509_set_issuer_name(c, name);
-  X509_set_pubkey(c, tls_->key);
-  require(addExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
-              addExtension(c, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
-              addExtension(c, NID_subject_key_identifier, "hash"),
-          "no extensions");
-  require(X509_sign(c, tls_->key, EVP_sha256()) > 0, "not signed");
-
-  FILE* file = std::fopen(certificateFile_.c_str(), "w");
-  require(file && PEM_write_X509(file, c) == 1, "certificate not written");
-  std::fclose(file);
+  certificateFile_ = tls_->certificate.certificateFile();
 
   tls_->context = SSL_CTX_new(TLS_server_method());
-  require(tls_->context && SSL_CTX_use_certificate(tls_->context, c) == 1 &&
-              SSL_CTX_use_PrivateKey(tls_->context, tls_->key) == 1,
+  require(tls_->context && SSL_CTX_use_certificate(tls_->context, tls_->certificate.certificate()) == 1 &&
+              SSL_CTX_use_PrivateKey(tls_->context, tls_->certificate.key()) == 1,
           "no TLS context");
 
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -128,8 +85,6 @@ ScriptedHttpsServer::~ScriptedHttpsServer() {
   ::close(listener_);
   ::close(stopPipe_[0]);
   ::close(stopPipe_[1]);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void ScriptedHttpsServer::script(Step step) {

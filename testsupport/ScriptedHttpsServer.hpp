@@ -79,7 +79,6 @@ class ScriptedHttpsServer {
   Step nextStep();
 
   std::unique_ptr<Tls> tls_;
-  std::filesystem::path folder_;
   std::filesystem::path certificateFile_;
   int listener_ = -1;
   int stopPipe_[2] = {-1, -1};

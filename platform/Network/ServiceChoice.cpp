@@ -5,6 +5,10 @@
 #include "platform/Network/QtNetworkPath.hpp"
 #include "platform/Network/ServiceAddress.hpp"
 
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+#include "platform/ServiceDouble/LoopbackServiceDouble.hpp"
+#endif
+
 namespace tallowmere::platform {
 
 std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_view> address, const AppInfo& appInfo,
@@ -16,8 +20,12 @@ std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_vie
 }
 
 std::shared_ptr<ServiceClient> serviceClientOfThisBuild(const AppInfo& appInfo) {
-  // A build without an address watches no network for a client it will never make.
   const auto address = builtServiceAddress();
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+  // A test or debug build without an address talks to the double through the real client.
+  if (!ServiceEnvironment::configured(address)) return loopbackServiceDouble(appInfo);
+#endif
+  // A build without an address watches no network for a client it will never make.
   if (!address) return std::make_shared<NoService>();
   CurlServiceTransport::Settings settings;
   settings.networkPath = std::make_shared<QtNetworkPath>();

@@ -18,7 +18,8 @@ std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_vie
                                                    CurlServiceTransport::Settings settings = {});
 
 // The client of this build: its built-in address, and Qt's view of the network for parts that
-// wait while the computer is offline.
+// wait while the computer is offline. A build with the service double and without an address gets
+// the double over its loopback front.
 std::shared_ptr<ServiceClient> serviceClientOfThisBuild(const AppInfo& appInfo);
 
 }  // namespace tallowmere::platform

@@ -1,0 +1,32 @@
+#include "core/ServiceDouble/ApprovalRules.hpp"
+
+#include <algorithm>
+
+#include "core/ServiceDouble/AccountRules.hpp"
+
+namespace tallowmere {
+
+ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vector<ApprovalState>& accepted) {
+  if (std::ranges::find(accepted, approval.state) != accepted.end()) return {};
+  switch (approval.state) {
+    case ApprovalState::delivered: return doubleRefusal(410, "approval.spent");
+    case ApprovalState::ended:
+      if (approval.endedReason == "expired") return doubleRefusal(410, "approval.expired");
+      return doubleRefusal(409, "approval.ended");
+    default: return doubleRefusal(409, "approval.state");
+  }
+}
+
+void orderPendingApprovals(std::vector<PendingApprovalEntry>& approvals) {
+  std::ranges::stable_sort(approvals, {}, &PendingApprovalEntry::createdAt);
+}
+
+void orderDevices(std::vector<ListedDeviceEntry>& devices) {
+  // The id's text is upper-case hexadecimal of its bytes in order, so its bytes compare alike.
+  std::ranges::stable_sort(devices, [](const ListedDeviceEntry& a, const ListedDeviceEntry& b) {
+    if (a.firstSeenAt != b.firstSeenAt) return a.firstSeenAt < b.firstSeenAt;
+    return a.id.bytes < b.id.bytes;
+  });
+}
+
+}  // namespace tallowmere

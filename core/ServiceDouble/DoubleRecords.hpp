@@ -1,0 +1,171 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/KDFParameters.hpp"
+#include "core/Account/KeyCopy.hpp"
+#include "core/Account/SealedBytes.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere {
+
+// The account side of the service double's memory: what it keeps of accounts, sessions, codes and
+// devices. Secrets are kept only as SHA-256 digests; e-mail keys are lower case.
+
+using DoubleMoment = std::chrono::system_clock::time_point;
+// The double's clock; callable from any thread.
+using DoubleClock = std::function<DoubleMoment()>;
+
+struct DoubleAccount {
+  base::UUID id;        // chosen by the client at sign-up
+  std::string email;    // lower case, equal to its key
+  base::Bytes salt;
+  KDFParameters kdf;
+  base::Bytes signInHash;  // SHA-256 of the sign-in secret
+  KeyCopy passwordCopy;
+  KeyCopy recoveryCopy;
+  base::Bytes recoveryHash;  // SHA-256 of the recovery secret
+  base::Bytes publicKey;
+  SealedBytes privateKeyCopy;
+  // The password copy no longer opens with the current password (after a reset by e-mail code).
+  bool passwordCopyStale = false;
+  std::optional<DoubleMoment> passwordResetAt;
+  std::optional<SealedBytes> recoveryKeyCopy;
+  DoubleMoment createdAt;
+  std::optional<DoubleMoment> recoveryReplacedAt;
+  bool usageReporting = true;
+  bool madeViaShare = false;
+  struct WebTerms {
+    std::int64_t termsVersion = 0;
+    std::int64_t policyVersion = 0;
+    DoubleMoment at;
+    bool operator==(const WebTerms&) const = default;
+  };
+  std::optional<WebTerms> webTerms;
+
+  bool operator==(const DoubleAccount&) const = default;
+};
+
+// One one-time code sent by e-mail.
+struct DoubleChallenge {
+  std::string email;
+  std::string purpose;  // "sign_up", "password_reset" or "device_approval"
+  std::string code;     // six digits
+  std::int64_t attempts = 0;
+  DoubleMoment expiresAt;
+  bool consumed = false;
+  bool operator==(const DoubleChallenge&) const = default;
+};
+
+// One session, kept under its access token.
+struct DoubleSession {
+  base::UUID accountID;
+  base::UUID deviceID;
+  std::string refreshToken;
+  DoubleMoment createdAt;  // when its current tokens were issued
+  DoubleMoment accessExpiresAt;
+  bool locked = false;
+  DoubleMoment signedInAt;  // when the session was first made; kept across refreshes
+  bool operator==(const DoubleSession&) const = default;
+};
+
+struct DoubleRecoveryToken {
+  base::UUID accountID;
+  DoubleMoment expiresAt;
+  bool operator==(const DoubleRecoveryToken&) const = default;
+};
+
+// Failed secrets of one address and the wait they impose.
+struct DoubleFailures {
+  std::int64_t count = 0;
+  DoubleMoment last;
+  DoubleMoment until;
+  bool operator==(const DoubleFailures&) const = default;
+};
+
+// Wrong one-time codes of one address and purpose.
+struct DoubleWrongCodes {
+  std::int64_t count = 0;
+  DoubleMoment since;
+  std::optional<DoubleMoment> blockedUntil;
+  bool operator==(const DoubleWrongCodes&) const = default;
+};
+
+struct DoubleDevice {
+  base::UUID accountID;
+  std::string kind;
+  std::optional<base::UUID> localUserID;
+  std::optional<base::UUID> installID;
+  bool operator==(const DoubleDevice&) const = default;
+};
+
+struct DoubleDeviceFacts {
+  std::optional<std::string> model;
+  std::optional<base::UUID> approvedBy;
+  std::optional<DoubleMoment> approvedAt;
+  DoubleMoment firstSeen;
+  bool operator==(const DoubleDeviceFacts&) const = default;
+};
+
+// One request the double was sent: the route and the JSON body as the client's encoder writes it
+// (empty for a call without a body). Holds sign-in secrets and codes: it stays in memory.
+struct DoubleRequest {
+  std::string method;
+  std::string path;
+  base::Bytes body;
+  bool operator==(const DoubleRequest&) const = default;
+};
+
+// How the events intake answers.
+struct EventsRefuse {
+  int status = 0;
+  std::string code;
+  std::optional<std::int64_t> retryAfter;
+  bool operator==(const EventsRefuse&) const = default;
+};
+struct EventsReject {
+  std::set<std::string> names;
+  std::string reason;
+  bool operator==(const EventsReject&) const = default;
+};
+struct EventsStore {
+  bool operator==(const EventsStore&) const = default;
+};
+struct EventsAnswerNothing {
+  bool operator==(const EventsAnswerNothing&) const = default;
+};
+using EventsScript = std::variant<EventsRefuse, EventsReject, EventsStore, EventsAnswerNothing>;
+
+// The remote configuration the double serves.
+struct ServedConfiguration {
+  base::Bytes envelope;
+  std::string version;
+  bool operator==(const ServedConfiguration&) const = default;
+};
+
+// A device approval's state, in the order an approval moves through them.
+enum class ApprovalState { waiting, offered, proving, retrying, approved, delivered, ended };
+
+// One device approval as the double keeps it: the fields its state guard and lists read. The
+// approval operations themselves fill the rest when they are built.
+struct DoubleApproval {
+  base::UUID accountID;
+  ApprovalState state = ApprovalState::waiting;
+  std::int64_t wrongCodes = 0;
+  DoubleMoment createdAt;
+  DoubleMoment expiresAt;
+  std::optional<std::string> endedReason;  // "expired", "not_me", "cancelled", ...
+  bool operator==(const DoubleApproval&) const = default;
+};
+
+}  // namespace tallowmere

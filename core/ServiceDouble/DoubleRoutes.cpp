@@ -1,0 +1,216 @@
+#include "core/ServiceDouble/DoubleRoutes.hpp"
+
+#include <functional>
+#include <map>
+#include <variant>
+
+#include "base/Overloaded.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleWire.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using DoubleRoute = std::function<DoubleHttpAnswer(FakeService&, const DoubleHttpRequest&)>;
+
+DoubleHttpAnswer doubleRoutesJSON(int status, const marlowgate::JSONObject& body) {
+  return DoubleHttpAnswer{status, Wire::encode(body).value_or(base::Bytes{}), std::nullopt};
+}
+
+DoubleHttpAnswer doubleRoutesFailure(const ServiceError& error) {
+  return std::visit(base::Overloaded{
+                        [](const ServiceRefused& refused) {
+                          auto answer = doubleRoutesJSON(refused.status, {{"code", refused.code}});
+                          answer.retryAfterSeconds = refused.retryAfterSeconds;
+                          return answer;
+                        },
+                        [](const auto&) { return doubleRoutesJSON(503, {{"code", "service.unavailable"}}); },
+                    },
+                    error);
+}
+
+DoubleHttpAnswer doubleRoutesUnreadable() { return doubleRoutesJSON(400, {{"code", "request.invalid"}}); }
+
+std::string doubleRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
+
+// The answer of a call: its value written by `write`, or its failure.
+template <typename T, typename Write>
+DoubleHttpAnswer doubleRoutesAnswer(const ServiceResult<T>& result, Write write) {
+  if (!result) return doubleRoutesFailure(result.error());
+  return doubleRoutesJSON(200, write(*result));
+}
+
+DoubleHttpAnswer doubleRoutesDone(const ServiceDone& result) {
+  if (!result) return doubleRoutesFailure(result.error());
+  return DoubleHttpAnswer{204, {}, std::nullopt};
+}
+
+// Reads the body with `read`; an unreadable body never reaches the double.
+template <typename Read, typename Call>
+DoubleHttpAnswer doubleRoutesWith(const DoubleHttpRequest& request, Read read, Call call) {
+  auto value = read(base::ByteView(request.body));
+  if (!value) return doubleRoutesUnreadable();
+  return call(*value);
+}
+
+const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
+  using R = const DoubleHttpRequest&;
+  using S = FakeService&;
+  static const std::map<std::string, DoubleRoute, std::less<>> routes{
+      {"POST /v1/sign-up/start",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
+           return doubleRoutesAnswer(s.signUpStart(email), DoubleWire::challengeAnswer);
+         });
+       }},
+      {"POST /v1/sign-up/resend",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::challengeOf, [&](const base::UUID& id) {
+           return doubleRoutesAnswer(s.signUpResend(id), DoubleWire::challengeAnswer);
+         });
+       }},
+      {"POST /v1/sign-up/complete",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::signUpCompleteOf, [&](const SignUpRequest& request) {
+           return doubleRoutesAnswer(s.signUpComplete(request), DoubleWire::sessionAnswer);
+         });
+       }},
+      {"POST /v1/sign-in/params",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
+           return doubleRoutesAnswer(s.signInParameters(email), DoubleWire::paramsAnswer);
+         });
+       }},
+      {"POST /v1/sessions",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::signInOf, [&](const DoubleWire::SignInRequest& in) {
+           return doubleRoutesAnswer(s.signIn(in.email, in.signInSecret, in.device), DoubleWire::signInAnswer);
+         });
+       }},
+      {"POST /v1/sessions/refresh",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::refreshOf, [&](const std::string& token) {
+           return doubleRoutesAnswer(s.refresh(token), DoubleWire::sessionAnswer);
+         });
+       }},
+      {"DELETE /v1/sessions/current", [](S s, R r) { return doubleRoutesDone(s.signOut(doubleRoutesToken(r))); }},
+      {"GET /v1/keys",
+       [](S s, R r) { return doubleRoutesAnswer(s.keys(doubleRoutesToken(r)), DoubleWire::keysAnswer); }},
+      {"PUT /v1/keys/password",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::keysPasswordOf, [&](const DoubleWire::PasswordRequest& in) {
+           return doubleRoutesDone(
+               s.replacePassword(doubleRoutesToken(r), in.password, in.recoveryToken, in.currentSignInSecret));
+         });
+       }},
+      {"PUT /v1/keys/recovery",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::keysRecoveryOf, [&](const NewRecoveryKey& key) {
+           return doubleRoutesAnswer(s.replaceRecoveryKey(doubleRoutesToken(r), key), DoubleWire::keysRecoveryAnswer);
+         });
+       }},
+      {"POST /v1/keys/recovery-key-copy",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::keysRecoveryKeyCopyOf, [&](const SealedBytes& copy) {
+           return doubleRoutesDone(s.storeRecoveryKeyCopy(doubleRoutesToken(r), copy));
+         });
+       }},
+      {"POST /v1/account/password-proof",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::passwordProofOf, [&](const base::Bytes& secret) {
+           return doubleRoutesDone(s.proveCurrentPassword(doubleRoutesToken(r), secret));
+         });
+       }},
+      {"POST /v1/recovery/open",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::recoveryOpenOf, [&](const DoubleWire::RecoveryOpenRequest& in) {
+           return doubleRoutesAnswer(s.recoveryOpen(in.email, in.recoverySecret), DoubleWire::recoveryOpenAnswer);
+         });
+       }},
+      {"POST /v1/recovery/complete",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::recoveryCompleteOf, [&](const DoubleWire::RecoveryCompleteRequest& in) {
+           return doubleRoutesAnswer(s.recoveryComplete(in.recoveryToken, in.password, in.device),
+                                     DoubleWire::sessionAnswer);
+         });
+       }},
+      {"POST /v1/password-reset/start",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
+           return doubleRoutesAnswer(s.passwordResetStart(email), DoubleWire::challengeAnswer);
+         });
+       }},
+      {"POST /v1/password-reset/complete",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::resetCompleteOf, [&](const DoubleWire::ResetCompleteRequest& in) {
+           return doubleRoutesDone(s.passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
+         });
+       }},
+      {"POST /v1/account/delete",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::accountDeleteOf, [&](const DoubleWire::DeleteRequest& in) {
+           return doubleRoutesDone(
+               s.deleteAccount(doubleRoutesToken(r), in.currentSignInSecret, in.accountSeals, in.sealedAt));
+         });
+       }},
+      {"GET /v1/account/settings",
+       [](S s, R r) {
+         return doubleRoutesAnswer(s.usageReporting(doubleRoutesToken(r)), DoubleWire::accountSettingsAnswer);
+       }},
+      {"PUT /v1/account/settings",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::accountSettingsOf, [&](bool on) {
+           return doubleRoutesAnswer(s.setUsageReporting(doubleRoutesToken(r), on), DoubleWire::accountSettingsAnswer);
+         });
+       }},
+      {"POST /v1/events",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::eventsOf, [&](const EventBatch& batch) {
+           return doubleRoutesAnswer(s.sendEvents(r.bearerToken, batch), DoubleWire::eventsAnswer);
+         });
+       }},
+      {"POST /v1/diagnostics",
+       [](S s, R r) {
+         return doubleRoutesWith(r, DoubleWire::diagnosticsOf, [&](const CrashReport& report) {
+           return doubleRoutesAnswer(s.postDiagnostics(report, r.bearerToken), DoubleWire::diagnosticsAnswer);
+         });
+       }},
+      {"GET /v1/configuration",
+       [](S s, R r) {
+         auto answer = s.configuration(r.ifNoneMatch);
+         if (!answer) return doubleRoutesFailure(answer.error());
+         return std::visit(base::Overloaded{
+                               [](const ConfigurationEnvelope& envelope) {
+                                 return DoubleHttpAnswer{200, envelope.body, std::nullopt};
+                               },
+                               [](const ConfigurationNotModified&) { return DoubleHttpAnswer{304, {}, std::nullopt}; },
+                               [](const ConfigurationNotPublished&) {
+                                 return doubleRoutesJSON(404, {{"code", "configuration.not_published"}});
+                               },
+                           },
+                           *answer);
+       }},
+  };
+  return routes;
+}
+
+}  // namespace
+
+std::optional<std::string> bearerTokenOf(const std::string& authorization) {
+  constexpr std::string_view prefix = "Bearer ";
+  if (!authorization.starts_with(prefix) || authorization.size() == prefix.size()) return std::nullopt;
+  return authorization.substr(prefix.size());
+}
+
+DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request) {
+  const auto& routes = doubleRoutesTable();
+  auto route = routes.find(request.method + " " + request.path);
+  if (route == routes.end()) return doubleRoutesJSON(404, {{"code", "request.not_found"}});
+  // The double logs the client's own bytes, not its re-encoding of what they were read as.
+  FakeService::ClientBody clientBody(request.body);
+  return route->second(service, request);
+}
+
+}  // namespace tallowmere

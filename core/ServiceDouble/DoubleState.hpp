@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
+#include "core/Service/ServiceSession.hpp"
+#include "core/ServiceDouble/DoubleDataRecords.hpp"
+#include "core/ServiceDouble/DoubleRecords.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere {
+
+// The settings that make the double misbehave on purpose, or answer in a scripted way. Every one
+// is read and written under the double's lock (see `FakeService::knobs` and `changeKnobs`); the
+// one-shot ones clear themselves when they act.
+struct DoubleKnobs {
+  // Every call is logged, then fails as unreachable.
+  bool unreachable = false;
+  // Sign-up refuses every address as taken.
+  bool refusesEveryEmail = false;
+  // Sign-in parameters answer this salt and these parameters for every address.
+  std::optional<SignInParameters> scriptedSignInSettings;
+  // Every one-time code counts as wrong.
+  bool refusesEveryCode = false;
+  // Every one-time code sent is this value instead of a random one.
+  std::optional<std::string> fixedCode;
+  // Told of every one-time code sent (e-mail, code), after the double's lock is released, so it
+  // may call the double back (read `latestCode`, say).
+  std::function<void(const std::string&, const std::string&)> codeSent;
+  // Seconds the slow operations (sign-up start and completion, sign-in parameters, password,
+  // recovery-key and recovery changes, account deletion) wait before they are logged.
+  double answerDelay = 0;
+  // One-shot: the next recovery-key replacement is stored, then the call fails as unreachable.
+  bool commitThenDropAnswer = false;
+  // How the events intake answers.
+  EventsScript eventsScript = EventsStore{};
+  // Diagnostics are refused with this status and code (500 and above: unreachable).
+  struct DiagnosticsRefusal {
+    int status = 0;
+    std::string code;
+  };
+  std::optional<DiagnosticsRefusal> refusesDiagnosticsWith;
+  // Given each diagnostics request body, outside the double's lock.
+  std::function<void(const base::Bytes&)> diagnosticsReceived;
+  // The remote configuration served; none: not published.
+  std::optional<ServedConfiguration> servedConfiguration;
+};
+
+// The account side's tables.
+struct DoubleTables {
+  std::map<std::string, DoubleAccount> accounts;  // lower-case e-mail → account
+  std::map<base::UUID, DoubleChallenge> challenges;
+  std::map<std::string, DoubleSession> sessions;  // access token → session
+  std::map<std::string, DoubleRecoveryToken> recoveryTokens;
+  std::map<std::string, std::vector<DoubleMoment>> codesSent;  // "<e-mail>|<purpose>" → when
+  std::map<std::string, DoubleFailures> failures;              // e-mail → failed secrets
+  std::map<std::string, DoubleWrongCodes> wrongCodes;          // "<e-mail>|<purpose>" → wrong codes
+  std::vector<DoubleRequest> log;
+  std::map<base::UUID, DoubleDevice> devices;
+  std::map<base::UUID, DoubleDeviceFacts> deviceFacts;
+  // The approving device to record on the next session made (set by device approval).
+  std::optional<base::UUID> approvedBy;
+  std::set<base::UUID> disabledAccounts;
+  std::set<base::UUID> deletedAccounts;
+  std::map<base::UUID, DoubleApproval> approvals;
+  std::vector<marlowgate::JSONObject> storedEvents;
+  std::vector<CrashReport> storedCrashReports;
+};
+
+}  // namespace tallowmere

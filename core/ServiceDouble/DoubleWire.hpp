@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
+#include "core/Service/ServiceKeys.hpp"
+#include "core/Service/ServiceReports.hpp"
+#include "core/Service/ServiceSession.hpp"
+#include "core/Service/SyncObjects.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere::DoubleWire {
+
+// The other half of the service's JSON bodies, as the double's loopback front needs it: requests
+// read back into the values the client wrote them from, and answers written the way the client's
+// readers take them. Each reader gives none for a body that is not the request's form, by the
+// same rules the client reads answers (a missing, null or mistyped required member, bytes that
+// are not base64url, an id that is not a UUID).
+
+std::optional<std::string> emailOf(base::ByteView body);
+std::optional<base::UUID> challengeOf(base::ByteView body);
+std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body);
+
+struct SignInRequest {
+  std::string email;
+  base::Bytes signInSecret;
+  ServiceDevice device;
+  bool operator==(const SignInRequest&) const = default;
+};
+std::optional<SignInRequest> signInOf(base::ByteView body);
+std::optional<std::string> refreshOf(base::ByteView body);
+
+struct PasswordRequest {
+  NewPassword password;
+  std::optional<std::string> recoveryToken;
+  std::optional<base::Bytes> currentSignInSecret;
+  bool operator==(const PasswordRequest&) const = default;
+};
+std::optional<PasswordRequest> keysPasswordOf(base::ByteView body);
+
+struct RecoveryOpenRequest {
+  std::string email;
+  base::Bytes recoverySecret;
+  bool operator==(const RecoveryOpenRequest&) const = default;
+};
+std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body);
+
+struct RecoveryCompleteRequest {
+  std::string recoveryToken;
+  NewPassword password;
+  ServiceDevice device;
+  bool operator==(const RecoveryCompleteRequest&) const = default;
+};
+std::optional<RecoveryCompleteRequest> recoveryCompleteOf(base::ByteView body);
+
+struct ResetCompleteRequest {
+  base::UUID challengeID;
+  std::string code;
+  base::Bytes signInSecret;
+  base::Bytes salt;
+  KDFParameters kdf;
+  bool operator==(const ResetCompleteRequest&) const = default;
+};
+std::optional<ResetCompleteRequest> resetCompleteOf(base::ByteView body);
+
+std::optional<base::Bytes> passwordProofOf(base::ByteView body);
+
+struct DeleteRequest {
+  base::Bytes currentSignInSecret;
+  std::vector<AccountDeletionSeal> accountSeals;
+  std::optional<std::string> sealedAt;
+  bool operator==(const DeleteRequest&) const = default;
+};
+std::optional<DeleteRequest> accountDeleteOf(base::ByteView body);
+
+std::optional<NewRecoveryKey> keysRecoveryOf(base::ByteView body);
+std::optional<SealedBytes> keysRecoveryKeyCopyOf(base::ByteView body);
+std::optional<bool> accountSettingsOf(base::ByteView body);
+std::optional<EventBatch> eventsOf(base::ByteView body);
+std::optional<CrashReport> diagnosticsOf(base::ByteView body);
+
+// Answers.
+marlowgate::JSONObject challengeAnswer(const base::UUID& challengeID);
+marlowgate::JSONObject sessionAnswer(const ServiceSession& session);
+marlowgate::JSONObject paramsAnswer(const SignInParameters& parameters);
+marlowgate::JSONObject signInAnswer(const SignedIn& signedIn);
+marlowgate::JSONObject keysAnswer(const ServiceKeys& keys);
+marlowgate::JSONObject recoveryOpenAnswer(const RecoveryOpened& opened);
+marlowgate::JSONObject keysRecoveryAnswer(std::chrono::system_clock::time_point madeAt);
+marlowgate::JSONObject accountSettingsAnswer(bool usageReporting);
+marlowgate::JSONObject eventsAnswer(const EventsAnswer& answer);
+marlowgate::JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer);
+
+}  // namespace tallowmere::DoubleWire

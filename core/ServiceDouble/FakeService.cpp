@@ -1,0 +1,250 @@
+#include "core/ServiceDouble/FakeService.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+
+namespace tallowmere {
+
+namespace {
+// The client's own body of the request being served on this thread, when the front serves it.
+thread_local const base::Bytes* fakeServiceClientBody = nullptr;
+}  // namespace
+
+FakeService::ClientBody::ClientBody(const base::Bytes& body) : previous_(fakeServiceClientBody) {
+  fakeServiceClientBody = &body;
+}
+
+FakeService::ClientBody::~ClientBody() { fakeServiceClientBody = previous_; }
+
+FakeService::FakeService(DoubleClock now) : now_(std::move(now)) {}
+
+FakeService::~FakeService() = default;
+
+AccountRules FakeService::rules() { return AccountRules(tables_, knobs_, now_); }
+
+void FakeService::answerDelay() {
+  double seconds = 0;
+  {
+    std::lock_guard held(lock_);
+    seconds = knobs_.answerDelay;
+  }
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string path,
+                                                 const std::optional<marlowgate::JSONObject>& body) {
+  base::Bytes encoded;
+  if (fakeServiceClientBody)
+    encoded = *fakeServiceClientBody;
+  else if (body)
+    encoded = Wire::encode(*body).value_or(base::Bytes{});
+  bool unreachable = false;
+  {
+    std::lock_guard held(lock_);
+    tables_.log.push_back(DoubleRequest{method, std::move(path), encoded});
+    unreachable = knobs_.unreachable;
+  }
+  // The request stays in the log: it shows every call the client attempted.
+  if (unreachable) return doubleUnreachable();
+  return encoded;
+}
+
+ServiceDone FakeService::take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body) {
+  auto logged = takeBody(method, std::move(path), body);
+  if (!logged) return std::unexpected(logged.error());
+  return {};
+}
+
+void FakeService::tellCodeSent(const std::string& email, const std::string& code) {
+  std::function<void(const std::string&, const std::string&)> hook;
+  {
+    std::lock_guard held(lock_);
+    hook = knobs_.codeSent;
+  }
+  if (hook) hook(email, code);
+}
+
+const DoubleAccount* FakeService::accountAt(const std::string& email) const {
+  auto entry = tables_.accounts.find(lowercasedEmail(email));
+  return entry == tables_.accounts.end() ? nullptr : &entry->second;
+}
+
+DoubleKnobs FakeService::knobs() const {
+  std::lock_guard held(lock_);
+  return knobs_;
+}
+
+void FakeService::changeKnobs(const std::function<void(DoubleKnobs&)>& change) {
+  std::lock_guard held(lock_);
+  change(knobs_);
+}
+
+std::vector<DoubleRequest> FakeService::requests() const {
+  std::lock_guard held(lock_);
+  return tables_.log;
+}
+
+std::vector<marlowgate::JSONObject> FakeService::storedEvents() const {
+  std::lock_guard held(lock_);
+  return tables_.storedEvents;
+}
+
+namespace {
+std::vector<base::Bytes> fakeServiceBodiesAt(const std::vector<DoubleRequest>& log, std::string_view path) {
+  std::vector<base::Bytes> bodies;
+  for (const auto& request : log)
+    if (request.path == path) bodies.push_back(request.body);
+  return bodies;
+}
+}  // namespace
+
+std::vector<base::Bytes> FakeService::sentEventBodies() const {
+  std::lock_guard held(lock_);
+  return fakeServiceBodiesAt(tables_.log, "/v1/events");
+}
+
+std::vector<CrashReport> FakeService::storedCrashReports() const {
+  std::lock_guard held(lock_);
+  return tables_.storedCrashReports;
+}
+
+std::vector<base::Bytes> FakeService::sentDiagnosticsBodies() const {
+  std::lock_guard held(lock_);
+  return fakeServiceBodiesAt(tables_.log, "/v1/diagnostics");
+}
+
+std::optional<std::string> FakeService::latestCode(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const std::string lowered = lowercasedEmail(email);
+  const DoubleChallenge* latest = nullptr;
+  for (const auto& [id, challenge] : tables_.challenges)
+    if (challenge.email == lowered && !challenge.consumed && (!latest || challenge.expiresAt > latest->expiresAt))
+      latest = &challenge;
+  if (!latest) return std::nullopt;
+  return latest->code;
+}
+
+bool FakeService::hasAccount(const std::string& email) const {
+  std::lock_guard held(lock_);
+  return accountAt(email) != nullptr;
+}
+
+std::optional<base::UUID> FakeService::accountID(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  return account ? std::optional(account->id) : std::nullopt;
+}
+
+std::optional<std::pair<KeyCopy, KeyCopy>> FakeService::copies(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  if (!account) return std::nullopt;
+  return std::pair(account->passwordCopy, account->recoveryCopy);
+}
+
+std::optional<SealedBytes> FakeService::recoveryKeyCopy(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  return account ? account->recoveryKeyCopy : std::nullopt;
+}
+
+std::optional<base::Bytes> FakeService::recoveryHash(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  return account ? std::optional(account->recoveryHash) : std::nullopt;
+}
+
+void FakeService::dropRecoveryKeyCopy(const std::string& email) {
+  std::lock_guard held(lock_);
+  if (auto entry = tables_.accounts.find(lowercasedEmail(email)); entry != tables_.accounts.end())
+    entry->second.recoveryKeyCopy.reset();
+}
+
+std::int64_t FakeService::liveSessions(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  if (!account) return 0;
+  return std::ranges::count_if(tables_.sessions, [&](const auto& entry) { return entry.second.accountID == account->id; });
+}
+
+base::Bytes FakeService::storedBytes(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  base::Bytes out;
+  if (!account) return out;
+  auto append = [&](const base::Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+  append(account->salt);
+  append(account->signInHash);
+  append(account->passwordCopy.ciphertext);
+  append(account->recoveryCopy.ciphertext);
+  append(account->recoveryHash);
+  append(account->publicKey);
+  append(account->privateKeyCopy.ciphertext);
+  if (account->recoveryKeyCopy) append(account->recoveryKeyCopy->ciphertext);
+  return out;
+}
+
+void FakeService::expireSessions(const std::string& email) {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  if (!account) return;
+  const base::UUID id = account->id;
+  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.accountID == id; });
+}
+
+void FakeService::setClock(DoubleClock now) {
+  std::lock_guard held(lock_);
+  now_ = std::move(now);
+}
+
+void FakeService::setDisabled(const std::string& email, bool disabled) {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  if (!account) return;
+  if (disabled)
+    tables_.disabledAccounts.insert(account->id);
+  else
+    tables_.disabledAccounts.erase(account->id);
+}
+
+std::optional<bool> FakeService::usageReportingOf(const std::string& email) const {
+  std::lock_guard held(lock_);
+  const DoubleAccount* account = accountAt(email);
+  return account ? std::optional(account->usageReporting) : std::nullopt;
+}
+
+void FakeService::setUsageReportingOf(const std::string& email, bool on) {
+  std::lock_guard held(lock_);
+  if (auto entry = tables_.accounts.find(lowercasedEmail(email)); entry != tables_.accounts.end())
+    entry->second.usageReporting = on;
+}
+
+std::vector<FakeService::DeviceRow> FakeService::deviceRows(const std::string& email) const {
+  std::lock_guard held(lock_);
+  std::vector<DeviceRow> rows;
+  const DoubleAccount* account = accountAt(email);
+  if (!account) return rows;
+  for (const auto& [id, device] : tables_.devices)
+    if (device.accountID == account->id) rows.push_back({device.kind, device.localUserID, device.installID});
+  return rows;
+}
+
+FakeService::Snapshot FakeService::snapshot() const {
+  std::lock_guard held(lock_);
+  return Snapshot{tables_, data_};
+}
+
+void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) {
+  std::lock_guard held(lock_);
+  change(tables_, data_);
+}
+
+ServiceResult<TranscriptionAllowanceAnswer> FakeService::transcriptionAllowance(const std::string&) {
+  return doubleUnreachable();
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,139 @@
+// The double's request log, its outage knob and its inspection calls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Service/AccountWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+using RequestLogTest = DoubleTest;
+
+std::string encoded(const marlowgate::JSONObject& body) { return base::textOf(*Wire::encode(body)); }
+
+// Every account call logs its route and the body exactly as the client's encoder writes it.
+TEST_F(RequestLogTest, EachCallLogsItsRouteAndTheClientsBody) {
+  const auto laptop = device("linux", "Framework 13");
+  auto session = signUp("ada@example.com", laptop);
+  const auto newPassword = NewPassword{bytes("n"), bytes("s"), KDFParameters::standard(), copyNamed("p")};
+  const auto challengeID = base::UUID::random();
+  (void)service->signUpResend(challengeID);
+  (void)service->signIn("Ada@example.com", bytes("secret"), laptop);
+  (void)service->refresh("refresh-token");
+  (void)service->keys(session.accessToken);
+  (void)service->replacePassword(session.accessToken, newPassword, std::string("token"), bytes("current"));
+  (void)service->passwordResetStart("ada@example.com");
+  (void)service->deleteAccount(session.accessToken, bytes("wrong"));
+  (void)service->signOut(session.accessToken);
+
+  const auto log = service->requests();
+  ASSERT_EQ(log.size(), 10u);
+  struct Expected {
+    std::string method;
+    std::string path;
+    std::string body;
+  };
+  const std::vector<Expected> expected{
+      {"POST", "/v1/sign-up/start", encoded(Wire::email("ada@example.com"))},
+      {"POST", "/v1/sign-up/complete", base::textOf(log[1].body)},  // checked below
+      {"POST", "/v1/sign-up/resend", encoded(Wire::challenge(challengeID))},
+      {"POST", "/v1/sessions", encoded(Wire::signIn("Ada@example.com", bytes("secret"), laptop))},
+      {"POST", "/v1/sessions/refresh", R"({"refreshToken":"refresh-token"})"},
+      {"GET", "/v1/keys", ""},
+      {"PUT", "/v1/keys/password", encoded(Wire::keysPassword(newPassword, std::string("token"), bytes("current")))},
+      {"POST", "/v1/password-reset/start", encoded(Wire::email("ada@example.com"))},
+      {"POST", "/v1/account/delete", encoded(Wire::accountDelete(bytes("wrong"), {}, std::nullopt))},
+      {"DELETE", "/v1/sessions/current", ""},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(log[i].method, expected[i].method) << i;
+    EXPECT_EQ(log[i].path, expected[i].path) << i;
+    EXPECT_EQ(base::textOf(log[i].body), expected[i].body) << i;
+  }
+  EXPECT_NE(base::textOf(log[1].body).find(R"("signInSecret":")" + Wire::base64url(signInSecretOf("ada@example.com"))),
+            std::string::npos);
+}
+
+TEST_F(RequestLogTest, AnOutageLogsTheCallAndChangesNothingElse) {
+  auto session = signUp("ada@example.com");
+  const auto before = service->snapshot().tables;
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
+  EXPECT_EQ(outcomeText(service->signUpStart("bob@example.com")), "unreachable");
+  EXPECT_EQ(outcomeText(service->signIn("ada@example.com", bytes("wrong"), device())), "unreachable");
+  EXPECT_EQ(outcomeText(service->refresh(session.refreshToken)), "unreachable");
+  EXPECT_EQ(outcomeText(service->deleteAccount(session.accessToken, signInSecretOf("ada@example.com"))), "unreachable");
+  auto after = service->snapshot().tables;
+  ASSERT_EQ(after.log.size(), before.log.size() + 4);
+  EXPECT_EQ(after.log.back().path, "/v1/account/delete");
+  after.log = before.log;
+  EXPECT_EQ(after.accounts, before.accounts);
+  EXPECT_EQ(after.sessions, before.sessions);
+  EXPECT_EQ(after.failures, before.failures);
+  EXPECT_EQ(after.challenges, before.challenges);
+
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
+  EXPECT_EQ(outcomeText(service->refresh(session.refreshToken)), "ok");
+}
+
+TEST_F(RequestLogTest, LatestCodeSkipsSpentChallengesAndAnswersTheOneExpiringLast) {
+  EXPECT_EQ(service->latestCode("ada@example.com"), std::nullopt);
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "111111"; });
+  auto first = service->signUpStart("ada@example.com");
+  advance(1);
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "222222"; });
+  ASSERT_TRUE(service->signUpStart("ada@example.com"));
+  EXPECT_EQ(service->latestCode("ada@example.com"), "222222");
+  auto second = service->signUpResend(*first);  // retires the first, sends a third
+  ASSERT_TRUE(second);
+  EXPECT_EQ(service->latestCode("ada@example.com"), "222222");  // the resend was sent at the same second
+}
+
+TEST_F(RequestLogTest, InspectionOfAnUnknownAddressIsEmpty) {
+  EXPECT_FALSE(service->hasAccount("nobody@example.com"));
+  EXPECT_EQ(service->accountID("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->copies("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->recoveryKeyCopy("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->recoveryHash("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->liveSessions("nobody@example.com"), 0);
+  EXPECT_EQ(service->usageReportingOf("nobody@example.com"), std::nullopt);
+  EXPECT_TRUE(service->deviceRows("nobody@example.com").empty());
+  service->dropRecoveryKeyCopy("nobody@example.com");
+  service->expireSessions("nobody@example.com");
+  service->setUsageReportingOf("nobody@example.com", false);
+  EXPECT_TRUE(service->snapshot().tables.accounts.empty());
+}
+
+TEST_F(RequestLogTest, ExpiringSessionsEndsOneAccountsTokensOnly) {
+  auto ada = signUp("ada@example.com");
+  auto bob = signUp("bob@example.com");
+  service->expireSessions("ADA@example.com");
+  EXPECT_EQ(outcomeText(service->keys(ada.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->refresh(ada.refreshToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->keys(bob.accessToken)), "ok");
+}
+
+TEST_F(RequestLogTest, DeviceRowsListTheAccountsDevices) {
+  const auto laptop = device("linux");
+  const auto desktop = device("mac");
+  signUp("ada@example.com", laptop);
+  signIn("ada@example.com", desktop);
+  signUp("bob@example.com");
+  auto rows = service->deviceRows("ADA@EXAMPLE.COM");
+  std::ranges::sort(rows, {}, &FakeService::DeviceRow::kind);
+  EXPECT_EQ(rows, (std::vector<FakeService::DeviceRow>{{"linux", laptop.localUserID, laptop.installID},
+                                                        {"mac", desktop.localUserID, desktop.installID}}));
+}
+
+TEST_F(RequestLogTest, TheClockCanBeReplaced) {
+  auto session = signUp("ada@example.com");
+  const auto later = clock.now() + std::chrono::hours(1);
+  service->setClock([later] { return later; });
+  EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
+}
+
+}  // namespace
+}  // namespace tallowmere::testing

@@ -1,0 +1,75 @@
+#include "platform/ServiceDouble/DoubleFront.hpp"
+
+#include <httplib.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "core/ServiceDouble/DoubleRoutes.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "testsupport/LoopbackCertificate.hpp"
+
+namespace tallowmere::platform {
+
+namespace {
+
+DoubleHttpRequest doubleFrontRequest(const httplib::Request& in) {
+  DoubleHttpRequest request;
+  request.method = in.method;
+  request.path = in.path;
+  if (auto authorization = bearerTokenOf(in.get_header_value("Authorization"))) request.bearerToken = authorization;
+  if (in.has_header("If-None-Match")) {
+    std::string tag = in.get_header_value("If-None-Match");
+    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') tag = tag.substr(1, tag.size() - 2);
+    request.ifNoneMatch = tag;
+  }
+  request.body = base::bytesOf(in.body);
+  return request;
+}
+
+}  // namespace
+
+struct DoubleFront::Server {
+  std::shared_ptr<FakeService> service;
+  testsupport::LoopbackCertificate certificate;
+  std::unique_ptr<httplib::SSLServer> https;
+  int port = 0;
+  std::thread listening;
+};
+
+DoubleFront::DoubleFront(std::shared_ptr<FakeService> service) : server_(std::make_unique<Server>()) {
+  server_->service = std::move(service);
+  server_->https = std::make_unique<httplib::SSLServer>(server_->certificate.certificateFile().c_str(),
+                                                        server_->certificate.keyFile().c_str());
+  if (!server_->https->is_valid()) throw std::runtime_error("service double: no TLS server");
+  // Every request goes through the routes of the service; nothing else is reachable. (Handlers by
+  // method rather than a pre-routing one: only they see the request's body.)
+  auto serve = [service = server_->service.get()](const httplib::Request& in, httplib::Response& out) {
+    const DoubleHttpAnswer answer = serveDoubleRequest(*service, doubleFrontRequest(in));
+    out.status = answer.status;
+    if (answer.retryAfterSeconds) out.set_header("Retry-After", std::to_string(*answer.retryAfterSeconds));
+    if (!answer.body.empty() || answer.status == 200)
+      out.set_content(base::textOf(answer.body),
+                      in.path == "/v1/configuration" && answer.status == 200 ? "application/octet-stream"
+                                                                             : "application/json");
+  };
+  server_->https->Get(".*", serve).Post(".*", serve).Put(".*", serve).Delete(".*", serve);
+  server_->port = server_->https->bind_to_any_port("127.0.0.1");
+  if (server_->port <= 0) throw std::runtime_error("service double: no port");
+  server_->listening = std::thread([https = server_->https.get()] { https->listen_after_bind(); });
+  // Connections queue on the bound socket already; waiting for the loop only lets `stop` reach it.
+  while (!server_->https->is_running()) std::this_thread::yield();
+}
+
+DoubleFront::~DoubleFront() {
+  server_->https->stop();
+  if (server_->listening.joinable()) server_->listening.join();
+}
+
+std::string DoubleFront::address() const { return "https://127.0.0.1:" + std::to_string(server_->port) + "/"; }
+
+int DoubleFront::port() const { return server_->port; }
+
+const std::filesystem::path& DoubleFront::certificateFile() const { return server_->certificate.certificateFile(); }
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tallowmere {
+class FakeService;
+}
+
+namespace tallowmere::platform {
+
+// The service double served over HTTPS on loopback, so that the real client (libcurl included)
+// talks to it exactly as to the service: 127.0.0.1 on a port the system picks, with a certificate
+// made for this run that the client is told to trust. Each request is read, handed to the double
+// and answered on the server's own threads; only the service's routes are served.
+class DoubleFront {
+ public:
+  // Starts serving at once. Throws std::runtime_error when it cannot (no certificate, no port).
+  explicit DoubleFront(std::shared_ptr<FakeService> service);
+  // Stops serving and waits for the requests in flight.
+  ~DoubleFront();
+  DoubleFront(const DoubleFront&) = delete;
+  DoubleFront& operator=(const DoubleFront&) = delete;
+
+  // "https://127.0.0.1:<port>/": the service address to give the client.
+  std::string address() const;
+  int port() const;
+  const std::filesystem::path& certificateFile() const;
+
+ private:
+  struct Server;
+  std::unique_ptr<Server> server_;
+};
+
+}  // namespace tallowmere::platform
