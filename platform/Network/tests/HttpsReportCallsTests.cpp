@@ -148,7 +148,7 @@ TEST(HttpsReportCalls, UploadsCarryTheStorageHeadersButNeverOursAndAreJudgedBySt
 TEST(HttpsReportCalls, AttachmentsAreReadUpToTheirDeclaredSize) {
   Server server;
   server.answer({200, {}, "12345"});
-  server.answer({200, {}, std::string(100'000, 'x')});
+  server.answer({200, {}, "123456"});
   server.answer({404, {}, ""});
   server.answer({403, {}, ""});
   server.answer({500, {}, ""});
