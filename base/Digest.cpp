@@ -22,5 +22,47 @@ std::expected<Bytes, DigestFailure> run(const EVP_MD* kind, ByteView bytes) {
 
 std::expected<Bytes, DigestFailure> sha1(ByteView bytes) { return run(EVP_sha1(), bytes); }
 std::expected<Bytes, DigestFailure> sha256(ByteView bytes) { return run(EVP_sha256(), bytes); }
+std::expected<Bytes, DigestFailure> md5(ByteView bytes) { return run(EVP_md5(), bytes); }
+
+struct MD5Stream::Context {
+  EVP_MD_CTX* context = nullptr;
+};
+
+MD5Stream::MD5Stream() : context_(new Context{EVP_MD_CTX_new()}) {
+  if (!context_->context || EVP_DigestInit_ex(context_->context, EVP_md5(), nullptr) != 1) {
+    failed_ = true;
+    failure_ = ERR_get_error();
+    ERR_clear_error();
+  }
+}
+
+MD5Stream::~MD5Stream() {
+  EVP_MD_CTX_free(context_->context);
+  delete context_;
+}
+
+void MD5Stream::add(ByteView bytes) {
+  if (failed_ || bytes.empty()) return;
+  if (EVP_DigestUpdate(context_->context, bytes.data(), bytes.size()) != 1) {
+    failed_ = true;
+    failure_ = ERR_get_error();
+    ERR_clear_error();
+  }
+}
+
+std::expected<Bytes, DigestFailure> MD5Stream::finish() {
+  if (failed_) return std::unexpected(DigestFailure{failure_});
+  Bytes out(EVP_MAX_MD_SIZE);
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_->context, out.data(), &length) != 1 || length != 16) {
+    failed_ = true;
+    failure_ = ERR_get_error();
+    ERR_clear_error();
+    return std::unexpected(DigestFailure{failure_});
+  }
+  failed_ = true;  // finished: nothing more may be added
+  out.resize(length);
+  return out;
+}
 
 }  // namespace base::digest

@@ -110,4 +110,42 @@ ServiceResult<TranscriptionAllowanceAnswer> NoService::transcriptionAllowance(co
   return serviceClientUnreachable();
 }
 
+ServiceResult<ReportCreated> ServiceClient::createReport(const std::string&, const ReportRequest&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::completeReportAttachment(const std::string&, const base::UUID&, const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::putReportTranscript(const std::string&, const base::UUID&,
+                                               const std::optional<std::string>&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::putReportAttachment(const base::Bytes&, const ReportCreated::Upload&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ReportList> ServiceClient::reports(const std::string&, const std::optional<ReportMoment>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ReportDetail> ServiceClient::report(const std::string&, const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ReportMessagesPage> ServiceClient::reportMessages(const std::string&, const base::UUID&,
+                                                                const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ReportMessage> ServiceClient::addReportMessage(const std::string&, const base::UUID&, const base::UUID&,
+                                                             const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::markReportSeen(const std::string&, const base::UUID&) { return serviceClientUnreachable(); }
+ServiceDone ServiceClient::withdrawReport(const std::string&, const base::UUID&) { return serviceClientUnreachable(); }
+ServiceResult<std::vector<UnseenReport>> ServiceClient::unseenReports(const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::optional<base::Bytes>> ServiceClient::reportAttachment(const std::string&, std::int64_t) {
+  return serviceClientUnreachable();
+}
+ServiceResult<bool> ServiceClient::reportEmails(const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<bool> ServiceClient::setReportEmails(const std::string&, bool) { return serviceClientUnreachable(); }
+
 }  // namespace tallowmere

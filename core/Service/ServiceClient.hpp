@@ -15,6 +15,7 @@
 #include "core/Account/SealedBytes.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/RecordingUploads.hpp"
+#include "core/Service/ReportRecords.hpp"
 #include "core/Service/ServiceError.hpp"
 #include "core/Service/ServiceKeys.hpp"
 #include "core/Service/ServiceReports.hpp"
@@ -121,6 +122,40 @@ class ServiceClient {
   [[nodiscard]] virtual ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID);
   // Exactly the range's bytes, or none (the storage refused or sent another length).
   [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range);
+
+  // Problem reports.
+  [[nodiscard]] virtual ServiceResult<ReportCreated> createReport(const std::string& accessToken,
+                                                                  const ReportRequest& request);
+  [[nodiscard]] virtual ServiceDone completeReportAttachment(const std::string& accessToken,
+                                                             const base::UUID& reportID,
+                                                             const base::UUID& attachmentID);
+  // "attached" with a text (an empty one too), "unavailable" without one.
+  [[nodiscard]] virtual ServiceDone putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
+                                                        const std::optional<std::string>& text);
+  // To the storage address the creation answer named, with its headers and no header of ours.
+  [[nodiscard]] virtual ServiceDone putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload);
+  // The newest page, or the page of reports created before `before`.
+  [[nodiscard]] virtual ServiceResult<ReportList> reports(const std::string& accessToken,
+                                                          const std::optional<ReportMoment>& before);
+  [[nodiscard]] virtual ServiceResult<ReportDetail> report(const std::string& accessToken, const base::UUID& id);
+  // The messages older than the message `before`.
+  [[nodiscard]] virtual ServiceResult<ReportMessagesPage> reportMessages(const std::string& accessToken,
+                                                                         const base::UUID& id,
+                                                                         const base::UUID& before);
+  [[nodiscard]] virtual ServiceResult<ReportMessage> addReportMessage(const std::string& accessToken,
+                                                                      const base::UUID& id,
+                                                                      const base::UUID& clientID,
+                                                                      const std::string& body);
+  [[nodiscard]] virtual ServiceDone markReportSeen(const std::string& accessToken, const base::UUID& id);
+  [[nodiscard]] virtual ServiceDone withdrawReport(const std::string& accessToken, const base::UUID& id);
+  [[nodiscard]] virtual ServiceResult<std::vector<UnseenReport>> unseenReports(const std::string& accessToken);
+  // A plain read of an attachment's storage address, no header of ours. None when the storage turns
+  // it down, and none when the body grows past `mostBytes` (the size the page declared).
+  [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> reportAttachment(const std::string& url,
+                                                                                   std::int64_t mostBytes);
+  [[nodiscard]] virtual ServiceResult<bool> reportEmails(const std::string& accessToken);
+  // The preference the service holds afterwards, which may differ from the one asked for.
+  [[nodiscard]] virtual ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on);
 
   // Transcription through the service.
   [[nodiscard]] virtual ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(

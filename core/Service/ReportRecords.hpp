@@ -1,0 +1,213 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/EnumText.hpp"
+#include "base/UUID.hpp"
+
+namespace tallowmere {
+
+// The problem reports the maker's service holds, as the program speaks of them. They know nothing
+// of JSON: `ProblemReportWire` turns them into and out of the bodies of the report calls.
+
+using ReportMoment = std::chrono::system_clock::time_point;
+
+// Where a report stands in the maker's handling.
+enum class ReportStatus { received, acknowledged, waiting, inSprint, fixed, notABug, closed };
+
+enum class ReportAttachmentKind { audio, image, diagnostics };
+
+enum class ReportAuthor { you, tallowmere };
+
+enum class ReportChange { reply, status };
+
+}  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::ReportStatus> {
+  using S = tallowmere::ReportStatus;
+  static constexpr std::array<std::pair<S, std::string_view>, 7> cases{{{S::received, "received"},
+                                                                        {S::acknowledged, "acknowledged"},
+                                                                        {S::waiting, "waiting"},
+                                                                        {S::inSprint, "in_sprint"},
+                                                                        {S::fixed, "fixed"},
+                                                                        {S::notABug, "not_a_bug"},
+                                                                        {S::closed, "closed"}}};
+};
+template <>
+struct base::EnumTexts<tallowmere::ReportAttachmentKind> {
+  using K = tallowmere::ReportAttachmentKind;
+  static constexpr std::array<std::pair<K, std::string_view>, 3> cases{
+      {{K::audio, "audio"}, {K::image, "image"}, {K::diagnostics, "diagnostics"}}};
+};
+template <>
+struct base::EnumTexts<tallowmere::ReportAuthor> {
+  using A = tallowmere::ReportAuthor;
+  static constexpr std::array<std::pair<A, std::string_view>, 2> cases{{{A::you, "you"}, {A::tallowmere, "tallowmere"}}};
+};
+template <>
+struct base::EnumTexts<tallowmere::ReportChange> {
+  using C = tallowmere::ReportChange;
+  static constexpr std::array<std::pair<C, std::string_view>, 2> cases{{{C::reply, "reply"}, {C::status, "status"}}};
+};
+
+namespace tallowmere {
+
+// One attachment announced when a report is created.
+struct ReportAttachmentDeclared {
+  using Kind = ReportAttachmentKind;
+  Kind kind = Kind::image;
+  std::string contentType;
+  std::int64_t bytes = 0;
+  std::string md5;  // `ReportChecksum::md5` of exactly those bytes
+  bool operator==(const ReportAttachmentDeclared&) const = default;
+};
+
+// Everything that report creation sends.
+struct ReportRequest {
+  base::UUID clientID;  // the draft's id
+  std::string text;
+  std::int64_t build = 0;
+  std::string appVersion;
+  std::string deviceModel;
+  std::string osVersion;
+  std::int64_t wordsVersion = 0;
+  bool transcriptExpected = false;
+  // Matched to the answer by ordinal: the n-th attachment of a kind is that kind's ordinal n.
+  std::vector<ReportAttachmentDeclared> attachments;
+  bool operator==(const ReportRequest&) const = default;
+};
+
+// The service's answer to report creation.
+struct ReportCreated {
+  struct Upload {
+    std::string url;  // https only: the wire reading refuses anything else
+    std::map<std::string, std::string> headers;
+    bool operator==(const Upload&) const = default;
+  };
+  struct Attachment {
+    base::UUID id;
+    ReportAttachmentKind kind = ReportAttachmentKind::image;
+    std::int64_t ordinal = 0;
+    bool stored = false;  // the service holds the bytes already: nothing to upload
+    std::optional<Upload> upload;
+    bool operator==(const Attachment&) const = default;
+  };
+  base::UUID id;
+  std::string supportID;
+  ReportStatus status = ReportStatus::received;
+  std::vector<Attachment> attachments;
+  bool operator==(const ReportCreated&) const = default;
+};
+
+// The build that fixes a report.
+struct ReportFix {
+  std::int64_t build = 0;
+  std::optional<std::string> version;
+  std::optional<std::string> notes;
+  bool operator==(const ReportFix&) const = default;
+};
+
+// One row of the person's report list.
+struct ReportSummary {
+  using Fix = ReportFix;
+  base::UUID id;
+  std::string supportID;
+  ReportMoment createdAt;
+  std::optional<std::string> firstWords;
+  bool hasAudio = false;
+  ReportStatus status = ReportStatus::received;
+  std::optional<Fix> fixed;
+  bool changed = false;  // a reply or status change the person has not seen
+  bool operator==(const ReportSummary&) const = default;
+};
+
+// One message of a report's conversation.
+struct ReportMessage {
+  using Author = ReportAuthor;
+  base::UUID id;
+  Author author = Author::tallowmere;
+  std::string body;
+  ReportMoment at;
+  bool operator==(const ReportMessage&) const = default;
+};
+
+// A report's page.
+struct ReportDetail {
+  struct Attachment {
+    base::UUID id;
+    ReportAttachmentKind kind = ReportAttachmentKind::image;
+    std::int64_t ordinal = 0;
+    std::string contentType;
+    std::int64_t bytes = 0;
+    std::optional<std::string> url;  // https only; none when the service gives none
+    bool operator==(const Attachment&) const = default;
+  };
+  struct Change {
+    ReportStatus status = ReportStatus::received;
+    bool byPerson = false;
+    ReportMoment at;
+    bool operator==(const Change&) const = default;
+  };
+  base::UUID id;
+  std::string supportID;
+  ReportMoment createdAt;
+  std::int64_t build = 0;
+  std::string appVersion;
+  std::string text;
+  ReportStatus status = ReportStatus::received;
+  std::optional<ReportFix> fixed;
+  std::vector<Attachment> attachments;
+  std::vector<ReportMessage> messages;  // oldest first
+  bool olderMessages = false;
+  std::vector<Change> history;
+  bool canWithdraw = false;
+  bool operator==(const ReportDetail&) const = default;
+};
+
+// A reply or status change the person has not seen.
+struct UnseenReport {
+  using Change = ReportChange;
+  base::UUID id;
+  std::string supportID;
+  Change change = Change::reply;
+  ReportMoment changedAt;
+  bool operator==(const UnseenReport&) const = default;
+};
+
+// A page of the report list, with the service's count of unseen changes beside it.
+struct ReportList {
+  std::vector<ReportSummary> reports;
+  std::int64_t unseen = 0;
+  bool operator==(const ReportList&) const = default;
+};
+
+// A page of older messages.
+struct ReportMessagesPage {
+  std::vector<ReportMessage> messages;
+  bool older = false;
+  bool operator==(const ReportMessagesPage&) const = default;
+};
+
+// The readable name of a report. The program shows support ids as the service sends them and never
+// takes them apart; this is the form for code that makes them from report numbers.
+namespace SupportID {
+inline constexpr std::string_view prefix = "TM-";
+std::string text(std::int64_t number);
+}  // namespace SupportID
+
+namespace ReportChecksum {
+// The MD5 digest (RFC 1321) as 32 lower-case hexadecimal digits.
+std::string md5(base::ByteView bytes);
+}  // namespace ReportChecksum
+
+}  // namespace tallowmere
