@@ -19,6 +19,7 @@
 #include "core/Formats/SavedVoices.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Secrets/Identifiers.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
@@ -121,10 +122,16 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   EXPECT_TRUE(env.recordingWritesOnItsOwn);
   EXPECT_TRUE(env.watchesRecordingFolders);
 
-  // Not built yet, each behind its named inert stand-in: the maker's service (no address is
-  // configured), the on-device speech models, saved voices, code-signing facts (no such thing
-  // here). The notifier is the shell's, which routes its clicks.
+  // No service address is configured: a build with the service double talks to it through the
+  // real HTTPS client, any other build has no service.
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+  EXPECT_TRUE(isLive<HttpsServiceClient>(env.service));
+#else
   EXPECT_TRUE(isLive<NoService>(env.service));
+#endif
+  // Not built yet, each behind its named inert stand-in: the on-device speech models, saved
+  // voices, code-signing facts (no such thing here). The notifier is the shell's, which routes
+  // its clicks.
   EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.speechModels));
   EXPECT_TRUE(isLive<NoSavedVoices>(env.savedVoices));
   EXPECT_TRUE(isLive<NoSigningFacts>(env.signing));
