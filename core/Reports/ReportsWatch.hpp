@@ -10,8 +10,10 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ReportRecords.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/Service/ServiceError.hpp"
 #include "packages/formats/Timestamp.hpp"
+#include "packages/logging/LogName.hpp"
 
 namespace base {
 class MainQueue;
