@@ -10,6 +10,7 @@
 #include "app/Library/LibraryActions.hpp"
 #include "app/Library/LibraryLayout.hpp"
 #include "base/ChangeNotifier.hpp"
+#include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
@@ -147,6 +148,7 @@ class LibraryWindow final : public QMainWindow {
   void refreshBand();
   void validateToolbar();
   void validateCommands();
+  std::optional<base::UUID> oneOtherSelectedVoice() const;
   // The recording under way, as the program tells it; none when it does not.
   RecordingActivity recording() const;
   // The open record's whole transcript to the clipboard, as plain text and Markdown.
@@ -247,6 +249,7 @@ class LibraryWindow final : public QMainWindow {
     QAction* selectAll = nullptr;
     QAction* mergeRecords = nullptr;
     QAction* mergeRefusalLine = nullptr;
+    QAction* notParticipant = nullptr;
     QAction* toggleList = nullptr;
     QAction* toggleFacts = nullptr;
     QAction* toggleDayHeadings = nullptr;

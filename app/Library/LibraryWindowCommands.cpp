@@ -55,6 +55,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
                  .selectAll = MainMenu::command(menu, "selectAll"),
                  .mergeRecords = MainMenu::command(menu, "mergeRecords"),
                  .mergeRefusalLine = MainMenu::command(menu, "mergeRefusalLine"),
+                 .notParticipant = MainMenu::command(menu, "notParticipant"),
                  .toggleList = MainMenu::command(menu, "toggleList"),
                  .toggleFacts = MainMenu::command(menu, "toggleFacts"),
                  .toggleDayHeadings = MainMenu::command(menu, "toggleDayHeadings"),
@@ -98,6 +99,10 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
     if (library_->imagesViewFocused && !isEditingText()) library_->selectAllImages();
   });
   when(found.mergeRecords, [this] { questions_->askToMerge(library_->selectedRecords.get()); });
+  // The one selected voice is marked as someone who was not in the meeting, this time only.
+  when(found.notParticipant, [this] {
+    if (const auto voice = oneOtherSelectedVoice()) library_->setNotParticipant(*voice, false);
+  });
   when(found.toggleList, [this] { toggleList(); });
   when(found.toggleFacts, [this] { toggleFacts(); });
   when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
@@ -137,6 +142,7 @@ void LibraryWindow::validateCommands() {
   validateRemoval(c.removeScreenRecording, RecordedVideo::screen, active);
   validateRemoval(c.removeCameraRecording, RecordedVideo::camera, active);
   if (c.copyTranscript) c.copyTranscript->setEnabled(active && !several && library_->canCopyTranscript());
+  if (c.notParticipant) c.notParticipant->setEnabled(active && oneOtherSelectedVoice().has_value());
   if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->offersStill());
   if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
   if (c.exportRecord)
@@ -231,6 +237,13 @@ bool LibraryWindow::isEditingText() const {
   if (const auto* text = qobject_cast<const QTextEdit*>(focus)) return !text->isReadOnly();
   if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return !plain->isReadOnly();
   return false;
+}
+
+// The selected voice when exactly one is selected and it is not the person's own.
+std::optional<base::UUID> LibraryWindow::oneOtherSelectedVoice() const {
+  const auto voices = library_->selectedVoices();
+  if (voices.size() != 1 || library_->isUserVoice(*voices.begin())) return std::nullopt;
+  return *voices.begin();
 }
 
 void LibraryWindow::undoOrRedo(bool redo) {

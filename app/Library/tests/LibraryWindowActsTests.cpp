@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <stdexcept>
+#include <variant>
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,6 +30,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::app::testing {
@@ -419,6 +422,51 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
   QTest::keyClick(note, Qt::Key_Space);
   EXPECT_EQ(app->fixturePlayer.state(), before);
   EXPECT_EQ(note->text(), " ");
+}
+
+TEST_F(LibraryWindowActsTest, NotAParticipantMarksTheOneSelectedVoiceOfSomeoneElse) {
+  // Record 1: the person's own voice (1) and one other (2).
+  using fixtures::turn;
+  Transcript transcript;
+  transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2)};
+  transcript.turns = {turn(2, 0, 6, "Good morning."), turn(1, 7, 12, "Morning.")};
+  app->transcripts[folder(1)] = transcript;
+  snapshot[0].detailsUpdatedAt = *Timestamp::fromText("2026-12-17T10:00:00.000+01:00");
+  snapshot[0].transcriptUpdatedAt = snapshot[0].detailsUpdatedAt;
+  openWithMenu();
+  click(1);
+  const auto turns = model->turnIDs();
+  ASSERT_EQ(turns.size(), 2u);
+  auto* notParticipant = command("notParticipant");
+
+  struct Case {
+    std::string selected;
+    std::set<std::int64_t> turns;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false},
+      {"the person's own voice", {turns[1]}, false},
+      {"two voices", {turns[0], turns[1]}, false},
+      {"someone else's voice", {turns[0]}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    model->clearTurnSelection();
+    for (auto index : c.turns) model->selectTurn(index, true, false);
+    settle();
+    EXPECT_EQ(notParticipant->isEnabled(), c.offered);
+  }
+
+  notParticipant->trigger();
+  settle();
+  const auto speakerOf = [&](const std::string& words) -> const SpeakerLabel& {
+    for (const auto& line : model->shownLines())
+      if (line.turn() && line.turn()->text.find(words) != std::string::npos) return line.turn()->speaker;
+    throw std::runtime_error("no turn with " + words);
+  };
+  EXPECT_TRUE(std::holds_alternative<SpeakerLabel::NotParticipant>(speakerOf("Good morning").value));
+  EXPECT_FALSE(std::holds_alternative<SpeakerLabel::NotParticipant>(speakerOf("Morning.").value));
 }
 
 TEST_F(LibraryWindowActsTest, TheRetryCommandTriesTheOpenFailedRecordAgain) {
