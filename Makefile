@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run test bench format clean
+.PHONY: setup run run-double test bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -14,6 +14,16 @@ build/app/build.ninja: | setup
 run: setup build/app/build.ninja
 	cmake --build build/app -j $(JOBS) --target tallowmere
 	./build/app/app/tallowmere
+
+# A debug build without a service address: the application talks to the service double, served on
+# loopback HTTPS for this run, through its real client, so accounts can be tried on one machine.
+build/double/build.ninja: | setup
+	cmake -S . -B build/double $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=OFF \
+	  -DTALLOWMERE_SERVICE_DOUBLE=ON -DTALLOWMERE_SERVICE_ADDRESS=
+
+run-double: setup build/double/build.ninja
+	cmake --build build/double -j $(JOBS) --target tallowmere
+	./build/double/app/tallowmere
 
 # The test build compiles a few files as one unit with precompiled headers (cmake/Unity.cmake,
 # cmake/Precompile.cmake); `make test UNITY=0` builds every file on its own with nothing
@@ -29,7 +39,7 @@ test: setup
 	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(JOBS) --timeout 600
 
 build/bench/build.ninja: | setup
-	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF
+	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON
 
 bench: setup build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS) --target tallowmere_bench

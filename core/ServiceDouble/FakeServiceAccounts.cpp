@@ -136,7 +136,7 @@ ServiceResult<ServiceSession> FakeService::refresh(const std::string& refreshTok
     return std::unexpected(logged.error());
   std::lock_guard held(lock_);
   auto entry = std::ranges::find_if(tables_.sessions,
-                                    [&](const auto& held) { return held.second.refreshToken == refreshToken; });
+                                    [&](const auto& session) { return session.second.refreshToken == refreshToken; });
   if (entry == tables_.sessions.end()) return doubleRefusal(401, "account.session_expired");
   const DoubleSession old = entry->second;
   if (tables_.disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");

@@ -30,22 +30,27 @@ DoubleHttpRequest doubleFrontRequest(const httplib::Request& in) {
 }  // namespace
 
 struct DoubleFront::Server {
-  std::shared_ptr<FakeService> service;
+  Answering answer;
   testsupport::LoopbackCertificate certificate;
   std::unique_ptr<httplib::SSLServer> https;
   int port = 0;
   std::thread listening;
 };
 
-DoubleFront::DoubleFront(std::shared_ptr<FakeService> service) : server_(std::make_unique<Server>()) {
-  server_->service = std::move(service);
+DoubleFront::DoubleFront(std::shared_ptr<FakeService> service)
+    : DoubleFront(Answering([service = std::move(service)](const DoubleHttpRequest& request) {
+        return serveDoubleRequest(*service, request);
+      })) {}
+
+DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>()) {
+  server_->answer = std::move(answer);
   server_->https = std::make_unique<httplib::SSLServer>(server_->certificate.certificateFile().c_str(),
                                                         server_->certificate.keyFile().c_str());
   if (!server_->https->is_valid()) throw std::runtime_error("service double: no TLS server");
   // Every request goes through the routes of the service; nothing else is reachable. (Handlers by
   // method rather than a pre-routing one: only they see the request's body.)
-  auto serve = [service = server_->service.get()](const httplib::Request& in, httplib::Response& out) {
-    const DoubleHttpAnswer answer = serveDoubleRequest(*service, doubleFrontRequest(in));
+  auto serve = [answering = &server_->answer](const httplib::Request& in, httplib::Response& out) {
+    const DoubleHttpAnswer answer = (*answering)(doubleFrontRequest(in));
     out.status = answer.status;
     if (answer.retryAfterSeconds) out.set_header("Retry-After", std::to_string(*answer.retryAfterSeconds));
     if (!answer.body.empty() || answer.status == 200)
@@ -53,6 +58,10 @@ DoubleFront::DoubleFront(std::shared_ptr<FakeService> service) : server_(std::ma
                       in.path == "/v1/configuration" && answer.status == 200 ? "application/octet-stream"
                                                                              : "application/json");
   };
+  // Small answers go out at once rather than wait for the client's acknowledgement, and a client
+  // keeps its connection for many calls, as it does with the service.
+  server_->https->set_tcp_nodelay(true);
+  server_->https->set_keep_alive_max_count(1000);
   server_->https->Get(".*", serve).Post(".*", serve).Put(".*", serve).Delete(".*", serve);
   server_->port = server_->https->bind_to_any_port("127.0.0.1");
   if (server_->port <= 0) throw std::runtime_error("service double: no port");

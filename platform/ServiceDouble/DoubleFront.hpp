@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "core/ServiceDouble/DoubleRoutes.hpp"
 
 namespace tallowmere {
 class FakeService;
@@ -18,6 +21,9 @@ class DoubleFront {
  public:
   // Starts serving at once. Throws std::runtime_error when it cannot (no certificate, no port).
   explicit DoubleFront(std::shared_ptr<FakeService> service);
+  // The same server answering every request with `answer`: to measure the server by itself.
+  using Answering = std::function<DoubleHttpAnswer(const DoubleHttpRequest&)>;
+  explicit DoubleFront(Answering answer);
   // Stops serving and waits for the requests in flight.
   ~DoubleFront();
   DoubleFront(const DoubleFront&) = delete;

@@ -125,7 +125,10 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   // No service address is configured: a build with the service double talks to it through the
   // real HTTPS client, any other build has no service.
 #ifdef TALLOWMERE_SERVICE_DOUBLE
-  EXPECT_TRUE(isLive<HttpsServiceClient>(env.service));
+  const auto* https = dynamic_cast<const HttpsServiceClient*>(env.service.get());
+  ASSERT_NE(https, nullptr);
+  EXPECT_TRUE(https->environment().baseURL.starts_with("https://127.0.0.1:"));
+  EXPECT_TRUE(env.service->signInParameters("ada@example.com").has_value()) << "the double answers";
 #else
   EXPECT_TRUE(isLive<NoService>(env.service));
 #endif
