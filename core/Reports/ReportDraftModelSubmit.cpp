@@ -210,9 +210,10 @@ void ReportDraftModel::submit(Done done) {
       if (converted && !*converted) {
         prepared.kind = Prepared::Kind::silent;
       } else if (converted) {
-        if (auto bytes = base::files::readFile(destination)) {
+        if (auto sum = ReportChecksum::ofFile(destination.string())) {
           prepared.kind = Prepared::Kind::ready;
-          prepared.attachment = draftSubmitAttachment("recording", ReportAttachmentKind::audio, *bytes);
+          prepared.attachment = ReportDraft::Attachment{"recording", ReportAttachmentKind::audio, std::nullopt, sum->bytes,
+                                                        sum->md5, false};
         }
       }
     }
@@ -248,8 +249,8 @@ void ReportDraftModel::submit(Done done) {
           for (const auto& image : images) {
             auto file = store.imageFile(clientID, image);
             if (!file) continue;
-            if (auto bytes = base::files::readFile(*file))
-              attachments.push_back(draftSubmitAttachment(image.id.text(), ReportAttachmentKind::image, *bytes));
+            if (auto sum = ReportChecksum::ofFile(file->string()))
+              attachments.push_back({image.id.text(), ReportAttachmentKind::image, std::nullopt, sum->bytes, sum->md5, false});
           }
           bool tooLarge = false;
           if (static_cast<std::int64_t>(diagnostics.size()) > largestDiagnosticsBytes) {
