@@ -208,6 +208,14 @@ std::string text(std::int64_t number);
 namespace ReportChecksum {
 // The MD5 digest (RFC 1321) as 32 lower-case hexadecimal digits.
 std::string md5(base::ByteView bytes);
+
+struct FileSum {
+  std::int64_t bytes = 0;
+  std::string md5;
+  bool operator==(const FileSum&) const = default;
+};
+// The size and digest of a whole file, read a piece at a time; none when it cannot be read.
+std::optional<FileSum> ofFile(const std::string& path);
 }  // namespace ReportChecksum
 
 }  // namespace tallowmere

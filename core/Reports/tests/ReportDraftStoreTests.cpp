@@ -13,7 +13,7 @@
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
-namespace {
+namespace draftstoretest {
 
 using namespace tallowmere;
 using reportstest::KeptLines;
@@ -193,4 +193,4 @@ TEST(ReportDraftRules, ContentStorageAndImageFileNames) {
   }
 }
 
-}  // namespace
+}  // namespace draftstoretest

@@ -15,7 +15,7 @@
 #include "core/Reports/tests/ScriptedReportService.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
-namespace {
+namespace sendertest {
 
 using namespace tallowmere;
 using namespace reportstest;
@@ -296,4 +296,4 @@ TEST_F(ReportSenderTest, DraftsOfNoOrAnotherAccountAreKeptWithoutAPhase) {
   EXPECT_EQ(sender_->diagnostics().waiting, 1) << "waiting counts the drafts of every account";
 }
 
-}  // namespace
+}  // namespace sendertest

@@ -17,7 +17,7 @@
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/Settings.hpp"
 
-namespace {
+namespace watchtest {
 
 using namespace tallowmere;
 using namespace reportstest;
@@ -194,4 +194,4 @@ TEST_F(ReportsWatchTest, TheTimerChecksEveryPeriodOnceStartedAndWaitsForTheCheck
   EXPECT_TRUE(service_->takeCalls().empty());
 }
 
-}  // namespace
+}  // namespace watchtest

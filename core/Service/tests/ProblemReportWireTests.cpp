@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/EnumText.hpp"
+#include "base/Files.hpp"
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/Wire.hpp"
 
@@ -48,6 +50,15 @@ TEST(ReportRecords, SupportIDsAndChecksumsHaveTheirWrittenForms) {
   EXPECT_EQ(ReportChecksum::md5({}), "d41d8cd98f00b204e9800998ecf8427e");
   // The digest of "a" begins with the byte 0x0c: a leading zero is still written.
   EXPECT_EQ(ReportChecksum::md5(base::bytesOf("a")), "0cc175b9c0f1b6a831c399e269772661");
+  // A file is summed a piece at a time: past the first piece, the sum is still the whole file's.
+  const auto file = std::filesystem::temp_directory_path() / ("report-sum-" + base::UUID::random().text());
+  base::Bytes large(3 * 1024 * 1024 + 5);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  ASSERT_TRUE(base::files::writeAtomically(file, base::ByteView(large)));
+  EXPECT_EQ(ReportChecksum::ofFile(file.string()),
+            (ReportChecksum::FileSum{static_cast<std::int64_t>(large.size()), ReportChecksum::md5(large)}));
+  std::filesystem::remove(file);
+  EXPECT_EQ(ReportChecksum::ofFile(file.string()), std::nullopt);
 }
 
 TEST(ReportRequestBodies, AreWrittenWithSortedKeysAndLowerCaseIds) {
