@@ -1,5 +1,6 @@
 #include "core/Reports/ReportDraftModel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 

@@ -1,5 +1,6 @@
 // The spoken description and submitting, of the report composer.
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 

@@ -1,6 +1,7 @@
 // The My Reports model: the list and its paging, the unsent drafts, the page of one report and the
 // guards that keep late answers off another report's page.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
