@@ -9,6 +9,7 @@
 
 #include "base/Files.hpp"
 #include "core/DiagnosticsFile/DiagnosticsFile.hpp"
+#include "core/Transcript/TranscriptionResult.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/logging/Log.hpp"
