@@ -72,10 +72,12 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(
   else
     state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
 
-  return [state = std::move(state), facts = std::move(facts), weak = model.weak_from_this(),
-          store = model.recordStore()]() mutable -> std::optional<DiagnosticsFile> {
+  return [copied = std::move(state), facts = std::move(facts), weak = model.weak_from_this(),
+          store = model.recordStore()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;
+    // Filled in a copy: the maker itself keeps no hold on the model.
+    DiagnosticsBuilder::State state = copied;
     // The scan and the transcripts are the model's, read where they are read by its own workers.
     state.transcripts = std::shared_ptr<const TranscriptStore>(held, &held->transcriptStore());
     state.scan = held->store().scan(state.active ? std::optional(state.active->id) : std::nullopt, true,
