@@ -17,6 +17,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MainTimers.hpp"
+#include "core/Updates/UpdateTimers.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
@@ -40,6 +41,24 @@ std::filesystem::path shellUpdatesCache() {
   return std::filesystem::path(home && *home == '/' ? home : "/tmp") / ".cache" / "tallowmere" / "updates";
 }
 
+// The driver's deadlines on the program's main-queue timers.
+class ShellUpdateTimers final : public UpdateTimers {
+ public:
+  explicit ShellUpdateTimers(base::MainQueue& mainQueue) : timers_(std::make_shared<QueueMainTimers>(mainQueue)) {}
+  std::shared_ptr<Timer> after(double seconds, std::function<void()> fire) override {
+    struct Held final : Timer {
+      std::shared_ptr<MainTimers::Timer> timer;
+      void cancel() override { timer->cancel(); }
+    };
+    auto held = std::make_shared<Held>();
+    held->timer = timers_->after(seconds, std::move(fire));
+    return held;
+  }
+
+ private:
+  std::shared_ptr<QueueMainTimers> timers_;
+};
+
 }  // namespace
 
 void Shell::buildUpdates() {
@@ -59,7 +78,7 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
          if (auto held = weak.lock()) held->noteRequiredUpdate();
        },
        .now = [] { return std::chrono::system_clock::now(); }},
-      std::make_shared<QueueMainTimers>(mainQueue_));
+      std::make_shared<ShellUpdateTimers>(mainQueue_));
   updater_->showUpdateWindow = [this](const UpdateAvailable& update, auto install, auto later) {
     updateWindows_->showUpdateWindow(update, std::move(install), std::move(later));
   };

@@ -13,11 +13,11 @@ using Phase = UpdateCheckPhase::Kind;
 }  // namespace
 
 std::shared_ptr<UpdaterController> UpdaterController::make(UpdatesModel& model, Hooks hooks,
-                                                           std::shared_ptr<MainTimers> timers) {
+                                                           std::shared_ptr<UpdateTimers> timers) {
   return std::shared_ptr<UpdaterController>(new UpdaterController(model, std::move(hooks), std::move(timers)));
 }
 
-UpdaterController::UpdaterController(UpdatesModel& model, Hooks hooks, std::shared_ptr<MainTimers> timers)
+UpdaterController::UpdaterController(UpdatesModel& model, Hooks hooks, std::shared_ptr<UpdateTimers> timers)
     : model_(model), hooks_(std::move(hooks)), timers_(std::move(timers)) {}
 
 // Timers and the session watch hold the controller weakly: one that fires after it went does nothing.

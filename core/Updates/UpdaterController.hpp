@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
-#include "core/Meeting/MainTimers.hpp"
+#include "core/Updates/UpdateTimers.hpp"
 #include "core/Updates/PendingChecks.hpp"
 #include "core/Updates/UpdateDriving.hpp"
 #include "core/Updates/Updater.hpp"
@@ -36,7 +36,7 @@ class UpdaterController final : public UpdateDriving,
   static constexpr double deadlineSeconds = 120;
 
   static std::shared_ptr<UpdaterController> make(UpdatesModel& model, Hooks hooks,
-                                                 std::shared_ptr<MainTimers> timers);
+                                                 std::shared_ptr<UpdateTimers> timers);
 
   // Set by the shell before `start`.
   ShowUpdateWindow showUpdateWindow;
@@ -73,7 +73,7 @@ class UpdaterController final : public UpdateDriving,
   void dismissInstallation() override;
 
  private:
-  UpdaterController(UpdatesModel& model, Hooks hooks, std::shared_ptr<MainTimers> timers);
+  UpdaterController(UpdatesModel& model, Hooks hooks, std::shared_ptr<UpdateTimers> timers);
   bool idle() const { return hooks_.isIdleForUpdate(); }
   bool session() const { return updater_ && updater_->sessionInProgress(); }
   void request(PendingChecks::Owed kind);
@@ -92,15 +92,15 @@ class UpdaterController final : public UpdateDriving,
 
   UpdatesModel& model_;
   Hooks hooks_;
-  std::shared_ptr<MainTimers> timers_;
+  std::shared_ptr<UpdateTimers> timers_;
   std::unique_ptr<Updater> updater_;
   std::function<void()> immediateInstall_;
   bool installWhenFound_ = false;
   UpdateNowRequest updateNow_;
   PendingChecks pending_;
   base::Observation sessionWatch_;
-  std::shared_ptr<MainTimers::Timer> giveUpTimer_;
-  std::map<PendingChecks::Owed, std::shared_ptr<MainTimers::Timer>> deadlines_;
+  std::shared_ptr<UpdateTimers::Timer> giveUpTimer_;
+  std::map<PendingChecks::Owed, std::shared_ptr<UpdateTimers::Timer>> deadlines_;
 };
 
 }  // namespace tallowmere

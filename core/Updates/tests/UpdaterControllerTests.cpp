@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using Choice = UpdaterDelegate::Choice;
 
 // Timers that fire only when the test says so.
-class HandTimers final : public MainTimers {
+class HandTimers final : public UpdateTimers {
  public:
   struct HandTimer final : Timer {
     void cancel() override { cancelled = true; }

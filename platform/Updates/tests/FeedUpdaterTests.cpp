@@ -12,7 +12,7 @@
 #include "base/MainQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/Environment/MachineFacts.hpp"
-#include "core/Meeting/MainTimers.hpp"
+#include "core/Updates/UpdateTimers.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Updates/UpdaterController.hpp"
@@ -34,7 +34,7 @@ base::ByteView feedUpdaterTestBytes(const std::string& text) {
 }
 
 // No timer fires during these tests: the updater answers well within its deadlines.
-class StillTimers final : public MainTimers {
+class StillTimers final : public UpdateTimers {
  public:
   struct Still final : Timer {
     void cancel() override {}
