@@ -19,6 +19,7 @@
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Settings/SettingsWindows.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
+#include "app/UI/Announcer.hpp"
 #include "app/Shell/LoginItemRegistration.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
