@@ -263,7 +263,7 @@ class AccountModelTest : public ::testing::Test {
                                     AppInfo{"1.0", "100", "abc", false}, true,
                                     [this] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
-    env.service = service;
+    env.service = client ? client : std::shared_ptr<ServiceClient>(service);
     env.accountKeys = keys;
     logSource = env.log;
     context = env.eventContext;
@@ -343,6 +343,8 @@ class AccountModelTest : public ::testing::Test {
   std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
   std::shared_ptr<AccountKeyStore> keys = std::make_shared<FakeKeychainCloud::LocalOnly>();
   std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
+  // When set, the service the model talks to in place of the scripted one.
+  std::shared_ptr<ServiceClient> client;
   std::shared_ptr<marlowgate::Log> logSource;
   std::shared_ptr<EventContextHolder> context;
   std::unique_ptr<AccountModel> model;
