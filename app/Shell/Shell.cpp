@@ -113,8 +113,11 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
   components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
-  shell->webOpener_ = std::make_unique<platform::WebOpener>();
-  components.openWebAddress = [self](const std::string& address) { self->webOpener_->open(address); };
+  components.openWebAddress = [self](const std::string& address) {
+    // Made on first use: a run that never opens the web application never touches the bus for it.
+    if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
+    self->webOpener_->open(address);
+  };
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
   shell->build(options);
   return shell;

@@ -34,10 +34,13 @@ WebOpener::WebOpener(std::string busAddress, Fallback fallback)
     };
 }
 
-WebOpener::~WebOpener() { QDBusConnection::disconnectFromBus(QString::fromStdString(connection_)); }
+WebOpener::~WebOpener() {
+  if (connected_) QDBusConnection::disconnectFromBus(QString::fromStdString(connection_));
+}
 
 void WebOpener::open(const std::string& address) {
   auto bus = webPortalBus(busAddress_, connection_);
+  connected_ = true;
   if (!bus.isConnected()) return fallback_(address);
   auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                              "org.freedesktop.portal.OpenURI", "OpenURI");

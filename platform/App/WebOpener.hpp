@@ -23,6 +23,7 @@ class WebOpener {
  private:
   std::string busAddress_;
   std::string connection_;
+  bool connected_ = false;
   Fallback fallback_;
 };
 
