@@ -29,6 +29,7 @@ class Strings;
 namespace platform {
 class FileManagerReveal;
 class ShutdownWatch;
+class WebOpener;
 class SystemEvents;
 class TerminationSignals;
 }  // namespace platform
@@ -124,6 +125,7 @@ class Shell {
   std::unique_ptr<platform::ShutdownWatch> shutdown_;
   std::unique_ptr<platform::SystemEvents> systemEvents_;
   std::unique_ptr<platform::FileManagerReveal> files_;
+  std::unique_ptr<platform::WebOpener> webOpener_;
   QTimer dailyState_;
   QString publishedScreen_;
 };
