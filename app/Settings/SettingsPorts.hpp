@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,8 @@ class DownloadedRecordingsLink {
   virtual std::int64_t removeAll() = 0;
 };
 
-// Making and saving the diagnostics file. The diagnostics part of the program is not built yet:
-// `NoDiagnostics` stands in for it, makes no file, and the preview is never shown.
+// Making and saving the diagnostics file (the program's: `DiagnosticsFileLink`). A window given
+// `NoDiagnostics` makes no file and offers none.
 class DiagnosticsLink {
  public:
   struct File {
@@ -50,15 +51,18 @@ class DiagnosticsLink {
     std::string suggestedName;
   };
   virtual ~DiagnosticsLink() = default;
-  // Blocks while the file is made; none when there is nothing to make it from. Called off the main thread.
-  virtual std::optional<File> make() = 0;
-  // Writes the text; false when it could not be written. Called off the main thread.
+  // On the main thread: takes what the file tells of the program now. The answer makes the file;
+  // it blocks, runs off the main thread, and answers none when there is nothing to make it from.
+  virtual std::function<std::optional<File>()> prepare() = 0;
+  // Writes the text whole; false when it could not be written. Called off the main thread.
   virtual bool save(const std::string& text, const std::filesystem::path& to) = 0;
 };
 
 class NoDiagnostics final : public DiagnosticsLink {
  public:
-  std::optional<File> make() override { return std::nullopt; }
+  std::function<std::optional<File>()> prepare() override {
+    return [] { return std::optional<File>(); };
+  }
   bool save(const std::string&, const std::filesystem::path&) override { return false; }
 };
 

@@ -299,8 +299,9 @@ void SettingsWindow::showDiagnostics() {
   if (diagnostics_ || setup.makingDiagnostics) return;
   setup.makingDiagnostics = true;
   setup.changeNotifier().notifyChanged();
-  offMainThread([maker = services_.diagnostics, this] {
-    auto file = maker ? maker->make() : std::nullopt;
+  auto make = services_.diagnostics ? services_.diagnostics->prepare() : nullptr;
+  offMainThread([make = std::move(make), this] {
+    auto file = make ? make() : std::nullopt;
     // Runs only while the window lives.
     return std::function<void()>([this, file = std::move(file)] {
       auto& setup = model_->setup();

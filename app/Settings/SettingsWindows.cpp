@@ -10,8 +10,8 @@
 namespace tallowmere::app::settings {
 
 SettingsWindows::SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings,
-                                 base::MainQueue& mainQueue)
-    : model_(std::move(model)), strings_(strings), mainQueue_(mainQueue) {}
+                                 base::MainQueue& mainQueue, std::shared_ptr<DiagnosticsLink> diagnostics)
+    : model_(std::move(model)), strings_(strings), mainQueue_(mainQueue), diagnostics_(std::move(diagnostics)) {}
 
 SettingsWindows::~SettingsWindows() {
   settings_.reset();
@@ -33,6 +33,7 @@ SettingsWindow& SettingsWindows::settings() {
     SettingsWindow::Services services;
     services.site = LegalDocuments::site(std::nullopt);
     services.showAcknowledgements = [this] { showAcknowledgements(AcknowledgementsWindow::Source::settings); };
+    if (diagnostics_) services.diagnostics = diagnostics_;
     settings_ = std::make_unique<SettingsWindow>(model_, look(), mainQueue_, std::move(services));
   }
   return *settings_;

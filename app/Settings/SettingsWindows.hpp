@@ -17,14 +17,16 @@ class Strings;
 
 namespace tallowmere::app::settings {
 
+class DiagnosticsLink;
 class SettingsWindow;
 
 // The settings and acknowledgements windows as the running program holds them: each made on first
 // use and kept for the rest of the run, with the live desktop's choosers and browser, the product
-// site's legal pages and the notices file beside the program.
+// site's legal pages, the notices file beside the program and the program's diagnostics file.
 class SettingsWindows {
  public:
-  SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings, base::MainQueue& mainQueue);
+  SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings, base::MainQueue& mainQueue,
+                  std::shared_ptr<DiagnosticsLink> diagnostics);
   ~SettingsWindows();
 
   SettingsWindow& settings();
@@ -36,6 +38,7 @@ class SettingsWindows {
   std::shared_ptr<AppModel> model_;
   const L10n::Strings& strings_;
   base::MainQueue& mainQueue_;
+  std::shared_ptr<DiagnosticsLink> diagnostics_;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements_;
   std::unique_ptr<SettingsWindow> settings_;
 };

@@ -15,6 +15,7 @@
 #include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Panel/PanelActions.hpp"
 #include "app/Panel/PanelView.hpp"
+#include "app/Settings/DiagnosticsFileLink.hpp"
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Settings/SettingsWindows.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
@@ -31,6 +32,7 @@
 #include "core/App/AudioImports.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/StatusItemDisplay.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -57,6 +59,7 @@
 #include "platform/Appearance/DesktopLook.hpp"
 #include "platform/Capture/SystemEvents.hpp"
 #include "platform/Capture/X11Display.hpp"
+#include "platform/Diagnostics/ProgramWatch.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
 #include "platform/Store/InotifyFolderEvents.hpp"
 
@@ -109,6 +112,8 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
         return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
       },
       [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
+  shell->watch_ = std::make_unique<platform::ProgramWatch>(
+      platform::ProgramWatch::Setup{.environment = *environment, .executable = options.executable, .sender = nullptr});
   AppModel::Components components;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
@@ -192,7 +197,11 @@ void Shell::build(const Options& options) {
                                 strings_->fill(L10n::discardDetailFormat, {L10n::Argument::text("length", length)})))
       model_->discardRecording();
   });
-  settings_ = std::make_unique<settings::SettingsWindows>(model_, *strings_, mainQueue_);
+  settings_ = std::make_unique<settings::SettingsWindows>(
+      model_, *strings_, mainQueue_,
+      std::make_shared<settings::DiagnosticsFileLink>(
+          model_, [watch = watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }));
+  consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
   model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
   buildMenu();
@@ -500,6 +509,7 @@ void Shell::publishDisplay() {
 void Shell::terminate() {
   closePanel();
   model_->appWillTerminate();
+  watch_->finish();
   QCoreApplication::quit();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ChangeNotifier.hpp"
 #include "core/App/LaunchKind.hpp"
 #include "core/App/QuitCoordinator.hpp"
 #include "core/Environment/AppNotification.hpp"
@@ -28,6 +29,7 @@ class Strings;
 }  // namespace L10n
 namespace platform {
 class FileManagerReveal;
+class ProgramWatch;
 class ShutdownWatch;
 class WebOpener;
 class SystemEvents;
@@ -126,6 +128,9 @@ class Shell {
   std::unique_ptr<platform::SystemEvents> systemEvents_;
   std::unique_ptr<platform::FileManagerReveal> files_;
   std::unique_ptr<platform::WebOpener> webOpener_;
+  // Crashes, hangs and stalls, watched from before the model is made to the end of the run.
+  std::unique_ptr<platform::ProgramWatch> watch_;
+  base::Observation consentSeen_;
   QTimer dailyState_;
   QString publishedScreen_;
 };

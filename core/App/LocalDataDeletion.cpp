@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/Diagnostics/CrashCollector.hpp"
+#include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Recordings/Trash.hpp"
@@ -37,6 +39,8 @@ bool isRecording(const fs::path& folder, const std::vector<fs::path>& recordings
 bool isOwnDataFile(const std::string& name) {
   if (name == "kept-log.jsonl" || name == "event-queue.jsonl" || name == "Importing" || name == "report-drafts")
     return true;
+  // Crash, hang and stall reports waiting to be sent, and what crashed runs left to collect.
+  if (name == CrashReportStore::folderName || name == CrashCollector::folderName) return true;
   if (name.starts_with("record-store")) return true;
   return std::ranges::find(marlowgate::ConsentLedger::fileNames, name) != marlowgate::ConsentLedger::fileNames.end();
 }

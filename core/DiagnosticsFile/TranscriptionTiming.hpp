@@ -30,6 +30,7 @@ struct TranscriptionTiming {
     std::int64_t parts = 0;
     std::optional<double> medianRate;  // with at least `fewestForAFinding` parts
     std::optional<double> spread;      // third quartile minus first quartile
+    static constexpr std::array<std::string_view, 4> keys{"bucket", "parts", "medianRate", "spread"};
     bool operator==(const Bucket&) const = default;
   };
 
@@ -38,6 +39,7 @@ struct TranscriptionTiming {
   std::string engine = "openai";
   std::int64_t partsCounted = 0;
   std::vector<Bucket> buckets;  // always four, in the order of Kind
+  static constexpr std::array<std::string_view, 3> keys{"engine", "partsCounted", "buckets"};
 
   static TranscriptionTiming summarise(const std::vector<TranscriptionResult>& results);
   // Linear interpolation between the neighbouring values of an ascending list; 0 for none.

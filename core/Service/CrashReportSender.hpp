@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "base/Clock.hpp"
+#include "core/Diagnostics/CrashReportSending.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Service/ServiceReports.hpp"
 
@@ -30,7 +31,7 @@ class CrashReportStore;
 // At most one drain runs at a time: a kick while one runs does nothing. Drains run where `run`
 // puts them (the program: a background queue, since every send blocks on the network); the timed
 // retry runs through `after`. The counters may be read from any thread.
-class CrashReportSender : public std::enable_shared_from_this<CrashReportSender> {
+class CrashReportSender final : public CrashReportSending, public std::enable_shared_from_this<CrashReportSender> {
  public:
   using Call = std::function<ServiceResult<DiagnosticsAnswer>(const std::string& accessToken)>;
 
@@ -76,18 +77,18 @@ class CrashReportSender : public std::enable_shared_from_this<CrashReportSender>
   // Made shared: drains and timed retries hold it weakly.
   static std::shared_ptr<CrashReportSender> make(Setup setup);
 
-  void start();  // a first drain, once
-  void kick();   // a drain unless one runs
-  void reportAdded() { kick(); }
-  void networkReturned();  // forgets the wait, then kicks
-  void consentChanged();   // off: every report goes; on: the back-off starts afresh
+  void start() override;  // a first drain, once
+  void kick();            // a drain unless one runs
+  void reportAdded() override { kick(); }
+  void networkReturned();           // forgets the wait, then kicks
+  void consentChanged() override;  // off: every report goes; on: the back-off starts afresh
   void settle();           // returns once no drain runs
 
   // Sends the oldest waiting report.
   Outcome sendOnce();
 
-  int sentSinceLaunch() const;
-  std::optional<base::Clock::WallTime> lastSentAt() const;
+  int sentSinceLaunch() const override;
+  std::optional<base::Clock::WallTime> lastSentAt() const override;
   int waiting() const;
   int droppedSinceLaunch() const;
 

@@ -6,7 +6,10 @@
 #include <QTest>
 #include <QToolBar>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 
+#include "app/Settings/DiagnosticsFileLink.hpp"
 #include "app/Settings/DiagnosticsSheet.hpp"
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
@@ -99,12 +102,15 @@ TEST_F(SettingsWindowShowTest, WithoutTheNoticesFileNothingOpens) {
   for (const auto& queued : events->queued()) EXPECT_NE(queued.event.nameLiteral.text(), "acknowledgements_opened");
 }
 
-// A stand-in for the diagnostics part, which the program does not have yet.
+// A file of its own, to show how the window draws and saves whatever file it is given.
 class TestDiagnostics final : public DiagnosticsLink {
  public:
-  std::optional<File> make() override {
-    ++made;
-    return File{"{\n  \"build\": \"140\",\n  \"" + std::string(300, 'x') + "\": 1\n}", "Tallowmere diagnostics.json"};
+  std::function<std::optional<File>()> prepare() override {
+    return [this] {
+      ++made;
+      return std::optional<File>(File{"{\n  \"build\": \"140\",\n  \"" + std::string(300, 'x') + "\": 1\n}",
+                                      "Tallowmere diagnostics.json"});
+    };
   }
   bool save(const std::string& text, const fs::path& to) override {
     saves.push_back(to);
@@ -120,7 +126,7 @@ class TestDiagnostics final : public DiagnosticsLink {
 
 TEST_F(SettingsWindowShowTest, WithoutAMakerOfTheDiagnosticsFileItsButtonIsNotOffered) {
   launchOnDisk();
-  open(SettingsWindow::Services{});  // the program's own: no diagnostics part yet
+  open(SettingsWindow::Services{});  // with NoDiagnostics
   EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isHidden());
   EXPECT_FALSE(find<QPushButton>("settings.acknowledgements")->isHidden());
 }
@@ -153,6 +159,38 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
   sheet->findChild<QPushButton*>("diagnostics.save")->click();
   ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() == nullptr; }));
   EXPECT_TRUE(diagnostics->written.starts_with("{\n  \"build\""));
+}
+
+// The program's own file, from the model on disk to the chosen place, through the window.
+TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShownAndSavedWhole) {
+  launchOnDisk();
+  SettingsWindow::Services services;
+  services.diagnostics = std::make_shared<DiagnosticsFileLink>(
+      model, [](tallowmere::DiagnosticsBuilder::State& state) { state.stalls = 2; });
+  open(std::move(services));
+  find<QPushButton>("settings.diagnostics")->click();
+  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() != nullptr; }));
+  auto* sheet = window->diagnosticsSheet();
+  const std::string shown = sheet->fileText().toPlainText().toStdString();
+  EXPECT_TRUE(shown.starts_with("{\n  \"formatVersion\" : 33,\n  \"kind\" : \"diagnostics\",\n")) << shown.substr(0, 200);
+  EXPECT_NE(shown.find("\"stalls\": 2"), std::string::npos);
+  EXPECT_NE(shown.find("\"userID\" : \"" + model->environment().identifiers.userID.text() + "\""), std::string::npos);
+  writeScreenshot(sheet->grab().toImage(), "settings-diagnostics-file");
+
+  chooser->answers.push_back(root / "saved.json");
+  sheet->findChild<QPushButton*>("diagnostics.save")->click();
+  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() == nullptr; }));
+  EXPECT_TRUE(chooser->suggested.back().starts_with("Tallowmere diagnostics ")) << chooser->suggested.back();
+  EXPECT_TRUE(chooser->suggested.back().ends_with(".json"));
+  std::ifstream saved(root / "saved.json");
+  const std::string written((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  // Whole, with its closing line break (which the preview may or may not show).
+  EXPECT_TRUE(written.ends_with("}\n"));
+  auto withoutClosingBreak = [](std::string text) {
+    if (text.ends_with('\n')) text.pop_back();
+    return text;
+  };
+  EXPECT_EQ(withoutClosingBreak(written), withoutClosingBreak(shown));
 }
 
 TEST_F(SettingsWindowShowTest, WithoutTheDiagnosticsPartNoPreviewOpens) {

@@ -33,6 +33,9 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   // Not a recording: a folder without details beside the recording, and a file of the person's.
   writeFile(dataFolder() / "Recordings" / "notes" / "todo.txt");
   writeFile(dataFolder() / "mine.txt");
+  // Reports waiting to be sent and a capture an earlier run left: the program's own.
+  writeFile(dataFolder() / "crash-reports" / "0a1b.json");
+  writeFile(dataFolder() / "crash-pending" / "capture-1");
   ASSERT_TRUE(secrets->write(base::Bytes{1, 2, 3}, SecretAccount::openAIKey));
   int told = 0;
   model->localDataDeleted = [&] { ++told; };
@@ -55,6 +58,8 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& name) { return name.starts_with("record-store"); }))
       << ::testing::PrintToString(left);
   EXPECT_TRUE(std::ranges::find(left, "mine.txt") != left.end());
+  EXPECT_TRUE(std::ranges::find(left, "crash-reports") == left.end());
+  EXPECT_TRUE(std::ranges::find(left, "crash-pending") == left.end());
   EXPECT_FALSE(settingsStore->boolean("firstLaunchDone") || settingsStore->integer("settingsVersion"));
   EXPECT_EQ(secrets->read(SecretAccount::openAIKey).value_or(std::nullopt), std::nullopt);
 }
