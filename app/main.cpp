@@ -5,6 +5,7 @@
 #include "app/Shell/Application.hpp"
 #include "app/Shell/GraphicalSession.hpp"
 #include "platform/App/TerminationSignals.hpp"
+#include "platform/Updates/Relaunch.hpp"
 
 int main(int argc, char** argv) {
   if (!tallowmere::app::GraphicalSession::isPresent([](const char* name) { return std::getenv(name); })) {
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   }
   // Before any thread exists, so that every thread leaves these signals to the shell.
   tallowmere::platform::TerminationSignals::blockInThisProcess();
+  // Started by an update: the version that started it ends first, so the two never run together.
+  if (const auto earlier = tallowmere::platform::Relaunch::earlierProcess(argc, argv))
+    tallowmere::platform::Relaunch::waitForEnd(*earlier);
   tallowmere::app::Application application(argc, argv);
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--quit-after-launch") == 0) application.quitOnceStarted();

@@ -29,6 +29,8 @@ packages=(
   libcurl4-openssl-dev
   # the service double's loopback HTTPS front in test and debug builds
   libcpp-httplib-dev
+  # platform software updates: release archives unpacked with libarchive
+  libarchive-dev
   # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts
   ffmpeg
   # platform layer: the Secret Service, and a keyring daemon the secret-store tests start on a private bus

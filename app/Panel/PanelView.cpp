@@ -240,6 +240,7 @@ void PanelView::build() {
   bannerColumn->addWidget(bannerText_);
   bannerColumn->addWidget(bannerButton_, 0, Qt::AlignLeft);
   cardColumn->addWidget(banner_);
+  cardColumn_ = cardColumn;
 
   auto* cardBox = new QVBoxLayout;
   cardBox->setContentsMargins(8, 2, 8, 4);
@@ -345,6 +346,8 @@ void PanelView::build() {
     connect(shortcut, &QShortcut::activated, target, &QPushButton::click);
   }
 }
+
+void PanelView::placeUpdateBand(QWidget* band) { cardColumn_->addWidget(band); }
 
 void PanelView::setReduceMotion(bool reduce) { meetingTitle_->setReduceMotion(reduce); }
 

@@ -41,6 +41,8 @@ class PanelView : public QWidget {
 
   // Reads the model again; called by the model's change notices.
   void refresh();
+  // The shell's update band, at the foot of the status card (the panel takes it).
+  void placeUpdateBand(QWidget* band);
   // The desktop asks for reduced motion: the meeting's title then stands still.
   void setReduceMotion(bool reduce);
 
@@ -81,6 +83,7 @@ class PanelView : public QWidget {
   QPushButton* fallbackRetry_ = nullptr;
   QWidget* allowance_ = nullptr;  // the maker's transcription time is used up
   QLabel* allowanceText_ = nullptr;
+  QVBoxLayout* cardColumn_ = nullptr;
   QWidget* banner_ = nullptr;
   QLabel* bannerText_ = nullptr;
   QPushButton* bannerButton_ = nullptr;

@@ -73,6 +73,8 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   refresh();
 }
 
+void GeneralTab::placeUpdates(QWidget* card) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, card); }
+
 QWidget* GeneralTab::nameRow(const Look& look) {
   name_ = new QLineEdit;
   name_->setObjectName("settings.name");

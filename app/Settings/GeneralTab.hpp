@@ -30,12 +30,13 @@ class ScreenQualityPopUp;
 // downloaded recordings, the meeting window; the recordings folder and the advanced group; the
 // diagnostics button and the acknowledgements link. It redraws from the setup model whenever the
 // model changes and changes it only through the model's setters and the window's actions.
-// (The software-updates card has no updates model to show yet and is left out.)
+// The software-updates card is the shell's, placed at the top when the window is made.
 class GeneralTab : public QWidget {
  public:
   GeneralTab(const Look& look, SetupModel& setup, SettingsActions actions, QWidget* parent = nullptr);
 
   void refresh();
+  void placeUpdates(QWidget* card);
   MarkdownCopyGroup& copies() { return *copies_; }
   DownloadedRecordingsRow& downloaded() { return *downloaded_; }
 

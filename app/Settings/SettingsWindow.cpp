@@ -222,6 +222,8 @@ void SettingsWindow::show(std::optional<SettingsTab> tab) {
   });
 }
 
+void SettingsWindow::placeUpdates(QWidget* card) { general_->placeUpdates(card); }
+
 void SettingsWindow::showOwnKey() {
   auto& setup = model_->setup();
   setup.chooseEngine(TranscriptionEngine::openAI);

@@ -65,6 +65,8 @@ class SettingsWindow : public QWidget {
   SettingsTab tab() const { return tab_; }
   // Switches transcription to the outside service with the person's own key and shows the key field.
   void showOwnKey();
+  // The shell's software-updates card, at the top of the general tab.
+  void placeUpdates(QWidget* card);
   void showDiagnostics();
 
   // The address of a legal page below the site: only ever an https address.

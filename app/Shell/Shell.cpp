@@ -28,6 +28,8 @@
 #include "app/Shell/Questions.hpp"
 #include "app/Shell/RecordingPumpTimer.hpp"
 #include "app/Shell/StatusItem.hpp"
+#include "app/Updates/UpdateBand.hpp"
+#include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LiveLibraryApp.hpp"
@@ -51,6 +53,8 @@
 #include "core/Account/WebHandover.hpp"
 #include "platform/App/WebAddressOfBuild.hpp"
 #include "platform/App/WebOpener.hpp"
+#include "core/Updates/UpdaterController.hpp"
+#include "core/Updates/UpdatesModel.hpp"
 #include "platform/App/DesktopSettings.hpp"
 #include "platform/App/FileManagerReveal.hpp"
 #include "platform/App/LiveEnvironment.hpp"
@@ -123,6 +127,8 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
     if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
     self->webOpener_->open(address);
   };
+  shell->updates_ = std::make_shared<UpdatesModel>(*environment, mainQueue);
+  components.updates = shell->updates_;
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
   shell->build(options);
   return shell;
@@ -202,12 +208,14 @@ void Shell::build(const Options& options) {
       std::make_shared<settings::DiagnosticsFileLink>(
           model_, [watch = watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }));
   consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
+  buildUpdates();
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
   model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
   buildMenu();
   buildTerms();
   buildPanel();
   model.appDidLaunch(options.launchKind != LaunchKind::person);
+  startUpdater(options.executable);
 
   publishDisplay();
   dailyState_.setInterval(3600 * 1000);
@@ -256,13 +264,16 @@ void Shell::buildMenu() {
              closePanel();
              openLibrary(false);
            },
-       // The About window and the update driver are not built yet: their items stay disabled.
-       .openAbout = nullptr,
+       .openAbout =
+           [this] {
+             closePanel();
+             updateWindows_->openAbout();
+           },
        .openAcknowledgements =
            [this] { settings_->showAcknowledgements(settings::AcknowledgementsWindow::Source::menu); },
-       .checkForUpdates = nullptr,
+       .checkForUpdates = [this] { checkForUpdatesFromMenu(); },
        .quit = [this] { quit(QuitCoordinator::Origin::person); },
-       .canCheckForUpdates = nullptr});
+       .canCheckForUpdates = [this] { return canCheckForUpdates(); }});
   menu_ = menuHeld_.get();
   MainMenu::attach(*menu_, *panel_);
 }
@@ -273,6 +284,14 @@ void Shell::buildPanel() {
   const auto appearance = look.appearance;
   auto* view = new PanelView(model_, panelActions(), *strings_, appearance);
   view->setReduceMotion(look.reduceMotion);
+  view->placeUpdateBand(new UpdateBand(
+      model_, updates_,
+      {.showUpdate = [this] {
+         closePanel();
+         updateWindows_->showWaiting();
+       },
+       .openDownload = [] { QDesktopServices::openUrl(QUrl(QString::fromStdString(LegalDocuments::downloadAddress(LegalDocuments::site(std::nullopt))))); }},
+      *strings_, appearance));
   panel_->setContent(view);
   limit_ = std::make_unique<LimitWindow>(model_, *strings_, appearance);
   limit_->announce = [this](const std::string& sentence) { announce(*limit_, sentence); };
@@ -310,8 +329,11 @@ PanelActions Shell::panelActions() {
             closePanel();
             if (model_->showTerms) model_->showTerms(false);
           },
-      // No update driver runs yet, so there is never an offer to show.
-      .showUpdate = nullptr,
+      .showUpdate =
+          [this] {
+            closePanel();
+            updateWindows_->showWaiting();
+          },
       .openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); },
       .useOwnKey =
           [this] {
@@ -378,6 +400,9 @@ void Shell::showTermsAtLaunch() {
   Settings settings = model_->environment().settings;
   if (!settings.firstLaunchDone()) settings.setFirstLaunchDone(true);
   if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
+  // With the terms accepted, a required update the feed offers is asked about once, after start-up.
+  if (model_->termsAccepted())
+    QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
 }
 
 // A click on a notification. The settings and My Reports windows are not built: their clicks close
@@ -467,7 +492,10 @@ void Shell::openSettings(std::optional<settings::SettingsTab> tab) {
 settings::SettingsWindow& Shell::settingsWindow() {
   auto& window = settings_->settings();
   // The menu's key equivalents (Close, Quit, Library…) work in the settings window too.
-  if (!settingsHasKeys_) MainMenu::attach(*menu_, window);
+  if (!settingsHasKeys_) {
+    MainMenu::attach(*menu_, window);
+    placeUpdatesCard(window);
+  }
   settingsHasKeys_ = true;
   return window;
 }
@@ -509,6 +537,7 @@ void Shell::publishDisplay() {
 void Shell::terminate() {
   closePanel();
   model_->appWillTerminate();
+  installStagedUpdate();
   watch_->finish();
   QCoreApplication::quit();
 }

@@ -24,10 +24,13 @@ namespace tallowmere {
 class AppModel;
 class SecretStore;
 class StatusItemDisplay;
+class UpdaterController;
+class UpdatesModel;
 namespace L10n {
 class Strings;
 }  // namespace L10n
 namespace platform {
+class FeedUpdater;
 class FileManagerReveal;
 class ProgramWatch;
 class ShutdownWatch;
@@ -53,6 +56,8 @@ class LimitWindow;
 struct PanelActions;
 class RecordingPumpTimer;
 class StatusItem;
+class UpdateWindows;
+class Announcer;
 
 // The one object that holds the running program together: the application model, the status item
 // with its panel, the recording pump, the quit coordinator and the watchers of the system's
@@ -104,6 +109,14 @@ class Shell {
   void openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from);
   void publishDisplay();
   void terminate();
+  // ShellUpdates.cpp: the update windows and menu commands, and the driver started after launch.
+  void buildUpdates();
+  void startUpdater(const std::filesystem::path& executable);
+  void checkForUpdatesFromMenu();
+  bool canCheckForUpdates() const;
+  void placeUpdatesCard(settings::SettingsWindow& window);
+  // At quit: a version downloaded and staged becomes the one that starts next.
+  void installStagedUpdate();
 
   base::MainQueue& mainQueue_;
   std::unique_ptr<L10n::Strings> strings_;
@@ -131,6 +144,13 @@ class Shell {
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.
   std::unique_ptr<platform::ProgramWatch> watch_;
   base::Observation consentSeen_;
+  // Software updates: the model the application model was given, its windows, and the driver of
+  // the updater (started only when the build names a feed).
+  std::shared_ptr<UpdatesModel> updates_;
+  std::unique_ptr<UpdateWindows> updateWindows_;
+  std::shared_ptr<UpdaterController> updater_;
+  platform::FeedUpdater* feedUpdater_ = nullptr;  // owned by the driver
+  std::unique_ptr<Announcer> settingsAnnouncer_;
   QTimer dailyState_;
   QString publishedScreen_;
 };

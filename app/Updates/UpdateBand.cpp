@@ -1,0 +1,175 @@
+#include "app/Updates/UpdateBand.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/UI/QtColour.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Updates/UpdateNotices.hpp"
+#include "core/Updates/UpdatesModel.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+QLabel* updateBandLabel(const QString& text, const PaletteColour& colour, Appearance appearance, QWidget* parent,
+                        const char* name = nullptr) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(Typography::callout());
+  auto palette = label->palette();
+  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
+  label->setPalette(palette);
+  if (name) label->setObjectName(name);
+  return label;
+}
+
+QPushButton* updateBandButton(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setFont(Typography::callout());
+  return button;
+}
+
+QWidget* updateBandSeparator(Appearance appearance, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  auto palette = line->palette();
+  palette.setColor(QPalette::Window, qColour(Palette::separator, appearance));
+  line->setPalette(palette);
+  return line;
+}
+
+void updateBandShowIf(QWidget* widget, bool shown) {
+  if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
+}
+
+void updateBandSetText(QLabel* label, const std::string& words) {
+  const auto text = QString::fromStdString(words);
+  if (label->text() != text) label->setText(text);
+}
+
+}  // namespace
+
+UpdateBand::UpdateBand(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
+                       const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent),
+      model_(std::move(model)),
+      updates_(std::move(updates)),
+      actions_(std::move(actions)),
+      strings_(strings) {
+  setObjectName("panel.update");
+  auto words = [this](L10n::Key key) { return QString::fromStdString(strings_.words(key)); };
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 9, 0, 0);
+  column->setSpacing(7);
+  column->addWidget(updateBandSeparator(appearance, this));
+
+  // The install could not start from here: the person installs by hand from the download page.
+  auto byHandGroup = [&](QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* groupColumn = new QVBoxLayout(group);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(7);
+    groupColumn->addWidget(
+        updateBandLabel(words(L10n::panelUpdateByHand), Palette::label, appearance, group, "panel.update.byHand"));
+    auto* download = updateBandButton(words(L10n::panelUpdateOpenDownload), "panel.update.openDownload", group);
+    connect(download, &QPushButton::clicked, this, [this] {
+      if (actions_.openDownload) actions_.openDownload();
+    });
+    groupColumn->addWidget(download, 0, Qt::AlignLeft);
+    return group;
+  };
+
+  required_ = new QWidget(this);
+  required_->setObjectName("panel.update.required");
+  auto* requiredColumn = new QVBoxLayout(required_);
+  requiredColumn->setContentsMargins(0, 0, 0, 0);
+  requiredColumn->setSpacing(7);
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(7);
+  auto* dot = new QLabel(QStringLiteral("●"), required_);
+  auto dotPalette = dot->palette();
+  dotPalette.setColor(QPalette::WindowText, qColour(Palette::needsYouDot, appearance));
+  dot->setPalette(dotPalette);
+  dot->setAccessibleName({});
+  heading->addWidget(dot, 0, Qt::AlignTop);
+  heading->addWidget(updateBandLabel(words(L10n::panelUpdateRequired), Palette::label, appearance, required_), 1);
+  requiredColumn->addLayout(heading);
+  reason_ = updateBandLabel({}, Palette::secondaryLabel, appearance, required_, "panel.update.reason");
+  requiredColumn->addWidget(reason_);
+  requiredByHand_ = byHandGroup(required_);
+  requiredColumn->addWidget(requiredByHand_);
+  downloading_ = updateBandLabel(words(L10n::panelUpdateDownloading), Palette::secondaryLabel, appearance, required_,
+                                 "panel.update.downloading");
+  requiredColumn->addWidget(downloading_);
+  requiredNow_ = updateBandButton(words(L10n::updateNow), "panel.update.now", required_);
+  connect(requiredNow_, &QPushButton::clicked, this, [this] { updates_->installNow(); });
+  requiredColumn->addWidget(requiredNow_, 0, Qt::AlignLeft);
+  column->addWidget(required_);
+
+  waiting_ = new QWidget(this);
+  waiting_->setObjectName("panel.update.band");
+  auto* waitingColumn = new QVBoxLayout(waiting_);
+  waitingColumn->setContentsMargins(0, 0, 0, 0);
+  waitingColumn->setSpacing(7);
+  waitingWords_ = updateBandLabel({}, Palette::secondaryLabel, appearance, waiting_, "panel.update.ready");
+  waitingColumn->addWidget(waitingWords_);
+  waitingButtons_ = new QWidget(waiting_);
+  auto* buttons = new QHBoxLayout(waitingButtons_);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(7);
+  auto* whatsNew = updateBandButton(words(L10n::panelUpdateWhatsNew), "panel.update.whatsNew", waitingButtons_);
+  connect(whatsNew, &QPushButton::clicked, this, [this] {
+    if (actions_.showUpdate) actions_.showUpdate();
+  });
+  auto* now = updateBandButton(words(L10n::updateNow), "panel.update.now", waitingButtons_);
+  connect(now, &QPushButton::clicked, this, [this] { updates_->installNow(); });
+  buttons->addWidget(whatsNew);
+  buttons->addWidget(now);
+  buttons->addStretch();
+  waitingColumn->addWidget(waitingButtons_);
+  waitingByHand_ = byHandGroup(waiting_);
+  waitingColumn->addWidget(waitingByHand_);
+  column->addWidget(waiting_);
+
+  observations_.push_back(model_->changeNotifier().observe([this] { refresh(); }));
+  observations_.push_back(updates_->changeNotifier().observe([this] { refresh(); }));
+  refresh();
+}
+
+void UpdateBand::refresh() {
+  const auto facts = UpdateBandFacts::of({.required = model_->requiredUpdate(),
+                                          .recordingOrPaused = model_->isRecordingOrPaused(),
+                                          .idle = model_->isIdleForUpdate(),
+                                          .waiting = updates_->waiting(),
+                                          .couldNotStart = updates_->couldNotStart(),
+                                          .downloading = updates_->downloading()});
+  using Kind = UpdateBandFacts::Kind;
+  updateBandShowIf(this, facts.kind != Kind::none);
+  updateBandShowIf(required_, facts.kind == Kind::required);
+  updateBandShowIf(waiting_, facts.kind == Kind::waiting);
+  updateBandShowIf(requiredByHand_, facts.kind == Kind::required && facts.byHand);
+  updateBandShowIf(waitingByHand_, facts.kind == Kind::waiting && facts.byHand);
+  if (facts.kind == Kind::required) {
+    updateBandShowIf(reason_, !facts.reason.empty());
+    updateBandSetText(reason_, facts.reason);  // the configuration's words, shown as written
+    updateBandShowIf(downloading_, facts.downloading);
+    updateBandShowIf(requiredNow_, !facts.downloading);
+    requiredNow_->setEnabled(facts.updateNowEnabled);
+  }
+  if (facts.kind == Kind::waiting) {
+    const auto key = facts.recordingWords ? L10n::updateRecordingFormat : L10n::updateReadyFormat;
+    updateBandSetText(waitingWords_, strings_.fill(key, {L10n::Argument::text("version", facts.version)}));
+    updateBandShowIf(waitingButtons_, facts.buttons);
+  }
+}
+
+}  // namespace tallowmere::app
