@@ -51,6 +51,9 @@
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Account/WebHandover.hpp"
+#include "platform/App/WebAddressOfBuild.hpp"
+#include "platform/App/WebOpener.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "platform/App/DesktopSettings.hpp"
@@ -119,6 +122,12 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   AppModel::Components components;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
+  components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
+  components.openWebAddress = [self](const std::string& address) {
+    // Made on first use: a run that never opens the web application never touches the bus for it.
+    if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
+    self->webOpener_->open(address);
+  };
   shell->updates_ = std::make_shared<UpdatesModel>(*environment, mainQueue);
   components.updates = shell->updates_;
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));

@@ -34,6 +34,7 @@ class FeedUpdater;
 class FileManagerReveal;
 class ProgramWatch;
 class ShutdownWatch;
+class WebOpener;
 class SystemEvents;
 class TerminationSignals;
 }  // namespace platform
@@ -139,6 +140,7 @@ class Shell {
   std::unique_ptr<platform::ShutdownWatch> shutdown_;
   std::unique_ptr<platform::SystemEvents> systemEvents_;
   std::unique_ptr<platform::FileManagerReveal> files_;
+  std::unique_ptr<platform::WebOpener> webOpener_;
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.
   std::unique_ptr<platform::ProgramWatch> watch_;
   base::Observation consentSeen_;

@@ -12,6 +12,8 @@
 #include "core/Account/KeyCopyRefused.hpp"
 #include "core/Account/RecordingBinding.hpp"
 #include "core/Account/SymmetricKey.hpp"
+// A range of byte offsets within a sealed file: the same range a ranged read of the file asks for.
+#include "core/Service/RecordingUploads.hpp"
 
 namespace tallowmere {
 
@@ -37,13 +39,6 @@ struct RecordingSealFailure {
   unsigned long code = 0;  // the library's error, for `primitive` only
 
   bool operator==(const RecordingSealFailure&) const = default;
-};
-
-// A half-open range of byte offsets within a sealed file.
-struct ByteRange {
-  std::int64_t lower = 0;
-  std::int64_t upper = 0;
-  bool operator==(const ByteRange&) const = default;
 };
 
 // Seals a recording file as a 76-byte header and parts of a fixed plaintext size, each sealed on

@@ -2,6 +2,8 @@
 // attached to it.
 #include "core/App/AppModel.hpp"
 
+#include "core/Account/AccountModel.hpp"
+
 #include <variant>
 
 #include "base/MainQueue.hpp"
@@ -75,7 +77,9 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)),
       updates_(std::move(components.updates)),
-      launchRecovery_(std::move(components.launchRecovery)) {
+      launchRecovery_(std::move(components.launchRecovery)),
+      webBaseURL_(std::move(components.webBaseURL)),
+      openWebAddress_(std::move(components.openWebAddress)) {
   if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
   if (!updates_) updates_ = std::make_shared<NoUpdates>();
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
@@ -147,6 +151,7 @@ void AppModel::build() {
   if (recordStore_) attachRecordStore();
   takeConfigurationInForce();
   followSetupAndConsent();
+  makeAccount();
 }
 
 void AppModel::openRecordStore() {

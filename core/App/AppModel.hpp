@@ -40,6 +40,7 @@ class MainQueue;
 
 namespace tallowmere {
 
+class AccountModel;
 class AudioImports;
 class MainTimers;
 class MeetingModel;
@@ -82,6 +83,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::shared_ptr<UpdatesLink> updates = nullptr;
     // What the launch finishes before its first scan; absent: nothing is left half done.
     std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
+    // The web application's base address of this build and the desktop's way to open an address
+    // in the browser; absent: the account cannot open the web application.
+    std::optional<std::string> webBaseURL = std::nullopt;
+    std::function<void(const std::string&)> openWebAddress = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -118,6 +123,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   RecordingStore& store() { return *store_; }
   ScanWorker& scanner() { return *scanner_; }
   SetupModel& setup() { return *setup_; }
+  // The account of the person on this computer, for the whole run of the program.
+  AccountModel& account() { return *account_; }
+  const AccountModel& account() const { return *account_; }
   ConsentModel& consent() { return *consent_; }
   TranscriptionQueueLink& transcriptions() { return *transcriptions_; }
   const TranscriptionQueueLink& transcriptions() const { return *transcriptions_; }
@@ -346,6 +354,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeCopier();
   void makePlayer();
   void makeImports();
+  // Builds the account model and installs what it tells the application (AppModelAccount.cpp).
+  void makeAccount();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The remote configuration in force when the model is made: the setup's and the minimum build.
@@ -379,6 +389,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<ScanWorker> scanner_;
   std::unique_ptr<SetupModel> setup_;
   std::unique_ptr<ConsentModel> consent_;
+  std::unique_ptr<AccountModel> account_;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
   std::shared_ptr<EventsSenderLink> eventsSender_;
@@ -386,6 +397,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
   std::shared_ptr<UpdatesLink> updates_;
   std::shared_ptr<LaunchRecovery> launchRecovery_;
+  std::optional<std::string> webBaseURL_;
+  std::function<void(const std::string&)> openWebAddress_;
   std::shared_ptr<RecordStore> recordStore_;
   std::shared_ptr<Reconciler> reconciler_;
   std::shared_ptr<RecordFileApplier> fileApplier_;

@@ -1,4 +1,5 @@
 // Deleting every recording and all of the application's own data on this computer.
+#include "core/Account/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
@@ -26,6 +27,8 @@ void AppModel::deleteEverythingOnThisComputer() {
   for (const auto& watched : scan.lookedIn) recordingsFolders.push_back(watched.url);
 
   closeRecordStore();
+  // The account's items go with every other secret: the account model forgets them first.
+  if (account_ && account_->session()) account_->endLocally();
   (void)LocalDataDeletion::deleteEverything(environment_, folders, recordingsFolders);
   if (localDataDeleted) localDataDeleted();
 }

@@ -5,6 +5,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Account/AccountModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/LaunchRecovery.hpp"
@@ -51,7 +52,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   environment_.log->event(LogCategories::interface, LogEvent::appLaunched,
                           {{"firstLaunch", LogValue::flag(isFirstLaunch())}});
   record(UsageEvent{"app_opened",
-                    {{"signedIn", false},
+                    {{"signedIn", account_->session().has_value()},
                      {"syncOn", environment_.settings.syncOn()},
                      {"engine", std::string(base::toText(setup_->engine()))},
                      {"openedAtLogin", openedAtLogin}}});
@@ -71,6 +72,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
   updates_->appDidLaunch();
   noteRequiredUpdate();
+  // A replacement of the recovery key that a quit cut short is finished or forgotten.
+  account_->settlePendingRecoveryKey();
 }
 
 AppModel::Scan AppModel::scanRecordings() {

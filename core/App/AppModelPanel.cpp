@@ -2,6 +2,7 @@
 // switches, and the predicates that enable the start button and show its warnings.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Account/AccountModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -16,6 +17,7 @@ namespace tallowmere {
 
 void AppModel::panelWillOpen() {
   ++state_.panelOpenings;
+  account_->resumeSync();
   changed();
   set(state_.panelIsOpen, true);
   readLoginItem();

@@ -1,0 +1,119 @@
+// A whole sign-in against the in-process service double beside Argon2id alone at the standard
+// costs, and the longest the main thread was held by one step of the sign-in. The password's
+// stretching dominates a sign-in; everything else, the service included, should add little, and
+// the main thread should never wait for either.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "base/Clock.hpp"
+#include "base/MainQueue.hpp"
+#include "base/Random.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/Account/AccountModel.hpp"
+#include "core/Account/KeyDerivation.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/Settings/MemoryStore.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using BenchClock = std::chrono::steady_clock;
+
+const std::string benchPassword = "correct horse battery staple";
+const std::string benchEmail = "bench@example.org";
+
+// The bench thread as the main thread; it times every step it runs.
+class TimedMainQueue final : public base::MainQueue {
+ public:
+  TimedMainQueue() : owner_(std::this_thread::get_id()) {}
+  void post(Work work) override {
+    std::lock_guard guard(lock_);
+    pending_.push_back(std::move(work));
+    wake_.notify_all();
+  }
+  bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
+  void runUntil(const std::function<bool()>& finished) {
+    while (!finished()) {
+      Work work;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [&] { return !pending_.empty(); });
+        work = std::move(pending_.front());
+        pending_.pop_front();
+      }
+      auto start = BenchClock::now();
+      work();
+      longest = std::max(longest, BenchClock::now() - start);
+    }
+  }
+  BenchClock::duration longest{};
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<Work> pending_;
+  std::thread::id owner_;
+};
+
+void Argon2idAtTheStandardCosts(benchmark::State& state) {
+  auto salt = base::randomBytes(16);
+  for (auto _ : state) benchmark::DoNotOptimize(KeyDerivation::derive(benchPassword, salt, KDFParameters::standard()));
+}
+BENCHMARK(Argon2idAtTheStandardCosts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SignInAgainstTheInProcessDouble(benchmark::State& state) {
+  auto folder = std::filesystem::temp_directory_path() / ("account-bench-" + base::UUID::random().text());
+  std::filesystem::create_directories(folder);
+  TimedMainQueue main;
+  auto clock = std::make_shared<base::ManualClock>();
+  auto fake = std::make_shared<FakeService>([clock] { return clock->now(); });
+  auto env = AppEnvironment::make(folder, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
+                                  std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "", false},
+                                  false, [clock] { return clock->now(); });
+  env.clock = std::make_shared<SystemClock>(clock);
+  env.service = fake;
+  env.accountKeys = std::make_shared<FakeKeychainCloud::LocalOnly>();
+  {
+    AccountModel model(env, [] {}, main);
+    auto await = [&](const std::function<void(AccountModel::Done)>& start) {
+      std::optional<AccountOutcome> got;
+      start([&](AccountOutcome outcome) { got = outcome; });
+      main.runUntil([&] { return got.has_value(); });
+      return *got;
+    };
+    await([&](auto done) { model.startSignUp(benchEmail, benchPassword, benchPassword, done); });
+    auto code = fake->latestCode(benchEmail);
+    if (!code || await([&](auto done) { model.completeSignUp(*code, done); }) != AccountOutcome::done()) {
+      state.SkipWithError("the account could not be made");
+      return;
+    }
+    BenchClock::duration longest{};
+    for (auto _ : state) {
+      state.PauseTiming();
+      model.endLocally();
+      main.longest = {};
+      state.ResumeTiming();
+      if (await([&](auto done) { model.signIn(benchEmail, benchPassword, done); }) != AccountOutcome::done()) {
+        state.SkipWithError("the sign-in failed");
+        break;
+      }
+      longest = std::max(longest, main.longest);
+    }
+    state.counters["longestMainStepMs"] = std::chrono::duration<double, std::milli>(longest).count();
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(SignInAgainstTheInProcessDouble)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

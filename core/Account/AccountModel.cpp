@@ -1,0 +1,160 @@
+// The account model's state: construction, restoring at launch, adopting a session, the account
+// key and the facts of a keys answer.
+#include "core/Account/AccountModel.hpp"
+
+#include "base/Random.hpp"
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "packages/logging/Log.hpp"
+#include "packages/logging/LogValue.hpp"
+
+namespace tallowmere {
+
+AccountModel::AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData,
+                           base::MainQueue& mainQueue)
+    : environment_(std::move(environment)),
+      deleteLocalData_(std::move(deleteLocalData)),
+      mainQueue_(mainQueue),
+      service_(environment_.service),
+      keyStore_(environment_.accountKeys),
+      local_(environment_.secrets, environment_.identifiers.userID),
+      notifier_(mainQueue),
+      queue_(mainQueue) {
+  restore();
+}
+
+AccountModel::~AccountModel() { queue_.close(); }
+
+marlowgate::Log& AccountModel::log() const { return *environment_.log; }
+
+std::chrono::system_clock::time_point AccountModel::now() const { return environment_.clock->wallTime(); }
+
+void AccountModel::record(const UsageEvent& event) const { environment_.record(event); }
+
+base::Bytes AccountModel::randomBytes(std::size_t count) {
+  base::Bytes bytes(count);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(base::randomUInt64() & 0xff);
+  return bytes;
+}
+
+void AccountModel::setSession(std::optional<AccountSession> session) {
+  environment_.eventContext->setAccountID(session ? std::optional(session->accountID) : std::nullopt);
+  session_.set(std::move(session));
+}
+
+void AccountModel::storeAndSet(const AccountSession& session) {
+  (void)local_.store(session);
+  setSession(session);
+}
+
+void AccountModel::logSecretsUnavailable(std::int32_t status) const {
+  log().error(LogCategories::storage, "storage.secrets_unavailable", {{"status", marlowgate::LogValue::status(status)}});
+}
+
+bool AccountModel::keepAccountKey(const base::UUID& accountID, const AccountKey& key) const {
+  auto written = keyStore_->write(accountID, key.bytes());
+  if (!written) logSecretsUnavailable(written.error().status);
+  return written.has_value();
+}
+
+void AccountModel::restore() {
+  syncOn_.set(environment_.settings.syncOn());
+  setSession(local_.session());
+  if (!local_.pendingKeyIsReplacement()) pendingRecoveryKey_.set(local_.pendingRecoveryKey());
+  pendingKeyNeedsProof_.set(pendingRecoveryKey_->has_value());
+
+  if (!*session_) {
+    state_.set(AccountState::noAccount());
+    keyPresent_.set(false);
+    return;
+  }
+  const auto& held = **session_;
+  auto read = keyStore_->read(held.accountID);
+  if (!read) {
+    // A locked keyring is not a lost key: the session stays, and the next launch may read it.
+    keyPresent_.set(false);
+    logSecretsUnavailable(read.error().status);
+    state_.set(AccountState::signedInWith(held.passwordCopyStale));
+  } else if (!*read && !held.passwordCopyStale) {
+    // A session whose key vanished from this computer could open nothing: it is dropped here
+    // rather than shown as signed in.
+    keyPresent_.set(false);
+    log().error(LogCategories::account, "keys.missing_on_device");
+    local_.removeSession();
+    setSession(std::nullopt);
+    state_.set(AccountState::noAccount());
+  } else if (!*read) {
+    keyPresent_.set(false);
+    state_.set(AccountState::signedInWith(true));
+  } else {
+    keyPresent_.set(!(*read)->empty());
+    state_.set(AccountState::signedInWith(held.passwordCopyStale));
+  }
+}
+
+std::optional<AccountKey> AccountModel::accountKey() const {
+  if (!*session_ || (*session_)->passwordCopyStale) return std::nullopt;
+  auto read = keyStore_->read((*session_)->accountID);
+  if (!read || !*read) return std::nullopt;
+  return AccountKey::fromBytes(**read);
+}
+
+void AccountModel::resumeSync() {
+  if (!state_->isOpen() || !accountKey()) return;
+  if (recordsOpened) recordsOpened();
+  if (*syncOn_ && state_->isOpen() && accountKey()) {
+    keyPresent_.set(true);
+    if (syncSwitched) syncSwitched(true);
+  }
+}
+
+void AccountModel::adopt(const ServiceSession& service, const base::UUID& accountID, const std::string& email,
+                         bool stale, const std::vector<KeyCopyKind>& copies) {
+  AccountSession next;
+  next.accountID = accountID;
+  next.email = email;
+  next.deviceID = service.deviceID;
+  next.accessToken = service.accessToken;
+  next.accessExpiresAt = marlowgate::Timestamp::inLocalZone(service.accessExpiresAt);
+  next.refreshToken = service.refreshToken;
+  if (*session_ && (*session_)->accountID == accountID) next.recoveryKeyGivenAt = (*session_)->recoveryKeyGivenAt;
+  next.passwordCopyStale = stale;
+  next.keyCopies = copies;
+  storeAndSet(next);
+  if (!stale) local_.markKey(accountID);
+  auto read = keyStore_->read(accountID);
+  keyPresent_.set(read && read->has_value());
+  state_.set(AccountState::signedInWith(stale));
+  resumeSync();
+  if (signedInChanged) signedInChanged(true);
+}
+
+bool AccountModel::mayAdopt(std::uint64_t endings) const { return endings == endings_ && !*session_; }
+
+void AccountModel::note(const ServiceKeys& keys) {
+  if (keys.recoveryKeyMadeAt) recoveryKeyMadeAt_.set(keys.recoveryKeyMadeAt);
+  hasRecoveryKeyCopy_.set(keys.recoveryKeyCopy.has_value());
+  copyReported_ = keys.recoveryKeyCopy.has_value();
+  if (*session_ && (*session_)->keyCopies != keys.kinds()) {
+    auto next = **session_;
+    next.keyCopies = keys.kinds();
+    storeAndSet(next);
+  }
+}
+
+ServiceDevice AccountModel::thisDevice() const {
+  ServiceDevice device;
+  device.id = environment_.identifiers.deviceID;
+  device.kind = std::string(AppEnvironment::deviceKind);
+  device.localUserID = environment_.identifiers.userID;
+  device.installID = environment_.identifiers.installID;
+  if (environment_.machine) {
+    auto model = environment_.machine->modelIdentifier();
+    if (!model.empty()) device.model = std::move(model);
+  }
+  return device;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,332 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/ChangeNotifier.hpp"
+#include "base/Observed.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/AccountKey.hpp"
+#include "core/Account/AccountLocalItems.hpp"
+#include "core/Account/AccountOutcome.hpp"
+#include "core/Account/AccountQueue.hpp"
+#include "core/Account/AccountSession.hpp"
+#include "core/Account/KDFParameters.hpp"
+#include "core/Account/KeyDerivation.hpp"
+#include "core/Account/KeyCopy.hpp"
+#include "core/Account/RecoveryKey.hpp"
+#include "core/Account/RecoveryKeyAnswers.hpp"
+#include "core/Account/SymmetricKey.hpp"
+#include "core/Account/SyncStatus.hpp"
+#include "core/Account/WebHandover.hpp"
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/LoginCheck.hpp"
+#include "core/Service/ServiceClient.hpp"
+
+namespace base {
+class MainQueue;
+}  // namespace base
+
+namespace tallowmere {
+
+class AccountKeyStore;
+
+// Whether an account is signed in on this computer, and whether its records are locked (the
+// service's password copy of the account key is stale: no account key is handed out).
+struct AccountState {
+  bool signedIn = false;
+  bool locked = false;
+
+  static AccountState noAccount() { return {}; }
+  static AccountState signedInWith(bool locked) { return {true, locked}; }
+  bool isOpen() const { return signedIn && !locked; }
+  bool operator==(const AccountState&) const = default;
+};
+
+// The partners' deletion seals that go with an account deletion, and the moment they were made.
+struct AccountSeals {
+  std::vector<AccountDeletionSeal> seals;
+  std::string sealedAt;
+  bool operator==(const AccountSeals&) const = default;
+};
+
+// Makes the deletion seals of every sharing partner of the account. Sharing is not built yet:
+// until it is, the program has `NoDeletionSeals`, and an account is deleted without seals.
+class AccountDeletionSealer {
+ public:
+  virtual ~AccountDeletionSealer() = default;
+  // None when the seals cannot be made or there is no partner. Blocks; never on the main thread.
+  virtual std::optional<AccountSeals> accountSeals(const AccountKey& key, const base::UUID& accountID,
+                                                   std::chrono::system_clock::time_point at) = 0;
+};
+class NoDeletionSeals final : public AccountDeletionSealer {
+ public:
+  std::optional<AccountSeals> accountSeals(const AccountKey&, const base::UUID&,
+                                           std::chrono::system_clock::time_point) override {
+    return std::nullopt;
+  }
+};
+
+// The account of the person on this computer, and every account operation: sign-up, sign-in,
+// recovery, reset by e-mail, unlocking, password and recovery-key changes, sign-out, deletion, the
+// sync switch and the web handover. One per program, made by the application model.
+//
+// A main-thread model: its properties are read and changed on the main thread only, and observers
+// are told of every change (never of an assignment that changes nothing). Operations return at
+// once; their service calls and key derivations run on the account's queue (`AccountQueue`) and
+// their outcome comes back on the main thread. Operations may overlap; the one rule between them
+// is that a local end of the session (`endLocally`) wins over anything still under way: a sign-in
+// that finishes after it is signed out again, not adopted.
+class AccountModel {
+ public:
+  template <typename T>
+  using Answer = std::function<void(T)>;
+  using Done = Answer<AccountOutcome>;
+  using Finished = std::function<void()>;
+
+  static constexpr std::int64_t minimumPasswordLength = 12;
+
+  // The last web opening, for the diagnostics file.
+  struct WebOpening {
+    std::string word;  // "opened", "handover.refused", "handover.unreachable"
+    std::chrono::system_clock::time_point at;
+    bool operator==(const WebOpening&) const = default;
+  };
+  // The account facts of the diagnostics file.
+  struct Diagnostics {
+    bool signedIn = false;
+    std::optional<marlowgate::Timestamp> recoveryKeyShownAt;
+    std::optional<marlowgate::Timestamp> recoveryKeyMadeAt;
+    bool keysPresent = false;
+    std::vector<KeyCopyKind> copies;
+    bool operator==(const Diagnostics&) const = default;
+  };
+
+  // Restores what this computer keeps of the account; sends nothing and calls no callback.
+  // `deleteLocalData` deletes every record and file of this computer (main thread).
+  AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData, base::MainQueue& mainQueue);
+  ~AccountModel();
+  AccountModel(const AccountModel&) = delete;
+  AccountModel& operator=(const AccountModel&) = delete;
+
+  // ---- what the views read
+  base::ChangeNotifier& changeNotifier() { return notifier_; }
+  const AccountState& state() const { return *state_; }
+  const std::optional<AccountSession>& session() const { return *session_; }
+  const std::optional<RecoveryKey>& pendingRecoveryKey() const { return *pendingRecoveryKey_; }
+  const SyncStatus& syncStatus() const { return *syncStatus_; }
+  bool syncOn() const { return *syncOn_; }
+  bool keyPresent() const { return *keyPresent_; }
+  const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
+  bool pendingKeyReplacesOld() const { return *pendingKeyReplacesOld_; }
+  bool pendingKeyNeedsProof() const { return *pendingKeyNeedsProof_; }
+  const std::optional<std::chrono::system_clock::time_point>& recoveryKeyMadeAt() const { return *recoveryKeyMadeAt_; }
+  // None while not known.
+  const std::optional<bool>& hasRecoveryKeyCopy() const { return *hasRecoveryKeyCopy_; }
+  const std::optional<WebOpening>& lastWebOpen() const { return lastWebOpen_; }
+
+  // ---- installed once by the application model; each is called only when set
+  std::function<void(bool)> syncSwitched;        // sync should run (true) or stop
+  std::function<void(bool)> syncTurnedByPerson;  // the person moved the sync switch
+  std::function<void(bool)> signedInChanged;     // an account was signed in (true) or out
+  std::function<void()> recordsOpened;           // the account's records can now be opened
+  std::function<void()> signedOutByService;      // the service ended the session
+  // The web application's base address (`WebAddress::configured`) and the desktop's opener.
+  std::optional<std::string> webBaseURL;
+  std::function<void(const std::string&)> openURL;
+  std::shared_ptr<WebHandoverCall> webHandover = std::make_shared<NoWebHandover>();
+  std::shared_ptr<AccountDeletionSealer> deletionSealer = std::make_shared<NoDeletionSeals>();
+
+  // ---- state, keys and sync (main thread, immediate)
+  // The signed-in account's key on this computer; none while locked, signed out or missing here.
+  std::optional<AccountKey> accountKey() const;
+  // Tells the application that the records are open and, with sync switched on, that sync may run.
+  void resumeSync();
+  // Makes a service session the signed-in one (sign-up, sign-in, recovery, unlocking, approval).
+  void adopt(const ServiceSession& service, const base::UUID& accountID, const std::string& email, bool stale,
+             const std::vector<KeyCopyKind>& copies);
+  // 16 bytes of every new password salt.
+  static base::Bytes randomBytes(std::size_t count);
+
+  // ---- sign-up
+  void startSignUp(std::string email, std::string password, std::string again, Done done);
+  void resendCode(Done done);
+  void completeSignUp(std::string code, Done done);
+  void confirmRecoveryKeyKept();
+  void abandonSignUp();
+
+  // ---- sign-in, recovery, reset by e-mail
+  void signIn(std::string email, std::string password, Done done);
+  void recover(std::string email, std::string typedKey, std::string password, std::string again, Done done);
+  void startEmailReset(std::string email, Done done);
+  void completeEmailReset(std::string code, std::string password, std::string again, Done done);
+  // The account id a recovery token begins with.
+  static std::optional<base::UUID> accountID(std::string_view inRecoveryToken);
+
+  // ---- the records lock
+  bool needsPasswordToUnlock() const;
+  void unlock(std::string typedKey, std::optional<std::string> password, Done done);
+  // After a refusal "keys.records_locked": asks the service whether the records must lock.
+  void readRecordsLock(Finished finished = {});
+
+  // ---- password
+  void changePassword(std::string current, std::string next, std::string again, Done done);
+  void proveCurrentPassword(std::string password, Done done);
+  // Asks the computer's owner to confirm; the login check's answer, unchanged.
+  void confirmLogin(LoginReason reason, Answer<bool> answer);
+
+  // ---- recovery key
+  void refreshRecoveryKeyFacts(Finished finished = {});
+  void showRecoveryKey(Answer<ShownRecoveryKey> answer);
+  void replaceRecoveryKey(Answer<KeyReplacement> answer);
+  // At launch and whenever the account tab shows: finishes a replacement a quit left open.
+  void settlePendingRecoveryKey(Finished finished = {});
+
+  // ---- the session with the service
+  // Whether `copy` is still the held session: same account and same refresh token.
+  bool isHeld(const AccountSession& copy) const;
+  // Off the main thread: one refresh of the access token shared by every caller with the same
+  // refresh token; a caller whose token was already replaced gets the held session's tokens.
+  ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken);
+  // The service no longer takes the session: ends it here and tells the person.
+  void endedByService();
+  // Off the main thread: runs a signed-in call with the held session's access token, refreshing
+  // it once after a refusal with status 401 and retrying once.
+  template <typename T>
+  ServiceResult<T> authorized(const std::function<ServiceResult<T>(const std::string&)>& body);
+
+  // ---- ending the session
+  void signOut(Finished finished = {});
+  // Forgets the account on this computer without asking the service; the account key stays.
+  void endLocally();
+  void deleteAccount(bool alsoDeleteLocalData, std::string password, Done done);
+
+  // ---- usage reporting, sync, diagnostics
+  void usageReporting(Answer<std::optional<bool>> answer);
+  void setUsageReporting(bool on, Answer<std::optional<bool>> answer);
+  void setSync(bool on);
+  // The sync engines' reports; one that comes after sync was switched off does not show.
+  void reportSync(const SyncStatus& status);
+  void scriptSyncStatus(const SyncStatus& status);
+  Diagnostics diagnostics() const;
+
+  // ---- web handover
+  bool canOpenWeb() const;
+  void openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer);
+
+ private:
+  // The keys of a password whose copy on the service was stale at sign-in, kept with the salt and
+  // costs they were made with, so that unlocking seals a copy the service's secret matches.
+  struct LockedKeys {
+    SymmetricKey signInSecret;
+    SymmetricKey unlockingKey;
+    base::Bytes salt;
+    KDFParameters kdf;
+  };
+  // What sign-up derived from the password, so that the password itself is not kept.
+  struct PendingSignUp {
+    base::Bytes salt;
+    SymmetricKey signInSecret;
+    SymmetricKey unlockingKey;
+  };
+  // What follows a signed-in call refused with status 401.
+  struct Retry {
+    bool giveUp = false;                      // the held session is another account's, or none
+    std::optional<std::string> accessToken;   // the token of the one retry
+    std::optional<AccountSession> renewed;    // the session the refresh renewed, when there was one
+    ServiceError error = ServiceUnreachable{};  // why there is no retry
+  };
+  struct Refreshing {
+    std::shared_ptr<std::promise<ServiceResult<ServiceSession>>> promise;
+    std::shared_future<ServiceResult<ServiceSession>> result;
+  };
+
+  void restore();
+  static ServiceError sessionExpired();
+  // A refusal with status 401 that does not name a wrong credential the person typed (those reach
+  // the caller at once: no refresh, and the session stays).
+  static bool asksForRenewal(const ServiceError& error);
+  Retry renewAfterRefusal(const AccountSession& captured);
+  void secondRefused(const AccountSession& renewed);
+  marlowgate::Log& log() const;
+  std::chrono::system_clock::time_point now() const;
+  void record(const UsageEvent& event) const;
+  void setSession(std::optional<AccountSession> session);
+  void storeAndSet(const AccountSession& session);
+  // The facts of a keys answer: when the recovery key was made, whether its copy is held, the kinds.
+  void note(const ServiceKeys& keys);
+  ServiceDevice thisDevice() const;
+  // A new recovery key reached the service: it is pending until the person confirms they kept it.
+  void replaced(const RecoveryKey& key, std::chrono::system_clock::time_point madeAt);
+  // Off the main thread, from an operation: makes sure the service holds the recovery key sealed
+  // under the account key. Reports nothing.
+  void offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey& accountKey, const base::UUID& accountID);
+  // A failure of a step that asks the service and then derives: each caller judges the refusals.
+  using StepFailure = std::variant<ServiceError, KeyDerivationFailure>;
+  AccountOutcome outcomeOfStep(const StepFailure& failure) const;
+  // The sign-in secret of a typed password, with the account's parameters from the service.
+  std::expected<SymmetricKey, StepFailure> currentSignInSecret(const std::string& password, const std::string& email);
+  // A new password for the account key: a fresh salt, the standard costs, a new password copy.
+  std::expected<NewPassword, AccountOutcome> sealUnderNewPassword(const AccountKey& key, const std::string& password,
+                                                                  const base::UUID& accountID) const;
+  // Sign-in's steps after the password was stretched; off the main thread.
+  AccountOutcome signInWithKeys(const std::string& email, const PasswordKeys& keys, const base::Bytes& salt,
+                                const KDFParameters& kdf, std::uint64_t endings);
+  // Signs a session out on the service that this computer will not keep.
+  void dropServiceSession(const ServiceSession& session);
+  // Whether an operation that began at `endings` may still adopt a session: nothing ended the
+  // session here since, and no session is held (another account is never adopted over one).
+  bool mayAdopt(std::uint64_t endings) const;
+  // Writes the account key and answers whether the store kept it; a failure is logged.
+  bool keepAccountKey(const base::UUID& accountID, const AccountKey& key) const;
+  void logSecretsUnavailable(std::int32_t status) const;
+  AccountOutcome settle(AccountOutcome outcome, const ServiceError& error);
+
+  AppEnvironment environment_;
+  std::function<void()> deleteLocalData_;
+  base::MainQueue& mainQueue_;
+  std::shared_ptr<ServiceClient> service_;
+  std::shared_ptr<AccountKeyStore> keyStore_;
+  AccountLocalItems local_;
+  base::ChangeNotifier notifier_;
+
+  base::Observed<AccountState> state_{notifier_};
+  base::Observed<std::optional<AccountSession>> session_{notifier_};
+  base::Observed<std::optional<RecoveryKey>> pendingRecoveryKey_{notifier_};
+  base::Observed<SyncStatus> syncStatus_{notifier_};
+  base::Observed<bool> syncOn_{notifier_, false};
+  base::Observed<bool> keyPresent_{notifier_, false};
+  base::Observed<std::optional<std::string>> codeEmail_{notifier_};
+  base::Observed<bool> pendingKeyReplacesOld_{notifier_, false};
+  base::Observed<bool> pendingKeyNeedsProof_{notifier_, false};
+  base::Observed<std::optional<std::chrono::system_clock::time_point>> recoveryKeyMadeAt_{notifier_};
+  base::Observed<std::optional<bool>> hasRecoveryKeyCopy_{notifier_};
+
+  // Whether the service itself reported holding the recovery-key copy (not guessed after a failed read).
+  bool copyReported_ = false;
+  std::optional<WebOpening> lastWebOpen_;
+  std::optional<base::UUID> challengeID_;
+  std::optional<PendingSignUp> pendingSignUp_;
+  std::optional<LockedKeys> lockedKeys_;
+  std::optional<RecoveryKey> replacing_;
+  std::map<std::string, Refreshing> refreshing_;
+  // Counts the local ends of a session: an operation that saw another count does not adopt.
+  std::uint64_t endings_ = 0;
+
+  // Last: the queue closes (and waits for the operation under way) before anything above goes.
+  AccountQueue queue_;
+};
+
+}  // namespace tallowmere
+
+#include "core/Account/AccountModelAuthorized.hpp"

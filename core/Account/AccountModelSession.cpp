@@ -1,0 +1,125 @@
+// The held session and the service: whether a copy is still held, the one shared refresh of the
+// access token, the renewal behind every signed-in call, and the end of a session by the service.
+#include <future>
+#include <memory>
+
+#include "core/Account/AccountModel.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+ServiceError AccountModel::sessionExpired() { return ServiceRefused{401, "account.session_expired", std::nullopt}; }
+
+bool AccountModel::asksForRenewal(const ServiceError& error) {
+  auto refusal = std::get_if<ServiceRefused>(&error);
+  if (!refusal || refusal->status != 401) return false;
+  // A wrong password or recovery key typed by the person is not an expired token: refreshing and
+  // then ending the session would sign them out before they see what was wrong.
+  return refusal->code != "account.sign_in_refused" && refusal->code != "keys.recovery_wrong" &&
+         refusal->code != "keys.current_password_wrong";
+}
+
+bool AccountModel::isHeld(const AccountSession& copy) const {
+  return *session_ && (*session_)->accountID == copy.accountID && (*session_)->refreshToken == copy.refreshToken;
+}
+
+ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refreshToken) {
+  struct Plan {
+    std::optional<ServiceSession> held;
+    std::shared_future<ServiceResult<ServiceSession>> joined;
+    std::shared_ptr<std::promise<ServiceResult<ServiceSession>>> own;
+  };
+  auto plan = queue_.onMain([&] {
+    Plan plan;
+    // Only a caller with the same refresh token joins a refresh under way: its result belongs to
+    // that token's session and no other.
+    if (auto running = refreshing_.find(refreshToken); running != refreshing_.end()) {
+      plan.joined = running->second.result;
+      return plan;
+    }
+    if (*session_ && (*session_)->refreshToken != refreshToken) {
+      const auto& held = **session_;
+      plan.held = ServiceSession{held.accessToken, held.accessExpiresAt.date(), held.refreshToken, held.deviceID};
+      return plan;
+    }
+    plan.own = std::make_shared<std::promise<ServiceResult<ServiceSession>>>();
+    refreshing_[refreshToken] = Refreshing{plan.own, plan.own->get_future().share()};
+    plan.joined = refreshing_[refreshToken].result;
+    return plan;
+  });
+  if (plan.held) return *plan.held;
+  if (plan.own) {
+    auto result = service_->refresh(refreshToken);
+    plan.own->set_value(result);
+    queue_.onMain([&] {
+      auto running = refreshing_.find(refreshToken);
+      if (running != refreshing_.end() && running->second.promise == plan.own) refreshing_.erase(running);
+    });
+    return result;
+  }
+  return plan.joined.get();
+}
+
+AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captured) {
+  Retry retry;
+  auto held = queue_.onMain([this] { return session(); });
+  if (!held || held->accountID != captured.accountID) {
+    retry.giveUp = true;
+    return retry;
+  }
+  // Refreshed meanwhile by another call: one try with the held session's token.
+  if (held->refreshToken != captured.refreshToken) {
+    retry.accessToken = held->accessToken;
+    return retry;
+  }
+
+  auto refreshed = refreshOnce(captured.refreshToken);
+  if (!refreshed) {
+    const auto& error = refreshed.error();
+    auto refusal = std::get_if<ServiceRefused>(&error);
+    queue_.onMain([&] {
+      if (refusal && refusal->status == 401) {
+        if (isHeld(captured)) endedByService();
+      } else if (refusal && refusal->status == 403 && refusal->code == "account.disabled") {
+        log().error(LogCategories::account, "account.disabled");
+        if (isHeld(captured)) endLocally();
+      }
+    });
+    retry.error = error;
+    return retry;
+  }
+
+  // The new tokens go only into the session that was refreshed: never into one adopted after a
+  // local end, even of the same account.
+  retry.renewed = queue_.onMain([&]() -> std::optional<AccountSession> {
+    if (!isHeld(captured)) return std::nullopt;
+    auto next = **session_;
+    next.accessToken = refreshed->accessToken;
+    next.accessExpiresAt = marlowgate::Timestamp::inLocalZone(refreshed->accessExpiresAt);
+    next.refreshToken = refreshed->refreshToken;
+    storeAndSet(next);
+    return next;
+  });
+  if (!retry.renewed) {
+    retry.error = sessionExpired();
+    return retry;
+  }
+  retry.accessToken = retry.renewed->accessToken;
+  return retry;
+}
+
+void AccountModel::secondRefused(const AccountSession& renewed) {
+  queue_.onMain([&] {
+    if (isHeld(renewed)) endedByService();
+  });
+}
+
+void AccountModel::endedByService() {
+  if (!*session_) return;
+  endLocally();
+  log().info(LogCategories::account, "account.signed_out_by_service");
+  if (signedOutByService) signedOutByService();
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,103 @@
+// The ends of a session on this computer: the person's sign-out, the local end every other end
+// goes through, and the deletion of the account.
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/Account/AccountModel.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "packages/logging/Log.hpp"
+#include "packages/logging/LogValue.hpp"
+
+namespace tallowmere {
+
+void AccountModel::signOut(Finished finished) {
+  queue_.start<bool>(
+      [this] {
+        auto held = queue_.onMain([this] { return session(); });
+        // Whatever the service answers, the session ends here.
+        if (held) (void)service_->signOut(held->accessToken);
+        queue_.onMain([this] {
+          endLocally();
+          record(UsageEvent{"account_signed_out", {}});
+        });
+        return true;
+      },
+      [finished = std::move(finished)](bool) {
+        if (finished) finished();
+      });
+}
+
+void AccountModel::endLocally() {
+  // Operations under way see the count move and adopt nothing; a refresh under way is dropped.
+  ++endings_;
+  refreshing_.clear();
+  bool wasOn = *syncOn_;
+  local_.removeAll();
+  environment_.settings.setSyncOn(false);
+  syncOn_.set(false);
+  syncStatus_.set(SyncStatus{});
+  if (wasOn && syncSwitched) syncSwitched(false);
+  setSession(std::nullopt);
+  pendingRecoveryKey_.set(std::nullopt);
+  pendingKeyReplacesOld_.set(false);
+  pendingKeyNeedsProof_.set(false);
+  replacing_.reset();
+  recoveryKeyMadeAt_.set(std::nullopt);
+  hasRecoveryKeyCopy_.set(std::nullopt);
+  copyReported_ = false;
+  lockedKeys_.reset();
+  keyPresent_.set(false);
+  state_.set(AccountState::noAccount());
+  if (signedInChanged) signedInChanged(false);
+}
+
+void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password, Done done) {
+  queue_.start<AccountOutcome>(
+      [this, alsoDeleteLocalData, password = std::move(password)]() -> AccountOutcome {
+        struct Held {
+          AccountSession session;
+          std::optional<AccountKey> key;
+        };
+        auto held = queue_.onMain([this]() -> std::optional<Held> {
+          if (!*session_) return std::nullopt;
+          return Held{**session_, accountKey()};
+        });
+        if (!held) return AccountOutcome::of(AccountOutcome::Case::refused);
+        auto judged = [this](const ServiceError& error) {
+          if (auto refusal = std::get_if<ServiceRefused>(&error)) {
+            if (refusal->code == "keys.current_password_wrong") {
+              log().error(LogCategories::account, "keys.password_wrong");
+              return AccountOutcome::of(AccountOutcome::Case::currentPasswordWrong);
+            }
+            log().error(LogCategories::account, "keys.service_refused",
+                        {{"status", marlowgate::LogValue::count(refusal->status)}});
+          }
+          return outcomeOf(error, log());
+        };
+
+        auto secret = currentSignInSecret(password, held->session.email);
+        if (!secret) {
+          if (auto service = std::get_if<ServiceError>(&secret.error())) return judged(*service);
+          return outcomeOfStep(secret.error());
+        }
+        // Seals that cannot be made do not stop the deletion: it goes without them.
+        std::optional<AccountSeals> seals;
+        if (held->key) seals = deletionSealer->accountSeals(*held->key, held->session.accountID, now());
+        if (seals && seals->seals.empty()) seals.reset();
+        base::Bytes bytes(secret->view().begin(), secret->view().end());
+        auto deleted = authorized<void>([&](const std::string& token) {
+          return service_->deleteAccount(token, bytes, seals ? seals->seals : std::vector<AccountDeletionSeal>{},
+                                         seals ? std::optional(seals->sealedAt) : std::nullopt);
+        });
+        if (!deleted) return judged(deleted.error());
+
+        (void)keyStore_->remove(held->session.accountID);
+        queue_.onMain([&] {
+          endLocally();
+          record(UsageEvent{"account_deleted", {{"localDataDeleted", alsoDeleteLocalData}}});
+          if (alsoDeleteLocalData && deleteLocalData_) deleteLocalData_();
+        });
+        return AccountOutcome::done();
+      },
+      std::move(done));
+}
+
+}  // namespace tallowmere

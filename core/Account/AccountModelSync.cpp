@@ -1,0 +1,64 @@
+// The account's usage-reporting setting on the service, the person's sync switch, the sync
+// status shown, and the account facts of the diagnostics file.
+#include "core/Account/AccountModel.hpp"
+
+namespace tallowmere {
+
+void AccountModel::usageReporting(Answer<std::optional<bool>> answer) {
+  queue_.start<std::optional<bool>>(
+      [this]() -> std::optional<bool> {
+        if (!queue_.onMain([this] { return session().has_value(); })) return std::nullopt;
+        auto read = authorized<bool>([this](const std::string& token) { return service_->usageReporting(token); });
+        if (!read) return std::nullopt;
+        return *read;
+      },
+      std::move(answer));
+}
+
+void AccountModel::setUsageReporting(bool on, Answer<std::optional<bool>> answer) {
+  queue_.start<std::optional<bool>>(
+      [this, on]() -> std::optional<bool> {
+        if (!queue_.onMain([this] { return session().has_value(); })) return std::nullopt;
+        auto set =
+            authorized<bool>([this, on](const std::string& token) { return service_->setUsageReporting(token, on); });
+        if (!set) {
+          (void)outcomeOf(set.error(), log());
+          return std::nullopt;
+        }
+        return *set;
+      },
+      std::move(answer));
+}
+
+void AccountModel::setSync(bool on) {
+  if (!state_->isOpen()) return;
+  auto stored = environment_.settings.store()->boolean("syncOn");
+  if ((!stored && !on) || stored == on) return;
+  environment_.settings.setSyncOn(on);
+  syncOn_.set(on);
+  record(on ? UsageEvent{"sync_turned_on", {}} : UsageEvent{"sync_turned_off", {}});
+  syncStatus_.set(SyncStatus{});
+  if (syncTurnedByPerson) syncTurnedByPerson(on);
+  if (syncSwitched) syncSwitched(on);
+}
+
+void AccountModel::reportSync(const SyncStatus& status) {
+  if (!*syncOn_ && !status.isOff()) return;
+  syncStatus_.set(status);
+}
+
+void AccountModel::scriptSyncStatus(const SyncStatus& status) { syncStatus_.set(status); }
+
+AccountModel::Diagnostics AccountModel::diagnostics() const {
+  Diagnostics facts;
+  facts.signedIn = session_->has_value();
+  if (*session_) {
+    facts.recoveryKeyShownAt = (*session_)->recoveryKeyGivenAt;
+    facts.copies = (*session_)->keyCopies;
+  }
+  if (*recoveryKeyMadeAt_) facts.recoveryKeyMadeAt = marlowgate::Timestamp::inLocalZone(**recoveryKeyMadeAt_);
+  facts.keysPresent = *keyPresent_;
+  return facts;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,82 @@
+// The web handover: the account key sealed under a one-time key is left with the service for a
+// short code, and the web application opens at an address whose fragment joins the two halves.
+// The fragment never travels to a server, and the address is never logged.
+#include <openssl/crypto.h>
+
+#include "core/Account/AccountModel.hpp"
+#include "core/Account/LowerIDText.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using WebCase = WebOpenOutcome::Case;
+
+// Overwrites a key's bytes however the function is left.
+struct WipedKey {
+  SymmetricKey key = SymmetricKey::make();
+  ~WipedKey() { OPENSSL_cleanse(key.bytes.data(), key.bytes.size()); }
+};
+
+}  // namespace
+
+bool AccountModel::canOpenWeb() const {
+  return state_->isOpen() && webBaseURL && openURL && session_->has_value() && *keyPresent_ && webHandover &&
+         webHandover->isAvailable();
+}
+
+void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer) {
+  struct Begun {
+    std::string base;
+    AccountKey key;
+    AccountSession session;
+  };
+  std::optional<Begun> begun;
+  if (canOpenWeb()) {
+    if (auto key = accountKey()) begun = Begun{*webBaseURL, *key, **session_};
+  }
+  if (!begun) {
+    mainQueue_.post([answer = std::move(answer)] {
+      if (answer) answer(WebOpenOutcome{WebCase::unavailable, {}});
+    });
+    return;
+  }
+  queue_.start<WebOpenOutcome>(
+      [this, begun = std::move(*begun), record, from]() -> WebOpenOutcome {
+        WipedKey handoverKey;
+        base::Bytes sealed;
+        auto nonce = AESGCM::randomNonce();
+        auto aad = base::bytesOf("tallowmere/handover/v1|" + lowerIDText(begun.session.accountID));
+        if (!AESGCM::sealAppending(handoverKey.key.view(), nonce, aad, begun.key.bytes(), sealed))
+          return {WebCase::unavailable, {}};
+        auto code = authorized<std::string>([&](const std::string& token) {
+          return webHandover->makeHandover(token, sealed, base::Bytes(nonce.begin(), nonce.end()), record);
+        });
+        if (!code) {
+          auto refusal = std::get_if<ServiceRefused>(&code.error());
+          queue_.onMain([&] {
+            if (refusal)
+              log().error(LogCategories::account, "handover.refused");
+            else
+              log().error(LogCategories::account, "handover.unreachable");
+            lastWebOpen_ = WebOpening{refusal ? "handover.refused" : "handover.unreachable", now()};
+          });
+          if (refusal) return {WebCase::refused, refusal->code};
+          return {WebCase::unreachable, {}};
+        }
+        auto address = WebAddress::handover(begun.base, *code, handoverKey.key.view());
+        if (!address) return {WebCase::unavailable, {}};
+        queue_.onMain([&] {
+          if (openURL) openURL(*address);
+          this->record(UsageEvent{"web_opened", {{"from", std::string(base::toText(from))}}});
+          lastWebOpen_ = WebOpening{"opened", now()};
+        });
+        OPENSSL_cleanse(address->data(), address->size());
+        return {WebCase::opened, {}};
+      },
+      std::move(answer));
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,501 @@
+// The account operations over a scripted service: the orders of calls, what each leaves behind,
+// and the rules between operations that overlap.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "base/Base64.hpp"
+#include "core/Account/LowerIDText.hpp"
+#include "core/Account/tests/AccountModelFixture.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using namespace tallowmere::accounttests;
+using OpCase = AccountOutcome::Case;
+
+class AccountOperations : public AccountModelTest {
+ protected:
+  // The service of one account whose password is `password`.
+  void serve(const TestAccount& account, bool stale = false) {
+    service->onSignInParameters = [&account](const std::string&) {
+      return ServiceResult<SignInParameters>(SignInParameters{account.salt, KDFParameters::standard()});
+    };
+    service->onSignIn = [this, &account, stale](const std::string& email, const base::Bytes& secret) {
+      if (secret != account.signInSecret())
+        return ServiceResult<SignedIn>(std::unexpected(ScriptedService::refusal(401, "account.sign_in_refused")));
+      return ServiceResult<SignedIn>(SignedIn{serviceSession("access-1", "refresh-1"), account.id, email, stale});
+    };
+    service->onKeys = [&account, stale](const std::string&) { return ServiceResult<ServiceKeys>(account.keys(stale)); };
+  }
+  AccountOutcome signIn(const TestAccount& account, const std::string& password) {
+    return outcome([&](auto done) { model->signIn(account.email, password, done); });
+  }
+};
+
+TEST_F(AccountOperations, SignInOpensThePasswordCopyAndKeepsTheKey) {
+  TestAccount account("correct horse battery");
+  serve(account);
+  make();
+  EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
+  EXPECT_EQ(model->state(), AccountState::signedInWith(false));
+  EXPECT_EQ(model->accountKey(), account.key);
+  EXPECT_TRUE(model->keyPresent());
+  EXPECT_EQ(items().session(), model->session());
+  EXPECT_EQ(service->calls(), (std::vector<std::string>{"signInParameters", "signIn", "keys"}));
+  EXPECT_EQ(events(), std::vector<std::string>{"account_signed_in"});
+}
+
+TEST_F(AccountOperations, ASignInThatFindsTheCopyStaleLocksAndKeepsThePasswordKeys) {
+  TestAccount account("correct horse battery");
+  serve(account, true);
+  make();
+  EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
+  EXPECT_EQ(model->state(), AccountState::signedInWith(true));
+  EXPECT_EQ(model->accountKey(), std::nullopt);
+  EXPECT_FALSE(model->needsPasswordToUnlock()) << "the kept keys unlock without the password";
+  EXPECT_EQ(items().keyMark(), std::nullopt);
+}
+
+TEST_F(AccountOperations, ASessionThisComputerWillNotKeepIsSignedOutOnTheService) {
+  TestAccount account("correct horse battery");
+  struct Row {
+    const char* name;
+    std::function<void()> script;
+    AccountOutcome outcome;
+  };
+  const Row rows[] = {
+      {"the keys cannot be read",
+       [&] { service->onKeys = [](const std::string&) { return ScriptedService::unreachable<ServiceKeys>(); }; },
+       AccountOutcome::of(OpCase::unreachable)},
+      {"no password copy",
+       [&] {
+         service->onKeys = [&](const std::string&) {
+           auto keys = account.keys();
+           keys.passwordCopy.reset();
+           return ServiceResult<ServiceKeys>(keys);
+         };
+       },
+       AccountOutcome::of(OpCase::passwordWrong)},
+      {"a copy of another account",
+       [&] {
+         service->onKeys = [&](const std::string&) { return ServiceResult<ServiceKeys>(TestAccount("x").keys()); };
+       },
+       AccountOutcome::of(OpCase::passwordWrong)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    service = std::make_shared<ScriptedService>();
+    serve(account);
+    row.script();
+    make();
+    EXPECT_EQ(signIn(account, "correct horse battery"), row.outcome);
+    EXPECT_EQ(model->session(), std::nullopt);
+    EXPECT_EQ(items().session(), std::nullopt);
+    EXPECT_EQ(service->count("signOut"), 1);
+    EXPECT_EQ(service->tokens().back(), "access-1");
+  }
+}
+
+TEST_F(AccountOperations, KeptKeyBytesStayOnlyWhenTheyAreTheOpenedKey) {
+  TestAccount account("correct horse battery");
+  serve(account);
+  for (bool same : {true, false}) {
+    SCOPED_TRACE(same);
+    keys = std::make_shared<FakeKeychainCloud::LocalOnly>();
+    secrets = std::make_shared<MemorySecretStore>();
+    auto other = AccountKey::make();
+    ASSERT_TRUE(keys->write(account.id, same ? account.key.bytes() : other.bytes()));
+    make();
+    EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
+    EXPECT_EQ(model->accountKey(), account.key) << "other bytes would hide the key for good";
+  }
+}
+
+TEST_F(AccountOperations, NoWayInAdoptsAnotherAccountOverTheOneSignedIn) {
+  TestAccount first("correct horse battery");
+  keep(sessionOf(first));
+  keepKey(first);
+  serve(first);
+  make();
+  const std::pair<const char*, std::function<void(AccountModel::Done)>> operations[] = {
+      {"sign-in", [&](auto done) { model->signIn(first.email, "correct horse battery", done); }},
+      {"sign-up", [&](auto done) { model->startSignUp("new@example.org", "a long password", "a long password", done); }},
+      {"recovery",
+       [&](auto done) {
+         model->recover(first.email, first.recoveryKey.grouped(), "a long password", "a long password", done);
+       }},
+      {"reset by e-mail", [&](auto done) { model->startEmailReset(first.email, done); }},
+  };
+  for (const auto& [name, start] : operations) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(start), AccountOutcome::of(OpCase::refused));
+  }
+  EXPECT_TRUE(service->calls().empty());
+  EXPECT_EQ(model->session()->accountID, first.id);
+}
+
+TEST_F(AccountOperations, ALocalEndDuringASignInWins) {
+  TestAccount account("correct horse battery");
+  serve(account);
+  make();
+  // The person signs out while the keys are being read: the end reaches the main thread first.
+  service->onKeys = [&](const std::string&) {
+    main.post([this] { model->endLocally(); });
+    return ServiceResult<ServiceKeys>(account.keys());
+  };
+  EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::of(OpCase::refused));
+  EXPECT_EQ(model->state(), AccountState::noAccount());
+  EXPECT_EQ(items().session(), std::nullopt);
+  EXPECT_EQ(service->count("signOut"), 1) << "the session the service opened is not left live";
+}
+
+TEST_F(AccountOperations, UnlockingWithKeptKeysSealsACopyTheServicesSecretMatches) {
+  TestAccount account("correct horse battery");
+  serve(account, true);
+  make();
+  ASSERT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
+  // Meanwhile the password was reset elsewhere: the service's salt is no longer the sign-in's.
+  service->onSignInParameters = [](const std::string&) {
+    return ServiceResult<SignInParameters>(SignInParameters{base::randomBytes(16), KDFParameters::standard()});
+  };
+  service->onRecoveryOpen = [&](const std::string&, const base::Bytes&) {
+    return ServiceResult<RecoveryOpened>(RecoveryOpened{account.recoveryCopy, account.id.text() + ".token"});
+  };
+  std::optional<NewPassword> sent;
+  std::optional<std::string> recoveryToken;
+  bool currentGiven = true;
+  service->onReplacePassword = [&](const std::string&, const NewPassword& password,
+                                   const std::optional<std::string>& token, const std::optional<base::Bytes>& current) {
+    sent = password;
+    recoveryToken = token;
+    currentGiven = current.has_value();
+    return ServiceDone{};
+  };
+  service->onKeys = [&](const std::string&) {
+    auto keys = account.keys();
+    keys.recoveryKeyCopy = *account.key.sealRecoveryKey(account.recoveryKey, account.id);
+    return ServiceResult<ServiceKeys>(keys);
+  };
+  callbacks.clear();
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "ignored", done); }),
+            AccountOutcome::done());
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->salt, account.salt);
+  EXPECT_EQ(sent->signInSecret, account.signInSecret());
+  EXPECT_TRUE(AccountKey::unwrap(sent->passwordCopy, account.passwordKeys.unlockingKey, account.id,
+                                 KeyCopyKind::password));
+  EXPECT_EQ(recoveryToken, account.id.text() + ".token");
+  EXPECT_FALSE(currentGiven);
+  EXPECT_EQ(service->count("signIn"), 1) << "no second sign-in";
+  EXPECT_EQ(model->state(), AccountState::signedInWith(false));
+  EXPECT_FALSE(items().session()->passwordCopyStale);
+  EXPECT_EQ(items().keyMark(), account.id);
+  EXPECT_TRUE(model->keyPresent());
+  EXPECT_EQ(callbacks, std::vector<std::string>{"recordsOpened"});
+}
+
+TEST_F(AccountOperations, WhetherTheKeyIsPresentFollowsTheKeyStoresWrite) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account, true));
+  keys = std::make_shared<LockedKeyStore>();
+  serve(account, true);
+  service->onRecoveryOpen = [&](const std::string&, const base::Bytes&) {
+    return ServiceResult<RecoveryOpened>(RecoveryOpened{account.recoveryCopy, account.id.text() + ".token"});
+  };
+  service->onReplacePassword = [](auto&&...) { return ServiceDone{}; };
+  make();
+  ASSERT_TRUE(model->needsPasswordToUnlock()) << "a relaunch lost the kept keys";
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "correct horse battery", done); }),
+            AccountOutcome::done());
+  EXPECT_FALSE(model->keyPresent());
+  auto lines = logged("storage");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "storage.secrets_unavailable status=-2"), lines.end());
+}
+
+TEST_F(AccountOperations, UnlockingWithoutKeptKeysOrPasswordNeedsThePassword) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account, true));
+  serve(account, true);
+  service->onRecoveryOpen = [&](const std::string&, const base::Bytes&) {
+    return ServiceResult<RecoveryOpened>(RecoveryOpened{account.recoveryCopy, account.id.text() + ".t"});
+  };
+  make();
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), std::nullopt, done); }),
+            AccountOutcome::of(OpCase::currentPasswordWrong));
+  EXPECT_EQ(service->calls(), (std::vector<std::string>{"recoveryOpen", "signInParameters"}));
+  EXPECT_EQ(outcome([&](auto done) { model->unlock("not a key", std::nullopt, done); }),
+            AccountOutcome::of(OpCase::recoveryKeyWrong));
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "a wrong password", done); }),
+            AccountOutcome::of(OpCase::currentPasswordWrong));
+  EXPECT_EQ(model->state(), AccountState::signedInWith(true));
+}
+
+TEST_F(AccountOperations, ARefreshIsSharedOnlyByCallersWithItsToken) {
+  make();
+  bool entered = false;  // main thread only
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<int> refreshes{0};
+  service->onRefresh = [&](const std::string& token) {
+    if (++refreshes == 1) {
+      main.post([&] { entered = true; });  // the test thread runs this once the refresh is under way
+      released.wait();
+    }
+    return ServiceResult<ServiceSession>(serviceSession("access-of-" + token, "next-" + token));
+  };
+  std::optional<ServiceResult<ServiceSession>> first, joined, other;
+  // Each caller wakes the test thread once it has its answer.
+  std::atomic<int> answered{0};
+  std::thread a([&] {
+    first = model->refreshOnce("refresh-1");
+    ++answered;
+    main.post([] {});
+  });
+  main.runUntil([&] { return entered; });
+  std::thread b([&] {
+    joined = model->refreshOnce("refresh-1");
+    ++answered;
+    main.post([] {});
+  });
+  main.runItems(1);  // b's look at the refresh under way
+  std::thread c([&] {
+    other = model->refreshOnce("refresh-9");
+    ++answered;
+    main.post([] {});
+  });
+  release.set_value();
+  main.runUntil([&] { return answered == 3; });
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(refreshes.load(), 2);
+  EXPECT_EQ(**first, **joined);
+  EXPECT_EQ((*other)->accessToken, "access-of-refresh-9");
+}
+
+TEST_F(AccountOperations, SignedInCallsRenewOnceAndEndTheSessionTheServiceRefuses) {
+  TestAccount account("correct horse battery");
+  struct Row {
+    const char* name;
+    ServiceResult<ServiceSession> refreshed;
+    ServiceError second;  // what the call answers with the new token
+    std::optional<bool> answer;
+    bool stillSignedIn;
+    std::vector<std::string> callbacks;
+    std::vector<std::string> tokens;
+  };
+  auto renewed = ServiceResult<ServiceSession>(
+      ServiceSession{"access-2", std::chrono::system_clock::time_point{}, "refresh-2", base::UUID{}});
+  const Row rows[] = {
+      {"renewed", renewed, ServiceUnreachable{}, true, true, {}, {"access-1", "access-2"}},
+      {"retry refused", renewed, ScriptedService::refusal(401, "account.session_expired"), std::nullopt, false,
+       {"syncOff", "signedOut", "signedOutByService"}, {"access-1", "access-2"}},
+      {"refresh refused", std::unexpected(ScriptedService::refusal(401, "account.session_expired")),
+       ServiceUnreachable{}, std::nullopt, false, {"syncOff", "signedOut", "signedOutByService"}, {"access-1"}},
+      {"account disabled", std::unexpected(ScriptedService::refusal(403, "account.disabled")), ServiceUnreachable{},
+       std::nullopt, false, {"syncOff", "signedOut"}, {"access-1"}},
+      {"refresh unreachable", std::unexpected(ServiceError{ServiceUnreachable{}}), ServiceUnreachable{},
+       std::nullopt, true, {}, {"access-1"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    secrets = std::make_shared<MemorySecretStore>();
+    service = std::make_shared<ScriptedService>();
+    keep(sessionOf(account));
+    keepKey(account);
+    settings->setBoolean(true, "syncOn");
+    service->onRefresh = [&](const std::string&) { return row.refreshed; };
+    service->onUsageReporting = [&](const std::string& token) -> ServiceResult<bool> {
+      if (token == "access-1") return std::unexpected(ScriptedService::refusal(401, "account.session_expired"));
+      if (std::holds_alternative<ServiceUnreachable>(row.second)) return true;
+      return std::unexpected(row.second);
+    };
+    make();
+    callbacks.clear();
+    EXPECT_EQ(await<std::optional<bool>>([&](auto answer) { model->usageReporting(answer); }), row.answer);
+    EXPECT_EQ(model->session().has_value(), row.stillSignedIn);
+    EXPECT_EQ(callbacks, row.callbacks);
+    EXPECT_EQ(service->tokens(), row.tokens);
+    EXPECT_EQ(service->count("refresh"), 1);
+    if (row.stillSignedIn && row.answer) {
+      EXPECT_EQ(items().session()->refreshToken, "refresh-2") << "the renewed tokens are kept";
+    }
+  }
+}
+
+TEST_F(AccountOperations, AWrongCredentialIsNotAnExpiredSession) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  serve(account);
+  service->onProveCurrentPassword = [](const std::string&, const base::Bytes&) {
+    return ServiceDone(std::unexpected(ScriptedService::refusal(401, "keys.current_password_wrong")));
+  };
+  make();
+  EXPECT_EQ(outcome([&](auto done) { model->proveCurrentPassword("not my password", done); }),
+            AccountOutcome::of(OpCase::refused));
+  EXPECT_EQ(service->count("refresh"), 0);
+  EXPECT_EQ(service->count("proveCurrentPassword"), 1);
+  EXPECT_TRUE(model->session());
+}
+
+TEST_F(AccountOperations, ALocalEndDropsTheResultOfARefreshUnderWay) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  service->onUsageReporting = [](const std::string&) {
+    return ServiceResult<bool>(std::unexpected(ScriptedService::refusal(401, "account.session_expired")));
+  };
+  service->onRefresh = [&](const std::string&) {
+    main.post([this] { model->endLocally(); });
+    return ServiceResult<ServiceSession>(serviceSession("access-2", "refresh-2"));
+  };
+  make();
+  EXPECT_EQ(await<std::optional<bool>>([&](auto answer) { model->usageReporting(answer); }), std::nullopt);
+  EXPECT_EQ(model->session(), std::nullopt);
+  EXPECT_EQ(items().session(), std::nullopt) << "the ended session is not written back";
+  EXPECT_EQ(service->count("usageReporting"), 1);
+}
+
+TEST_F(AccountOperations, AGuessedCopyNeverStopsTheRecoveryKeyBeingOffered) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  make();
+  finish([&](auto done) { model->refreshRecoveryKeyFacts(done); });  // the keys read fails
+  EXPECT_EQ(model->hasRecoveryKeyCopy(), true) << "guessed, so the views offer the buttons";
+
+  std::optional<SealedBytes> stored;
+  service->onKeys = [&](const std::string&) { return ServiceResult<ServiceKeys>(account.keys()); };
+  service->onStoreRecoveryKeyCopy = [&](const std::string&, const SealedBytes& copy) {
+    stored = copy;
+    main.post([] {});
+    return ServiceDone{};
+  };
+  items().holdPendingRecoveryKey(account.recoveryKey);
+  make();
+  ASSERT_TRUE(model->pendingRecoveryKey());
+  finish([&](auto done) { model->refreshRecoveryKeyFacts(done); });  // nothing: a key is pending
+  model->confirmRecoveryKeyKept();
+  main.runUntil([&] { return stored.has_value(); });
+  EXPECT_EQ(account.key.openRecoveryKey(*stored, account.id), account.recoveryKey);
+  EXPECT_EQ(items().pendingRecoveryKey(), std::nullopt);
+  EXPECT_TRUE(model->session()->recoveryKeyGivenAt);
+}
+
+TEST_F(AccountOperations, AReplacementWhoseAnswerWasLostIsFoundOnTheService) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  auto next = RecoveryKey::make();
+  std::optional<NewRecoveryKey> taken;
+  bool reachable = true;
+  auto madeAt = clock->now() - std::chrono::hours(1);
+  service->onReplaceRecoveryKey = [&](const std::string&, const NewRecoveryKey& key) {
+    taken = key;  // carried out, but the answer does not come back
+    return ScriptedService::unreachable<ServiceMoment>();
+  };
+  service->onKeys = [&](const std::string&) -> ServiceResult<ServiceKeys> {
+    if (!reachable) return ScriptedService::unreachable<ServiceKeys>();
+    auto keys = account.keys();
+    if (taken) keys.recoveryKeyCopy = taken->recoveryKeyCopy;
+    keys.recoveryKeyMadeAt = madeAt;
+    return keys;
+  };
+  auto environmentKey = [&] { return next; };
+  make();
+  // Not the environment's maker of this fixture: the key the service will hold is `next`.
+  model.reset();
+  auto env = environment();
+  env.makeRecoveryKey = environmentKey;
+  model = std::make_unique<AccountModel>(env, [] {}, main);
+
+  reachable = false;
+  auto first = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
+  EXPECT_FALSE(first.isMade()) << "neither the answer nor the check came back";
+  EXPECT_EQ(items().pendingRecoveryKey(), next);
+  EXPECT_TRUE(items().pendingKeyIsReplacement());
+
+  reachable = true;
+  auto second = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
+  EXPECT_EQ(second.made, next) << "a second attempt sends the same key";
+  EXPECT_EQ(model->pendingRecoveryKey(), next);
+  EXPECT_TRUE(model->pendingKeyReplacesOld());
+  EXPECT_FALSE(model->pendingKeyNeedsProof());
+  EXPECT_EQ(model->recoveryKeyMadeAt(), madeAt);
+
+  // A relaunch before the person confirmed: settled from the service's copy, shown after a proof.
+  make();
+  EXPECT_EQ(model->pendingRecoveryKey(), std::nullopt);
+  finish([&](auto done) { model->settlePendingRecoveryKey(done); });
+  EXPECT_EQ(model->pendingRecoveryKey(), next);
+  EXPECT_TRUE(model->pendingKeyNeedsProof());
+
+  // One the service never took is forgotten.
+  taken.reset();
+  make();
+  finish([&](auto done) { model->settlePendingRecoveryKey(done); });
+  EXPECT_EQ(model->pendingRecoveryKey(), std::nullopt);
+  EXPECT_EQ(items().pendingRecoveryKey(), std::nullopt);
+  EXPECT_FALSE(items().pendingKeyIsReplacement());
+}
+
+// Leaves the sealed key with nobody: answers a fixed code and keeps what it was given.
+class CapturingHandover final : public WebHandoverCall {
+ public:
+  std::string code = "H4ndover.code";
+  std::vector<base::Bytes> sealed;
+  std::vector<base::Bytes> nonces;
+  bool isAvailable() const override { return true; }
+  ServiceResult<std::string> makeHandover(const std::string&, const base::Bytes& key, const base::Bytes& nonce,
+                                          const std::optional<base::UUID>&) override {
+    sealed.push_back(key);
+    nonces.push_back(nonce);
+    return code;
+  }
+};
+
+TEST_F(AccountOperations, TheWebOpensWithTheKeyInTheFragmentOnly) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  make();
+  EXPECT_FALSE(model->canOpenWeb()) << "no handover call is built into the program yet";
+  auto handover = std::make_shared<CapturingHandover>();
+  std::vector<std::string> opened;
+  model->webHandover = handover;
+  model->webBaseURL = "https://web.example.org";
+  model->openURL = [&](const std::string& address) { opened.push_back(address); };
+  ASSERT_TRUE(model->canOpenWeb());
+
+  for (int i = 0; i < 2; ++i) {
+    auto outcome = await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
+    EXPECT_EQ(outcome.what, WebOpenOutcome::Case::opened);
+  }
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_NE(opened[0], opened[1]);
+  EXPECT_NE(handover->nonces[0], handover->nonces[1]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto key = base::base64::decode(opened[i].substr(opened[i].rfind('.') + 1), base::base64::Alphabet::urlSafe);
+    ASSERT_TRUE(key);
+    base::Bytes plain;
+    auto& box = handover->sealed[i];
+    ASSERT_EQ(box.size(), 48u);
+    ASSERT_TRUE(AESGCM::openAppending(*key, handover->nonces[i],
+                                      base::bytesOf("tallowmere/handover/v1|" + lowerIDText(account.id)),
+                                      base::ByteView(box).first(32), base::ByteView(box).last(16), plain));
+    EXPECT_TRUE(std::ranges::equal(plain, account.key.bytes()));
+  }
+  EXPECT_EQ(model->lastWebOpen()->word, "opened");
+  for (const auto& line : logged("account")) EXPECT_EQ(line.find("H4ndover"), std::string::npos);
+
+  handover->code = "not/plain";
+  auto refused = await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
+  EXPECT_EQ(refused.what, WebOpenOutcome::Case::unavailable);
+  EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace

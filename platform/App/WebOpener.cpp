@@ -1,0 +1,57 @@
+#include "platform/App/WebOpener.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "base/UUID.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+// The portal may ask the person which browser to use before it answers.
+constexpr int webPortalAnswerMs = 30'000;
+
+QDBusConnection webPortalBus(const std::string& address, const std::string& name) {
+  const auto connectionName = QString::fromStdString(name);
+  if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+  return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
+}
+
+}  // namespace
+
+WebOpener::WebOpener(std::string busAddress, Fallback fallback)
+    : busAddress_(std::move(busAddress)),
+      connection_("tallowmere-web-opener-" + base::UUID::random().text()),
+      fallback_(std::move(fallback)) {
+  if (!fallback_)
+    fallback_ = [](const std::string& address) {
+      QProcess::startDetached("xdg-open", QStringList{QString::fromStdString(address)});
+    };
+}
+
+WebOpener::~WebOpener() {
+  if (connected_) QDBusConnection::disconnectFromBus(QString::fromStdString(connection_));
+}
+
+void WebOpener::open(const std::string& address) {
+  auto bus = webPortalBus(busAddress_, connection_);
+  connected_ = true;
+  if (!bus.isConnected()) return fallback_(address);
+  auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                             "org.freedesktop.portal.OpenURI", "OpenURI");
+  // No parent window, the address, no options.
+  call.setArguments({QString(), QString::fromStdString(address), QVariantMap()});
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, webPortalAnswerMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                   [watcher, fallback = fallback_, address](QDBusPendingCallWatcher*) {
+                     if (watcher->isError()) fallback(address);
+                     watcher->deleteLater();
+                   });
+}
+
+}  // namespace tallowmere::platform
