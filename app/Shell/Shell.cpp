@@ -51,7 +51,7 @@
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Account/WebHandover.hpp"
+#include "core/AccountModel/WebHandover.hpp"
 #include "platform/App/WebAddressOfBuild.hpp"
 #include "platform/App/WebOpener.hpp"
 #include "core/Updates/UpdaterController.hpp"

@@ -7,13 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "core/Account/ByteRange.hpp"
 #include "base/Bytes.hpp"
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/KeyCopyRefused.hpp"
 #include "core/Account/RecordingBinding.hpp"
 #include "core/Account/SymmetricKey.hpp"
-// A range of byte offsets within a sealed file: the same range a ranged read of the file asks for.
-#include "core/Service/RecordingUploads.hpp"
 
 namespace tallowmere {
 

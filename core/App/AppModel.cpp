@@ -2,7 +2,7 @@
 // attached to it.
 #include "core/App/AppModel.hpp"
 
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 
 #include <variant>
 

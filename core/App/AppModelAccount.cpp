@@ -1,6 +1,6 @@
 // The account model inside the application: built once, told what to do when an account comes
 // or goes, when the service ends it, and when the person moves the sync switch.
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"

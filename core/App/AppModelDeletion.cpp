@@ -1,5 +1,5 @@
 // Deleting every recording and all of the application's own data on this computer.
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"

@@ -5,7 +5,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/LaunchRecovery.hpp"

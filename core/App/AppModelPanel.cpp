@@ -2,7 +2,7 @@
 // switches, and the predicates that enable the start button and show its warnings.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Consent/ConsentModel.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/UUID.hpp"
+#include "core/Account/ByteRange.hpp"
 #include "core/Service/SyncObjectKind.hpp"
 
 namespace tallowmere {
@@ -35,13 +36,6 @@ struct UploadedPart {
   std::int64_t part = 0;
   std::int64_t size = 0;
   bool operator==(const UploadedPart&) const = default;
-};
-
-// Bytes from `lower` up to, not including, `upper`.
-struct ByteRange {
-  std::int64_t lower = 0;
-  std::int64_t upper = 0;
-  bool operator==(const ByteRange&) const = default;
 };
 
 }  // namespace tallowmere

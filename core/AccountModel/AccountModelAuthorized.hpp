@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 
 namespace tallowmere {
 

@@ -1,8 +1,8 @@
 // The password: changing it, proving the current one, and the owner's confirmation before the
 // recovery key is shown or replaced.
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/Account/AccountModel.hpp"
-#include "core/Account/AccountTexts.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

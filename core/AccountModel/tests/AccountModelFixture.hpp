@@ -19,7 +19,7 @@
 #include "base/MainQueue.hpp"
 #include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"

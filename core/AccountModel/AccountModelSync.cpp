@@ -1,6 +1,6 @@
 // The account's usage-reporting setting on the service, the person's sync switch, the sync
 // status shown, and the account facts of the diagnostics file.
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 
 namespace tallowmere {
 

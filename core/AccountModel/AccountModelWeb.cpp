@@ -3,7 +3,7 @@
 // The fragment never travels to a server, and the address is never logged.
 #include <openssl/crypto.h>
 
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"

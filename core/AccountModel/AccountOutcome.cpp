@@ -1,4 +1,4 @@
-#include "core/Account/AccountOutcome.hpp"
+#include "core/AccountModel/AccountOutcome.hpp"
 
 #include <variant>
 

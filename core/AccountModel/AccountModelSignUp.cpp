@@ -1,7 +1,7 @@
 // Sign-up: the address and password, the e-mailed code, every key of the new account made here,
 // and the recovery key held until the person confirms they kept it.
-#include "core/Account/AccountModel.hpp"
-#include "core/Account/AccountTexts.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 

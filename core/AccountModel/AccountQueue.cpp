@@ -1,4 +1,4 @@
-#include "core/Account/AccountQueue.hpp"
+#include "core/AccountModel/AccountQueue.hpp"
 
 namespace tallowmere {
 

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "base/Base64.hpp"
-#include "core/Account/WebHandover.hpp"
+#include "core/AccountModel/WebHandover.hpp"
 #include "core/Service/HttpsAddress.hpp"
 
 namespace tallowmere::WebAddress {

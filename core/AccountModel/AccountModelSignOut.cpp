@@ -1,7 +1,7 @@
 // The ends of a session on this computer: the person's sign-out, the local end every other end
 // goes through, and the deletion of the account.
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"

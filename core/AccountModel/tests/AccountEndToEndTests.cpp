@@ -2,7 +2,7 @@
 // opened for real, and the double holds only what the service would.
 #include <gtest/gtest.h>
 
-#include "core/Account/tests/AccountModelFixture.hpp"
+#include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/Account/AccountModel.hpp"
-#include "core/Account/AccountTexts.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -2,8 +2,8 @@
 // how a session is adopted, and the small texts every operation reads.
 #include <gtest/gtest.h>
 
-#include "core/Account/AccountTexts.hpp"
-#include "core/Account/tests/AccountModelFixture.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
+#include "core/AccountModel/tests/AccountModelFixture.hpp"
 
 namespace {
 

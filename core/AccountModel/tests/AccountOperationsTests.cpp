@@ -8,7 +8,7 @@
 
 #include "base/Base64.hpp"
 #include "core/Account/LowerIDText.hpp"
-#include "core/Account/tests/AccountModelFixture.hpp"
+#include "core/AccountModel/tests/AccountModelFixture.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/Account/AccountTexts.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "packages/config/PerceivedLength.hpp"
 
 namespace tallowmere::AccountTexts {

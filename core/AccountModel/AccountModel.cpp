@@ -1,6 +1,6 @@
 // The account model's state: construction, restoring at launch, adopting a session, the account
 // key and the facts of a keys answer.
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 
 #include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"

@@ -1,6 +1,6 @@
 // The records lock: unlocking with the recovery key after the service's password copy went stale,
 // and asking the service whether the records must lock.
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -1,6 +1,6 @@
 // The recovery key: what the service holds of it, showing it from the service's copy, replacing
 // it, and settling a replacement that a quit or a lost answer left open.
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

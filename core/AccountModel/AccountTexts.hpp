@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Account/AccountOutcome.hpp"
+#include "core/AccountModel/AccountOutcome.hpp"
 
 namespace tallowmere::AccountTexts {
 

@@ -3,7 +3,7 @@
 #include <future>
 #include <memory>
 
-#include "core/Account/AccountModel.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -18,17 +18,17 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/AccountLocalItems.hpp"
-#include "core/Account/AccountOutcome.hpp"
-#include "core/Account/AccountQueue.hpp"
+#include "core/AccountModel/AccountOutcome.hpp"
+#include "core/AccountModel/AccountQueue.hpp"
 #include "core/Account/AccountSession.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/RecoveryKey.hpp"
-#include "core/Account/RecoveryKeyAnswers.hpp"
+#include "core/AccountModel/RecoveryKeyAnswers.hpp"
 #include "core/Account/SymmetricKey.hpp"
-#include "core/Account/SyncStatus.hpp"
-#include "core/Account/WebHandover.hpp"
+#include "core/AccountModel/SyncStatus.hpp"
+#include "core/AccountModel/WebHandover.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -329,4 +329,4 @@ class AccountModel {
 
 }  // namespace tallowmere
 
-#include "core/Account/AccountModelAuthorized.hpp"
+#include "core/AccountModel/AccountModelAuthorized.hpp"
