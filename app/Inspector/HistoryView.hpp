@@ -13,8 +13,8 @@ class Strings;
 
 namespace tallowmere::app {
 
-// The inspector's history tab: the day of the recording, when it started and finished (in the
-// clock of the place where it was made) and the state of its Markdown copy.
+// The history tab: the recording's day, its start and finish as the local time where it was
+// recorded, and whether its Markdown copy is written.
 class HistoryView final : public QWidget {
   Q_OBJECT
 

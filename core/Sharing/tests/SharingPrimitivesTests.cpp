@@ -1,5 +1,5 @@
 // The primitives every sharing construction stands on, against published answers: HMAC-SHA256
-// (RFC 4231), AES-256-GCM (test cases 15 and 16 of the GCM specification), P-256 key agreement
+// (RFC 4231), AES-256-GCM (test cases 15 and 16 published with the GCM mode), P-256 key agreement
 // (RFC 5903 section 8.1) and the refusal of public keys that are no curve point.
 
 #include <gtest/gtest.h>
