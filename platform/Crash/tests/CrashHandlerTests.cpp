@@ -202,16 +202,20 @@ int hangSamplesIn(const std::filesystem::path& folder) {
   return 0;
 }
 
-// Whether a frame anywhere in the tree names the helper at an offset inside the function, and how
-// many samples passed through it.
+// How many samples passed through the function: the counts of every frame in the tree that names the
+// helper at an offset inside it. A busy loop is sampled at several of its instructions, each a frame
+// of its own beside the others, so their counts add up; a matching frame's own callees are not
+// counted again.
 std::int64_t samplesInside(const std::vector<CrashReport::Frame>& frames, const HelperSymbol& function) {
+  std::int64_t samples = 0;
   for (const auto& frame : frames) {
     auto offset = static_cast<std::uint64_t>(frame.offset);
     if (frame.binaryName == "crash_helper" && offset >= function.value && offset < function.value + function.size)
-      return frame.sampleCount.value_or(0);
-    if (auto below = samplesInside(frame.subFrames, function)) return below;
+      samples += frame.sampleCount.value_or(0);
+    else
+      samples += samplesInside(frame.subFrames, function);
   }
-  return 0;
+  return samples;
 }
 
 TEST_F(CrashHandlerTest, AHangEndedByAForcedQuitIsReportedAtTheNextLaunch) {
