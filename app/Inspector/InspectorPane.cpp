@@ -71,11 +71,11 @@ void InspectorPane::choose(int position) {
   const auto tab = InspectorTabs::at(position);
   if (!tab) return;
   const auto view = library_->inspectorView.get();
-  const auto set = tabs_.choose(*tab, view);
-  // The pane's own change of the view must not be taken for the model's.
-  if (set) {
-    seenView_ = *set;
-    library_->setInspectorView(*set);
+  // The pane's own change of the view must not be taken for the model's. (Assigned as a whole
+  // optional: GCC 12 at -O2 mistakes a copy out of `*set` for a dangling pointer.)
+  if (const auto set = tabs_.choose(*tab, view)) {
+    seenView_ = set;
+    library_->setInspectorView(seenView_.value());
   }
   strip_->setFocus(Qt::MouseFocusReason);
   refresh();
