@@ -1,6 +1,7 @@
 #include "app/UI/PrimaryButton.hpp"
 
 #include <QFocusEvent>
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 
