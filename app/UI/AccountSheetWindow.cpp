@@ -1,0 +1,30 @@
+#include "app/UI/AccountSheetWindow.hpp"
+
+#include <QVBoxLayout>
+
+namespace tallowmere::app {
+
+AccountSheetWindow::AccountSheetWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowModality(Qt::WindowModal);
+  setSizeGripEnabled(false);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AccountSheetWindow::setContent(QWidget* content) {
+  if (content_) {
+    layout()->removeWidget(content_);
+    content_->deleteLater();
+  }
+  content_ = content;
+  layout()->addWidget(content);
+}
+
+void AccountSheetWindow::reject() {
+  if (escape) escape();
+}
+
+}  // namespace tallowmere::app
