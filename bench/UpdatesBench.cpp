@@ -1,0 +1,171 @@
+// Software updates: a 100 MB archive fetched from a loopback server with its length and SHA-256
+// checked as it arrives, beside libcurl alone fetching the same bytes into a file (goal: at least
+// 0.9 of its throughput), and the feed's signature checked before it is read, beside
+// `openssl pkeyutl -verify` on the same files (goal: at least 0.9 of its speed). `openssl dgst
+// -sha256` over the archive runs too, as the cost of the digest alone: the updater takes it while
+// the bytes arrive, never in a pass of its own.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/Base64.hpp"
+#include "base/Bytes.hpp"
+#include "base/Files.hpp"
+#include "core/Updates/UpdateFeed.hpp"
+#include "packages/config/Ed25519.hpp"
+#include "platform/Network/CurlHandleSetup.hpp"
+#include "platform/Updates/UpdateDownload.hpp"
+#include "testsupport/ScriptedHttpsServer.hpp"
+
+namespace {
+
+using UpdatesBenchServer = tallowmere::testing::ScriptedHttpsServer;
+
+constexpr std::size_t updatesBenchArchiveSize = 100 * 1000 * 1000;
+constexpr int updatesBenchFeedItems = 200;
+
+std::string updatesBenchArchiveBytes() {
+  std::string bytes(updatesBenchArchiveSize, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 17);
+  return bytes;
+}
+
+base::Bytes updatesBenchSHA256(const std::string& bytes) {
+  base::Bytes digest(32);
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  return digest;
+}
+
+// A feed of many builds, as a long-lived channel has, with its detached signature and the public
+// key both as the updater takes them (raw) and as openssl takes them (files).
+struct UpdatesBenchFiles {
+  std::filesystem::path folder;
+  std::string archive = updatesBenchArchiveBytes();
+  base::Bytes archiveDigest = updatesBenchSHA256(archive);
+  std::string feed;
+  base::Bytes publicKey;
+  std::string signatureText;
+
+  UpdatesBenchFiles() {
+    char pattern[] = "/tmp/tallowmere-updates-bench-XXXXXX";
+    folder = ::mkdtemp(pattern);
+    feed = "{\"items\": [";
+    for (int build = 1; build <= updatesBenchFeedItems; ++build) {
+      if (build > 1) feed += ", ";
+      feed += "{\"build\": \"" + std::to_string(1000 + build) + "\", \"version\": \"1." + std::to_string(build) +
+              "\", \"date\": \"2026-03-04\", \"notes\": \"- Fixes and **improvements** of build " +
+              std::to_string(build) + "\", \"archives\": {\"x86_64\": {\"url\": \"https://example.org/" +
+              std::to_string(build) + ".tar.xz\", \"length\": 123456789, \"sha256\": \"" + std::string(64, 'a') +
+              "\"}}}";
+    }
+    feed += "]}";
+    const base::Bytes privateKey(32, 7);
+    publicKey = *marlowgate::ed25519::publicKeyOf(privateKey);
+    const base::ByteView feedView(reinterpret_cast<const std::uint8_t*>(feed.data()), feed.size());
+    const auto signature = *marlowgate::ed25519::sign(privateKey, feedView);
+    signatureText = base::base64::encode(signature) + "\n";
+    write("feed.json", feed);
+    write("feed.sig", std::string(signature.begin(), signature.end()));
+    write("archive.bin", archive);
+    // SubjectPublicKeyInfo of an Ed25519 key: a fixed 12-byte prefix and the raw key.
+    base::Bytes der{0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
+    der.insert(der.end(), publicKey.begin(), publicKey.end());
+    write("public.pem", "-----BEGIN PUBLIC KEY-----\n" + base::base64::encode(der) + "\n-----END PUBLIC KEY-----\n");
+  }
+  ~UpdatesBenchFiles() { std::filesystem::remove_all(folder); }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+};
+
+const UpdatesBenchFiles& updatesBenchFiles() {
+  static const UpdatesBenchFiles files;
+  return files;
+}
+
+void updatesBenchCommand(benchmark::State& state, const std::string& command) {
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+}
+
+void feedSignatureCheckedAndRead(benchmark::State& state) {
+  const auto& files = updatesBenchFiles();
+  const base::ByteView key(files.publicKey);
+  for (auto _ : state) {
+    auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);
+    if (!feed) state.SkipWithError("the feed did not read");
+    benchmark::DoNotOptimize(feed);
+  }
+}
+BENCHMARK(feedSignatureCheckedAndRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void feedSignatureByOpenSSLPkeyutl(benchmark::State& state) {
+  const auto& files = updatesBenchFiles();
+  updatesBenchCommand(state, "openssl pkeyutl -verify -pubin -inkey " + files.path("public.pem") + " -rawin -in " +
+                                 files.path("feed.json") + " -sigfile " + files.path("feed.sig") + " > /dev/null");
+}
+BENCHMARK(feedSignatureByOpenSSLPkeyutl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void archiveDigestByOpenSSLDgst(benchmark::State& state) {
+  const auto& files = updatesBenchFiles();
+  updatesBenchCommand(state, "openssl dgst -sha256 " + files.path("archive.bin") + " > /dev/null");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t(updatesBenchArchiveSize));
+}
+BENCHMARK(archiveDigestByOpenSSLDgst)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void archiveFetchedAndChecked(benchmark::State& state) {
+  const auto& files = updatesBenchFiles();
+  UpdatesBenchServer server;
+  tallowmere::platform::CurlLimits limits;
+  limits.certificateAuthorities = server.certificateFile();
+  const auto target = files.folder / "fetched.bin";
+  for (auto _ : state) {
+    state.PauseTiming();
+    server.answer({200, {}, files.archive});
+    state.ResumeTiming();
+    auto fetched = tallowmere::platform::UpdateDownload::archive(
+        server.address("archive.tar.xz"), std::int64_t(updatesBenchArchiveSize), files.archiveDigest, target, limits);
+    if (!fetched) state.SkipWithError("the archive did not arrive whole");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t(updatesBenchArchiveSize));
+}
+BENCHMARK(archiveFetchedAndChecked)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t updatesBenchWriteFile(char* data, size_t size, size_t count, void* file) {
+  return std::fwrite(data, 1, size * count, static_cast<std::FILE*>(file));
+}
+
+void archiveFetchedByLibcurlAlone(benchmark::State& state) {
+  const auto& files = updatesBenchFiles();
+  UpdatesBenchServer server;
+  const auto target = files.path("plain.bin");
+  for (auto _ : state) {
+    state.PauseTiming();
+    server.answer({200, {}, files.archive});
+    const std::string address = server.address("archive.tar.xz");
+    state.ResumeTiming();
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    CURL* handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_CAINFO, server.certificateFile().c_str());
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, updatesBenchWriteFile);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
+    if (curl_easy_perform(handle) != CURLE_OK) state.SkipWithError("libcurl did not fetch the archive");
+    curl_easy_cleanup(handle);
+    std::fclose(file);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t(updatesBenchArchiveSize));
+}
+BENCHMARK(archiveFetchedByLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
