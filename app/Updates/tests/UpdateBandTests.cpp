@@ -41,6 +41,9 @@ class UpdateBandTest : public UpdatesWindowTest {
   }
   void settle() {
     main.drain();
+    // The band's words may have changed their number of lines: the inner layouts take their new
+    // heights from the layout requests the change posted, before the card is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     card->layout()->activate();
     card->resize(248, card->layout()->totalHeightForWidth(248));
   }
