@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <optional>
+
+#include "app/Settings/SettingsKit.hpp"
+#include "core/Appearance/Palette.hpp"
+
+class QPushButton;
+class QLabel;
+class QBoxLayout;
+
+namespace tallowmere::app::reports {
+
+using settings::Look;
+using settings::plainLabel;
+using settings::qText;
+
+// A rounded rectangle behind its children: a fill, and an optional edge (solid or dashed) drawn
+// inside the shape. Children are laid out by the layout the owner gives it.
+class RoundedBox final : public QFrame {
+ public:
+  struct Face {
+    std::optional<PaletteColour> fill;
+    std::optional<PaletteColour> edge;
+    double edgeWidth = 0.5;
+    bool dashed = false;
+    double radius = 8;
+  };
+  RoundedBox(const Look& look, Face face, QWidget* parent = nullptr);
+  void setFace(Face face);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Appearance appearance_;
+  Face face_;
+};
+
+// The filled button of a window's main action: the primary words on the primary fill, the
+// disabled fill and tertiary words while disabled; 14 points of inset, at least 24 high.
+void primaryButton(QPushButton* button, const Look& look);
+// A standard push button in the look of the settings' bordered buttons.
+void standardButton(QPushButton* button, const Look& look);
+// A section heading: semibold body words in the label colour, read as a heading.
+QLabel* heading(const Look& look, const QString& words, const char* objectName = nullptr);
+// Shows or hides a widget only when that changes something.
+void showIf(QWidget* widget, bool shown);
+// Sets a label's text only when it differs.
+void setTextIf(QLabel* label, const QString& text);
+
+}  // namespace tallowmere::app::reports

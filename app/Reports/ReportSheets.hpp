@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Reports/ReportKit.hpp"
+#include "core/AccountModel/AccountOutcome.hpp"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace tallowmere {
+class AccountModel;
+}
+
+namespace tallowmere::app {
+class BusyLine;
+}
+
+namespace tallowmere::app::reports {
+
+// Which sheet the report window shows: none, the sign-in sheet or the diagnostics sheet; at most
+// one at a time. A sheet never closes itself: it asks for no route, and the window ends it.
+struct ReportSheetState {
+  enum class Route { signIn, diagnostics };
+  std::optional<Route> route;
+  std::function<void()> routeChanged;
+
+  void show(std::optional<Route> next) {
+    if (route == next) return;
+    route = next;
+    if (routeChanged) routeChanged();
+  }
+};
+
+// A window-modal dialog of the report window whose every ending (Escape, the window system's
+// close) goes through the route: it asks for none.
+class ReportSheet : public QDialog {
+ public:
+  ReportSheet(std::function<void()> close, QWidget* parent);
+  void reject() override;
+
+ protected:
+  std::function<void()> close_;
+};
+
+// The diagnostics file that goes with the report, read-only, as it was when the sheet opened.
+class ReportDiagnosticsSheet final : public ReportSheet {
+ public:
+  ReportDiagnosticsSheet(const Look& look, const std::string& text, std::function<void()> done, QWidget* parent);
+};
+
+// Signs the person in from the report window: e-mail and password, Create an Account, Cancel and
+// Sign In (disabled while busy or while a field is empty; spaces count). A wrong password empties
+// the password field and shows its sentence under it; any other refusal shows under the fields.
+// The last refusal stays until the next answer.
+class ReportSignInSheet final : public ReportSheet {
+ public:
+  ReportSignInSheet(const Look& look, AccountModel& account, std::function<void()> makeAccount,
+                    std::function<void()> close, QWidget* parent);
+
+  // The sentence of an outcome; none for `done` and for outcomes without words.
+  static std::optional<std::string> sentence(const L10n::Strings& strings, const AccountOutcome& outcome);
+
+ private:
+  void signIn();
+  void refresh();
+
+  Look look_;
+  AccountModel& account_;
+  QLineEdit* email_;
+  QLineEdit* password_;
+  QLabel* passwordRefusal_;
+  QLabel* refusal_;
+  QStackedWidget* leading_;
+  BusyLine* busyLine_;
+  QPushButton* continue_;
+  std::optional<AccountOutcome> outcome_;
+  bool busy_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tallowmere::app::reports

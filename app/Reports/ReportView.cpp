@@ -1,0 +1,318 @@
+#include "app/Reports/ReportView.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/Reports/ReportPictures.hpp"
+#include "app/Reports/ReportVoiceNote.hpp"
+#include "app/Reports/ReportWords.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Reports/ReportDraftModel.hpp"
+
+namespace tallowmere::app::reports {
+
+namespace {
+
+QWidget* reportSection(const Look& look, const QString& title, QWidget* content) {
+  auto* section = new QWidget;
+  auto* column = new QVBoxLayout(section);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(heading(look, title));
+  column->addWidget(content);
+  return section;
+}
+
+QPushButton* reportButton(const Look& look, const QString& words, const char* name, bool primary) {
+  auto* button = new QPushButton(words);
+  button->setObjectName(name);
+  if (primary) primaryButton(button, look);
+  else standardButton(button, look);
+  return button;
+}
+
+}  // namespace
+
+ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender,
+                       ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), look_(look),
+      makeSink_(std::move(makeSink)) {
+  setObjectName("report.view");
+  setFixedWidth(width);
+  setAutoFillBackground(true);
+  auto palette = this->palette();
+  palette.setColor(QPalette::Window, look.colour(Palette::windowBackground));
+  palette.setColor(QPalette::Base, look.colour(Palette::cardFill));
+  palette.setColor(QPalette::Text, look.colour(Palette::label));
+  palette.setColor(QPalette::WindowText, look.colour(Palette::label));
+  palette.setColor(QPalette::PlaceholderText, look.colour(Palette::tertiaryLabel));
+  setPalette(palette);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pages_ = new QStackedWidget;
+  layout->addWidget(pages_);
+  pages_->addWidget(makeForm());
+  pages_->addWidget(makeReceived());
+  observation_ = model_->observe([this] { refresh(); });
+  if (sender) senderObservation_ = sender->observe([this] { refresh(); });
+  refresh();
+}
+
+ReportView::~ReportView() = default;
+
+QWidget* ReportView::makeForm() {
+  form_ = new QWidget;
+  auto* column = new QVBoxLayout(form_);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(16);
+  body_ = new QWidget;
+  auto* body = new QVBoxLayout(body_);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(16);
+
+  auto* sentence = new RoundedBox(look_, {Palette::libraryWell, std::nullopt, 0.5, false, 8});
+  auto* sentenceColumn = new QVBoxLayout(sentence);
+  sentenceColumn->setContentsMargins(12, 12, 12, 12);
+  sentenceColumn->setSpacing(6);
+  sentenceColumn->addWidget(
+      plainLabel(look_, look_.words(L10n::reportSentence), Typography::callout(), Palette::label, "report.sentence", true));
+  auto* howKept = new QPushButton(look_.words(L10n::reportHowKept));
+  howKept->setObjectName("report.howKept");
+  settings::linkStyled(howKept, look_);
+  howKept->setFont(Typography::callout());
+  connect(howKept, &QPushButton::clicked, this, [this] {
+    if (actions_.openPolicy) actions_.openPolicy();
+  });
+  sentenceColumn->addWidget(howKept, 0, Qt::AlignLeft);
+  body->addWidget(sentence);
+
+  signedOut_ = new QWidget;
+  auto* signedOutRow = new QHBoxLayout(signedOut_);
+  signedOutRow->setContentsMargins(0, 0, 0, 0);
+  signedOutRow->setSpacing(12);
+  signedOutRow->addWidget(plainLabel(look_, look_.words(L10n::reportSignedOutLine), Typography::callout(),
+                                     Palette::cardSecondaryText, "report.signedOut", true),
+                          1);
+  auto* signIn = reportButton(look_, look_.words(L10n::reportSignInEllipsis), "report.signIn", false);
+  connect(signIn, &QPushButton::clicked, this, [this] {
+    if (actions_.signIn) actions_.signIn();
+  });
+  signedOutRow->addWidget(signIn);
+  body->addWidget(signedOut_);
+
+  voice_ = new ReportVoiceNote(model_, actions_, look_, makeSink_);
+  body->addWidget(reportSection(look_, look_.words(L10n::reportSayHeading), voice_));
+  pictures_ = new ReportPictures(model_, actions_.takeScreenshot, look_);
+  body->addWidget(pictures_);
+
+  auto* field = new RoundedBox(look_, {Palette::cardFill, Palette::fieldEdge, 0.5, false, 6});
+  auto* fieldLayout = new QVBoxLayout(field);
+  fieldLayout->setContentsMargins(6, 6, 6, 6);
+  text_ = new QPlainTextEdit;
+  text_->setObjectName("report.text");
+  text_->setAccessibleName(look_.words(L10n::reportAnythingElse));
+  text_->setPlaceholderText(look_.words(L10n::reportTextPlaceholder));
+  text_->setFont(Typography::body());
+  text_->setFrameShape(QFrame::NoFrame);
+  text_->viewport()->setAutoFillBackground(false);
+  text_->setStyleSheet("QPlainTextEdit { background: transparent; }");
+  // Pictures dropped on the field go to the window's drop view like anywhere else.
+  text_->setAcceptDrops(false);
+  field->setFixedHeight(96);
+  fieldLayout->addWidget(text_);
+  connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+    if (writingText_) return;
+    model_->setText(text_->toPlainText().toStdString());
+    refreshText();
+  });
+  body->addWidget(reportSection(look_, look_.words(L10n::reportAnythingElse), field));
+  body->addWidget(makeDiagnosticsLine());
+  column->addWidget(body_);
+  column->addWidget(makeFoot());
+  return form_;
+}
+
+QWidget* ReportView::makeDiagnosticsLine() {
+  auto* line = new QWidget;
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  auto* mark = plainLabel(look_, QStringLiteral("\U0001F5CE"), Typography::body(), Palette::cardSecondaryText);
+  mark->setAccessibleName({});
+  row->addWidget(mark, 0, Qt::AlignTop);
+  auto* words = new QVBoxLayout;
+  words->setSpacing(2);
+  words->addWidget(plainLabel(look_, look_.words(L10n::reportDiagnosticsAttached), Typography::body(), Palette::label));
+  diagnosticsSize_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "report.diagnosticsLine");
+  words->addWidget(diagnosticsSize_);
+  row->addLayout(words, 1);
+  showDiagnostics_ = reportButton(look_, look_.words(L10n::reportShowDiagnostics), "report.showDiagnostics", false);
+  connect(showDiagnostics_, &QPushButton::clicked, this, [this] {
+    if (actions_.showDiagnostics) actions_.showDiagnostics();
+  });
+  row->addWidget(showDiagnostics_, 0, Qt::AlignTop);
+  return line;
+}
+
+QWidget* ReportView::makeFoot() {
+  auto* foot = new QWidget;
+  auto* row = new QHBoxLayout(foot);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  failed_ = plainLabel(look_, look_.words(L10n::reportSendFailed), Typography::callout(), Palette::errorText,
+                       "report.failed", true);
+  row->addWidget(failed_, 1);
+  waiting_ = new QWidget;
+  waiting_->setObjectName("report.waiting");
+  auto* waitingColumn = new QVBoxLayout(waiting_);
+  waitingColumn->setContentsMargins(0, 0, 0, 0);
+  waitingColumn->setSpacing(2);
+  waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportWaitingNetwork),
+                                      Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
+  waitingColumn->addWidget(
+      plainLabel(look_, look_.words(L10n::reportOfflineLine), Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+  waiting_->setAccessibleName(look_.words(L10n::reportWaitingNetwork) + " " + look_.words(L10n::reportOfflineLine));
+  row->addWidget(waiting_, 1);
+  sending_ = new QWidget;
+  auto* sendingRow = new QHBoxLayout(sending_);
+  sendingRow->setContentsMargins(0, 0, 0, 0);
+  sendingRow->setSpacing(6);
+  auto* spinner = new QProgressBar;
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(40, 6);
+  sendingRow->addWidget(spinner);
+  sendingRow->addWidget(
+      plainLabel(look_, look_.words(L10n::reportSending), Typography::callout(), Palette::cardSecondaryText, "report.sending"));
+  sendingRow->addStretch();
+  row->addWidget(sending_, 1);
+  footLine_ = plainLabel(look_, look_.words(L10n::reportFootLine), Typography::callout(), Palette::cardSecondaryText,
+                         "report.footLine", true);
+  row->addWidget(footLine_, 1);
+
+  tryAgain_ = reportButton(look_, look_.words(L10n::reportTryAgain), "report.tryAgain", true);
+  connect(tryAgain_, &QPushButton::clicked, this, [weak = std::weak_ptr(model_)] {
+    if (auto held = weak.lock()) held->tryAgain();
+  });
+  done_ = reportButton(look_, look_.words(L10n::reportDone), "report.done", false);
+  connect(done_, &QPushButton::clicked, this, [this] {
+    if (actions_.close) actions_.close();
+  });
+  submit_ = reportButton(look_, {}, "report.submit", true);
+  connect(submit_, &QPushButton::clicked, this, [this] {
+    if (model_->signedIn()) return model_->submit();
+    if (actions_.signIn) actions_.signIn();
+  });
+  for (auto* button : {tryAgain_, done_, submit_}) {
+    button->setAutoDefault(true);
+    row->addWidget(button, 0, Qt::AlignVCenter);
+  }
+  return foot;
+}
+
+QWidget* ReportView::makeReceived() {
+  received_ = new QWidget;
+  auto* column = new QVBoxLayout(received_);
+  column->setContentsMargins(40, 40, 40, 40);
+  column->setSpacing(8);
+  column->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  auto title = Typography::weighted(Typography::title2(), QFont::DemiBold);
+  title.setFamily(QStringLiteral("serif"));
+  auto* mark = plainLabel(look_, QStringLiteral("\u2714"), title, Palette::success);
+  mark->setAccessibleName({});
+  mark->setAlignment(Qt::AlignCenter);
+  column->addWidget(mark);
+  auto* heading = plainLabel(look_, look_.words(L10n::reportReceived), title, Palette::label, "report.received");
+  heading->setAlignment(Qt::AlignCenter);
+  column->addWidget(heading);
+  supportID_ = plainLabel(look_, {}, Typography::body(), Palette::label, "report.supportID", true);
+  supportID_->setAlignment(Qt::AlignCenter);
+  column->addWidget(supportID_);
+  auto* line = plainLabel(look_, look_.words(L10n::reportReceivedLine), Typography::callout(), Palette::cardSecondaryText,
+                          nullptr, true);
+  line->setAlignment(Qt::AlignCenter);
+  column->addWidget(line);
+  column->addSpacing(8);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(12);
+  buttons->addStretch();
+  if (actions_.showInMyReports) {
+    auto* show = reportButton(look_, look_.words(L10n::reportShowInMyReports), "report.showInMyReports", false);
+    connect(show, &QPushButton::clicked, this, [this] {
+      const auto& sent = model_->draft().report;
+      actions_.showInMyReports(sent ? std::optional(sent->id) : std::nullopt);
+    });
+    buttons->addWidget(show);
+  }
+  auto* done = reportButton(look_, look_.words(L10n::reportDone), "report.done", true);
+  done->setDefault(true);
+  connect(done, &QPushButton::clicked, this, [this] {
+    if (actions_.close) actions_.close();
+  });
+  buttons->addWidget(done);
+  buttons->addStretch();
+  column->addLayout(buttons);
+  return received_;
+}
+
+void ReportView::refreshText() {
+  const auto shown = qText(model_->draft().text);
+  if (text_->toPlainText() == shown) return;
+  writingText_ = true;
+  text_->setPlainText(shown);
+  text_->moveCursor(QTextCursor::End);
+  writingText_ = false;
+}
+
+void ReportView::refreshFoot(const std::optional<ReportSender::Phase>& phase) {
+  using S = ReportSender;
+  const bool failed = phase && std::holds_alternative<S::Failed>(*phase);
+  const bool waiting = phase && std::holds_alternative<S::WaitingForNetwork>(*phase);
+  const bool sending = phase && std::holds_alternative<S::Sending>(*phase);
+  showIf(failed_, failed);
+  showIf(waiting_, waiting);
+  showIf(sending_, sending);
+  showIf(footLine_, !failed && !waiting && !sending);
+  showIf(tryAgain_, failed);
+  showIf(done_, !failed && waiting);
+  const bool main = !failed && !waiting;
+  showIf(submit_, main);
+  if (main) {
+    const bool signedIn = model_->signedIn();
+    submit_->setText(look_.words(signedIn ? L10n::reportSubmit : L10n::reportSignInToSubmit));
+    submit_->setEnabled(!signedIn || model_->canSubmit());
+  }
+  for (auto* button : {tryAgain_, done_, submit_}) button->setDefault(!button->isHidden());
+}
+
+void ReportView::refresh() {
+  const auto phase = model_->phase();
+  const bool phaseChanged = !shownPhase_ || *shownPhase_ != phase;
+  const bool endedNow = phaseChanged && shownPhase_ && phase && std::holds_alternative<ReportSender::Ended>(*phase);
+  shownPhase_ = phase;
+  const auto* received = phase ? std::get_if<ReportSender::Received>(&*phase) : nullptr;
+  pages_->setCurrentWidget(received ? received_ : form_);
+  if (received)
+    setTextIf(supportID_, qText(look_.strings.fill(L10n::reportYourReportIsFormat,
+                                                   {L10n::Argument::text("number", received->supportID)})));
+  body_->setEnabled(!model_->submitted());
+  showIf(signedOut_, !model_->signedIn());
+  voice_->refresh();
+  pictures_->refresh();
+  refreshText();
+  const auto& diagnostics = model_->diagnosticsText();
+  showIf(diagnosticsSize_, diagnostics.has_value());
+  if (diagnostics) setTextIf(diagnosticsSize_, qText(ReportTexts::diagnosticsSize(look_.strings, *diagnostics)));
+  showDiagnostics_->setEnabled(diagnostics.has_value());
+  refreshFoot(phase);
+  if (endedNow && actions_.close) actions_.close();
+}
+
+}  // namespace tallowmere::app::reports

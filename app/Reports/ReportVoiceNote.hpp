@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "app/Reports/ReportActions.hpp"
+#include "app/Reports/ReportKit.hpp"
+#include "app/Reports/ReportPlayer.hpp"
+#include "core/Reports/ReportDraftModel.hpp"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tallowmere::app::reports {
+
+// The spoken description's box: record, the running recording's clock and level, the recorded
+// note with play, record again and remove, and the lines for a refused or failed microphone, a
+// silent or unprepared note and a meeting being recorded. While recording only the clock and
+// the meter change, and only when their values do.
+class ReportVoiceNote final : public QWidget {
+ public:
+  ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, ReportActions actions, const Look& look,
+                  ReportPlayer::MakeSink makeSink, QWidget* parent = nullptr);
+  void refresh();
+  ReportPlayer& player() { return *player_; }
+
+ private:
+  QWidget* recorderLine(const QString& words, const QString& button, const char* buttonName,
+                        std::function<void()> action, QLabel** label = nullptr);
+  void showRecording(const ReportDraftModel::Recording& recording);
+  void showPlayer();
+
+  std::shared_ptr<ReportDraftModel> model_;
+  ReportActions actions_;
+  Look look_;
+  ReportPlayer* player_;
+  std::optional<ReportDraftModel::Recorder> shown_;
+  QWidget* idle_;
+  QWidget* recording_;
+  QLabel* recordingTime_;
+  QProgressBar* level_;
+  QWidget* recorded_;
+  QPushButton* play_;
+  QLabel* recordedTime_;
+  QLabel* limit_;
+  QWidget* silent_;
+  QLabel* unprepared_;
+  QWidget* refused_;
+  QWidget* failed_;
+  QWidget* meeting_;
+  QString shownTime_;
+  int shownLevel_ = -1;
+};
+
+}  // namespace tallowmere::app::reports

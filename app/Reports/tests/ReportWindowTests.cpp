@@ -1,0 +1,342 @@
+// The problem-report window over the real draft model and sender: opening, typing, dropping a
+// picture, recording, sending until the service has the report, closing with and without content,
+// showing a minimised window again, and which window a screenshot takes.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <cmath>
+
+#include "app/Reports/ReportDropView.hpp"
+#include "app/Reports/ReportScreenshot.hpp"
+#include "app/Reports/ReportView.hpp"
+#include "app/Reports/ReportWindowController.hpp"
+#include "app/Reports/tests/ReportsFixture.hpp"
+#include "base/Files.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace reportwindowstest {
+
+namespace L10n = tallowmere::L10n;
+
+namespace {
+
+QByteArray reportPNG(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+}  // namespace
+
+class ReportWindowTest : public ReportWindowsTest {
+ protected:
+  void SetUp() override {
+    ReportWindowsTest::SetUp();
+    order.install();
+  }
+  void closeAll() override { controller.reset(); }
+
+  void open(bool dark = false) {
+    ReportWindowController::Services services;
+    services.record = [this](const UsageEvent& event) { recorded.push_back(std::string(event.nameLiteral.text())); };
+    services.site = "https://site.test";
+    services.openAddress = [this](const QUrl& address) { opened.push_back(address.toString().toStdString()); };
+    services.makeSink = [this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); };
+    services.windowsFrontToBack = [this] { return order.frontToBack(); };
+    controller = std::make_unique<ReportWindowController>(models, &model->account(), look(dark), services);
+    controller->showInMyReports = [this](std::optional<base::UUID> id) { shownInMyReports.push_back(id); };
+    controller->show();
+    settle();
+  }
+
+  QWidget& window() { return *controller->window(); }
+  template <typename W = QWidget>
+  W* shown(const char* name) { return visible<W>(window(), name); }
+  void type(const std::string& text) {
+    auto* field = shown<QPlainTextEdit>("report.text");
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(QString::fromStdString(text));
+    settle();
+  }
+  // A drop of local files onto the window's drop view, as the window system delivers it.
+  void drop(const std::vector<fs::path>& files) {
+    auto* target = window().findChild<ReportDropView*>("report.drop");
+    ASSERT_NE(target, nullptr);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    lastDropAccepted = enter.isAccepted();
+    if (!lastDropAccepted) return;
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+  }
+  fs::path writeFile(const std::string& name, const QByteArray& bytes) {
+    const auto file = root / name;
+    EXPECT_TRUE(base::files::writeAtomically(file, std::string(bytes.begin(), bytes.end())));
+    return file;
+  }
+  // Asks to close the window as its close button does.
+  void askToClose() {
+    window().close();
+    settle();
+  }
+
+  WindowOrder order;
+  std::unique_ptr<ReportWindowController> controller;
+  std::vector<std::string> recorded;
+  std::vector<std::string> opened;
+  std::vector<std::optional<base::UUID>> shownInMyReports;
+  bool lastDropAccepted = false;
+};
+
+TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
+  open();
+  EXPECT_EQ(window().width(), ReportView::width);
+  EXPECT_TRUE(window().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(window().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(models->events, std::vector<std::string>{"report_opened"});
+  auto* submit = shown<QPushButton>("report.submit");
+  ASSERT_NE(submit, nullptr);
+  EXPECT_EQ(submit->text().toStdString(), words(L10n::reportSubmit));
+  EXPECT_FALSE(submit->isEnabled()) << "nothing written yet";
+  EXPECT_EQ(shown<QLabel>("report.diagnosticsLine")->text().toStdString(), "1, counts and settings only");
+
+  type("The recording stopped when the lid closed.");
+  drop({writeFile("whiteboard.png", reportPNG(640, 480, Qt::darkCyan)), writeFile("notes.txt", "plain words")});
+  ASSERT_TRUE(lastDropAccepted);
+  ASSERT_TRUE(settleUntil([&] { return controller->model()->pictureLine().has_value(); }));
+  ASSERT_EQ(controller->model()->draft().images.size(), 1u);
+  EXPECT_EQ(controller->model()->draft().images[0].name, "whiteboard.png");
+  EXPECT_EQ(shown<QLabel>("report.pictureLine")->text().toStdString(), "“notes.txt” is not a picture.")
+      << "the text file is refused by name, last";
+  EXPECT_TRUE(submit->isEnabled());
+  picture(window(), "report-form");
+
+  models->service->created.push_back(ReportCreated{
+      base::UUID::random(),
+      "TM-1042",
+      ReportStatus::received,
+      {{base::UUID::random(), ReportAttachmentKind::image, 1, false,
+        ReportCreated::Upload{"https://storage.example/image", {}}},
+       {base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
+        ReportCreated::Upload{"https://storage.example/diagnostics", {}}}}});
+  submit->click();
+  ASSERT_TRUE(settleUntil([&] { return shown("report.supportID") != nullptr; }));
+  EXPECT_EQ(shown<QLabel>("report.supportID")->text().toStdString(), "Your report is TM-1042.");
+  EXPECT_EQ(shown<QLabel>("report.supportID")->textFormat(), Qt::PlainText);
+  picture(window(), "report-received");
+
+  shown<QPushButton>("report.showInMyReports")->click();
+  settle();
+  // The composer's draft does not take up the sent report the sender wrote to disk, so the
+  // window asks for My Reports without an id.
+  EXPECT_EQ(shownInMyReports, std::vector<std::optional<base::UUID>>{std::nullopt});
+  EXPECT_EQ(controller->window(), nullptr) << "the window closed on the way to My Reports";
+  EXPECT_EQ(recorded, std::vector<std::string>{}) << "a sent report is not abandoned";
+}
+
+TEST_F(ReportWindowTest, ClosingWithContentAsksAndBothAnswersDoWhatTheySay) {
+  open();
+  type("Words worth keeping");
+  askToClose();
+  auto* question = controller->question();
+  ASSERT_NE(question, nullptr) << "closing with a description asks first";
+  EXPECT_EQ(question->text().toStdString(), words(L10n::reportDiscardHeading));
+  EXPECT_TRUE(window().isVisible());
+  question->findChild<QPushButton*>("report.keepEditing")->click();
+  settle();
+  EXPECT_TRUE(controller->window() && controller->window()->isVisible()) << "keep editing keeps the window";
+  EXPECT_EQ(controller->model()->draft().text, "Words worth keeping");
+
+  askToClose();
+  ASSERT_NE(controller->question(), nullptr);
+  controller->question()->findChild<QPushButton*>("report.discard")->click();
+  settle();
+  EXPECT_EQ(controller->window(), nullptr) << "discard closes without a second question";
+  EXPECT_EQ(recorded, std::vector<std::string>{}) << "the draft model records the discard itself";
+  controller->show();
+  settle();
+  EXPECT_EQ(shown<QPlainTextEdit>("report.text")->toPlainText().toStdString(), "") << "the next window starts empty";
+}
+
+TEST_F(ReportWindowTest, ClosingWithoutTheQuestionKeepsAWrittenDraftAndNotesAnEmptyOne) {
+  open();
+  askToClose();
+  EXPECT_EQ(controller->window(), nullptr) << "an empty draft closes at once";
+  EXPECT_EQ(recorded, std::vector<std::string>{"report_abandoned"});
+
+  controller->show();
+  settle();
+  type("Kept for later");
+  controller->window()->closeNow();
+  settle();
+  EXPECT_EQ(controller->window(), nullptr);
+  controller->show();
+  settle();
+  EXPECT_EQ(shown<QPlainTextEdit>("report.text")->toPlainText().toStdString(), "Kept for later");
+  EXPECT_EQ(models->draftModelsMade, 3);
+}
+
+TEST_F(ReportWindowTest, AMinimisedWindowShownAgainIsTheSameWindowWithTheSameModel) {
+  open();
+  type("Half written");
+  auto* first = controller->window();
+  const auto firstModel = controller->model();
+  first->showMinimized();
+  settle();
+  controller->show();
+  settle();
+  EXPECT_EQ(controller->window(), first);
+  EXPECT_EQ(controller->model(), firstModel);
+  EXPECT_FALSE(first->isMinimized());
+  EXPECT_EQ(models->draftModelsMade, 1) << "no second model edits the same draft";
+  EXPECT_EQ(models->events, std::vector<std::string>{"report_opened"}) << "opened is told once";
+}
+
+TEST_F(ReportWindowTest, ARecordedVoiceNotePlaysToItsEndAndTheButtonTurnsBack) {
+  open();
+  shown<QPushButton>("report.record")->click();
+  ASSERT_TRUE(settleUntil([&] { return shown("report.stop") != nullptr; }));
+  for (int tenth = 0; tenth < 20; ++tenth) {
+    std::vector<float> samples(4800);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.4f * float(std::sin(double(i) * 0.05));
+    const double at = std::chrono::duration<double>(clock->uptime()).count();
+    if (engine->microphone->ring) (void)engine->microphone->ring->push(at, 48'000, samples);
+    clock->advance(std::chrono::milliseconds(100));
+    controller->model()->poll();
+    settle();
+  }
+  EXPECT_EQ(shown<QLabel>("report.time")->text().toStdString(), "0:02");
+  picture(window(), "report-recording");
+  shown<QPushButton>("report.stop")->click();
+  ASSERT_TRUE(settleUntil([&] { return shown("report.play") != nullptr; }));
+  auto* play = shown<QPushButton>("report.play");
+  ASSERT_TRUE(controller->model()->recordingFile().has_value());
+  EXPECT_EQ(play->accessibleName().toStdString(), words(L10n::reportPlay));
+  play->click();
+  EXPECT_EQ(play->accessibleName().toStdString(), words(L10n::reportPause));
+  // The output starts on the engine's queue; the sound moves only as the test moves it.
+  ASSERT_TRUE(settleUntil([&] {
+    sink->advanceSeconds(0.5);
+    return play->accessibleName().toStdString() == words(L10n::reportPlay);
+  }));
+  EXPECT_GT(sink->output().size(), 48'000u) << "the two seconds were played";
+}
+
+// Which window a screenshot takes, front to back, as the shell keeps the order.
+TEST_F(ReportWindowTest, AScreenshotTakesTheFrontmostOwnWindowThatQualifies) {
+  QWidget library;
+  library.setObjectName("library.window");
+  library.setWindowTitle("Library");
+  new QLabel("records", &library);
+  library.resize(400, 300);
+  QWidget panel(nullptr, Qt::Popup);
+  new QLabel("panel", &panel);
+  QWidget myReports;
+  myReports.setObjectName("myReports.window");
+  new QLabel("reports", &myReports);
+  QWidget approval;
+  approval.setObjectName("approval.window");
+  new QLabel("code", &approval);
+  const auto leaveOut = [&](const QWidget& window) {
+    return &window == &myReports || window.objectName().startsWith("approval.window") ||
+           window.objectName().startsWith("account.sheet");
+  };
+  QWidget report;
+  new QLabel("form", &report);
+  struct Case {
+    const char* name;
+    std::vector<QWidget*> order;  // front to back; every listed window is shown
+    std::vector<QWidget*> minimised;
+    QWidget* expected;
+  };
+  const std::vector<Case> cases{
+      {"the library behind the report window", {&report, &library}, {}, &library},
+      {"the panel and My Reports in front of the library", {&panel, &myReports, &report, &library}, {}, &library},
+      {"an approval window with its code", {&approval, &library}, {}, &library},
+      {"the library minimised", {&report, &library}, {&library}, nullptr},
+      {"none left but the report window", {&report, &myReports}, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    for (auto* window : {&library, &panel, &myReports, &approval, &report}) window->hide();
+    for (auto* window : c.order) window->show();
+    for (auto* window : c.minimised) window->showMinimized();
+    EXPECT_EQ(ReportScreenshot::target(c.order, &report, leaveOut), c.expected) << c.name;
+  }
+  for (auto* window : {&library, &panel, &myReports, &approval, &report}) window->hide();
+
+  // Through the window: the library behind it goes into the draft as a PNG.
+  open();
+  library.setWindowState(Qt::WindowNoState);
+  library.show();
+  library.activateWindow();
+  settle();
+  window().activateWindow();
+  settle();
+  controller->excludedFromScreenshot = leaveOut;
+  shown<QPushButton>("report.takeScreenshot")->click();
+  settle();
+  ASSERT_EQ(controller->model()->draft().images.size(), 1u);
+  EXPECT_EQ(controller->model()->draft().images[0].contentType, "image/png");
+  library.hide();
+  shown<QPushButton>("report.takeScreenshot")->click();
+  settle();
+  EXPECT_EQ(shown<QLabel>("report.pictureLine")->text().toStdString(), words(L10n::reportNothingToTake));
+}
+
+TEST_F(ReportWindowTest, TheFootFollowsTheSendersPhase) {
+  open(true);
+  type("Sent while offline");
+  models->service->created.push_back(std::unexpected(ServiceError(ServiceUnreachable{})));
+  shown<QPushButton>("report.submit")->click();
+  ASSERT_TRUE(settleUntil([&] { return shown("report.waiting") != nullptr; }));
+  auto* done = shown<QPushButton>("report.done");
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(shown<QPushButton>("report.submit"), nullptr);
+  EXPECT_FALSE(shown<QPlainTextEdit>("report.text")->isEnabled()) << "the form is disabled once submitted";
+  picture(window(), "report-waiting-dark");
+
+  models->service->created.push_back(std::unexpected(ServiceError(ServiceRefused{400, "report.invalid", std::nullopt})));
+  controller->model()->tryAgain();
+  ASSERT_TRUE(settleUntil([&] { return shown("report.failed") != nullptr; }));
+  EXPECT_NE(shown<QPushButton>("report.tryAgain"), nullptr);
+  EXPECT_EQ(shown<QLabel>("report.failed")->text().toStdString(), words(L10n::reportSendFailed)) << "never the code";
+
+  done = nullptr;
+  models->account->signedIn.reset();
+  controller->window()->closeNow();
+  settle();
+  controller->show();
+  settle();
+  auto* signIn = shown<QPushButton>("report.submit");
+  ASSERT_NE(signIn, nullptr);
+  EXPECT_EQ(signIn->text().toStdString(), words(L10n::reportSignInToSubmit));
+  EXPECT_TRUE(signIn->isEnabled());
+  EXPECT_NE(shown("report.signedOut"), nullptr);
+  signIn->click();
+  settle();
+  ASSERT_NE(controller->openSheet(), nullptr);
+  EXPECT_EQ(controller->openSheet()->objectName().toStdString(), "report.signInSheet");
+  controller->openSheet()->reject();
+  settle();
+  EXPECT_EQ(controller->openSheet(), nullptr) << "Escape goes through the route";
+}
+
+}  // namespace reportwindowstest
