@@ -1,5 +1,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 
+#include <algorithm>
+
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/ServiceAnswerMapping.hpp"
 #include "core/Service/Wire.hpp"
@@ -63,6 +65,15 @@ ServiceResult<std::optional<base::Bytes>> HttpsServiceClient::getObject(const st
   if (!outcome || outcome->status >= 500) return httpsClientUnreachable();
   if (outcome->status >= 200 && outcome->status <= 299) return std::optional(std::move(outcome->body));
   return std::optional<base::Bytes>();
+}
+
+ServiceResult<std::optional<base::Bytes>> HttpsServiceClient::getObjectUpTo(const std::string& url,
+                                                                           std::int64_t mostBytes) {
+  ServiceRequest request{"GET", url, {}, std::nullopt, TransferKind::call, std::max<std::int64_t>(mostBytes, 0)};
+  auto outcome = transport_->perform(request);
+  if (!outcome || outcome->status >= 500) return httpsClientUnreachable();
+  if (outcome->status < 200 || outcome->status > 299 || outcome->bodyOverLimit) return std::optional<base::Bytes>();
+  return std::optional(std::move(outcome->body));
 }
 
 ServiceResult<std::optional<base::Bytes>> HttpsServiceClient::getRange(const std::string& url, ByteRange range) {

@@ -27,7 +27,9 @@ class HttpsServiceClient final : public ServiceClient {
   const std::string& clientName() const { return clientName_; }
 
   using ServiceClient::deleteAccount;
+  using ServiceClient::changeSharing;
   using ServiceClient::tombstone;
+  using ServiceClient::withdrawShare;
 
   ServiceResult<base::UUID> signUpStart(const std::string& email) override;
   ServiceResult<base::UUID> signUpResend(const base::UUID& challengeID) override;
@@ -81,6 +83,20 @@ class HttpsServiceClient final : public ServiceClient {
                                          std::int64_t limit) override;
   ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
   ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
+  ServiceResult<std::optional<base::Bytes>> getObjectUpTo(const std::string& url, std::int64_t mostBytes) override;
+
+  ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
+                                                           const ShareRequest& request) override;
+  ServiceDone commitShare(const std::string& accessToken, const base::UUID& id) override;
+  ServiceResult<AccountShares> shares(const std::string& accessToken) override;
+  ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                            const std::vector<ShareDeletionSeal>& shareSeals) override;
+  ServiceResult<ShareMoment> claimShare(const std::string& accessToken, const base::UUID& id,
+                                        const base::UUID& recordID, ShareAnswerWord answer,
+                                        const std::optional<base::Bytes>& receipt, const base::Bytes& claimToken,
+                                        const std::optional<base::Bytes>& agreeProof) override;
+  ServiceResult<std::vector<IncomingShare>> incomingShares(const std::string& accessToken) override;
+  ServiceResult<ShareOpenedAnswer> share(const base::UUID& id) override;
 
   ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
                                                  const RecordingUpload& upload) override;
@@ -92,6 +108,18 @@ class HttpsServiceClient final : public ServiceClient {
   ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
   ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
+
+  ServiceResult<std::vector<SharingAgreement>> sharing(const std::string& accessToken) override;
+  ServiceResult<SharingAgreement> askSharing(const std::string& accessToken, const base::UUID& accountID,
+                                             const base::UUID& id, const base::Bytes& askProof,
+                                             const std::string& askedAt) override;
+  ServiceResult<SharingAgreement> changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                const SharingChange& change,
+                                                const std::optional<MomentSeal>& agreementSeal) override;
+  ServiceResult<AccountTerms> accountTerms(const std::string& accessToken) override;
+  ServiceResult<PartnersRow> partners(const std::string& accessToken) override;
+  ServiceResult<std::int64_t> writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                            std::int64_t baseRevision) override;
 
   ServiceResult<ReportCreated> createReport(const std::string& accessToken, const ReportRequest& request) override;
   ServiceDone completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,

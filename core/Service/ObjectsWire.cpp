@@ -1,6 +1,7 @@
 #include "core/Service/ObjectsWire.hpp"
 
 #include "core/Service/HttpsAddress.hpp"
+#include "core/Service/SharesWire.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -113,8 +114,7 @@ JSONObject tombstone(const base::UUID& recordID, std::int64_t baseRevision, cons
   if (seal) out.emplace("seal", base64url(*seal));
   if (!shareSeals.empty()) {
     JSONArray seals;
-    for (const auto& shareSeal : shareSeals)
-      seals.emplace_back(JSONObject{{"shareId", idText(shareSeal.shareID)}, {"seal", base64url(shareSeal.seal)}});
+    for (const auto& seal : shareSeals) seals.emplace_back(shareSeal(seal));
     out.emplace("shareSeals", std::move(seals));
   }
   return out;

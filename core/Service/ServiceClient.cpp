@@ -1,5 +1,7 @@
 #include "core/Service/ServiceClient.hpp"
 
+#include <utility>
+
 namespace tallowmere {
 
 namespace {
@@ -84,6 +86,48 @@ ServiceResult<SyncChangesPage> ServiceClient::changes(const std::string&, std::i
 }
 ServiceDone ServiceClient::putObject(const base::Bytes&, const std::string&) { return serviceClientUnreachable(); }
 ServiceResult<std::optional<base::Bytes>> ServiceClient::getObject(const std::string&) {
+  return serviceClientUnreachable();
+}
+
+ServiceResult<std::optional<base::Bytes>> ServiceClient::getObjectUpTo(const std::string& url, std::int64_t mostBytes) {
+  auto read = getObject(url);
+  if (read && *read && std::cmp_greater((*read)->size(), mostBytes)) return std::optional<base::Bytes>();
+  return read;
+}
+
+ServiceResult<std::vector<SharePartAddress>> ServiceClient::createShare(const std::string&, const ShareRequest&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::commitShare(const std::string&, const base::UUID&) { return serviceClientUnreachable(); }
+ServiceResult<AccountShares> ServiceClient::shares(const std::string&) { return serviceClientUnreachable(); }
+ServiceDone ServiceClient::withdrawShare(const std::string&, const base::UUID&, bool,
+                                         const std::vector<ShareDeletionSeal>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ShareMoment> ServiceClient::claimShare(const std::string&, const base::UUID&, const base::UUID&,
+                                                     ShareAnswerWord, const std::optional<base::Bytes>&,
+                                                     const base::Bytes&, const std::optional<base::Bytes>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::vector<IncomingShare>> ServiceClient::incomingShares(const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ShareOpenedAnswer> ServiceClient::share(const base::UUID&) { return serviceClientUnreachable(); }
+
+ServiceResult<std::vector<SharingAgreement>> ServiceClient::sharing(const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<SharingAgreement> ServiceClient::askSharing(const std::string&, const base::UUID&, const base::UUID&,
+                                                          const base::Bytes&, const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<SharingAgreement> ServiceClient::changeSharing(const std::string&, const base::UUID&,
+                                                             const SharingChange&, const std::optional<MomentSeal>&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<AccountTerms> ServiceClient::accountTerms(const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<PartnersRow> ServiceClient::partners(const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<std::int64_t> ServiceClient::writePartners(const std::string&, const SealedBytes&, std::int64_t) {
   return serviceClientUnreachable();
 }
 

@@ -20,6 +20,8 @@
 #include "core/Service/ServiceKeys.hpp"
 #include "core/Service/ServiceReports.hpp"
 #include "core/Service/ServiceSession.hpp"
+#include "core/Service/ServiceShares.hpp"
+#include "core/Service/ServiceSharing.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -109,6 +111,27 @@ class ServiceClient {
   [[nodiscard]] virtual ServiceDone putObject(const base::Bytes& bytes, const std::string& url);
   // None when the storage turns the address down (expired, unknown).
   [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url);
+  // As above, and none once the body grows past `mostBytes`. This default reads the whole body
+  // first; a client over the network stops reading at the limit.
+  [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getObjectUpTo(const std::string& url,
+                                                                                std::int64_t mostBytes);
+
+  // Shares: the parts' addresses to put to, one per request part, in the service's order.
+  [[nodiscard]] virtual ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
+                                                                                 const ShareRequest& request);
+  [[nodiscard]] virtual ServiceDone commitShare(const std::string& accessToken, const base::UUID& id);
+  [[nodiscard]] virtual ServiceResult<AccountShares> shares(const std::string& accessToken);
+  [[nodiscard]] virtual ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id,
+                                                  bool keepMine, const std::vector<ShareDeletionSeal>& shareSeals);
+  // The moment of the claim.
+  [[nodiscard]] virtual ServiceResult<ShareMoment> claimShare(const std::string& accessToken, const base::UUID& id,
+                                                              const base::UUID& recordID, ShareAnswerWord answer,
+                                                              const std::optional<base::Bytes>& receipt,
+                                                              const base::Bytes& claimToken,
+                                                              const std::optional<base::Bytes>& agreeProof);
+  [[nodiscard]] virtual ServiceResult<std::vector<IncomingShare>> incomingShares(const std::string& accessToken);
+  // A share by its id alone, without a sign-in.
+  [[nodiscard]] virtual ServiceResult<ShareOpenedAnswer> share(const base::UUID& id);
 
   // Recording files in parts.
   [[nodiscard]] virtual ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
@@ -122,6 +145,25 @@ class ServiceClient {
   [[nodiscard]] virtual ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID);
   // Exactly the range's bytes, or none (the storage refused or sent another length).
   [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range);
+
+  // Every-meeting agreements, the account's terms and the sealed partners file.
+  [[nodiscard]] virtual ServiceResult<std::vector<SharingAgreement>> sharing(const std::string& accessToken);
+  // `askedAt` goes exactly as given: the text the ask proof covers.
+  [[nodiscard]] virtual ServiceResult<SharingAgreement> askSharing(const std::string& accessToken,
+                                                                   const base::UUID& accountID, const base::UUID& id,
+                                                                   const base::Bytes& askProof,
+                                                                   const std::string& askedAt);
+  // The seal goes only with a stop that deletes what was shared.
+  [[nodiscard]] virtual ServiceResult<SharingAgreement> changeSharing(const std::string& accessToken,
+                                                                      const base::UUID& id,
+                                                                      const SharingChange& change,
+                                                                      const std::optional<MomentSeal>& agreementSeal);
+  [[nodiscard]] virtual ServiceResult<AccountTerms> accountTerms(const std::string& accessToken);
+  [[nodiscard]] virtual ServiceResult<PartnersRow> partners(const std::string& accessToken);
+  // The revision the service holds afterwards; refused unless `baseRevision` is its current one.
+  [[nodiscard]] virtual ServiceResult<std::int64_t> writePartners(const std::string& accessToken,
+                                                                  const SealedBytes& sealed,
+                                                                  std::int64_t baseRevision);
 
   // Problem reports.
   [[nodiscard]] virtual ServiceResult<ReportCreated> createReport(const std::string& accessToken,
@@ -173,6 +215,13 @@ class ServiceClient {
   }
   [[nodiscard]] ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret) {
     return deleteAccount(accessToken, currentSignInSecret, {}, std::nullopt);
+  }
+  [[nodiscard]] ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine) {
+    return withdrawShare(accessToken, id, keepMine, {});
+  }
+  [[nodiscard]] ServiceResult<SharingAgreement> changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                              const SharingChange& change) {
+    return changeSharing(accessToken, id, change, std::nullopt);
   }
 };
 

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 
-#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/SharingState.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
-
-// The state of an every-meeting agreement, as the service reports it.
-enum class SharingState { asked, on, paused, stopped };
 
 // The sharing columns of one person: their account once pinned from a share.
 struct PersonSharing {
@@ -27,14 +21,3 @@ struct PersonSharing {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::SharingState> {
-  using E = tallowmere::SharingState;
-  static constexpr std::array<std::pair<E, std::string_view>, 4> cases{{
-      {E::asked, "asked"},
-      {E::on, "on"},
-      {E::paused, "paused"},
-      {E::stopped, "stopped"},
-  }};
-};

@@ -8,13 +8,11 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/ShareKind.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
 
-// How a share travels: its key in the link, or wrapped to the person's pinned key for every
-// meeting the two are both in.
-enum class ShareKind { link, standing };
 enum class ShareState { pending, sent, claimed, withdrawn, deleted };
 // The app a link was handed to.
 enum class ShareSentVia { messages, mail, copy, other };
@@ -48,15 +46,6 @@ struct ShareRow {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::ShareKind> {
-  using E = tallowmere::ShareKind;
-  static constexpr std::array<std::pair<E, std::string_view>, 2> cases{{
-      {E::link, "link"},
-      {E::standing, "standing"},
-  }};
-};
 
 template <>
 struct base::EnumTexts<tallowmere::ShareState> {

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/EnumText.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/ShareKind.hpp"
+
+namespace tallowmere {
+
+// The values the share calls of the service take and give. Moments are the service's, read from
+// its answers; the bytes of a share travel sealed and are never looked into here.
+
+using ShareMoment = std::chrono::system_clock::time_point;
+
+enum class ShareServiceState { waiting, claimed, withdrawn };
+// A claimer's answer to the every-meeting ask a share carries.
+enum class ShareAnswerWord { agree, notNow, notAsked };
+
+// A share the sender asks the service to create. The claim token itself goes only with a claim;
+// the service keeps its hash.
+struct ShareRequest {
+  struct Part {
+    std::string name;
+    std::int64_t size = 0;  // the sealed part's byte count
+    bool operator==(const Part&) const = default;
+  };
+  base::UUID id;
+  ShareKind kind = ShareKind::link;
+  base::UUID recordID;
+  bool asksOngoing = false;
+  std::optional<base::UUID> recipientAccountID;
+  std::optional<base::Bytes> keyWrap;
+  std::vector<Part> parts;  // in the copy's order
+  base::Bytes claimTokenHash;
+  bool operator==(const ShareRequest&) const = default;
+};
+
+// One part of a share on the service's storage: where it is put after creating, or fetched from.
+struct SharePartAddress {
+  std::string name;
+  std::int64_t size = 0;
+  std::string url;  // a signed storage address, https only
+  bool operator==(const SharePartAddress&) const = default;
+};
+
+struct ShareOpenedAnswer {
+  ShareServiceState state = ShareServiceState::waiting;
+  std::vector<SharePartAddress> parts;
+  bool operator==(const ShareOpenedAnswer&) const = default;
+};
+
+// The other side's proof that it deleted its copy of a shared record, relayed unchanged.
+struct OtherDeletion {
+  base::Bytes seal;
+  std::optional<std::string> kind;
+  std::optional<std::string> sealedAt;  // the text that was sealed, never read as a moment
+  std::optional<base::UUID> by;
+  bool operator==(const OtherDeletion&) const = default;
+};
+
+struct SentShare {
+  base::UUID id;
+  ShareKind kind = ShareKind::link;
+  base::UUID recordID;
+  std::optional<base::UUID> recipientAccountID;
+  ShareServiceState state = ShareServiceState::waiting;
+  bool committed = false;
+  bool asksOngoing = false;
+  ShareMoment createdAt;
+  std::optional<ShareMoment> firstOpenedAt;
+  std::optional<ShareMoment> claimedAt;
+  std::optional<base::UUID> claimedByAccountID;
+  std::optional<base::UUID> claimedRecordID;
+  std::optional<base::Bytes> receipt;
+  std::optional<ShareMoment> withdrawnAt;
+  std::optional<ShareMoment> otherDeletedAt;
+  std::optional<std::string> otherDeletedBy;  // "sender" or "recipient", carried as sent
+  std::optional<OtherDeletion> otherDeletion;
+  bool operator==(const SentShare&) const = default;
+};
+
+struct ClaimedShare {
+  base::UUID id;
+  ShareKind kind = ShareKind::link;
+  base::UUID senderAccountID;
+  base::UUID senderRecordID;
+  base::UUID claimedRecordID;
+  ShareMoment claimedAt;
+  std::optional<ShareMoment> otherDeletedAt;
+  std::optional<std::string> otherDeletedBy;
+  std::optional<OtherDeletion> otherDeletion;
+  bool operator==(const ClaimedShare&) const = default;
+};
+
+// A standing share addressed to this account and not yet claimed.
+struct IncomingShare {
+  base::UUID id;
+  base::UUID senderAccountID;
+  base::UUID senderRecordID;
+  base::Bytes keyWrap;
+  ShareMoment createdAt;
+  std::vector<SharePartAddress> parts;
+  bool operator==(const IncomingShare&) const = default;
+};
+
+struct AccountShares {
+  std::vector<SentShare> sent;
+  std::vector<ClaimedShare> claimed;
+  bool operator==(const AccountShares&) const = default;
+};
+
+}  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::ShareServiceState> {
+  using E = tallowmere::ShareServiceState;
+  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{{
+      {E::waiting, "waiting"},
+      {E::claimed, "claimed"},
+      {E::withdrawn, "withdrawn"},
+  }};
+};
+
+template <>
+struct base::EnumTexts<tallowmere::ShareAnswerWord> {
+  using E = tallowmere::ShareAnswerWord;
+  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{{
+      {E::agree, "agree"},
+      {E::notNow, "notNow"},
+      {E::notAsked, "notAsked"},
+  }};
+};

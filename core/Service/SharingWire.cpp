@@ -1,0 +1,167 @@
+#include "core/Service/SharingWire.hpp"
+
+#include "base/EnumText.hpp"
+#include "core/Service/WireReader.hpp"
+
+namespace tallowmere::Wire {
+
+using marlowgate::JSONObject;
+
+namespace {
+
+template <typename... Ts>
+struct SharingWireCases : Ts... {
+  using Ts::operator()...;
+};
+
+std::optional<SharingAgreement::Actor> sharingWireActor(const std::optional<std::string>& text) {
+  return text ? base::fromText<SharingAgreement::Actor>(*text) : std::nullopt;
+}
+
+std::optional<SharingMoment> sharingWireMoment(const std::optional<std::string>& text) {
+  return text ? moment(*text) : std::nullopt;
+}
+
+std::optional<base::Bytes> sharingWireBytes(const std::optional<std::string>& text) {
+  return text ? bytes(*text) : std::nullopt;
+}
+
+SharingAgreement::Side sharingWireSide(Reader& in, std::string_view key) {
+  SharingAgreement::Side side;
+  auto* object = in.optionalObject(key);
+  if (!object) return side;
+  Reader words(*object);
+  side.askProof = sharingWireBytes(words.optionalText("askProof"));
+  side.askedAtText = words.optionalText("askedAt");
+  side.agreeProof = sharingWireBytes(words.optionalText("agreeProof"));
+  auto askID = words.optionalText("agreeAskId");
+  side.agreeAskID = askID ? id(*askID) : std::nullopt;
+  side.ackProof = sharingWireBytes(words.optionalText("ackProof"));
+  side.ackAgreeProof = sharingWireBytes(words.optionalText("ackAgreeProof"));
+  if (words.failed()) in.fail();
+  return side;
+}
+
+}  // namespace
+
+JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const base::Bytes& askProof,
+                      const std::string& askedAt) {
+  return {{"accountId", idText(accountID)}, {"id", idText(id)}, {"askProof", base64url(askProof)},
+          {"askedAt", askedAt}};
+}
+
+std::optional<JSONObject> sharingChange(const SharingChange& change, const std::optional<MomentSeal>& agreementSeal) {
+  return std::visit(
+      SharingWireCases{
+          [](const SharingChange::Agree& agree) -> std::optional<JSONObject> {
+            return JSONObject{{"agreeProof", base64url(agree.proof)}, {"askId", idText(agree.askID)}};
+          },
+          [](const SharingChange::Ack& ack) -> std::optional<JSONObject> {
+            return JSONObject{{"ackProof", base64url(ack.proof)}, {"agreeProof", base64url(ack.agreeProof)}};
+          },
+          [&](const SharingChange::Stop& stop) -> std::optional<JSONObject> {
+            JSONObject out{{"deleteShared", stop.deleteShared}};
+            if (stop.deleteShared && agreementSeal) {
+              out.emplace("agreementSeal", base64url(agreementSeal->seal));
+              out.emplace("sealedAt", agreementSeal->sealedAt);
+            }
+            return out;
+          },
+          [](const auto&) -> std::optional<JSONObject> { return std::nullopt; },
+      },
+      change.change);
+}
+
+JSONObject partnersWrite(const SealedBytes& sealed, std::int64_t baseRevision) {
+  return {{"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)},
+          {"baseRevision", baseRevision}};
+}
+
+std::optional<SharingAgreement> agreement(const JSONObject& object) {
+  Reader in(object);
+  SharingAgreement read;
+  auto idWord = in.text("id");
+  auto stateText = in.text("state");
+  auto accountText = in.optionalText("accountId");
+  read.askedBy = sharingWireActor(in.optionalText("askedBy"));
+  read.pausedBy = sharingWireActor(in.optionalText("pausedBy"));
+  read.stoppedBy = sharingWireActor(in.optionalText("stoppedBy"));
+  read.sharedDeleted = in.flag("sharedDeleted");
+  read.sent = in.integer("sent");
+  read.received = in.integer("received");
+  read.askedAt = sharingWireMoment(in.optionalText("askedAt"));
+  read.agreedAt = sharingWireMoment(in.optionalText("agreedAt"));
+  read.pausedAt = sharingWireMoment(in.optionalText("pausedAt"));
+  read.stoppedAt = sharingWireMoment(in.optionalText("stoppedAt"));
+  read.mine = sharingWireSide(in, "mine");
+  read.theirs = sharingWireSide(in, "theirs");
+  auto stopSeal = sharingWireBytes(in.optionalText("stopSeal"));
+  auto stopSealedAt = in.optionalText("stopSealedAt");
+  if (in.failed()) return std::nullopt;
+  auto readID = id(idWord);
+  auto state = base::fromText<SharingState>(stateText);
+  if (!readID || !state) return std::nullopt;
+  read.id = *readID;
+  read.state = *state;
+  if (accountText) {
+    read.accountID = id(*accountText);
+    if (!read.accountID) return std::nullopt;
+  }
+  if (stopSeal && stopSealedAt) read.stopSeal = MomentSeal{std::move(*stopSeal), std::move(*stopSealedAt)};
+  return read;
+}
+
+std::optional<SharingAgreement> agreementAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  return agreement(*object);
+}
+
+std::optional<std::vector<SharingAgreement>> agreementsAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto* list = in.array("agreements");
+  if (in.failed()) return std::nullopt;
+  std::vector<SharingAgreement> agreements;
+  for (const auto& element : *list) {
+    auto read = element.object() ? agreement(*element.object()) : std::nullopt;
+    if (!read) return std::nullopt;  // no partial list
+    agreements.push_back(std::move(*read));
+  }
+  return agreements;
+}
+
+std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  AccountTerms terms;
+  terms.required = in.flag("required");
+  terms.madeViaShare = in.flag("madeViaShare");
+  terms.termsVersion = in.optionalInteger("termsVersion");
+  terms.policyVersion = in.optionalInteger("policyVersion");
+  auto acceptedAt = in.optionalText("acceptedAt");
+  if (in.failed()) return std::nullopt;
+  if (acceptedAt) {
+    terms.acceptedAt = moment(*acceptedAt);
+    if (!terms.acceptedAt) return std::nullopt;
+  }
+  return terms;
+}
+
+std::optional<PartnersRow> partnersAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto ciphertext = sharingWireBytes(in.optionalText("ciphertext"));
+  auto nonce = sharingWireBytes(in.optionalText("nonce"));
+  PartnersRow row;
+  row.revision = in.integer("revision");
+  if (in.failed()) return std::nullopt;
+  if (ciphertext && nonce) row.sealed = SealedBytes{std::move(*ciphertext), std::move(*nonce)};
+  if (!row.sealed && row.revision > 0) return std::nullopt;
+  return row;
+}
+
+}  // namespace tallowmere::Wire
