@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "packages/logging/FixedText.hpp"
+
 namespace marlowgate {
 
 // A name or a word of the usage-event vocabulary: an event's name, a property's name, or a word a
@@ -14,6 +16,8 @@ class EventToken {
  public:
   template <std::size_t N>
   consteval EventToken(const char (&literal)[N]) : text_(literal, N - 1) {}
+  // From a text of a table written in the source (a list's words, an error's code).
+  constexpr explicit EventToken(FixedText fixed) : text_(fixed.text()) {}
 
   constexpr std::string_view text() const { return text_; }
 

@@ -50,9 +50,16 @@ std::string EventsDocument::render(const std::string& title, const std::string& 
                                    const std::string& sharedEventsHeading, const std::string& sharedIntroduction,
                                    const std::vector<std::pair<std::string, std::string>>& envelope,
                                    const std::vector<Section>& sections) {
-  std::vector<std::string> lines{"# " + title, "", introduction, "", "## The envelope", "",
-                                 "Every event carries these beside its own properties.", "",
-                                 "| Field | Meaning |", "|---|---|"};
+  std::vector<std::string> lines{"# " + title,
+                                 "",
+                                 introduction,
+                                 "",
+                                 "## The envelope",
+                                 "",
+                                 "Every event carries these beside its own properties.",
+                                 "",
+                                 "| Field | Meaning |",
+                                 "|---|---|"};
   for (const auto& [field, meaning] : envelope) lines.push_back("| `" + field + "` | " + meaning + " |");
   lines.emplace_back();
   lines.push_back("## " + appEventsHeading);

@@ -55,9 +55,10 @@ QueuedEvent QueuedEvent::make(EventToken name, const EventProperties& properties
 }
 
 std::vector<std::string> QueuedEvent::fieldPaths() {
-  return {"eventID",       "name",      "at",      "utcOffsetMinutes", "installID",     "accountID",
-          "platform",      "vocabularyVersion", "appVersion", "build", "osVersion", "machineClass",
-          "locale",        "configVersion",     "appID",      "properties.*"};
+  return {"eventID",    "name",          "at",        "utcOffsetMinutes",
+          "installID",  "accountID",     "platform",  "vocabularyVersion",
+          "appVersion", "build",         "osVersion", "machineClass",
+          "locale",     "configVersion", "appID",     "properties.*"};
 }
 
 namespace {

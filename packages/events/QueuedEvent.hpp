@@ -39,14 +39,12 @@ struct QueuedEvent {
 
   // The event's name and properties are each read once; a later property of the same name wins.
   template <EventDefinition Event>
-  static QueuedEvent make(const Event& event, const base::UUID& id, const Timestamp& at,
-                          std::int64_t utcOffsetMinutes, const EventContext& context,
-                          std::int64_t vocabularyVersion) {
+  static QueuedEvent make(const Event& event, const base::UUID& id, const Timestamp& at, std::int64_t utcOffsetMinutes,
+                          const EventContext& context, std::int64_t vocabularyVersion) {
     return make(event.name(), event.properties(), id, at, utcOffsetMinutes, context, vocabularyVersion);
   }
-  static QueuedEvent make(EventToken name, const EventProperties& properties, const base::UUID& id,
-                          const Timestamp& at, std::int64_t utcOffsetMinutes, const EventContext& context,
-                          std::int64_t vocabularyVersion);
+  static QueuedEvent make(EventToken name, const EventProperties& properties, const base::UUID& id, const Timestamp& at,
+                          std::int64_t utcOffsetMinutes, const EventContext& context, std::int64_t vocabularyVersion);
 
   // The sixteen keys in field order, the last as "properties.*".
   static std::vector<std::string> fieldPaths();

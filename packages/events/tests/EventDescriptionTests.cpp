@@ -60,10 +60,10 @@ TEST(SharedEvent, NamesAndPropertiesFollowTheCase) {
        {{"format", EventValue::token("markdown")}, {"with_recording", EventValue::flag(false)}}},
       {{SharedEvent::ImportCompleted{"files", 0, 4}},
        "import_completed",
-       {{"source", EventValue::token("files")},
-        {"imported", EventValue::count(0)},
-        {"skipped", EventValue::count(4)}}},
-      {{SharedEvent::IntroductionOutcome{"declined"}}, "introduction_outcome", {{"outcome", EventValue::token("declined")}}},
+       {{"source", EventValue::token("files")}, {"imported", EventValue::count(0)}, {"skipped", EventValue::count(4)}}},
+      {{SharedEvent::IntroductionOutcome{"declined"}},
+       "introduction_outcome",
+       {{"outcome", EventValue::token("declined")}}},
       {{SharedEvent::OnboardingCompleted{}}, "onboarding_completed", {}},
       {{SharedEvent::ImportStarted{}}, "import_started", {}},
       {{SharedEvent::IntroductionOffered{}}, "introduction_offered", {}},
@@ -104,8 +104,8 @@ TEST(EventsDocument, RendersTheEnvelopeTheEventsTheSectionsAndTheSharedEvents) {
   const std::vector<EventsDocument::Section> sections{
       {"Elsewhere", "Sent from elsewhere.", {{"other_event", "Other.", {{"id", Doc::UUIDType{}, "Which."}}}}},
       {"Empty", "Nothing here.", {}}};
-  const std::string text = EventsDocument::render("Title", "First.\n\nSecond.", "The app's events", appEvents,
-                                                  "Shared", "Everyone's.", {{"name", "The name."}}, sections);
+  const std::string text = EventsDocument::render("Title", "First.\n\nSecond.", "The app's events", appEvents, "Shared",
+                                                  "Everyone's.", {{"name", "The name."}}, sections);
   std::string expected =
       "# Title\n\nFirst.\n\nSecond.\n\n"
       "## The envelope\n\nEvery event carries these beside its own properties.\n\n"
@@ -126,13 +126,15 @@ TEST(EventsDocument, RendersTheEnvelopeTheEventsTheSectionsAndTheSharedEvents) {
       "### `onboarding_completed`\n\nThe first-run steps were finished.\n\nNo properties.\n\n";
   ASSERT_GT(text.size(), expected.size());
   EXPECT_EQ(text.substr(0, expected.size()), expected);
-  EXPECT_TRUE(text.ends_with("### `introduction_outcome`\n\nWhat came of it.\n\n"
-                             "| Property | Type | Meaning |\n|---|---|---|\n"
-                             "| `outcome` | one of the app's own words | The outcome. |\n"));
+  EXPECT_TRUE(
+      text.ends_with("### `introduction_outcome`\n\nWhat came of it.\n\n"
+                     "| Property | Type | Meaning |\n|---|---|---|\n"
+                     "| `outcome` | one of the app's own words | The outcome. |\n"));
   // With no envelope and no events, the headings still stand.
   const std::string bare = EventsDocument::render("T", "I", "Own", {}, "Shared", "S", {}, {});
-  EXPECT_TRUE(bare.starts_with("# T\n\nI\n\n## The envelope\n\nEvery event carries these beside its own properties."
-                               "\n\n| Field | Meaning |\n|---|---|\n\n## Own\n\n## Shared\n\nS\n\n### `account_created`"));
+  EXPECT_TRUE(
+      bare.starts_with("# T\n\nI\n\n## The envelope\n\nEvery event carries these beside its own properties."
+                       "\n\n| Field | Meaning |\n|---|---|\n\n## Own\n\n## Shared\n\nS\n\n### `account_created`"));
 }
 
 }  // namespace

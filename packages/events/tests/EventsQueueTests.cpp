@@ -125,8 +125,9 @@ TEST_F(EventsQueue, AMissingFileIsCreatedByTheFirstEvent) {
   EXPECT_EQ(events.queued(), observed);
   EXPECT_EQ(events.count(), 1);
   const std::string all = bytes();
-  EXPECT_TRUE(all.starts_with(R"({"formatVersion":2,"kind":"event-queue","userID":"99999999-8888-4777-8666-555555555555"})"
-                              "\n"))
+  EXPECT_TRUE(
+      all.starts_with(R"({"formatVersion":2,"kind":"event-queue","userID":"99999999-8888-4777-8666-555555555555"})"
+                      "\n"))
       << all;
   EXPECT_EQ(lineCount(), 2u);
 }

@@ -46,7 +46,10 @@ TEST(QueuedEventLine, IsOneFlatObjectWithSortedKeys) {
     std::string propertiesAndTail;
   };
   const std::vector<Case> cases{
-      {"no properties, no account", {}, std::nullopt, R"("properties":{},"utcOffsetMinutes":-210,"vocabularyVersion":8})"},
+      {"no properties, no account",
+       {},
+       std::nullopt,
+       R"("properties":{},"utcOffsetMinutes":-210,"vocabularyVersion":8})"},
       {"a count of zero and a flag of no are written",
        {{"minutes", EventValue::count(0)}, {"shown", EventValue::flag(false)}},
        lineAccountID,
@@ -95,10 +98,10 @@ TEST(QueuedEventLine, OptionalKeysReadAsAbsentAndStayOut) {
 }
 
 TEST(QueuedEventLine, ALineBreakingARuleFailsWhole) {
-  auto valid = encodeJSON(QueuedEvent::make("sample_event", {}, lineEventID,
-                                            *Timestamp::fromText("2026-12-19T10:30:00.250+01:00"), 60,
-                                            lineContext(lineAccountID), 8),
-                          JSONStyle::compact);
+  auto valid = encodeJSON(
+      QueuedEvent::make("sample_event", {}, lineEventID, *Timestamp::fromText("2026-12-19T10:30:00.250+01:00"), 60,
+                        lineContext(lineAccountID), 8),
+      JSONStyle::compact);
   ASSERT_TRUE(valid);
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = *valid;
@@ -128,9 +131,9 @@ TEST(QueuedEventLine, ALineBreakingARuleFailsWhole) {
 
 TEST(QueuedEventLine, FieldPathsFollowTheFieldOrder) {
   EXPECT_EQ(QueuedEvent::fieldPaths(),
-            (std::vector<std::string>{"eventID", "name", "at", "utcOffsetMinutes", "installID", "accountID",
-                                      "platform", "vocabularyVersion", "appVersion", "build", "osVersion",
-                                      "machineClass", "locale", "configVersion", "appID", "properties.*"}));
+            (std::vector<std::string>{"eventID", "name", "at", "utcOffsetMinutes", "installID", "accountID", "platform",
+                                      "vocabularyVersion", "appVersion", "build", "osVersion", "machineClass", "locale",
+                                      "configVersion", "appID", "properties.*"}));
 }
 
 }  // namespace
