@@ -1,71 +1,92 @@
 #include "core/Formats/FileHead.hpp"
 
-#include <algorithm>
+#include <cmath>
 #include <string_view>
 
-#include "core/Service/WireReader.hpp"
+#include "base/Files.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
 
 namespace {
 
-const std::string* fileHeadText(const marlowgate::JSONObject& object, std::string_view key) {
-  auto found = object.find(key);
-  return found == object.end() ? nullptr : found->second.string();
+const std::string* headText(const marlowgate::JSONValue& object, std::string_view key) {
+  const auto* value = object.member(key);
+  return value ? value->string() : nullptr;
 }
 
-std::optional<ImageHead> fileHeadImage(const marlowgate::JSONObject& entry) {
-  auto* idText = fileHeadText(entry, "id");
-  auto id = idText ? base::UUID::fromText(*idText) : std::nullopt;
+// A whole number that fits 64 bits: 3 and 3.0 do, 3.5 and "3" do not.
+std::optional<std::int64_t> headWholeNumber(const marlowgate::JSONValue* value) {
+  if (!value) return std::nullopt;
+  if (const auto* whole = value->integer()) return *whole;
+  if (const auto* floating = value->floating()) {
+    const double number = *floating;
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+        number < 9223372036854775808.0)
+      return static_cast<std::int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+std::optional<FileHead::ImageHead> headImage(const marlowgate::JSONValue& entry) {
+  const auto* idText = headText(entry, "id");
+  if (!idText) return std::nullopt;
+  auto id = base::UUID::fromText(*idText);
   if (!id) return std::nullopt;
-  auto* fileName = fileHeadText(entry, "fileName");
+  const auto* fileName = headText(entry, "fileName");
   if (!fileName || fileName->find('/') != std::string::npos) return std::nullopt;
-  auto* createdAt = fileHeadText(entry, "createdAt");
+  const auto* createdAt = headText(entry, "createdAt");
   if (!createdAt) return std::nullopt;
-  return ImageHead{*id, *fileName, *createdAt};
+  return FileHead::ImageHead{*id, *fileName, *createdAt};
 }
 
-// Only an array of objects lists images; one element of another type empties the whole list.
-std::vector<ImageHead> fileHeadImages(const marlowgate::JSONObject& top) {
-  auto found = top.find("images");
-  if (found == top.end() || !found->second.array()) return {};
-  const auto& entries = *found->second.array();
-  if (!std::ranges::all_of(entries, [](const auto& entry) { return entry.object() != nullptr; })) return {};
-  std::vector<ImageHead> images;
-  for (const auto& entry : entries)
-    if (auto image = fileHeadImage(*entry.object())) images.push_back(std::move(*image));
+std::vector<FileHead::ImageHead> headImages(const marlowgate::JSONValue* value) {
+  std::vector<FileHead::ImageHead> images;
+  const auto* entries = value ? value->array() : nullptr;
+  if (!entries) return images;
+  // One entry that is not an object makes the whole list unusable.
+  for (const auto& entry : *entries)
+    if (!entry.object()) return images;
+  for (const auto& entry : *entries)
+    if (auto image = headImage(entry)) images.push_back(std::move(*image));
   return images;
-}
-
-bool fileHeadCompleted(const marlowgate::JSONObject& top) {
-  auto run = top.find("run");
-  return run != top.end() && run->second.object() && fileHeadText(*run->second.object(), "completedAt");
 }
 
 }  // namespace
 
-std::optional<FileHead> FileHead::parse(base::ByteView bytes) {
+std::optional<FileHead> FileHead::parse(base::ByteView data) {
   auto parsed =
-      marlowgate::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      marlowgate::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   if (!parsed || !parsed->object()) return std::nullopt;
-  const auto& top = *parsed->object();
-  auto* kind = fileHeadText(top, "kind");
-  auto version = top.find("formatVersion");
-  auto formatVersion = version == top.end() ? std::nullopt : Wire::integerOf(version->second);
-  auto* updatedAt = fileHeadText(top, "updatedAt");
+  const auto& top = *parsed;
+  const auto* kind = headText(top, "kind");
+  auto formatVersion = headWholeNumber(top.member("formatVersion"));
+  const auto* updatedAt = headText(top, "updatedAt");
   if (!kind || !formatVersion || !updatedAt) return std::nullopt;
+
   FileHead head;
-  head.data.assign(bytes.begin(), bytes.end());
+  head.data.assign(data.begin(), data.end());
   head.kind = *kind;
   head.formatVersion = *formatVersion;
-  auto* createdAt = fileHeadText(top, "createdAt");
-  head.createdAt = createdAt ? *createdAt : *updatedAt;
   head.updatedAt = *updatedAt;
-  head.images = fileHeadImages(top);
-  head.completed = fileHeadCompleted(top);
-  if (auto* state = fileHeadText(top, "state")) head.recordState = *state;
+  const auto* createdAt = headText(top, "createdAt");
+  head.createdAt = createdAt ? *createdAt : *updatedAt;
+  head.images = headImages(top.member("images"));
+  const auto* run = top.member("run");
+  head.completed = run && run->object() && headText(*run, "completedAt") != nullptr;
+  if (const auto* state = headText(top, "state")) head.recordState = *state;
   return head;
+}
+
+FileHead::Local FileHead::readLocal(const std::filesystem::path& file) {
+  auto bytes = base::files::readFile(file);
+  if (!bytes) {
+    if (bytes.error().isNotFound()) return Absent{};
+    return Unreadable{};
+  }
+  if (auto head = parse(*bytes)) return std::move(*head);
+  return NotTheApps{std::move(*bytes)};
 }
 
 }  // namespace tallowmere

@@ -1,0 +1,102 @@
+// Fetching received objects: the sealed bytes from storage or through a lookup, opened with the
+// account key; and the refusal of versions older than the one this computer sent.
+#include "core/Account/ObjectCipher.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Sync/SyncEngine.hpp"
+#include "core/Sync/SyncFileWrites.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+SyncFailure fetchFailure(const ServiceError& error) { return error; }
+
+}  // namespace
+
+std::string SyncEngine::refusedOlderName(SyncObjectKind kind) {
+  auto name = documentFileName(kind);
+  return name.substr(0, name.size() - 5) + ".refused-older.json";
+}
+
+void SyncEngine::countRefusedOlder() {
+  setup_.log->error(LogCategories::cloudSync, ErrorCode::syncOlderVersionRefused);
+  counter_.change([](SyncCounts& counts) { ++counts.olderVersionsRefused; });
+  ++refusalsMet_;
+}
+
+void SyncEngine::refuseLookedUp() { countRefusedOlder(); }
+
+std::optional<base::Bytes> SyncEngine::open(const SyncObjectRow& row, base::ByteView sealed) {
+  if (!row.formatKind || !row.formatVersion) return std::nullopt;
+  ObjectBinding binding{setup_.accountID, row.recordID, std::string(base::toText(row.kind)), row.objectID,
+                        *row.formatKind, *row.formatVersion, row.updatedAt};
+  auto opened = ObjectCipher::open(sealed, binding, setup_.accountKey);
+  if (!opened) {
+    setup_.log->error(LogCategories::cloudSync, ErrorCode::syncUnreadable);
+    counter_.change([](SyncCounts& counts) { ++counts.objectsUnreadable; });
+    return std::nullopt;
+  }
+  return std::move(*opened);
+}
+
+SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& row) {
+  if (row.downloadURL) {
+    auto bytes = setup_.service->getObject(*row.downloadURL);
+    if (!bytes) return std::unexpected(fetchFailure(bytes.error()));
+    if (*bytes) return open(row, **bytes);
+  }
+  // No address, or storage turned it down: ask the service for the object as it is now.
+  auto current = call<SyncObjectRow>([&](const std::string& token) {
+    return setup_.service->object(token, row.kind, row.objectID);
+  });
+  if (!current) return std::unexpected(fetchFailure(current.error()));
+  if (current->deletedAt || !current->downloadURL) return std::optional<base::Bytes>{};
+  if (current->kind != row.kind || current->objectID != row.objectID || current->recordID != row.recordID) {
+    refuseLookedUp();
+    return std::optional<base::Bytes>{};
+  }
+  if (current->updatedAt == row.updatedAt) {
+    auto bytes = setup_.service->getObject(*current->downloadURL);
+    if (!bytes) return std::unexpected(fetchFailure(bytes.error()));
+    if (!*bytes) return std::optional<base::Bytes>{};
+    return open(*current, **bytes);
+  }
+  auto asked = marlowgate::Timestamp::fromText(row.updatedAt);
+  auto found = marlowgate::Timestamp::fromText(current->updatedAt);
+  if (!asked || !found || asked->millisecondsSince1970 >= found->millisecondsSince1970) {
+    refuseLookedUp();
+    return std::optional<base::Bytes>{};
+  }
+  // A newer version is on the service: its own row will bring it.
+  return std::optional<base::Bytes>{};
+}
+
+SyncResult<bool> SyncEngine::refusesOlder(const SyncObjectRow& row) {
+  auto state = setup_.store->syncObject(row.kind, row.objectID);
+  if (!state) return false;
+  if (!state->isTombstone) {
+    if (!state->sentUpdatedAt) return false;
+    auto sent = marlowgate::Timestamp::fromText(*state->sentUpdatedAt);
+    auto received = marlowgate::Timestamp::fromText(row.updatedAt);
+    if (!sent || !received || received->millisecondsSince1970 >= sent->millisecondsSince1970) return false;
+    if (row.kind != SyncObjectKind::image) {
+      if (auto record = localRecord(row.recordID)) {
+        auto bytes = fetch(row);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (*bytes) {
+          auto written = SyncFileWrites::writeAtomically(**bytes, record->folder() / refusedOlderName(row.kind),
+                                                         *setup_.log);
+          if (!written) return std::unexpected(written.error());
+        }
+      }
+    }
+  }
+  moveRevision(row, std::nullopt);
+  countRefusedOlder();
+  return true;
+}
+
+}  // namespace tallowmere

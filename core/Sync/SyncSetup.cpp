@@ -1,0 +1,24 @@
+#include "core/Sync/SyncSetup.hpp"
+
+#include <cstdint>
+
+#include "base/Random.hpp"
+#include "core/Sync/SyncPasses.hpp"
+#include "core/Sync/SyncSleeper.hpp"
+
+namespace tallowmere {
+
+marlowgate::Timestamp SyncSetup::now() const { return marlowgate::Timestamp::inLocalZone(clock->now()); }
+
+void SyncSetup::fillDefaults() {
+  if (!sleeper) sleeper = std::make_shared<BootClockSleeper>();
+  if (!random)
+    random = [] {
+      // 53 random bits make every double in [0, 1) of that spacing equally likely.
+      return static_cast<double>(base::randomUInt64() >> 11) / static_cast<double>(std::uint64_t{1} << 53);
+    };
+  if (!passes) passes = std::make_shared<SyncPasses>();
+  if (!recordingsSending) recordingsSending = std::make_shared<base::Locked<std::optional<SyncStatus>>>();
+}
+
+}  // namespace tallowmere

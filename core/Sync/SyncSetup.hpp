@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "base/Clock.hpp"
+#include "base/Locked.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/AccountKey.hpp"
+#include "core/AccountModel/SyncStatus.hpp"
+#include "core/Events/UsageEvent.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace marlowgate {
+class Log;
+}
+
+namespace tallowmere {
+
+class OwnWrites;
+class RecordFileApplier;
+class RecordStore;
+class SyncPasses;
+class SyncSleeper;
+class TranscriptStore;
+class Trash;
+
+// What both sync actors are given. The application builds one for the signed-in account; the
+// shared objects (journal, status cell, caches) are the same for every copy.
+struct SyncSetup {
+  // Runs `body` with a valid access token of the account and passes its failure on.
+  using Body = std::function<ServiceDone(const std::string& accessToken)>;
+  using Authorize = std::function<ServiceDone(const Body& body)>;
+
+  std::shared_ptr<RecordStore> store;
+  std::filesystem::path newRecordsFolder;  // where folders of records first seen from the service go
+  std::shared_ptr<ServiceClient> service;
+  base::UUID accountID;
+  AccountKey accountKey;
+  base::UUID deviceID;
+  Authorize authorize;
+  std::function<bool()> allowed;
+  std::shared_ptr<Trash> trash;
+  std::shared_ptr<marlowgate::Log> log;
+  std::shared_ptr<const base::Clock> clock;
+  std::function<void(const UsageEvent&)> record = [](const UsageEvent&) {};
+  std::function<void(const SyncStatus&)> status = [](const SyncStatus&) {};
+  std::shared_ptr<SyncSleeper> sleeper;  // the real one sleeps on the clock that counts through sleep
+  std::function<std::set<base::UUID>()> held = [] { return std::set<base::UUID>{}; };
+  std::optional<std::filesystem::path> downloadedRecordings;
+  std::function<void()> recordsSent = [] {};
+  std::shared_ptr<base::Locked<std::optional<SyncStatus>>> recordingsSending =
+      std::make_shared<base::Locked<std::optional<SyncStatus>>>();
+  double pollSeconds = 300;
+  double debounceSeconds = 2;
+  std::function<double()> random;  // uniform in [0, 1) when not given
+  std::shared_ptr<SyncPasses> passes;
+  // Received documents go through these: the paths the folder watch must ignore, the reader of
+  // transcripts, and the applier that brings a written document into the store at once.
+  std::shared_ptr<OwnWrites> ownWrites;
+  std::shared_ptr<const TranscriptStore> transcripts;
+  std::shared_ptr<RecordFileApplier> applier;
+
+  // The clock's present moment at the local zone's offset: every moment sync writes.
+  marlowgate::Timestamp now() const;
+  // Fills what was not given: a sleeper, a random draw, a journal.
+  void fillDefaults();
+};
+
+}  // namespace tallowmere
