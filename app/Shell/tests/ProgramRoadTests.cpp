@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,16 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
       << running.output();
   std::this_thread::sleep_for(std::chrono::seconds(3));  // a few seconds of the tone
   library = focused("Library", running);
-  ASSERT_TRUE(press(screen(), "alt+f Return"));
+  ASSERT_TRUE(press(screen(), "alt+f"));
+  // On a busy machine the menu may open late; a Return sent before it would go to the window.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto windows = programWindows(screen());
+        return std::any_of(windows.begin(), windows.end(), [](const auto& window) { return window.popup; });
+      },
+      roadPatience))
+      << running.output();
+  ASSERT_TRUE(press(screen(), "Return"));
 
   // An untitled meeting asks for its title in the meeting window before it finishes.
   const auto meeting = focused("Meeting", running);
