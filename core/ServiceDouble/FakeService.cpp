@@ -42,11 +42,9 @@ void FakeService::answerDelay() {
 
 ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string path,
                                                  const std::optional<marlowgate::JSONObject>& body) {
+  // Only JSON bodies are logged: the bytes put to storage (sealed objects, audio) never are.
   base::Bytes encoded;
-  if (fakeServiceClientBody)
-    encoded = *fakeServiceClientBody;
-  else if (body)
-    encoded = Wire::encode(*body).value_or(base::Bytes{});
+  if (body) encoded = fakeServiceClientBody ? *fakeServiceClientBody : Wire::encode(*body).value_or(base::Bytes{});
   bool unreachable = false;
   fakeServiceTaken = DoubleRequestMatch{method, path};
   fakeServiceFaultTaken.reset();
