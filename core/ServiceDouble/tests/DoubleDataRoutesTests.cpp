@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
