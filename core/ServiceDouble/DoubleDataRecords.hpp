@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/RecordingUploads.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
+#include "core/ServiceDouble/SharedBytes.hpp"
 
 namespace tallowmere {
 
@@ -72,11 +75,39 @@ struct DoubleAgreement {
   bool includes(const base::UUID& account) const { return firstAccount == account || secondAccount == account; }
 };
 
-// One object of an account's store: its row and, while live, its sealed bytes.
+// One object of an account's store: its row (kept without a download address) and, while live,
+// its sealed bytes.
 struct DoubleStored {
   SyncObjectRow row;
-  std::optional<base::Bytes> bytes;
+  std::optional<SharedBytes> bytes;
   bool operator==(const DoubleStored&) const = default;
+};
+
+// What a signed storage address may be used for. A read address never takes a write.
+enum class DoubleAddressUse {
+  upload,     // the PUT of a single-object upload; key "uploads/<upload id>"
+  download,   // the read of one revision of a stored object; key the object key
+  partWrite,  // the PUT of a share's part by its sender; key "shares/<share id>/<part>"
+  partRead,   // the read of a share's part by its recipient; same key
+};
+
+// One signed storage address, kept under its token for the life of the double.
+struct DoubleSigned {
+  base::UUID accountID;
+  std::string key;
+  std::optional<std::int64_t> revision;  // the object's revision, for a download address only
+  bool expired = false;
+  DoubleAddressUse use = DoubleAddressUse::download;
+  bool operator==(const DoubleSigned&) const = default;
+};
+
+// A single-object upload started and not yet committed.
+struct DoublePendingUpload {
+  base::UUID accountID;
+  SyncUpload upload;
+  base::UUID deviceID;  // of the session that started it
+  std::string token;    // the staging key, "uploads/<upload id>"
+  bool operator==(const DoublePendingUpload&) const = default;
 };
 
 struct DoublePartners {
@@ -106,15 +137,51 @@ struct PairSeals {
   bool operator==(const PairSeals&) const = default;
 };
 
+// A recording file's upload in parts, started and not yet committed or abandoned.
+struct DoublePendingRecording {
+  base::UUID accountID;
+  RecordingUpload upload;
+  base::UUID deviceID;                         // of the session that started it
+  std::map<std::int64_t, SharedBytes> parts;   // part number (from 1) → the last body PUT
+  std::vector<std::int64_t> sizes;             // the exact length of part n at n - 1
+  bool operator==(const DoublePendingRecording&) const = default;
+};
+
+// What one signed part address is for.
+struct DoublePartAddress {
+  base::UUID uploadID;
+  std::int64_t part = 0;
+  std::int64_t size = 0;  // the length its body must have
+  bool operator==(const DoublePartAddress&) const = default;
+};
+
+struct DoublePartPut {
+  base::UUID uploadID;
+  std::int64_t part = 0;
+  bool operator==(const DoublePartPut&) const = default;
+};
+
 // The data-side tables, each keyed as the service keys it.
 struct DoubleDataTables {
   std::map<base::UUID, std::map<std::string, DoubleStored>> objects;  // account → object key → object
   std::map<base::UUID, std::int64_t> lastRevision;                   // account → last revision given
   std::map<base::UUID, DoubleShare> sharesByID;
-  std::map<std::string, base::Bytes> shareParts;  // "shares/<share id>/<part name>" → bytes
+  std::map<std::string, SharedBytes> shareParts;  // "shares/<share id>/<part name>" → bytes
   std::map<std::string, DoubleAgreement> agreementsByPair;
   std::map<base::UUID, DoublePartners> partnersByAccount;
+  std::map<base::UUID, DoublePendingUpload> pendingUploads;
+  std::map<std::string, SharedBytes> staged;          // staging key → the last body PUT there
+  std::map<std::string, DoubleSigned> signedAddresses;  // token → what it opens
+  std::vector<SharedBytes> storedBodies;              // every body a storage PUT took, in order
+  std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
+  std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
+  std::map<base::UUID, DoublePendingRecording> pendingRecordings;
+  std::map<std::string, DoublePartAddress> partAddressesSigned;  // token → part
+  std::vector<DoublePartPut> partPutsSoFar;                       // every part PUT taken, in order
   bool operator==(const DoubleDataTables&) const = default;
+
+  // The account's next revision, taken: one counter per account for every writer of its table.
+  std::int64_t nextRevision(const base::UUID& account) { return ++lastRevision[account]; }
 };
 
 }  // namespace tallowmere

@@ -1,5 +1,7 @@
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 
+#include "core/ServiceDouble/DoubleRouteAnswers.hpp"
+
 #include <functional>
 #include <map>
 #include <variant>
@@ -16,43 +18,21 @@ namespace {
 using DoubleRoute = std::function<DoubleHttpAnswer(FakeService&, const DoubleHttpRequest&)>;
 
 DoubleHttpAnswer doubleRoutesJSON(int status, const marlowgate::JSONObject& body) {
-  return DoubleHttpAnswer{status, Wire::encode(body).value_or(base::Bytes{}), std::nullopt};
+  return DoubleRouteAnswers::json(status, body);
 }
-
-DoubleHttpAnswer doubleRoutesFailure(const ServiceError& error) {
-  return std::visit(base::Overloaded{
-                        [](const ServiceRefused& refused) {
-                          auto answer = doubleRoutesJSON(refused.status, {{"code", refused.code}});
-                          answer.retryAfterSeconds = refused.retryAfterSeconds;
-                          return answer;
-                        },
-                        [](const auto&) { return doubleRoutesJSON(503, {{"code", "service.unavailable"}}); },
-                    },
-                    error);
-}
-
-DoubleHttpAnswer doubleRoutesUnreadable() { return doubleRoutesJSON(400, {{"code", "request.invalid"}}); }
+DoubleHttpAnswer doubleRoutesFailure(const ServiceError& error) { return DoubleRouteAnswers::failure(error); }
+DoubleHttpAnswer doubleRoutesDone(const ServiceDone& result) { return DoubleRouteAnswers::done(result); }
 
 std::string doubleRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
 
-// The answer of a call: its value written by `write`, or its failure.
 template <typename T, typename Write>
 DoubleHttpAnswer doubleRoutesAnswer(const ServiceResult<T>& result, Write write) {
-  if (!result) return doubleRoutesFailure(result.error());
-  return doubleRoutesJSON(200, write(*result));
+  return DoubleRouteAnswers::answer(result, write);
 }
 
-DoubleHttpAnswer doubleRoutesDone(const ServiceDone& result) {
-  if (!result) return doubleRoutesFailure(result.error());
-  return DoubleHttpAnswer{204, {}, std::nullopt};
-}
-
-// Reads the body with `read`; an unreadable body never reaches the double.
 template <typename Read, typename Call>
 DoubleHttpAnswer doubleRoutesWith(const DoubleHttpRequest& request, Read read, Call call) {
-  auto value = read(base::ByteView(request.body));
-  if (!value) return doubleRoutesUnreadable();
-  return call(*value);
+  return DoubleRouteAnswers::with(request, read, call);
 }
 
 const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
@@ -183,7 +163,7 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
          if (!answer) return doubleRoutesFailure(answer.error());
          return std::visit(base::Overloaded{
                                [](const ConfigurationEnvelope& envelope) {
-                                 return DoubleHttpAnswer{200, envelope.body, std::nullopt};
+                                 return DoubleHttpAnswer{200, envelope.body, std::nullopt, "application/octet-stream"};
                                },
                                [](const ConfigurationNotModified&) { return DoubleHttpAnswer{304, {}, std::nullopt}; },
                                [](const ConfigurationNotPublished&) {
@@ -198,6 +178,47 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
 
 }  // namespace
 
+namespace DoubleRouteAnswers {
+
+DoubleHttpAnswer json(int status, const marlowgate::JSONObject& body) {
+  return DoubleHttpAnswer{status, Wire::encode(body).value_or(base::Bytes{}), std::nullopt};
+}
+
+DoubleHttpAnswer failure(const ServiceError& error) {
+  return std::visit(base::Overloaded{
+                        [](const ServiceRefused& refused) {
+                          auto answer = json(refused.status, {{"code", refused.code}});
+                          answer.retryAfterSeconds = refused.retryAfterSeconds;
+                          return answer;
+                        },
+                        [](const auto&) {
+                          auto fault = FakeService::faultOnThisThread();
+                          if (!fault || fault->status < 500) return json(503, {{"code", "service.unavailable"}});
+                          auto answer = json(fault->status, {{"code", fault->code}});
+                          answer.retryAfterSeconds = fault->retryAfter;
+                          return answer;
+                        },
+                    },
+                    error);
+}
+
+DoubleHttpAnswer unreadable() { return json(400, {{"code", "request.invalid"}}); }
+
+DoubleHttpAnswer done(const ServiceDone& result) {
+  if (!result) return failure(result.error());
+  return DoubleHttpAnswer{204, {}, std::nullopt};
+}
+
+DoubleHttpAnswer bytes(const ServiceResult<std::optional<base::Bytes>>& result, int status) {
+  if (!result) return failure(result.error());
+  if (!*result) return json(404, {{"code", "storage.not_found"}});
+  DoubleHttpAnswer answer{status, **result, std::nullopt};
+  answer.contentType = "application/octet-stream";
+  return answer;
+}
+
+}  // namespace DoubleRouteAnswers
+
 std::optional<std::string> bearerTokenOf(const std::string& authorization) {
   constexpr std::string_view prefix = "Bearer ";
   if (!authorization.starts_with(prefix) || authorization.size() == prefix.size()) return std::nullopt;
@@ -207,10 +228,11 @@ std::optional<std::string> bearerTokenOf(const std::string& authorization) {
 DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request) {
   const auto& routes = doubleRoutesTable();
   auto route = routes.find(request.method + " " + request.path);
-  if (route == routes.end()) return doubleRoutesJSON(404, {{"code", "request.not_found"}});
   // The double logs the client's own bytes, not its re-encoding of what they were read as.
   FakeService::ClientBody clientBody(request.body);
-  return route->second(service, request);
+  if (route != routes.end()) return route->second(service, request);
+  if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);
+  return doubleRoutesJSON(404, {{"code", "request.not_found"}});
 }
 
 }  // namespace tallowmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct DoubleHttpRequest {
   std::optional<std::string> bearerToken;  // from "Authorization: Bearer …"
   std::optional<std::string> ifNoneMatch;  // the entity tag, quotes removed
   base::Bytes body;
+  std::map<std::string, std::string> query = {};  // the query's parameters, decoded
+  std::optional<std::string> range = {};          // the "Range" header as sent
 };
 
 // The answer the front writes back.
@@ -24,6 +27,7 @@ struct DoubleHttpAnswer {
   int status = 200;
   base::Bytes body;  // JSON, except for the configuration envelope
   std::optional<std::int64_t> retryAfterSeconds;
+  std::string contentType = "application/json";
   bool operator==(const DoubleHttpAnswer&) const = default;
 };
 
@@ -33,6 +37,10 @@ struct DoubleHttpAnswer {
 // outage 503; a body that does not read 400 "request.invalid"; a route the service does not have
 // 404 "request.not_found". Only the service's routes: no knob, inspection or file is reachable.
 DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request);
+
+// The routes of the data side (objects, changes, uploads in parts, storage); none for a request
+// that is none of theirs. Called by `serveDoubleRequest`.
+std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request);
 
 // "Bearer <token>" → the token; none for anything else.
 std::optional<std::string> bearerTokenOf(const std::string& authorization);

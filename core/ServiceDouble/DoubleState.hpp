@@ -5,16 +5,38 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/UUID.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/ServiceSession.hpp"
+#include "core/Service/SyncObjects.hpp"
 #include "core/ServiceDouble/DoubleDataRecords.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
+
+// Which requests a one-shot fault acts on: the method (empty: any) and the start of the path as
+// the double logs it ("storage" for storage reads and writes).
+struct DoubleRequestMatch {
+  std::string method;
+  std::string pathPrefix;
+  bool operator==(const DoubleRequestMatch&) const = default;
+  bool matches(std::string_view requestMethod, std::string_view path) const {
+    return (method.empty() || method == requestMethod) && path.starts_with(pathPrefix);
+  }
+};
+
+// A refusal the double gives once in place of a request's rule.
+struct DoubleFault {
+  DoubleRequestMatch on;
+  int status = 503;  // 500 and above: the service cannot be reached (the front still sends the status)
+  std::string code = "service.unavailable";
+  std::optional<std::int64_t> retryAfter;
+  bool operator==(const DoubleFault&) const = default;
+};
 
 // The settings that make the double misbehave on purpose, or answer in a scripted way. Every one
 // is read and written under the double's lock (see `FakeService::knobs` and `changeKnobs`); the
@@ -50,6 +72,24 @@ struct DoubleKnobs {
   std::function<void(const base::Bytes&)> diagnosticsReceived;
   // The remote configuration served; none: not published.
   std::optional<ServedConfiguration> servedConfiguration;
+
+  // Called with each single-object upload before it is logged, outside the double's lock.
+  std::function<void(const SyncUpload&)> uploadStarting;
+  // Every change-feed request is refused 409 "sync.unknown_revision".
+  bool refusesEveryRevision = false;
+  // Called by each storage read after its answer is fixed, outside the lock: holds reads back.
+  std::function<void()> holdGets;
+  // Recording uploads are refused as of an unknown kind.
+  bool refusesRecordings = false;
+  // Part PUTs that still pass before every further one fails as unreachable; none: no outage.
+  std::optional<std::int64_t> partsLeftBeforeOutage;
+  // Seconds every ranged read waits before it is logged.
+  double rangeDelay = 0;
+  // One-shot: the next matching request is logged and refused so, before its rule runs.
+  std::optional<DoubleFault> failsNextRequest;
+  // One-shot: the next matching request of the data side takes effect, then its answer is lost
+  // (the caller sees the service unreachable). Refused requests leave it waiting.
+  std::optional<DoubleRequestMatch> losesNextAnswer;
 };
 
 // The account side's tables.

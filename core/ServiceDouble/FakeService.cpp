@@ -12,7 +12,12 @@ namespace tallowmere {
 namespace {
 // The client's own body of the request being served on this thread, when the front serves it.
 thread_local const base::Bytes* fakeServiceClientBody = nullptr;
+// The request last taken on this thread, for the lose-answer knob, and the fault that answered it.
+thread_local DoubleRequestMatch fakeServiceTaken;
+thread_local std::optional<DoubleFault> fakeServiceFaultTaken;
 }  // namespace
+
+std::optional<DoubleFault> FakeService::faultOnThisThread() { return fakeServiceFaultTaken; }
 
 FakeService::ClientBody::ClientBody(const base::Bytes& body) : previous_(fakeServiceClientBody) {
   fakeServiceClientBody = &body;
@@ -37,19 +42,27 @@ void FakeService::answerDelay() {
 
 ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string path,
                                                  const std::optional<marlowgate::JSONObject>& body) {
+  // Only JSON bodies are logged: the bytes put to storage (sealed objects, audio) never are.
   base::Bytes encoded;
-  if (fakeServiceClientBody)
-    encoded = *fakeServiceClientBody;
-  else if (body)
-    encoded = Wire::encode(*body).value_or(base::Bytes{});
+  if (body) encoded = fakeServiceClientBody ? *fakeServiceClientBody : Wire::encode(*body).value_or(base::Bytes{});
   bool unreachable = false;
+  fakeServiceTaken = DoubleRequestMatch{method, path};
+  fakeServiceFaultTaken.reset();
   {
     std::lock_guard held(lock_);
     tables_.log.push_back(DoubleRequest{method, std::move(path), encoded});
     unreachable = knobs_.unreachable;
+    if (!unreachable && knobs_.failsNextRequest &&
+        knobs_.failsNextRequest->on.matches(fakeServiceTaken.method, fakeServiceTaken.pathPrefix)) {
+      fakeServiceFaultTaken = std::exchange(knobs_.failsNextRequest, std::nullopt);
+    }
   }
   // The request stays in the log: it shows every call the client attempted.
   if (unreachable) return doubleUnreachable();
+  if (const auto& fault = fakeServiceFaultTaken) {
+    if (fault->status >= 500) return doubleUnreachable();
+    return doubleRefusal(fault->status, fault->code, fault->retryAfter);
+  }
   return encoded;
 }
 
@@ -57,6 +70,41 @@ ServiceDone FakeService::take(const char* method, std::string path, const std::o
   auto logged = takeBody(method, std::move(path), body);
   if (!logged) return std::unexpected(logged.error());
   return {};
+}
+
+bool FakeService::losesThisAnswer() {
+  std::lock_guard held(lock_);
+  // The taken request's path is kept whole in `pathPrefix`.
+  if (!knobs_.losesNextAnswer || !knobs_.losesNextAnswer->matches(fakeServiceTaken.method, fakeServiceTaken.pathPrefix))
+    return false;
+  knobs_.losesNextAnswer.reset();
+  return true;
+}
+
+ServiceDone FakeService::delivered(ServiceDone result) {
+  if (result && losesThisAnswer()) return doubleUnreachable();
+  return result;
+}
+
+auto FakeService::caller(const std::string& accessToken, bool lockedToo) -> ServiceResult<Caller> {
+  auto found = rules().account(accessToken, lockedToo);
+  if (!found) return std::unexpected(found.error());
+  return Caller{found->account->id, found->session->deviceID};
+}
+
+std::optional<base::UUID> FakeService::accountIDAt(const std::string& email) const {
+  const DoubleAccount* account = accountAt(email);
+  return account ? std::optional(account->id) : std::nullopt;
+}
+
+void FakeService::setStorageBase(std::string base) {
+  std::lock_guard held(lock_);
+  storageBase_ = std::move(base);
+}
+
+std::string FakeService::storageAddress(std::string_view token) const {
+  std::lock_guard held(lock_);
+  return storageBase_ + std::string(token);
 }
 
 void FakeService::tellCodeSent(const std::string& email, const std::string& code) {

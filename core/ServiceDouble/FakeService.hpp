@@ -5,12 +5,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/ServiceDouble/ChangeFeed.hpp"
 #include "core/ServiceDouble/DoubleDataRecords.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
@@ -35,6 +37,7 @@ class FakeService final : public ServiceClient {
   ~FakeService() override;
 
   using ServiceClient::deleteAccount;
+  using ServiceClient::tombstone;
 
   // Sign-up, sign-in, refresh and sign-out.
   ServiceResult<base::UUID> signUpStart(const std::string& email) override;
@@ -76,6 +79,53 @@ class FakeService final : public ServiceClient {
   ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
                             const std::vector<AccountDeletionSeal>& accountSeals,
                             const std::optional<std::string>& sealedAt) override;
+
+  // Synced objects: single-object uploads, rows, storage reads, the change feed, tombstones and
+  // deletion seals.
+  ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
+  ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
+  ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<SyncObjectRow> object(const std::string& accessToken, SyncObjectKind kind,
+                                      const base::UUID& objectID) override;
+  ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
+  ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
+                                         std::int64_t limit) override;
+  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
+                                        const base::UUID& objectID, const base::UUID& recordID,
+                                        std::int64_t baseRevision, const std::string& deletedAt,
+                                        const std::optional<base::Bytes>& seal,
+                                        const std::vector<ShareDeletionSeal>& shareSeals) override;
+  ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                           const base::UUID& objectID, const base::Bytes& seal,
+                                           const std::string& deletedAt) override;
+
+  // Recording files in parts, and ranged reads of stored objects.
+  ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
+                                                 const RecordingUpload& upload) override;
+  ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
+                                                              const base::UUID& uploadID, std::int64_t from,
+                                                              std::int64_t to) override;
+  ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
+                                                         const base::UUID& uploadID) override;
+  ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
+  ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
+  static constexpr std::int64_t mostAudioBytes = 5'368'709'120;   // 5 GiB
+  static constexpr std::int64_t mostVideoBytes = 12'884'901'888;  // 12 GiB, screen and camera
+  static constexpr std::int64_t mostPartAddresses = 50;
+
+  // The largest single objects an upload may declare.
+  static constexpr std::int64_t mostImageBytes = 26'214'400;
+  static constexpr std::int64_t mostObjectBytes = 5'242'880;
+  static constexpr std::size_t mostShareSeals = 64;
+  static constexpr std::size_t ownSealBytes = 28;
+  static constexpr std::size_t shareSealBytes = 32;
+
+  // Storage addresses are this text followed by a token: "fake-storage://" in process, the front's
+  // "https://127.0.0.1:<port>/storage/" once it serves the double. Addresses signed on another
+  // base stop working.
+  void setStorageBase(std::string base);
+  std::string storageAddress(std::string_view token) const;
 
   // The transcription allowance and transport come with the double's data side; until then they
   // answer as a service that cannot be reached.
@@ -138,6 +188,51 @@ class FakeService final : public ServiceClient {
     const base::Bytes* previous_;
   };
 
+  // The object store, for tests. E-mail arguments as above.
+  struct ObjectSnapshot {
+    SyncObjectRow row;
+    std::optional<base::Bytes> bytes;
+    bool operator==(const ObjectSnapshot&) const = default;
+  };
+  // Every row of the account's table as stored (no download addresses), in revision order.
+  std::vector<SyncObjectRow> objectRows(const std::string& email) const;
+  // Every body a storage PUT accepted, in arrival order.
+  std::vector<base::Bytes> objectBodies() const;
+  std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
+                                         const base::UUID& objectID) const;
+  // The part PUTs taken so far, in order, and the recording uploads still open.
+  std::vector<DoublePartPut> partPuts() const;
+  std::int64_t recordingUploadsInProgress() const;
+  // Whether the address is a recording part's (the front sends its PUTs to `putPart`).
+  bool isPartAddress(const std::string& url) const;
+
+  // Every download address handed out so far reads nothing from now on.
+  void expireDownloads();
+  // The download addresses of the next `count` change pages expire as soon as they are handed out.
+  void expireDownloadsInNextChanges(std::int64_t count);
+
+  // Scripting: rows planted without a request or the upload rules, each with the account's next
+  // revision (the answer; 0 when nothing was written). Edits run under the lock and must not call
+  // the double.
+  using RowEdit = std::function<void(SyncObjectRow&)>;
+  // Edits the stored row (or a new one of the service's own device, times the double's clock,
+  // size 0) and stores it again under its key; a live row keeps its bytes.
+  std::int64_t scriptRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                         const base::UUID& recordID, const RowEdit& edit = {});
+  // `scriptRow` with the row made a tombstone of `deviceID` at the double's clock first.
+  std::int64_t scriptTombstone(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                               const base::UUID& recordID, const base::UUID& deviceID, const RowEdit& edit = {});
+  // Stores the row and bytes under the row's own key.
+  std::int64_t scriptServe(const std::string& email, const ObjectSnapshot& object);
+  // Adds a forged feed row: a copy of the stored row, edited, at a new revision, that the store
+  // itself never holds.
+  std::int64_t scriptChangesRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                                const RowEdit& edit = {});
+
+  // The one-shot fault that answered the last request taken on this thread, if one did: the front
+  // writes its status and Retry-After, which an outage in process cannot carry.
+  static std::optional<DoubleFault> faultOnThisThread();
+
   // Everything the double holds, copied under the lock.
   struct Snapshot {
     DoubleTables tables;
@@ -156,6 +251,30 @@ class FakeService final : public ServiceClient {
   // `take`, answering the body as logged.
   ServiceResult<base::Bytes> takeBody(const char* method, std::string path,
                                       const std::optional<marlowgate::JSONObject>& body);
+  // The answer of a data-side call, unless the lose-answer knob matches the request taken on this
+  // thread: then the call stands and its caller sees the service unreachable. Takes the lock.
+  template <typename T>
+  ServiceResult<T> delivered(ServiceResult<T> result);
+  ServiceDone delivered(ServiceDone result);
+  bool losesThisAnswer();
+  // The caller's account id and session device; with the lock held.
+  struct Caller {
+    base::UUID accountID;
+    base::UUID deviceID;
+  };
+  ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo);
+  // The account id under the address; with the lock held.
+  std::optional<base::UUID> accountIDAt(const std::string& email) const;
+  // The bytes a storage read through the address answers; with the lock held.
+  std::optional<base::Bytes> readStorage(const std::string& url) const;
+  // Whether the parts of the share named in the part key still take PUTs; with the lock held.
+  bool sharePartsOpen(const std::string& partKey) const;
+  // The commit of a recording upload pending under the id; none when there is none. With the lock.
+  std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID, const base::UUID& uploadID);
+  // Ends the account's uploads in parts of the file; with the lock held.
+  void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID);
+  std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
+                             const base::UUID& recordID, const RowEdit& edit);
   // The session and code rules over the tables; only with the lock held.
   AccountRules rules();
   // Tells `codeSent` of a code, with the lock released.
@@ -169,6 +288,14 @@ class FakeService final : public ServiceClient {
   DoubleKnobs knobs_;
   DoubleTables tables_;
   DoubleDataTables data_;
+  ChangeFeed feed_;
+  std::string storageBase_ = "fake-storage://";
 };
+
+template <typename T>
+ServiceResult<T> FakeService::delivered(ServiceResult<T> result) {
+  if (result && losesThisAnswer()) return std::unexpected(ServiceError(ServiceUnreachable{}));
+  return result;
+}
 
 }  // namespace tallowmere

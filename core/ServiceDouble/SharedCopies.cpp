@@ -38,6 +38,29 @@ void SharedCopies::removeParts(const base::UUID& shareID) {
   std::erase_if(data_.shareParts, [&](const auto& part) { return part.first.starts_with(prefix); });
 }
 
+void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& record) {
+  dropRecordingUploads(account, record);
+  auto table = data_.objects.find(account);
+  if (table == data_.objects.end()) return;
+  const std::string stamp = Wire::momentText(now_);
+  for (auto& [key, stored] : table->second) {
+    SyncObjectRow& row = stored.row;
+    if (row.recordID != record || row.deletedAt) continue;  // a deleted row keeps its revision
+    row.deletedAt = stamp;
+    row.updatedAt = stamp;
+    row.deviceID = shareTombstoneDeviceID();
+    row.size = 0;
+    row.revision = data_.nextRevision(account);
+    stored.bytes.reset();
+  }
+}
+
+void SharedCopies::dropRecordingUploads(const base::UUID& account, const base::UUID& record) {
+  std::erase_if(data_.pendingRecordings, [&](const auto& entry) {
+    return entry.second.accountID == account && entry.second.upload.recordID == record;
+  });
+}
+
 void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& recordID,
                                 const std::optional<std::string>& by, const std::optional<PairSeals>& seals) {
   const SharedCopy deleted{accountID, recordID};
@@ -68,23 +91,11 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
   std::ranges::copy_if(copies, std::back_inserter(others), [&](const SharedCopy& copy) { return copy != deleted; });
   if (others.empty()) return;
 
-  const std::string stamp = Wire::momentText(now_);
   for (const auto& other : others) {
-    std::int64_t revision = data_.lastRevision.contains(other.account) ? data_.lastRevision[other.account] : 0;
+    tombstoneRecord(other.account, other.record);
     auto& table = data_.objects[other.account];
-    bool sawDetails = false;
-    for (auto& [key, stored] : table) {
-      if (stored.row.recordID != other.record) continue;
-      if (stored.row.kind == SyncObjectKind::details) sawDetails = true;
-      if (stored.row.deletedAt) continue;  // already deleted: keeps its row and uses no revision
-      stored.row.deletedAt = stamp;
-      stored.row.updatedAt = stamp;
-      stored.row.deviceID = shareTombstoneDeviceID();
-      stored.row.size = 0;
-      stored.row.revision = ++revision;
-      stored.bytes.reset();
-    }
-    if (!sawDetails) {
+    if (!table.contains(tableKey(SyncObjectKind::details, other.record))) {
+      const std::string stamp = Wire::momentText(now_);
       SyncObjectRow row;
       row.kind = SyncObjectKind::details;
       row.objectID = other.record;
@@ -92,10 +103,9 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
       row.createdAt = row.updatedAt = stamp;
       row.deletedAt = stamp;
       row.deviceID = shareTombstoneDeviceID();
-      row.revision = ++revision;
+      row.revision = data_.nextRevision(other.account);
       table[tableKey(SyncObjectKind::details, other.record)] = DoubleStored{std::move(row), std::nullopt};
     }
-    data_.lastRevision[other.account] = revision;
     if (seals && seals->by != other.account) storeSeal(accountID, recordID, other.account, other.record, *seals);
   }
 
@@ -121,33 +131,68 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
   }
 }
 
-void SharedCopies::storeSeal(const base::UUID&, const base::UUID&, const base::UUID& onAccount,
-                             const base::UUID& onRecord, const PairSeals& seals) {
-  const auto* account = std::get_if<PairSeals::Account>(&seals.kind);
-  if (!account) return;
-  auto seal = account->byPartner.find(onAccount);
-  if (seal == account->byPartner.end()) return;
+// The seal fields of one keeping, written on the other side's details tombstone.
+struct SharedCopiesSealFields {
+  base::Bytes seal;
+  std::optional<std::string> sealedAt;
+  std::string kind;
+  std::optional<base::UUID> shareID;
+  std::optional<base::UUID> agreementID;
+  std::optional<base::UUID> senderRecordID;
+};
 
-  if (auto table = data_.objects.find(onAccount); table != data_.objects.end()) {
-    for (auto& [key, stored] : table->second) {
-      SyncObjectRow& row = stored.row;
-      if (row.kind != SyncObjectKind::details || row.recordID != onRecord || !row.deletedAt || row.deletionSeal)
-        continue;
-      row.deletionSeal = seal->second;
-      row.deletionSealedAt = account->sealedAt;
-      row.deletionKind = "account";
-      row.deletionBy = seals.by;
-      row.deletionShareID.reset();
-      row.deletionAgreementID.reset();
-      row.deletionSenderRecordID.reset();
-      stored.bytes.reset();
+void SharedCopies::sealCopy(const base::UUID& onAccount, const base::UUID& onRecord, const base::UUID& by,
+                            const SharedCopiesSealFields& fields) {
+  auto table = data_.objects.find(onAccount);
+  if (table == data_.objects.end()) return;
+  auto stored = table->second.find(tableKey(SyncObjectKind::details, onRecord));
+  if (stored == table->second.end()) return;
+  SyncObjectRow& row = stored->second.row;
+  // Only a tombstone without any seal yet takes one; the row keeps its revision.
+  if (!row.deletedAt || row.deletionSeal) return;
+  row.deletionSeal = fields.seal;
+  row.deletionSealedAt = fields.sealedAt;
+  row.deletionKind = fields.kind;
+  row.deletionShareID = fields.shareID;
+  row.deletionAgreementID = fields.agreementID;
+  row.deletionBy = by;
+  row.deletionSenderRecordID = fields.senderRecordID;
+  stored->second.bytes.reset();
+}
+
+void SharedCopies::storeSeal(const base::UUID& fromAccount, const base::UUID& fromRecord, const base::UUID& onAccount,
+                             const base::UUID& onRecord, const PairSeals& seals) {
+  if (const auto* record = std::get_if<PairSeals::Record>(&seals.kind)) {
+    const SharedCopy from{fromAccount, fromRecord}, on{onAccount, onRecord};
+    for (auto& [id, share] : data_.sharesByID) {
+      if (!sharedCopiesIsClaimedLink(share)) continue;
+      const SharedCopy sender{share.senderAccountID, share.senderRecordID};
+      const SharedCopy claimer{*share.claimedByAccountID, *share.claimedRecordID};
+      if (!(sender == from && claimer == on) && !(sender == on && claimer == from)) continue;
+      auto seal = record->byShare.find(id);
+      if (seal == record->byShare.end()) continue;
+      sealCopy(onAccount, onRecord, seals.by,
+               {seal->second, std::nullopt, "record", id, std::nullopt, share.senderRecordID});
+      share.deletion = DoubleOtherDeletion{seal->second, "record", std::nullopt, seals.by};
     }
+    return;
   }
+  if (const auto* agreement = std::get_if<PairSeals::Agreement>(&seals.kind)) {
+    sealCopy(onAccount, onRecord, seals.by,
+             {agreement->seal.seal, agreement->seal.sealedAt, "agreement", std::nullopt, agreement->agreementID,
+              std::nullopt});
+    return;
+  }
+  const auto& account = std::get<PairSeals::Account>(seals.kind);
+  auto seal = account.byPartner.find(onAccount);
+  if (seal == account.byPartner.end()) return;
+  sealCopy(onAccount, onRecord, seals.by,
+           {seal->second, account.sealedAt, "account", std::nullopt, std::nullopt, std::nullopt});
   for (auto& [id, share] : data_.sharesByID) {
     if (share.state != DoubleShareState::claimed || !share.claimedByAccountID) continue;
     const bool between = (share.senderAccountID == seals.by && *share.claimedByAccountID == onAccount) ||
                          (share.senderAccountID == onAccount && *share.claimedByAccountID == seals.by);
-    if (between) share.deletion = DoubleOtherDeletion{seal->second, "account", account->sealedAt, seals.by};
+    if (between) share.deletion = DoubleOtherDeletion{seal->second, "account", account.sealedAt, seals.by};
   }
 }
 

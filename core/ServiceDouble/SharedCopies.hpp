@@ -17,6 +17,8 @@ namespace tallowmere {
 // recipient shared on from its own received copy is left alone.
 //
 // Runs inside the caller's hold of the double's lock; reads the clock once per moment it stamps.
+struct SharedCopiesSealFields;
+
 class SharedCopies {
  public:
   SharedCopies(DoubleDataTables& data, DoubleMoment now) : data_(data), now_(now) {}
@@ -26,15 +28,24 @@ class SharedCopies {
   void deleteShared(const base::UUID& accountID, const base::UUID& recordID, const std::optional<std::string>& by,
                     const std::optional<PairSeals>& seals);
 
-  // Keeps the deleting side's seal on the other copy (account seals here; record and agreement
-  // seals are kept by rules of their own on the data side).
+  // Keeps the deleting side's seals for the owner of the other copy: on its details tombstone when
+  // that has no seal yet, and, for record and account seals, on the claimed shares between them.
   void storeSeal(const base::UUID& fromAccount, const base::UUID& fromRecord, const base::UUID& onAccount,
                  const base::UUID& onRecord, const PairSeals& seals);
+
+  // Every live object of the record in the account's table becomes a tombstone written by the
+  // service, each with the account's next revision; its uploads in parts end.
+  void tombstoneRecord(const base::UUID& account, const base::UUID& record);
+  // Ends the account's uploads in parts of the record's files: a deleted record gains no file.
+  void dropRecordingUploads(const base::UUID& account, const base::UUID& record);
 
   // Drops every stored part of the share.
   void removeParts(const base::UUID& shareID);
 
  private:
+  void sealCopy(const base::UUID& onAccount, const base::UUID& onRecord, const base::UUID& by,
+                const SharedCopiesSealFields& fields);
+
   DoubleDataTables& data_;
   DoubleMoment now_;
 };

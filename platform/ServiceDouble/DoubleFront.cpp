@@ -23,6 +23,8 @@ DoubleHttpRequest doubleFrontRequest(const httplib::Request& in) {
     if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') tag = tag.substr(1, tag.size() - 2);
     request.ifNoneMatch = tag;
   }
+  for (const auto& [name, value] : in.params) request.query.try_emplace(name, value);
+  if (in.has_header("Range")) request.range = in.get_header_value("Range");
   request.body = base::bytesOf(in.body);
   return request;
 }
@@ -38,9 +40,10 @@ struct DoubleFront::Server {
 };
 
 DoubleFront::DoubleFront(std::shared_ptr<FakeService> service)
-    : DoubleFront(Answering([service = std::move(service)](const DoubleHttpRequest& request) {
-        return serveDoubleRequest(*service, request);
-      })) {}
+    : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); })) {
+  // The double signs its storage addresses on this front, where the client can reach them.
+  service->setStorageBase(address() + "storage/");
+}
 
 DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>()) {
   server_->answer = std::move(answer);
@@ -51,12 +54,13 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
   // method rather than a pre-routing one: only they see the request's body.)
   auto serve = [answering = &server_->answer](const httplib::Request& in, httplib::Response& out) {
     const DoubleHttpAnswer answer = (*answering)(doubleFrontRequest(in));
+    // The double answers a ranged read with the range's bytes already; the server must not cut
+    // them again by the request's "Range".
+    const_cast<httplib::Request&>(in).ranges.clear();
     out.status = answer.status;
     if (answer.retryAfterSeconds) out.set_header("Retry-After", std::to_string(*answer.retryAfterSeconds));
-    if (!answer.body.empty() || answer.status == 200)
-      out.set_content(base::textOf(answer.body),
-                      in.path == "/v1/configuration" && answer.status == 200 ? "application/octet-stream"
-                                                                             : "application/json");
+    if (!answer.body.empty() || answer.status == 200 || answer.status == 206)
+      out.set_content(base::textOf(answer.body), answer.contentType);
   };
   // Small answers go out at once rather than wait for the client's acknowledgement, and a client
   // keeps its connection for many calls, as it does with the service.

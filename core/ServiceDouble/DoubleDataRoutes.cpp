@@ -1,0 +1,143 @@
+// The loopback front's routes of the data side: paths that carry ids, the change feed's query, and
+// the storage addresses the double signs on the front ("/storage/<token>").
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "base/EnumText.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleObjectsWire.hpp"
+#include "core/ServiceDouble/DoubleRouteAnswers.hpp"
+#include "core/ServiceDouble/DoubleRoutes.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+namespace A = DoubleRouteAnswers;
+
+std::vector<std::string_view> dataRoutesSegments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  if (!path.starts_with('/')) return segments;
+  path.remove_prefix(1);
+  while (true) {
+    const auto slash = path.find('/');
+    segments.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return segments;
+}
+
+std::optional<std::int64_t> dataRoutesInteger(std::string_view text) {
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// "bytes=<first>-<last>" → the half-open range; none for any other form.
+std::optional<ByteRange> dataRoutesRange(std::string_view header) {
+  constexpr std::string_view prefix = "bytes=";
+  if (!header.starts_with(prefix)) return std::nullopt;
+  header.remove_prefix(prefix.size());
+  const auto dash = header.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto first = dataRoutesInteger(header.substr(0, dash)), last = dataRoutesInteger(header.substr(dash + 1));
+  if (!first || !last || *first < 0 || *last < *first || *last == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+  return ByteRange{*first, *last + 1};
+}
+
+std::string dataRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
+
+DoubleHttpAnswer dataRoutesObject(FakeService& service, const DoubleHttpRequest& request, SyncObjectKind kind,
+                                  const base::UUID& id, std::string_view rest) {
+  const std::string token = dataRoutesToken(request);
+  if (request.method == "POST" && rest == "uploads") {
+    if (DoubleWire::declaresPartSize(request.body)) {
+      auto upload = DoubleWire::recordingUploadStartOf(request.body, kind, id);
+      if (!upload) return A::unreadable();
+      return A::answer(service.startRecordingUpload(token, *upload), DoubleWire::recordingUploadAnswer);
+    }
+    auto upload = DoubleWire::uploadStartOf(request.body, kind, id);
+    if (!upload) return A::unreadable();
+    return A::answer(service.startUpload(token, *upload), DoubleWire::uploadAnswer);
+  }
+  if (request.method == "PUT" && rest == "deletion-seal")
+    return A::with(request, DoubleWire::deletionSealOf, [&](const DoubleWire::DeletionSealRequest& in) {
+      return A::answer(service.sealDeletion(token, kind, id, in.seal, in.deletedAt), DoubleWire::revisionAnswer);
+    });
+  if (request.method == "GET" && rest.empty())
+    return A::answer(service.object(token, kind, id), DoubleWire::rowAnswer);
+  if (request.method == "DELETE" && rest.empty())
+    return A::with(request, DoubleWire::tombstoneOf, [&](const DoubleWire::TombstoneRequest& in) {
+      return A::answer(service.tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
+                                         in.shareSeals),
+                       DoubleWire::revisionAnswer);
+    });
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+DoubleHttpAnswer dataRoutesUpload(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+                                  std::string_view rest) {
+  const std::string token = dataRoutesToken(request);
+  if (request.method == "POST" && rest == "commit")
+    return A::answer(service.commitUpload(token, id), DoubleWire::revisionAnswer);
+  if (request.method == "POST" && rest == "parts")
+    return A::with(request, DoubleWire::partRangeOf, [&](const DoubleWire::PartRange& in) {
+      return A::answer(service.partAddresses(token, id, in.from, in.to), DoubleWire::partAddressesAnswer);
+    });
+  if (request.method == "GET" && rest.empty())
+    return A::answer(service.uploadedParts(token, id), DoubleWire::uploadedPartsAnswer);
+  if (request.method == "DELETE" && rest.empty()) return A::done(service.abortUpload(token, id));
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view token) {
+  const std::string address = service.storageAddress(token);
+  if (request.method == "PUT") {
+    auto put = service.isPartAddress(address) ? service.putPart(request.body, address)
+                                              : service.putObject(request.body, address);
+    if (!put) return A::failure(put.error());
+    return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
+  }
+  if (request.method != "GET") return A::json(404, {{"code", "request.not_found"}});
+  if (!request.range) return A::bytes(service.getObject(address));
+  auto range = dataRoutesRange(*request.range);
+  if (!range) return A::json(416, {{"code", "storage.range"}});
+  return A::bytes(service.getRange(address, *range), 206);
+}
+
+}  // namespace
+
+std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request) {
+  const auto segments = dataRoutesSegments(request.path);
+  auto rest = [&](std::size_t from) { return segments.size() > from ? segments[from] : std::string_view(); };
+  const bool tooLong = segments.size() > 5;
+  if (segments.size() == 2 && segments[0] == "storage") return dataRoutesStorage(service, request, segments[1]);
+  if (tooLong || segments.size() < 2 || segments[0] != "v1") return std::nullopt;
+
+  if (segments[1] == "changes" && segments.size() == 2 && request.method == "GET") {
+    auto after = request.query.contains("after") ? dataRoutesInteger(request.query.at("after")) : std::nullopt;
+    auto limit = request.query.contains("limit") ? dataRoutesInteger(request.query.at("limit")) : std::nullopt;
+    if (!after || !limit) return A::unreadable();
+    return A::answer(service.changes(dataRoutesToken(request), *after, *limit), DoubleWire::changesAnswer);
+  }
+  if (segments[1] == "objects" && (segments.size() == 4 || segments.size() == 5)) {
+    auto kind = base::fromText<SyncObjectKind>(segments[2]);
+    auto id = Wire::id(segments[3]);
+    if (!kind || !id) return A::json(404, {{"code", "request.not_found"}});
+    return dataRoutesObject(service, request, *kind, *id, rest(4));
+  }
+  if (segments[1] == "uploads" && (segments.size() == 3 || segments.size() == 4)) {
+    auto id = Wire::id(segments[2]);
+    if (!id) return A::json(404, {{"code", "request.not_found"}});
+    return dataRoutesUpload(service, request, *id, rest(3));
+  }
+  return std::nullopt;
+}
+
+}  // namespace tallowmere
