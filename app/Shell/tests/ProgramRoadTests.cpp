@@ -204,12 +204,22 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
       << running.output();
   std::this_thread::sleep_for(std::chrono::seconds(3));  // a few seconds of the tone
   library = focused("Library", running);
+  // On a busy machine the menu may open late; a Return sent before it would go to the window (its
+  // focused toolbar button pauses). The menu is the popup that was not there before Alt+F.
+  auto popups = [&] {
+    std::vector<xcb_window_t> ids;
+    for (const auto& window : programWindows(screen()))
+      if (window.popup) ids.push_back(window.id);
+    return ids;
+  };
+  const auto popupsBefore = popups();
   ASSERT_TRUE(press(screen(), "alt+f"));
-  // On a busy machine the menu may open late; a Return sent before it would go to the window.
   ASSERT_TRUE(waitFor(
       [&] {
-        const auto windows = programWindows(screen());
-        return std::any_of(windows.begin(), windows.end(), [](const auto& window) { return window.popup; });
+        const auto now = popups();
+        return std::any_of(now.begin(), now.end(), [&](xcb_window_t id) {
+          return std::find(popupsBefore.begin(), popupsBefore.end(), id) == popupsBefore.end();
+        });
       },
       roadPatience))
       << running.output();

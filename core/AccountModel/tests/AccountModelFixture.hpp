@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,7 +26,7 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "packages/logging/Log.hpp"
-#include "testsupport/Eventually.hpp"
+#include "testsupport/QuietRemoval.hpp"
 
 namespace tallowmere::accounttests {
 
@@ -258,13 +257,8 @@ class AccountModelTest : public ::testing::Test {
   void TearDown() override {
     model.reset();
     logSource.reset();
-    // A step that the closed account queue is still unwinding may log once more after the model is
-    // gone, and its line lands in the folder while it is being removed: try until nothing arrives.
-    EXPECT_TRUE(tallowmere::testsupport::eventually([this] {
-      std::error_code error;
-      std::filesystem::remove_all(folder, error);
-      return !error;
-    }));
+    // A step that the closed account queue is still unwinding may log once more after the model is gone.
+    EXPECT_TRUE(tallowmere::testsupport::removeOnceQuiet(folder));
   }
 
   AppEnvironment environment() {

@@ -30,6 +30,7 @@
 #include "core/Settings/MemoryStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "testsupport/Eventually.hpp"
+#include "testsupport/QuietRemoval.hpp"
 
 namespace appmodeltest {
 
@@ -151,7 +152,7 @@ class AppModelTest : public ::testing::Test {
     model.reset();
     main.drain();
     EXPECT_TRUE(released.expired()) << "something of the test still holds the model";
-    fs::remove_all(root);
+    EXPECT_TRUE(tallowmere::testsupport::removeOnceQuiet(root));
   }
 
   fs::path dataFolder() const { return root / "data"; }
