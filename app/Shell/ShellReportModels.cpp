@@ -1,5 +1,6 @@
 #include "app/Shell/ShellReportModels.hpp"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
