@@ -14,11 +14,12 @@
 namespace {
 
 using namespace tallowmere;
-using namespace tallowmere::testing;
+base::UUID triggerID(int n) { return tallowmere::testing::uuid(n); }
+marlowgate::Timestamp triggerAt(std::int64_t seconds) { return tallowmere::testing::at(seconds); }
 using Recipient = StandingShareTrigger::Recipient;
 using Role = RecordPersonLink::Role;
 
-class StandingShareTriggerTest : public StoreFixture {
+class StandingShareTriggerTest : public tallowmere::testing::StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
@@ -36,29 +37,29 @@ class StandingShareTriggerTest : public StoreFixture {
   // A person of partner account `account` (or none) in state `state`.
   void person(int n, std::optional<int> account, std::optional<SharingState> state = SharingState::on) {
     exec("INSERT INTO people (id, createdAt, updatedAt, deviceID, name, nameKey) VALUES (?, ?, ?, ?, ?, ?)",
-         {uuid(n).text(), at(1).text(), at(1).text(), storeDevice.text(), "P" + std::to_string(n),
+         {triggerID(n).text(), triggerAt(1).text(), triggerAt(1).text(), tallowmere::testing::storeDevice.text(), "P" + std::to_string(n),
           "p" + std::to_string(n)});
     if (account) {
-      ASSERT_EQ(store_->setSharing(sharing(*account, state), uuid(n), at(2)), RecordStore::Outcome::done);
+      ASSERT_EQ(store_->setSharing(sharing(*account, state), triggerID(n), triggerAt(2)), RecordStore::Outcome::done);
     }
   }
   static PersonSharing sharing(int account, std::optional<SharingState> state = SharingState::on) {
-    return {uuid(account), "KEY" + std::to_string(account), at(2), state, std::nullopt};
+    return {triggerID(account), "KEY" + std::to_string(account), triggerAt(2), state, std::nullopt};
   }
   void link(int person, Role role) {
-    ASSERT_EQ(store_->link(uuid(person), uuid(1), role, std::nullopt, std::nullopt, at(3)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->link(triggerID(person), triggerID(1), role, std::nullopt, std::nullopt, triggerAt(3)), RecordStore::Outcome::done);
   }
   void share(int n, int person, ShareKind kind, ShareState state) {
     ShareRow row;
-    row.id = uuid(n);
-    row.recordID = uuid(1);
-    row.personID = uuid(person);
+    row.id = triggerID(n);
+    row.recordID = triggerID(1);
+    row.personID = triggerID(person);
     row.kind = kind;
     row.state = state;
-    row.createdAt = at(4);
-    ASSERT_EQ(store_->putShare(row, at(4)), RecordStore::Outcome::done);
+    row.createdAt = triggerAt(4);
+    ASSERT_EQ(store_->putShare(row, triggerAt(4)), RecordStore::Outcome::done);
   }
-  std::vector<Recipient> recipients() { return StandingShareTrigger::recipients(uuid(1), *store_); }
+  std::vector<Recipient> recipients() { return StandingShareTrigger::recipients(triggerID(1), *store_); }
   // Two speakers who are partners with sharing on, an attendee partner and the user.
   void meeting() {
     putRecord();
@@ -78,7 +79,7 @@ class StandingShareTriggerTest : public StoreFixture {
 
 TEST_F(StandingShareTriggerTest, EverySpeakerWhoIsAPartnerWithSharingOnInLinkOrder) {
   meeting();
-  EXPECT_EQ(recipients(), (std::vector<Recipient>{{uuid(10), sharing(100)}, {uuid(11), sharing(110)}}));
+  EXPECT_EQ(recipients(), (std::vector<Recipient>{{triggerID(10), sharing(100)}, {triggerID(11), sharing(110)}}));
 }
 
 TEST_F(StandingShareTriggerTest, ARecordThatIsNotAFinishedRecordingOfOurOwnGivesNoOne) {
@@ -86,7 +87,7 @@ TEST_F(StandingShareTriggerTest, ARecordThatIsNotAFinishedRecordingOfOurOwnGives
       {"transcribing", [&] { record_.state = RecordRow::State::transcribing; }},
       {"held", [&] { record_.state = RecordRow::State::held; }},
       {"failed", [&] { record_.state = RecordRow::State::failed; }},
-      {"deleted", [&] { record_.deletedAt = at(9); }},
+      {"deleted", [&] { record_.deletedAt = triggerAt(9); }},
       {"a transcript whose run is not complete",
        [&] { folder_.writeTranscript(sharingtest::sharedTranscript(false)); }},
       {"no transcript", [&] { std::filesystem::remove(folder_.folder / TranscriptStore::fileName); }},
@@ -99,17 +100,17 @@ TEST_F(StandingShareTriggerTest, ARecordThatIsNotAFinishedRecordingOfOurOwnGives
     exec("DELETE FROM records");
     arrange();
     putRecord();
-    EXPECT_TRUE(StandingShareTrigger::recipients(uuid(1), *store_).empty()) << name;
+    EXPECT_TRUE(StandingShareTrigger::recipients(triggerID(1), *store_).empty()) << name;
   }
-  EXPECT_TRUE(StandingShareTrigger::recipients(uuid(99), *store_).empty()) << "an unknown record";
+  EXPECT_TRUE(StandingShareTrigger::recipients(triggerID(99), *store_).empty()) << "an unknown record";
 }
 
 TEST_F(StandingShareTriggerTest, AHeldBackOrReceivedRecordGivesNoOne) {
   meeting();
-  ASSERT_EQ(store_->setKeptBackFromSharing(true, uuid(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->setKeptBackFromSharing(true, triggerID(1)), RecordStore::Outcome::done);
   EXPECT_TRUE(recipients().empty());
-  ASSERT_EQ(store_->setKeptBackFromSharing(false, uuid(1)), RecordStore::Outcome::done);
-  ASSERT_EQ(store_->setReceived({uuid(8), uuid(100), at(5), ReceivedHow::ongoing, std::nullopt}, uuid(1), "P"),
+  ASSERT_EQ(store_->setKeptBackFromSharing(false, triggerID(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->setReceived({triggerID(8), triggerID(100), triggerAt(5), ReceivedHow::ongoing, std::nullopt}, triggerID(1), "P"),
             RecordStore::Outcome::done);
   EXPECT_TRUE(recipients().empty());
 }
@@ -131,7 +132,7 @@ TEST_F(StandingShareTriggerTest, EachPartnerAccountOnceAndNeverTwice) {
   share(40, 15, ShareKind::standing, ShareState::withdrawn);
   share(41, 17, ShareKind::link, ShareState::claimed);
   share(42, 14, ShareKind::standing, ShareState::deleted);
-  EXPECT_EQ(recipients(), (std::vector<Recipient>{{uuid(17), sharing(170)}, {uuid(18), sharing(180)}}));
+  EXPECT_EQ(recipients(), (std::vector<Recipient>{{triggerID(17), sharing(170)}, {triggerID(18), sharing(180)}}));
 }
 
 }  // namespace
