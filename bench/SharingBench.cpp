@@ -18,6 +18,8 @@
 #include "base/Random.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Account/AESGCM.hpp"
+#include "core/Account/ShareKeyPair.hpp"
+#include "core/Sharing/HMACSHA256.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Sharing/ShareCopy.hpp"
