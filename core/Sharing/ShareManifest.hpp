@@ -8,7 +8,7 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Service/ShareKind.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace marlowgate {
