@@ -152,7 +152,9 @@ std::vector<std::uint32_t> X11Display::hideWindows(const std::vector<std::uint32
 void X11Display::showWindows(const std::vector<std::uint32_t>& windows) {
   auto* connection = parts_->connection;
   for (std::uint32_t window : windows) xcb_map_window(connection, window);
-  xcb_flush(connection);
+  if (windows.empty()) return;
+  // As with the unmaps: a reply after the maps means the windows are back when the screenshot returns.
+  (void)isViewable(connection, windows.back());
 }
 
 std::vector<X11Monitor> X11Display::monitors() {
