@@ -227,7 +227,14 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
 
   // An untitled meeting asks for its title in the meeting window before it finishes.
   const auto meeting = focused("Meeting", running);
-  ASSERT_TRUE(waitFor([&] { return asksForTitle(screenOf(screen()), meeting); }, roadPatience)) << running.output();
+  // Looked for where the window is now: on a busy machine it may still be placed after it showed.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto now = programWindow(screen(), "Meeting");
+        return now && asksForTitle(screenOf(screen()), *now);
+      },
+      roadPatience))
+      << running.output();
   ASSERT_TRUE(clickIn(screen(), meeting.id, 60, 50));
   ASSERT_TRUE(type(screen(), "Road test"));
   ASSERT_TRUE(press(screen(), "Return"));
