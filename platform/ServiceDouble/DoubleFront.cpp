@@ -41,8 +41,8 @@ struct DoubleFront::Server {
 
 DoubleFront::DoubleFront(std::shared_ptr<FakeService> service)
     : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); })) {
-  // The double signs its storage addresses on this front, where the client can reach them.
-  service->setStorageBase(address() + "storage/");
+  // The double hands out its storage, report and transcription addresses on this front.
+  service->serveAt(address());
 }
 
 DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>()) {
@@ -59,6 +59,7 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
     const_cast<httplib::Request&>(in).ranges.clear();
     out.status = answer.status;
     if (answer.retryAfterSeconds) out.set_header("Retry-After", std::to_string(*answer.retryAfterSeconds));
+    for (const auto& [name, value] : answer.headers) out.set_header(name, value);
     if (!answer.body.empty() || answer.status == 200 || answer.status == 206)
       out.set_content(base::textOf(answer.body), answer.contentType);
   };
