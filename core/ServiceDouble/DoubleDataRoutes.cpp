@@ -9,6 +9,7 @@
 #include "base/EnumText.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/DoubleObjectsWire.hpp"
+#include "core/ServiceDouble/DoubleReportsWire.hpp"
 #include "core/ServiceDouble/DoubleRouteAnswers.hpp"
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -111,14 +112,109 @@ DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest
   return A::bytes(service.getRange(address, *range), 206);
 }
 
+DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+                                  const std::vector<std::string_view>& rest) {
+  const std::string token = dataRoutesToken(request);
+  const std::string_view what = rest.empty() ? std::string_view() : rest[0];
+  if (rest.empty() && request.method == "GET") return A::answer(service.report(token, id), DoubleWire::reportDetailAnswer);
+  if (rest.empty() && request.method == "DELETE") return A::done(service.withdrawReport(token, id));
+  if (rest.size() == 1 && what == "messages" && request.method == "GET") {
+    auto before = request.query.contains("before") ? Wire::id(request.query.at("before")) : std::nullopt;
+    if (!before) return A::unreadable();
+    return A::answer(service.reportMessages(token, id, *before), DoubleWire::reportMessagesAnswer);
+  }
+  if (rest.size() == 1 && what == "messages" && request.method == "POST")
+    return A::with(request, DoubleWire::reportNewMessageOf, [&](const DoubleWire::ReportNewMessage& in) {
+      return A::answer(service.addReportMessage(token, id, in.clientID, in.body), DoubleWire::reportMessageAnswer);
+    });
+  if (rest.size() == 1 && what == "seen" && request.method == "POST") return A::done(service.markReportSeen(token, id));
+  if (rest.size() == 1 && what == "transcript" && request.method == "PUT")
+    return A::with(request, DoubleWire::reportTranscriptOf, [&](const std::optional<std::string>& text) {
+      return A::done(service.putReportTranscript(token, id, text));
+    });
+  if (rest.size() == 3 && what == "attachments" && rest[2] == "complete" && request.method == "POST") {
+    auto attachment = Wire::id(rest[1]);
+    if (!attachment) return A::json(404, {{"code", "request.not_found"}});
+    return A::done(service.completeReportAttachment(token, id, *attachment));
+  }
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const DoubleHttpRequest& request,
+                                                  const std::vector<std::string_view>& segments) {
+  const std::string token = dataRoutesToken(request);
+  if (segments.size() == 2 && request.method == "POST")
+    return A::with(request, DoubleWire::reportBodyOf, [&](const ReportRequest& in) {
+      return A::answer(service.createReport(token, in), DoubleWire::reportCreatedAnswer);
+    });
+  if (segments.size() == 2 && request.method == "GET") {
+    std::optional<ReportMoment> before;
+    if (request.query.contains("before")) {
+      before = Wire::moment(request.query.at("before"));
+      if (!before) return A::unreadable();
+    }
+    return A::answer(service.reports(token, before), DoubleWire::reportListAnswer);
+  }
+  if (segments.size() == 3 && segments[2] == "unseen" && request.method == "GET")
+    return A::answer(service.unseenReports(token), DoubleWire::unseenReportsAnswer);
+  if (segments.size() < 3) return std::nullopt;
+  auto id = Wire::id(segments[2]);
+  if (!id) return A::json(404, {{"code", "request.not_found"}});
+  return dataRoutesReport(service, request, *id, std::vector(segments.begin() + 3, segments.end()));
+}
+
+// Report uploads ("<report id>/<attachment id>") and reads ("read/<token>") on the front.
+DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpRequest& request,
+                                         std::string_view first, std::string_view second) {
+  const std::string address = service.reportStorageAddress(std::string(first) + "/" + std::string(second));
+  if (request.method == "PUT") {
+    auto put = service.putReportAttachment(request.body, ReportCreated::Upload{address, {}});
+    if (!put) return A::failure(put.error());
+    return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
+  }
+  if (request.method == "GET" && first == "read")
+    return A::bytes(service.reportAttachment(address, std::numeric_limits<std::int64_t>::max()));
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+DoubleHttpAnswer dataRoutesTranscription(FakeService& service, const DoubleHttpRequest& request) {
+  const std::string address = service.transcriptionBaseURL().value_or("") + "v1/transcriptions";
+  TransportRequest sent{request.body, "", address, dataRoutesToken(request), {}};
+  auto outcome = service.send(sent, {}, {});
+  const auto* reply = std::get_if<TransportReply>(&outcome);
+  if (!reply) return A::json(503, {{"code", "service.unavailable"}});
+  DoubleHttpAnswer answer{reply->status, reply->body, std::nullopt, "application/json", {}};
+  for (const auto& [name, value] : reply->headers) {
+    if (name == "Content-Type") continue;
+    if (name == "Retry-After")
+      answer.retryAfterSeconds = dataRoutesInteger(value);
+    else
+      answer.headers.emplace(name, value);
+  }
+  return answer;
+}
+
 }  // namespace
 
 std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request) {
   const auto segments = dataRoutesSegments(request.path);
   auto rest = [&](std::size_t from) { return segments.size() > from ? segments[from] : std::string_view(); };
-  const bool tooLong = segments.size() > 5;
   if (segments.size() == 2 && segments[0] == "storage") return dataRoutesStorage(service, request, segments[1]);
-  if (tooLong || segments.size() < 2 || segments[0] != "v1") return std::nullopt;
+  if (segments.size() == 3 && segments[0] == "report-storage")
+    return dataRoutesReportStorage(service, request, segments[1], segments[2]);
+  if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
+  if (segments[1] == "reports" && segments.size() <= 6) return dataRoutesReports(service, request, segments);
+  if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
+    return dataRoutesTranscription(service, request);
+  if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" &&
+      request.method == "GET")
+    return A::answer(service.transcriptionAllowance(dataRoutesToken(request)),
+                     [](const TranscriptionAllowanceAnswer& in) {
+                       return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},
+                                                     {"capSeconds", in.capSeconds},
+                                                     {"monthEndsAt", Wire::momentText(in.monthEndsAt)}};
+                     });
+  if (segments.size() > 5) return std::nullopt;
 
   if (segments[1] == "changes" && segments.size() == 2 && request.method == "GET") {
     auto after = request.query.contains("after") ? dataRoutesInteger(request.query.at("after")) : std::nullopt;

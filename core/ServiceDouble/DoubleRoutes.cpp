@@ -1,5 +1,6 @@
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 
+#include "core/ServiceDouble/DoubleReportsWire.hpp"
 #include "core/ServiceDouble/DoubleRouteAnswers.hpp"
 
 #include <functional>
@@ -135,12 +136,19 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
                s.deleteAccount(doubleRoutesToken(r), in.currentSignInSecret, in.accountSeals, in.sealedAt));
          });
        }},
+      // One settings read answers both the usage and the report e-mail preference; a change names one.
       {"GET /v1/account/settings",
        [](S s, R r) {
-         return doubleRoutesAnswer(s.usageReporting(doubleRoutesToken(r)), DoubleWire::accountSettingsAnswer);
+         return doubleRoutesAnswer(s.accountSettings(doubleRoutesToken(r)), [](const FakeService::AccountSettings& in) {
+           return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
+         });
        }},
       {"PUT /v1/account/settings",
        [](S s, R r) {
+         if (auto emails = DoubleWire::reportSettingsOf(r.body))
+           return doubleRoutesAnswer(s.setReportEmails(doubleRoutesToken(r), *emails), [](bool on) {
+             return marlowgate::JSONObject{{"reportEmails", on}};
+           });
          return doubleRoutesWith(r, DoubleWire::accountSettingsOf, [&](bool on) {
            return doubleRoutesAnswer(s.setUsageReporting(doubleRoutesToken(r), on), DoubleWire::accountSettingsAnswer);
          });

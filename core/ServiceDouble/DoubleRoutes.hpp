@@ -28,6 +28,7 @@ struct DoubleHttpAnswer {
   base::Bytes body;  // JSON, except for the configuration envelope
   std::optional<std::int64_t> retryAfterSeconds;
   std::string contentType = "application/json";
+  std::map<std::string, std::string> headers = {};  // further headers of the answer
   bool operator==(const DoubleHttpAnswer&) const = default;
 };
 

@@ -85,6 +85,23 @@ struct DoubleKnobs {
   std::optional<std::int64_t> partsLeftBeforeOutage;
   // Seconds every ranged read waits before it is logged.
   double rangeDelay = 0;
+  // Every report creation is refused 400 with this code.
+  std::optional<std::string> reportRefusal;
+  // The next this many report attachment uploads are refused as expired.
+  std::int64_t reportUploadExpires = 0;
+  // Every report read and change is refused as if the records were locked.
+  bool reportReadsLocked = false;
+  // The monthly transcription allowance of every account, in seconds.
+  std::int64_t capSeconds = 72'000;
+  bool offersTranscription = true;
+  // A refusal answered to every transcription part while set.
+  struct TranscriptionRefusal {
+    int status = 0;
+    std::string code;
+    std::optional<std::int64_t> retryAfter;
+    bool operator==(const TranscriptionRefusal&) const = default;
+  };
+  std::optional<TranscriptionRefusal> transcriptionRefusal;
   // One-shot: the next matching request is logged and refused so, before its rule runs.
   std::optional<DoubleFault> failsNextRequest;
   // One-shot: the next matching request of the data side takes effect, then its answer is lost

@@ -97,9 +97,16 @@ std::optional<base::UUID> FakeService::accountIDAt(const std::string& email) con
   return account ? std::optional(account->id) : std::nullopt;
 }
 
-void FakeService::setStorageBase(std::string base) {
+void FakeService::serveAt(const std::string& address) {
   std::lock_guard held(lock_);
-  storageBase_ = std::move(base);
+  storageBase_ = address + "storage/";
+  reportBase_ = address + "report-storage/";
+  transcriptionBase_ = address;
+}
+
+std::string FakeService::reportStorageAddress(std::string_view path) const {
+  std::lock_guard held(lock_);
+  return reportBase_ + std::string(path);
 }
 
 std::string FakeService::storageAddress(std::string_view token) const {
@@ -283,7 +290,7 @@ std::vector<FakeService::DeviceRow> FakeService::deviceRows(const std::string& e
 
 FakeService::Snapshot FakeService::snapshot() const {
   std::lock_guard held(lock_);
-  return Snapshot{tables_, data_};
+  return Snapshot{tables_, data_, reports_};
 }
 
 void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) {
@@ -291,8 +298,5 @@ void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&
   change(tables_, data_);
 }
 
-ServiceResult<TranscriptionAllowanceAnswer> FakeService::transcriptionAllowance(const std::string&) {
-  return doubleUnreachable();
-}
 
 }  // namespace tallowmere

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stop_token>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,8 +16,10 @@
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceDouble/ChangeFeed.hpp"
 #include "core/ServiceDouble/DoubleDataRecords.hpp"
+#include "core/ServiceDouble/DoubleReportRecords.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
+#include "core/Transcription/TranscriptionTransport.hpp"
 
 namespace tallowmere {
 
@@ -29,7 +33,9 @@ class AccountRules;
 // One non-recursive lock guards everything. Every service call first logs its request (and fails
 // there while `unreachable` is on), then runs its checks and changes as one critical section.
 // Nothing waits while holding the lock, and no callback is called with it held.
-class FakeService final : public ServiceClient {
+class FakeService final : public ServiceClient,
+                          public TranscriptionTransport,
+                          public std::enable_shared_from_this<FakeService> {
  public:
   explicit FakeService(DoubleClock now);
   FakeService(const FakeService&) = delete;
@@ -121,16 +127,58 @@ class FakeService final : public ServiceClient {
   static constexpr std::size_t ownSealBytes = 28;
   static constexpr std::size_t shareSealBytes = 32;
 
-  // Storage addresses are this text followed by a token: "fake-storage://" in process, the front's
-  // "https://127.0.0.1:<port>/storage/" once it serves the double. Addresses signed on another
-  // base stop working.
-  void setStorageBase(std::string base);
+  // The double's own addresses: storage addresses are "fake-storage://<token>", report uploads and
+  // reads and the transcription route are on hosts of its own under ".invalid". Once a loopback
+  // front serves it at `address` ("https://127.0.0.1:<port>/"), all of them are on the front:
+  // "<address>storage/<token>", "<address>report-storage/…" and "<address>v1/transcriptions".
+  // Addresses handed out before stop working.
+  void serveAt(const std::string& address);
   std::string storageAddress(std::string_view token) const;
+  std::string reportStorageAddress(std::string_view path) const;
 
-  // The transcription allowance and transport come with the double's data side; until then they
-  // answer as a service that cannot be reached.
+  // Problem reports: intake.
+  ServiceResult<ReportCreated> createReport(const std::string& accessToken, const ReportRequest& request) override;
+  ServiceDone putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) override;
+  ServiceDone completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
+                                       const base::UUID& attachmentID) override;
+  ServiceDone putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
+                                  const std::optional<std::string>& text) override;
+  ServiceResult<std::optional<base::Bytes>> reportAttachment(const std::string& url, std::int64_t mostBytes) override;
+  // Problem reports: reading, the person's replies, the e-mail preference.
+  ServiceResult<ReportList> reports(const std::string& accessToken, const std::optional<ReportMoment>& before) override;
+  ServiceResult<ReportDetail> report(const std::string& accessToken, const base::UUID& id) override;
+  ServiceResult<ReportMessagesPage> reportMessages(const std::string& accessToken, const base::UUID& id,
+                                                   const base::UUID& before) override;
+  ServiceResult<ReportMessage> addReportMessage(const std::string& accessToken, const base::UUID& id,
+                                                const base::UUID& clientID, const std::string& body) override;
+  ServiceDone markReportSeen(const std::string& accessToken, const base::UUID& id) override;
+  ServiceDone withdrawReport(const std::string& accessToken, const base::UUID& id) override;
+  ServiceResult<std::vector<UnseenReport>> unseenReports(const std::string& accessToken) override;
+  ServiceResult<bool> reportEmails(const std::string& accessToken) override;
+  ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on) override;
+  // Both settings of the account in one read: the front's answer to "GET /v1/account/settings",
+  // which the usage and the report e-mail calls share.
+  struct AccountSettings {
+    bool usageReporting = true;
+    bool reportEmails = false;
+    bool operator==(const AccountSettings&) const = default;
+  };
+  ServiceResult<AccountSettings> accountSettings(const std::string& accessToken);
+
+  static constexpr std::int64_t reportsPerHour = 10;
+  static constexpr std::int64_t reportsPerPage = 50;
+  static constexpr std::int64_t messagesPerPage = 50;
+  static constexpr std::size_t firstWordsLength = 80;
+
+  // Transcription through the service: the allowance, and the double as the route's transport.
   ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) override;
-  std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
+  std::optional<std::string> transcriptionBaseURL() const override;
+  std::shared_ptr<TranscriptionTransport> transcriptionTransport() const override;
+  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token stop) override;
+  // The whole seconds (rounded up) of the MP4 whose movie header lies anywhere in the bytes.
+  static std::optional<std::int64_t> partSeconds(base::ByteView bytes);
+  static constexpr const char* transcribedPhrase = "Seven lanterns drift past the copper weir.";
+  static base::Bytes transcribedReply();
 
   // The largest events and diagnostics request bodies taken.
   static constexpr std::size_t eventsBodyLimit = 262'144;
@@ -200,6 +248,19 @@ class FakeService final : public ServiceClient {
   std::vector<base::Bytes> objectBodies() const;
   std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
                                          const base::UUID& objectID) const;
+  // Problem reports held, newest first; the staff side and scripting.
+  std::vector<DoubleReport> heldReports() const;
+  void dropPendingReportAttachments(const base::UUID& reportID);
+  // A stored report of the address's account, numbered from the same counter; none without one.
+  std::optional<base::UUID> seedReport(const std::string& email, const std::string& text, ReportStatus status,
+                                       std::optional<DoubleMoment> createdAt, bool withAudio,
+                                       const std::vector<base::Bytes>& images);
+  void replyToReport(const base::UUID& reportID, const std::string& body);
+  void setReportStatus(const base::UUID& reportID, ReportStatus status, const std::optional<ReportFix>& fix);
+  // Transcription seconds the address's account used this month; every account starts afresh.
+  std::int64_t transcriptionSeconds(const std::string& email) const;
+  void startTranscriptionMonth();
+
   // The part PUTs taken so far, in order, and the recording uploads still open.
   std::vector<DoublePartPut> partPuts() const;
   std::int64_t recordingUploadsInProgress() const;
@@ -237,6 +298,7 @@ class FakeService final : public ServiceClient {
   struct Snapshot {
     DoubleTables tables;
     DoubleDataTables data;
+    DoubleReportTables reports;
   };
   Snapshot snapshot() const;
   // For tests: puts records in place that no operation of the double makes yet (shares,
@@ -273,6 +335,12 @@ class FakeService final : public ServiceClient {
   std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID, const base::UUID& uploadID);
   // Ends the account's uploads in parts of the file; with the lock held.
   void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID);
+  // The report under the id when it is the caller's, after the gate of the report reads.
+  ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID);
+  ServiceResult<base::UUID> reportReader(const std::string& accessToken);
+  ReportCreated created(const DoubleReport& report) const;
+  ReportSummary summary(const DoubleReport& report) const;
+  ReportDetail detail(const DoubleReport& report);
   std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
                              const base::UUID& recordID, const RowEdit& edit);
   // The session and code rules over the tables; only with the lock held.
@@ -288,8 +356,11 @@ class FakeService final : public ServiceClient {
   DoubleKnobs knobs_;
   DoubleTables tables_;
   DoubleDataTables data_;
+  DoubleReportTables reports_;
   ChangeFeed feed_;
   std::string storageBase_ = "fake-storage://";
+  std::string reportBase_ = "https://reports.double.invalid/";
+  std::string transcriptionBase_ = "https://transcription.double.invalid/";
 };
 
 template <typename T>

@@ -41,8 +41,8 @@ struct DoubleFront::Server {
 
 DoubleFront::DoubleFront(std::shared_ptr<FakeService> service)
     : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); })) {
-  // The double signs its storage addresses on this front, where the client can reach them.
-  service->setStorageBase(address() + "storage/");
+  // The double hands out its storage, report and transcription addresses on this front.
+  service->serveAt(address());
 }
 
 DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>()) {
@@ -59,6 +59,7 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
     const_cast<httplib::Request&>(in).ranges.clear();
     out.status = answer.status;
     if (answer.retryAfterSeconds) out.set_header("Retry-After", std::to_string(*answer.retryAfterSeconds));
+    for (const auto& [name, value] : answer.headers) out.set_header(name, value);
     if (!answer.body.empty() || answer.status == 200 || answer.status == 206)
       out.set_content(base::textOf(answer.body), answer.contentType);
   };
@@ -66,6 +67,23 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
   // keeps its connection for many calls, as it does with the service.
   server_->https->set_tcp_nodelay(true);
   server_->https->set_keep_alive_max_count(1000);
+  // The transcription route takes a multipart body, which the server would take apart; its bytes
+  // are read as they came (the body is not read yet when the handler starts, so the server is told
+  // it is plain bytes), since the double looks for the movie header in them.
+  auto serveRaw = [serve](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
+    auto& unread = const_cast<httplib::Request&>(in);
+    unread.headers.erase("Content-Type");
+    unread.headers.emplace("Content-Type", "application/octet-stream");
+    std::string body;
+    read([&](const char* data, std::size_t length) {
+      body.append(data, length);
+      return true;
+    });
+    httplib::Request whole = in;
+    whole.body = std::move(body);
+    serve(whole, out);
+  };
+  server_->https->Post("/v1/transcriptions", serveRaw);
   server_->https->Get(".*", serve).Post(".*", serve).Put(".*", serve).Delete(".*", serve);
   server_->port = server_->https->bind_to_any_port("127.0.0.1");
   if (server_->port <= 0) throw std::runtime_error("service double: no port");

@@ -52,7 +52,7 @@ TEST_F(DoubleDataRoutesTest, PathsAndQueriesThatDoNotReadNeverReachTheDouble) {
 TEST_F(DoubleDataRoutesTest, ARangedReadTakesOnlyAByteRangeHeader) {
   const base::UUID record = base::UUID::random();
   storeDetails(ada, record, 0, "0123456789");
-  service->setStorageBase("https://127.0.0.1:1/storage/");
+  service->serveAt("https://127.0.0.1:1/");
   const std::string address = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
   const std::string path = address.substr(std::string("https://127.0.0.1:1").size());
   struct Case {
