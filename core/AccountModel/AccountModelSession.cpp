@@ -1,15 +1,33 @@
 // The held session and the service: whether a copy is still held, the one shared refresh of the
 // access token, the renewal behind every signed-in call, and the end of a session by the service.
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
 #include "core/AccountModel/AccountModel.hpp"
+
+#include "base/MainQueue.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
 ServiceError AccountModel::sessionExpired() { return ServiceRefused{401, "account.session_expired", std::nullopt}; }
+
+void AccountModel::requireOffMain() const {
+  if (!mainQueue_.isMainThread()) return;
+  std::fprintf(stderr, "a signed-in call was made on the main thread, where it would wait on itself\n");
+  std::abort();
+}
+
+ServiceTokenSupplier AccountModel::tokenSupplier(std::weak_ptr<AccountModel> model) {
+  return [model = std::move(model)](const SignedInStep& step) -> ServiceDone {
+    auto held = model.lock();
+    if (!held) return std::unexpected(ServiceError{ServiceUnreachable{}});
+    return held->authorized(step);
+  };
+}
 
 bool AccountModel::asksForRenewal(const ServiceError& error) {
   auto refusal = std::get_if<ServiceRefused>(&error);
@@ -68,7 +86,7 @@ AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captur
     retry.giveUp = true;
     return retry;
   }
-  // Refreshed meanwhile by another call: one try with the held session's token.
+  // Refreshed meanwhile by another call, or signed in again: one more run with the held token.
   if (held->refreshToken != captured.refreshToken) {
     retry.accessToken = held->accessToken;
     return retry;
@@ -90,22 +108,27 @@ AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captur
     return retry;
   }
 
+  // Tested and written in one main-thread step, so nothing comes between the look and the write.
   // The new tokens go only into the session that was refreshed: never into one adopted after a
-  // local end, even of the same account.
-  retry.renewed = queue_.onMain([&]() -> std::optional<AccountSession> {
-    if (!isHeld(captured)) return std::nullopt;
+  // local end, even of the same account. Calls that shared the refresh find the session already
+  // renewed by the first of them and run again with its token.
+  retry.error = sessionExpired();
+  queue_.onMain([&] {
+    if (!*session_ || (*session_)->accountID != captured.accountID) return;
+    if (!isHeld(captured)) {
+      retry.accessToken = (*session_)->accessToken;
+      return;
+    }
+    // Every field but the tokens and their expiry is the session's now, not the one the call began
+    // with: what other operations changed meanwhile stays.
     auto next = **session_;
     next.accessToken = refreshed->accessToken;
     next.accessExpiresAt = marlowgate::Timestamp::inLocalZone(refreshed->accessExpiresAt);
     next.refreshToken = refreshed->refreshToken;
     storeAndSet(next);
-    return next;
+    retry.renewed = next;
+    retry.accessToken = next.accessToken;
   });
-  if (!retry.renewed) {
-    retry.error = sessionExpired();
-    return retry;
-  }
-  retry.accessToken = retry.renewed->accessToken;
   return retry;
 }
 

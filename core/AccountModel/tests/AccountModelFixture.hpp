@@ -274,7 +274,7 @@ class AccountModelTest : public ::testing::Test {
   }
   AccountModel& make() {
     model.reset();
-    model = std::make_unique<AccountModel>(environment(), [this] { ++localDeletions; }, main);
+    model = AccountModel::make(environment(), [this] { ++localDeletions; }, main);
     model->signedInChanged = [this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); };
     model->recordsOpened = [this] { callbacks.push_back("recordsOpened"); };
     model->syncSwitched = [this](bool on) { callbacks.push_back(on ? "syncOn" : "syncOff"); };
@@ -350,7 +350,7 @@ class AccountModelTest : public ::testing::Test {
   std::shared_ptr<ServiceClient> client;
   std::shared_ptr<marlowgate::Log> logSource;
   std::shared_ptr<EventContextHolder> context;
-  std::unique_ptr<AccountModel> model;
+  std::shared_ptr<AccountModel> model;
   std::vector<std::string> callbacks;
   int localDeletions = 0;
 };

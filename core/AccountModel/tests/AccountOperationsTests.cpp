@@ -411,7 +411,7 @@ TEST_F(AccountOperations, AReplacementWhoseAnswerWasLostIsFoundOnTheService) {
   model.reset();
   auto env = environment();
   env.makeRecoveryKey = environmentKey;
-  model = std::make_unique<AccountModel>(env, [] {}, main);
+  model = AccountModel::make(env, [] {}, main);
 
   reachable = false;
   auto first = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
