@@ -283,6 +283,13 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // the caller at once: no refresh, and the session stays).
   static bool asksForRenewal(const ServiceError& error);
   Retry renewAfterRefusal(const AccountSession& captured);
+  // What the outcome of a refresh means for the call that began with `captured`: the end of the
+  // session, or the token of its second run. Main thread.
+  Retry settleRefresh(const AccountSession& captured, const ServiceResult<ServiceSession>& refreshed);
+  // `refreshOnce`, with `settle` run on the main thread on the refresh's outcome; for the caller
+  // that made the refresh, in the same step that removes it from `refreshing_`.
+  using Settle = std::function<void(const ServiceResult<ServiceSession>&)>;
+  ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken, const Settle& settle);
   void secondRefused(const AccountSession& renewed);
   marlowgate::Log& log() const;
   std::chrono::system_clock::time_point now() const;
