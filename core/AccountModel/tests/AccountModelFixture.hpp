@@ -106,6 +106,9 @@ class ScriptedService final : public ServiceClient {
   std::function<ServiceResult<ServiceMoment>(const std::string&, const NewRecoveryKey&)> onReplaceRecoveryKey;
   std::function<ServiceDone(const std::string&, const SealedBytes&)> onStoreRecoveryKeyCopy;
   std::function<ServiceResult<bool>(const std::string&)> onUsageReporting;
+  std::function<ServiceDone(const std::string&, const base::Bytes&, const std::vector<AccountDeletionSeal>&,
+                            const std::optional<std::string>&)>
+      onDeleteAccount;
 
   std::vector<std::string> calls() const {
     std::lock_guard guard(lock_);
@@ -179,6 +182,12 @@ class ScriptedService final : public ServiceClient {
   ServiceResult<bool> usageReporting(const std::string& token) override {
     note("usageReporting", token);
     return onUsageReporting ? onUsageReporting(token) : unreachable<bool>();
+  }
+  ServiceDone deleteAccount(const std::string& token, const base::Bytes& secret,
+                            const std::vector<AccountDeletionSeal>& seals,
+                            const std::optional<std::string>& sealedAt) override {
+    note("deleteAccount", token);
+    return onDeleteAccount ? onDeleteAccount(token, secret, seals, sealedAt) : unreachable<void>();
   }
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return unreachable<ConfigurationAnswer>();
