@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -216,6 +217,11 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // service refuses ends the session. Answers the last run's result, or the error that ended it.
   template <SignedInCallBody Body>
   std::invoke_result_t<Body&, const std::string&> authorized(Body&& body);
+  // The same with the value type named: `authorized<T>(body)`.
+  template <typename T>
+  ServiceResult<T> authorized(std::type_identity_t<SignedInBody<T>> body) {
+    return authorized(body);
+  }
   // `authorized` on the account's queue, with the answer on the main thread.
   template <typename T>
   void signedIn(SignedInBody<T> body, Answer<ServiceResult<T>> answer) {
