@@ -85,7 +85,8 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
   env.service = fake;
   env.accountKeys = std::make_shared<FakeKeychainCloud::LocalOnly>();
   {
-    AccountModel model(env, [] {}, main);
+    auto held = AccountModel::make(env, [] {}, main);
+    AccountModel& model = *held;
     auto await = [&](const std::function<void(AccountModel::Done)>& start) {
       std::optional<AccountOutcome> got;
       start([&](AccountOutcome outcome) { got = outcome; });

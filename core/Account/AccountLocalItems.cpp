@@ -21,10 +21,12 @@ std::optional<AccountSession> AccountLocalItems::session() const {
   return AccountSession::decoded(base::textOf(*bytes));
 }
 
-bool AccountLocalItems::store(const AccountSession& session) const {
+bool AccountLocalItems::store(const AccountSession& session) const { return write(session).has_value(); }
+
+SecretResult<void> AccountLocalItems::write(const AccountSession& session) const {
   auto document = session.encoded(userID_);
-  if (!document) return false;
-  return secrets_->write(base::bytesOf(*document), SecretAccount::accountSession).has_value();
+  if (!document) return std::unexpected(SecretFailure{SecretFailure::failed});
+  return secrets_->write(base::bytesOf(*document), SecretAccount::accountSession);
 }
 
 void AccountLocalItems::removeSession() const {

@@ -6,10 +6,9 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountSession.hpp"
 #include "core/Account/RecoveryKey.hpp"
+#include "core/Secrets/SecretStore.hpp"
 
 namespace tallowmere {
-
-class SecretStore;
 
 // The account's four small items in the secret store: the session document, the mark naming whose
 // account key this computer holds, a recovery key made but not yet confirmed as kept, and the flag
@@ -23,6 +22,8 @@ class AccountLocalItems {
   std::optional<AccountSession> session() const;
   // True exactly when the document was written.
   bool store(const AccountSession& session) const;
+  // `store`, with the secret store's failure (a session that does not encode fails as `failed`).
+  SecretResult<void> write(const AccountSession& session) const;
   // The session, then the key mark.
   void removeSession() const;
 

@@ -25,7 +25,24 @@ AccountModel::AccountModel(AppEnvironment environment, std::function<void()> del
   restore();
 }
 
-AccountModel::~AccountModel() { queue_.close(); }
+std::shared_ptr<AccountModel> AccountModel::make(AppEnvironment environment, std::function<void()> deleteLocalData,
+                                                 base::MainQueue& mainQueue) {
+  // A supplier on an engine's queue may hold the last reference: the model still goes on the
+  // main thread, where its queue can be closed and its observers live.
+  return std::shared_ptr<AccountModel>(new AccountModel(std::move(environment), std::move(deleteLocalData), mainQueue),
+                                       [&mainQueue](AccountModel* model) {
+                                         if (mainQueue.isMainThread()) {
+                                           delete model;
+                                           return;
+                                         }
+                                         mainQueue.post([model] { delete model; });
+                                       });
+}
+
+AccountModel::~AccountModel() {
+  queue_.close();
+  keepUnsavedSession();
+}
 
 marlowgate::Log& AccountModel::log() const { return *environment_.log; }
 
@@ -45,8 +62,19 @@ void AccountModel::setSession(std::optional<AccountSession> session) {
 }
 
 void AccountModel::storeAndSet(const AccountSession& session) {
-  (void)local_.store(session);
+  auto written = local_.write(session);
+  sessionUnsaved_ = !written;
+  if (!written) logSecretsUnavailable(written.error().status);
   setSession(session);
+}
+
+void AccountModel::keepUnsavedSession() {
+  if (!sessionUnsaved_) return;
+  if (!*session_) {
+    sessionUnsaved_ = false;
+    return;
+  }
+  storeAndSet(**session_);
 }
 
 void AccountModel::logSecretsUnavailable(std::int32_t status) const {

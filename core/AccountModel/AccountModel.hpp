@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/AccountLocalItems.hpp"
+#include "core/AccountModel/AccountCalls.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
 #include "core/Account/AccountSession.hpp"
@@ -27,6 +30,7 @@
 #include "core/Account/RecoveryKey.hpp"
 #include "core/AccountModel/RecoveryKeyAnswers.hpp"
 #include "core/Account/SymmetricKey.hpp"
+#include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -53,28 +57,30 @@ struct AccountState {
   bool operator==(const AccountState&) const = default;
 };
 
-// The partners' deletion seals that go with an account deletion, and the moment they were made.
-struct AccountSeals {
-  std::vector<AccountDeletionSeal> seals;
-  std::string sealedAt;
-  bool operator==(const AccountSeals&) const = default;
-};
-
 // Makes the deletion seals of every sharing partner of the account. Sharing is not built yet:
 // until it is, the program has `NoDeletionSeals`, and an account is deleted without seals.
 class AccountDeletionSealer {
  public:
   virtual ~AccountDeletionSealer() = default;
-  // None when the seals cannot be made or there is no partner. Blocks; never on the main thread.
+  // None when the seals cannot be made or there is no partner. Its own service reads (the
+  // partners file, the account's keys) go through `authorize`. Blocks; never on the main thread.
   virtual std::optional<AccountSeals> accountSeals(const AccountKey& key, const base::UUID& accountID,
-                                                   std::chrono::system_clock::time_point at) = 0;
+                                                   std::chrono::system_clock::time_point at,
+                                                   const ServiceTokenSupplier& authorize) = 0;
 };
 class NoDeletionSeals final : public AccountDeletionSealer {
  public:
-  std::optional<AccountSeals> accountSeals(const AccountKey&, const base::UUID&,
-                                           std::chrono::system_clock::time_point) override {
+  std::optional<AccountSeals> accountSeals(const AccountKey&, const base::UUID&, std::chrono::system_clock::time_point,
+                                           const ServiceTokenSupplier&) override {
     return std::nullopt;
   }
+};
+
+// What a signed-in call's body returns: a service result of some value.
+template <typename Body>
+concept SignedInCallBody = requires(Body& body, const std::string& token) {
+  { body(token).has_value() } -> std::convertible_to<bool>;
+  { body(token).error() } -> std::convertible_to<const ServiceError&>;
 };
 
 // The account of the person on this computer, and every account operation: sign-up, sign-in,
@@ -87,7 +93,10 @@ class NoDeletionSeals final : public AccountDeletionSealer {
 // their outcome comes back on the main thread. Operations may overlap; the one rule between them
 // is that a local end of the session (`endLocally`) wins over anything still under way: a sign-in
 // that finishes after it is signed out again, not adopted.
-class AccountModel {
+//
+// Made shared (`make`): service-token suppliers hold it weakly. It goes away on the main thread,
+// wherever its last holder lets it go.
+class AccountModel : public std::enable_shared_from_this<AccountModel> {
  public:
   template <typename T>
   using Answer = std::function<void(T)>;
@@ -114,7 +123,8 @@ class AccountModel {
 
   // Restores what this computer keeps of the account; sends nothing and calls no callback.
   // `deleteLocalData` deletes every record and file of this computer (main thread).
-  AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData, base::MainQueue& mainQueue);
+  static std::shared_ptr<AccountModel> make(AppEnvironment environment, std::function<void()> deleteLocalData,
+                                            base::MainQueue& mainQueue);
   ~AccountModel();
   AccountModel(const AccountModel&) = delete;
   AccountModel& operator=(const AccountModel&) = delete;
@@ -200,10 +210,27 @@ class AccountModel {
   ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken);
   // The service no longer takes the session: ends it here and tells the person.
   void endedByService();
-  // Off the main thread: runs a signed-in call with the held session's access token, refreshing
-  // it once after a refusal with status 401 and retrying once.
+  // A signed-in call, on the caller's queue (never the main thread: it blocks on the service). The
+  // body runs with the held session's access token; after a refusal with status 401 it runs once
+  // more, with the token of a session that replaced the held one meanwhile, or after the one
+  // refresh shared by every caller, whose tokens are stored and published first. A refresh the
+  // service refuses ends the session. Answers the last run's result, or the error that ended it.
+  template <SignedInCallBody Body>
+  std::invoke_result_t<Body&, const std::string&> authorized(Body&& body);
+  // The same with the value type named: `authorized<T>(body)`.
   template <typename T>
-  ServiceResult<T> authorized(const std::function<ServiceResult<T>(const std::string&)>& body);
+  ServiceResult<T> authorized(std::type_identity_t<SignedInBody<T>> body) {
+    return authorized(body);
+  }
+  // `authorized` on the account's queue, with the answer on the main thread.
+  template <typename T>
+  void signedIn(SignedInBody<T> body, Answer<ServiceResult<T>> answer) {
+    queue_.start<ServiceResult<T>>([this, body = std::move(body)] { return authorized(body); }, std::move(answer));
+  }
+  // The blocking form for the engines: holds the model weakly, so it never keeps it alive.
+  static ServiceTokenSupplier tokenSupplier(std::weak_ptr<AccountModel> model);
+  // Writes the session again when the secret store failed to keep its last change (at quit).
+  void keepUnsavedSession();
 
   // ---- ending the session
   void signOut(Finished finished = {});
@@ -225,6 +252,8 @@ class AccountModel {
   void openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer);
 
  private:
+  AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData, base::MainQueue& mainQueue);
+
   // The keys of a password whose copy on the service was stale at sign-in, kept with the salt and
   // costs they were made with, so that unlocking seals a copy the service's secret matches.
   struct LockedKeys {
@@ -243,7 +272,7 @@ class AccountModel {
   struct Retry {
     bool giveUp = false;                      // the held session is another account's, or none
     std::optional<std::string> accessToken;   // the token of the one retry
-    std::optional<AccountSession> renewed;    // the session the refresh renewed, when there was one
+    std::optional<AccountSession> renewed;    // the session this call's refresh renewed, if any
     ServiceError error = ServiceUnreachable{};  // why there is no retry
   };
   struct Refreshing {
@@ -253,10 +282,20 @@ class AccountModel {
 
   void restore();
   static ServiceError sessionExpired();
+  // A signed-in call blocks on the service and on the main thread: on the main thread it would
+  // wait on itself. Stops the program with a message.
+  void requireOffMain() const;
   // A refusal with status 401 that does not name a wrong credential the person typed (those reach
   // the caller at once: no refresh, and the session stays).
   static bool asksForRenewal(const ServiceError& error);
   Retry renewAfterRefusal(const AccountSession& captured);
+  // What the outcome of a refresh means for the call that began with `captured`: the end of the
+  // session, or the token of its second run. Main thread.
+  Retry settleRefresh(const AccountSession& captured, const ServiceResult<ServiceSession>& refreshed);
+  // `refreshOnce`, with `settle` run on the main thread on the refresh's outcome; for the caller
+  // that made the refresh, in the same step that removes it from `refreshing_`.
+  using Settle = std::function<void(const ServiceResult<ServiceSession>&)>;
+  ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken, const Settle& settle);
   void secondRefused(const AccountSession& renewed);
   marlowgate::Log& log() const;
   std::chrono::system_clock::time_point now() const;
@@ -320,6 +359,9 @@ class AccountModel {
   std::optional<LockedKeys> lockedKeys_;
   std::optional<RecoveryKey> replacing_;
   std::map<std::string, Refreshing> refreshing_;
+  // The secret store failed to keep the session last set: it is written again at the next change
+  // and at quit, so the next launch does not refresh with a spent token.
+  bool sessionUnsaved_ = false;
   // Counts the local ends of a session: an operation that saw another count does not adopt.
   std::uint64_t endings_ = 0;
 

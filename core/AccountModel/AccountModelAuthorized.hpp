@@ -2,23 +2,25 @@
 
 // The signed-in call of the account model, included at the end of AccountModel.hpp.
 
-#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "core/AccountModel/AccountModel.hpp"
 
 namespace tallowmere {
 
-template <typename T>
-ServiceResult<T> AccountModel::authorized(const std::function<ServiceResult<T>(const std::string&)>& body) {
-  auto captured = queue_.onMain([this] { return session(); });
-  if (!captured) return std::unexpected(sessionExpired());
-  auto first = body(captured->accessToken);
+template <SignedInCallBody Body>
+std::invoke_result_t<Body&, const std::string&> AccountModel::authorized(Body&& body) {
+  requireOffMain();
+  auto held = queue_.onMain([this] { return session(); });
+  if (!held) return std::unexpected(sessionExpired());
+  auto first = body(held->accessToken);
   if (first || !asksForRenewal(first.error())) return first;
-  auto retry = renewAfterRefusal(*captured);
+  auto retry = renewAfterRefusal(*held);
   if (retry.giveUp) return first;
   if (!retry.accessToken) return std::unexpected(retry.error);
   auto second = body(*retry.accessToken);
+  // Only a second refusal after this call's own refresh says the service is done with the session.
   if (!second && retry.renewed && asksForRenewal(second.error())) secondRefused(*retry.renewed);
   return second;
 }

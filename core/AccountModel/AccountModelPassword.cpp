@@ -71,9 +71,7 @@ void AccountModel::changePassword(std::string current, std::string next, std::st
         auto password = sealUnderNewPassword(*key, next, held->accountID);
         if (!password) return password.error();
         base::Bytes currentSecret(secret->view().begin(), secret->view().end());
-        auto replaced = authorized<void>([&](const std::string& token) {
-          return service_->replacePassword(token, *password, std::nullopt, currentSecret);
-        });
+        auto replaced = authorized(AccountCalls::changePassword(service_, *password, currentSecret));
         if (!replaced) return judged(replaced.error());
         return AccountOutcome::done();
       },
@@ -99,8 +97,7 @@ void AccountModel::proveCurrentPassword(std::string password, Done done) {
           return outcomeOfStep(secret.error());
         }
         base::Bytes bytes(secret->view().begin(), secret->view().end());
-        auto proved =
-            authorized<void>([&](const std::string& token) { return service_->proveCurrentPassword(token, bytes); });
+        auto proved = authorized(AccountCalls::proveCurrentPassword(service_, bytes));
         if (!proved) return judged(proved.error());
         queue_.onMain([this] { pendingKeyNeedsProof_.set(false); });
         return AccountOutcome::done();

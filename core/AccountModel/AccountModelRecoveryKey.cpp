@@ -23,7 +23,7 @@ void AccountModel::refreshRecoveryKeyFacts(Finished finished) {
       [this] {
         bool asks = queue_.onMain([this] { return *session_ && state_->isOpen() && !*pendingRecoveryKey_; });
         if (!asks) return false;
-        auto keys = authorized<ServiceKeys>([this](const std::string& token) { return service_->keys(token); });
+        auto keys = authorized(AccountCalls::keys(service_));
         queue_.onMain([&] {
           if (keys) {
             note(*keys);
@@ -53,7 +53,7 @@ void AccountModel::showRecoveryKey(Answer<ShownRecoveryKey> answer) {
           return Held{(*session_)->accountID, *key};
         });
         if (!held) return {Case::unreachable, std::nullopt};
-        auto keys = authorized<ServiceKeys>([this](const std::string& token) { return service_->keys(token); });
+        auto keys = authorized(AccountCalls::keys(service_));
         if (!keys) {
           (void)outcomeOf(keys.error(), log());
           return {Case::unreachable, std::nullopt};
@@ -111,8 +111,7 @@ void AccountModel::replaceRecoveryKey(Answer<KeyReplacement> answer) {
         if (recoveryCopy && recoveryKeyCopy) {
           NewRecoveryKey body{base::Bytes(split.recoverySecret.view().begin(), split.recoverySecret.view().end()),
                               *recoveryCopy, *recoveryKeyCopy};
-          auto madeAt = authorized<ServiceMoment>(
-              [&](const std::string& token) { return service_->replaceRecoveryKey(token, body); });
+          auto madeAt = authorized(AccountCalls::replaceRecoveryKey(service_, body));
           if (madeAt) {
             queue_.onMain([&] { replaced(begun->next, *madeAt); });
             return {begun->next};
@@ -122,7 +121,7 @@ void AccountModel::replaceRecoveryKey(Answer<KeyReplacement> answer) {
         }
 
         // The request may or may not have reached the service: its copy says which.
-        auto keys = authorized<ServiceKeys>([this](const std::string& token) { return service_->keys(token); });
+        auto keys = authorized(AccountCalls::keys(service_));
         if (!keys) return {};
         bool took = holdsCopyOf(*keys, begun->key, begun->accountID, begun->next);
         queue_.onMain([&] {
@@ -161,7 +160,7 @@ void AccountModel::settlePendingRecoveryKey(Finished finished) {
           offerRecoveryKeyCopy(begun->stored, begun->key, begun->accountID);
           return true;
         }
-        auto keys = authorized<ServiceKeys>([this](const std::string& token) { return service_->keys(token); });
+        auto keys = authorized(AccountCalls::keys(service_));
         if (!keys) return false;
         bool took = holdsCopyOf(*keys, begun->key, begun->accountID, begun->stored);
         queue_.onMain([&] {

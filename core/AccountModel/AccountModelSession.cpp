@@ -1,15 +1,33 @@
 // The held session and the service: whether a copy is still held, the one shared refresh of the
 // access token, the renewal behind every signed-in call, and the end of a session by the service.
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
 #include "core/AccountModel/AccountModel.hpp"
+
+#include "base/MainQueue.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
 ServiceError AccountModel::sessionExpired() { return ServiceRefused{401, "account.session_expired", std::nullopt}; }
+
+void AccountModel::requireOffMain() const {
+  if (!mainQueue_.isMainThread()) return;
+  std::fprintf(stderr, "a signed-in call was made on the main thread, where it would wait on itself\n");
+  std::abort();
+}
+
+ServiceTokenSupplier AccountModel::tokenSupplier(std::weak_ptr<AccountModel> model) {
+  return [model = std::move(model)](const SignedInStep& step) -> ServiceDone {
+    auto held = model.lock();
+    if (!held) return std::unexpected(ServiceError{ServiceUnreachable{}});
+    return held->authorized(step);
+  };
+}
 
 bool AccountModel::asksForRenewal(const ServiceError& error) {
   auto refusal = std::get_if<ServiceRefused>(&error);
@@ -25,6 +43,10 @@ bool AccountModel::isHeld(const AccountSession& copy) const {
 }
 
 ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refreshToken) {
+  return refreshOnce(refreshToken, {});
+}
+
+ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refreshToken, const Settle& settle) {
   struct Plan {
     std::optional<ServiceSession> held;
     std::shared_future<ServiceResult<ServiceSession>> joined;
@@ -48,17 +70,24 @@ ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refre
     plan.joined = refreshing_[refreshToken].result;
     return plan;
   });
-  if (plan.held) return *plan.held;
-  if (plan.own) {
-    auto result = service_->refresh(refreshToken);
-    plan.own->set_value(result);
-    queue_.onMain([&] {
-      auto running = refreshing_.find(refreshToken);
-      if (running != refreshing_.end() && running->second.promise == plan.own) refreshing_.erase(running);
-    });
+  auto settled = [&](const ServiceResult<ServiceSession>& result) {
+    if (settle) queue_.onMain([&] { settle(result); });
     return result;
-  }
-  return plan.joined.get();
+  };
+  if (plan.held) return settled(*plan.held);
+  if (!plan.own) return settled(plan.joined.get());
+
+  auto result = service_->refresh(refreshToken);
+  plan.own->set_value(result);
+  // The refresh leaves the table in the same step that settles its outcome: a call that looks in
+  // between finds either the refresh (and joins it) or the session it renewed, never neither, so
+  // it cannot start a second refresh with the spent token.
+  queue_.onMain([&] {
+    auto running = refreshing_.find(refreshToken);
+    if (running != refreshing_.end() && running->second.promise == plan.own) refreshing_.erase(running);
+    if (settle) settle(result);
+  });
+  return result;
 }
 
 AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captured) {
@@ -68,44 +97,50 @@ AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captur
     retry.giveUp = true;
     return retry;
   }
-  // Refreshed meanwhile by another call: one try with the held session's token.
+  // Refreshed meanwhile by another call, or signed in again: one more run with the held token.
   if (held->refreshToken != captured.refreshToken) {
     retry.accessToken = held->accessToken;
     return retry;
   }
+  (void)refreshOnce(captured.refreshToken,
+                    [&](const ServiceResult<ServiceSession>& refreshed) { retry = settleRefresh(captured, refreshed); });
+  return retry;
+}
 
-  auto refreshed = refreshOnce(captured.refreshToken);
+AccountModel::Retry AccountModel::settleRefresh(const AccountSession& captured,
+                                                const ServiceResult<ServiceSession>& refreshed) {
+  Retry retry;
   if (!refreshed) {
     const auto& error = refreshed.error();
     auto refusal = std::get_if<ServiceRefused>(&error);
-    queue_.onMain([&] {
-      if (refusal && refusal->status == 401) {
-        if (isHeld(captured)) endedByService();
-      } else if (refusal && refusal->status == 403 && refusal->code == "account.disabled") {
-        log().error(LogCategories::account, "account.disabled");
-        if (isHeld(captured)) endLocally();
-      }
-    });
+    if (refusal && refusal->status == 401) {
+      if (isHeld(captured)) endedByService();
+    } else if (refusal && refusal->status == 403 && refusal->code == "account.disabled") {
+      log().error(LogCategories::account, "account.disabled");
+      if (isHeld(captured)) endLocally();
+    }
     retry.error = error;
     return retry;
   }
 
-  // The new tokens go only into the session that was refreshed: never into one adopted after a
-  // local end, even of the same account.
-  retry.renewed = queue_.onMain([&]() -> std::optional<AccountSession> {
-    if (!isHeld(captured)) return std::nullopt;
-    auto next = **session_;
-    next.accessToken = refreshed->accessToken;
-    next.accessExpiresAt = marlowgate::Timestamp::inLocalZone(refreshed->accessExpiresAt);
-    next.refreshToken = refreshed->refreshToken;
-    storeAndSet(next);
-    return next;
-  });
-  if (!retry.renewed) {
-    retry.error = sessionExpired();
+  retry.error = sessionExpired();
+  if (!*session_ || (*session_)->accountID != captured.accountID) return retry;
+  // The calls that shared the refresh find the session renewed by the first of them, and so does
+  // one that meets a session signed in again meanwhile: they run once more with its token, and the
+  // new tokens go nowhere else (never into a session adopted after a local end).
+  if (!isHeld(captured)) {
+    retry.accessToken = (*session_)->accessToken;
     return retry;
   }
-  retry.accessToken = retry.renewed->accessToken;
+  // Every field but the tokens and their expiry is the session's now, not the one the call began
+  // with: what other operations changed meanwhile stays.
+  auto next = **session_;
+  next.accessToken = refreshed->accessToken;
+  next.accessExpiresAt = marlowgate::Timestamp::inLocalZone(refreshed->accessExpiresAt);
+  next.refreshToken = refreshed->refreshToken;
+  storeAndSet(next);
+  retry.renewed = next;
+  retry.accessToken = next.accessToken;
   return retry;
 }
 

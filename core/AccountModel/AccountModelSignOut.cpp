@@ -80,13 +80,11 @@ void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password,
         }
         // Seals that cannot be made do not stop the deletion: it goes without them.
         std::optional<AccountSeals> seals;
-        if (held->key) seals = deletionSealer->accountSeals(*held->key, held->session.accountID, now());
-        if (seals && seals->seals.empty()) seals.reset();
+        if (held->key)
+          seals = deletionSealer->accountSeals(*held->key, held->session.accountID, now(),
+                                               tokenSupplier(weak_from_this()));
         base::Bytes bytes(secret->view().begin(), secret->view().end());
-        auto deleted = authorized<void>([&](const std::string& token) {
-          return service_->deleteAccount(token, bytes, seals ? seals->seals : std::vector<AccountDeletionSeal>{},
-                                         seals ? std::optional(seals->sealedAt) : std::nullopt);
-        });
+        auto deleted = authorized(AccountCalls::deleteAccount(service_, bytes, std::move(seals)));
         if (!deleted) return judged(deleted.error());
 
         (void)keyStore_->remove(held->session.accountID);

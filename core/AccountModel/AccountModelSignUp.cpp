@@ -151,7 +151,7 @@ void AccountModel::abandonSignUp() {
 
 void AccountModel::offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey& accountKey,
                                         const base::UUID& accountID) {
-  auto keys = authorized<ServiceKeys>([this](const std::string& token) { return service_->keys(token); });
+  auto keys = authorized(AccountCalls::keys(service_));
   if (!keys) return;
   bool held = queue_.onMain([&] {
     note(*keys);
@@ -160,8 +160,7 @@ void AccountModel::offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey
   if (held) return;
   auto sealed = accountKey.sealRecoveryKey(key, accountID);
   if (!sealed) return;
-  auto stored = authorized<void>(
-      [this, &sealed](const std::string& token) { return service_->storeRecoveryKeyCopy(token, *sealed); });
+  auto stored = authorized(AccountCalls::storeRecoveryKeyCopy(service_, *sealed));
   if (!stored) {
     (void)outcomeOf(stored.error(), log());
     return;

@@ -8,7 +8,7 @@ void AccountModel::usageReporting(Answer<std::optional<bool>> answer) {
   queue_.start<std::optional<bool>>(
       [this]() -> std::optional<bool> {
         if (!queue_.onMain([this] { return session().has_value(); })) return std::nullopt;
-        auto read = authorized<bool>([this](const std::string& token) { return service_->usageReporting(token); });
+        auto read = authorized(AccountCalls::usageReporting(service_));
         if (!read) return std::nullopt;
         return *read;
       },
@@ -19,8 +19,7 @@ void AccountModel::setUsageReporting(bool on, Answer<std::optional<bool>> answer
   queue_.start<std::optional<bool>>(
       [this, on]() -> std::optional<bool> {
         if (!queue_.onMain([this] { return session().has_value(); })) return std::nullopt;
-        auto set =
-            authorized<bool>([this, on](const std::string& token) { return service_->setUsageReporting(token, on); });
+        auto set = authorized(AccountCalls::setUsageReporting(service_, on));
         if (!set) {
           (void)outcomeOf(set.error(), log());
           return std::nullopt;

@@ -80,9 +80,8 @@ void AccountModel::unlock(std::string typedKey, std::optional<std::string> passw
                                      kept->salt, AESGCM::randomNonce());
         if (!copy) return AccountOutcome::of(Case::refused);
         NewPassword newPassword{bytesOfUnlockKey(kept->signInSecret), kept->salt, kept->kdf, *copy};
-        auto replaced = authorized<void>([&](const std::string& token) {
-          return service_->replacePassword(token, newPassword, opened->recoveryToken, std::nullopt);
-        });
+        auto replaced =
+            authorized(AccountCalls::replacePasswordAfterRecovery(service_, newPassword, opened->recoveryToken));
         if (!replaced) return judged(replaced.error());
 
         bool written = keepAccountKey(held->accountID, *accountKey);
@@ -115,7 +114,7 @@ void AccountModel::readRecordsLock(Finished finished) {
           return *session_;
         });
         if (!held) return false;
-        auto keys = authorized<ServiceKeys>([this](const std::string& token) { return service_->keys(token); });
+        auto keys = authorized(AccountCalls::keys(service_));
         if (!keys || !keys->passwordCopyStale) return false;
         queue_.onMain([&] {
           // Not a session signed out or replaced meanwhile.

@@ -51,7 +51,7 @@ void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from,
         auto aad = base::bytesOf("tallowmere/handover/v1|" + lowerIDText(begun.session.accountID));
         if (!AESGCM::sealAppending(handoverKey.key.view(), nonce, aad, begun.key.bytes(), sealed))
           return {WebCase::unavailable, {}};
-        auto code = authorized<std::string>([&](const std::string& token) {
+        auto code = authorized([&](const std::string& token) {
           return webHandover->makeHandover(token, sealed, base::Bytes(nonce.begin(), nonce.end()), record);
         });
         if (!code) {

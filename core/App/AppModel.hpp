@@ -17,8 +17,10 @@
 #include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
+#include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelState.hpp"
 #include "core/App/MenuBarStatus.hpp"
+#include "core/App/SignedInSenders.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -126,6 +128,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The account of the person on this computer, for the whole run of the program.
   AccountModel& account() { return *account_; }
   const AccountModel& account() const { return *account_; }
+  // The signed-in calls of the engines that hold no account (sync, recording files, shares,
+  // deletion seals), and of the background senders. Both hold the account model weakly.
+  ServiceTokenSupplier serviceTokenSupplier() const;
+  SignedInSenders signedInSenders() const;
   ConsentModel& consent() { return *consent_; }
   TranscriptionQueueLink& transcriptions() { return *transcriptions_; }
   const TranscriptionQueueLink& transcriptions() const { return *transcriptions_; }
@@ -356,6 +362,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeImports();
   // Builds the account model and installs what it tells the application (AppModelAccount.cpp).
   void makeAccount();
+  // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
+  void wireSignedInCalls();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The remote configuration in force when the model is made: the setup's and the minimum build.
@@ -389,7 +397,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<ScanWorker> scanner_;
   std::unique_ptr<SetupModel> setup_;
   std::unique_ptr<ConsentModel> consent_;
-  std::unique_ptr<AccountModel> account_;
+  std::shared_ptr<AccountModel> account_;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
   std::shared_ptr<EventsSenderLink> eventsSender_;

@@ -11,7 +11,7 @@ namespace tallowmere {
 
 void AppModel::makeAccount() {
   std::weak_ptr<AppModel> weak = weak_from_this();
-  account_ = std::make_unique<AccountModel>(
+  account_ = AccountModel::make(
       environment_,
       [weak] {
         if (auto model = weak.lock()) model->deleteEverythingOnThisComputer();
@@ -45,6 +45,7 @@ void AppModel::makeAccount() {
   account_->webBaseURL = webBaseURL_;
   account_->openURL = openWebAddress_;
   setup_->accountChanged(account_->session().has_value(), false);
+  wireSignedInCalls();
   account_->resumeSync();
 }
 

@@ -179,6 +179,7 @@ void AppModel::volumesChanged() {
 
 void AppModel::appWillTerminate() {
   if (copier_) copier_->flush();
+  account_->keepUnsavedSession();
 }
 
 }  // namespace tallowmere

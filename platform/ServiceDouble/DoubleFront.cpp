@@ -84,6 +84,9 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
     serve(whole, out);
   };
   server_->https->Post("/v1/transcriptions", serveRaw);
+  // A kept connection holds its worker: enough workers that many calls at once (fifty signed-in
+  // reads, say) each get one rather than wait for another connection's keep-alive to run out.
+  server_->https->new_task_queue = [] { return new httplib::ThreadPool(64); };
   server_->https->Get(".*", serve).Post(".*", serve).Put(".*", serve).Delete(".*", serve);
   server_->port = server_->https->bind_to_any_port("127.0.0.1");
   if (server_->port <= 0) throw std::runtime_error("service double: no port");

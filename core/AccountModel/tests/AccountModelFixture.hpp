@@ -106,6 +106,9 @@ class ScriptedService final : public ServiceClient {
   std::function<ServiceResult<ServiceMoment>(const std::string&, const NewRecoveryKey&)> onReplaceRecoveryKey;
   std::function<ServiceDone(const std::string&, const SealedBytes&)> onStoreRecoveryKeyCopy;
   std::function<ServiceResult<bool>(const std::string&)> onUsageReporting;
+  std::function<ServiceDone(const std::string&, const base::Bytes&, const std::vector<AccountDeletionSeal>&,
+                            const std::optional<std::string>&)>
+      onDeleteAccount;
 
   std::vector<std::string> calls() const {
     std::lock_guard guard(lock_);
@@ -179,6 +182,12 @@ class ScriptedService final : public ServiceClient {
   ServiceResult<bool> usageReporting(const std::string& token) override {
     note("usageReporting", token);
     return onUsageReporting ? onUsageReporting(token) : unreachable<bool>();
+  }
+  ServiceDone deleteAccount(const std::string& token, const base::Bytes& secret,
+                            const std::vector<AccountDeletionSeal>& seals,
+                            const std::optional<std::string>& sealedAt) override {
+    note("deleteAccount", token);
+    return onDeleteAccount ? onDeleteAccount(token, secret, seals, sealedAt) : unreachable<void>();
   }
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return unreachable<ConfigurationAnswer>();
@@ -274,7 +283,7 @@ class AccountModelTest : public ::testing::Test {
   }
   AccountModel& make() {
     model.reset();
-    model = std::make_unique<AccountModel>(environment(), [this] { ++localDeletions; }, main);
+    model = AccountModel::make(environment(), [this] { ++localDeletions; }, main);
     model->signedInChanged = [this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); };
     model->recordsOpened = [this] { callbacks.push_back("recordsOpened"); };
     model->syncSwitched = [this](bool on) { callbacks.push_back(on ? "syncOn" : "syncOff"); };
@@ -350,7 +359,7 @@ class AccountModelTest : public ::testing::Test {
   std::shared_ptr<ServiceClient> client;
   std::shared_ptr<marlowgate::Log> logSource;
   std::shared_ptr<EventContextHolder> context;
-  std::unique_ptr<AccountModel> model;
+  std::shared_ptr<AccountModel> model;
   std::vector<std::string> callbacks;
   int localDeletions = 0;
 };

@@ -411,7 +411,7 @@ TEST_F(AccountOperations, AReplacementWhoseAnswerWasLostIsFoundOnTheService) {
   model.reset();
   auto env = environment();
   env.makeRecoveryKey = environmentKey;
-  model = std::make_unique<AccountModel>(env, [] {}, main);
+  model = AccountModel::make(env, [] {}, main);
 
   reachable = false;
   auto first = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
@@ -496,6 +496,97 @@ TEST_F(AccountOperations, TheWebOpensWithTheKeyInTheFragmentOnly) {
   auto refused = await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
   EXPECT_EQ(refused.what, WebOpenOutcome::Case::unavailable);
   EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A sealer that reads the account's keys through the supplier it is given, as the sharing one
+// reads the partners file, and seals for one partner; or, when told to, makes no seal.
+class KeyReadingSealer final : public AccountDeletionSealer {
+ public:
+  std::optional<AccountSeals> accountSeals(const AccountKey&, const base::UUID&, std::chrono::system_clock::time_point,
+                                           const ServiceTokenSupplier& authorize) override {
+    std::optional<ServiceKeys> read;
+    auto done = authorize([&](const std::string& token) -> ServiceDone {
+      auto keys = service->keys(token);
+      if (!keys) return std::unexpected(keys.error());
+      read = *keys;
+      return {};
+    });
+    if (!done || !read || !sealing) return std::nullopt;
+    return AccountSeals{{AccountDeletionSeal{partner, base::bytesOf("seal")}}, "2026-03-01T10:00:00.000Z"};
+  }
+
+  std::shared_ptr<ServiceClient> service;
+  base::UUID partner = base::UUID::random();
+  bool sealing = true;
+};
+
+TEST_F(AccountOperations, ADeletionSendsItsSealsWithTheirTimeOrNeitherAndRepeatsItselfButForTheToken) {
+  TestAccount account("correct horse battery");
+  struct Row {
+    const char* name;
+    bool sealing;
+    bool expectSeals;
+  };
+  const Row rows[] = {{"with a partner's seal", true, true}, {"without a seal", false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    secrets = std::make_shared<MemorySecretStore>();
+    service = std::make_shared<ScriptedService>();
+    keep(sessionOf(account));
+    keepKey(account);
+    serve(account);
+    // The sealer's key read meets the expired token first and so makes the one refresh.
+    service->onKeys = [&account](const std::string& token) -> ServiceResult<ServiceKeys> {
+      if (token == "access-1") return std::unexpected(ScriptedService::refusal(401, "auth.token_expired"));
+      return account.keys();
+    };
+    struct Sent {
+      std::string token;
+      base::Bytes secret;
+      std::vector<AccountDeletionSeal> seals;
+      std::optional<std::string> sealedAt;
+    };
+    std::vector<Sent> sent;
+    service->onDeleteAccount = [&](const std::string& token, const base::Bytes& secret,
+                                   const std::vector<AccountDeletionSeal>& seals,
+                                   const std::optional<std::string>& sealedAt) -> ServiceDone {
+      sent.push_back({token, secret, seals, sealedAt});
+      // The service rotated the session again meanwhile: this token is refused once more.
+      if (sent.size() == 1) return std::unexpected(ScriptedService::refusal(401, "auth.token_expired"));
+      return {};
+    };
+    // Each refresh hands out the next tokens: "access-2", then "access-3".
+    service->onRefresh = [this, refreshes = 0](const std::string&) mutable {
+      ++refreshes;
+      return ServiceResult<ServiceSession>(
+          serviceSession("access-" + std::to_string(refreshes + 1), "refresh-" + std::to_string(refreshes + 1)));
+    };
+    make();
+    auto sealer = std::make_shared<KeyReadingSealer>();
+    sealer->service = service;
+    sealer->sealing = row.sealing;
+    model->deletionSealer = sealer;
+    ASSERT_EQ(outcome([&](auto done) { model->deleteAccount(false, "correct horse battery", done); }),
+              AccountOutcome::done());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].token, "access-2") << "the sealer's signed-in read renewed the token";
+    EXPECT_EQ(sent[1].token, "access-3");
+    EXPECT_EQ(sent[0].secret, account.signInSecret());
+    for (const auto& request : sent) {
+      EXPECT_EQ(request.secret, sent[0].secret);
+      EXPECT_EQ(request.seals.size(), row.expectSeals ? 1u : 0u);
+      EXPECT_EQ(request.sealedAt.has_value(), row.expectSeals);
+    }
+    if (row.expectSeals) {
+      EXPECT_EQ(sent[1].seals[0].accountID, sealer->partner);
+    }
+    EXPECT_EQ(service->count("refresh"), 2);
+    EXPECT_EQ(model->session(), std::nullopt) << "the deleted account is signed out";
+  }
 }
 
 }  // namespace

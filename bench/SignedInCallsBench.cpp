@@ -1,0 +1,164 @@
+// Fifty signed-in keys reads at once through the account model, the program's HTTPS client and the
+// service double's loopback front: once with a fresh access token, once just after it expired. The
+// expired round pays one shared refresh and fifty second runs; the goal is at most 1.3 times the
+// fresh round. The counter "refreshes" must stay at 1 per expired round.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/MainQueue.hpp"
+#include "base/UUID.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/Settings/MemoryStore.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+constexpr int signedInBenchCallers = 50;
+
+// The bench thread as the main thread.
+class SignedInBenchMainQueue final : public base::MainQueue {
+ public:
+  SignedInBenchMainQueue() : owner_(std::this_thread::get_id()) {}
+  void post(Work work) override {
+    std::lock_guard guard(lock_);
+    pending_.push_back(std::move(work));
+    wake_.notify_all();
+  }
+  bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
+  void runUntil(const std::function<bool()>& finished) {
+    while (!finished()) {
+      Work work;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [&] { return !pending_.empty(); });
+        work = std::move(pending_.front());
+        pending_.pop_front();
+      }
+      work();
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<Work> pending_;
+  std::thread::id owner_;
+};
+
+// One signed-in account on this computer, against the double behind its front.
+struct SignedInBenchAccount {
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("signed-in-bench-" + base::UUID::random().text());
+  SignedInBenchMainQueue main;
+  std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
+  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
+  platform::DoubleFront front{fake};
+  std::shared_ptr<HttpsServiceClient> client;
+  std::shared_ptr<AccountModel> model;
+
+  SignedInBenchAccount() {
+    std::filesystem::create_directories(folder);
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = front.certificateFile();
+    client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1", "1",
+                                                  std::make_shared<platform::CurlServiceTransport>(trusting));
+    auto env = AppEnvironment::make(folder, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                                    AppInfo{"1", "1", "", false}, false, [clock = clock] { return clock->now(); });
+    env.clock = std::make_shared<SystemClock>(clock);
+    env.service = client;
+    model = AccountModel::make(env, [] {}, main);
+  }
+  ~SignedInBenchAccount() {
+    model.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  bool signUp() {
+    auto await = [&](const std::function<void(AccountModel::Done)>& start) {
+      std::optional<AccountOutcome> got;
+      start([&](AccountOutcome outcome) { got = outcome; });
+      main.runUntil([&] { return got.has_value(); });
+      return *got;
+    };
+    const std::string email = "bench@example.org";
+    const std::string password = "correct horse battery staple";
+    if (await([&](auto done) { model->startSignUp(email, password, password, done); }) != AccountOutcome::done())
+      return false;
+    auto code = fake->latestCode(email);
+    return code && await([&](auto done) { model->completeSignUp(*code, done); }) == AccountOutcome::done();
+  }
+
+  // Fifty keys reads at once, each on its own thread; true when every one answered.
+  bool fiftyReads() {
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> callers;
+    callers.reserve(signedInBenchCallers);
+    for (int i = 0; i < signedInBenchCallers; ++i) {
+      callers.emplace_back([&] {
+        if (!model->authorized(AccountCalls::keys(client))) ++failed;
+        ++answered;
+        main.post([] {});
+      });
+    }
+    main.runUntil([&] { return answered.load() == signedInBenchCallers; });
+    for (auto& caller : callers) caller.join();
+    return failed.load() == 0;
+  }
+
+  int refreshRequests() const {
+    int count = 0;
+    for (const auto& request : fake->requests())
+      if (request.path == "/v1/sessions/refresh") ++count;
+    return count;
+  }
+};
+
+void signedInBenchRounds(benchmark::State& state, bool expired) {
+  SignedInBenchAccount account;
+  if (!account.signUp()) {
+    state.SkipWithError("the account could not be made");
+    return;
+  }
+  const int refreshesBefore = account.refreshRequests();
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Past the access token's lifetime for the expired round; the fresh round keeps the token.
+    if (expired) account.clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 1));
+    state.ResumeTiming();
+    if (!account.fiftyReads()) {
+      state.SkipWithError("a signed-in read failed");
+      break;
+    }
+  }
+  state.counters["refreshes"] =
+      benchmark::Counter(account.refreshRequests() - refreshesBefore, benchmark::Counter::kAvgIterations);
+}
+
+void FiftySignedInKeysReadsWithAFreshToken(benchmark::State& state) { signedInBenchRounds(state, false); }
+BENCHMARK(FiftySignedInKeysReadsWithAFreshToken)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void FiftySignedInKeysReadsJustAfterTheTokenExpired(benchmark::State& state) { signedInBenchRounds(state, true); }
+BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The signed-in calls of the application from end to end: the account model over the program's
+// own HTTPS client and libcurl, against the service double behind its loopback front. The double's
+// clock is the test's, so access tokens expire and the sign-in chain runs out on demand.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "base/SerialQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Environment/AppNotification.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "packages/logging/Log.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
+
+namespace appmodeltest {
+namespace {
+
+const std::string roadsEmail = "zoe@example.org";
+const std::string roadsPassword = "correct horse battery";
+
+class SignedInRoads : public AppModelTest {
+ protected:
+  void SetUp() override {
+    AppModelTest::SetUp();
+    double_ = std::make_shared<FakeService>([this] { return clock->now(); });
+    front = std::make_unique<platform::DoubleFront>(double_);
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = front->certificateFile();
+    client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front->address()), "1.4", "140",
+                                                  std::make_shared<platform::CurlServiceTransport>(trusting));
+    auto env = environment();
+    env.service = client;
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    main.drain();
+    signUp();
+  }
+  void TearDown() override {
+    AppModelTest::TearDown();
+    front.reset();
+  }
+
+  AccountModel& account() { return model->account(); }
+
+  AccountOutcome run(const std::function<void(AccountModel::Done)>& start) {
+    std::optional<AccountOutcome> got;
+    start([&](AccountOutcome outcome) { got = outcome; });
+    drainUntil([&] { return got.has_value(); });
+    return got.value_or(AccountOutcome::of(AccountOutcome::Case::unreachable));
+  }
+  void finish(const std::function<void(AccountModel::Finished)>& start) {
+    bool done = false;
+    start([&] { done = true; });
+    drainUntil([&] { return done; });
+  }
+  void signUp() {
+    ASSERT_EQ(run([&](auto done) { account().startSignUp(roadsEmail, roadsPassword, roadsPassword, done); }),
+              AccountOutcome::done());
+    auto code = double_->latestCode(roadsEmail);
+    ASSERT_TRUE(code);
+    ASSERT_EQ(run([&](auto done) { account().completeSignUp(*code, done); }), AccountOutcome::done());
+    account().confirmRecoveryKeyKept();
+    main.drain();
+    ASSERT_TRUE(account().session());
+  }
+
+  int refreshRequests() {
+    int count = 0;
+    for (const auto& request : double_->requests())
+      if (request.path == "/v1/sessions/refresh") ++count;
+    return count;
+  }
+  std::optional<AccountSession> stored() { return AccountLocalItems(secrets, base::UUID{}).session(); }
+  std::vector<std::string> accountLines() {
+    auto& log = *model->environment().log;
+    log.flush();
+    std::vector<std::string> codes;
+    for (const auto& line : log.recentLines(200))
+      if (line.category == "account") codes.push_back(line.code);
+    return codes;
+  }
+  bool noticeShown() {
+    for (const auto& shown : notifier->shown())
+      if (std::holds_alternative<AppNotification::SignedOutByService>(shown.value)) return true;
+    return false;
+  }
+  void pastTheAccessLifetime() { clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 60)); }
+
+  std::shared_ptr<FakeService> double_;
+  std::unique_ptr<platform::DoubleFront> front;
+  std::shared_ptr<HttpsServiceClient> client;
+};
+
+TEST_F(SignedInRoads, AnExpiredAccessTokenIsRefreshedOnceAndTheRotatedTokensAreKept) {
+  const auto before = *account().session();
+  pastTheAccessLifetime();
+  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  EXPECT_EQ(refreshRequests(), 1);
+  ASSERT_TRUE(account().session());
+  EXPECT_NE(account().session()->refreshToken, before.refreshToken);
+  EXPECT_NE(account().session()->accessToken, before.accessToken);
+  EXPECT_EQ(stored(), account().session()) << "the rotated tokens are in the secret store";
+  EXPECT_EQ(account().hasRecoveryKeyCopy(), true) << "the read went through with the new token";
+}
+
+TEST_F(SignedInRoads, ADisabledAccountEndsHereWithOneLogLine) {
+  double_->setDisabled(roadsEmail, true);
+  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  EXPECT_EQ(account().session(), std::nullopt);
+  EXPECT_EQ(stored(), std::nullopt);
+  auto lines = accountLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "account.disabled"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "account.signed_out_by_service"), 0);
+  EXPECT_FALSE(noticeShown()) << "ended here, not by the service";
+}
+
+TEST_F(SignedInRoads, TheEndOfTheSignInChainEndsTheSessionWithTheNotice) {
+  clock->advance(std::chrono::seconds(AccountRules::sessionChainSeconds + 60));
+  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  EXPECT_EQ(refreshRequests(), 1);
+  EXPECT_EQ(account().session(), std::nullopt);
+  EXPECT_EQ(stored(), std::nullopt);
+  EXPECT_TRUE(noticeShown());
+  auto lines = accountLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "account.signed_out_by_service"), 1);
+}
+
+TEST_F(SignedInRoads, SessionsTheServiceEndedEndHereWithTheNotice) {
+  double_->expireSessions(roadsEmail);
+  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  EXPECT_EQ(refreshRequests(), 1);
+  EXPECT_EQ(account().session(), std::nullopt);
+  EXPECT_TRUE(noticeShown());
+}
+
+TEST_F(SignedInRoads, AWrongCurrentPasswordInAPasswordChangeKeepsThePersonSignedIn) {
+  pastTheAccessLifetime();
+  EXPECT_EQ(run([&](auto done) {
+              account().changePassword("not the password at all", "a new long password", "a new long password", done);
+            }),
+            AccountOutcome::of(AccountOutcome::Case::currentPasswordWrong));
+  EXPECT_TRUE(account().session());
+  EXPECT_FALSE(noticeShown());
+  EXPECT_EQ(run([&](auto done) {
+              account().changePassword(roadsPassword, "a new long password", "a new long password", done);
+            }),
+            AccountOutcome::done());
+  EXPECT_EQ(stored(), account().session());
+}
+
+TEST_F(SignedInRoads, TheEnginesSupplierWorksFromASerialQueue) {
+  pastTheAccessLifetime();
+  auto supply = model->serviceTokenSupplier();
+  base::SerialQueue engine("app.tallowmere.test-engine");
+  std::optional<ServiceKeys> keys;
+  std::optional<ServiceDone> done;
+  std::atomic<bool> answered{false};
+  engine.async([&] {
+    done = supply([&](const std::string& token) -> ServiceDone {
+      auto read = client->keys(token);
+      if (!read) return std::unexpected(read.error());
+      keys = *read;
+      return {};
+    });
+    answered = true;
+  });
+  drainUntil([&] { return answered.load(); });
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(*done);
+  ASSERT_TRUE(keys);
+  EXPECT_TRUE(keys->recoveryKeyCopy);
+  EXPECT_EQ(refreshRequests(), 1);
+  EXPECT_EQ(stored(), account().session());
+}
+
+}  // namespace
+}  // namespace appmodeltest
