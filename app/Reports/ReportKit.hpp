@@ -19,7 +19,7 @@ using settings::qText;
 
 // A rounded rectangle behind its children: a fill, and an optional edge (solid or dashed) drawn
 // inside the shape. Children are laid out by the layout the owner gives it.
-class RoundedBox final : public QFrame {
+class RoundedBox : public QFrame {
  public:
   struct Face {
     std::optional<PaletteColour> fill;

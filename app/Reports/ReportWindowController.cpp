@@ -239,3 +239,7 @@ void ReportWindowController::takeScreenshot() {
 }
 
 }  // namespace tallowmere::app::reports
+
+namespace tallowmere::app::reports {
+ReportView* ReportWindowController::view() const { return view_; }
+}  // namespace tallowmere::app::reports
