@@ -18,6 +18,7 @@
 
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
@@ -221,9 +222,10 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
       connect(whatsNew, &QPushButton::clicked, this, [this] {
         if (actions_.whatsNew) actions_.whatsNew();
       });
-      auto* update = new QPushButton(look_.words(L10n::myReportsUpdateNow));
+      auto* update = new PrimaryButton(look_.words(L10n::myReportsUpdateNow), look_.appearance);
       update->setObjectName("myReports.updateNow");
-      primaryButton(update, look_);
+      update->setAutoDefault(false);
+      update->setDefault(false);
       connect(update, &QPushButton::clicked, this, [this] {
         if (actions_.updateNow) actions_.updateNow();
       });
@@ -354,10 +356,11 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
     model_->setMessageText(field_->toPlainText().toStdString());
   });
   row->addWidget(field_, 1);
-  send_ = new QPushButton(look_.words(L10n::myReportsSend));
+  send_ = new PrimaryButton(look_.words(L10n::myReportsSend), look_.appearance);
   send_->setObjectName("myReports.send");
-  primaryButton(send_, look_);
+  // No key sends a reply: Return in the field is a new line.
   send_->setAutoDefault(false);
+  send_->setDefault(false);
   connect(send_, &QPushButton::clicked, this, [model = std::weak_ptr(model_)] {
     if (auto held = model.lock()) held->sendMessage();
   });

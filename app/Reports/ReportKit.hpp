@@ -39,9 +39,6 @@ class RoundedBox : public QFrame {
   Face face_;
 };
 
-// The filled button of a window's main action: the primary words on the primary fill, the
-// disabled fill and tertiary words while disabled; 14 points of inset, at least 24 high.
-void primaryButton(QPushButton* button, const Look& look);
 // A standard push button in the look of the settings' bordered buttons.
 void standardButton(QPushButton* button, const Look& look);
 // A section heading: semibold body words in the label colour, read as a heading.
