@@ -242,4 +242,5 @@ void ReportWindowController::takeScreenshot() {
 
 namespace tallowmere::app::reports {
 ReportView* ReportWindowController::view() const { return view_; }
+QMessageBox* ReportWindowController::question() const { return question_; }
 }  // namespace tallowmere::app::reports

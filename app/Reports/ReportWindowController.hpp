@@ -85,7 +85,7 @@ class ReportWindowController {
   ReportView* view() const;
   ReportSheetState& sheet() { return sheet_; }
   QDialog* openSheet() const { return openSheet_; }
-  QMessageBox* question() const { return question_; }
+  QMessageBox* question() const;
   void takeScreenshot();
 
  private:
