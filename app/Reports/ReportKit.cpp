@@ -58,10 +58,6 @@ void reportStyled(QPushButton* button, const Look& look, const PaletteColour& wo
 
 }  // namespace
 
-void primaryButton(QPushButton* button, const Look& look) {
-  reportStyled(button, look, Palette::primaryWords, Palette::primaryFill, std::nullopt);
-}
-
 void standardButton(QPushButton* button, const Look& look) {
   reportStyled(button, look, Palette::label, Palette::cardFill, Palette::separator);
 }

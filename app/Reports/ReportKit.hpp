@@ -19,7 +19,7 @@ using settings::qText;
 
 // A rounded rectangle behind its children: a fill, and an optional edge (solid or dashed) drawn
 // inside the shape. Children are laid out by the layout the owner gives it.
-class RoundedBox final : public QFrame {
+class RoundedBox : public QFrame {
  public:
   struct Face {
     std::optional<PaletteColour> fill;
@@ -39,9 +39,6 @@ class RoundedBox final : public QFrame {
   Face face_;
 };
 
-// The filled button of a window's main action: the primary words on the primary fill, the
-// disabled fill and tertiary words while disabled; 14 points of inset, at least 24 high.
-void primaryButton(QPushButton* button, const Look& look);
 // A standard push button in the look of the settings' bordered buttons.
 void standardButton(QPushButton* button, const Look& look);
 // A section heading: semibold body words in the label colour, read as a heading.

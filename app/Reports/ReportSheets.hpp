@@ -18,6 +18,8 @@ class AccountModel;
 }
 
 namespace tallowmere::app {
+class AccountField;
+class AccountRefusal;
 class BusyLine;
 }
 
@@ -54,8 +56,9 @@ class ReportDiagnosticsSheet final : public ReportSheet {
   ReportDiagnosticsSheet(const Look& look, const std::string& text, std::function<void()> done, QWidget* parent);
 };
 
-// Signs the person in from the report window: e-mail and password, Create an Account, Cancel and
-// Sign In (disabled while busy or while a field is empty; spaces count). A wrong password empties
+// Signs the person in from the report window, in the account sheets' frame and fields: e-mail and
+// password, Create an Account, Cancel and Sign In (disabled while busy or while a field is empty;
+// spaces count). A wrong password empties
 // the password field and shows its sentence under it; any other refusal shows under the fields.
 // The last refusal stays until the next answer.
 class ReportSignInSheet final : public ReportSheet {
@@ -63,20 +66,16 @@ class ReportSignInSheet final : public ReportSheet {
   ReportSignInSheet(const Look& look, AccountModel& account, std::function<void()> makeAccount,
                     std::function<void()> close, QWidget* parent);
 
-  // The sentence of an outcome; none for `done` and for outcomes without words.
-  static std::optional<std::string> sentence(const L10n::Strings& strings, const AccountOutcome& outcome);
-
  private:
   void signIn();
   void refresh();
 
   Look look_;
   AccountModel& account_;
-  QLineEdit* email_;
-  QLineEdit* password_;
-  QLabel* passwordRefusal_;
-  QLabel* refusal_;
-  QStackedWidget* leading_;
+  AccountField* email_;
+  AccountField* password_;
+  AccountRefusal* refusal_;
+  QPushButton* makeAccount_;
   BusyLine* busyLine_;
   QPushButton* continue_;
   std::optional<AccountOutcome> outcome_;

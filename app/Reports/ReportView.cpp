@@ -6,12 +6,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
@@ -31,17 +34,21 @@ QWidget* reportSection(const Look& look, const QString& title, QWidget* content)
 }
 
 QPushButton* reportButton(const Look& look, const QString& words, const char* name, bool primary) {
+  if (primary) {
+    auto* button = new PrimaryButton(words, look.appearance);
+    button->setObjectName(name);
+    return button;
+  }
   auto* button = new QPushButton(words);
   button->setObjectName(name);
-  if (primary) primaryButton(button, look);
-  else standardButton(button, look);
+  standardButton(button, look);
   return button;
 }
 
 }  // namespace
 
 ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender,
-                       ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent)
+                       AccountModel* account, ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), look_(look),
       makeSink_(std::move(makeSink)) {
   setObjectName("report.view");
@@ -62,6 +69,10 @@ ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<
   pages_->addWidget(makeReceived());
   observation_ = model_->observe([this] { refresh(); });
   if (sender) senderObservation_ = sender->observe([this] { refresh(); });
+  // After every other listener of the account: the report parts' copy of the session comes first.
+  if (account)
+    accountObservation_ = account->changeNotifier().observe(
+        [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
   refresh();
 }
 
@@ -144,7 +155,8 @@ QWidget* ReportView::makeDiagnosticsLine() {
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  auto* mark = plainLabel(look_, QStringLiteral("\U0001F5CE"), Typography::body(), Palette::cardSecondaryText);
+  auto* mark = new QLabel;
+  mark->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
   mark->setAccessibleName({});
   row->addWidget(mark, 0, Qt::AlignTop);
   auto* words = new QVBoxLayout;

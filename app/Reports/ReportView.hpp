@@ -16,8 +16,9 @@ class QPushButton;
 class QStackedWidget;
 
 namespace tallowmere {
+class AccountModel;
 class ReportDraftModel;
-}
+}  // namespace tallowmere
 
 namespace tallowmere::app::reports {
 
@@ -33,8 +34,10 @@ class ReportView final : public QWidget {
  public:
   static constexpr int width = 520;
 
-  ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender, ReportActions actions,
-             const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent = nullptr);
+  // The draft model is not told of the sender's phases or of the account's changes, so the view
+  // listens to both as well (either may be absent).
+  ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender, AccountModel* account,
+             ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent = nullptr);
   ~ReportView() override;
   void refresh();
 
@@ -75,6 +78,7 @@ class ReportView final : public QWidget {
   bool writingText_ = false;
   base::Observation observation_;
   base::Observation senderObservation_;
+  base::Observation accountObservation_;
 };
 
 }  // namespace tallowmere::app::reports

@@ -133,7 +133,7 @@ ReportWindow* ReportWindowController::makeWindow(const std::shared_ptr<ReportDra
   layout->addWidget(drop);
   auto* dropLayout = new QVBoxLayout(drop);
   dropLayout->setContentsMargins(0, 0, 0, 0);
-  auto* view = new ReportView(model, maker_->reportSender(), actions(model), look_, services_.makeSink);
+  auto* view = new ReportView(model, maker_->reportSender(), account_, actions(model), look_, services_.makeSink);
   dropLayout->addWidget(view);
   view_ = view;
   std::weak_ptr<ReportDraftModel> weak = model;
@@ -238,4 +238,9 @@ void ReportWindowController::takeScreenshot() {
   model_->screenshotTaken(std::optional(base::Bytes(png->begin(), png->end())), name);
 }
 
+}  // namespace tallowmere::app::reports
+
+namespace tallowmere::app::reports {
+ReportView* ReportWindowController::view() const { return view_; }
+QMessageBox* ReportWindowController::question() const { return question_; }
 }  // namespace tallowmere::app::reports

@@ -82,10 +82,10 @@ class ReportWindowController {
 
   ReportWindow* window() const { return window_; }
   const std::shared_ptr<ReportDraftModel>& model() const { return model_; }
-  ReportView* view() const { return view_; }
+  ReportView* view() const;
   ReportSheetState& sheet() { return sheet_; }
   QDialog* openSheet() const { return openSheet_; }
-  QMessageBox* question() const { return question_; }
+  QMessageBox* question() const;
   void takeScreenshot();
 
  private:

@@ -18,6 +18,10 @@
 #include "app/Settings/DiagnosticsFileLink.hpp"
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Settings/SettingsWindows.hpp"
+#include "app/Reports/MyReportsWindowController.hpp"
+#include "app/Reports/ReportScreenshot.hpp"
+#include "app/Reports/ReportWindowController.hpp"
+#include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/Shell/LoginItemRegistration.hpp"
@@ -91,6 +95,9 @@ Shell::~Shell() {
   signals_.reset();
   follower_.reset();
   statusItem_.reset();
+  reportWindow_.reset();
+  myReports_.reset();
+  reportModels_.reset();
   settings_.reset();
   firstRun_.reset();
   limit_.reset();
@@ -210,6 +217,7 @@ void Shell::build(const Options& options) {
           model_, [watch = watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }));
   consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
   buildUpdates();
+  buildReports();
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
   model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
   buildMenu();
@@ -406,8 +414,8 @@ void Shell::showTermsAtLaunch() {
     QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
 }
 
-// A click on a notification. The settings and My Reports windows are not built: their clicks close
-// the panel, as they will before those windows come forward.
+// A click on a notification. The settings window is not built: its clicks close the panel, as
+// they will before that window comes forward.
 void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   using Click = AppNotification::Click;
   if (std::holds_alternative<Click::OpenPanel>(action)) {
@@ -421,7 +429,7 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
     model_->openedForNaming(AppModel::NamingOpening::notification);
     return openLibraryOn(naming->recordingID, OpenSource::notification);
   }
-  if (std::holds_alternative<Click::OpenMyReports>(action)) return;
+  if (const auto* reports = std::get_if<Click::OpenMyReports>(&action)) return openMyReports(reports->reportID);
   closePanel();
 }
 
@@ -474,6 +482,8 @@ void Shell::openLibrary(bool byLaunch) {
     actions.clearImportRefusal = [this] { model_->imports().clearRefusal(); };
     actions.openSettings = [this] { openSettings(std::nullopt); };
     actions.reveal = [this](const std::filesystem::path& file) { files_->reveal(file); };
+    actions.openReportBug = [this] { openReportWindow(); };
+    actions.openMyReports = [this] { openMyReports(std::nullopt); };
     library->openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); };
     library->openDownloadedRecordings = [this] { openSettings(settings::SettingsTab::general); };
     library_ = std::make_unique<LibraryWindow>(std::move(library), std::move(actions), *strings_,

@@ -53,6 +53,12 @@ class SettingsWindows;
 enum class SettingsTab;
 }  // namespace settings
 class LimitWindow;
+class ShellReportModels;
+namespace reports {
+class MyReportsWindowController;
+class ReportWindowController;
+class WindowOrder;
+}  // namespace reports
 struct PanelActions;
 class RecordingPumpTimer;
 class StatusItem;
@@ -117,6 +123,10 @@ class Shell {
   void placeUpdatesCard(settings::SettingsWindow& window);
   // At quit: a version downloaded and staged becomes the one that starts next.
   void installStagedUpdate();
+  // ShellReports.cpp: the problem-report and My Reports windows and their models.
+  void buildReports();
+  void openReportWindow();
+  void openMyReports(std::optional<base::UUID> report);
 
   base::MainQueue& mainQueue_;
   std::unique_ptr<L10n::Strings> strings_;
@@ -151,6 +161,12 @@ class Shell {
   std::shared_ptr<UpdaterController> updater_;
   platform::FeedUpdater* feedUpdater_ = nullptr;  // owned by the driver
   std::unique_ptr<Announcer> settingsAnnouncer_;
+  // The report windows: the windows in the order they were last active (for screenshots), the
+  // report models, and the two window controllers.
+  std::unique_ptr<reports::WindowOrder> windowOrder_;
+  std::shared_ptr<ShellReportModels> reportModels_;
+  std::unique_ptr<reports::ReportWindowController> reportWindow_;
+  std::unique_ptr<reports::MyReportsWindowController> myReports_;
   QTimer dailyState_;
   QString publishedScreen_;
 };

@@ -116,7 +116,7 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   ASSERT_NE(submit, nullptr);
   EXPECT_EQ(submit->text().toStdString(), words(L10n::reportSubmit));
   EXPECT_FALSE(submit->isEnabled()) << "nothing written yet";
-  EXPECT_EQ(shown<QLabel>("report.diagnosticsLine")->text().toStdString(), "1, counts and settings only");
+  EXPECT_EQ(shown<QLabel>("report.diagnosticsLine")->text().toStdString(), "1 KB, counts and settings only");
 
   type("The recording stopped when the lid closed.");
   drop({writeFile("whiteboard.png", reportPNG(640, 480, Qt::darkCyan)), writeFile("notes.txt", "plain words")});

@@ -49,11 +49,11 @@ TEST_F(ReportWordsTest, TheDiagnosticsSizeIsWholeKilobytesAndNeverBelowOne) {
   };
   for (const auto& c : std::vector<Case>{{0, 1}, {999, 1}, {1000, 1}, {1999, 1}, {2000, 2}, {1'234'567, 1234}})
     EXPECT_EQ(ReportTexts::kilobytes(c.bytes), c.kilobytes) << c.bytes;
-  EXPECT_EQ(ReportTexts::diagnosticsSize(strings(), std::string(1'234'567, 'x')), "1,234, counts and settings only");
+  EXPECT_EQ(ReportTexts::diagnosticsSize(strings(), std::string(1'234'567, 'x')), "1,234 KB, counts and settings only");
   // Characters outside ASCII count their UTF-8 bytes: 600 two-byte letters are 1,200 bytes.
   std::string letters;
   for (int i = 0; i < 600; ++i) letters += "\xC3\xA9";
-  EXPECT_EQ(ReportTexts::diagnosticsSize(strings(), letters), "1, counts and settings only");
+  EXPECT_EQ(ReportTexts::diagnosticsSize(strings(), letters), "1 KB, counts and settings only");
 }
 
 TEST_F(ReportWordsTest, ClocksDropTheFractionAndSizesKeepOneFractionDigit) {

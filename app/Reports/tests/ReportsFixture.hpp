@@ -35,6 +35,7 @@ class TestReportModels final : public ReportModelMaker {
  public:
   TestReportModels(AppModel& app, base::MainQueue& main) : app_(app), main_(main) {
     account->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
+    reportsAccount = account;
     sender = ReportSender::make({store(), account, service, nullptr, app.environment().log,
                                  [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; }, nullptr, &main,
                                  [this](std::function<void()> work) { background.push_back(std::move(work)); },
@@ -46,7 +47,7 @@ class TestReportModels final : public ReportModelMaker {
   std::shared_ptr<ReportDraftModel> makeReportDraftModel() override {
     ReportDraftModel::Setup setup{store(),
                                   sender,
-                                  account,
+                                  reportsAccount,
                                   app_.environment().capture,
                                   std::make_shared<tallowmere::platform::QtReportImageCoder>(),
                                   app_.environment().log,
@@ -73,7 +74,7 @@ class TestReportModels final : public ReportModelMaker {
 
   std::shared_ptr<MyReportsModel> makeMyReportsModel() override {
     ++myReportsModelsMade;
-    return MyReportsModel::make({account, service, sender, store(), nullptr, app_.environment().log,
+    return MyReportsModel::make({reportsAccount, service, sender, store(), nullptr, app_.environment().log,
                                  [this](const UsageEvent& event) { events.push_back(std::string(event.nameLiteral.text())); },
                                  AppInfo{"2.1", "417", "", false}, &main_,
                                  [this](std::function<void()> work) { background.push_back(std::move(work)); }});
@@ -82,6 +83,8 @@ class TestReportModels final : public ReportModelMaker {
   std::shared_ptr<ReportSender> reportSender() override { return sender; }
 
   std::shared_ptr<reportstest::TestReportsAccount> account = std::make_shared<reportstest::TestReportsAccount>();
+  // What the models take for the account: the scripted one, unless a test gives the program's own.
+  std::shared_ptr<ReportsAccount> reportsAccount;
   std::shared_ptr<reportstest::ScriptedReportService> service = std::make_shared<reportstest::ScriptedReportService>();
   std::shared_ptr<ReportSender> sender;
   std::deque<std::function<void()>> background;
@@ -101,7 +104,10 @@ class ReportWindowsTest : public WindowOverModelTest {
  protected:
   void SetUp() override {
     WindowOverModelTest::SetUp();
-    launch();
+    auto env = environment();
+    configure(env);
+    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     models = std::make_shared<TestReportModels>(*model, main);
   }
   void TearDown() override {
@@ -111,6 +117,7 @@ class ReportWindowsTest : public WindowOverModelTest {
     WindowOverModelTest::TearDown();
   }
   virtual void closeAll() {}
+  virtual void configure(AppEnvironment&) {}
 
   static Look look(bool dark = false) { return Look{english(), tallowmere::Appearance{dark, false}}; }
   std::string words(tallowmere::L10n::Key key) const { return english().words(key); }
