@@ -40,7 +40,7 @@ using ServiceMoment = std::chrono::system_clock::time_point;
 // token of a signed-in call.
 //
 // An operation an implementation does not carry answers `ServiceUnreachable` at once, as a
-// program without a service does; approval, sharing and report calls join as they are built.
+// program without a service does; the device-approval calls join as they are built.
 class ServiceClient {
  public:
   virtual ~ServiceClient() = default;

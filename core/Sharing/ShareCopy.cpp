@@ -1,9 +1,15 @@
 #include "core/Sharing/ShareCopy.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -60,6 +66,30 @@ struct ShareCopyImages {
   std::vector<ShareCopy::Part> sealed;  // in the order of `kept`
 };
 
+// One image file read into `buffer`, which is kept from image to image so that hundreds of
+// megabytes are not allocated twice over. Only a plain file is read, and never more than one byte
+// past the image limit, so a file that grows while it is read cannot fill memory. The bytes read,
+// or none when the file cannot be read or is larger than an image may be.
+std::optional<base::ByteView> shareCopyReadImage(const std::filesystem::path& path, base::Bytes& buffer) {
+  base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > ShareCopy::imageLimit)
+    return std::nullopt;
+  if (buffer.size() < static_cast<std::size_t>(ShareCopy::imageLimit) + 1)
+    buffer.resize(static_cast<std::size_t>(ShareCopy::imageLimit) + 1);
+  std::size_t count = 0;
+  while (count < buffer.size()) {
+    const ssize_t got = ::read(fd.get(), buffer.data() + count, buffer.size() - count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    count += static_cast<std::size_t>(got);
+  }
+  if (count > static_cast<std::size_t>(ShareCopy::imageLimit)) return std::nullopt;
+  return base::ByteView(buffer.data(), count);
+}
+
 // The images that go, each sealed at once. `before` is what the copy already holds: once the
 // sealed total passes the limit the copy can only be refused, so no further image is read.
 std::expected<ShareCopyImages, ShareCopy::Failure> shareCopyImages(const RecordRow& record,
@@ -68,6 +98,7 @@ std::expected<ShareCopyImages, ShareCopy::Failure> shareCopyImages(const RecordR
                                                                    const ShareKey& key) {
   ShareCopySealer sealer(shareID, key);
   ShareCopyImages result;
+  base::Bytes buffer;
   const auto folder = std::filesystem::path(record.folderPath) / "images";
   for (const auto& image : images) {
     if (!isPlainFileName(image.fileName)) continue;
@@ -77,8 +108,8 @@ std::expected<ShareCopyImages, ShareCopy::Failure> shareCopyImages(const RecordR
     if (error || onDisk > static_cast<std::uintmax_t>(ShareCopy::imageLimit)) continue;
     if (before + sealer.total() + static_cast<std::int64_t>(onDisk) + shareCopyOverhead > ShareCopy::limit)
       return std::unexpected(ShareCopy::Refusal::tooLarge);
-    auto bytes = base::files::readFile(path);
-    if (!bytes || static_cast<std::int64_t>(bytes->size()) > ShareCopy::imageLimit) continue;
+    auto bytes = shareCopyReadImage(path, buffer);
+    if (!bytes) continue;
     if (auto failed = sealer.seal("image/" + lowerIDText(image.id), *bytes)) return std::unexpected(*failed);
     if (before + sealer.total() > ShareCopy::limit) return std::unexpected(ShareCopy::Refusal::tooLarge);
     result.kept.push_back(image);
