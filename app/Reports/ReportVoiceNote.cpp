@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/Typography.hpp"
@@ -167,11 +168,12 @@ void ReportVoiceNote::showPlayer() {
 }
 
 void ReportVoiceNote::showRecording(const ReportDraftModel::Recording& recording) {
-  auto time = qText(look_.strings.fill(L10n::reportTimeOfFormat,
-                                       {L10n::Argument::text("time", ReportTexts::clock(look_.strings, recording.seconds))}));
-  if (time != shownTime_) {
-    shownTime_ = time;
-    recordingTime_->setText(shownTime_);
+  // The clock shows whole seconds: nine beats in ten leave its words as they are.
+  const auto whole = std::isfinite(recording.seconds) && recording.seconds > 0 ? std::int64_t(recording.seconds) : 0;
+  if (whole != shownSeconds_) {
+    shownSeconds_ = whole;
+    recordingTime_->setText(qText(look_.strings.fill(
+        L10n::reportTimeOfFormat, {L10n::Argument::text("time", ReportTexts::clock(look_.strings, double(whole)))})));
   }
   const int level = int(std::clamp(recording.level, 0.0, 1.0) * 100 + 0.5);
   if (level != shownLevel_) {

@@ -25,11 +25,13 @@ class ReportVoiceNote final : public QWidget {
                   ReportPlayer::MakeSink makeSink, QWidget* parent = nullptr);
   void refresh();
   ReportPlayer& player() { return *player_; }
+  // The running recording's clock and meter, each set only when its shown value changes: the
+  // draft model's ten beats a second land here.
+  void showRecording(const ReportDraftModel::Recording& recording);
 
  private:
   QWidget* recorderLine(const QString& words, const QString& button, const char* buttonName,
                         std::function<void()> action, QLabel** label = nullptr);
-  void showRecording(const ReportDraftModel::Recording& recording);
   void showPlayer();
 
   std::shared_ptr<ReportDraftModel> model_;
@@ -50,7 +52,7 @@ class ReportVoiceNote final : public QWidget {
   QWidget* refused_;
   QWidget* failed_;
   QWidget* meeting_;
-  QString shownTime_;
+  std::int64_t shownSeconds_ = -1;
   int shownLevel_ = -1;
 };
 

@@ -340,3 +340,91 @@ TEST_F(ReportWindowTest, TheFootFollowsTheSendersPhase) {
 }
 
 }  // namespace reportwindowstest
+
+namespace reportwindowstest {
+
+// What the foot shows for each phase of the sender, one submitted draft per row.
+TEST_F(ReportWindowTest, TheFootsStatusAndButtonFollowEachPhase) {
+  struct Case {
+    const char* name;
+    std::optional<ServiceResult<ReportCreated>> answer;  // none: the delivery has not run yet
+    const char* status;                                  // the one status shown
+    const char* button;                                  // the one button shown
+    bool buttonEnabled;
+  };
+  const auto created = ServiceResult<ReportCreated>(ReportCreated{
+      base::UUID::random(), "TM-7", ReportStatus::received,
+      {{base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
+        ReportCreated::Upload{"https://storage.example/diagnostics", {}}}}});
+  const std::vector<Case> cases{
+      {"sending", std::nullopt, "report.sending", "report.submit", false},
+      {"waiting for the network", ServiceResult<ReportCreated>(std::unexpected(ServiceError(ServiceUnreachable{}))),
+       "report.waiting", "report.done", true},
+      {"failed", ServiceResult<ReportCreated>(std::unexpected(ServiceError(ServiceRefused{400, "report.invalid", std::nullopt}))),
+       "report.failed", "report.tryAgain", true},
+      {"received", created, "report.supportID", "report.done", true},
+  };
+  for (const auto& c : cases) {
+    open();
+    type(std::string("Phase ") + c.name);
+    if (c.answer) models->service->created.push_back(*c.answer);
+    shown<QPushButton>("report.submit")->click();
+    if (c.answer) {
+      settle();
+    } else {
+      // Up to the hand-over: the delivery itself waits in `background`.
+      while (!controller->model()->submitted() && !models->background.empty()) {
+        auto work = std::move(models->background.front());
+        models->background.pop_front();
+        work();
+        main.drain();
+        QCoreApplication::processEvents();
+      }
+      ASSERT_TRUE(controller->model()->submitted());
+    }
+    const char* statuses[] = {"report.sending", "report.waiting", "report.failed", "report.footLine", "report.supportID"};
+    for (const auto* status : statuses)
+      EXPECT_EQ(shown(status) != nullptr, std::string(status) == c.status) << c.name << ": " << status;
+    auto* button = shown<QPushButton>(c.button);
+    ASSERT_NE(button, nullptr) << c.name;
+    EXPECT_EQ(button->isEnabled(), c.buttonEnabled) << c.name;
+    EXPECT_TRUE(button->isDefault()) << c.name << ": Return presses it";
+    int buttons = 0;
+    for (const auto* name : {"report.submit", "report.done", "report.tryAgain"}) buttons += shown(name) ? 1 : 0;
+    EXPECT_EQ(buttons, 1) << c.name;
+    settle();
+    controller.reset();
+    settle();
+  }
+}
+
+TEST_F(ReportWindowTest, TheDiagnosticsSheetShowsTheFileAndOnlyOneSheetIsEverUp) {
+  open();
+  auto* show = shown<QPushButton>("report.showDiagnostics");
+  ASSERT_TRUE(show->isEnabled()) << "the diagnostics text is made once the window opened";
+  show->click();
+  settle();
+  auto* sheet = controller->openSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->toPlainText().toStdString(), models->diagnostics);
+  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->lineWrapMode(), QPlainTextEdit::NoWrap);
+  controller->sheet().show(ReportSheetState::Route::diagnostics);
+  settle();
+  EXPECT_EQ(controller->openSheet(), sheet) << "asking again for the sheet that is up changes nothing";
+  writeScreenshot(sheet->grab().toImage(), "report-diagnostics-sheet");
+  sheet->findChild<QPushButton*>("report.diagnosticsDone")->click();
+  settle();
+  EXPECT_EQ(controller->openSheet(), nullptr);
+
+  show->click();
+  settle();
+  ASSERT_NE(controller->openSheet(), nullptr);
+  controller->window()->closeNow();
+  settle();
+  controller->show();
+  settle();
+  EXPECT_EQ(controller->openSheet(), nullptr) << "closing the window with a sheet up leaves none on the next";
+  EXPECT_EQ(controller->sheet().route, std::nullopt);
+}
+
+}  // namespace reportwindowstest
