@@ -193,6 +193,31 @@ TEST(ShareReceiver, RewritesTheShareAsARecordOfThisLibrary) {
   EXPECT_TRUE(transcript->record.userVoices().empty());
 }
 
+TEST(ShareReceiver, ACopyMadeHereOpensAndIsReceivedThere) {
+  ShareRecordFolder folder;
+  auto details = fullDetails();
+  details.images = {shareImage(1, "one.png"), shareImage(2, "two.jpg")};
+  folder.writeDetails(details);
+  folder.writeTranscript(sharedTranscript(true));
+  folder.writeFile("images/one.png", base::bytesOf("first image"));
+  folder.writeFile("images/two.jpg", base::bytesOf("other image"));
+  auto copy = ShareCopy::make(folder.row, true, ShareKind::link, {accountA, "BPUBLIC", "Ada"}, false, accountA,
+                              moment(40), shareID, claimerKey());
+  ASSERT_TRUE(copy);
+  ShareClaimer::Parts parts;
+  for (const auto& part : copy->parts) parts[part.name] = part.sealed;
+  auto opened = ShareClaimer::open(parts, shareID, claimerKey());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->manifest, copy->manifest);
+  EXPECT_EQ(base::textOf(opened->transcript), folder.transcriptText());
+  auto received = ShareReceiver::make(*opened, RecordingDetails::Received::How::link, senderRecord, moment(60), accountB);
+  ASSERT_TRUE(received);
+  ASSERT_EQ(received->images.size(), 2u);
+  EXPECT_EQ(received->images[1].data, base::bytesOf("other image"));
+  EXPECT_EQ(received->details.title, "Planning");
+  EXPECT_TRUE(received->details.tracks.empty());
+}
+
 TEST(ShareReceiver, KeepsAnImagesExtensionOnlyWhenItIsShortAndPlain) {
   struct Case {
     std::string fileName, extension;
