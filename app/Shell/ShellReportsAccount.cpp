@@ -49,7 +49,7 @@ ServiceDone ShellReportsAccount::authorized(const Call& call) {
 }
 
 // The account model reads the lock on the main thread; a worker waits for it, but never past a
-// minute: a program that is ending no longer turns its main queue.
+// few seconds: a program that is ending no longer turns its main queue.
 void ShellReportsAccount::readRecordsLock() {
   auto finished = std::make_shared<std::promise<void>>();
   auto read = finished->get_future();
@@ -58,7 +58,7 @@ void ShellReportsAccount::readRecordsLock() {
     if (!held) return finished->set_value();
     held->account().readRecordsLock([finished] { finished->set_value(); });
   });
-  (void)read.wait_for(std::chrono::minutes(1));
+  (void)read.wait_for(std::chrono::seconds(10));
 }
 
 }  // namespace tallowmere::app
