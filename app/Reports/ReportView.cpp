@@ -163,9 +163,11 @@ QWidget* ReportView::makeDiagnosticsLine() {
   words->setSpacing(2);
   words->addWidget(plainLabel(look_, look_.words(L10n::reportDiagnosticsAttached), Typography::body(), Palette::label));
   diagnosticsSize_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "report.diagnosticsLine");
+  diagnosticsSize_->hide();
   words->addWidget(diagnosticsSize_);
   row->addLayout(words, 1);
   showDiagnostics_ = reportButton(look_, look_.words(L10n::reportShowDiagnostics), "report.showDiagnostics", false);
+  showDiagnostics_->setEnabled(false);
   connect(showDiagnostics_, &QPushButton::clicked, this, [this] {
     if (actions_.showDiagnostics) actions_.showDiagnostics();
   });
@@ -319,10 +321,16 @@ void ReportView::refresh() {
   voice_->refresh();
   pictures_->refresh();
   refreshText();
+  // The recording's beats come here ten times a second: the size line is worked out only when the
+  // diagnostics text's size changed.
   const auto& diagnostics = model_->diagnosticsText();
-  showIf(diagnosticsSize_, diagnostics.has_value());
-  if (diagnostics) setTextIf(diagnosticsSize_, qText(ReportTexts::diagnosticsSize(look_.strings, *diagnostics)));
-  showDiagnostics_->setEnabled(diagnostics.has_value());
+  const auto size = diagnostics ? std::optional(diagnostics->size()) : std::nullopt;
+  if (size != shownDiagnosticsSize_) {
+    shownDiagnosticsSize_ = size;
+    showIf(diagnosticsSize_, diagnostics.has_value());
+    if (diagnostics) diagnosticsSize_->setText(qText(ReportTexts::diagnosticsSize(look_.strings, *diagnostics)));
+    showDiagnostics_->setEnabled(diagnostics.has_value());
+  }
   refreshFoot(phase);
   if (endedNow && actions_.close) actions_.close();
 }

@@ -75,6 +75,7 @@ class ReportView final : public QWidget {
   QWidget* received_ = nullptr;
   QLabel* supportID_ = nullptr;
   std::optional<std::optional<ReportSender::Phase>> shownPhase_;
+  std::optional<std::size_t> shownDiagnosticsSize_;
   bool writingText_ = false;
   base::Observation observation_;
   base::Observation senderObservation_;

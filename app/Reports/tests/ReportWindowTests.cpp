@@ -399,14 +399,21 @@ TEST_F(ReportWindowTest, TheFootsStatusAndButtonFollowEachPhase) {
 }
 
 TEST_F(ReportWindowTest, TheDiagnosticsSheetShowsTheFileAndOnlyOneSheetIsEverUp) {
+  models->holdDiagnostics = true;
   open();
   auto* show = shown<QPushButton>("report.showDiagnostics");
+  EXPECT_FALSE(show->isEnabled()) << "no diagnostics text yet";
+  EXPECT_EQ(shown("report.diagnosticsLine"), nullptr) << "only the attached line";
+  ASSERT_TRUE(models->heldDiagnostics);
+  models->heldDiagnostics(std::string(2'000, 'x'));
+  settle();
+  EXPECT_EQ(shown<QLabel>("report.diagnosticsLine")->text().toStdString(), "2 KB, counts and settings only");
   ASSERT_TRUE(show->isEnabled()) << "the diagnostics text is made once the window opened";
   show->click();
   settle();
   auto* sheet = controller->openSheet();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->toPlainText().toStdString(), models->diagnostics);
+  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->toPlainText().toStdString(), std::string(2'000, 'x'));
   EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->lineWrapMode(), QPlainTextEdit::NoWrap);
   controller->sheet().show(ReportSheetState::Route::diagnostics);
   settle();

@@ -54,7 +54,10 @@ class TestReportModels final : public ReportModelMaker {
                                   [this](const UsageEvent& event) { events.push_back(std::string(event.nameLiteral.text())); },
                                   [this] { return marlowgate::Timestamp{now++, 0}; },
                                   [this] { return meeting; },
-                                  [this](std::function<void(std::string)> give) { give(diagnostics); },
+                                  [this](std::function<void(std::string)> give) {
+                                    if (holdDiagnostics) heldDiagnostics = std::move(give);
+                                    else give(diagnostics);
+                                  },
                                   [this](const fs::path& folder) {
                                     return std::make_shared<ReportRecorder>(folder,
                                                                             ReportRecorder::dependencies(app_.environment()));
@@ -90,6 +93,9 @@ class TestReportModels final : public ReportModelMaker {
   std::deque<std::function<void()>> background;
   std::vector<std::string> events;
   std::string diagnostics = R"({"kind":"diagnostics","counts":{"records":3}})";
+  // While set, the diagnostics text waits in `heldDiagnostics` until the test gives it.
+  bool holdDiagnostics = false;
+  std::function<void(std::string)> heldDiagnostics;
   std::int64_t now = 1'700'000'000'000;
   bool meeting = false;
   int draftModelsMade = 0;
