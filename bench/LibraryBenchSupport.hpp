@@ -92,7 +92,9 @@ class BenchLibraryApp final : public LibraryApp {
   std::optional<KillSwitch> killSwitch(TallowmereFeature) const override { return std::nullopt; }
   LibraryPlayer& player() override { return *playerInUse; }
   RecordingStore::FolderAccessHold holdAccess(const std::filesystem::path&) override { return {}; }
-  std::optional<Transcript> readTranscript(const std::filesystem::path&) const override { return std::nullopt; }
+  std::optional<Transcript> readTranscript(const std::filesystem::path& folder) const override {
+    return transcriptAt ? transcriptAt(folder) : std::nullopt;
+  }
   std::string collationLocale() const override { return "en_US"; }
   // The list alone is measured: record acts write nothing and refuse what would need a store.
   void onFileWriter(std::function<void()> work) override { work(); }
@@ -125,6 +127,8 @@ class BenchLibraryApp final : public LibraryApp {
   std::int64_t version = 1;
   // What the full-text index answers; none: nothing found.
   std::function<std::vector<SearchHit>(const std::string&)> search;
+  // How a record folder's transcript is read; none: no record has one.
+  std::function<std::optional<Transcript>(const std::filesystem::path&)> transcriptAt;
   // Benchmarks of playback put a player of their own here.
   std::shared_ptr<LibraryPlayer> playerInUse = std::make_shared<NoLibraryPlayer>();
 

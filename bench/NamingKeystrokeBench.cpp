@@ -1,0 +1,226 @@
+// One keystroke in the speaker name field of a record with a three-hour transcript of 5,000 turns,
+// offscreen: the key event in the field of the shown record view, the library model's work for the
+// new draft and the view's refresh and repaint; beside the library model's `updateDraft` alone
+// with the same drafts. The record is opened as the library opens it, from its details and
+// transcript on disk, so that it can be named.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "app/Library/LibraryWords.hpp"
+#include "app/Record/Naming/NamingFieldHost.hpp"
+#include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/Record/RecordView.hpp"
+#include "bench/LibraryBenchSupport.hpp"
+#include "bench/QtBenchSupport.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+constexpr int namingTurnCount = 5'000;
+constexpr double namingRecordLength = 3 * 3600;
+constexpr int namingVoiceCount = 5;  // voice 1 is the person's own
+// The voice named in the benchmarks; it has no guess, so the field opens empty.
+constexpr int namedVoice = 2;
+// Each keystroke turns one draft into the other: "e" typed after the first, Backspace after the second.
+const std::string draftBefore = "Grac";
+const std::string draftAfter = "Grace";
+
+base::UUID namingVoiceID(int n) { return librarybench::numbered(8, n); }
+Timestamp namingStart() { return *Timestamp::fromText("2026-06-10T09:00:00.000+02:00"); }
+
+RecordingDetails namingDetails(const base::UUID& id) {
+  RecordingDetails details;
+  details.id = id;
+  details.title = "Quarterly planning";
+  details.startedAt = namingStart();
+  details.length = Seconds(namingRecordLength);
+  for (const char* name : {"Ada Lovelace", "Bob Marley", "Grace Hopper"}) {
+    RecordingDetails::Attendee attendee;
+    attendee.id = base::UUID::nameBased(base::UUID{}, name);
+    attendee.name = name;
+    details.attendees.push_back(attendee);
+  }
+  return details;
+}
+
+Transcript namingTranscript(const base::UUID& id) {
+  Transcript transcript;
+  transcript.id = librarybench::numbered(10, 1);
+  transcript.recordingID = id;
+  transcript.resultID = librarybench::numbered(11, 1);
+  transcript.heldAt = namingStart();
+  for (int n = 1; n <= namingVoiceCount; ++n) {
+    Transcript::Voice voice;
+    voice.id = namingVoiceID(n);
+    voice.number = n;
+    voice.isUser = n == 1;
+    transcript.voices.push_back(voice);
+  }
+  const double each = namingRecordLength / namingTurnCount;
+  for (int n = 0; n < namingTurnCount; ++n) {
+    const int voice = 1 + (n * 7 / 3) % namingVoiceCount;
+    transcript.turns.push_back({namingVoiceID(voice), Seconds(n * each), Seconds(n * each + each * 0.9),
+                                "We looked at the numbers for turn " + std::to_string(n) +
+                                    " and agreed that the next step is to ask the team what they need."});
+  }
+  return transcript;
+}
+
+std::optional<Transcript> transcriptOnDisk(const std::filesystem::path& folder) {
+  auto read = marlowgate::VersionedFile::read(folder / TranscriptStore::fileName, FileKinds::transcript());
+  return read ? std::optional(std::move(read->record)) : std::nullopt;
+}
+
+// The library with one more record, written to disk and opened from the list, its naming ready.
+struct NamingRecord {
+  base::ManualMainQueue main;
+  std::shared_ptr<librarybench::BenchLibraryApp> app = librarybench::benchApp(main);
+  std::shared_ptr<LibraryModel> model;
+  base::UUID id = librarybench::numbered(9, 2);
+  std::filesystem::path folder = bench::runFolder("tallowmere-naming-bench") / "Quarterly planning";
+  std::string failure;  // why the record could not be made or opened; empty when it was
+
+  NamingRecord() {
+    std::filesystem::create_directories(folder);
+    const base::UUID& userID = app->environment().identifiers.userID;
+    if (!DetailsStore::write(namingDetails(id), folder, userID) ||
+        !marlowgate::VersionedFile::write(namingTranscript(id), folder / TranscriptStore::fileName,
+                                          FileKinds::transcript(), userID)) {
+      failure = "the record's files could not be written";
+      return;
+    }
+    app->transcriptAt = transcriptOnDisk;
+    RecordRow row;
+    row.id = id;
+    row.folderPath = folder.string();
+    row.title = "Quarterly planning";
+    row.startedAt = namingStart();
+    row.length = namingRecordLength;
+    row.state = RecordRow::State::held;
+    row.voices = namingVoiceCount;
+    row.audioAvailable = false;
+    app->snapshot.records.insert(app->snapshot.records.begin(), row);
+    ++app->version;
+    model = LibraryModel::make(app);
+    model->speakerWords = [](const SpeakerLabel& label) { return app::LibraryWords::label(qtbench::english(), label); };
+    model->select(id, OpenSource::list);
+    main.drain();
+    if (!model->naming()) failure = "the record opened without its naming";
+  }
+
+  // The segments of the voice's first run as the open record shows it, as a click on its label
+  // hands them to the model.
+  std::optional<std::vector<std::int64_t>> firstRun(const base::UUID& voiceID) const {
+    for (const auto& line : model->shownLines()) {
+      const auto* turn = line.turn();
+      if (!turn || !turn->opensRun || turn->voiceIDs.empty() || turn->voiceIDs.front() != voiceID) continue;
+      std::vector<std::int64_t> segments;
+      for (const auto& segment : turn->segments) segments.push_back(segment.index);
+      return segments;
+    }
+    return std::nullopt;
+  }
+
+  // Opens the field on the named voice's first run; false when the model did not open it.
+  bool beginNaming() {
+    const auto segments = firstRun(namingVoiceID(namedVoice));
+    if (!segments) return false;
+    model->beginNaming(namingVoiceID(namedVoice), *segments, false, false);
+    main.drain();
+    return *model->editingVoice == namingVoiceID(namedVoice);
+  }
+};
+
+// Counts the paint events of every widget of the application.
+class PaintCount final : public QObject {
+ public:
+  PaintCount() { QCoreApplication::instance()->installEventFilter(this); }
+  ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  std::int64_t paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+void pressKey(QWidget& field, Qt::Key key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(&field, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(&field, &release);
+}
+
+// The model's notices, then the view's refresh and the repaints it asked for.
+void settleView(base::ManualMainQueue& main) {
+  main.drain();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+}
+
+void BM_NamingFieldKeystroke(benchmark::State& state) {
+  qtbench::qtApplication();
+  NamingRecord record;
+  if (!record.failure.empty()) return state.SkipWithError(record.failure.c_str());
+  app::RecordView view(record.model, qtbench::english(), {});
+  view.resize(900, 800);
+  view.show();
+  view.refresh();
+  // The rest of the transcript is laid out in batches after the first paint; let them finish.
+  for (int turn = 0; turn < 200; ++turn) settleView(record.main);
+  if (!record.beginNaming()) return state.SkipWithError("the naming field did not open on the voice");
+  settleView(record.main);
+  app::SpeakerNameField& field = view.naming().field();
+  if (!view.naming().isShown() || !field.isVisible())
+    return state.SkipWithError("the record view does not show the naming field");
+  for (const QChar letter : QString::fromStdString(draftBefore)) pressKey(field, Qt::Key(letter.toUpper().unicode()), QString(letter));
+  settleView(record.main);
+  if (*record.model->draft != draftBefore || field.text().toStdString() != draftBefore)
+    return state.SkipWithError("typing in the field did not change the draft");
+
+  PaintCount painted;
+  bool typed = false;
+  for (auto _ : state) {
+    if (typed) pressKey(field, Qt::Key_Backspace, {});
+    else pressKey(field, Qt::Key_E, "e");
+    settleView(record.main);
+    typed = !typed;
+    if (*record.model->draft != (typed ? draftAfter : draftBefore)) {
+      state.SkipWithError("a keystroke did not change the draft");
+      break;
+    }
+  }
+  if (!state.error_occurred() && painted.paints == 0) state.SkipWithError("the keystrokes repainted nothing");
+  state.counters["paints"] = benchmark::Counter(double(painted.paints), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NamingFieldKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_NamingUpdateDraftAlone(benchmark::State& state) {
+  NamingRecord record;
+  if (!record.failure.empty()) return state.SkipWithError(record.failure.c_str());
+  if (!record.beginNaming()) return state.SkipWithError("the naming field did not open on the voice");
+  record.model->updateDraft(draftBefore);
+  record.main.drain();
+  bool typed = false;
+  for (auto _ : state) {
+    typed = !typed;
+    record.model->updateDraft(typed ? draftAfter : draftBefore);
+    record.main.drain();
+    if (*record.model->draft != (typed ? draftAfter : draftBefore)) {
+      state.SkipWithError("updateDraft did not change the draft");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_NamingUpdateDraftAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
