@@ -62,6 +62,10 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   pinned_->speakerWords = model_->speakerWords;
   setAppearance(appearance);
   connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { library_->userScrolled(); });
+  measureLater_ = new QTimer(this);
+  measureLater_->setSingleShot(true);
+  measureLater_->setInterval(300);
+  connect(measureLater_, &QTimer::timeout, this, [this] { measureUnmeasured(); });
 }
 
 TranscriptLinesView::~TranscriptLinesView() {
@@ -107,6 +111,7 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     showPinned();
     draftVoice_ = library_->editingVoice.get();
     draftSeen_ = draftVoice_ ? library_->draft.get() : std::string();
+    unmeasured_.clear();
     registerSoon();
     return;
   }
@@ -131,9 +136,37 @@ void TranscriptLinesView::refreshDraft() {
   draftSeen_ = draft;
   if (rows.empty()) return;
   // Only a name that wraps onto another line changes a height; the list is laid out again then.
-  if (delegate_->forgetRows(rows)) scheduleDelayedItemsLayout();
-  for (int row : rows) viewport()->update(visualRect(model_->index(row)));
+  // Measuring means laying out a row's words, and a long meeting has hundreds of runs of one
+  // voice: the rows in sight are measured at each keystroke, the others once the typing pauses.
+  const auto [first, last] = rowsInSight();
+  std::vector<int> inSight;
+  for (int row : rows) {
+    if (row >= first && row <= last)
+      inSight.push_back(row);
+    else
+      unmeasured_.insert(row);
+  }
+  // Out of sight the label is drawn anew when it comes into view; only its height waits.
+  delegate_->forgetLayouts(std::vector<int>(unmeasured_.begin(), unmeasured_.end()));
+  if (delegate_->forgetRows(inSight)) scheduleDelayedItemsLayout();
+  for (int row : inSight) viewport()->update(visualRect(model_->index(row)));
+  if (!unmeasured_.empty()) measureLater_->start();
   registerSoon();  // the labels' frames follow their new width
+}
+
+std::pair<int, int> TranscriptLinesView::rowsInSight() const {
+  const int count = model_->rowCount();
+  if (count == 0) return {0, -1};
+  const int middle = viewport()->width() / 2;
+  const QModelIndex top = indexAt(QPoint(middle, 0));
+  const QModelIndex bottom = indexAt(QPoint(middle, viewport()->height() - 1));
+  return {top.isValid() ? top.row() : 0, bottom.isValid() ? bottom.row() : count - 1};
+}
+
+void TranscriptLinesView::measureUnmeasured() {
+  const std::vector<int> rows(unmeasured_.begin(), unmeasured_.end());
+  unmeasured_.clear();
+  if (delegate_->forgetRows(rows)) scheduleDelayedItemsLayout();
 }
 
 void TranscriptLinesView::refreshPlayback() {

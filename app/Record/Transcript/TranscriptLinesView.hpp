@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QListView>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "app/Record/Transcript/TranscriptRowState.hpp"
 #include "base/UUID.hpp"
@@ -83,6 +86,9 @@ class TranscriptLinesView final : public QListView {
   void setHovered(std::optional<std::int64_t> index);
   // The labels of the voice being named show the name typed so far: their rows are laid out again.
   void refreshDraft();
+  // The first and last rows the viewport shows (an empty range for an empty list).
+  std::pair<int, int> rowsInSight() const;
+  void measureUnmeasured();
   // A click on a speaker label names the turn's voice; the pinned label's names its run's.
   void beginNaming(const DisplayLine::Turn& turn, bool inPinned);
 
@@ -104,6 +110,9 @@ class TranscriptLinesView final : public QListView {
   QWidget* abovePinned_ = nullptr;
   std::optional<base::UUID> draftVoice_;
   std::string draftSeen_;
+  // Rows of the named voice out of sight, measured again once the typing pauses.
+  std::set<int> unmeasured_;
+  QTimer* measureLater_ = nullptr;
 };
 
 }  // namespace tallowmere::app

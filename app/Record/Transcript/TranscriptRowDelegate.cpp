@@ -79,6 +79,10 @@ bool TranscriptRowDelegate::forgetRows(const std::vector<int>& rows) {
   return changed;
 }
 
+void TranscriptRowDelegate::forgetLayouts(const std::vector<int>& rows) {
+  for (int row : rows) layouts_.erase(row);
+}
+
 bool TranscriptRowDelegate::setWidth(double width) {
   if (width == width_) return false;
   width_ = width;

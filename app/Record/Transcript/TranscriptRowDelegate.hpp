@@ -53,6 +53,8 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // Forgets the rows' heights and layouts only (a label's draft changed); answers whether a
   // height changed.
   bool forgetRows(const std::vector<int>& rows);
+  // Drops the rows' laid-out words but keeps their heights, for rows measured again later.
+  void forgetLayouts(const std::vector<int>& rows);
 
   double marginWidth() const { return margin_; }
   double wordsLeft() const { return sideInset + margin_ + columnGap; }
