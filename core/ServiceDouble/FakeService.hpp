@@ -150,6 +150,8 @@ class FakeService final : public ServiceClient,
   // Addresses handed out before stop working.
   void serveAt(const std::string& address);
   std::string storageAddress(std::string_view token) const;
+  // The double's clock, read under the lock.
+  DoubleMoment currentTime() const;
   std::string reportStorageAddress(std::string_view path) const;
 
   // Problem reports: intake.
