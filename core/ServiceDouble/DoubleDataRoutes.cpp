@@ -238,6 +238,28 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
   if (segments.size() == 3 && segments[0] == "report-storage")
     return dataRoutesReportStorage(service, request, segments[1], segments[2]);
   if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
+  if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
+    return A::answer(service.partners(dataRoutesToken(request)), [](const PartnersRow& row) {
+      marlowgate::JSONObject out{{"revision", row.revision}};
+      if (row.sealed) {
+        out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
+        out.emplace("nonce", Wire::base64url(row.sealed->nonce));
+      }
+      return out;
+    });
+  if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
+    return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
+      return A::answer(service.writePartners(dataRoutesToken(request), in.sealed, in.baseRevision),
+                       DoubleWire::revisionAnswer);
+    });
+  if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
+    return A::answer(service.accountTerms(dataRoutesToken(request)), [](const AccountTerms& terms) {
+      marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
+      if (terms.termsVersion) out.emplace("termsVersion", *terms.termsVersion);
+      if (terms.policyVersion) out.emplace("policyVersion", *terms.policyVersion);
+      if (terms.acceptedAt) out.emplace("acceptedAt", Wire::momentText(*terms.acceptedAt));
+      return out;
+    });
   if (segments[1] == "shares" && segments.size() <= 4) return dataRoutesShares(service, request, segments);
   if (segments[1] == "reports" && segments.size() <= 6) return dataRoutesReports(service, request, segments);
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")

@@ -102,6 +102,16 @@ std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
   });
 }
 
+std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    PartnersWrite write;
+    write.sealed.ciphertext = readBytes(in, in.text("ciphertext"));
+    write.sealed.nonce = readBytes(in, in.text("nonce"));
+    write.baseRevision = in.integer("baseRevision");
+    return write;
+  });
+}
+
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
   JSONArray out;
   for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});

@@ -5,6 +5,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceShares.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "packages/formats/JSONValue.hpp"
@@ -32,6 +33,13 @@ struct ShareClaimRequest {
   bool operator==(const ShareClaimRequest&) const = default;
 };
 std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body);
+
+struct PartnersWrite {
+  SealedBytes sealed;
+  std::int64_t baseRevision = 0;
+  bool operator==(const PartnersWrite&) const = default;
+};
+std::optional<PartnersWrite> partnersWriteOf(base::ByteView body);
 
 marlowgate::JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads);
 marlowgate::JSONObject shareCommitAnswer(ShareMoment committedAt);

@@ -121,6 +121,15 @@ class FakeService final : public ServiceClient,
   ServiceResult<std::vector<IncomingShare>> incomingShares(const std::string& accessToken) override;
   ServiceResult<ShareOpenedAnswer> share(const base::UUID& id) override;
 
+  // The account's terms and its sealed partners file.
+  ServiceResult<AccountTerms> accountTerms(const std::string& accessToken) override;
+  ServiceResult<PartnersRow> partners(const std::string& accessToken) override;
+  ServiceResult<std::int64_t> writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                            std::int64_t baseRevision) override;
+  // The terms accepted on the web site by the account under the address exactly as written.
+  void acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,
+                           DoubleMoment at);
+
   // Recording files in parts, and ranged reads of stored objects.
   ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
                                                  const RecordingUpload& upload) override;

@@ -85,6 +85,21 @@ std::vector<std::string> sharesConformanceRun(SharesReached& reached) {
   note("open a claimed link", frontLine(client.share(shareID), [](const ShareOpenedAnswer& o) {
          return std::string(base::toText(o.state)) + " " + std::to_string(o.parts.size());
        }));
+  note("partners", frontLine(client.partners(reached.ada), [](const PartnersRow& row) {
+         return std::to_string(row.revision) + " " + std::to_string(row.sealed.has_value());
+       }));
+  const SealedBytes file{base::bytesOf("sealed partners"), base::bytesOf("nonce")};
+  note("write partners", frontLine(client.writePartners(reached.ada, file, 0), [](std::int64_t r) { return std::to_string(r); }));
+  note("write from an old revision",
+       frontLine(client.writePartners(reached.ada, file, 0), [](std::int64_t r) { return std::to_string(r); }));
+  note("partners again", frontLine(client.partners(reached.ada), [&](const PartnersRow& row) {
+         return std::to_string(row.revision) + " same " + std::to_string(row.sealed == file);
+       }));
+  reached.service->acceptTermsOnTheWeb("bob@example.com", 3, 4, reached.clock.now());
+  note("terms", frontLine(client.accountTerms(reached.bob), [](const AccountTerms& t) {
+         return std::to_string(t.required) + " " + std::to_string(t.madeViaShare) + " " +
+                std::to_string(t.termsVersion.value_or(0)) + " " + Wire::momentText(t.acceptedAt.value_or(ShareMoment{}));
+       }));
   return lines;
 }
 
@@ -100,7 +115,9 @@ TEST(DoubleSharesConformance, TheFrontAnswersSharesAsTheDoubleDoesInProcess) {
                            "put through a read address: 403 storage.refused",
                            "claim with another token: 403 share.wrong_key", "read after the claim: ok none",
                            "sent: ok 1 claimed receipt receipt", "incoming: ok 0",
-                           "withdraw a claimed link: 409 share.already_claimed", "open a claimed link: ok claimed 0"})
+                           "withdraw a claimed link: 409 share.already_claimed", "open a claimed link: ok claimed 0",
+                           "partners: ok 0 0", "write partners: ok 1", "write from an old revision: 409 partners.conflict",
+                           "partners again: ok 1 same 1"})
     EXPECT_TRUE(pinned.contains(line)) << line;
 }
 
