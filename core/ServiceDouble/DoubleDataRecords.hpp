@@ -11,6 +11,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/RecordingUploads.hpp"
+#include "core/Service/ShareKind.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/SharedBytes.hpp"
@@ -44,6 +45,16 @@ struct DoubleShare {
   std::optional<DoubleMoment> otherDeletedAt;
   std::optional<std::string> otherDeletedBy;
   std::optional<DoubleOtherDeletion> deletion;
+  ShareKind kind = ShareKind::link;
+  std::optional<base::Bytes> keyWrap = {};
+  bool asksOngoing = false;
+  DoubleMoment createdAt = {};
+  bool committed = false;  // only ever goes from false to true
+  std::optional<DoubleMoment> firstOpenedAt = {};
+  std::optional<DoubleMoment> claimedAt = {};
+  std::optional<base::Bytes> receipt = {};
+  std::map<std::string, std::int64_t> parts = {};  // part name → declared size
+  base::Bytes claimTokenHash = {};                 // SHA-256 of the claim token
   bool operator==(const DoubleShare&) const = default;
 };
 
@@ -70,6 +81,12 @@ struct DoubleAgreement {
   std::optional<DoubleMoment> stoppedAt;
   std::map<base::UUID, DoubleAgreementSide> sides;
   bool sharedDeleted = false;
+  std::optional<base::UUID> askedBy = {};
+  std::optional<DoubleMoment> askedAt = {};
+  std::optional<DoubleMoment> agreedAt = {};
+  std::optional<DoubleMoment> pausedAt = {};
+  std::optional<MomentSeal> stopSeal = {};
+  std::optional<base::UUID> stopSealedBy = {};
   bool operator==(const DoubleAgreement&) const = default;
 
   bool includes(const base::UUID& account) const { return firstAccount == account || secondAccount == account; }
@@ -161,6 +178,9 @@ struct DoublePartPut {
   bool operator==(const DoublePartPut&) const = default;
 };
 
+// The key of a pair of accounts' agreement: both ids in lower case, sorted, joined by "|".
+std::string pairKey(const base::UUID& one, const base::UUID& other);
+
 // The data-side tables, each keyed as the service keys it.
 struct DoubleDataTables {
   std::map<base::UUID, std::map<std::string, DoubleStored>> objects;  // account → object key → object
@@ -178,6 +198,14 @@ struct DoubleDataTables {
   std::map<base::UUID, DoublePendingRecording> pendingRecordings;
   std::map<std::string, DoublePartAddress> partAddressesSigned;  // token → part
   std::vector<DoublePartPut> partPutsSoFar;                       // every part PUT taken, in order
+  // A scripted claim that lands on the claiming account's next read of its shares.
+  struct ScriptedClaim {
+    base::UUID shareID;
+    base::UUID accountID;
+    base::UUID recordID;
+    bool operator==(const ScriptedClaim&) const = default;
+  };
+  std::optional<ScriptedClaim> claimAfterNextRead;
   bool operator==(const DoubleDataTables&) const = default;
 
   // The account's next revision, taken: one counter per account for every writer of its table.

@@ -10,6 +10,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/DoubleObjectsWire.hpp"
 #include "core/ServiceDouble/DoubleReportsWire.hpp"
+#include "core/ServiceDouble/DoubleSharesWire.hpp"
 #include "core/ServiceDouble/DoubleRouteAnswers.hpp"
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -194,6 +195,40 @@ DoubleHttpAnswer dataRoutesTranscription(FakeService& service, const DoubleHttpR
   return answer;
 }
 
+std::optional<DoubleHttpAnswer> dataRoutesShares(FakeService& service, const DoubleHttpRequest& request,
+                                                 const std::vector<std::string_view>& segments) {
+  const std::string token = dataRoutesToken(request);
+  if (segments.size() == 2 && request.method == "POST")
+    return A::with(request, DoubleWire::shareCreateOf, [&](const ShareRequest& in) {
+      return A::answer(service.createShare(token, in), DoubleWire::shareCreateAnswer);
+    });
+  if (segments.size() == 2 && request.method == "GET")
+    return A::answer(service.shares(token), DoubleWire::sharesListAnswer);
+  if (segments.size() == 3 && segments[2] == "incoming" && request.method == "GET")
+    return A::answer(service.incomingShares(token), DoubleWire::incomingSharesAnswer);
+  if (segments.size() < 3) return std::nullopt;
+  auto id = Wire::id(segments[2]);
+  if (!id) return A::json(404, {{"code", "request.not_found"}});
+  const std::string_view rest = segments.size() == 4 ? segments[3] : std::string_view();
+  if (segments.size() == 3 && request.method == "GET")
+    return A::answer(service.share(*id), DoubleWire::shareOpenedAnswer);
+  if (segments.size() == 3 && request.method == "DELETE")
+    return A::with(request, DoubleWire::shareWithdrawOf, [&](const DoubleWire::ShareWithdrawRequest& in) {
+      return A::done(service.withdrawShare(token, *id, in.keepMine, in.shareSeals));
+    });
+  if (rest == "commit" && request.method == "POST") {
+    auto committed = service.commitShare(token, *id);
+    if (!committed) return A::failure(committed.error());
+    return A::json(200, DoubleWire::shareCommitAnswer(service.currentTime()));
+  }
+  if (rest == "claim" && request.method == "POST")
+    return A::with(request, DoubleWire::shareClaimOf, [&](const DoubleWire::ShareClaimRequest& in) {
+      return A::answer(service.claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
+                       DoubleWire::shareClaimAnswer);
+    });
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
 }  // namespace
 
 std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request) {
@@ -203,6 +238,29 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
   if (segments.size() == 3 && segments[0] == "report-storage")
     return dataRoutesReportStorage(service, request, segments[1], segments[2]);
   if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
+  if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
+    return A::answer(service.partners(dataRoutesToken(request)), [](const PartnersRow& row) {
+      marlowgate::JSONObject out{{"revision", row.revision}};
+      if (row.sealed) {
+        out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
+        out.emplace("nonce", Wire::base64url(row.sealed->nonce));
+      }
+      return out;
+    });
+  if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
+    return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
+      return A::answer(service.writePartners(dataRoutesToken(request), in.sealed, in.baseRevision),
+                       DoubleWire::revisionAnswer);
+    });
+  if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
+    return A::answer(service.accountTerms(dataRoutesToken(request)), [](const AccountTerms& terms) {
+      marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
+      if (terms.termsVersion) out.emplace("termsVersion", *terms.termsVersion);
+      if (terms.policyVersion) out.emplace("policyVersion", *terms.policyVersion);
+      if (terms.acceptedAt) out.emplace("acceptedAt", Wire::momentText(*terms.acceptedAt));
+      return out;
+    });
+  if (segments[1] == "shares" && segments.size() <= 4) return dataRoutesShares(service, request, segments);
   if (segments[1] == "reports" && segments.size() <= 6) return dataRoutesReports(service, request, segments);
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
     return dataRoutesTranscription(service, request);

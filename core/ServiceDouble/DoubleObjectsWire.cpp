@@ -3,6 +3,7 @@
 #include "base/EnumText.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
+#include "core/ServiceDouble/DoubleWireReading.hpp"
 
 namespace tallowmere::DoubleWire {
 
@@ -10,30 +11,6 @@ using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
 namespace {
-
-// Reads the body as one object with `read`; none when it is not one or a member fails.
-template <typename Read>
-auto objectsWireRead(base::ByteView body, Read read)
-    -> std::optional<decltype(read(std::declval<Wire::Reader&>()))> {
-  auto object = Wire::objectOf(body);
-  if (!object) return std::nullopt;
-  Wire::Reader in(*object);
-  auto value = read(in);
-  if (in.failed()) return std::nullopt;
-  return value;
-}
-
-base::UUID objectsWireID(Wire::Reader& in, std::string_view key) {
-  auto id = Wire::id(in.text(key));
-  if (!id) in.fail();
-  return id.value_or(base::UUID{});
-}
-
-base::Bytes objectsWireBytes(Wire::Reader& in, std::string_view text) {
-  auto bytes = Wire::bytes(text);
-  if (!bytes) in.fail();
-  return bytes.value_or(base::Bytes{});
-}
 
 void objectsWireOptional(JSONObject& out, const char* key, const std::optional<std::string>& text) {
   if (text) out.emplace(key, *text);
@@ -45,11 +22,11 @@ void objectsWireOptional(JSONObject& out, const char* key, const std::optional<b
 }  // namespace
 
 std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
-  return objectsWireRead(body, [&](Wire::Reader& in) {
+  return readBody(body, [&](Wire::Reader& in) {
     SyncUpload upload;
     upload.kind = kind;
     upload.objectID = objectID;
-    upload.recordID = objectsWireID(in, "recordId");
+    upload.recordID = readID(in, "recordId");
     upload.createdAt = in.text("createdAt");
     upload.updatedAt = in.text("updatedAt");
     upload.formatKind = in.text("formatKind");
@@ -68,7 +45,7 @@ bool declaresPartSize(base::ByteView body) {
 std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
                                                       const base::UUID& fileID) {
   auto upload = uploadStartOf(body, kind, fileID);
-  auto partSize = objectsWireRead(body, [](Wire::Reader& in) { return in.integer("partSize"); });
+  auto partSize = readBody(body, [](Wire::Reader& in) { return in.integer("partSize"); });
   if (!upload || !partSize) return std::nullopt;
   return RecordingUpload{kind,           fileID,           upload->recordID,      upload->createdAt,
                          upload->updatedAt, upload->formatKind, upload->formatVersion, upload->size,
@@ -76,12 +53,12 @@ std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncO
 }
 
 std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
-  return objectsWireRead(body, [](Wire::Reader& in) {
+  return readBody(body, [](Wire::Reader& in) {
     TombstoneRequest request;
-    request.recordID = objectsWireID(in, "recordId");
+    request.recordID = readID(in, "recordId");
     request.baseRevision = in.integer("baseRevision");
     request.deletedAt = in.text("deletedAt");
-    if (auto seal = in.optionalText("seal")) request.seal = objectsWireBytes(in, *seal);
+    if (auto seal = in.optionalText("seal")) request.seal = readBytes(in, *seal);
     if (const JSONArray* seals = in.optionalArray("shareSeals")) {
       for (const auto& element : *seals) {
         if (!element.object()) {
@@ -89,7 +66,7 @@ std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
           break;
         }
         Wire::Reader one(*element.object());
-        ShareDeletionSeal seal{objectsWireID(one, "shareId"), objectsWireBytes(one, one.text("seal"))};
+        ShareDeletionSeal seal{readID(one, "shareId"), readBytes(one, one.text("seal"))};
         if (one.failed()) in.fail();
         request.shareSeals.push_back(std::move(seal));
       }
@@ -99,16 +76,16 @@ std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
 }
 
 std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body) {
-  return objectsWireRead(body, [](Wire::Reader& in) {
+  return readBody(body, [](Wire::Reader& in) {
     DeletionSealRequest request;
-    request.seal = objectsWireBytes(in, in.text("seal"));
+    request.seal = readBytes(in, in.text("seal"));
     request.deletedAt = in.text("deletedAt");
     return request;
   });
 }
 
 std::optional<PartRange> partRangeOf(base::ByteView body) {
-  return objectsWireRead(body, [](Wire::Reader& in) {
+  return readBody(body, [](Wire::Reader& in) {
     PartRange range;
     range.from = in.integer("from");
     range.to = in.integer("to");

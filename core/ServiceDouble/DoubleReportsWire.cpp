@@ -2,6 +2,7 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
+#include "core/ServiceDouble/DoubleWireReading.hpp"
 
 namespace tallowmere::DoubleWire {
 
@@ -9,16 +10,6 @@ using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
 namespace {
-
-template <typename Read>
-auto reportsWireRead(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<Wire::Reader&>()))> {
-  auto object = Wire::objectOf(body);
-  if (!object) return std::nullopt;
-  Wire::Reader in(*object);
-  auto value = read(in);
-  if (in.failed()) return std::nullopt;
-  return value;
-}
 
 std::string reportsWireText(ReportMoment at) { return Wire::momentText(at); }
 
@@ -39,11 +30,9 @@ JSONArray reportsWireMessages(const std::vector<ReportMessage>& messages) {
 }  // namespace
 
 std::optional<ReportRequest> reportBodyOf(base::ByteView body) {
-  return reportsWireRead(body, [](Wire::Reader& in) {
+  return readBody(body, [](Wire::Reader& in) {
     ReportRequest request;
-    auto clientID = Wire::id(in.text("clientId"));
-    if (!clientID) in.fail();
-    request.clientID = clientID.value_or(base::UUID{});
+    request.clientID = readID(in, "clientId");
     request.text = in.text("text");
     request.build = in.integer("build");
     request.appVersion = in.text("appVersion");
@@ -70,7 +59,7 @@ std::optional<ReportRequest> reportBodyOf(base::ByteView body) {
 }
 
 std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body) {
-  auto read = reportsWireRead(body, [](Wire::Reader& in) {
+  auto read = readBody(body, [](Wire::Reader& in) {
     auto state = in.text("state");
     auto text = in.optionalText("text");
     if (state != "attached" && state != "unavailable") in.fail();
@@ -80,17 +69,16 @@ std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body
 }
 
 std::optional<ReportNewMessage> reportNewMessageOf(base::ByteView body) {
-  return reportsWireRead(body, [](Wire::Reader& in) {
-    auto clientID = Wire::id(in.text("clientId"));
-    if (!clientID) in.fail();
-    return ReportNewMessage{clientID.value_or(base::UUID{}), in.text("body")};
+  return readBody(body, [](Wire::Reader& in) {
+    const base::UUID clientID = readID(in, "clientId");
+    return ReportNewMessage{clientID, in.text("body")};
   });
 }
 
 std::optional<bool> reportSettingsOf(base::ByteView body) {
   auto object = Wire::objectOf(body);
   if (!object || !object->contains("reportEmails")) return std::nullopt;
-  return reportsWireRead(body, [](Wire::Reader& in) { return in.flag("reportEmails"); });
+  return readBody(body, [](Wire::Reader& in) { return in.flag("reportEmails"); });
 }
 
 JSONObject reportCreatedAnswer(const ReportCreated& created) {

@@ -79,6 +79,17 @@ struct DoubleKnobs {
   bool refusesEveryRevision = false;
   // Called by each storage read after its answer is fixed, outside the lock: holds reads back.
   std::function<void()> holdGets;
+  // Every share creation is refused 409 with this code.
+  std::optional<std::string> refusesSharesWith;
+  // One-shot: the next share commit that takes effect answers as unreachable.
+  bool losesNextCommitAnswer = false;
+  // Accounts whose claimed list reads empty.
+  std::set<base::UUID> hidesClaimsOf;
+  // One-shot claim faults: fail as unreachable (nothing changes); refuse with a code (403 for
+  // "share.wrong_key", else 409); make the claim and lose its answer.
+  bool failsNextClaim = false;
+  std::optional<std::string> refusesNextClaimWith;
+  bool losesNextClaimAnswer = false;
   // Recording uploads are refused as of an unknown kind.
   bool refusesRecordings = false;
   // Part PUTs that still pass before every further one fails as unreachable; none: no outage.

@@ -104,6 +104,11 @@ void FakeService::serveAt(const std::string& address) {
   transcriptionBase_ = address;
 }
 
+DoubleMoment FakeService::currentTime() const {
+  std::lock_guard held(lock_);
+  return now_();
+}
+
 std::string FakeService::reportStorageAddress(std::string_view path) const {
   std::lock_guard held(lock_);
   return reportBase_ + std::string(path);

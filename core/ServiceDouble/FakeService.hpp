@@ -105,6 +105,31 @@ class FakeService final : public ServiceClient,
                                            const base::UUID& objectID, const base::Bytes& seal,
                                            const std::string& deletedAt) override;
 
+  // Shares: a sender's creation, commit, list and withdrawal; a recipient's claim, incoming list
+  // and the opening of a link.
+  using ServiceClient::withdrawShare;
+  ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
+                                                           const ShareRequest& request) override;
+  ServiceDone commitShare(const std::string& accessToken, const base::UUID& id) override;
+  ServiceResult<AccountShares> shares(const std::string& accessToken) override;
+  ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                            const std::vector<ShareDeletionSeal>& shareSeals) override;
+  ServiceResult<ShareMoment> claimShare(const std::string& accessToken, const base::UUID& id,
+                                        const base::UUID& recordID, ShareAnswerWord answer,
+                                        const std::optional<base::Bytes>& receipt, const base::Bytes& claimToken,
+                                        const std::optional<base::Bytes>& agreeProof) override;
+  ServiceResult<std::vector<IncomingShare>> incomingShares(const std::string& accessToken) override;
+  ServiceResult<ShareOpenedAnswer> share(const base::UUID& id) override;
+
+  // The account's terms and its sealed partners file.
+  ServiceResult<AccountTerms> accountTerms(const std::string& accessToken) override;
+  ServiceResult<PartnersRow> partners(const std::string& accessToken) override;
+  ServiceResult<std::int64_t> writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                            std::int64_t baseRevision) override;
+  // The terms accepted on the web site by the account under the address exactly as written.
+  void acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,
+                           DoubleMoment at);
+
   // Recording files in parts, and ranged reads of stored objects.
   ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
                                                  const RecordingUpload& upload) override;
@@ -134,6 +159,8 @@ class FakeService final : public ServiceClient,
   // Addresses handed out before stop working.
   void serveAt(const std::string& address);
   std::string storageAddress(std::string_view token) const;
+  // The double's clock, read under the lock.
+  DoubleMoment currentTime() const;
   std::string reportStorageAddress(std::string_view path) const;
 
   // Problem reports: intake.
@@ -261,6 +288,14 @@ class FakeService final : public ServiceClient,
   std::int64_t transcriptionSeconds(const std::string& email) const;
   void startTranscriptionMonth();
 
+  // Shares, for tests: a claim that lands on the claimer's next read of its shares; a claimed
+  // standing share planted as it stands; the opens of links logged; the bytes of stored parts.
+  void landClaimAfterNextRead(const base::UUID& shareID, const base::UUID& accountID, const base::UUID& recordID);
+  void scriptClaimedStandingShare(const base::UUID& from, const base::UUID& to, const base::UUID& shareID,
+                                  const base::UUID& claimedRecordID);
+  std::int64_t shareOpens() const;
+  std::vector<base::Bytes> sharePartBytes() const;
+
   // The part PUTs taken so far, in order, and the recording uploads still open.
   std::vector<DoublePartPut> partPuts() const;
   std::int64_t recordingUploadsInProgress() const;
@@ -339,6 +374,11 @@ class FakeService final : public ServiceClient,
   ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID);
   ServiceResult<base::UUID> reportReader(const std::string& accessToken);
   ReportCreated created(const DoubleReport& report) const;
+  // Read addresses of every part of the share, in name order; with the lock held.
+  std::vector<SharePartAddress> shareReadAddresses(const DoubleShare& share);
+  // A claimer's answer to a link's every-meeting ask, on the pair's agreement; with the lock held.
+  void answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
+                 const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID);
   ReportSummary summary(const DoubleReport& report) const;
   ReportDetail detail(const DoubleReport& report);
   std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,

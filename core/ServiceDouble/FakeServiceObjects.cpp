@@ -257,7 +257,9 @@ bool FakeService::sharePartsOpen(const std::string& partKey) const {
   auto shareID = Wire::id(rest.substr(0, rest.find('/')));
   if (!shareID) return false;
   auto share = data_.sharesByID.find(*shareID);
-  return share != data_.sharesByID.end() && share->second.state == DoubleShareState::waiting;
+  // Once committed, claimed or withdrawn, a share's parts stay as they are.
+  return share != data_.sharesByID.end() && share->second.state == DoubleShareState::waiting &&
+         !share->second.committed;
 }
 
 ServiceResult<std::int64_t> FakeService::sealDeletion(const std::string& accessToken, SyncObjectKind kind,

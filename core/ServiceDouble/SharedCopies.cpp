@@ -31,6 +31,12 @@ std::string tableKey(SyncObjectKind kind, const base::UUID& objectID) {
   return std::string(kind == SyncObjectKind::transcript ? "transcripts|" : "recordings|") + Wire::idText(objectID);
 }
 
+std::string pairKey(const base::UUID& one, const base::UUID& other) {
+  std::string first = Wire::idText(one), second = Wire::idText(other);
+  if (second < first) std::swap(first, second);
+  return first + "|" + second;
+}
+
 base::UUID shareTombstoneDeviceID() { return SyncObjectRow::serviceDeviceID(); }
 
 void SharedCopies::removeParts(const base::UUID& shareID) {

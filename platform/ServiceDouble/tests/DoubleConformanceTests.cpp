@@ -18,6 +18,7 @@
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
+#include "platform/ServiceDouble/tests/FrontFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -25,20 +26,12 @@ namespace {
 using platform::CurlServiceTransport;
 using platform::DoubleFront;
 
-std::string conformanceOutcome(const ServiceError& error) {
-  if (const auto* refused = std::get_if<ServiceRefused>(&error))
-    return std::to_string(refused->status) + " " + refused->code +
-           (refused->retryAfterSeconds ? " after " + std::to_string(*refused->retryAfterSeconds) : "");
-  return std::holds_alternative<ServiceUnreachable>(error) ? "unreachable" : "bad answer";
-}
-
 template <typename T, typename Describe>
 std::string conformanceLine(const std::expected<T, ServiceError>& result, Describe describe) {
-  if (!result) return conformanceOutcome(result.error());
-  return "ok " + describe(*result);
+  return frontLine(result, describe);
 }
 
-std::string conformanceDone(const ServiceDone& result) { return result ? "ok" : conformanceOutcome(result.error()); }
+std::string conformanceDone(const ServiceDone& result) { return frontDone(result); }
 
 // One double on a clock of the test's, reached in process or through its front.
 struct Reached {

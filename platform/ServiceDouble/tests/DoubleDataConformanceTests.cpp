@@ -14,59 +14,22 @@
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
+#include "platform/ServiceDouble/tests/FrontFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
 
-using platform::CurlServiceTransport;
-using platform::DoubleFront;
-
-std::string dataConformanceError(const ServiceError& error) {
-  if (const auto* refused = std::get_if<ServiceRefused>(&error))
-    return std::to_string(refused->status) + " " + refused->code +
-           (refused->retryAfterSeconds ? " after " + std::to_string(*refused->retryAfterSeconds) : "");
-  return std::holds_alternative<ServiceUnreachable>(error) ? "unreachable" : "bad answer";
-}
-
-template <typename T, typename Describe>
-std::string dataConformanceLine(const std::expected<T, ServiceError>& result, Describe describe) {
-  return result ? "ok " + describe(*result) : dataConformanceError(result.error());
-}
-std::string dataConformanceDone(const ServiceDone& result) {
-  return result ? "ok" : dataConformanceError(result.error());
-}
 std::string dataConformanceNothing(const auto&) { return ""; }
 std::string dataConformanceBytes(const std::optional<base::Bytes>& bytes) {
   return bytes ? "\"" + base::textOf(*bytes) + "\"" : "none";
 }
 
-// One double on a clock of the test's, with an account, reached in process or through its front.
-struct DataReached {
-  base::ManualClock clock;
-  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([this] { return clock.now(); });
-  std::unique_ptr<DoubleFront> front;
-  std::unique_ptr<HttpsServiceClient> https;
+// One double with an account, reached in process or through its front.
+struct DataReached : FrontReached {
   std::string token;
-
-  explicit DataReached(bool throughFront) {
-    auto challenge = service->signUpStart("ada@example.com");
-    SignUpRequest request;
-    request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service->latestCode("ada@example.com").value_or("");
-    request.accountID = *base::UUID::fromText("a0000000-0000-4000-8000-00000000000a");
-    request.signInSecret = base::bytesOf("secret");
-    request.kdf = KDFParameters::standard();
-    request.device = ServiceDevice{*base::UUID::fromText("d0000000-0000-4000-8000-00000000000d"), "linux",
-                                   std::nullopt, std::nullopt, std::nullopt};
-    token = service->signUpComplete(request).value_or(ServiceSession{}).accessToken;
-    if (!throughFront) return;
-    front = std::make_unique<DoubleFront>(service);
-    CurlServiceTransport::Settings settings;
-    settings.certificateAuthorities = front->certificateFile();
-    https = std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(front->address()), "1.0", "1",
-                                                 std::make_shared<CurlServiceTransport>(settings));
+  explicit DataReached(bool throughFront) : FrontReached(throughFront) {
+    token = signUp("ada@example.com", "a0000000-0000-4000-8000-00000000000a", "d0000000-0000-4000-8000-00000000000d");
   }
-  ServiceClient& client() { return https ? static_cast<ServiceClient&>(*https) : *service; }
 };
 
 std::vector<std::string> dataConformanceRun(DataReached& reached) {
@@ -88,101 +51,101 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
 
   const SyncUpload first{SyncObjectKind::details, record, record, now, now, "sealed", 1, 5, 0};
   auto started = client.startUpload(token, first);
-  note("start", dataConformanceLine(started, [](const StartedUpload& s) {
+  note("start", frontLine(started, [](const StartedUpload& s) {
          return std::to_string(s.url.find("/storage/") != std::string::npos ||
                                s.url.starts_with("fake-storage://"));
        }));
   const std::string uploadURL = started ? started->url : "";
-  note("commit without bytes", dataConformanceLine(client.commitUpload(token, started->uploadID), revision));
-  note("put", dataConformanceDone(client.putObject(base::bytesOf("first"), uploadURL)));
-  note("commit", dataConformanceLine(client.commitUpload(token, started->uploadID), revision));
-  note("commit again", dataConformanceLine(client.commitUpload(token, started->uploadID), revision));
+  note("commit without bytes", frontLine(client.commitUpload(token, started->uploadID), revision));
+  note("put", frontDone(client.putObject(base::bytesOf("first"), uploadURL)));
+  note("commit", frontLine(client.commitUpload(token, started->uploadID), revision));
+  note("commit again", frontLine(client.commitUpload(token, started->uploadID), revision));
   auto stored = client.object(token, SyncObjectKind::details, record);
-  note("object", dataConformanceLine(stored, row));
+  note("object", frontLine(stored, row));
   const std::string download = stored && stored->downloadURL ? *stored->downloadURL : "";
-  note("read", dataConformanceLine(client.getObject(download), dataConformanceBytes));
-  note("put through the read address", dataConformanceDone(client.putObject(base::bytesOf("x"), download)));
-  note("read the upload address", dataConformanceLine(client.getObject(uploadURL), dataConformanceBytes));
-  note("object never stored", dataConformanceLine(client.object(token, SyncObjectKind::image, other), row));
-  note("stale base", dataConformanceLine(client.startUpload(token, SyncUpload{SyncObjectKind::details, record, record,
+  note("read", frontLine(client.getObject(download), dataConformanceBytes));
+  note("put through the read address", frontDone(client.putObject(base::bytesOf("x"), download)));
+  note("read the upload address", frontLine(client.getObject(uploadURL), dataConformanceBytes));
+  note("object never stored", frontLine(client.object(token, SyncObjectKind::image, other), row));
+  note("stale base", frontLine(client.startUpload(token, SyncUpload{SyncObjectKind::details, record, record,
                                                                                now, now, "sealed", 1, 5, 0}),
                                          dataConformanceNothing<StartedUpload>));
-  note("no token", dataConformanceLine(client.object("", SyncObjectKind::details, record), row));
+  note("no token", frontLine(client.object("", SyncObjectKind::details, record), row));
 
   // The second record, with a recording file in two parts.
   auto second = client.startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 3, 0});
   (void)client.putObject(base::bytesOf("two"), second ? second->url : "");
-  note("second commit", dataConformanceLine(client.commitUpload(token, second ? second->uploadID : base::UUID{}),
+  note("second commit", frontLine(client.commitUpload(token, second ? second->uploadID : base::UUID{}),
                                             revision));
   const RecordingUpload file{SyncObjectKind::audio, audio, other, now, now, "m4a", 1, 233, 0, 100};
   auto recording = client.startRecordingUpload(token, file);
-  note("recording start", dataConformanceLine(recording, dataConformanceNothing<base::UUID>));
+  note("recording start", frontLine(recording, dataConformanceNothing<base::UUID>));
   RecordingUpload odd = file;
   odd.size = 205;
-  note("recording of no sealed size", dataConformanceLine(client.startRecordingUpload(token, odd),
+  note("recording of no sealed size", frontLine(client.startRecordingUpload(token, odd),
                                                           dataConformanceNothing<base::UUID>));
   const base::UUID uploadID = recording.value_or(base::UUID{});
   auto parts = client.partAddresses(token, uploadID, 1, 2);
-  note("part addresses", dataConformanceLine(parts, [](const std::vector<UploadPartAddress>& p) {
+  note("part addresses", frontLine(parts, [](const std::vector<UploadPartAddress>& p) {
          return std::to_string(p.size()) + " from " + std::to_string(p.empty() ? 0 : p.front().part);
        }));
-  note("part addresses past the end", dataConformanceLine(client.partAddresses(token, uploadID, 1, 3),
+  note("part addresses past the end", frontLine(client.partAddresses(token, uploadID, 1, 3),
                                                           dataConformanceNothing<std::vector<UploadPartAddress>>));
   const std::string part1 = parts && parts->size() == 2 ? (*parts)[0].url : "";
   const std::string part2 = parts && parts->size() == 2 ? (*parts)[1].url : "";
   base::Bytes whole(233);
   for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>('a' + i % 26);
-  note("part of a wrong length", dataConformanceDone(client.putPart(base::Bytes(whole.begin(), whole.begin() + 203), part1)));
-  note("part 2", dataConformanceDone(client.putPart(base::Bytes(whole.begin() + 204, whole.end()), part2)));
-  note("commit with a part missing", dataConformanceLine(client.commitUpload(token, uploadID), revision));
-  note("part 1", dataConformanceDone(client.putPart(base::Bytes(whole.begin(), whole.begin() + 204), part1)));
-  note("parts held", dataConformanceLine(client.uploadedParts(token, uploadID), [](const std::vector<UploadedPart>& p) {
+  note("part of a wrong length", frontDone(client.putPart(base::Bytes(whole.begin(), whole.begin() + 203), part1)));
+  note("part 2", frontDone(client.putPart(base::Bytes(whole.begin() + 204, whole.end()), part2)));
+  note("commit with a part missing", frontLine(client.commitUpload(token, uploadID), revision));
+  note("part 1", frontDone(client.putPart(base::Bytes(whole.begin(), whole.begin() + 204), part1)));
+  note("parts held", frontLine(client.uploadedParts(token, uploadID), [](const std::vector<UploadedPart>& p) {
          std::string text;
          for (const auto& part : p) text += std::to_string(part.part) + ":" + std::to_string(part.size) + " ";
          return text;
        }));
-  note("recording commit", dataConformanceLine(client.commitUpload(token, uploadID), revision));
+  note("recording commit", frontLine(client.commitUpload(token, uploadID), revision));
   auto file1 = client.object(token, SyncObjectKind::audio, audio);
-  note("recording row", dataConformanceLine(file1, row));
+  note("recording row", frontLine(file1, row));
   const std::string fileURL = file1 && file1->downloadURL ? *file1->downloadURL : "";
-  note("range", dataConformanceLine(client.getRange(fileURL, {10, 20}), dataConformanceBytes));
-  note("tail", dataConformanceLine(client.getRange(fileURL, {220, 233}), dataConformanceBytes));
-  note("past the end", dataConformanceLine(client.getRange(fileURL, {220, 234}), dataConformanceBytes));
-  note("abort of a finished upload", dataConformanceDone(client.abortUpload(token, uploadID)));
+  note("range", frontLine(client.getRange(fileURL, {10, 20}), dataConformanceBytes));
+  note("tail", frontLine(client.getRange(fileURL, {220, 233}), dataConformanceBytes));
+  note("past the end", frontLine(client.getRange(fileURL, {220, 234}), dataConformanceBytes));
+  note("abort of a finished upload", frontDone(client.abortUpload(token, uploadID)));
 
-  note("changes", dataConformanceLine(client.changes(token, 0, 2), [](const SyncChangesPage& page) {
+  note("changes", frontLine(client.changes(token, 0, 2), [](const SyncChangesPage& page) {
          std::string text;
          for (const auto& r : page.changes) text += std::to_string(r.revision) + (r.downloadURL ? "+" : "") + " ";
          return text + "next " + std::to_string(page.nextAfter) + " more " + std::to_string(page.hasMore);
        }));
-  note("changes ahead", dataConformanceLine(client.changes(token, 99, 2), dataConformanceNothing<SyncChangesPage>));
+  note("changes ahead", frontLine(client.changes(token, 99, 2), dataConformanceNothing<SyncChangesPage>));
 
   const base::Bytes seal(28, 0x5E);
-  note("tombstone", dataConformanceLine(client.tombstone(token, SyncObjectKind::details, record, record, 1, now, seal,
+  note("tombstone", frontLine(client.tombstone(token, SyncObjectKind::details, record, record, 1, now, seal,
                                                          {{other, base::Bytes(32, 1)}}),
                                         revision));
-  note("tombstone row", dataConformanceLine(client.object(token, SyncObjectKind::details, record), row));
-  note("seal again", dataConformanceLine(client.sealDeletion(token, SyncObjectKind::details, record, seal, now),
+  note("tombstone row", frontLine(client.object(token, SyncObjectKind::details, record), row));
+  note("seal again", frontLine(client.sealDeletion(token, SyncObjectKind::details, record, seal, now),
                                          revision));
-  note("read after deletion", dataConformanceLine(client.getObject(download), dataConformanceBytes));
+  note("read after deletion", frontLine(client.getObject(download), dataConformanceBytes));
 
   service.changeKnobs([](DoubleKnobs& knobs) {
     knobs.failsNextRequest = DoubleFault{{"GET", "/v1/changes"}, 429, "sync.slow_down", 7};
   });
-  note("one-shot 429", dataConformanceLine(client.changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
-  note("after the 429", dataConformanceLine(client.changes(token, 0, 0), dataConformanceNothing<SyncChangesPage>));
+  note("one-shot 429", frontLine(client.changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
+  note("after the 429", frontLine(client.changes(token, 0, 0), dataConformanceNothing<SyncChangesPage>));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.failsNextRequest = DoubleFault{{"", "storage"}, 503, "x", 9}; });
-  note("one-shot 503", dataConformanceLine(client.getRange(fileURL, {0, 1}), dataConformanceBytes));
+  note("one-shot 503", frontLine(client.getRange(fileURL, {0, 1}), dataConformanceBytes));
 
   auto third = client.startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 5, 2});
   (void)client.putObject(base::bytesOf("three"), third ? third->url : "");
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextAnswer = DoubleRequestMatch{"POST", "/v1/uploads/"}; });
   note("commit with its answer lost",
-       dataConformanceLine(client.commitUpload(token, third ? third->uploadID : base::UUID{}), revision));
-  note("the lost commit stood", dataConformanceLine(client.object(token, SyncObjectKind::details, other), row));
+       frontLine(client.commitUpload(token, third ? third->uploadID : base::UUID{}), revision));
+  note("the lost commit stood", frontLine(client.object(token, SyncObjectKind::details, other), row));
 
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  note("outage", dataConformanceLine(client.changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
+  note("outage", frontLine(client.changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
   return lines;
 }
 
@@ -240,8 +203,8 @@ TEST(DoubleDataConformance, StorageTokensKeepTheirCaseOverTheWire) {
   last = std::isupper(static_cast<unsigned char>(last)) ? static_cast<char>(std::tolower(last))
          : std::islower(static_cast<unsigned char>(last)) ? static_cast<char>(std::toupper(last))
                                                           : (last == 'A' ? 'B' : 'A');
-  EXPECT_EQ(dataConformanceDone(client.putObject(base::bytesOf("ok"), flipped)), "403 storage.refused");
-  EXPECT_EQ(dataConformanceDone(client.putObject(base::bytesOf("ok"), started->url)), "ok");
+  EXPECT_EQ(frontDone(client.putObject(base::bytesOf("ok"), flipped)), "403 storage.refused");
+  EXPECT_EQ(frontDone(client.putObject(base::bytesOf("ok"), started->url)), "ok");
   EXPECT_EQ(client.commitUpload(reached.token, started->uploadID), 1);
 }
 

@@ -19,54 +19,17 @@
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
+#include "platform/ServiceDouble/tests/FrontFixture.hpp"
 #include "platform/Transcription/CurlTranscriptionTransport.hpp"
 
 namespace tallowmere::testing {
 namespace {
 
-using platform::CurlServiceTransport;
-using platform::DoubleFront;
-
-std::string reportsConformanceError(const ServiceError& error) {
-  if (const auto* refused = std::get_if<ServiceRefused>(&error))
-    return std::to_string(refused->status) + " " + refused->code +
-           (refused->retryAfterSeconds ? " after " + std::to_string(*refused->retryAfterSeconds) : "");
-  return std::holds_alternative<ServiceUnreachable>(error) ? "unreachable" : "bad answer";
-}
-template <typename T, typename Describe>
-std::string reportsConformanceLine(const std::expected<T, ServiceError>& result, Describe describe) {
-  return result ? "ok " + describe(*result) : reportsConformanceError(result.error());
-}
-std::string reportsConformanceDone(const ServiceDone& result) {
-  return result ? "ok" : reportsConformanceError(result.error());
-}
-
-struct ReportsReached {
-  base::ManualClock clock;
-  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([this] { return clock.now(); });
-  std::unique_ptr<DoubleFront> front;
-  std::unique_ptr<HttpsServiceClient> https;
+struct ReportsReached : FrontReached {
   std::string token;
-
-  explicit ReportsReached(bool throughFront) {
-    auto challenge = service->signUpStart("ada@example.com");
-    SignUpRequest request;
-    request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service->latestCode("ada@example.com").value_or("");
-    request.accountID = *base::UUID::fromText("a0000000-0000-4000-8000-00000000000a");
-    request.signInSecret = base::bytesOf("secret");
-    request.kdf = KDFParameters::standard();
-    request.device = ServiceDevice{*base::UUID::fromText("d0000000-0000-4000-8000-00000000000d"), "linux",
-                                   std::nullopt, std::nullopt, std::nullopt};
-    token = service->signUpComplete(request).value_or(ServiceSession{}).accessToken;
-    if (!throughFront) return;
-    front = std::make_unique<DoubleFront>(service);
-    CurlServiceTransport::Settings settings;
-    settings.certificateAuthorities = front->certificateFile();
-    https = std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(front->address()), "1.0", "1",
-                                                 std::make_shared<CurlServiceTransport>(settings));
+  explicit ReportsReached(bool throughFront) : FrontReached(throughFront) {
+    token = signUp("ada@example.com", "a0000000-0000-4000-8000-00000000000a", "d0000000-0000-4000-8000-00000000000d");
   }
-  ServiceClient& client() { return https ? static_cast<ServiceClient&>(*https) : *service; }
 };
 
 std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
@@ -86,7 +49,7 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
                               false,
                               {{ReportAttachmentKind::image, "image/png", std::ssize(image), ReportChecksum::md5(image)}}};
   auto created = client.createReport(token, request);
-  note("create", reportsConformanceLine(created, [](const ReportCreated& c) {
+  note("create", frontLine(created, [](const ReportCreated& c) {
          return c.supportID + " " + std::to_string(c.attachments.size()) + " upload " +
                 std::to_string(c.attachments[0].upload.has_value()) + " " +
                 c.attachments[0].upload->headers.at("content-type");
@@ -94,63 +57,63 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
   const base::UUID reportID = created ? created->id : base::UUID{};
   const base::UUID attachmentID = created ? created->attachments[0].id : base::UUID{};
   const ReportCreated::Upload upload = created ? *created->attachments[0].upload : ReportCreated::Upload{};
-  note("complete before the upload", reportsConformanceDone(client.completeReportAttachment(token, reportID, attachmentID)));
-  note("upload", reportsConformanceDone(client.putReportAttachment(image, upload)));
-  note("upload elsewhere", reportsConformanceDone(client.putReportAttachment(
+  note("complete before the upload", frontDone(client.completeReportAttachment(token, reportID, attachmentID)));
+  note("upload", frontDone(client.putReportAttachment(image, upload)));
+  note("upload elsewhere", frontDone(client.putReportAttachment(
                                image, {upload.url.substr(0, upload.url.rfind('/')) + "/x", upload.headers})));
-  note("complete", reportsConformanceDone(client.completeReportAttachment(token, reportID, attachmentID)));
-  note("transcript", reportsConformanceDone(client.putReportTranscript(token, reportID, std::nullopt)));
-  note("repeat", reportsConformanceLine(client.createReport(token, request), [&](const ReportCreated& c) {
+  note("complete", frontDone(client.completeReportAttachment(token, reportID, attachmentID)));
+  note("transcript", frontDone(client.putReportTranscript(token, reportID, std::nullopt)));
+  note("repeat", frontLine(client.createReport(token, request), [&](const ReportCreated& c) {
          return std::to_string(c.id == reportID) + " stored " + std::to_string(c.attachments[0].stored);
        }));
-  note("empty", reportsConformanceLine(client.createReport(token, ReportRequest{base::UUID::random(), " \n", 7, "1",
+  note("empty", frontLine(client.createReport(token, ReportRequest{base::UUID::random(), " \n", 7, "1",
                                                                                 "m", "o", 1, false, {}}),
                                        [](const ReportCreated&) { return std::string(); }));
 
   service.replyToReport(reportID, "Thanks, we see it");
   auto list = client.reports(token, std::nullopt);
-  note("list", reportsConformanceLine(list, [](const ReportList& l) {
+  note("list", frontLine(list, [](const ReportList& l) {
          return std::to_string(l.reports.size()) + " unseen " + std::to_string(l.unseen) + " \"" +
                 l.reports[0].firstWords.value_or("") + "\" changed " + std::to_string(l.reports[0].changed);
        }));
   auto page = client.report(token, reportID);
-  note("page", reportsConformanceLine(page, [](const ReportDetail& d) {
+  note("page", frontLine(page, [](const ReportDetail& d) {
          return d.supportID + " " + std::to_string(d.messages.size()) + " message, withdraw " +
                 std::to_string(d.canWithdraw) + " history " + std::to_string(d.history.size()) + " readable " +
                 std::to_string(d.attachments[0].url.has_value());
        }));
   const std::string readURL = page && page->attachments[0].url ? *page->attachments[0].url : "";
-  note("read", reportsConformanceLine(client.reportAttachment(readURL, 1000), [](const std::optional<base::Bytes>& b) {
+  note("read", frontLine(client.reportAttachment(readURL, 1000), [](const std::optional<base::Bytes>& b) {
          return b ? base::textOf(*b) : "none";
        }));
-  note("read by id", reportsConformanceLine(
+  note("read by id", frontLine(
                          client.reportAttachment(readURL.substr(0, readURL.rfind('/') + 1) + Wire::idText(attachmentID), 1000),
                          [](const std::optional<base::Bytes>& b) { return b ? base::textOf(*b) : "none"; }));
   auto reply = client.addReportMessage(token, reportID, *base::UUID::fromText("e0000000-0000-4000-8000-00000000000e"),
                                        "It happens daily");
-  note("reply", reportsConformanceLine(reply, [](const ReportMessage& m) { return m.body; }));
-  note("older", reportsConformanceLine(client.reportMessages(token, reportID, reply ? reply->id : base::UUID{}),
+  note("reply", frontLine(reply, [](const ReportMessage& m) { return m.body; }));
+  note("older", frontLine(client.reportMessages(token, reportID, reply ? reply->id : base::UUID{}),
                                        [](const ReportMessagesPage& p) {
                                          return std::to_string(p.messages.size()) + " " + p.messages[0].body;
                                        }));
-  note("unseen", reportsConformanceLine(client.unseenReports(token), [](const std::vector<UnseenReport>& u) {
+  note("unseen", frontLine(client.unseenReports(token), [](const std::vector<UnseenReport>& u) {
          return std::to_string(u.size()) + (u.empty() ? "" : " " + std::string(base::toText(u[0].change)));
        }));
-  note("seen", reportsConformanceDone(client.markReportSeen(token, reportID)));
-  note("unseen after", reportsConformanceLine(client.unseenReports(token), [](const std::vector<UnseenReport>& u) {
+  note("seen", frontDone(client.markReportSeen(token, reportID)));
+  note("unseen after", frontLine(client.unseenReports(token), [](const std::vector<UnseenReport>& u) {
          return std::to_string(u.size());
        }));
-  note("withdraw", reportsConformanceDone(client.withdrawReport(token, reportID)));
-  note("e-mails", reportsConformanceLine(client.reportEmails(token), [](bool on) { return std::to_string(on); }));
-  note("e-mails on", reportsConformanceLine(client.setReportEmails(token, true), [](bool on) { return std::to_string(on); }));
-  note("usage", reportsConformanceLine(client.usageReporting(token), [](bool on) { return std::to_string(on); }));
-  note("e-mails now", reportsConformanceLine(client.reportEmails(token), [](bool on) { return std::to_string(on); }));
-  note("allowance", reportsConformanceLine(client.transcriptionAllowance(token), [](const TranscriptionAllowanceAnswer& a) {
+  note("withdraw", frontDone(client.withdrawReport(token, reportID)));
+  note("e-mails", frontLine(client.reportEmails(token), [](bool on) { return std::to_string(on); }));
+  note("e-mails on", frontLine(client.setReportEmails(token, true), [](bool on) { return std::to_string(on); }));
+  note("usage", frontLine(client.usageReporting(token), [](bool on) { return std::to_string(on); }));
+  note("e-mails now", frontLine(client.reportEmails(token), [](bool on) { return std::to_string(on); }));
+  note("allowance", frontLine(client.transcriptionAllowance(token), [](const TranscriptionAllowanceAnswer& a) {
          return std::to_string(a.usedSeconds) + "/" + std::to_string(a.capSeconds) + " until " +
                 Wire::momentText(a.monthEndsAt);
        }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = true; });
-  note("locked reads", reportsConformanceLine(client.reports("nobody", std::nullopt), [](const ReportList&) {
+  note("locked reads", frontLine(client.reports("nobody", std::nullopt), [](const ReportList&) {
          return std::string();
        }));
   return lines;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/SealedBytes.hpp"
+#include "core/Service/ServiceShares.hpp"
+#include "core/Service/SyncObjects.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere::DoubleWire {
+
+// The share calls' bodies from the double's side: requests read back, answers written as the
+// client's readers take them.
+
+std::optional<ShareRequest> shareCreateOf(base::ByteView body);
+
+struct ShareWithdrawRequest {
+  bool keepMine = false;
+  std::vector<ShareDeletionSeal> shareSeals;
+  bool operator==(const ShareWithdrawRequest&) const = default;
+};
+std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body);
+
+struct ShareClaimRequest {
+  base::UUID recordID;
+  ShareAnswerWord answer = ShareAnswerWord::notAsked;
+  std::optional<base::Bytes> receipt;
+  base::Bytes claimToken;
+  std::optional<base::Bytes> agreeProof;
+  bool operator==(const ShareClaimRequest&) const = default;
+};
+std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body);
+
+struct PartnersWrite {
+  SealedBytes sealed;
+  std::int64_t baseRevision = 0;
+  bool operator==(const PartnersWrite&) const = default;
+};
+std::optional<PartnersWrite> partnersWriteOf(base::ByteView body);
+
+marlowgate::JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads);
+marlowgate::JSONObject shareCommitAnswer(ShareMoment committedAt);
+marlowgate::JSONObject sharesListAnswer(const AccountShares& shares);
+marlowgate::JSONObject shareClaimAnswer(ShareMoment claimedAt);
+marlowgate::JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares);
+marlowgate::JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened);
+
+}  // namespace tallowmere::DoubleWire

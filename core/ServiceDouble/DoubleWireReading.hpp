@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireReader.hpp"
+
+namespace tallowmere::DoubleWire {
+
+// The pieces every reader of a request body shares: the body as one object read with `read`
+// (none when it is not one, or a member fails), and members that must read as ids or bytes.
+
+template <typename Read>
+auto readBody(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<Wire::Reader&>()))> {
+  auto object = Wire::objectOf(body);
+  if (!object) return std::nullopt;
+  Wire::Reader in(*object);
+  auto value = read(in);
+  if (in.failed()) return std::nullopt;
+  return value;
+}
+
+inline base::UUID readID(Wire::Reader& in, std::string_view key) {
+  auto id = Wire::id(in.text(key));
+  if (!id) in.fail();
+  return id.value_or(base::UUID{});
+}
+
+inline base::Bytes readBytes(Wire::Reader& in, std::string_view text) {
+  auto bytes = Wire::bytes(text);
+  if (!bytes) in.fail();
+  return bytes.value_or(base::Bytes{});
+}
+
+inline std::optional<base::Bytes> readOptionalBytes(Wire::Reader& in, std::string_view key) {
+  auto text = in.optionalText(key);
+  if (!text) return std::nullopt;
+  return readBytes(in, *text);
+}
+
+}  // namespace tallowmere::DoubleWire

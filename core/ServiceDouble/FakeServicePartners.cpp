@@ -1,0 +1,65 @@
+// The double's account terms and the account's sealed partners file.
+
+#include <mutex>
+
+#include "core/Service/SharingWire.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+
+namespace tallowmere {
+
+ServiceResult<AccountTerms> FakeService::accountTerms(const std::string& accessToken) {
+  if (auto logged = take("GET", "/v1/account/terms", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  auto found = rules().account(accessToken, false);
+  if (!found) return std::unexpected(found.error());
+  const DoubleAccount& account = *found->account;
+  AccountTerms terms{account.madeViaShare && !account.webTerms, account.madeViaShare, std::nullopt, std::nullopt,
+                     std::nullopt};
+  if (account.webTerms) {
+    terms.termsVersion = account.webTerms->termsVersion;
+    terms.policyVersion = account.webTerms->policyVersion;
+    terms.acceptedAt = account.webTerms->at;
+  }
+  return terms;
+}
+
+ServiceResult<PartnersRow> FakeService::partners(const std::string& accessToken) {
+  if (auto logged = take("GET", "/v1/partners", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto stored = data_.partnersByAccount.find(who->accountID);
+  if (stored == data_.partnersByAccount.end()) return PartnersRow{};
+  return PartnersRow{stored->second.file, stored->second.revision};
+}
+
+ServiceResult<std::int64_t> FakeService::writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                                       std::int64_t baseRevision) {
+  if (auto logged = take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
+    return std::unexpected(logged.error());
+  auto written = [&]() -> ServiceResult<std::int64_t> {
+    std::lock_guard held(lock_);
+    auto who = caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto stored = data_.partnersByAccount.find(who->accountID);
+    const std::int64_t current = stored == data_.partnersByAccount.end() ? 0 : stored->second.revision;
+    // Two devices writing from the same revision: one wins, the other reads again.
+    if (baseRevision != current) return doubleRefusal(409, "partners.conflict");
+    data_.partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
+    return current + 1;
+  }();
+  return delivered(std::move(written));
+}
+
+void FakeService::acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,
+                                      DoubleMoment at) {
+  std::lock_guard held(lock_);
+  // The address exactly as written: the web site's own account, not a lookup by mapping.
+  auto account = tables_.accounts.find(email);
+  if (account == tables_.accounts.end()) return;
+  account->second.madeViaShare = true;
+  account->second.webTerms = DoubleAccount::WebTerms{termsVersion, policyVersion, at};
+}
+
+}  // namespace tallowmere

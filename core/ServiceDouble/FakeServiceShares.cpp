@@ -1,0 +1,415 @@
+// The double's shares: a sender's creation, commit, list and withdrawal, and a recipient's
+// claim, incoming list and the opening of a link.
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "core/Service/SharesWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/ObjectRules.hpp"
+#include "core/ServiceDouble/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::int64_t sharesMostImagePart = 26'214'400;
+constexpr std::int64_t sharesMostPart = 5'242'880;
+constexpr std::int64_t sharesMostTotal = 268'435'456;
+constexpr std::size_t sharesKeyWrapBytes = 125;
+constexpr std::size_t sharesClaimTokenBytes = 32;
+
+std::string sharesPath(const base::UUID& id) { return "/v1/shares/" + Wire::idText(id); }
+
+std::string sharesPartKey(const base::UUID& shareID, const std::string& name) {
+  return "shares/" + Wire::idText(shareID) + "/" + name;
+}
+
+ServiceDone sharesCheckParts(const std::vector<ShareRequest::Part>& parts) {
+  std::set<std::string> names;
+  for (const auto& part : parts)
+    if (!names.insert(part.name).second) return doubleRefusal(400, "request.invalid");
+  for (const char* needed : {"manifest", "details", "transcript"})
+    if (!names.contains(needed)) return doubleRefusal(400, "request.invalid");
+  std::int64_t total = 0;
+  for (const auto& part : parts) {
+    // A negative size is no size; each part is bounded, so the total cannot overflow.
+    if (part.size < 0) return doubleRefusal(400, "request.invalid");
+    if (part.size > (part.name.starts_with("image/") ? sharesMostImagePart : sharesMostPart))
+      return doubleRefusal(413, "share.too_large");
+    total += part.size;
+  }
+  if (total > sharesMostTotal) return doubleRefusal(413, "share.too_large");
+  return {};
+}
+
+// The other side's deletion as the caller sees it: never its own seal.
+std::optional<OtherDeletion> sharesOtherDeletion(const DoubleShare& share, const base::UUID& caller) {
+  if (!share.deletion || share.deletion->by == caller) return std::nullopt;
+  return OtherDeletion{share.deletion->seal, share.deletion->kind, share.deletion->sealedAt, share.deletion->by};
+}
+
+ShareServiceState sharesState(DoubleShareState state) {
+  switch (state) {
+    case DoubleShareState::waiting: return ShareServiceState::waiting;
+    case DoubleShareState::claimed: return ShareServiceState::claimed;
+    case DoubleShareState::withdrawn: return ShareServiceState::withdrawn;
+  }
+  return ShareServiceState::waiting;
+}
+
+}  // namespace
+
+std::vector<SharePartAddress> FakeService::shareReadAddresses(const DoubleShare& share) {
+  std::vector<SharePartAddress> out;
+  for (const auto& [name, size] : share.parts) {  // the map keeps them in name order
+    const std::string token = signAddress(
+        data_, DoubleSigned{share.senderAccountID, sharesPartKey(share.id, name), std::nullopt, false,
+                            DoubleAddressUse::partRead});
+    out.push_back({name, size, storageBase_ + token});
+  }
+  return out;
+}
+
+ServiceResult<std::vector<SharePartAddress>> FakeService::createShare(const std::string& accessToken,
+                                                                      const ShareRequest& request) {
+  if (auto logged = take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
+    return std::unexpected(logged.error());
+  auto created = [&]() -> ServiceResult<std::vector<SharePartAddress>> {
+    std::lock_guard held(lock_);
+    auto who = caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    if (knobs_.refusesSharesWith) return doubleRefusal(409, *knobs_.refusesSharesWith);
+    if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
+    if (request.kind == ShareKind::standing) {
+      if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
+        return doubleRefusal(400, "request.invalid");
+      auto agreement = data_.agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
+      if (agreement != data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+        return doubleRefusal(409, "share.paused");
+      if (agreement == data_.agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
+        return doubleRefusal(403, "share.no_agreement");
+    }
+    if (auto earlier = data_.sharesByID.find(request.id); earlier != data_.sharesByID.end()) {
+      const DoubleShare& share = earlier->second;
+      if (share.senderAccountID != who->accountID || share.senderRecordID != request.recordID || share.committed ||
+          share.state != DoubleShareState::waiting)
+        return doubleRefusal(409, "share.exists");
+    }
+    DoubleShare share;
+    share.id = request.id;
+    share.kind = request.kind;
+    share.senderAccountID = who->accountID;
+    share.senderRecordID = request.recordID;
+    share.recipientAccountID = request.recipientAccountID;
+    share.keyWrap = request.keyWrap;
+    share.asksOngoing = request.asksOngoing;
+    share.claimTokenHash = request.claimTokenHash;
+    share.createdAt = now_();
+    for (const auto& part : request.parts) share.parts[part.name] = part.size;
+    data_.sharesByID.insert_or_assign(share.id, share);
+
+    std::vector<SharePartAddress> addresses;
+    for (const auto& part : request.parts) {
+      const std::string token =
+          signAddress(data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt, false,
+                                          DoubleAddressUse::partWrite});
+      addresses.push_back({part.name, part.size, storageBase_ + token});
+    }
+    return addresses;
+  }();
+  return delivered(std::move(created));
+}
+
+ServiceDone FakeService::commitShare(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
+  std::lock_guard held(lock_);
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto found = data_.sharesByID.find(id);
+  if (found == data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+    return doubleRefusal(404, "share.not_found");
+  DoubleShare& share = found->second;
+  if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
+  if (share.committed) return {};
+  for (const auto& [name, size] : share.parts) {
+    auto stored = data_.shareParts.find(sharesPartKey(id, name));
+    if (stored == data_.shareParts.end() || std::ssize(stored->second) != size)
+      return doubleRefusal(409, "share.part_missing");
+  }
+  share.committed = true;
+  // The commit stands; only its answer is lost.
+  if (std::exchange(knobs_.losesNextCommitAnswer, false)) return doubleUnreachable();
+  return {};
+}
+
+ServiceResult<AccountShares> FakeService::shares(const std::string& accessToken) {
+  if (auto logged = take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
+  auto listed = [&]() -> ServiceResult<AccountShares> {
+    std::lock_guard held(lock_);
+    auto who = caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    std::vector<const DoubleShare*> sent, claimed;
+    for (const auto& [id, share] : data_.sharesByID) {
+      if (share.senderAccountID == who->accountID) sent.push_back(&share);
+      if (share.claimedByAccountID == who->accountID) claimed.push_back(&share);
+    }
+    if (knobs_.hidesClaimsOf.contains(who->accountID)) claimed.clear();
+    std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
+    std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
+    AccountShares out;
+    for (const auto* share : sent)
+      out.sent.push_back({share->id, share->kind, share->senderRecordID, share->recipientAccountID,
+                          sharesState(share->state), share->committed, share->asksOngoing, share->createdAt,
+                          share->firstOpenedAt, share->claimedAt, share->claimedByAccountID, share->claimedRecordID,
+                          share->receipt, share->withdrawnAt, share->otherDeletedAt, share->otherDeletedBy,
+                          sharesOtherDeletion(*share, who->accountID)});
+    for (const auto* share : claimed)
+      out.claimed.push_back({share->id, share->kind, share->senderAccountID, share->senderRecordID,
+                             share->claimedRecordID.value_or(base::UUID{}), share->claimedAt.value_or(DoubleMoment{}),
+                             share->otherDeletedAt, share->otherDeletedBy, sharesOtherDeletion(*share, who->accountID)});
+
+    // A scripted claim lands on the claimer's read, after the lists are made.
+    if (const auto scripted = data_.claimAfterNextRead; scripted && scripted->accountID == who->accountID) {
+      data_.claimAfterNextRead.reset();
+      auto share = data_.sharesByID.find(scripted->shareID);
+      if (share != data_.sharesByID.end() && share->second.state == DoubleShareState::waiting) {
+        share->second.state = DoubleShareState::claimed;
+        share->second.claimedAt = now_();
+        share->second.claimedByAccountID = scripted->accountID;
+        share->second.claimedRecordID = scripted->recordID;
+        SharedCopies(data_, now_()).removeParts(scripted->shareID);
+      }
+    }
+    return out;
+  }();
+  return delivered(std::move(listed));
+}
+
+ServiceDone FakeService::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                                       const std::vector<ShareDeletionSeal>& shareSeals) {
+  if (auto logged = take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged) return logged;
+  if (shareSeals.size() > mostShareSeals ||
+      std::ranges::any_of(shareSeals, [](const auto& seal) { return seal.seal.size() != shareSealBytes; }))
+    return doubleRefusal(400, "request.invalid");
+  auto withdrawn = [&]() -> ServiceDone {
+    std::lock_guard held(lock_);
+    auto who = caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto found = data_.sharesByID.find(id);
+    if (found == data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+      return doubleRefusal(404, "share.not_found");
+    DoubleShare& share = found->second;
+    SharedCopies copies(data_, now_());
+    if (share.state == DoubleShareState::waiting) {
+      share.state = DoubleShareState::withdrawn;
+      share.withdrawnAt = now_();
+      copies.removeParts(id);
+      return {};
+    }
+    if (share.state == DoubleShareState::withdrawn) {
+      copies.removeParts(id);
+      return {};
+    }
+    if (share.kind != ShareKind::standing || !keepMine || !share.claimedByAccountID || !share.claimedRecordID)
+      return doubleRefusal(409, "share.already_claimed");
+    copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
+    if (!share.otherDeletedAt) {
+      share.otherDeletedAt = now_();
+      share.otherDeletedBy = "sender";
+    }
+    PairSeals::Record byShare;
+    for (const auto& seal : shareSeals) byShare.byShare.try_emplace(seal.shareID, seal.seal);
+    copies.storeSeal(share.senderAccountID, share.senderRecordID, *share.claimedByAccountID, *share.claimedRecordID,
+                     PairSeals{share.senderAccountID, std::move(byShare)});
+    share.state = DoubleShareState::withdrawn;
+    share.withdrawnAt = now_();
+    return {};
+  }();
+  return delivered(std::move(withdrawn));
+}
+
+void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
+                            const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) {
+  const std::string key = pairKey(sender, claimant);
+  auto found = data_.agreementsByPair.find(key);
+  DoubleAgreement agreement;
+  if (found == data_.agreementsByPair.end()) {
+    agreement.id = base::UUID::random();
+    agreement.firstAccount = sender;
+    agreement.secondAccount = claimant;
+    agreement.state = DoubleAgreementState::asked;
+    agreement.askedBy = sender;
+    agreement.askedAt = now_();
+  } else {
+    agreement = found->second;
+  }
+  if (agreement.state == DoubleAgreementState::on || agreement.state == DoubleAgreementState::paused) return;
+  if (agreement.state == DoubleAgreementState::stopped) {
+    agreement.state = DoubleAgreementState::asked;
+    agreement.askedBy = sender;
+    agreement.askedAt = now_();
+    agreement.agreedAt.reset();
+    agreement.stoppedBy.reset();
+    agreement.stoppedAt.reset();
+    agreement.stopSeal.reset();
+    agreement.stopSealedBy.reset();
+    agreement.sharedDeleted = false;
+    agreement.sides.clear();
+  }
+  if (agree && agreeProof) {
+    agreement.agreedAt = now_();
+    DoubleAgreementSide& side = agreement.sides[claimant];
+    side.agreeProof = agreeProof;
+    side.agreeAskID = shareID;
+  }
+  data_.agreementsByPair.insert_or_assign(key, std::move(agreement));
+}
+
+ServiceResult<ShareMoment> FakeService::claimShare(const std::string& accessToken, const base::UUID& id,
+                                                   const base::UUID& recordID, ShareAnswerWord answer,
+                                                   const std::optional<base::Bytes>& receipt,
+                                                   const base::Bytes& claimToken,
+                                                   const std::optional<base::Bytes>& agreeProof) {
+  if (auto logged = take("POST", sharesPath(id) + "/claim",
+                         Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
+      !logged)
+    return std::unexpected(logged.error());
+  if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
+  bool fails = false;
+  {
+    std::lock_guard held(lock_);
+    fails = std::exchange(knobs_.failsNextClaim, false);
+  }
+  if (fails) return doubleUnreachable();
+  std::optional<std::string> refusal;
+  {
+    std::lock_guard held(lock_);
+    refusal = std::exchange(knobs_.refusesNextClaimWith, std::nullopt);
+  }
+  if (refusal) return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
+
+  std::lock_guard held(lock_);
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  if (claimToken.size() != sharesClaimTokenBytes) return doubleRefusal(400, "request.invalid");
+  auto found = data_.sharesByID.find(id);
+  if (found == data_.sharesByID.end()) return doubleRefusal(404, "share.not_found");
+  DoubleShare& share = found->second;
+  if (share.claimTokenHash.empty() || doubleDigest(claimToken) != share.claimTokenHash)
+    return doubleRefusal(403, "share.wrong_key");
+  if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
+  if (share.state == DoubleShareState::claimed) {
+    if (share.claimedByAccountID == who->accountID && share.claimedRecordID == recordID && share.claimedAt)
+      return *share.claimedAt;
+    return doubleRefusal(409, "share.already_claimed");
+  }
+  if (share.senderAccountID == who->accountID) return doubleRefusal(403, "share.not_for_you");
+  if (share.kind == ShareKind::standing) {
+    if (share.recipientAccountID != who->accountID) return doubleRefusal(403, "share.not_for_you");
+    if (!share.committed) return doubleRefusal(409, "share.not_committed");
+    auto agreement = data_.agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
+    if (agreement != data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+      return doubleRefusal(409, "share.paused");
+  } else if (!share.committed) {
+    return doubleRefusal(409, "share.not_committed");
+  }
+  const auto table = data_.objects.find(who->accountID);
+  const bool recordHeld =
+      table != data_.objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
+        const SyncObjectRow& row = entry.second.row;
+        return row.kind == SyncObjectKind::details && row.objectID == recordID && !row.deletedAt;
+      });
+  if (!recordHeld) return doubleRefusal(409, "share.record_missing");
+  if (share.kind == ShareKind::link && share.asksOngoing && answer != ShareAnswerWord::notAsked)
+    answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
+  const DoubleMoment at = now_();
+  share.state = DoubleShareState::claimed;
+  share.claimedAt = at;
+  share.claimedByAccountID = who->accountID;
+  share.claimedRecordID = recordID;
+  share.receipt = receipt;
+  SharedCopies(data_, at).removeParts(id);
+  if (std::exchange(knobs_.losesNextClaimAnswer, false)) return doubleUnreachable();  // the claim stands
+  return at;
+}
+
+ServiceResult<std::vector<IncomingShare>> FakeService::incomingShares(const std::string& accessToken) {
+  if (auto logged = take("GET", "/v1/shares/incoming", std::nullopt); !logged) return std::unexpected(logged.error());
+  auto listed = [&]() -> ServiceResult<std::vector<IncomingShare>> {
+    std::lock_guard held(lock_);
+    auto who = caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    std::vector<const DoubleShare*> waiting;
+    for (const auto& [id, share] : data_.sharesByID)
+      if (share.recipientAccountID == who->accountID && share.kind == ShareKind::standing &&
+          share.state == DoubleShareState::waiting && share.committed)
+        waiting.push_back(&share);
+    std::ranges::stable_sort(waiting, {}, [](const DoubleShare* s) { return s->createdAt; });
+    std::vector<IncomingShare> out;
+    for (const auto* share : waiting)
+      out.push_back({share->id, share->senderAccountID, share->senderRecordID, share->keyWrap.value_or(base::Bytes{}),
+                     share->createdAt, shareReadAddresses(*share)});
+    return out;
+  }();
+  return delivered(std::move(listed));
+}
+
+ServiceResult<ShareOpenedAnswer> FakeService::share(const base::UUID& id) {
+  if (auto logged = take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
+  auto opened = [&]() -> ServiceResult<ShareOpenedAnswer> {
+    std::lock_guard held(lock_);
+    auto found = data_.sharesByID.find(id);
+    if (found == data_.sharesByID.end() || found->second.kind == ShareKind::standing)
+      return doubleRefusal(404, "share.not_found");
+    DoubleShare& share = found->second;
+    if (share.state != DoubleShareState::waiting) return ShareOpenedAnswer{sharesState(share.state), {}};
+    if (!share.committed) return doubleRefusal(409, "share.not_committed");
+    if (!share.firstOpenedAt) share.firstOpenedAt = now_();
+    return ShareOpenedAnswer{ShareServiceState::waiting, shareReadAddresses(share)};
+  }();
+  return delivered(std::move(opened));
+}
+
+void FakeService::landClaimAfterNextRead(const base::UUID& shareID, const base::UUID& accountID,
+                                         const base::UUID& recordID) {
+  std::lock_guard held(lock_);
+  data_.claimAfterNextRead = DoubleDataTables::ScriptedClaim{shareID, accountID, recordID};
+}
+
+void FakeService::scriptClaimedStandingShare(const base::UUID& from, const base::UUID& to, const base::UUID& shareID,
+                                             const base::UUID& claimedRecordID) {
+  std::lock_guard held(lock_);
+  DoubleShare share;
+  share.id = shareID;
+  share.kind = ShareKind::standing;
+  share.senderAccountID = from;
+  share.senderRecordID = base::UUID::random();
+  share.recipientAccountID = to;
+  share.state = DoubleShareState::claimed;
+  share.createdAt = now_();
+  share.committed = true;
+  share.claimedAt = now_();
+  share.claimedByAccountID = to;
+  share.claimedRecordID = claimedRecordID;
+  data_.sharesByID.insert_or_assign(shareID, std::move(share));
+}
+
+std::int64_t FakeService::shareOpens() const {
+  std::lock_guard held(lock_);
+  return std::ranges::count_if(tables_.log, [](const DoubleRequest& request) {
+    return request.method == "GET" && request.path.starts_with("/v1/shares/") && request.path != "/v1/shares/incoming";
+  });
+}
+
+std::vector<base::Bytes> FakeService::sharePartBytes() const {
+  std::lock_guard held(lock_);
+  std::vector<base::Bytes> out;
+  for (const auto& [key, bytes] : data_.shareParts) out.push_back(bytes.copy());
+  return out;
+}
+
+}  // namespace tallowmere
