@@ -33,7 +33,7 @@ struct HeldDeletionQuestion {
 
   Kind kind;
   HeldDeletion::Reason reason = HeldDeletion::Reason::sharedUnproved;
-  std::vector<base::UUID> recordIDs;  // the records the answer applies to
+  std::vector<base::UUID> recordIDs{};  // the records the answer applies to
   bool operator==(const HeldDeletionQuestion&) const = default;
 };
 

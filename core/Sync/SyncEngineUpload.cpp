@@ -350,6 +350,15 @@ SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead
   auto bytes = fetch(*current);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return {};
+  if (**bytes == head.data && current->updatedAt == head.updatedAt) {
+    // The service holds these very bytes: an upload of ours whose answer was lost. Take its
+    // revision; there is nothing to keep beside and nothing to send again.
+    (void)setup_.store->putSyncObject(
+        {kind, record.id, record.id, head.updatedAt, current->revision, std::nullopt, std::nullopt, false},
+        setup_.now());
+    lowerPending(false);
+    return {};
+  }
   auto moment = [](const std::string& text) {
     auto parsed = marlowgate::Timestamp::fromText(text);
     return parsed ? parsed->millisecondsSince1970 : 0;
