@@ -38,6 +38,20 @@ inline base::UUID syncID(int n) {
   return *base::UUID::fromText(text);
 }
 
+// Details of record n as this program writes them.
+inline std::string syncDetailsText(int n, std::int64_t updatedSeconds, std::int64_t startSeconds = 1'700'000'000) {
+  RecordingDetails details;
+  details.id = syncID(n);
+  details.createdAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
+  details.updatedAt = marlowgate::Timestamp{updatedSeconds * 1000, 3600};
+  details.startedAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
+  details.state = RecordingDetails::State::finished;
+  details.title = "Meeting " + std::to_string(n);
+  auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), syncID(99));
+  EXPECT_TRUE(text);
+  return text.value_or("");
+}
+
 // The service's object store as the engine's steps see it: rows by object, sealed bytes by
 // address (none: the storage turns the address down), and a failure to answer with.
 class ScriptedObjectService final : public ServiceClient {
@@ -148,18 +162,8 @@ class SyncEngineFixture : public ::testing::Test {
     service_->stored[*row.downloadURL] = seal(row, plaintext);
     return row;
   }
-  // Details of record n as this program writes them.
   static std::string detailsText(int n, std::int64_t updatedSeconds, std::int64_t startSeconds = 1'700'000'000) {
-    RecordingDetails details;
-    details.id = syncID(n);
-    details.createdAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
-    details.updatedAt = marlowgate::Timestamp{updatedSeconds * 1000, 3600};
-    details.startedAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
-    details.state = RecordingDetails::State::finished;
-    details.title = "Meeting " + std::to_string(n);
-    auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), syncID(99));
-    EXPECT_TRUE(text);
-    return text.value_or("");
+    return syncDetailsText(n, updatedSeconds, startSeconds);
   }
   static std::string momentText(std::int64_t seconds) { return marlowgate::Timestamp{seconds * 1000, 3600}.text(); }
 

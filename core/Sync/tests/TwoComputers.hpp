@@ -135,13 +135,19 @@ class TwoComputersTest : public testing::DoubleTest {
     computer.applier =
         std::make_shared<RecordFileApplier>(computer.store, *computer.ownWrites, clock_, *computer.transcripts);
     computer.trash = std::make_shared<SystemTrash>(computer.data / "Trash", [this] { return clock_->now(); });
+    computer.engine = std::make_unique<SyncEngine>(setupFor(computer));
+  }
+
+  // What the computer's engine is given; tests change it and make an engine of their own.
+  SyncSetup setupFor(const SyncComputer& computer) {
+    const auto token = computer.token;
     SyncSetup setup;
     setup.store = computer.store;
     setup.newRecordsFolder = computer.recordings();
     setup.service = service;
     setup.accountID = account_;
     setup.accountKey = accountKey_;
-    setup.deviceID = deviceID;
+    setup.deviceID = computer.device;
     setup.authorize = [token](const SyncSetup::Body& body) { return body(token); };
     setup.allowed = [] { return true; };
     setup.trash = computer.trash;
@@ -150,7 +156,7 @@ class TwoComputersTest : public testing::DoubleTest {
     setup.ownWrites = computer.ownWrites;
     setup.transcripts = computer.transcripts;
     setup.applier = computer.applier;
-    computer.engine = std::make_unique<SyncEngine>(setup);
+    return setup;
   }
 
   void later(double seconds) { advance(seconds); }
@@ -161,8 +167,21 @@ class TwoComputersTest : public testing::DoubleTest {
   std::shared_ptr<base::ManualClock> clock_{std::shared_ptr<base::ManualClock>{}, &clock};
   base::UUID account_;
   AccountKey accountKey_ = AccountKey::make();
+  std::vector<std::string> codes() {
+    std::lock_guard guard(linesLock_);
+    std::vector<std::string> out;
+    for (const auto& line : lines_) out.push_back(line.code);
+    return out;
+  }
+
+  std::mutex linesLock_;
+  std::vector<marlowgate::LogLine> lines_;
   std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
-      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; }, nullptr,
+      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
+      [this](const marlowgate::LogLine& line) {
+        std::lock_guard guard(linesLock_);
+        lines_.push_back(line);
+      },
       std::make_shared<QuietSyncSystemLog>());
   SyncComputer a, b;
 };
