@@ -155,6 +155,10 @@ class SyncEngine {
   SyncResult<std::vector<Owed>> owed();
   SyncResult<void> applyRow(const SyncObjectRow& row, SyncPassOutcome& outcome);
   SyncResult<void> takeHeldChanges(SyncPassOutcome& outcome);
+  // A received document meets a local one changed since it was last sent: the later stays the
+  // document, the other is kept beside it. True when the received version goes on to be written.
+  SyncResult<bool> settleLocal(const SyncObjectRow& row, const base::Bytes& received,
+                               const std::filesystem::path& folder, SyncPassOutcome& outcome);
   SyncResult<void> pullMissing(const RecordRow& record, const std::filesystem::path& folder,
                                SyncPassOutcome& outcome);
   std::optional<base::Bytes> open(const SyncObjectRow& row, base::ByteView sealed);

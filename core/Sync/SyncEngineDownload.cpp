@@ -149,29 +149,9 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
   auto local = localRecord(row.recordID);
   const auto folder = local ? local->folder() : newFolder(**bytes);
   if (local) {
-    auto head = FileHead::readLocal(folder / "details.json");
-    if (std::holds_alternative<FileHead::Unreadable>(head)) return std::unexpected(SyncStop::localUnreadable);
-    if (const auto* found = std::get_if<FileHead>(&head)) {
-      auto state = setup_.store->syncObject(SyncObjectKind::details, row.recordID);
-      const bool unchanged = state && state->sentUpdatedAt == found->updatedAt;
-      if (!unchanged && found->updatedAt != row.updatedAt) {
-        const auto l = downloadMoment(found->updatedAt), r = downloadMoment(row.updatedAt);
-        bool receivedWins = r > l;
-        if (r == l) receivedWins = lowerIDText(row.deviceID) >= lowerIDText(setup_.deviceID);
-        const auto& keptBytes = receivedWins ? found->data : **bytes;
-        const auto& keptFrom = receivedWins ? setup_.deviceID : row.deviceID;
-        auto kept = SyncFileWrites::writeConflictCopy(keptBytes, folder, "details", keptFrom, setup_.clock->now(),
-                                                      *setup_.log);
-        if (!kept) return std::unexpected(kept.error());
-        keptConflict(outcome);
-        if (!receivedWins) {
-          (void)setup_.store->putSyncObject({SyncObjectKind::details, row.recordID, row.recordID, row.updatedAt,
-                                             row.revision, std::nullopt, std::nullopt, false},
-                                            setup_.now());
-          return {};
-        }
-      }
-    }
+    auto goesOn = settleLocal(row, **bytes, folder, outcome);
+    if (!goesOn) return std::unexpected(goesOn.error());
+    if (!*goesOn) return {};
   }
   auto written = writeReceived(row, **bytes, folder, false, outcome);
   if (!written) return std::unexpected(written.error());
@@ -204,6 +184,31 @@ SyncResult<void> SyncEngine::pullMissing(const RecordRow& record, const std::fil
   return applyTranscript(*row, outcome);
 }
 
+SyncResult<bool> SyncEngine::settleLocal(const SyncObjectRow& row, const base::Bytes& received,
+                                         const std::filesystem::path& folder, SyncPassOutcome& outcome) {
+  const auto name = documentFileName(row.kind);
+  auto head = FileHead::readLocal(folder / name);
+  if (std::holds_alternative<FileHead::Unreadable>(head)) return std::unexpected(SyncStop::localUnreadable);
+  const auto* found = std::get_if<FileHead>(&head);
+  if (!found) return true;  // none, or not one of ours: the write keeps a foreign file beside
+  auto state = setup_.store->syncObject(row.kind, row.recordID);
+  const bool unchanged = (state && state->sentUpdatedAt == found->updatedAt) || found->updatedAt == row.updatedAt;
+  if (unchanged) return true;
+  const auto l = downloadMoment(found->updatedAt), r = downloadMoment(row.updatedAt);
+  const bool receivedWins = r != l ? r > l : lowerIDText(row.deviceID) >= lowerIDText(setup_.deviceID);
+  const auto& keptBytes = receivedWins ? found->data : received;
+  const auto& keptFrom = receivedWins ? setup_.deviceID : row.deviceID;
+  auto kept = SyncFileWrites::writeConflictCopy(keptBytes, folder, name.substr(0, name.size() - 5), keptFrom,
+                                                setup_.clock->now(), *setup_.log);
+  if (!kept) return std::unexpected(kept.error());
+  keptConflict(outcome);
+  if (receivedWins) return true;
+  (void)setup_.store->putSyncObject(
+      {row.kind, row.recordID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt, false},
+      setup_.now());
+  return false;
+}
+
 SyncResult<void> SyncEngine::applyTranscript(const SyncObjectRow& row, SyncPassOutcome& outcome) {
   auto local = localRecord(row.recordID);
   if (!local) return {};
@@ -217,29 +222,9 @@ SyncResult<void> SyncEngine::applyTranscript(const SyncObjectRow& row, SyncPassO
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return {};
   const auto folder = local->folder();
-  auto head = FileHead::readLocal(folder / "record-transcript.json");
-  if (std::holds_alternative<FileHead::Unreadable>(head)) return std::unexpected(SyncStop::localUnreadable);
-  if (const auto* found = std::get_if<FileHead>(&head)) {
-    auto state = setup_.store->syncObject(SyncObjectKind::transcript, row.recordID);
-    const bool unchanged = (state && state->sentUpdatedAt == found->updatedAt) || found->updatedAt == row.updatedAt;
-    if (!unchanged) {
-      const auto l = downloadMoment(found->updatedAt), r = downloadMoment(row.updatedAt);
-      bool receivedWins = r > l;
-      if (r == l) receivedWins = lowerIDText(row.deviceID) >= lowerIDText(setup_.deviceID);
-      const auto& keptBytes = receivedWins ? found->data : **bytes;
-      const auto& keptFrom = receivedWins ? setup_.deviceID : row.deviceID;
-      auto kept = SyncFileWrites::writeConflictCopy(keptBytes, folder, "record-transcript", keptFrom,
-                                                    setup_.clock->now(), *setup_.log);
-      if (!kept) return std::unexpected(kept.error());
-      keptConflict(outcome);
-      if (!receivedWins) {
-        (void)setup_.store->putSyncObject({SyncObjectKind::transcript, row.recordID, row.recordID, row.updatedAt,
-                                           row.revision, std::nullopt, std::nullopt, false},
-                                          setup_.now());
-        return {};
-      }
-    }
-  }
+  auto goesOn = settleLocal(row, **bytes, folder, outcome);
+  if (!goesOn) return std::unexpected(goesOn.error());
+  if (!*goesOn) return {};
   auto written = writeReceived(row, **bytes, folder, false, outcome);
   if (!written) return std::unexpected(written.error());
   if (*written) ++outcome.received;

@@ -78,6 +78,16 @@ class DeletionProofTest : public SyncEngineFixture {
     ASSERT_EQ(store_->putShare(row, createdAt), RecordStore::Outcome::done);
     ASSERT_EQ(store_->setProvedAccount(partner, share, createdAt), RecordStore::Outcome::done);
   }
+  // Record 1's deletion as the partner seals it.
+  SyncObjectRow partnerRecordSeal() {
+    auto row = tombstone(SyncObjectKind::details, 1, 1);
+    row.deletionKind = "record";
+    row.deletionShareID = share;
+    row.deletionBy = partner;
+    row.deletionSenderRecordID = syncID(1);
+    row.deletionSeal = seals_->sealOf(SharingPairKey::RecordDeletion{share, syncID(1), partner});
+    return row;
+  }
   static DeletionVerdict provedBy(DeletionVerdict::Proof proof) { return {DeletionVerdict::Proved{proof}}; }
   static DeletionVerdict unprovedWith(bool shared, std::optional<base::UUID> other = std::nullopt) {
     return {DeletionVerdict::Unproved{shared, other}};
@@ -127,12 +137,7 @@ TEST_F(DeletionProofTest, OnlyThisAccountsSealOverTheVeryDeletionProvesIt) {
 
 TEST_F(DeletionProofTest, APartnersSealProvesARecordOnlyWhenThisSideMadeThemTheOneToDeleteIt) {
   shareWithPartner(1, marlowgate::Timestamp{1'000'000, 0});
-  auto row = tombstone(SyncObjectKind::details, 1, 1);
-  row.deletionKind = "record";
-  row.deletionShareID = share;
-  row.deletionBy = partner;
-  row.deletionSenderRecordID = syncID(1);
-  row.deletionSeal = seals_->sealOf(SharingPairKey::RecordDeletion{share, syncID(1), partner});
+  auto row = partnerRecordSeal();
   EXPECT_EQ(*proof().judge(row), provedBy(DeletionVerdict::Proof::pair));
 
   struct Case {
@@ -181,12 +186,7 @@ TEST_F(DeletionProofTest, ASealOverTimeMayLieADayAheadAndCoversOnlySharesMadeBef
 
 TEST_F(DeletionProofTest, OneProofReadsThePartnersFileOnce) {
   shareWithPartner(1, marlowgate::Timestamp{1'000'000, 0});
-  auto row = tombstone(SyncObjectKind::details, 1, 1);
-  row.deletionKind = "record";
-  row.deletionShareID = share;
-  row.deletionBy = partner;
-  row.deletionSenderRecordID = syncID(1);
-  row.deletionSeal = seals_->sealOf(SharingPairKey::RecordDeletion{share, syncID(1), partner});
+  auto row = partnerRecordSeal();
   auto one = proof();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(one.judge(row)->isProved());
   EXPECT_EQ(seals_->partnersReads, 1);

@@ -100,6 +100,28 @@ class QuietSyncSystemLog final : public marlowgate::SystemLog {
   void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
 };
 
+// A log that keeps every line's code, for the sync tests to read back.
+class KeptSyncLines {
+ public:
+  std::vector<std::string> codes() {
+    std::lock_guard guard(mutex_);
+    return codes_;
+  }
+  std::shared_ptr<marlowgate::Log> log() {
+    return std::make_shared<marlowgate::Log>(
+        marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
+        [this](const marlowgate::LogLine& line) {
+          std::lock_guard guard(mutex_);
+          codes_.push_back(line.code);
+        },
+        std::make_shared<QuietSyncSystemLog>());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> codes_;
+};
+
 class SyncEngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -191,12 +213,7 @@ class SyncEngineFixture : public ::testing::Test {
     ASSERT_EQ(store_->putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   }
 
-  std::vector<std::string> codes() {
-    std::lock_guard guard(linesLock_);
-    std::vector<std::string> out;
-    for (const auto& line : lines_) out.push_back(line.code);
-    return out;
-  }
+  std::vector<std::string> codes() { return kept_.codes(); }
   static std::string fileText(const std::filesystem::path& path) {
     auto text = base::files::readText(path);
     return text.value_or("<none>");
@@ -215,15 +232,8 @@ class SyncEngineFixture : public ::testing::Test {
   base::FileLocks locks_;
   AccountKey accountKey_ = AccountKey::make();
   std::shared_ptr<ScriptedObjectService> service_ = std::make_shared<ScriptedObjectService>();
-  std::mutex linesLock_;
-  std::vector<marlowgate::LogLine> lines_;
-  std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
-      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
-      [this](const marlowgate::LogLine& line) {
-        std::lock_guard guard(linesLock_);
-        lines_.push_back(line);
-      },
-      std::make_shared<QuietSyncSystemLog>());
+  KeptSyncLines kept_;
+  std::shared_ptr<marlowgate::Log> log_ = kept_.log();
   std::shared_ptr<RecordStore> store_;
   std::shared_ptr<TranscriptStore> transcripts_;
   std::shared_ptr<RecordFileApplier> applier_;

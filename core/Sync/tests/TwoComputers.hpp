@@ -167,22 +167,10 @@ class TwoComputersTest : public testing::DoubleTest {
   std::shared_ptr<base::ManualClock> clock_{std::shared_ptr<base::ManualClock>{}, &clock};
   base::UUID account_;
   AccountKey accountKey_ = AccountKey::make();
-  std::vector<std::string> codes() {
-    std::lock_guard guard(linesLock_);
-    std::vector<std::string> out;
-    for (const auto& line : lines_) out.push_back(line.code);
-    return out;
-  }
+  std::vector<std::string> codes() { return kept_.codes(); }
 
-  std::mutex linesLock_;
-  std::vector<marlowgate::LogLine> lines_;
-  std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
-      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
-      [this](const marlowgate::LogLine& line) {
-        std::lock_guard guard(linesLock_);
-        lines_.push_back(line);
-      },
-      std::make_shared<QuietSyncSystemLog>());
+  KeptSyncLines kept_;
+  std::shared_ptr<marlowgate::Log> log_ = kept_.log();
   SyncComputer a, b;
 };
 
