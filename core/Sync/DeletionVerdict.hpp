@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <variant>
 
+#include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 
 namespace tallowmere {

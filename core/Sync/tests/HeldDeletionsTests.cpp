@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Recordings/Trash.hpp"
 #include "core/Sync/HeldDeletionAnswers.hpp"
 #include "core/Sync/RecordDeletionCarrier.hpp"
