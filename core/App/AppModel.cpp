@@ -22,6 +22,7 @@
 #include "core/Recordings/RecordingStoreLogLines.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
 #include "core/Store/EventSink.hpp"
+#include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
@@ -97,6 +98,9 @@ AppModel::~AppModel() {
     store_->setHoldCount({});
     store_->setKnownFolders({});
   }
+  // Sync stops before the stores it writes go; its last work ends on its own queue.
+  stopSync();
+  if (syncWork_) syncWork_->shutdown();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();

@@ -34,6 +34,7 @@
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
+#include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
 
 namespace base {
@@ -43,6 +44,8 @@ class MainQueue;
 namespace tallowmere {
 
 class AccountModel;
+class DeletionLimiter;
+class SyncEngine;
 class AudioImports;
 class MainTimers;
 class MeetingModel;
@@ -158,6 +161,20 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   base::Locked<std::set<base::UUID>> syncHeldRecords;
   // Counts a merge of records committed, or ended by a failure, in this run's diagnostics.
   void countMerge(bool committed);
+
+  // ---- record sync (AppModelSync.cpp); main thread
+  // Makes and, where the environment lets sync run on its own, starts the engine for the signed-in
+  // account: only with an open record store and the account key at hand.
+  void startSync();
+  // Drops the engine; it stops and goes off the main thread.
+  void stopSync();
+  SyncEngine* syncEngine() const { return syncEngine_.get(); }
+  // The questions about deletions from the service held for the person's answer.
+  std::vector<HeldDeletionQuestion> heldDeletionQuestions() const;
+  // Keep (true) or move to the Trash (false); `done` hears on the main thread how many rows the
+  // answer changed.
+  void answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
+                           std::function<void(std::int64_t)> done = {});
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -414,6 +431,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   std::shared_ptr<Mailbox> scans_ = std::make_shared<Mailbox>();
   std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
+
+  // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
+  // the queue where stopped engines end and held deletions are carried out.
+  std::shared_ptr<SyncEngine> syncEngine_;
+  std::shared_ptr<DeletionLimiter> deletionLimiter_;
+  std::unique_ptr<base::SerialQueue> syncWork_;
+  bool syncNudgesInstalled_ = false;
 
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<MeetingModel> meeting_;

@@ -42,6 +42,14 @@ void AppModel::makeAccount() {
     if (auto model = weak.lock(); model && model->environment_.notifier)
       model->environment_.notifier->show(AppNotification{AppNotification::SignedOutByService{}});
   };
+  account_->syncSwitched = [weak](bool on) {
+    auto model = weak.lock();
+    if (!model) return;
+    if (on)
+      model->startSync();
+    else
+      model->stopSync();
+  };
   account_->webBaseURL = webBaseURL_;
   account_->openURL = openWebAddress_;
   setup_->accountChanged(account_->session().has_value(), false);

@@ -237,6 +237,11 @@ class RecordStore final {
   std::vector<SyncObjectState> syncObjects();
   std::optional<SyncObjectState> syncObject(SyncObjectKind kind, const base::UUID& objectID);
   Outcome putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime);
+  // The reads a sync pass rests on answer a failure rather than an empty table, so that a failed
+  // read never passes for "nothing held" or "nothing sent yet".
+  SQLResult<std::vector<SyncObjectState>> readAllSyncObjects();
+  SQLResult<std::vector<HeldDeletion>> readHeldDeletions();
+  SQLResult<std::vector<RecordRow>> readRecordsForSync(bool withDeleted);
 
   // ---- hold-offs: records whose files other work rewrites, kept out of reconciliation
   // Waits for the queue, so every reconciliation run after it sees the hold.
@@ -350,14 +355,15 @@ class RecordStore final {
   }
   void noteUnreadable(std::string_view table, const std::vector<std::string>& ids);
   std::optional<RecordStoreSnapshot::Notice> readNotice(SQLiteConnection& db);
-  std::vector<HeldDeletion> readHolds(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
+  SQLResult<std::vector<HeldDeletion>> readHolds(SQLiteConnection& db, SQLCondition where,
+                                                 const std::vector<SQLValue>& values);
   std::vector<RecordingFileRow> readRecordingFiles(SQLiteConnection& db, SQLCondition where,
                                                    const std::vector<SQLValue>& values);
   std::vector<ShareRow> readShares(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
   std::vector<std::pair<base::UUID, PersonSharing>> readSharing(SQLiteConnection& db, SQLCondition where,
                                                                 const std::vector<SQLValue>& values);
-  std::vector<SyncObjectState> readSyncObjects(SQLiteConnection& db, SQLCondition where,
-                                               const std::vector<SQLValue>& values);
+  SQLResult<std::vector<SyncObjectState>> readSyncObjects(SQLiteConnection& db, SQLCondition where,
+                                                          const std::vector<SQLValue>& values);
 
   const std::filesystem::path url_;
   const bool wasCreated_;

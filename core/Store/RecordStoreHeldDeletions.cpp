@@ -56,15 +56,15 @@ RecordStore::Outcome RecordStore::removeHeldDeletion(const base::UUID& recordID,
   });
 }
 
-std::vector<HeldDeletion> RecordStore::readHolds(SQLiteConnection& db, SQLCondition where,
-                                                 const std::vector<SQLValue>& values) {
+SQLResult<std::vector<HeldDeletion>> RecordStore::readHolds(SQLiteConnection& db, SQLCondition where,
+                                                            const std::vector<SQLValue>& values) {
   std::vector<HeldDeletion> holds;
   auto rows = db.rows(
       "SELECT id, revision, reason, otherAccountID, answer, answeredAt, createdAt FROM heldDeletions "
       "WHERE " +
           std::string(where.text()) + " ORDER BY rowid",
       values);
-  if (!rows) return holds;
+  if (!rows) return std::unexpected(rows.error());
   for (const auto& row : *rows) {
     auto id = stored::readID(row[0]);
     auto reason = stored::readChoice<HeldDeletion::Reason>(row[2]);
@@ -78,12 +78,16 @@ std::vector<HeldDeletion> RecordStore::readHolds(SQLiteConnection& db, SQLCondit
 }
 
 std::vector<HeldDeletion> RecordStore::heldDeletions() {
+  return readHeldDeletions().value_or(std::vector<HeldDeletion>{});
+}
+
+SQLResult<std::vector<HeldDeletion>> RecordStore::readHeldDeletions() {
   return onQueue([&](SQLiteConnection& db) { return readHolds(db, "deletedAt IS NULL", {}); });
 }
 
 std::optional<HeldDeletion> RecordStore::heldDeletion(const base::UUID& recordID) {
   return onQueue([&](SQLiteConnection& db) -> std::optional<HeldDeletion> {
-    auto holds = readHolds(db, "id = ? AND deletedAt IS NULL", {stored::id(recordID)});
+    auto holds = readHolds(db, "id = ? AND deletedAt IS NULL", {stored::id(recordID)}).value_or(std::vector<HeldDeletion>{});
     if (holds.empty()) return std::nullopt;
     return holds.front();
   });

@@ -1,4 +1,5 @@
 // The sync binding in the store row and the sync-object rows of the record sync.
+#include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoredValues.hpp"
 
@@ -79,15 +80,15 @@ RecordStore::Outcome RecordStore::setSyncSucceeded(const marlowgate::Timestamp& 
   });
 }
 
-std::vector<SyncObjectState> RecordStore::readSyncObjects(SQLiteConnection& db, SQLCondition where,
-                                                          const std::vector<SQLValue>& values) {
+SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjects(SQLiteConnection& db, SQLCondition where,
+                                                                     const std::vector<SQLValue>& values) {
   std::vector<SyncObjectState> objects;
   auto rows = db.rows(
       "SELECT kind, id, recordID, sentUpdatedAt, revision, pendingSince, lastCode, deletedAt FROM "
       "syncObjects WHERE " +
           std::string(where.text()) + " ORDER BY rowid",
       values);
-  if (!rows) return objects;
+  if (!rows) return std::unexpected(rows.error());
   for (const auto& r : *rows) {
     auto kind = stored::readChoice<SyncObjectKind>(r[0]);
     auto key = stored::readText(r[1]);
@@ -106,13 +107,26 @@ std::vector<SyncObjectState> RecordStore::readSyncObjects(SQLiteConnection& db, 
 }
 
 std::vector<SyncObjectState> RecordStore::syncObjects() {
+  return readAllSyncObjects().value_or(std::vector<SyncObjectState>{});
+}
+
+SQLResult<std::vector<SyncObjectState>> RecordStore::readAllSyncObjects() {
   return onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "1 = 1", {}); });
+}
+
+SQLResult<std::vector<RecordRow>> RecordStore::readRecordsForSync(bool withDeleted) {
+  return onQueue([&](SQLiteConnection& db) -> SQLResult<std::vector<RecordRow>> {
+    auto read = withDeleted ? RecordRows::readRecords(db, "1") : RecordRows::readRecords(db, "deletedAt IS NULL");
+    if (!read) return std::unexpected(read.error());
+    noteUnreadable("records", read->refused);
+    return std::move(read->rows);
+  });
 }
 
 std::optional<SyncObjectState> RecordStore::syncObject(SyncObjectKind kind, const base::UUID& objectID) {
   const std::string key = std::string(base::toText(kind)) + "/" + objectID.text();
   return onQueue([&](SQLiteConnection& db) -> std::optional<SyncObjectState> {
-    auto objects = readSyncObjects(db, "id = ?", {key});
+    auto objects = readSyncObjects(db, "id = ?", {key}).value_or(std::vector<SyncObjectState>{});
     if (objects.empty()) return std::nullopt;
     return objects.front();
   });

@@ -19,7 +19,7 @@ struct SyncObjectState {
   std::int64_t revision = 0;
   std::optional<marlowgate::Timestamp> pendingSince;
   std::optional<std::string> lastCode;
-  bool isTombstone = false;
+  bool isTombstone = false;  // deleted on the service (sent or received); never "still to be sent"
 
   // The row's id: the kind's word, "/", the object id's text.
   std::string key() const;

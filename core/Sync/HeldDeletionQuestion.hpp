@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/Store/HeldDeletion.hpp"
 
 namespace tallowmere {
 
@@ -28,6 +32,8 @@ struct HeldDeletionQuestion {
   using Kind = std::variant<OneShared, SeveralShared, Many>;
 
   Kind kind;
+  HeldDeletion::Reason reason = HeldDeletion::Reason::sharedUnproved;
+  std::vector<base::UUID> recordIDs{};  // the records the answer applies to
   bool operator==(const HeldDeletionQuestion&) const = default;
 };
 

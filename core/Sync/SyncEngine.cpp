@@ -1,13 +1,169 @@
 #include "core/Sync/SyncEngine.hpp"
 
+#include <algorithm>
+
+#include "base/Clock.hpp"
 #include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Sync/SyncFileWrites.hpp"
+#include "core/Sync/SyncPasses.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
-SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) { setup_.fillDefaults(); }
+SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
+  setup_.fillDefaults();
+  loop_ = std::make_unique<SyncLoop>(
+      SyncLoop::Pacing{setup_.pollSeconds, setup_.debounceSeconds, setup_.random, setup_.sleeper});
+}
 
-SyncEngine::~SyncEngine() { queue_.shutdown(); }
+SyncEngine::~SyncEngine() {
+  loop_.reset();  // stops and joins the loop, whose passes run on the queue
+  queue_.shutdown();
+}
+
+void SyncEngine::start() {
+  if (loop_->isRunning()) return;
+  queue_.async([this] {
+    wait_ = firstWait;
+    outage_ = false;
+    sweepLeftovers();
+  });
+  loop_->start([this](std::stop_token stop) { return turn(stop); });
+}
+
+void SyncEngine::nudge() { loop_->nudge(); }
+
+void SyncEngine::stop() {
+  loop_->stop();
+  queue_.async([this] {
+    writeLastSuccess();
+    if (auto line = setup_.passes->closeLine()) logPasses(*setup_.log, *line);
+    setup_.status(SyncStatus{SyncStatus::Off{}});
+  });
+}
+
+SyncResult<SyncPassOutcome> SyncEngine::pass() {
+  return queue_.sync([this] {
+    stop_ = std::stop_token{};
+    return passAlone();
+  });
+}
+
+SyncCounts SyncEngine::counts() const {
+  SyncCounts counts = counter_.get();
+  counts.lastSuccessAt = lastSuccess_.get();
+  auto summary = setup_.passes->summary(setup_.clock->now());
+  counts.passesLastHour = summary.passesLastHour;
+  counts.emptyPassesLastHour = summary.emptyPassesLastHour;
+  counts.lastPassAt = summary.lastPassAt;
+  counts.lastPassMilliseconds = summary.lastPassMilliseconds;
+  auto held = setup_.store->heldDeletionCounts();
+  counts.deletionsHeld = held.waiting;
+  counts.deletionsKept = held.kept;
+  return counts;
+}
+
+std::optional<double> SyncEngine::turn(std::stop_token stop) {
+  return queue_.sync([&]() -> std::optional<double> {
+    stop_ = stop;
+    auto passed = passAlone();
+    stop_ = std::stop_token{};
+    if (passed) {
+      wait_ = firstWait;
+      outage_ = false;
+      return std::nullopt;
+    }
+    if (isStop(passed.error(), SyncStop::notAllowed)) {
+      setup_.status(SyncStatus{SyncStatus::Off{}});
+      return std::nullopt;
+    }
+    if (stop.stop_requested() || isStop(passed.error(), SyncStop::cancelled)) return std::nullopt;
+    reportFailure(passed.error());
+    const double waitNow = wait_;
+    wait_ = std::min(2 * wait_, longestWait);
+    return waitNow;
+  });
+}
+
+void SyncEngine::reportFailure(const SyncFailure& failure) {
+  if (!outage_) {
+    outage_ = true;
+    if (isStop(failure, SyncStop::writeRefused)) {
+      setup_.record(TallowmereEvent::syncFailed(usage::SyncFailure::refused));
+    } else if (isStop(failure, SyncStop::localUnreadable)) {
+      setup_.log->event(LogCategories::cloudSync, LogEvent::syncLocalUnreadable);
+      setup_.record(TallowmereEvent::syncFailed(usage::SyncFailure::refused));
+    } else {
+      setup_.log->error(LogCategories::cloudSync, ErrorCode::syncUnreachable);
+      setup_.record(TallowmereEvent::syncFailed(usage::SyncFailure::unreachable));
+    }
+  }
+  setup_.status(SyncStatus{SyncStatus::Waiting{}});
+}
+
+SyncResult<SyncPassOutcome> SyncEngine::passAlone() {
+  if (!setup_.allowed || !setup_.allowed()) return std::unexpected(SyncStop::notAllowed);
+  const auto began = setup_.clock->uptime();
+  auto exchanged = exchange();
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(setup_.clock->uptime() - began).count();
+  const auto empty = exchanged ? std::optional<bool>(!exchanged->second) : std::nullopt;
+  if (auto line = setup_.passes->pass(empty, milliseconds, setup_.clock->now())) logPasses(*setup_.log, *line);
+  if (!exchanged) return std::unexpected(exchanged.error());
+  if (exchanged->first.sent > 0) setup_.recordsSent();
+  return exchanged->first;
+}
+
+void SyncEngine::beginExchange() {
+  tombstonesSent_ = 0;
+  refusalsMet_ = 0;
+  proof_.reset();
+  pageVerdicts_.clear();
+  holdsMany_ = false;
+}
+
+SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
+  (void)setup_.store->beginSync(setup_.accountID);
+  SyncPassOutcome outcome;
+  beginExchange();
+  if (auto uploaded = uploadPass(outcome); !uploaded) return std::unexpected(uploaded.error());
+  if (auto downloaded = downloadPass(outcome); !downloaded) return std::unexpected(downloaded.error());
+  if (outcome.didAnything())
+    setup_.record(
+        TallowmereEvent::syncCompleted(outcome.sent, outcome.received, outcome.images, outcome.conflictsKept));
+  const auto now = setup_.now();
+  const auto pending = counter_.get().pendingUploads;
+  const bool moved =
+      outcome.didAnything() || tombstonesSent_ > 0 || refusalsMet_ > 0 || pending != pendingAtLastPass_;
+  pendingAtLastPass_ = pending;
+  if (pending == 0) {
+    lastSuccess_.set(now);
+    if (moved) {
+      (void)setup_.store->setSyncSucceeded(now);
+      lastSuccessWritten_ = now;
+    }
+  }
+  if (auto sending = setup_.recordingsSending->get())
+    setup_.status(*sending);
+  else
+    setup_.status(SyncStatus{SyncStatus::UpToDate{now.date()}});
+  return std::pair{outcome, moved};
+}
+
+void SyncEngine::writeLastSuccess() {
+  auto last = lastSuccess_.get();
+  if (!last || last == lastSuccessWritten_) return;
+  (void)setup_.store->setSyncSucceeded(*last);
+  lastSuccessWritten_ = last;
+}
+
+void SyncEngine::sweepLeftovers() {
+  for (const auto& record : setup_.store->records())
+    if (record.availability == RecordRow::Availability::present) SyncFileWrites::sweepLeftovers(record.folder());
+}
 
 std::string SyncEngine::documentFileName(SyncObjectKind kind) {
   return kind == SyncObjectKind::details ? "details.json" : "record-transcript.json";
@@ -27,6 +183,13 @@ void SyncEngine::moveRevision(const SyncObjectRow& row, std::optional<ErrorCode>
   if (code) state->lastCode = std::string(toText(*code));
   // A failed write leaves the old state, and the row comes again.
   (void)setup_.store->putSyncObject(*state, setup_.now());
+}
+
+void SyncEngine::lowerPending(bool image) {
+  counter_.change([image](SyncCounts& counts) {
+    counts.pendingUploads = std::max<std::int64_t>(0, counts.pendingUploads - 1);
+    if (image) counts.imagesPending = std::max<std::int64_t>(0, counts.imagesPending - 1);
+  });
 }
 
 }  // namespace tallowmere

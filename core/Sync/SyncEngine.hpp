@@ -1,18 +1,27 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
+#include "core/Formats/FileHead.hpp"
+#include "core/Store/HeldDeletion.hpp"
 #include "core/Store/RecordRow.hpp"
 #include "core/Store/SyncObjectKind.hpp"
+#include "core/Store/SyncObjectState.hpp"
+#include "core/Sync/DeletionProof.hpp"
 #include "core/Sync/SyncCounts.hpp"
+#include "core/Sync/SyncLoop.hpp"
 #include "core/Sync/SyncSetup.hpp"
 #include "core/Sync/SyncStop.hpp"
 
@@ -21,16 +30,34 @@ namespace tallowmere {
 enum class ErrorCode;
 
 // Keeps the records' documents in step with their sealed copies on the service, for one account.
-// An actor: every step below runs on its queue "app.tallowmere.sync", one at a time; `counts`
-// reads only lock-guarded values and may be called from any thread.
+// An actor: every step of a pass runs on its queue "app.tallowmere.sync", one at a time. `start`,
+// `stop` and `nudge` never wait for a pass; `counts` reads only lock-guarded values and the store,
+// from any thread.
 class SyncEngine {
  public:
+  static constexpr double firstWait = 5;
+  static constexpr double longestWait = 600;
+  static constexpr std::int64_t imageLimit = 26'214'308;  // 92 bytes less than 25 MiB sealed
+  static constexpr std::int64_t pageSize = 200;
+  // The mark of a change passed over while its record was held from sync; looked up again once
+  // the hold has ended.
+  static constexpr const char* heldChangeCode = "sync.change_held";
+
   explicit SyncEngine(SyncSetup setup);
   ~SyncEngine();
   SyncEngine(const SyncEngine&) = delete;
   SyncEngine& operator=(const SyncEngine&) = delete;
 
   const SyncSetup& setup() const { return setup_; }
+
+  // ---- from any thread
+  void start();
+  void stop();
+  void nudge();
+  bool isRunning() const { return loop_->isRunning(); }
+  // One pass, after any pass in progress; waits for it, so never from the main thread.
+  SyncResult<SyncPassOutcome> pass();
+  SyncCounts counts() const;
   SyncCounts counterValues() const { return counter_.get(); }
 
   // Runs `work` on the engine's queue and answers its result; for callers off the queue.
@@ -45,6 +72,41 @@ class SyncEngine {
   template <typename T, typename Body>
   ServiceResult<T> call(Body&& body);
 
+  SyncResult<void> uploadPass(SyncPassOutcome& outcome);
+  SyncResult<void> downloadPass(SyncPassOutcome& outcome);
+
+  // Sending (the upload side).
+  enum class SentKind { sent, refused, conflict };
+  struct Sent {
+    SentKind kind = SentKind::sent;
+    std::int64_t revision = 0;
+    std::string code;
+  };
+  SyncResult<void> sendFile(SyncObjectKind kind, const RecordRow& record, const std::filesystem::path& folder,
+                            SyncPassOutcome& outcome);
+  SyncResult<void> sendImage(const FileHead::ImageHead& image, const RecordRow& record,
+                             const std::filesystem::path& folder, SyncPassOutcome& outcome);
+  SyncResult<void> sendTombstone(const SyncObjectState& state);
+  SyncResult<Sent> send(SyncObjectKind kind, const base::UUID& objectID, const base::UUID& recordID,
+                        const FileHead& head, std::int64_t base);
+  SyncResult<void> resolveConflict(SyncObjectKind kind, const FileHead& head, const RecordRow& record,
+                                   const std::filesystem::path& folder, SyncPassOutcome& outcome);
+
+  // Applying received rows (the download side).
+  SyncResult<void> applyDetails(const SyncObjectRow& row, SyncPassOutcome& outcome);
+  SyncResult<void> applyTranscript(const SyncObjectRow& row, SyncPassOutcome& outcome);
+  SyncResult<void> applyImage(const SyncObjectRow& row, SyncPassOutcome& outcome);
+  SyncResult<void> applyObjectDeletion(const SyncObjectRow& row, SyncPassOutcome& outcome);
+  SyncResult<void> applyRecordDeletion(const SyncObjectRow& row, SyncPassOutcome& outcome);
+  SyncResult<void> applyRecordingFile(const SyncObjectRow& row, SyncPassOutcome& outcome);
+
+  // Judging deletions.
+  DeletionProof& judge();
+  SyncResult<DeletionVerdict> verdict(const SyncObjectRow& row);
+  SyncResult<void> judgeDeletions(const std::vector<SyncObjectRow>& rows);
+  void refuseDeletion(const SyncObjectRow& row);
+  void holdDeletion(const SyncObjectRow& row, HeldDeletion::Reason reason, const std::optional<base::UUID>& other);
+
   // The object's state takes the row's revision without its change being applied.
   void moveRevision(const SyncObjectRow& row, std::optional<ErrorCode> code);
 
@@ -53,8 +115,9 @@ class SyncEngine {
   SyncResult<std::optional<base::Bytes>> fetch(const SyncObjectRow& row);
   // A looked-up version is not the one asked for, or no newer than it.
   void refuseLookedUp();
-  // True when the row is older than what this computer sent, or lands on a local deletion: then
-  // its revision is taken without its change, and an older document is kept beside as a refused copy.
+  // True when the row is older than what this computer sent, or lands on a deletion on the
+  // service: then its revision is taken without its change, and an older document is kept beside
+  // as a refused copy.
   SyncResult<bool> refusesOlder(const SyncObjectRow& row);
   static std::string refusedOlderName(SyncObjectKind kind);
 
@@ -68,19 +131,62 @@ class SyncEngine {
   std::optional<RecordRow> localRecord(const base::UUID& recordID) const;
 
   std::int64_t refusalsMet() const { return refusalsMet_; }
+  // Sets up the per-exchange state, as an exchange does at its start.
+  void beginExchange();
 
   // "details.json" for details, "record-transcript.json" for every other kind.
   static std::string documentFileName(SyncObjectKind kind);
 
  private:
+  struct Owed {
+    RecordRow row;
+    std::filesystem::path folder;
+    bool details = false;
+    bool transcript = false;
+    std::vector<FileHead::ImageHead> images;
+    std::vector<SyncObjectState> imageTombstones;
+    bool deleted = false;
+    std::vector<SyncObjectState> tombstones;
+  };
+
+  std::optional<double> turn(std::stop_token stop);
+  SyncResult<SyncPassOutcome> passAlone();
+  SyncResult<std::pair<SyncPassOutcome, bool>> exchange();
+  SyncResult<std::vector<Owed>> owed();
+  SyncResult<void> applyRow(const SyncObjectRow& row, SyncPassOutcome& outcome);
+  SyncResult<void> takeHeldChanges(SyncPassOutcome& outcome);
+  // A received document meets a local one changed since it was last sent: the later stays the
+  // document, the other is kept beside it. True when the received version goes on to be written.
+  SyncResult<bool> settleLocal(const SyncObjectRow& row, const base::Bytes& received,
+                               const std::filesystem::path& folder, SyncPassOutcome& outcome);
+  SyncResult<void> pullMissing(const RecordRow& record, const std::filesystem::path& folder,
+                               SyncPassOutcome& outcome);
   std::optional<base::Bytes> open(const SyncObjectRow& row, base::ByteView sealed);
   void keptConflict(SyncPassOutcome& outcome);
   void countRefusedOlder();
+  void lowerPending(bool image);
+  bool cancelled() const { return stop_.stop_requested(); }
+  void sweepLeftovers();
+  void reportFailure(const SyncFailure& failure);
+  void writeLastSuccess();
 
   SyncSetup setup_;
   base::Locked<SyncCounts> counter_;
+  base::Locked<std::optional<marlowgate::Timestamp>> lastSuccess_;
+  // The rest belongs to the queue.
+  double wait_ = firstWait;
+  bool outage_ = false;
+  std::optional<marlowgate::Timestamp> lastSuccessWritten_;
+  std::int64_t pendingAtLastPass_ = 0;
+  std::int64_t tombstonesSent_ = 0;
+  std::optional<DeletionProof> proof_;
+  std::map<std::string, DeletionVerdict> pageVerdicts_;
+  bool holdsMany_ = false;
   std::int64_t refusalsMet_ = 0;
+  std::stop_token stop_;
   base::SerialQueue queue_{"app.tallowmere.sync"};
+  // Last, so that it goes first: its passes reach into everything above.
+  std::unique_ptr<SyncLoop> loop_;
 };
 
 template <typename T, typename Body>

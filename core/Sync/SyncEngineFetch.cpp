@@ -14,6 +14,14 @@ namespace {
 
 SyncFailure fetchFailure(const ServiceError& error) { return error; }
 
+// An image is read only up to the largest the service takes; documents whole.
+ServiceResult<std::optional<base::Bytes>> fetchSealed(ServiceClient& service, SyncObjectKind kind,
+                                                      const std::string& url) {
+  if (kind == SyncObjectKind::image)
+    return service.getObjectUpTo(url, SyncEngine::imageLimit + static_cast<std::int64_t>(ObjectCipher::overhead));
+  return service.getObject(url);
+}
+
 }  // namespace
 
 std::string SyncEngine::refusedOlderName(SyncObjectKind kind) {
@@ -44,7 +52,7 @@ std::optional<base::Bytes> SyncEngine::open(const SyncObjectRow& row, base::Byte
 
 SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& row) {
   if (row.downloadURL) {
-    auto bytes = setup_.service->getObject(*row.downloadURL);
+    auto bytes = fetchSealed(*setup_.service, row.kind, *row.downloadURL);
     if (!bytes) return std::unexpected(fetchFailure(bytes.error()));
     if (*bytes) return open(row, **bytes);
   }
@@ -59,7 +67,7 @@ SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& ro
     return std::optional<base::Bytes>{};
   }
   if (current->updatedAt == row.updatedAt) {
-    auto bytes = setup_.service->getObject(*current->downloadURL);
+    auto bytes = fetchSealed(*setup_.service, current->kind, *current->downloadURL);
     if (!bytes) return std::unexpected(fetchFailure(bytes.error()));
     if (!*bytes) return std::optional<base::Bytes>{};
     return open(*current, **bytes);

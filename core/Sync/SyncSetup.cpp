@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "base/Random.hpp"
+#include "core/Sync/DeletionLimiter.hpp"
+#include "core/Sync/FileFactsCache.hpp"
+#include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/SyncSleeper.hpp"
 
@@ -18,6 +21,9 @@ void SyncSetup::fillDefaults() {
       return static_cast<double>(base::randomUInt64() >> 11) / static_cast<double>(std::uint64_t{1} << 53);
     };
   if (!passes) passes = std::make_shared<SyncPasses>();
+  if (!files) files = std::make_shared<FileFactsCache>();
+  if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>();
+  if (!sealer) sealer = [] { return std::make_shared<NoSharingSeals>(); };
   if (!recordingsSending) recordingsSending = std::make_shared<base::Locked<std::optional<SyncStatus>>>();
 }
 

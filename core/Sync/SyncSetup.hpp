@@ -12,7 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -22,8 +22,11 @@ class Log;
 
 namespace tallowmere {
 
+class DeletionLimiter;
+class FileFactsCache;
 class OwnWrites;
 class RecordFileApplier;
+class SharingSeals;
 class RecordStore;
 class SyncPasses;
 class SyncSleeper;
@@ -48,7 +51,7 @@ struct SyncSetup {
   std::shared_ptr<Trash> trash;
   std::shared_ptr<marlowgate::Log> log;
   std::shared_ptr<const base::Clock> clock;
-  std::function<void(const UsageEvent&)> record = [](const UsageEvent&) {};
+  std::function<void(const TallowmereEvent&)> record = [](const TallowmereEvent&) {};
   std::function<void(const SyncStatus&)> status = [](const SyncStatus&) {};
   std::shared_ptr<SyncSleeper> sleeper;  // the real one sleeps on the clock that counts through sleep
   std::function<std::set<base::UUID>()> held = [] { return std::set<base::UUID>{}; };
@@ -60,6 +63,10 @@ struct SyncSetup {
   double debounceSeconds = 2;
   std::function<double()> random;  // uniform in [0, 1) when not given
   std::shared_ptr<SyncPasses> passes;
+  std::shared_ptr<FileFactsCache> files;
+  std::shared_ptr<DeletionLimiter> deletionLimiter;  // the application's one, shared with sharing
+  // The sharing side's deletion sealer, made afresh for each exchange.
+  std::function<std::shared_ptr<SharingSeals>()> sealer;
   // Received documents go through these: the paths the folder watch must ignore, the reader of
   // transcripts, and the applier that brings a written document into the store at once.
   std::shared_ptr<OwnWrites> ownWrites;
@@ -68,7 +75,8 @@ struct SyncSetup {
 
   // The clock's present moment at the local zone's offset: every moment sync writes.
   marlowgate::Timestamp now() const;
-  // Fills what was not given: a sleeper, a random draw, a journal.
+  // Fills what was not given: a sleeper, a random draw, a journal, a facts cache, a limiter, and
+  // the sealer that seals for no partner.
   void fillDefaults();
 };
 

@@ -38,6 +38,20 @@ inline base::UUID syncID(int n) {
   return *base::UUID::fromText(text);
 }
 
+// Details of record n as this program writes them.
+inline std::string syncDetailsText(int n, std::int64_t updatedSeconds, std::int64_t startSeconds = 1'700'000'000) {
+  RecordingDetails details;
+  details.id = syncID(n);
+  details.createdAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
+  details.updatedAt = marlowgate::Timestamp{updatedSeconds * 1000, 3600};
+  details.startedAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
+  details.state = RecordingDetails::State::finished;
+  details.title = "Meeting " + std::to_string(n);
+  auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), syncID(99));
+  EXPECT_TRUE(text);
+  return text.value_or("");
+}
+
 // The service's object store as the engine's steps see it: rows by object, sealed bytes by
 // address (none: the storage turns the address down), and a failure to answer with.
 class ScriptedObjectService final : public ServiceClient {
@@ -84,6 +98,28 @@ class QuietSyncSystemLog final : public marlowgate::SystemLog {
  public:
   bool isEnabled(marlowgate::LogLevel) const override { return false; }
   void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
+};
+
+// A log that keeps every line's code, for the sync tests to read back.
+class KeptSyncLines {
+ public:
+  std::vector<std::string> codes() {
+    std::lock_guard guard(mutex_);
+    return codes_;
+  }
+  std::shared_ptr<marlowgate::Log> log() {
+    return std::make_shared<marlowgate::Log>(
+        marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
+        [this](const marlowgate::LogLine& line) {
+          std::lock_guard guard(mutex_);
+          codes_.push_back(line.code);
+        },
+        std::make_shared<QuietSyncSystemLog>());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> codes_;
 };
 
 class SyncEngineFixture : public ::testing::Test {
@@ -148,18 +184,8 @@ class SyncEngineFixture : public ::testing::Test {
     service_->stored[*row.downloadURL] = seal(row, plaintext);
     return row;
   }
-  // Details of record n as this program writes them.
   static std::string detailsText(int n, std::int64_t updatedSeconds, std::int64_t startSeconds = 1'700'000'000) {
-    RecordingDetails details;
-    details.id = syncID(n);
-    details.createdAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
-    details.updatedAt = marlowgate::Timestamp{updatedSeconds * 1000, 3600};
-    details.startedAt = marlowgate::Timestamp{startSeconds * 1000, 3600};
-    details.state = RecordingDetails::State::finished;
-    details.title = "Meeting " + std::to_string(n);
-    auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), syncID(99));
-    EXPECT_TRUE(text);
-    return text.value_or("");
+    return syncDetailsText(n, updatedSeconds, startSeconds);
   }
   static std::string momentText(std::int64_t seconds) { return marlowgate::Timestamp{seconds * 1000, 3600}.text(); }
 
@@ -187,12 +213,7 @@ class SyncEngineFixture : public ::testing::Test {
     ASSERT_EQ(store_->putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   }
 
-  std::vector<std::string> codes() {
-    std::lock_guard guard(linesLock_);
-    std::vector<std::string> out;
-    for (const auto& line : lines_) out.push_back(line.code);
-    return out;
-  }
+  std::vector<std::string> codes() { return kept_.codes(); }
   static std::string fileText(const std::filesystem::path& path) {
     auto text = base::files::readText(path);
     return text.value_or("<none>");
@@ -211,15 +232,8 @@ class SyncEngineFixture : public ::testing::Test {
   base::FileLocks locks_;
   AccountKey accountKey_ = AccountKey::make();
   std::shared_ptr<ScriptedObjectService> service_ = std::make_shared<ScriptedObjectService>();
-  std::mutex linesLock_;
-  std::vector<marlowgate::LogLine> lines_;
-  std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
-      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
-      [this](const marlowgate::LogLine& line) {
-        std::lock_guard guard(linesLock_);
-        lines_.push_back(line);
-      },
-      std::make_shared<QuietSyncSystemLog>());
+  KeptSyncLines kept_;
+  std::shared_ptr<marlowgate::Log> log_ = kept_.log();
   std::shared_ptr<RecordStore> store_;
   std::shared_ptr<TranscriptStore> transcripts_;
   std::shared_ptr<RecordFileApplier> applier_;

@@ -1,0 +1,117 @@
+// Record sync inside the application: the engine made for the signed-in account when sync is
+// switched on, dropped when it is switched off, and the answers to the deletions it held.
+#include <atomic>
+
+#include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountModelAuthorized.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Sync/DeletionLimiter.hpp"
+#include "core/Sync/FileFactsCache.hpp"
+#include "core/Sync/HeldDeletionAnswers.hpp"
+#include "core/Sync/SharingSeals.hpp"
+#include "core/Sync/SyncEngine.hpp"
+#include "core/Sync/SyncPasses.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+SyncSetup::Authorize appSyncAuthorize(std::weak_ptr<AppModel> weak) {
+  return [weak](const SyncSetup::Body& body) -> ServiceDone {
+    auto model = weak.lock();
+    if (!model) return std::unexpected(ServiceError(ServiceUnreachable{}));
+    return model->account().authorized<void>([&](const std::string& token) { return body(token); });
+  };
+}
+
+}  // namespace
+
+void AppModel::startSync() {
+  if (syncEngine_ || !recordStore_) return;
+  const auto& session = account_->session();
+  auto key = account_->accountKey();
+  if (!session || !key) return;
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>();
+  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto& main = mainQueue_;
+
+  SyncSetup setup;
+  setup.store = recordStore_;
+  setup.newRecordsFolder = environment_.recordingsFolder();
+  setup.service = environment_.service;
+  setup.accountID = session->accountID;
+  setup.accountKey = *key;
+  setup.deviceID = environment_.identifiers.deviceID;
+  setup.authorize = appSyncAuthorize(weak);
+  // Read on the engine's thread: a copy of the flag the main thread keeps.
+  auto on = std::make_shared<std::atomic<bool>>(account_->syncOn());
+  setup.allowed = [on] { return on->load(); };
+  setup.trash = environment_.trash;
+  setup.log = environment_.log;
+  setup.clock = clock_;
+  setup.status = [weak, &main](const SyncStatus& status) {
+    main.post([weak, status] {
+      if (auto model = weak.lock()) model->account_->reportSync(status);
+    });
+  };
+  setup.held = [weak] {
+    auto model = weak.lock();
+    return model ? model->syncHeldRecords.get() : std::set<base::UUID>{};
+  };
+  setup.downloadedRecordings = environment_.dataFolder / "Downloaded Recordings";
+  setup.passes = std::make_shared<SyncPasses>();
+  setup.files = std::make_shared<FileFactsCache>();
+  setup.deletionLimiter = deletionLimiter_;
+  setup.ownWrites = ownWrites_;
+  setup.transcripts = transcriptStore_;
+  setup.applier = fileApplier_;
+  syncEngine_ = std::make_shared<SyncEngine>(std::move(setup));
+
+  if (!syncNudgesInstalled_) {
+    syncNudgesInstalled_ = true;
+    recordStore_->onChange([weak, &main](const RecordStoreSnapshot&) {
+      main.post([weak] {
+        if (auto model = weak.lock(); model && model->syncEngine_) model->syncEngine_->nudge();
+      });
+    });
+  }
+  if (environment_.syncRunsOnItsOwn) syncEngine_->start();
+}
+
+void AppModel::stopSync() {
+  if (!syncEngine_) return;
+  auto engine = std::move(syncEngine_);
+  engine->stop();
+  // The engine joins its pass when it goes; that happens here, never on the main thread.
+  syncWork_->async([engine = std::move(engine)]() mutable { engine.reset(); });
+}
+
+std::vector<HeldDeletionQuestion> AppModel::heldDeletionQuestions() const {
+  if (!recordStore_) return {};
+  RecordDeletionCarrier carrier(recordStore_, environment_.trash, environment_.log, environment_.identifiers.deviceID,
+                                clock_);
+  return HeldDeletionAnswers(recordStore_, std::move(carrier), nullptr, clock_).questions();
+}
+
+void AppModel::answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
+                                   std::function<void(std::int64_t)> done) {
+  if (!recordStore_) return;
+  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  // The sharing side's sealer comes with sharing; until then nothing is passed on.
+  std::shared_ptr<SharingSeals> sealer =
+      account_->session() && account_->accountKey() ? std::make_shared<NoSharingSeals>() : nullptr;
+  auto answers = std::make_shared<HeldDeletionAnswers>(
+      recordStore_,
+      RecordDeletionCarrier(recordStore_, environment_.trash, environment_.log, environment_.identifiers.deviceID,
+                            clock_),
+      sealer, clock_);
+  auto& main = mainQueue_;
+  syncWork_->async([answers, ids = question.recordIDs, keep, done = std::move(done), &main] {
+    const auto changed = keep ? answers->keep(ids) : answers->moveToTrash(ids);
+    if (done) main.post([done, changed] { done(changed); });
+  });
+}
+
+}  // namespace tallowmere

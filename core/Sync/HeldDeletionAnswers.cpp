@@ -1,0 +1,88 @@
+#include "core/Sync/HeldDeletionAnswers.hpp"
+
+#include <algorithm>
+
+#include "core/Store/RecordStore.hpp"
+#include "core/Sync/SharingSeals.hpp"
+
+namespace tallowmere {
+
+HeldDeletionAnswers::HeldDeletionAnswers(std::shared_ptr<RecordStore> store, RecordDeletionCarrier carrier,
+                                         std::shared_ptr<SharingSeals> sealer,
+                                         std::shared_ptr<const base::Clock> clock)
+    : store_(std::move(store)), carrier_(std::move(carrier)), sealer_(std::move(sealer)), clock_(std::move(clock)) {}
+
+std::vector<HeldDeletion> HeldDeletionAnswers::waiting() const {
+  auto holds = store_->heldDeletions();
+  std::erase_if(holds, [](const HeldDeletion& hold) { return hold.answer.has_value(); });
+  return holds;
+}
+
+std::vector<HeldDeletionQuestion> HeldDeletionAnswers::questions() const {
+  std::vector<base::UUID> shared, many;
+  std::optional<HeldDeletion> onlyShared;
+  for (const auto& hold : waiting()) {
+    if (hold.reason == HeldDeletion::Reason::sharedUnproved) {
+      shared.push_back(hold.recordID);
+      onlyShared = hold;
+    } else {
+      many.push_back(hold.recordID);
+    }
+  }
+  std::vector<HeldDeletionQuestion> questions;
+  if (shared.size() == 1) {
+    auto record = store_->record(onlyShared->recordID);
+    std::optional<std::string> otherName;
+    if (onlyShared->otherAccountID) {
+      for (const auto& [personID, sharing] : store_->peopleSharing()) {
+        if (sharing.accountID != *onlyShared->otherAccountID) continue;
+        for (const auto& person : store_->people())
+          if (person.id == personID && !person.name.empty()) otherName = person.name;
+        break;
+      }
+    }
+    questions.push_back({HeldDeletionQuestion::OneShared{record ? record->title : std::string(), otherName},
+                         HeldDeletion::Reason::sharedUnproved, shared});
+  } else if (shared.size() > 1) {
+    questions.push_back({HeldDeletionQuestion::SeveralShared{static_cast<std::int64_t>(shared.size())},
+                         HeldDeletion::Reason::sharedUnproved, shared});
+  }
+  if (!many.empty())
+    questions.push_back(
+        {HeldDeletionQuestion::Many{static_cast<std::int64_t>(many.size())}, HeldDeletion::Reason::many, many});
+  return questions;
+}
+
+std::int64_t HeldDeletionAnswers::keep(const std::vector<base::UUID>& recordIDs) {
+  std::int64_t kept = 0;
+  for (const auto& recordID : recordIDs) {
+    auto hold = store_->heldDeletion(recordID);
+    if (!hold || hold->answer) continue;
+    (void)store_->keepHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
+    for (auto share : store_->shares(recordID)) {
+      if (share.state != ShareState::sent && share.state != ShareState::claimed) continue;
+      share.state = ShareState::deleted;
+      (void)store_->putShare(share, marlowgate::Timestamp::inLocalZone(clock_->now()));
+    }
+    ++kept;
+  }
+  return kept;
+}
+
+std::int64_t HeldDeletionAnswers::moveToTrash(const std::vector<base::UUID>& recordIDs) {
+  std::int64_t moved = 0;
+  for (const auto& recordID : recordIDs) {
+    auto hold = store_->heldDeletion(recordID);
+    if (!hold || hold->answer) continue;
+    auto state = store_->syncObject(SyncObjectKind::details, recordID);
+    const std::int64_t revision = hold->revision <= 0 ? 0 : std::max(hold->revision, state ? state->revision : 0);
+    auto carried = carrier_.carryOut(recordID, revision, state ? state->sentUpdatedAt : std::nullopt);
+    if (!carried || !carried->carried) continue;
+    (void)store_->removeHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
+    ++moved;
+    if (sealer_) (void)sealer_->passOn(recordID);
+  }
+  return moved;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Account/LowerIDText.hpp"
+#include "core/Sync/tests/TwoComputers.hpp"
+
+namespace tallowmere::synctest {
+namespace {
+
+std::vector<std::string> endToEndNames(const std::filesystem::path& folder) {
+  return base::files::listFolder(folder).value_or(std::vector<std::string>{});
+}
+
+std::vector<std::string> conflictCopiesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> copies;
+  for (const auto& name : endToEndNames(folder))
+    if (name.find(".conflict-") != std::string::npos) copies.push_back(name);
+  return copies;
+}
+
+std::string endToEndText(const std::filesystem::path& path) { return base::files::readText(path).value_or("<none>"); }
+
+TEST_F(TwoComputersTest, ARecordMadeOnOneArrivesOnTheOtherWithItsTranscriptAndImages) {
+  const auto folderA = a.makeRecord(1, 1'700'000'100, {1, 2});
+  auto sent = a.pass();
+  ASSERT_TRUE(sent) << sent.error().index();
+  EXPECT_EQ(sent->sent, 4);  // details, transcript, two images
+  EXPECT_EQ(sent->images, 2);
+  EXPECT_EQ(a.engine->counts().pendingUploads, 0);
+  EXPECT_TRUE(a.engine->counts().lastSuccessAt);
+
+  auto received = b.pass();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->received, 4);
+  auto record = b.store->record(syncID(1));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->title, "Planning");
+  const auto folderB = record->folder();
+  EXPECT_EQ(folderB.parent_path(), b.recordings());
+  for (const auto* name : {"details.json", "record-transcript.json", "images/image-1.png", "images/image-2.png"})
+    EXPECT_EQ(endToEndText(folderB / name), endToEndText(folderA / name)) << name;
+
+  // Nothing moves any more: each side's next pass is empty, and B sends nothing back.
+  auto again = b.pass();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, SyncPassOutcome{});
+  auto quiet = a.pass();
+  ASSERT_TRUE(quiet);
+  EXPECT_EQ(*quiet, SyncPassOutcome{});
+}
+
+TEST_F(TwoComputersTest, EditsMadeApartEndAsOneDocumentAndOneConflictCopyOnBoth) {
+  a.makeRecord(1, 1'700'000'100);
+  ASSERT_TRUE(a.pass());
+  ASSERT_TRUE(b.pass());
+  // Both change the title while apart; B's change is the later one.
+  auto onA = a.details(1);
+  onA.title = "From A";
+  onA.updatedAt = marlowgate::Timestamp{1'700'000'200'000, 3600};
+  a.writeDetails(a.store->record(syncID(1))->folder(), onA);
+  auto onB = b.details(1);
+  onB.title = "From B";
+  onB.updatedAt = marlowgate::Timestamp{1'700'000'300'000, 3600};
+  b.writeDetails(b.store->record(syncID(1))->folder(), onB);
+
+  ASSERT_TRUE(a.pass());
+  auto conflicted = b.pass();  // B's upload meets A's newer revision: B's version wins
+  ASSERT_TRUE(conflicted);
+  ASSERT_TRUE(a.pass());
+  ASSERT_TRUE(b.pass());
+
+  // One document on both, B's; A's version kept beside it once, where the conflict was met.
+  for (auto* computer : {&a, &b}) EXPECT_EQ(computer->details(1).title, "From B") << computer->data;
+  EXPECT_TRUE(conflictCopiesIn(a.store->record(syncID(1))->folder()).empty());
+  const auto copies = conflictCopiesIn(b.store->record(syncID(1))->folder());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(copies.front().starts_with("details.conflict-" + lowerIDText(a.device) + "-"));
+  EXPECT_NE(endToEndText(b.store->record(syncID(1))->folder() / copies.front()).find("From A"), std::string::npos);
+  EXPECT_EQ(b.engine->counts().conflictsKept, 1);
+}
+
+TEST_F(TwoComputersTest, ASealedDeletionIsCarriedOutAndAnUnsealedOneFromTheServiceHeld) {
+  a.makeRecord(1, 1'700'000'100);
+  a.makeRecord(2, 1'700'000'100);
+  ASSERT_TRUE(a.pass());
+  ASSERT_TRUE(b.pass());
+  ASSERT_TRUE(b.store->record(syncID(1)));
+
+  // A deletes record 1: its pass sends a sealed tombstone of every object.
+  ASSERT_EQ(a.store->tombstone(syncID(1), marlowgate::Timestamp::inLocalZone(clock.now())),
+            RecordStore::Outcome::done);
+  ASSERT_TRUE(a.pass());
+  // The service itself deletes record 2, with no seal.
+  service->scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2), SyncObjectRow::serviceDeviceID());
+
+  auto applied = b.pass();
+  ASSERT_TRUE(applied);
+  auto gone = b.store->record(syncID(1));
+  ASSERT_TRUE(gone);
+  EXPECT_TRUE(gone->deletedAt);
+  EXPECT_EQ(endToEndNames(b.trashFiles()).size(), 1u);
+  auto kept = b.store->record(syncID(2));
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->deletedAt);
+  auto hold = b.store->heldDeletion(syncID(2));
+  ASSERT_TRUE(hold);
+  EXPECT_EQ(hold->reason, HeldDeletion::Reason::sharedUnproved);
+  EXPECT_EQ(b.engine->counts().deletionsHeld, 1);
+}
+
+TEST_F(TwoComputersTest, ElevenDeletionsAtOnceAreAllHeldAsMany) {
+  for (int n = 1; n <= 11; ++n) a.makeRecord(n, 1'700'000'100);
+  ASSERT_TRUE(a.pass());
+  ASSERT_TRUE(b.pass());
+  for (int n = 1; n <= 11; ++n)
+    ASSERT_EQ(a.store->tombstone(syncID(n), marlowgate::Timestamp::inLocalZone(clock.now())),
+              RecordStore::Outcome::done);
+  ASSERT_TRUE(a.pass());
+  ASSERT_TRUE(b.pass());
+  for (int n = 1; n <= 11; ++n) {
+    EXPECT_FALSE(b.store->record(syncID(n))->deletedAt) << n;
+    auto hold = b.store->heldDeletion(syncID(n));
+    ASSERT_TRUE(hold) << n;
+    EXPECT_EQ(hold->reason, HeldDeletion::Reason::many);
+  }
+  EXPECT_TRUE(endToEndNames(b.trashFiles()).empty());
+}
+
+TEST_F(TwoComputersTest, ALostCommitAnswerConvergesWithoutADuplicate) {
+  a.makeRecord(1, 1'700'000'100);
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextAnswer = DoubleRequestMatch{"POST", "/v1/uploads"}; });
+  EXPECT_FALSE(a.pass());  // the details were committed, but A never heard it
+  auto again = a.pass();
+  ASSERT_TRUE(again);
+  auto detailsRows = std::ranges::count_if(service->objectRows(email), [](const SyncObjectRow& row) {
+    return row.kind == SyncObjectKind::details;
+  });
+  EXPECT_EQ(detailsRows, 1);
+  ASSERT_TRUE(b.pass());
+  EXPECT_TRUE(b.store->record(syncID(1)));
+  EXPECT_TRUE(conflictCopiesIn(b.store->record(syncID(1))->folder()).empty());
+}
+
+}  // namespace
+}  // namespace tallowmere::synctest
