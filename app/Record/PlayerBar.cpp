@@ -79,6 +79,23 @@ void cameraGlyph(QPainter& painter) {
   painter.drawEllipse(QPointF(13, 12), 2.5, 2.5);
 }
 
+// A screen with a play mark: the screen video's toggle.
+void screenGlyph(QPainter& painter) {
+  const QBrush ink = painter.brush();
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(5.5, 5.5, 15, 11), 1.5, 1.5);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPolygon(QPolygonF({QPointF(11.5, 8.5), QPointF(15.5, 11), QPointF(11.5, 13.5)}));
+}
+
+// A video camera: the camera video's toggle.
+void videoCameraGlyph(QPainter& painter) {
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(5.5, 7.5, 10, 8), 1.5, 1.5);
+  painter.drawPolygon(QPolygonF({QPointF(15.5, 11.5), QPointF(20.5, 8.5), QPointF(20.5, 14.5)}));
+}
+
 QToolButton* smallButton(QWidget* parent, const char* identifier) {
   auto* button = new QToolButton(parent);
   button->setObjectName(identifier);
@@ -96,8 +113,8 @@ void setIfChanged(QLabel& label, const QString& text) {
 }  // namespace
 
 PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
-                     QWidget* parent)
-    : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
+                     QWidget* parent, bool inWindow)
+    : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance), inWindow_(inWindow) {
   setObjectName("library.player");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 4, 0, 0);
@@ -143,6 +160,10 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   still_->setAccessibleName(QString::fromStdString(strings_.words(L10n::stillButton)));
   // The outcome is the model's to report.
   connect(still_, &QToolButton::clicked, this, [this] { library_->saveStill([](StillOutcome) {}); });
+  video_ = smallButton(this, "library.video.toggle");
+  // Checked while the pane is shown, so screen readers hear the toggle's state.
+  video_->setCheckable(true);
+  connect(video_, &QToolButton::clicked, this, [this] { library_->setVideoPaneHidden(!library_->videoPaneHidden.get()); });
   divider_ = new QFrame(this);
   divider_->setFixedSize(1, 22);
   divider_->setAutoFillBackground(true);
@@ -157,7 +178,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   row->addWidget(showEveryone_);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(5);
-  for (QWidget* part : std::initializer_list<QWidget*>{still_, divider_, lanes_}) buttons->addWidget(part);
+  for (QWidget* part : std::initializer_list<QWidget*>{still_, video_, divider_, lanes_}) buttons->addWidget(part);
   row->addLayout(buttons);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   announcer_ = makeAccessibleAnnouncer(this);
@@ -183,6 +204,7 @@ void PlayerBar::setAppearance(Appearance appearance) {
   // Drawn again in the new colours at the next refresh.
   shownGlyph_.reset();
   shownLanes_.reset();
+  shownVideo_.reset();
   shownMessageKind_.reset();
 }
 
@@ -257,7 +279,9 @@ void PlayerBar::showMessage() {
 
 void PlayerBar::showToggles() {
   still_->setVisible(library_->offersStill());
-  const bool hasTurns = !library_->speakerLines().empty();
+  showVideoToggle();
+  // The video window's bar keeps its strip compact: no lanes to unfold there.
+  const bool hasTurns = !inWindow_ && !library_->speakerLines().empty();
   divider_->setVisible(hasTurns);
   lanes_->setVisible(hasTurns);
   const bool expanded = library_->lanesExpanded.get();
@@ -270,6 +294,28 @@ void PlayerBar::showToggles() {
   lanes_->setToolTip(
       QString::fromStdString(strings_.words(expanded ? L10n::lanesToggleExpanded : L10n::lanesToggleCollapsed)));
   lanes_->setAccessibleDescription(QString::fromStdString(strings_.words(expanded ? L10n::toggleOn : L10n::toggleOff)));
+}
+
+}  // namespace tallowmere::app
+
+namespace tallowmere::app {
+
+void PlayerBar::showVideoToggle() {
+  const auto& open = library_->open();
+  const bool screen = open && open->hasVideo();
+  video_->setVisible(open && (screen || open->hasCameraVideo()));
+  if (!video_->isVisibleTo(this)) return;
+  const bool shown = !library_->videoPaneHidden.get();
+  if (shownVideo_ == std::pair(shown, screen)) return;
+  shownVideo_ = std::pair(shown, screen);
+  video_->setChecked(shown);
+  video_->setIcon(toggleFace(shown, qColour(Palette::librarySelection, appearance_),
+                             qColour(shown ? Palette::label : Palette::librarySecondaryText, appearance_),
+                             screen ? screenGlyph : videoCameraGlyph));
+  const QString words = QString::fromStdString(strings_.words(screen ? L10n::videoToggle : L10n::cameraToggle));
+  video_->setToolTip(words.toHtmlEscaped());
+  video_->setAccessibleName(words);
+  video_->setAccessibleDescription(QString::fromStdString(strings_.words(shown ? L10n::toggleOn : L10n::toggleOff)));
 }
 
 }  // namespace tallowmere::app

@@ -28,7 +28,8 @@ class LinkButton;
 // The row of playback controls under the record's heading: play or pause, the playback position
 // and the record's length, room for the speaker strip, one line of words (the audio still on the
 // computer that recorded it, the selected speaker with a link to show everyone, or who speaks),
-// and small buttons to save a still of the screen video and to show or hide the speaker lanes.
+// and small buttons to save a still of the screen video, to show or hide the video pane and to
+// show or hide the speaker lanes (never in the video window, whose strip stays compact).
 // Above the row, a line says when the record's audio here cannot be played. Screen-reader users
 // hear when playback starts or stops and which speaker was selected. It reads the model
 // and its player on every refresh and changes only what differs; the clock keeps the width of its
@@ -38,7 +39,7 @@ class PlayerBar final : public QWidget {
 
  public:
   PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, bool inWindow = false);
 
   void refresh();
   // What changes as the record plays (glyph, clock, message, announcements), for every playback beat;
@@ -53,6 +54,7 @@ class PlayerBar final : public QWidget {
   LinkButton& showEveryone() const { return *showEveryone_; }
   QToolButton& stillButton() const { return *still_; }
   QToolButton& lanesToggle() const { return *lanes_; }
+  QToolButton& videoToggle() const { return *video_; }
   // Where the speaker strip goes in the row.
   void setStrip(QWidget* strip);
   // Who tells screen-reader users the bar's news; the window's accessible announcer unless set.
@@ -64,6 +66,7 @@ class PlayerBar final : public QWidget {
   Appearance appearance_;
   void showMessage();
   void showToggles();
+  void showVideoToggle();
   void announceChanges();
 
   QLabel* failed_;
@@ -74,11 +77,15 @@ class PlayerBar final : public QWidget {
   QLabel* message_;
   LinkButton* showEveryone_;
   QToolButton* still_;
+  QToolButton* video_;
   QFrame* divider_;
   QToolButton* lanes_;
   // What the play button shows: the pause glyph, and whether it is dimmed.
   std::optional<std::pair<bool, bool>> shownGlyph_;
   std::optional<bool> shownLanes_;
+  // What the video toggle shows: the pane shown, and the screen's face (else the camera's).
+  std::optional<std::pair<bool, bool>> shownVideo_;
+  bool inWindow_ = false;
   // The kind of message whose look the line has; restyled only when the kind changes.
   std::optional<PlayerMessage::Message::Kind> shownMessageKind_;
   std::unique_ptr<Announcer> announcer_;

@@ -1,6 +1,7 @@
 #include "app/Record/RecordView.hpp"
 
 #include <QDesktopServices>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/HeadingShadow.hpp"
@@ -19,6 +21,8 @@
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Naming/VoiceStrip.hpp"
+#include "app/Record/Video/VideoPaneDividerView.hpp"
+#include "app/Record/Video/VideoPaneView.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -27,12 +31,15 @@
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Playback/VideoPaneGeometry.hpp"
 
 namespace tallowmere::app {
 
 namespace {
 
 constexpr int sideInset = 24;
+// Narrower than this, the record column has no room for the video pane.
+constexpr int videoPaneWidth = 480;
 
 QString recordViewQText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -102,6 +109,18 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
   };
   column->addWidget(heading_);
+
+  videos_ = {VideoPlayback::make("screen", library_->app().mainQueue()),
+             VideoPlayback::make("camera", library_->app().mainQueue())};
+  videoPane_ = new VideoPaneView(library_, videos_, strings_, this);
+  videoPane_->openWindow = [this](RecordedVideo video) {
+    if (openVideoWindow) openVideoWindow(video);
+  };
+  videoPane_->hide();
+  column->addWidget(videoPane_);
+  videoDivider_ = new VideoPaneDividerView(library_, strings_, appearance, this);
+  videoDivider_->hide();
+  column->addWidget(videoDivider_);
 
   player_ = new PlayerBar(library_, strings_, appearance, this);
   player_->setContentsMargins(sideInset, 0, sideInset, 8);
@@ -184,6 +203,7 @@ void RecordView::setAppearance(Appearance appearance) {
   noticeDetail_->setPalette(secondary);
   heading_->setAppearance(appearance);
   headingShadow_->setAppearance(appearance);
+  videoDivider_->setAppearance(appearance);
   if (killSwitch_) killSwitch_->setLook(platform::DesktopLook{appearance});
   player_->setAppearance(appearance);
   transcript_->setAppearance(appearance);
@@ -211,6 +231,7 @@ void RecordView::beat() {
   beatPending_ = false;
   const auto& open = library_->open();
   if (!open) return;
+  if (videoPane_->isVisible()) videoPane_->beat();
   if (player_->isVisible()) {
     player_->refreshPlayback();
     rowStrip_->refreshPlayhead();
@@ -237,6 +258,7 @@ void RecordView::refresh() {
   const bool expanded = player && library_->lanesExpanded.get() && !strip_->lanes().empty();
   strip_->setVisible(expanded);
   rowStrip_->setVisible(!expanded);
+  placeVideoPane();
 
   showNotice(RecordNotice::of(strings_, *open, library_->engineKillSwitch()));
   const auto* lines = open->body.as<OpenRecord::Body::Lines>();
@@ -250,6 +272,30 @@ void RecordView::refresh() {
   voiceStrip_->setPlaces(std::move(places), open->length);
   showScrolledUnder();
   naming_->refresh();
+}
+
+void RecordView::placeVideoPane() {
+  const auto& open = library_->open();
+  const bool shown = open && (open->hasVideo() || open->hasCameraVideo()) && !library_->videoPaneHidden.get() &&
+                     width() >= videoPaneWidth;
+  if (player_->isVisibleTo(this))
+    playerHeight_ = player_->sizeHint().height() + (strip_->isVisibleTo(this) ? strip_->sizeHint().height() + 8 : 0);
+  if (shown) {
+    const double column = height();
+    const double heading = heading_->sizeHint().height();
+    const double pane = VideoPaneGeometry::height(*library_->videoPaneProportion, column, heading, playerHeight_);
+    videoPane_->setFixedHeight(int(std::lround(pane)));
+    videoDivider_->setPlace({column, pane, VideoPaneGeometry::maximumHeight(column, heading, playerHeight_),
+                             library_->showsPlayer()});
+  }
+  videoPane_->setVisible(shown);
+  videoDivider_->setVisible(shown);
+  if (shown) videoPane_->refresh();
+}
+
+void RecordView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (library_->open()) placeVideoPane();
 }
 
 bool RecordView::scrolledUnder() const {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/Record/RecordNotice.hpp"
+#include "app/Record/Video/VideoPlaybacks.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -35,10 +36,13 @@ class RecordTitleField;
 class TranscriptStripView;
 class VoiceStrip;
 class TranscriptLinesView;
+class VideoPaneDividerView;
+class VideoPaneView;
 
 // The middle pane of the library window while a record is open: its heading with the title
-// field, the player bar while the record can be played, and its body: the transcript, or the
-// notice that says why there is none and what can be done. It draws the window's `LibraryModel`
+// field, the video pane with its divider while the record has a screen or camera movie, the
+// player bar while the record can be played, and its body: the transcript, or the notice that
+// says why there is none and what can be done. It draws the window's `LibraryModel`
 // and the model's player, after each of their change notices, and decides nothing itself.
 class RecordView final : public QWidget {
   Q_OBJECT
@@ -55,6 +59,12 @@ class RecordView final : public QWidget {
   std::function<void()> useOwnKey;
   // Shows a file in the file manager: its folder opens.
   std::function<void(const std::filesystem::path&)> reveal;
+  // A video tile's button: the movie in the video window.
+  std::function<void(RecordedVideo)> openVideoWindow;
+  // The program's two movie players, which this view's pane loads.
+  const VideoPlaybacks& videos() const { return videos_; }
+  VideoPaneView& videoPane() const { return *videoPane_; }
+  VideoPaneDividerView& videoDivider() const { return *videoDivider_; }
 
   TurnHits& hits() { return *hits_; }
   RecordHeading& heading() const { return *heading_; }
@@ -82,6 +92,14 @@ class RecordView final : public QWidget {
   void showNotice(const std::optional<RecordNotice>& notice);
   void act(RecordNotice::Action action);
   void showScrolledUnder();
+  // Shows or hides the video pane by the record, the person's choice and the width, and gives it
+  // the height the stored share of the column asks for.
+  void placeVideoPane();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
 
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
@@ -90,6 +108,11 @@ class RecordView final : public QWidget {
   std::shared_ptr<TurnHits> hits_ = std::make_shared<TurnHits>();
   RecordHeading* heading_;
   HeadingShadow* headingShadow_;
+  VideoPlaybacks videos_;
+  VideoPaneView* videoPane_;
+  VideoPaneDividerView* videoDivider_;
+  // The player section's height when last shown, kept while it is away.
+  int playerHeight_ = 0;
   PlayerBar* player_;
   TranscriptStripView* rowStrip_;
   TranscriptStripView* strip_;

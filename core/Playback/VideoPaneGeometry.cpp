@@ -56,6 +56,12 @@ double followed(double position, std::optional<double> onAtStartFrom, bool playi
   return position;
 }
 
+Still still(std::optional<double> firstImageTime, bool showsImage, double shown, bool marked) {
+  if (!firstImageTime) return {};
+  const bool before = *firstImageTime > shown;
+  return {before || !showsImage, before && marked};
+}
+
 std::string stillClock(double firstImageTime) { return ElapsedClock::menuBar(FirstImage::shownUntil(firstImageTime)); }
 
 }  // namespace tallowmere::VideoPaneGeometry

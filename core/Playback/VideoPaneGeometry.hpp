@@ -46,6 +46,16 @@ double height(std::optional<double> proportion, double column, double heading, d
 // recording's start, and, while paused, not before its first picture once that is known.
 double followed(double position, std::optional<double> onAtStartFrom, bool playing, std::optional<double> firstImage);
 
+// What the layer over a movie shows of its first picture (none known: nothing): the picture
+// while the playhead is before it or no picture of the movie was shown yet, and the start mark
+// while the playhead is before it, where a mark may show.
+struct Still {
+  bool image = false;
+  bool mark = false;
+  bool operator==(const Still&) const = default;
+};
+Still still(std::optional<double> firstImageTime, bool showsImage, double shown, bool marked);
+
 // The clock on the start mark of a movie that begins later than the audio: its first picture's
 // time rounded up to a whole second, as the running clock writes it.
 std::string stillClock(double firstImageTime);

@@ -65,6 +65,26 @@ TEST(VideoPaneFollowing, TheStartMarkRoundsUpToAWholeSecond) {
   EXPECT_EQ(G::stillClock(60), "1:00");
 }
 
+TEST(VideoPaneFollowing, TheFirstPictureLiesOverTheMovieUntilThePlayheadReachesItAndAPictureWasShown) {
+  struct Case {
+    const char* name;
+    std::optional<double> first;
+    bool showsImage;
+    double shown;
+    bool marked;
+    G::Still still;
+  };
+  const std::vector<Case> cases{
+      {"before the first picture: picture and mark", 4.2, false, 0, true, {true, true}},
+      {"before it, a movie picture already shown", 4.2, true, 0, true, {true, true}},
+      {"at it: no mark, the picture until the movie shows one", 4.2, false, 4.2, true, {true, false}},
+      {"past it with a picture shown: the movie itself", 4.2, true, 6, true, {false, false}},
+      {"a small tile never marks", 4.2, false, 0, false, {true, false}},
+      {"no first picture known", std::nullopt, false, 0, true, {false, false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(G::still(c.first, c.showsImage, c.shown, c.marked), c.still) << c.name;
+}
+
 using Change = VideoPaneDivider::Change;
 
 TEST(VideoPaneDividerMoves, DragsAreHeldBetweenTheMinimumAndTheMaximum) {
