@@ -25,6 +25,7 @@
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Images/ImageViews.hpp"
 #include "app/Inspector/InspectorPane.hpp"
+#include "app/Record/Video/VideoWindow.hpp"
 #include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/ImagePreview.hpp"
 #include "app/Library/LibraryImports.hpp"
@@ -305,6 +306,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   record_ = new RecordView(library_, strings_, appearance_, pages_);
   record_->setObjectName("library.page.record");
   if (actions_.reveal) record_->reveal = actions_.reveal;
+  record_->openVideoWindow = [this](RecordedVideo video) { videoWindow().show(library_, video); };
   blank_ = new QWidget(pages_);
   blank_->setObjectName("library.page.blank");
   for (QWidget* page :
@@ -322,6 +324,12 @@ QWidget* LibraryWindow::makeMiddlePane() {
 }
 
 // The inspector filling a facts pane; the column and the pane over the words each have one.
+VideoWindow& LibraryWindow::videoWindow() {
+  // A window of its own, not the library's child: it stays when the library window closes.
+  if (!videoWindow_) videoWindow_ = std::make_unique<VideoWindow>(record_->videos(), strings_, appearance_);
+  return *videoWindow_;
+}
+
 InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
   InspectorPane::Acts acts{
       .resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); },

@@ -50,6 +50,7 @@ class PeopleScreen;
 class SeriesScreen;
 class RecordToolbarButton;
 class RecordView;
+class VideoWindow;
 class RecordsListModel;
 class LibraryImports;
 class LibraryWindowKeys;
@@ -71,6 +72,9 @@ class LibraryWindow final : public QMainWindow {
   ~LibraryWindow() override;
   // The inspector of the facts column.
   InspectorPane& inspector() const { return *inspector_; }
+  // The one window that shows a movie of the open record larger; made on first use.
+  VideoWindow& videoWindow();
+  RecordView& recordView() const { return *record_; }
 
   // Redraws after the notices of another model the window reads (the application model), at most
   // every fifth of a second, so a recording's beats do not rebuild the list.
@@ -217,6 +221,7 @@ class LibraryWindow final : public QMainWindow {
   StateView* several_ = nullptr;
   StateView* firstUnderWay_ = nullptr;
   RecordView* record_ = nullptr;
+  std::unique_ptr<VideoWindow> videoWindow_;
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;

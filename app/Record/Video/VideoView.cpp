@@ -32,6 +32,21 @@ void VideoView::takeFrame() {
 
 void VideoView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (isVisible()) askForBox();
+}
+
+// Only a view on screen has pictures scaled for it.
+void VideoView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  askForBox();
+}
+
+void VideoView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  playback_->forgetBox(this);
+}
+
+void VideoView::askForBox() {
   const double ratio = devicePixelRatioF();
   playback_->setBox(this, {int(std::lround(width() * ratio)), int(std::lround(height() * ratio))});
 }

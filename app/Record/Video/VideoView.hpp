@@ -30,9 +30,12 @@ class VideoView final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void takeFrame();
+  void askForBox();
 
   std::shared_ptr<VideoPlayback> playback_;
   std::shared_ptr<const VideoFrame> frame_;  // the bytes `image_` is drawn from
