@@ -1,6 +1,6 @@
 #include "app/Record/CopyLineView.hpp"
 
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 
 #include "app/Record/LinkButton.hpp"
@@ -23,15 +23,14 @@ std::string CopyLineView::words(const L10n::Strings& strings, const CopyLine& li
 CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings) {
   setObjectName("library.copy.line");
-  auto* row = new QHBoxLayout(this);
+  // In the narrow facts column the words wrap, with the link under them.
+  auto* row = new QVBoxLayout(this);
   row->setContentsMargins(4, 0, 0, 0);
-  row->setSpacing(6);
+  row->setSpacing(2);
   words_ = new QLabel(this);
   words_->setObjectName("library.copy");
   words_->setTextFormat(Qt::PlainText);
-  // One line, as the facts above it: a wrapped label in a row takes a narrow width of its own and
-  // breaks a short sentence over three lines. A narrow window cuts the line rather than widening.
-  words_->setMinimumWidth(1);
+  words_->setWordWrap(true);
   words_->setFont(Typography::subheadline());
   link_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryShowInFinder)),
                          Typography::subheadline(), appearance, this);
@@ -39,9 +38,8 @@ CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, 
   connect(link_, &QPushButton::clicked, this, [this] {
     if (showCopy) showCopy();
   });
-  row->addWidget(words_, 0, Qt::AlignBaseline);
-  row->addWidget(link_, 0, Qt::AlignBaseline);
-  row->addStretch(1);
+  row->addWidget(words_);
+  row->addWidget(link_, 0, Qt::AlignLeft);
   setAppearance(appearance);
   setVisible(false);
 }

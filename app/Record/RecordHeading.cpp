@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/Record/CopyLineView.hpp"
 #include "app/Record/HeadingTexts.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordTitleField.hpp"
@@ -97,12 +96,6 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   exportedRow->addStretch(1);
   column->addWidget(exported_);
 
-  copyLine_ = new CopyLineView(strings_, appearance, this);
-  copyLine_->showCopy = [this] {
-    if (auto copy = library_->copyLocation(); copy && reveal) reveal(*copy);
-  };
-  column->addWidget(copyLine_);
-
   setAppearance(appearance);
 }
 
@@ -115,7 +108,6 @@ void RecordHeading::setAppearance(Appearance appearance) {
   needsYou.setColor(QPalette::WindowText, qColour(Palette::libraryNeedsYou, appearance));
   message_->setPalette(needsYou);
   title_->setAppearance(appearance);
-  copyLine_->setAppearance(appearance);
   for (LinkButton* link : {images_, voices_, exportedShow_}) link->setAppearance(appearance);
   showFacts();
 }
@@ -129,7 +121,6 @@ void RecordHeading::refresh() {
   const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->openPeople.get(), std::nullopt));
   if (details_->text() != details) details_->setText(details);
   showMessage();
-  copyLine_->showLine(library_->copyLine());
 }
 
 void RecordHeading::showFacts() {

@@ -18,14 +18,14 @@ class Strings;
 
 namespace tallowmere::app {
 
-class CopyLineView;
 class LinkButton;
 class RecordTitleField;
 
 // The top of the record view: the title field, the line of facts with the links to the record's
 // images and to the voices still to name, the line of when the record was made and with whom,
-// the passing messages about the open record (a failed delete or write, a finished export) and
-// where its Markdown copy was kept. It draws the window's `LibraryModel`; its links call it.
+// and the passing messages about the open record (a failed delete or write, a finished export);
+// where its Markdown copy was kept is told in the facts. It draws the window's `LibraryModel`;
+// its links call it.
 class RecordHeading final : public QWidget {
   Q_OBJECT
 
@@ -39,7 +39,6 @@ class RecordHeading final : public QWidget {
   std::function<void(const std::filesystem::path&)> reveal;
 
   RecordTitleField& titleField() const { return *title_; }
-  CopyLineView& copyLine() const { return *copyLine_; }
   QLabel& facts() const { return *facts_; }
   QLabel& details() const { return *details_; }
   LinkButton& imagesLink() const { return *images_; }
@@ -64,7 +63,6 @@ class RecordHeading final : public QWidget {
   QLabel* message_;
   QWidget* exported_;
   LinkButton* exportedShow_;
-  CopyLineView* copyLine_;
 };
 
 }  // namespace tallowmere::app

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/Record/CopyLineView.hpp"
 #include "app/Record/HeadingShadow.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/PlayerBar.hpp"
@@ -190,7 +189,6 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
 RecordView::~RecordView() = default;
 
 RecordTitleField& RecordView::titleField() const { return heading_->titleField(); }
-CopyLineView& RecordView::copyLine() const { return heading_->copyLine(); }
 
 void RecordView::setAppearance(Appearance appearance) {
   appearance_ = appearance;

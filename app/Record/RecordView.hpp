@@ -26,7 +26,6 @@ class Strings;
 
 namespace tallowmere::app {
 
-class CopyLineView;
 class HeadingShadow;
 class KillSwitchMessage;
 class NamingFieldHost;
@@ -70,7 +69,6 @@ class RecordView final : public QWidget {
   RecordHeading& heading() const { return *heading_; }
   RecordTitleField& titleField() const;
   PlayerBar& playerBar() const { return *player_; }
-  CopyLineView& copyLine() const;
   TranscriptLinesView& transcript() const { return *transcript_; }
   NamingFieldHost& naming() const { return *naming_; }
   // The speaker strip in the player bar's row, and its full form under the bar.

@@ -11,6 +11,8 @@
 #include "app/Inspector/RecordFactsView.hpp"
 #include "app/Inspector/ScreenshotStatusView.hpp"
 #include "app/Inspector/SpeakerRow.hpp"
+#include "app/Record/CopyLineView.hpp"
+#include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Localization/Keys.hpp"
@@ -30,6 +32,7 @@ class InspectorPaneBehaviour : public RecordViewTest {
     InspectorPane::Acts acts;
     acts.recordingOpen = &recordingOpen;
     acts.resetSpeakers = [this](const base::UUID& id) { resetAsked.push_back(id); };
+    acts.reveal = [this](const std::filesystem::path& file) { revealed.push_back(file); };
     pane = std::make_unique<InspectorPane>(model, english(), Appearance{}, std::move(acts));
     pane->resize(width, height);
     pane->show();
@@ -58,7 +61,32 @@ class InspectorPaneBehaviour : public RecordViewTest {
   std::unique_ptr<InspectorPane> pane;
   std::set<base::UUID> recordingOpen;
   std::vector<base::UUID> resetAsked;
+  std::vector<std::filesystem::path> revealed;
 };
+
+// The copy line lives in the facts (no longer in the record's heading).
+TEST_F(InspectorPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
+  app->copyFolder = root / "Meeting notes";
+  copyState = RecordRow::CopyState::written;
+  addRecord(1, "Weekly sync", meeting());
+  model->select(recordID(1));
+  showPane();
+  auto* line = pane->findChild<CopyLineView*>();
+  ASSERT_TRUE(line && line->isVisible());
+  EXPECT_EQ(line->wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
+  line->link().click();
+  EXPECT_EQ(revealed, std::vector<std::filesystem::path>{root / "Meeting notes" / "Weekly sync.md"});
+  writeScreenshot(pane->grab().toImage(), "inspector-copy-line");
+
+  app->copyFolder.reset();
+  model->select(std::nullopt);
+  model->select(recordID(1));
+  settlePane();
+  line = pane->findChild<CopyLineView*>();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->wordsLabel().text().toStdString(), "The copies folder cannot be reached.");
+  EXPECT_FALSE(line->link().isVisible());
+}
 
 TEST_F(InspectorPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections) {
   addRecord(1, "Weekly sync", meeting());

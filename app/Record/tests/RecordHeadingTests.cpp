@@ -39,29 +39,6 @@ TEST_F(RecordHeading, TheCopyLineSaysWhereTheMarkdownCopyIsAndOffersItOnlyOnceWr
   EXPECT_TRUE(line.isHidden()) << "nothing to tell: no line";
 }
 
-TEST_F(RecordHeading, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
-  app->copyFolder = root / "Meeting notes";
-  copyState = RecordRow::CopyState::written;
-  addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
-  show();
-  std::vector<std::filesystem::path> revealed;
-  view->reveal = [&](const std::filesystem::path& file) { revealed.push_back(file); };
-  auto& line = view->copyLine();
-  ASSERT_TRUE(line.isVisible());
-  EXPECT_EQ(line.wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
-  line.link().click();
-  EXPECT_EQ(revealed, std::vector<std::filesystem::path>{root / "Meeting notes" / "Weekly sync.md"});
-  writeScreenshot(view->grab().toImage(), "record-view-copy-line");
-
-  app->copyFolder.reset();
-  model->select(std::nullopt);
-  model->select(recordID(1));
-  settle();
-  EXPECT_EQ(line.wordsLabel().text().toStdString(), "The copies folder cannot be reached.");
-  EXPECT_FALSE(line.link().isVisible());
-}
-
 TEST_F(RecordHeading, RetryAsksForTheFailedTranscriptionAgain) {
   addRecord(1, "Weekly sync", {}, 300, RecordRow::State::failed);
   model->select(recordID(1));
