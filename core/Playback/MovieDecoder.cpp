@@ -119,7 +119,7 @@ struct MovieDecoder::Parts {
     if (frame.width <= 0 || frame.height <= 0) return std::nullopt;
     const Box size = fitted({frame.width, frame.height}, box);
     scaler = sws_getCachedContext(scaler, frame.width, frame.height, AVPixelFormat(frame.format), size.width,
-                                  size.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  size.height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) return std::nullopt;
     VideoFrame out{seconds(&frame), size.width, size.height,
                    std::vector<std::uint8_t>(std::size_t(size.width) * std::size_t(size.height) * 4)};
