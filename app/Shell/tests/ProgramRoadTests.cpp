@@ -84,9 +84,10 @@ bool listShowsARow(const QImage& screen, const ProgramWindow& library) {
 }
 
 // Whether the meeting window asks for a title: its title field, below the pause button, is outlined
-// in the error colour.
+// in the error colour. Only the field's left part is looked at: the recording's red dot sits at the
+// right of the same line, and would answer before the question is asked.
 bool asksForTitle(const QImage& screen, const ProgramWindow& meeting) {
-  const QImage field = screen.copy(meeting.x + 8, meeting.y + 32, 250, 36);
+  const QImage field = screen.copy(meeting.x + 8, meeting.y + 32, 180, 36);
   for (int y = 0; y < field.height(); ++y)
     for (int x = 0; x < field.width(); ++x) {
       const QColor colour = field.pixelColor(x, y);
