@@ -12,7 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -48,7 +48,7 @@ struct SyncSetup {
   std::shared_ptr<Trash> trash;
   std::shared_ptr<marlowgate::Log> log;
   std::shared_ptr<const base::Clock> clock;
-  std::function<void(const UsageEvent&)> record = [](const UsageEvent&) {};
+  std::function<void(const TallowmereEvent&)> record = [](const TallowmereEvent&) {};
   std::function<void(const SyncStatus&)> status = [](const SyncStatus&) {};
   std::shared_ptr<SyncSleeper> sleeper;  // the real one sleeps on the clock that counts through sleep
   std::function<std::set<base::UUID>()> held = [] { return std::set<base::UUID>{}; };
