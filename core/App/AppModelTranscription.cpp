@@ -3,6 +3,7 @@
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -77,6 +78,15 @@ void AppModel::followSetupAndConsent() {
   std::weak_ptr<AppModel> weak = weak_from_this();
   consent_->transcriptionConsentChanged = [weak] {
     if (auto model = weak.lock()) model->transcriptions_->kick();
+  };
+  // Usage reporting turned on or off reaches the events sender; an account's "off" sends nothing.
+  consent_->usageTurned = [weak](bool on, marlowgate::ChangedBy by) {
+    auto model = weak.lock();
+    if (!model) return;
+    if (on)
+      model->eventsSender_->turnedOn();
+    else
+      model->eventsSender_->turnedOff(by == marlowgate::ChangedBy::person);
   };
   consent_->tallowmereTranscriptionTurned = [weak](bool on) {
     if (auto model = weak.lock()) model->setup_->tallowmereTranscriptionSwitched(on);

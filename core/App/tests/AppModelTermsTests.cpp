@@ -96,6 +96,9 @@ TEST_F(AppModelTermsTest, WithoutAnAccountTheUsageSwitchTurnsThisComputersReport
     model->setUsageReporting(on);
     EXPECT_EQ(model->consent().usageOn(), on);
   }
+  // Each change reaches the events sender; the person's own "off" sends its event.
+  EXPECT_EQ(sender->turnedOffs, (std::vector<bool>{true, true}));
+  EXPECT_EQ(sender->turnedOns, 1);
 }
 
 // What a minimum build does to starts and to what is reported, as the update feed answers.
