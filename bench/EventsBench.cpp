@@ -47,9 +47,7 @@ void eventsRecordOnTheCallersThread(benchmark::State& state) {
   std::atomic<std::int64_t> observed = 0;
   Events events(eventsBenchSetup(bench::runFolder("events-record") / "event-queue.jsonl", observed));
   for (auto _ : state) events.record(eventsBenchEvent);
-  state.PauseTiming();
-  events.removeAll();
-  state.ResumeTiming();
+  events.removeAll();  // after the timed loop: waits for the appends left behind
 }
 // A fixed count: every record leaves an append behind on the queue, which the teardown waits for.
 BENCHMARK(eventsRecordOnTheCallersThread)->Iterations(20000);
