@@ -55,7 +55,7 @@ class PeopleBenchLibrary final : public PeopleLibrary {
   std::int64_t storeSnapshotVersion() const override { return 1; }
   RecordStore* recordStore() override { return nullptr; }
   marlowgate::Timestamp now() const override { return snapshot_.people.front().createdAt; }
-  void record(const UsageEvent&) override {}
+  void record(const TallowmereEvent&) override {}
   std::vector<base::UUID> sharingPartners() const override { return {}; }
   std::string collationLocale() const override { return "en"; }
   UndoManager& undoManager() override { return undo_; }

@@ -14,7 +14,7 @@
 #include "app/Reports/ReportPlayer.hpp"
 #include "app/Reports/ReportSheets.hpp"
 #include "core/Environment/SystemSettingsLink.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 
 class QMessageBox;
 
@@ -59,7 +59,7 @@ class ReportWindow final : public QWidget {
 class ReportWindowController {
  public:
   struct Services {
-    std::function<void(const UsageEvent&)> record;
+    std::function<void(const TallowmereEvent&)> record;
     // The product site's base address; the privacy policy lies under "privacy/policy".
     std::string site;
     std::function<void(const QUrl&)> openAddress;

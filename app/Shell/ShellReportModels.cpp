@@ -77,7 +77,7 @@ std::shared_ptr<ReportDraftModel> ShellReportModels::makeReportDraftModel() {
       environment.capture,
       std::make_shared<platform::QtReportImageCoder>(),
       environment.log,
-      [weak = app_](const UsageEvent& event) {
+      [weak = app_](const TallowmereEvent& event) {
         if (auto held = weak.lock()) held->environment().record(event);
       },
       reportsNow,
@@ -109,7 +109,7 @@ std::shared_ptr<MyReportsModel> ShellReportModels::makeMyReportsModel() {
   return MyReportsModel::make({account_, environment.service, sender_,
                                ReportDraftStore(environment.dataFolder, environment.identifiers.userID, environment.log),
                                nullptr, environment.log,
-                               [weak = app_](const UsageEvent& event) {
+                               [weak = app_](const TallowmereEvent& event) {
                                  if (auto held = weak.lock()) held->environment().record(event);
                                },
                                environment.appInfo, &mainQueue_, [queue](std::function<void()> work) {

@@ -53,7 +53,7 @@ void Shell::buildReports() {
   const reports::Look look{*strings_, platform::currentDesktopLook().appearance};
 
   reports::ReportWindowController::Services services;
-  services.record = [weak = std::weak_ptr(model_)](const UsageEvent& event) {
+  services.record = [weak = std::weak_ptr(model_)](const TallowmereEvent& event) {
     if (auto held = weak.lock()) held->environment().record(event);
   };
   services.site = LegalDocuments::site(std::nullopt);

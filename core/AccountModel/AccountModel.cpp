@@ -48,7 +48,7 @@ marlowgate::Log& AccountModel::log() const { return *environment_.log; }
 
 std::chrono::system_clock::time_point AccountModel::now() const { return environment_.clock->wallTime(); }
 
-void AccountModel::record(const UsageEvent& event) const { environment_.record(event); }
+void AccountModel::record(const TallowmereEvent& event) const { environment_.record(event); }
 
 base::Bytes AccountModel::randomBytes(std::size_t count) {
   base::Bytes bytes(count);

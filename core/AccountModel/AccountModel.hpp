@@ -299,7 +299,7 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void secondRefused(const AccountSession& renewed);
   marlowgate::Log& log() const;
   std::chrono::system_clock::time_point now() const;
-  void record(const UsageEvent& event) const;
+  void record(const TallowmereEvent& event) const;
   void setSession(std::optional<AccountSession> session);
   void storeAndSet(const AccountSession& session);
   // The facts of a keys answer: when the recovery key was made, whether its copy is held, the kinds.

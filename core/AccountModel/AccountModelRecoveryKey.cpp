@@ -65,7 +65,7 @@ void AccountModel::showRecoveryKey(Answer<ShownRecoveryKey> answer) {
           log().error(LogCategories::account, "keys.recovery_copy_unopened");
           return {Case::unreachable, std::nullopt};
         }
-        queue_.onMain([this] { record(UsageEvent{"recovery_key_shown", {}}); });
+        queue_.onMain([this] { record(TallowmereEvent::recoveryKeyShown()); });
         return {Case::key, *opened};
       },
       std::move(answer));
@@ -80,7 +80,7 @@ void AccountModel::replaced(const RecoveryKey& key, std::chrono::system_clock::t
   hasRecoveryKeyCopy_.set(true);
   copyReported_ = true;
   log().info(LogCategories::account, "keys.recovery_replaced");
-  record(UsageEvent{"recovery_key_replaced", {}});
+  record(TallowmereEvent::recoveryKeyReplaced());
 }
 
 void AccountModel::replaceRecoveryKey(Answer<KeyReplacement> answer) {

@@ -70,7 +70,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
       if (!mayAdopt(endings)) return false;
       lockedKeys_ = LockedKeys{keys.signInSecret, keys.unlockingKey, salt, kdf};
       adopt(signedIn->session, signedIn->accountID, signedIn->email, true, held->kinds());
-      record(UsageEvent{"account_signed_in", {}});
+      record(TallowmereEvent::accountSignedIn());
       return true;
     });
     if (!adopted) dropServiceSession(signedIn->session);
@@ -95,7 +95,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
   bool adopted = queue_.onMain([&] {
     if (!mayAdopt(endings)) return false;
     adopt(signedIn->session, signedIn->accountID, signedIn->email, false, held->kinds());
-    record(UsageEvent{"account_signed_in", {}});
+    record(TallowmereEvent::accountSignedIn());
     return true;
   });
   if (!adopted) dropServiceSession(signedIn->session);
@@ -150,7 +150,7 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
           return AccountOutcome::of(Case::refused);
         }
         offerRecoveryKeyCopy(*recoveryKey, *accountKey, *accountID);
-        queue_.onMain([this] { record(UsageEvent{"account_signed_in", {}}); });
+        queue_.onMain([this] { record(TallowmereEvent::accountSignedIn()); });
         return AccountOutcome::done();
       },
       std::move(done));

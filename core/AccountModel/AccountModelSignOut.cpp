@@ -16,7 +16,7 @@ void AccountModel::signOut(Finished finished) {
         if (held) (void)service_->signOut(held->accessToken);
         queue_.onMain([this] {
           endLocally();
-          record(UsageEvent{"account_signed_out", {}});
+          record(TallowmereEvent::accountSignedOut());
         });
         return true;
       },
@@ -90,7 +90,7 @@ void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password,
         (void)keyStore_->remove(held->session.accountID);
         queue_.onMain([&] {
           endLocally();
-          record(UsageEvent{"account_deleted", {{"localDataDeleted", alsoDeleteLocalData}}});
+          record(TallowmereEvent::accountDeleted(alsoDeleteLocalData));
           if (alsoDeleteLocalData && deleteLocalData_) deleteLocalData_();
         });
         return AccountOutcome::done();

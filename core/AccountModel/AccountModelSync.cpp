@@ -35,7 +35,7 @@ void AccountModel::setSync(bool on) {
   if ((!stored && !on) || stored == on) return;
   environment_.settings.setSyncOn(on);
   syncOn_.set(on);
-  record(on ? UsageEvent{"sync_turned_on", {}} : UsageEvent{"sync_turned_off", {}});
+  record(on ? TallowmereEvent::syncTurnedOn() : TallowmereEvent::syncTurnedOff());
   syncStatus_.set(SyncStatus{});
   if (syncTurnedByPerson) syncTurnedByPerson(on);
   if (syncSwitched) syncSwitched(on);

@@ -70,7 +70,7 @@ void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from,
         if (!address) return {WebCase::unavailable, {}};
         queue_.onMain([&] {
           if (openURL) openURL(*address);
-          this->record(UsageEvent{"web_opened", {{"from", std::string(base::toText(from))}}});
+          this->record(TallowmereEvent::webOpened(usage::sameWord<usage::WebOpenSource>(from)));
           lastWebOpen_ = WebOpening{"opened", now()};
         });
         OPENSSL_cleanse(address->data(), address->size());

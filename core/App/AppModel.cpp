@@ -31,30 +31,24 @@ namespace tallowmere {
 
 namespace {
 
-marlowgate::JSONValue jsonOf(const EventValue& value) {
-  return std::visit([](const auto& v) { return marlowgate::JSONValue(v); }, value);
-}
-
 // The content-free copy of a queued usage event that the record store keeps.
 StoredEvent storedEvent(const QueuedEvent& queued) {
   StoredEvent stored;
-  stored.name = std::string(queued.event.nameLiteral.text());
-  // The offset comes from the queue's file: one that cannot be written keeps the moment in UTC.
-  const bool writable = queued.offsetMinutes > -24 * 60 && queued.offsetMinutes < 24 * 60;
-  stored.at = *marlowgate::Timestamp::at(queued.at, writable ? queued.offsetMinutes * 60 : 0);
-  stored.installID = queued.context.installID;
-  stored.appVersion = queued.context.appVersion;
-  stored.build = queued.context.build;
-  stored.osVersion = queued.context.osVersion;
-  stored.machineClass = queued.context.machineClass;
-  stored.locale = queued.context.locale;
-  stored.configVersion = queued.context.configVersion;
-  stored.appID = queued.context.appID;
-  for (const auto& [key, value] : queued.event.properties) stored.properties.emplace(key, jsonOf(value));
+  stored.name = queued.name;
+  stored.at = queued.at;
+  stored.installID = queued.installID;
+  stored.appVersion = queued.appVersion;
+  stored.build = queued.build;
+  stored.osVersion = queued.osVersion;
+  stored.machineClass = queued.machineClass;
+  stored.locale = queued.locale;
+  stored.configVersion = queued.configVersion;
+  stored.appID = queued.appID;
+  for (const auto& [key, value] : queued.properties) stored.properties.emplace(key, value);
   return stored;
 }
 
-UsageEvent errorShown(ErrorCode code) { return UsageEvent{"error_shown", {{"code", std::string(toText(code))}}}; }
+TallowmereEvent errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
 
 }  // namespace
 
@@ -131,8 +125,8 @@ void AppModel::build() {
   setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);
   consent_ = std::make_unique<ConsentModel>(ConsentModel::Dependencies{
       env.consentLedger, clock_, &mainQueue_, env.appInfo.version,
-      [env] { env.record(UsageEvent::usageReportingTurnedOff()); },
-      [env](std::int64_t terms, std::int64_t policy) { env.record(UsageEvent::termsAccepted(terms, policy)); }});
+      [env] { env.record(TallowmereEvent::usageReportingTurnedOff()); },
+      [env](std::int64_t terms, std::int64_t policy) { env.record(TallowmereEvent::termsAccepted(terms, policy)); }});
   state_.microphonePermission = env.capture->microphonePermission();
   makeImports();
   if (!transcriptions_) makeTranscriptionQueue();
@@ -237,7 +231,7 @@ marlowgate::Timestamp AppModel::now() const {
   return marlowgate::Timestamp::inLocalZone(environment_.clock->wallTime());
 }
 
-void AppModel::record(const UsageEvent& event) const { environment_.record(event); }
+void AppModel::record(const TallowmereEvent& event) const { environment_.record(event); }
 
 void AppModel::setRecording(RecordingActivity activity) {
   set(state_.recording, activity);

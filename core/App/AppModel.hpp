@@ -26,6 +26,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
+#include "core/Events/EventWords.hpp"
 #include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/ScanWorker.hpp"
@@ -350,7 +351,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   }
   void setRecording(RecordingActivity activity);
   void setStoreSnapshot(RecordStoreSnapshot snapshot);
-  void record(const UsageEvent& event) const;
+  void record(const TallowmereEvent& event) const;
 
   // Recording.
   void continueStart(std::function<void()> settled);
@@ -365,9 +366,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void ended(const std::shared_ptr<RecordingSession>& session);
   void makeMeeting(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
-  void recordLimitReached(std::string_view outcome, double elapsed) const;
+  void recordLimitReached(usage::LimitOutcome outcome, double elapsed) const;
   void showLevels(const std::map<AppModelState::Source, double>& levels);
-  void switched(std::string_view setting);
+  void switched(usage::ChangedSetting setting);
   void followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session);
   void followVideo(const RecordingSession::Snapshot& snapshot);
   void closeRecordStore();

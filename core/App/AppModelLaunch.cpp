@@ -4,13 +4,14 @@
 #include <ctime>
 
 #include "base/MainQueue.hpp"
-#include "core/App/AppModel.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/UsageWords.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -51,11 +52,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   using marlowgate::LogValue;
   environment_.log->event(LogCategories::interface, LogEvent::appLaunched,
                           {{"firstLaunch", LogValue::flag(isFirstLaunch())}});
-  record(UsageEvent{"app_opened",
-                    {{"signedIn", account_->session().has_value()},
-                     {"syncOn", environment_.settings.syncOn()},
-                     {"engine", std::string(base::toText(setup_->engine()))},
-                     {"openedAtLogin", openedAtLogin}}});
+  record(TallowmereEvent::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
+                                    usage::word(setup_->engine()), openedAtLogin));
   (void)consent_->recordDefaultsIfNeeded();
   setup_->migrateMarkdownCopyIfNeeded();
 
@@ -134,13 +132,8 @@ void AppModel::recordDailyStateIfNeeded() {
     const double end = double(row.startedAt.millisecondsSince1970) / 1000 + row.length;
     if (end >= from && end < to) ++previousDay;
   }
-  record(UsageEvent{"daily_state",
-                    {{"signedIn", false},
-                     {"syncOn", environment_.settings.syncOn()},
-                     {"engine", std::string(base::toText(setup_->engine()))},
-                     {"records", std::int64_t(rows.size())},
-                     {"recordingsPreviousDay", previousDay},
-                     {"loginItem", state_.opensAtLogin}}});
+  record(TallowmereEvent::dailyState(false, environment_.settings.syncOn(), usage::word(setup_->engine()),
+                                     std::int64_t(rows.size()), previousDay, state_.opensAtLogin));
 }
 
 void AppModel::systemWillSleep() {

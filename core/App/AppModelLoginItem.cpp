@@ -2,6 +2,7 @@
 
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 
 namespace tallowmere {
 
@@ -19,7 +20,7 @@ void AppModelLoginItem::registerLoginItemOnce() {
 
 void AppModelLoginItem::setOpensAtLogin(bool on) {
   if (loginItem_) loginItem_->setOn(on);
-  if (events_) events_->record(UsageEvent{"login_item_changed", {{"on", on}}});
+  if (events_) events_->record(TallowmereEvent::loginItemChanged(on));
   readLoginItem();
 }
 

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "base/ChangeNotifier.hpp"
+#include "core/Events/Events.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
 
-class Events;
 class LoginItem;
 
 // The application model's side of opening at login: registers the application once, on its

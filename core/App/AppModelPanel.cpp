@@ -46,9 +46,9 @@ void AppModel::readCameras() {
   setup_->readCameras();
 }
 
-void AppModel::switched(std::string_view setting) {
+void AppModel::switched(usage::ChangedSetting setting) {
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  record(UsageEvent{"setting_changed", {{"setting", std::string(setting)}}});
+  record(TallowmereEvent::settingChanged(setting));
 }
 
 void AppModel::setMicrophone(bool on) {
@@ -56,7 +56,7 @@ void AppModel::setMicrophone(bool on) {
   set(state_.microphoneOn, on);
   environment_.settings.setMicrophoneOn(on);
   if (auto& session = runningOrStarting()) session->setSource(AppModelState::Source::microphone, on);
-  switched("microphone_switch");
+  switched(usage::ChangedSetting::microphoneSwitch);
 }
 
 void AppModel::setSystemAudio(bool on) {
@@ -64,7 +64,7 @@ void AppModel::setSystemAudio(bool on) {
   set(state_.systemAudioOn, on);
   environment_.settings.setSystemAudioOn(on);
   if (auto& session = runningOrStarting()) session->setSource(AppModelState::Source::system, on);
-  switched("system_audio_switch");
+  switched(usage::ChangedSetting::systemAudioSwitch);
 }
 
 void AppModel::setScreen(bool on) {
@@ -80,7 +80,7 @@ void AppModel::setScreen(bool on) {
   set(state_.screenOn, on);
   environment_.settings.setScreenOn(on);
   if (auto& session = runningOrStarting()) session->setScreen(on);
-  switched("screen_switch");
+  switched(usage::ChangedSetting::screenSwitch);
   refresh(true);
 }
 
@@ -104,7 +104,7 @@ void AppModel::setCamera(bool on) {
   set(state_.cameraOn, on);
   environment_.settings.setCameraOn(on);
   if (auto& session = runningOrStarting()) session->setCamera(on);
-  switched("camera_switch");
+  switched(usage::ChangedSetting::cameraSwitch);
   refresh(true);
 }
 

@@ -25,19 +25,7 @@ namespace tallowmere {
 
 namespace {
 
-UsageEvent recordingErrorShown(ErrorCode code) { return UsageEvent{"error_shown", {{"code", std::string(toText(code))}}}; }
-
-// The usage events' word for a recorded length; every bound is strict.
-std::string lengthBucket(double seconds) {
-  const double minutes = seconds / 60;
-  if (minutes < 1) return "under_1_min";
-  if (minutes < 5) return "1_to_5_min";
-  if (minutes < 15) return "5_to_15_min";
-  if (minutes < 30) return "15_to_30_min";
-  if (minutes < 60) return "30_to_60_min";
-  if (minutes < 120) return "60_to_120_min";
-  return "over_120_min";
-}
+TallowmereEvent recordingErrorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
 
 // When no folder could be claimed for the start, the first name of the start moment that nothing
 // has yet: never a folder that exists, which would be another recording's. The session's own
@@ -211,7 +199,7 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   Settings settings = environment_.settings;
   d.hasReceivedSystemAudio = [settings] { return settings.hasReceivedSystemAudio(); };
   d.noteSystemAudioReceived = [settings]() mutable { settings.setHasReceivedSystemAudio(true); };
-  d.record = [environment = environment_](const UsageEvent& event) { environment.record(event); };
+  d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
   d.screenQuality = environment_.screenQualitySet(setup_->screenQuality());
   d.cameraDevice = environment_.settings.cameraDevice();
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
@@ -281,21 +269,21 @@ void AppModel::resumeRecording() {
 void AppModel::extendRecording(double seconds) {
   if (!session_ || !limitPrompt_) return;
   session_->extend(seconds);
-  recordLimitReached("extended", session_->elapsed());
+  recordLimitReached(usage::LimitOutcome::extended, session_->elapsed());
   refresh(true);
 }
 
 void AppModel::finishRecordingAtMaximum() {
   if (!session_ || !limitPrompt_) return;
   auto session = session_;
-  recordLimitReached("finished", session->elapsed());
+  recordLimitReached(usage::LimitOutcome::finished, session->elapsed());
   if (meeting_) meeting_->keepRenameBeforeLeaving();
   (void)session->finish(RecordingDetails::EndReason::maximum);
   ended(session);
 }
 
-void AppModel::recordLimitReached(std::string_view outcome, double elapsed) const {
-  record(UsageEvent{"recording_limit_reached", {{"outcome", std::string(outcome)}, {"length", lengthBucket(elapsed)}}});
+void AppModel::recordLimitReached(usage::LimitOutcome outcome, double elapsed) const {
+  record(TallowmereEvent::recordingLimitReached(outcome, usage::lengthBucket(elapsed)));
 }
 
 void AppModel::transcribeStoppedRecording(const base::UUID& recordID) {
@@ -326,7 +314,7 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
   if (ending.kind == RecordingSession::Ending::Kind::finishedAtMaximum && ending.byCountdown) {
     const auto hours = setup_->maximumRecordingHours();
     set(state_.stoppedAtMaximumHours, hours);
-    recordLimitReached("timed_out", snapshot.elapsed);
+    recordLimitReached(usage::LimitOutcome::timedOut, snapshot.elapsed);
     environment_.notifier->show(AppNotification{AppNotification::RecordingStopped{hours, session->id()}});
   }
 

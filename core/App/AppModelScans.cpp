@@ -115,8 +115,7 @@ void AppModel::reconciled(const ReconcileOutcome& outcome, const std::vector<Fol
   if (!outcome.failed) {
     rewriteUserNameStale();
     if (auto reason = std::exchange(pendingRebuildEvent_, std::nullopt))
-      record(
-          UsageEvent{"store_rebuilt", {{"reason", std::string(base::toText(*reason))}, {"records", outcome.adopted}}});
+      record(TallowmereEvent::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
     if (!std::exchange(copiesTriedAtLaunch_, true) && copier_) {
       copier_->retryWaiting();
       copier_->writeHeldCopies();

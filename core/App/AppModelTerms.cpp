@@ -50,8 +50,7 @@ void AppModel::noteRequiredUpdate() {
   const auto required = requiredUpdate();
   if (!required) return;
   const auto report = [&] {
-    record(
-        UsageEvent{"update_required", {{"minimumBuild", required->minimumBuild}, {"available", required->available}}});
+    record(TallowmereEvent::updateRequired(required->minimumBuild, required->available));
     state_.requiredUpdateRecorded = true;
   };
   if (required->available) {

@@ -3,6 +3,7 @@
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -78,6 +79,15 @@ void AppModel::followSetupAndConsent() {
   consent_->transcriptionConsentChanged = [weak] {
     if (auto model = weak.lock()) model->transcriptions_->kick();
   };
+  // Usage reporting turned on or off reaches the events sender; an account's "off" sends nothing.
+  consent_->usageTurned = [weak](bool on, marlowgate::ChangedBy by) {
+    auto model = weak.lock();
+    if (!model) return;
+    if (on)
+      model->eventsSender_->turnedOn();
+    else
+      model->eventsSender_->turnedOff(by == marlowgate::ChangedBy::person);
+  };
   consent_->tallowmereTranscriptionTurned = [weak](bool on) {
     if (auto model = weak.lock()) model->setup_->tallowmereTranscriptionSwitched(on);
   };
@@ -106,7 +116,7 @@ void AppModel::makeCopier() {
     auto held = store.lock();
     return held ? held->holdAccess(folder) : RecordingStore::FolderAccessHold{};
   };
-  parts.record = [env](const UsageEvent& event) { env.record(event); };
+  parts.record = [env](const TallowmereEvent& event) { env.record(event); };
   parts.notifier = env.notifier;
   parts.transcripts = transcriptStore_;
   parts.mainQueue = &mainQueue_;
@@ -116,7 +126,7 @@ void AppModel::makeCopier() {
 void AppModel::makePlayer() {
   const auto& env = environment_;
   player_ = std::make_shared<RecordPlayer>(
-      env.trackPlayback, env.log, [env](const UsageEvent& event) { env.record(event); }, mainQueue_,
+      env.trackPlayback, env.log, [env](const TallowmereEvent& event) { env.record(event); }, mainQueue_,
       std::make_shared<QueueTicker>(mainQueue_));
   if (env.outputDeviceKind) player_->outputDeviceKind = env.outputDeviceKind;
   std::weak_ptr<AppModel> weak = weak_from_this();
@@ -137,7 +147,7 @@ void AppModel::becameIdle() { updates_->becameIdle(); }
 
 void AppModel::openedForNaming(NamingOpening how) {
   using marlowgate::LogValue;
-  record(UsageEvent{"feature_used", {{"feature", std::string("name_speakers")}, {"entry", std::string("app")}}});
+  record(TallowmereEvent::featureUsed(usage::UsedFeature::nameSpeakers, usage::EntryMethod::app));
   environment_.log->event(
       LogCategories::naming, LogEvent::namingWindowOpened,
       {{"how", LogValue::token(how == NamingOpening::notification ? marlowgate::LogToken("notification")
@@ -147,7 +157,7 @@ void AppModel::openedForNaming(NamingOpening how) {
 void AppModel::retryTranscription() { transcriptions_->retry(); }
 
 void AppModel::retryTranscription(const base::UUID& recordID, RetrySource from) {
-  record(UsageEvent{"transcription_retried", {{"from", std::string(base::toText(from))}}});
+  record(TallowmereEvent::transcriptionRetried(usage::sameWord<usage::RetrySource>(from)));
   transcriptions_->retry(recordID);
 }
 

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "base/UUID.hpp"
-#include "core/Events/UsageEvent.hpp"
-#include "core/Logging/ErrorCode.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/ImportRefusal.hpp"
+#include "core/Logging/ErrorCode.hpp"
 #include "packages/logging/LogName.hpp"
 
 namespace tallowmere {
@@ -20,8 +20,8 @@ marlowgate::LogToken importedKind(std::string_view extension);
 // The code of a refusal: "import.kind_refused", "import.too_long" or "import.decode_failed".
 ErrorCode code(const ImportRefusal& refusal);
 
-UsageEvent recordImported(std::string_view extension, double seconds, const base::UUID& recordID);
-UsageEvent errorShown(ErrorCode code);
+TallowmereEvent recordImported(std::string_view extension, double seconds, const base::UUID& recordID);
+TallowmereEvent errorShown(ErrorCode code);
 
 }  // namespace AudioImportEvents
 }  // namespace tallowmere

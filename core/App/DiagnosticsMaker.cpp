@@ -26,12 +26,8 @@ DiagnosticsBuilder::FolderChoice folderChoiceOf(const SetupModel::ChosenFolder& 
   return DiagnosticsBuilder::FolderChoice::notChosen;
 }
 
-// The usage events waiting in the program's queue, which is held in memory.
-std::int64_t queuedEvents(const std::shared_ptr<Events>& events) {
-  if (const auto* memory = dynamic_cast<const MemoryEvents*>(events.get()))
-    return static_cast<std::int64_t>(memory->queued().size());
-  return 0;
-}
+// The usage events waiting in the program's queue, from its counter.
+std::int64_t queuedEvents(const std::shared_ptr<Events>& events) { return events ? events->count() : 0; }
 
 }  // namespace
 

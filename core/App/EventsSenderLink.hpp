@@ -1,9 +1,11 @@
 #pragma once
 
+#include <vector>
+
 namespace tallowmere {
 
-// What the application model asks of the usage-event sender. Until the sender exists the model
-// holds `NoEventsSender`: the events stay in their queue, nothing is sent.
+// What the application model asks of the usage-event sender (`EventsSender`). A model made
+// without one holds `NoEventsSender`: the events stay in their queue, nothing is sent.
 class EventsSenderLink {
  public:
   virtual ~EventsSenderLink() = default;
@@ -11,14 +13,22 @@ class EventsSenderLink {
   virtual void start() = 0;
   // Starts a drain of the event queue unless one runs.
   virtual void kick() = 0;
+  // Usage reporting was turned on, or off (by the person when `sendingItsEvent`, else by the
+  // account elsewhere). Neither waits for the sender.
+  virtual void turnedOn() = 0;
+  virtual void turnedOff(bool sendingItsEvent) = 0;
 };
 
 class NoEventsSender final : public EventsSenderLink {
  public:
   void start() override {}
   void kick() override { ++kicks; }
+  void turnedOn() override { ++turnedOns; }
+  void turnedOff(bool sendingItsEvent) override { turnedOffs.push_back(sendingItsEvent); }
 
   int kicks = 0;
+  int turnedOns = 0;
+  std::vector<bool> turnedOffs;
 };
 
 }  // namespace tallowmere

@@ -1,4 +1,5 @@
 #include "core/App/SetupModel.hpp"
+#include "core/Environment/UsageWords.hpp"
 
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
@@ -99,10 +100,9 @@ SetupModel::~SetupModel() {
 
 SetupModel::Date SetupModel::now() const { return environment_.clock->wallTime(); }
 
-void SetupModel::settingChanged(std::string_view setting) {
+void SetupModel::settingChanged(usage::ChangedSetting setting) {
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  UsageEvent event{"setting_changed", {{"setting", std::string(setting)}}};
-  environment_.record(event);
+  environment_.record(TallowmereEvent::settingChanged(setting));
 }
 
 // Simple choices.
@@ -119,7 +119,7 @@ void SetupModel::userNameEditingEnded() {
   if (!nameWhenEditingBegan_) return;
   auto began = *std::exchange(nameWhenEditingBegan_, std::nullopt);
   if (began == userName_) return;  // an edit that came back to the old name leaves no trace
-  settingChanged("name");
+  settingChanged(usage::ChangedSetting::name);
   userNameChanged(userName_);
 }
 
@@ -129,7 +129,7 @@ void SetupModel::setMaximumRecordingHours(std::int64_t hours) {
   maximumRecordingHours_ = hours;
   environment_.settings.setMaximumRecordingHours(hours);
   changed();
-  settingChanged("maximumRecordingLength");
+  settingChanged(usage::ChangedSetting::maximumRecordingLength);
   maximumChanged(hours);
 }
 
@@ -138,7 +138,7 @@ void SetupModel::setMeetingWindowShown(bool shown) {
   meetingWindowShown_ = shown;
   environment_.settings.setMeetingWindowShown(shown);
   changed();
-  settingChanged("meetingWindow");
+  settingChanged(usage::ChangedSetting::meetingWindow);
 }
 
 void SetupModel::setScreenQuality(ScreenQuality quality) {
@@ -147,7 +147,7 @@ void SetupModel::setScreenQuality(ScreenQuality quality) {
   environment_.settings.setScreenQuality(quality);
   changed();
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  environment_.record(UsageEvent{"screen_quality_changed", {{"quality", std::string(toText(quality))}}});
+  environment_.record(TallowmereEvent::screenQualityChanged(usage::word(quality)));
 }
 
 std::optional<CameraDevice> SetupModel::chosenCamera() const {
@@ -162,7 +162,7 @@ void SetupModel::chooseCamera(const std::string& id) {
   auto chosen = chosenCamera();
   if (chosen && chosen->id == id) return;
   environment_.settings.setCameraDevice(id);
-  settingChanged("cameraDevice");
+  settingChanged(usage::ChangedSetting::cameraDevice);
 }
 
 void SetupModel::readCameras() {
@@ -189,7 +189,7 @@ void SetupModel::chooseEngine(TranscriptionEngine engine) {
   engine_ = engine;
   environment_.settings.setEngine(engine);
   changed();
-  settingChanged("engine");
+  settingChanged(usage::ChangedSetting::engine);
   transcriptionSetupChanged();
 }
 
@@ -291,7 +291,7 @@ bool SetupModel::setTransport(TranscriptionTransportChoice choice) {
   transportChoice_ = choice;
   environment_.settings.setTranscriptionTransport(choice);
   changed();
-  settingChanged("transcriptionTransport");
+  settingChanged(usage::ChangedSetting::transcriptionTransport);
   if (before != choice) {
     allowanceUsedUntil_.reset();
     serviceSaidNotOffered_ = false;
@@ -394,12 +394,12 @@ void SetupModel::keyCheckAnswered(const std::string& text, KeyCheckOutcome outco
       }
       changed();
       environment_.log->error(LogCategories::interface, ErrorCode::openAIKeyRejected);
-      environment_.record(UsageEvent{"error_shown", {{"code", std::string(toText(ErrorCode::openAIKeyRejected))}}});
+      environment_.record(TallowmereEvent::errorShown(ErrorCode::openAIKeyRejected));
       break;
     case KeyCheckOutcome::couldNotCheck:
       save(text, OpenAIKeyState::unchecked);
       environment_.log->error(LogCategories::interface, ErrorCode::openAIUnreachable);
-      environment_.record(UsageEvent{"error_shown", {{"code", std::string(toText(ErrorCode::openAIUnreachable))}}});
+      environment_.record(TallowmereEvent::errorShown(ErrorCode::openAIUnreachable));
       break;
   }
 }

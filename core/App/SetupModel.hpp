@@ -13,6 +13,7 @@
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Events/EventWords.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Settings/OpenAIKeyState.hpp"
 #include "core/Settings/SpeechModels.hpp"
@@ -193,7 +194,7 @@ class SetupModel {
   KeyField savedKey() const;
   void save(const std::string& key, OpenAIKeyState state);
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
-  void settingChanged(std::string_view setting);
+  void settingChanged(usage::ChangedSetting setting);
   Date now() const;
   void changed() { notifier_.notifyChanged(); }
 

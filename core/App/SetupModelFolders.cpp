@@ -94,7 +94,7 @@ bool SetupModel::chooseCopyFolder(const std::filesystem::path& folder) {
   copyFolderRefused_ = false;
   environment_.settings.setTranscriptsFolderBookmark(bookmark);
   refreshFolders();
-  settingChanged("transcriptsFolder");
+  settingChanged(usage::ChangedSetting::transcriptsFolder);
   return true;
 }
 
@@ -102,7 +102,7 @@ void SetupModel::chooseRecordingsFolder(const std::filesystem::path& folder) {
   // The store takes the process-wide folders lock for the change of the list.
   store_->choose(folder);
   refreshFolders();
-  settingChanged("recordingsFolder");
+  settingChanged(usage::ChangedSetting::recordingsFolder);
 }
 
 SetupModel::CopySwitch SetupModel::setMarkdownCopy(bool on) {
@@ -113,7 +113,7 @@ SetupModel::CopySwitch SetupModel::setMarkdownCopy(bool on) {
   markdownCopyOn_ = on;
   environment_.settings.setMarkdownCopyOn(on);
   changed();
-  settingChanged("markdownCopySwitch");
+  settingChanged(usage::ChangedSetting::markdownCopySwitch);
   if (on) markdownCopySwitchedOn();
   return CopySwitch::done;
 }

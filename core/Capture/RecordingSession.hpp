@@ -21,7 +21,7 @@
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Capture/SleepGuard.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "packages/formats/FormatFailure.hpp"
@@ -68,7 +68,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     bool writesOnItsOwn = false;  // run the 50 ms beat timer (the owner may beat with `tick` instead)
     double countdownSeconds = 60;
     // The usage-event queue; the session checks no consent itself.
-    std::function<void(const UsageEvent&)> record = [](const UsageEvent&) {};
+    std::function<void(const TallowmereEvent&)> record = [](const TallowmereEvent&) {};
     ScreenQualitySet screenQuality = ScreenQualitySet::of(ScreenQuality::smallest);
     std::optional<std::string> cameraDevice;  // the person's camera; absent for the default one
     bool logsMicrophoneLevel = false;         // log the microphone's peak level every second

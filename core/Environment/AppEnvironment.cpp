@@ -39,13 +39,6 @@ namespace tallowmere {
 
 namespace {
 
-std::int32_t localOffsetMinutes(std::chrono::system_clock::time_point at) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-  if (!::localtime_r(&seconds, &local)) return 0;
-  return static_cast<std::int32_t>(local.tm_gmtoff / 60);
-}
-
 std::string hostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return "";
@@ -98,7 +91,7 @@ void logOpeningProblems(const AppEnvironment& env) {
     log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("kept_log")}});
   if (env.keptLogOpening.state == State::startedAfresh)
     log.error(LogCategories::storage, ErrorCode::storageKeptLogReset);
-  if (env.events->opening() == Events::Opening::newerVersion)
+  if (!env.events->isWritingToDisk())
     log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("event_queue")}});
   if (env.settings.wereWrittenByANewerBuild())
     log.error(LogCategories::storage, ErrorCode::storageNewerVersion, {{"kind", LogValue::token("settings")}});
@@ -153,7 +146,9 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   env.fileLocks = std::make_shared<base::FileLocks>();
   std::weak_ptr<EventContextHolder> context = env.eventContext;
   std::weak_ptr<EventSink> sink = env.eventSink;
-  env.events = std::make_shared<MemoryEvents>(MemoryEvents::Setup{
+  env.events = std::make_shared<Events>(Events::Setup{
+      .queueFile = env.dataFolder / "event-queue.jsonl",
+      .fileUserID = env.identifiers.userID,
       .context =
           [context] {
             auto holder = context.lock();
@@ -165,9 +160,7 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
             if (auto held = sink.lock()) held->take(event);
           },
       .clock = clock,
-      .vocabularyVersion = eventsVocabularyVersion,
-      .makeID = [] { return base::UUID::random(); },
-      .offsetMinutes = localOffsetMinutes,
+      .vocabularyVersion = TallowmereEvent::vocabularyVersion,
   });
   logOpeningProblems(env);
   return env;
@@ -182,21 +175,35 @@ ScreenQualitySet AppEnvironment::screenQualitySet(ScreenQuality quality) const {
   return set;
 }
 
-void AppEnvironment::record(const UsageEvent& event) const {
+void AppEnvironment::record(const TallowmereEvent& event) const {
   events->record(event);
   if (logsEachEvent)
     log->event(LogCategories::events, LogEvent::eventsRecorded,
-               {{"name", marlowgate::LogValue::token(event.nameLiteral)}});
+               {{"name", marlowgate::LogValue::token(event.logName())}});
 }
 
-void AppEnvironment::recordAccountCreated() const { record(UsageEvent::accountCreated("email")); }
+void AppEnvironment::record(const SharedEvent& event) const {
+  events->record(event);
+  if (logsEachEvent) {
+    // The shared events' names are the maker's; the line names the two this application records.
+    const bool account = std::holds_alternative<SharedEvent::AccountCreated>(event.value);
+    log->event(LogCategories::events, LogEvent::eventsRecorded,
+               {{"name", marlowgate::LogValue::token(account ? marlowgate::LogToken("account_created")
+                                                             : marlowgate::LogToken("export_completed"))}});
+  }
+}
+
+void AppEnvironment::recordAccountCreated() const { record(SharedEvent{SharedEvent::AccountCreated{"email"}}); }
 
 void AppEnvironment::recordExportCompleted(ExportFormat format, bool withRecording) const {
-  record(UsageEvent::exportCompleted(format == ExportFormat::pdf ? "pdf" : "markdown", withRecording));
+  const marlowgate::EventToken word = format == ExportFormat::pdf ? marlowgate::EventToken("pdf") : "markdown";
+  record(SharedEvent{SharedEvent::ExportCompleted{word, withRecording}});
 }
 
 void AppEnvironment::recordWholeExportCompleted(bool includingRecordings) const {
-  record(UsageEvent::exportCompleted(includingRecordings ? "everything" : "everything_transcripts_only", std::nullopt));
+  const marlowgate::EventToken word =
+      includingRecordings ? marlowgate::EventToken("everything") : "everything_transcripts_only";
+  record(SharedEvent{SharedEvent::ExportCompleted{word, std::nullopt}});
 }
 
 }  // namespace tallowmere

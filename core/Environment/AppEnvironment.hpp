@@ -17,6 +17,7 @@
 #include "core/Environment/AppInfo.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Events/Events.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Settings/ExportFormat.hpp"
@@ -76,7 +77,6 @@ struct AppEnvironment {
   static constexpr std::string_view deviceKind = "linux";
   // The "service" attribute of this program's items in the Secret Service.
   static constexpr std::string_view secretService = "app.tallowmere";
-  static constexpr std::int64_t eventsVocabularyVersion = 8;
 
   // Never fails. A data folder that cannot be made is passed over; a kept log that was newer or
   // unreadable, a newer event queue or settings, and identifiers that could not be kept are
@@ -174,8 +174,10 @@ struct AppEnvironment {
   // The video settings of a quality, with the bit-rate override applied when set.
   ScreenQualitySet screenQualitySet(ScreenQuality quality) const;
 
-  // The one entry for usage events; never fails. With `logsEachEvent` each is also logged.
-  void record(const UsageEvent& event) const;
+  // The one entry for usage events; never fails and never waits for the disk. With
+  // `logsEachEvent` each is also logged.
+  void record(const TallowmereEvent& event) const;
+  void record(const SharedEvent& event) const;
   void recordAccountCreated() const;
   void recordExportCompleted(ExportFormat format, bool withRecording) const;
   void recordWholeExportCompleted(bool includingRecordings) const;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Events/EventContext.hpp"
+#include "core/Events/Events.hpp"
 
 namespace tallowmere {
 

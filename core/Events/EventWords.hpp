@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/EnumText.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "packages/events/EventToken.hpp"
 #include "packages/logging/FixedText.hpp"
@@ -68,7 +72,7 @@ enum class ChangedSetting {
 };
 enum class UsedFeature {
   transcribeWithOpenAI,
-  transcribeOnThisMac,
+  transcribeOnThisComputer,
   suggestNames,
   readScreenshot,
   useVoiceLibrary,
@@ -127,7 +131,7 @@ enum class AcknowledgementsSource { settings, menu };
 enum class OpenSource { list, search, share, notification };
 enum class UpdateCheckOrigin { settings, menu };
 enum class UpdateCheckOutcome { noneFound, found, failed };
-enum class EngineWord { onThisMac, openAI };
+enum class EngineWord { onThisComputer, openAI };
 enum class ScreenQualityWord { smallest, balanced, sharpest };
 enum class ShareViaWord { messages, mail, copy, other };
 enum class HeldDeletionWord { sharedUnproved, many };
@@ -230,7 +234,7 @@ template <>
 struct Words<UsedFeature> {
   static constexpr std::array<WordCase<UsedFeature>, 15> cases{{
       {UsedFeature::transcribeWithOpenAI, "openai_transcription"},
-      {UsedFeature::transcribeOnThisMac, "local_transcription"},
+      {UsedFeature::transcribeOnThisComputer, "local_transcription"},
       {UsedFeature::suggestNames, "name_suggestions"},
       {UsedFeature::readScreenshot, "screenshot_reading"},
       {UsedFeature::useVoiceLibrary, "voice_library"},
@@ -543,7 +547,7 @@ struct Words<UpdateCheckOutcome> {
 template <>
 struct Words<EngineWord> {
   static constexpr std::array<WordCase<EngineWord>, 2> cases{{
-      {EngineWord::onThisMac, "on_this_mac"},
+      {EngineWord::onThisComputer, "on_this_mac"},
       {EngineWord::openAI, "openai"},
   }};
 };
@@ -624,6 +628,19 @@ std::optional<E> fromWord(std::string_view word) {
   for (const auto& entry : Words<E>::cases)
     if (entry.word.text() == word) return entry.value;
   return std::nullopt;
+}
+
+// The case whose word is the stored text of a value of another area's type, for the types whose
+// texts are these words. A value without such a word is a programming error and stops the program.
+template <WordList W, base::HasEnumTexts E>
+W sameWord(E value) {
+  auto found = fromWord<W>(base::toText(value));
+  if (!found) {
+    std::fprintf(stderr, "no usage word for \"%.*s\"\n", static_cast<int>(base::toText(value).size()),
+                 base::toText(value).data());
+    std::abort();
+  }
+  return *found;
 }
 
 // The word as a log token, for the lines that name a naming method, a copy's reason or an imported

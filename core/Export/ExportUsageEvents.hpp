@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/WholeExportValues.hpp"
 
 namespace tallowmere {
@@ -10,7 +10,7 @@ namespace tallowmere {
 // The usage events of exports other than the shared "export_completed".
 struct ExportUsageEvents {
   // An export that did not finish; `records` written before it stopped (0 for one record).
-  static UsageEvent exportStopped(WholeExportStop reason, std::int64_t records);
+  static TallowmereEvent exportStopped(WholeExportStop reason, std::int64_t records);
 };
 
 }  // namespace tallowmere

@@ -193,9 +193,8 @@ void LibraryModel::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID
   environment.log->event(LogCategories::storage, LogEvent::libraryRecordsMerged,
                          {{"count", LogValue::count(std::int64_t(sourceIDs.size()))}});
   host->countMerge(true);
-  environment.record(UsageEvent{"records_merged",
-                                {{"count", std::int64_t(sourceIDs.size())},
-                                 {"length", std::string(RecordingUsageEvents::lengthBucket(placed.length))}}});
+  environment.record(
+      TallowmereEvent::recordsMerged(std::int64_t(sourceIDs.size()), usage::lengthBucket(placed.length)));
   host->awaitCopy(mergedID);
   host->filesChanged();
   select(mergedID);

@@ -113,7 +113,7 @@ void LibraryModel::setInspectorView(InspectorView view) {
 void LibraryModel::setVideoPaneHidden(bool hidden) {
   if (!videoPaneHidden.set(hidden)) return;
   settings().setVideoPaneHidden(hidden);
-  app_->environment().record(UsageEvent{"video_pane_toggled", {{"shown", !hidden}}});
+  app_->environment().record(TallowmereEvent::videoPaneToggled(!hidden));
 }
 
 std::optional<LibraryModel::Path> LibraryModel::screenFile() {

@@ -1,42 +1,40 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 
-#include <string>
-
 namespace tallowmere {
 
-UsageEvent LibraryUsageEvents::libraryOpened(bool byLaunch) {
-  return {"feature_used",
-          {{"feature", std::string("library_opened")}, {"entry", std::string(byLaunch ? "launch" : "app")}}};
+TallowmereEvent LibraryUsageEvents::libraryOpened(bool byLaunch) {
+  return TallowmereEvent::featureUsed(usage::UsedFeature::libraryOpened,
+                                      byLaunch ? usage::EntryMethod::launch : usage::EntryMethod::app);
 }
 
-UsageEvent LibraryUsageEvents::dayHeadingsChanged(bool on) { return {"day_headings_changed", {{"on", on}}}; }
+TallowmereEvent LibraryUsageEvents::dayHeadingsChanged(bool on) { return TallowmereEvent::dayHeadingsChanged(on); }
 
-UsageEvent LibraryUsageEvents::videoPaneResized(std::int64_t percent) {
-  return {"video_pane_resized", {{"percent", percent}}};
+TallowmereEvent LibraryUsageEvents::videoPaneResized(std::int64_t percent) {
+  return TallowmereEvent::videoPaneResized(percent);
 }
 
-UsageEvent LibraryUsageEvents::recordOpened(OpenSource from, const base::UUID& recordID) {
-  return {"record_opened", {{"from", std::string(base::toText(from))}, {"recordID", recordID.text()}}};
+TallowmereEvent LibraryUsageEvents::recordOpened(OpenSource from, const base::UUID& recordID) {
+  return TallowmereEvent::recordOpened(usage::sameWord<usage::OpenSource>(from), recordID);
 }
 
-UsageEvent LibraryUsageEvents::recordRenamed() {
-  return {"feature_used", {{"feature", std::string("record_renamed")}, {"entry", std::string("app")}}};
+TallowmereEvent LibraryUsageEvents::recordRenamed() {
+  return TallowmereEvent::featureUsed(usage::UsedFeature::recordRenamed, usage::EntryMethod::app);
 }
 
-UsageEvent LibraryUsageEvents::recordDeleted() {
-  return {"feature_used", {{"feature", std::string("record_deleted")}, {"entry", std::string("app")}}};
+TallowmereEvent LibraryUsageEvents::recordDeleted() {
+  return TallowmereEvent::featureUsed(usage::UsedFeature::recordDeleted, usage::EntryMethod::app);
 }
 
-UsageEvent LibraryUsageEvents::recordingDeleted(std::int64_t count) { return {"recording_deleted", {{"count", count}}}; }
-
-UsageEvent LibraryUsageEvents::errorShown(ErrorCode code) {
-  return {"error_shown", {{"code", std::string(toText(code))}}};
+TallowmereEvent LibraryUsageEvents::recordingDeleted(std::int64_t count) {
+  return TallowmereEvent::recordingDeleted(count);
 }
 
-UsageEvent LibraryUsageEvents::turnsSelected(std::int64_t count) { return {"turns_selected", {{"count", count}}}; }
+TallowmereEvent LibraryUsageEvents::errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
 
-UsageEvent LibraryUsageEvents::transcriptCopied(CopyScope scope, std::int64_t turns) {
-  return {"transcript_copied", {{"scope", std::string(base::toText(scope))}, {"turns", turns}}};
+TallowmereEvent LibraryUsageEvents::turnsSelected(std::int64_t count) { return TallowmereEvent::turnsSelected(count); }
+
+TallowmereEvent LibraryUsageEvents::transcriptCopied(CopyScope scope, std::int64_t turns) {
+  return TallowmereEvent::transcriptCopied(usage::sameWord<usage::CopyScope>(scope), turns);
 }
 
 }  // namespace tallowmere

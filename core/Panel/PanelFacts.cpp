@@ -147,7 +147,7 @@ void switchOpenAtLogin(AppModel& model) {
   const auto& environment = model.environment();
   const bool succeeded = environment.loginItem && environment.loginItem->setOn(wanted);
   if (succeeded && environment.loginItem->isOn() == wanted)
-    environment.record(UsageEvent{"login_item_changed", {{"on", wanted}}});
+    environment.record(TallowmereEvent::loginItemChanged(wanted));
   model.readLoginItem();
 }
 

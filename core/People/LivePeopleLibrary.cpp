@@ -21,7 +21,7 @@ marlowgate::Timestamp LivePeopleLibrary::now() const {
   return marlowgate::Timestamp::inLocalZone(app_->environment().clock->wallTime());
 }
 
-void LivePeopleLibrary::record(const UsageEvent& event) { app_->environment().record(event); }
+void LivePeopleLibrary::record(const TallowmereEvent& event) { app_->environment().record(event); }
 
 std::string LivePeopleLibrary::collationLocale() const { return library_.app().collationLocale(); }
 

@@ -25,7 +25,7 @@ class LivePeopleLibrary final : public PeopleLibrary {
   std::int64_t storeSnapshotVersion() const override;
   RecordStore* recordStore() override;
   marlowgate::Timestamp now() const override;
-  void record(const UsageEvent& event) override;
+  void record(const TallowmereEvent& event) override;
   // Nobody shares every meeting with the person: sharing is not part of the program yet.
   std::vector<base::UUID> sharingPartners() const override { return {}; }
   std::string collationLocale() const override;

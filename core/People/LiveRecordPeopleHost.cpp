@@ -66,6 +66,6 @@ Timestamp LiveRecordPeopleHost::now() const {
   return Timestamp::inLocalZone(library_.app().environment().clock->wallTime());
 }
 
-void LiveRecordPeopleHost::record(const UsageEvent& event) { library_.app().environment().record(event); }
+void LiveRecordPeopleHost::record(const TallowmereEvent& event) { library_.app().environment().record(event); }
 
 }  // namespace tallowmere

@@ -26,7 +26,7 @@ class LiveRecordPeopleHost final : public RecordPeopleHost {
   std::optional<base::UUID> selection() const override;
   void select(const base::UUID& recordID) override;
   Timestamp now() const override;
-  void record(const UsageEvent& event) override;
+  void record(const TallowmereEvent& event) override;
 
  private:
   // The naming context when it is the open record's.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
@@ -39,7 +39,7 @@ class PeopleLibrary {
   virtual RecordStore* recordStore() = 0;
   // The environment clock's time with the local UTC offset.
   virtual marlowgate::Timestamp now() const = 0;
-  virtual void record(const UsageEvent& event) = 0;
+  virtual void record(const TallowmereEvent& event) = 0;
   // The people of the every-meeting sharing partners.
   virtual std::vector<base::UUID> sharingPartners() const = 0;
   // The locale whose collation puts names in order; "" for the program's default.

@@ -1,35 +1,25 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <utility>
 
-#include "base/EnumText.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 
 namespace tallowmere {
 
-// Where in the people screen a merge was asked for.
-enum class PersonMergeSource { rename, menu, selection };
+// Where in the people screen a merge was asked for: the events' own list.
+using PersonMergeSource = usage::PersonMergeSource;
 
 struct PeopleUsageEvents {
-  static UsageEvent peopleScreenOpened() { return {"people_screen_opened", {}}; }
-  static UsageEvent seriesScreenOpened() { return {"series_screen_opened", {}}; }
-  static UsageEvent personDeleted(std::int64_t records, bool hadVoice) {
-    return {"person_deleted", {{"records", records}, {"hadVoice", hadVoice}}};
+  static TallowmereEvent peopleScreenOpened() { return TallowmereEvent::peopleScreenOpened(); }
+  static TallowmereEvent seriesScreenOpened() { return TallowmereEvent::seriesScreenOpened(); }
+  static TallowmereEvent personDeleted(std::int64_t records, bool hadVoice) {
+    return TallowmereEvent::personDeleted(records, hadVoice);
   }
-  static UsageEvent personMerged(std::int64_t records, PersonMergeSource from);
+  static TallowmereEvent personMerged(std::int64_t records, PersonMergeSource from) {
+    return TallowmereEvent::personMerged(records, from);
+  }
   // "record_edited" for the people of one record.
-  static UsageEvent recordPeopleEdited() { return {"record_edited", {{"field", std::string("people")}}}; }
+  static TallowmereEvent recordPeopleEdited() { return TallowmereEvent::recordEdited(usage::EditedField::people); }
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::PersonMergeSource> {
-  using E = tallowmere::PersonMergeSource;
-  static constexpr std::array<std::pair<E, std::string_view>, 3> cases{
-      {{E::rename, "rename"}, {E::menu, "menu"}, {E::selection, "selection"}}};
-};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/People/RecordPeopleRemoval.hpp"
 #include "core/Store/RecordPersonLink.hpp"
@@ -42,7 +42,7 @@ class RecordPeopleHost {
   // Makes the record the selection and opens it.
   virtual void select(const base::UUID& recordID) = 0;
   virtual Timestamp now() const = 0;
-  virtual void record(const UsageEvent& event) = 0;
+  virtual void record(const TallowmereEvent& event) = 0;
 };
 
 // Takes a person who is only on the attendee list off the open record, as one undoable and

@@ -20,10 +20,10 @@ using marlowgate::LogValue;
 
 namespace {
 
-UsageEvent playRecordUsed() { return {"feature_used", {{"name", std::string("play_record")}, {"entry", std::string("app")}}}; }
-UsageEvent playbackErrorShown() {
-  return {"error_shown", {{"code", std::string(toText(ErrorCode::playbackUnavailable))}}};
+TallowmereEvent playRecordUsed() {
+  return TallowmereEvent::featureUsed(usage::UsedFeature::playRecord, usage::EntryMethod::app);
 }
+TallowmereEvent playbackErrorShown() { return TallowmereEvent::errorShown(ErrorCode::playbackUnavailable); }
 
 }  // namespace
 

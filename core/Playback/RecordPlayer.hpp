@@ -10,7 +10,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "packages/logging/LogName.hpp"
 
@@ -45,7 +45,7 @@ class RecordPlayer {
     bool operator==(const Moment&) const = default;
   };
 
-  using Record = std::function<void(const UsageEvent&)>;
+  using Record = std::function<void(const TallowmereEvent&)>;
 
   static constexpr double tickSeconds = 0.1;
   // A play this close to the end starts from the beginning.

@@ -12,7 +12,7 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Environment/AppInfo.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Reports/ReportDraftStore.hpp"
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -70,7 +70,7 @@ class MyReportsModel : public std::enable_shared_from_this<MyReportsModel> {
     ReportDraftStore drafts;
     std::shared_ptr<ReportsWatch> watch;  // may be absent
     std::shared_ptr<marlowgate::Log> log;
-    std::function<void(const UsageEvent&)> record;
+    std::function<void(const TallowmereEvent&)> record;
     AppInfo appInfo;
     base::MainQueue* mainQueue = nullptr;
     std::function<void(std::function<void()>)> background;

@@ -12,7 +12,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
 #include "core/Environment/AppInfo.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Reports/ReportDraftStore.hpp"
 #include "core/Reports/ReportEvents.hpp"
 #include "core/Reports/ReportImages.hpp"
@@ -95,7 +95,7 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
     std::shared_ptr<CaptureEngine> capture;
     std::shared_ptr<ReportImageCoder> images;
     std::shared_ptr<marlowgate::Log> log;
-    std::function<void(const UsageEvent&)> record;
+    std::function<void(const TallowmereEvent&)> record;
     std::function<marlowgate::Timestamp()> now;
     std::function<bool()> isMeetingRecording;
     // Makes the diagnostics document's text and hands it back on the main thread.

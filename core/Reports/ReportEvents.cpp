@@ -1,52 +1,27 @@
 #include "core/Reports/ReportEvents.hpp"
 
-#include "base/EnumText.hpp"
+#include "core/Environment/UsageWords.hpp"
 
 namespace tallowmere::ReportEvents {
 
-namespace {
-std::string reportEventImageWord(ImageResult result) {
-  switch (result) {
-    case ImageResult::added: return "added";
-    case ImageResult::notImage: return "not_image";
-    case ImageResult::tooLarge: return "too_large";
-    case ImageResult::limit: return "limit";
-  }
-  return "added";
+TallowmereEvent reportOpened(bool signedIn) { return TallowmereEvent::reportOpened(signedIn); }
+TallowmereEvent reportSubmitted(bool hasRecording, std::int64_t images, bool hasText, bool transcriptWanted) {
+  return TallowmereEvent::reportSubmitted(hasRecording, images, hasText, transcriptWanted);
 }
-std::string reportEventScreenshotWord(ScreenshotResult result) {
-  switch (result) {
-    case ScreenshotResult::added: return "added";
-    case ScreenshotResult::nothingToTake: return "nothing_to_take";
-    case ScreenshotResult::failed: return "failed";
-  }
-  return "failed";
+TallowmereEvent reportFailed(ErrorCode code) { return TallowmereEvent::reportFailed(code); }
+TallowmereEvent reportAbandoned(bool hadContent) { return TallowmereEvent::reportAbandoned(hadContent); }
+TallowmereEvent reportScreenshotTaken(ScreenshotResult result) {
+  return TallowmereEvent::reportScreenshotTaken(result);
 }
-}  // namespace
-
-UsageEvent reportOpened(bool signedIn) { return {"report_opened", {{"signedIn", signedIn}}}; }
-UsageEvent reportSubmitted(bool hasRecording, std::int64_t images, bool hasText, bool transcriptWanted) {
-  return {"report_submitted",
-          {{"hasRecording", hasRecording}, {"images", images}, {"hasText", hasText}, {"transcriptWanted", transcriptWanted}}};
+TallowmereEvent reportImageDropped(ImageResult result) { return TallowmereEvent::reportImageDropped(result); }
+TallowmereEvent reportRecordingMade(std::int64_t seconds) { return TallowmereEvent::reportRecordingMade(seconds); }
+TallowmereEvent errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+TallowmereEvent myReportsOpened(std::int64_t count) { return TallowmereEvent::myReportsOpened(count); }
+TallowmereEvent reportMessageAdded(ReportStatus status) {
+  return TallowmereEvent::reportMessageAdded(usage::word(status));
 }
-UsageEvent reportFailed(ErrorCode code) { return {"report_failed", {{"code", std::string(toText(code))}}}; }
-UsageEvent reportAbandoned(bool hadContent) { return {"report_abandoned", {{"hadContent", hadContent}}}; }
-UsageEvent reportScreenshotTaken(ScreenshotResult result) {
-  return {"report_screenshot_taken", {{"result", reportEventScreenshotWord(result)}}};
-}
-UsageEvent reportImageDropped(ImageResult result) {
-  return {"report_image_dropped", {{"result", reportEventImageWord(result)}}};
-}
-UsageEvent reportRecordingMade(std::int64_t seconds) { return {"report_recording_made", {{"seconds", seconds}}}; }
-UsageEvent errorShown(ErrorCode code) { return {"error_shown", {{"code", std::string(toText(code))}}}; }
-UsageEvent myReportsOpened(std::int64_t count) { return {"my_reports_opened", {{"count", count}}}; }
-UsageEvent reportMessageAdded(ReportStatus status) {
-  return {"report_message_added", {{"status", std::string(base::toText(status))}}};
-}
-UsageEvent reportPageOpened(ReportStatus status) {
-  return {"report_page_opened", {{"status", std::string(base::toText(status))}}};
-}
-UsageEvent reportWithdrawn() { return {"report_withdrawn", {}}; }
-UsageEvent reportEmailsChanged() { return {"setting_changed", {{"setting", std::string("report_emails")}}}; }
+TallowmereEvent reportPageOpened(ReportStatus status) { return TallowmereEvent::reportPageOpened(usage::word(status)); }
+TallowmereEvent reportWithdrawn() { return TallowmereEvent::reportWithdrawn(); }
+TallowmereEvent reportEmailsChanged() { return TallowmereEvent::settingChanged(usage::ChangedSetting::reportEmails); }
 
 }  // namespace tallowmere::ReportEvents

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Service/ReportRecords.hpp"
 
@@ -12,22 +12,22 @@ namespace tallowmere {
 // The usage events of problem reports, as the report models record them.
 namespace ReportEvents {
 
-enum class ImageResult { added, notImage, tooLarge, limit };
-enum class ScreenshotResult { added, nothingToTake, failed };
+using ImageResult = usage::ReportImageResult;
+using ScreenshotResult = usage::ReportScreenshotResult;
 
-UsageEvent reportOpened(bool signedIn);
-UsageEvent reportSubmitted(bool hasRecording, std::int64_t images, bool hasText, bool transcriptWanted);
-UsageEvent reportFailed(ErrorCode code);
-UsageEvent reportAbandoned(bool hadContent);
-UsageEvent reportScreenshotTaken(ScreenshotResult result);
-UsageEvent reportImageDropped(ImageResult result);
-UsageEvent reportRecordingMade(std::int64_t seconds);
-UsageEvent errorShown(ErrorCode code);
-UsageEvent myReportsOpened(std::int64_t count);
-UsageEvent reportMessageAdded(ReportStatus status);
-UsageEvent reportPageOpened(ReportStatus status);
-UsageEvent reportWithdrawn();
-UsageEvent reportEmailsChanged();
+TallowmereEvent reportOpened(bool signedIn);
+TallowmereEvent reportSubmitted(bool hasRecording, std::int64_t images, bool hasText, bool transcriptWanted);
+TallowmereEvent reportFailed(ErrorCode code);
+TallowmereEvent reportAbandoned(bool hadContent);
+TallowmereEvent reportScreenshotTaken(ScreenshotResult result);
+TallowmereEvent reportImageDropped(ImageResult result);
+TallowmereEvent reportRecordingMade(std::int64_t seconds);
+TallowmereEvent errorShown(ErrorCode code);
+TallowmereEvent myReportsOpened(std::int64_t count);
+TallowmereEvent reportMessageAdded(ReportStatus status);
+TallowmereEvent reportPageOpened(ReportStatus status);
+TallowmereEvent reportWithdrawn();
+TallowmereEvent reportEmailsChanged();
 
 }  // namespace ReportEvents
 

@@ -78,7 +78,7 @@ RecordingSession::Dependencies ReportRecorder::dependencies(const AppEnvironment
   d.userID = environment.identifiers.userID;
   d.hasReceivedSystemAudio = [] { return true; };
   d.noteSystemAudioReceived = [] {};
-  d.record = [](const UsageEvent&) {};
+  d.record = [](const TallowmereEvent&) {};
   d.detailsWritten = [](const RecordingDetails&, const base::files::Path&) {};
   d.makeRoom = [] {};
   d.writesOnItsOwn = environment.recordingWritesOnItsOwn;

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/Events/QueuedEvent.hpp"
+#include "core/Events/Events.hpp"
 
 namespace tallowmere {
 

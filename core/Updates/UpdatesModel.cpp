@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -71,7 +71,7 @@ std::string_view UpdatesModel::toText(Outcome outcome) {
 
 UpdateDriving* UpdatesModel::driver() const { return driver_.lock().get(); }
 
-void UpdatesModel::record(const UsageEvent& event) const { environment_.record(event); }
+void UpdatesModel::record(const TallowmereEvent& event) const { environment_.record(event); }
 
 void UpdatesModel::appDidLaunch() {
   auto settings = environment_.settings;
@@ -79,7 +79,7 @@ void UpdatesModel::appDidLaunch() {
   if (last && *last != build_ && build_ > 0) {
     if (*last < build_) {
       settings.setUpdatedFromBuild(*last);
-      record(UsageEvent{"update_installed", {{"fromBuild", *last}}});
+      record(TallowmereEvent::updateInstalled(*last));
     }
     environment_.log->event(LogCategories::updates, LogEvent::updatesInstalled,
                             {{"fromBuild", LogValue::count(*last)}, {"build", LogValue::count(build_)}});
@@ -117,7 +117,7 @@ void UpdatesModel::setOn(bool on) {
   set(on_, on);
   auto settings = environment_.settings;
   settings.setUpdatesOn(on);
-  record(UsageEvent{"setting_changed", {{"setting", std::string("updates")}}});
+  record(TallowmereEvent::settingChanged(usage::ChangedSetting::updates));
   if (on) settings.setUpdatesOffNoticeShown(false);
   notifier_.notifyChanged();  // the off notice reads the settings
   if (auto* d = driver()) d->setAutomatic(on);
@@ -137,7 +137,7 @@ void UpdatesModel::setChannel(UpdateChannel channel, Moment now) {
   auto settings = environment_.settings;
   settings.setUpdateChannel(channel);
   settings.setUpdateChannelSince(updatesSecondsText(now));
-  record(UsageEvent{"setting_changed", {{"setting", std::string("update_channel")}}});
+  record(TallowmereEvent::settingChanged(usage::ChangedSetting::updateChannel));
   if (auto* d = driver()) d->channelChanged();
 }
 
@@ -163,7 +163,7 @@ void UpdatesModel::installNow() {
   updateNowLetGo(true);
 }
 
-void UpdatesModel::declined(std::int64_t build) { record(UsageEvent{"update_declined", {{"build", build}}}); }
+void UpdatesModel::declined(std::int64_t build) { record(TallowmereEvent::updateDeclined(build)); }
 
 UpdatesLine UpdatesModel::line(bool busy, Moment now) const {
   return UpdatesLine::line({on_, runningBeta(), checking(), checkingSince_, offered(), busy, shownFailure().has_value(),

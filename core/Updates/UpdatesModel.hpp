@@ -147,7 +147,7 @@ class UpdatesModel final : public UpdatesLink {
     notifier_.notifyChanged();
   }
   UpdateDriving* driver() const;
-  void record(const UsageEvent& event) const;
+  void record(const TallowmereEvent& event) const;
   void recordCheckEnded(Origin from, Outcome outcome, std::optional<std::int64_t> build) const;
   void recordCheckFailedShown() const;
   bool endedByHand() const { return pressOrigin_.has_value() || installAsked_; }

@@ -11,15 +11,16 @@ namespace {
 using marlowgate::LogValue;
 using Phase = UpdateCheckPhase::Kind;
 
-UsageEvent updatesReportErrorShown(ErrorCode code) { return {"error_shown", {{"code", std::string(toText(code))}}}; }
+TallowmereEvent updatesReportErrorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
 
 }  // namespace
 
 void UpdatesModel::recordCheckEnded(Origin from, Outcome outcome, std::optional<std::int64_t> build) const {
-  UsageEvent event{"update_checked",
-                   {{"from", std::string(toText(from))}, {"outcome", std::string(toText(outcome))}}};
-  if (build) event.properties.emplace("build", *build);
-  record(event);
+  const auto origin = from == Origin::settings ? usage::UpdateCheckOrigin::settings : usage::UpdateCheckOrigin::menu;
+  const auto found = outcome == Outcome::found       ? usage::UpdateCheckOutcome::found
+                     : outcome == Outcome::noneFound ? usage::UpdateCheckOutcome::noneFound
+                                                     : usage::UpdateCheckOutcome::failed;
+  record(TallowmereEvent::updateChecked(origin, found, build));
 }
 
 void UpdatesModel::recordCheckFailedShown() const { record(updatesReportErrorShown(ErrorCode::updateCheckFailed)); }
@@ -123,7 +124,7 @@ void UpdatesModel::ready(const UpdateAvailable& update, bool downloaded) {
   set(waitingDownloaded_, downloaded);
   if (waiting_ == update) return;
   set(waiting_, std::optional(update));
-  record(UsageEvent{"update_offered", {{"build", update.build}}});
+  record(TallowmereEvent::updateOffered(update.build));
 }
 
 void UpdatesModel::failed(const UpdateFailure& failure) {

@@ -168,7 +168,7 @@ TEST_F(LibraryTranscriptCommandsTest, CopyTranscriptPutsTheOpenRecordsWholeTrans
             "\n"
             "00:00:30 \u2014 no one spoke for 11 min\n");
   EXPECT_NE(clipboardMarkdown().find("**[00:00:13] Speaker 2:** Shall we start?"), std::string::npos);
-  EXPECT_EQ(events().back(), LibraryUsageEvents::transcriptCopied(CopyScope::whole, 4));
+  EXPECT_EQ(events().back(), seen(LibraryUsageEvents::transcriptCopied(CopyScope::whole, 4)));
 }
 
 TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhileTheTranscriptHasTheKeyboard) {
@@ -275,7 +275,7 @@ TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhi
     else
       EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
   }
-  EXPECT_EQ(events().back(), LibraryUsageEvents::transcriptCopied(CopyScope::selection, 2));
+  EXPECT_EQ(events().back(), seen(LibraryUsageEvents::transcriptCopied(CopyScope::selection, 2)));
 }
 
 TEST_F(LibraryTranscriptCommandsTest, AClickOnTheTranscriptsEmptySpaceEndsTheTurnSelection) {

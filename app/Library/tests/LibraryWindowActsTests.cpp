@@ -79,8 +79,7 @@ class LibraryWindowActsTest : public LibraryWindowTest {
   int opened(const base::UUID& id) const {
     int count = 0;
     for (const auto& event : events())
-      if (event.nameLiteral.text() == "record_opened" &&
-          std::get<std::string>(event.properties.at("recordID")) == id.text())
+      if (event.name == "record_opened" && base::UUID::fromText(*event.properties.at("recordID").string()) == id)
         ++count;
     return count;
   }

@@ -81,8 +81,8 @@ class LibraryWindowHooksTest : public LibraryWindowTest {
   std::filesystem::path folder() const { return root / "Recordings" / "Record 1"; }
   int imagesOpened() const {
     int count = 0;
-    for (const auto& event : events()) count += event.nameLiteral.text().find("opened") != std::string::npos &&
-                                                event.nameLiteral.text() != "record_opened";
+    for (const auto& event : events())
+      count += event.name.find("opened") != std::string::npos && event.name != "record_opened";
     return count;
   }
 

@@ -95,7 +95,7 @@ class MeetingWindowTest : public WindowOverModelTest {
     auto env = environment();
     env.textRecognizer = recognizer;
     if (screenAllowed) env.capture = std::make_shared<PermittingEngine>(engine);
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     acceptTerms();
     auto fake = std::make_unique<FakeScreens>();

@@ -12,13 +12,14 @@
 #include "app/Record/Transcript/CaretMotion.hpp"
 #include "app/Record/Transcript/MarkedWords.hpp"
 #include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
-#include "app/Record/Transcript/TranscriptPasteboard.hpp"
-#include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+#include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 
@@ -488,14 +489,14 @@ TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscrip
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     return std::pair{copied->text().toStdString(), copied->data(TranscriptPasteboard::markdownType).toStdString()};
   };
-  auto recorded = [&] { return std::dynamic_pointer_cast<MemoryEvents>(app->env.events)->queued(); };
+  auto recorded = [&] { return app->env.events->queued(); };
 
   menu->findChild<QAction*>("library.turn.copyCount")->trigger();
   EXPECT_EQ(clipboard(), (std::pair<std::string, std::string>{
                              "00:01:05 Me: Shall we start?\n\n01:02:05 Speaker 2: Ready *now*.\n",
                              "**[00:01:05] Me:** Shall we start?\n\n**[01:02:05] Speaker 2:** Ready \\*now\\*.\n"}))
       << "the two turns only: no title, no header, no pause, gap or silence between them";
-  EXPECT_EQ(recorded().back().event, LibraryUsageEvents::transcriptCopied(CopyScope::turns, 2));
+  EXPECT_EQ(seen(recorded().back()), seen(LibraryUsageEvents::transcriptCopied(CopyScope::turns, 2)));
 
   menu->findChild<QAction*>("menu.copyTranscript")->trigger();
   EXPECT_EQ(clipboard().first,
@@ -516,7 +517,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscrip
             "\n"
             "01:02:10 \u2014 no one spoke for 4 min\n");
   EXPECT_EQ(clipboard().second.substr(0, 31), "# 2026-03-04 0905 Weekly sync\n\n");
-  EXPECT_EQ(recorded().back().event, LibraryUsageEvents::transcriptCopied(CopyScope::whole, 2));
+  EXPECT_EQ(seen(recorded().back()), seen(LibraryUsageEvents::transcriptCopied(CopyScope::whole, 2)));
 
   OpenRecord transcribing = *model->open();
   transcribing.state = LibraryRowState{LibraryRowState::Transcribing{}};

@@ -52,7 +52,7 @@ class ReportWindowTest : public ReportWindowsTest {
 
   void open(bool dark = false) {
     ReportWindowController::Services services;
-    services.record = [this](const UsageEvent& event) { recorded.push_back(std::string(event.nameLiteral.text())); };
+    services.record = [this](const TallowmereEvent& event) { recorded.push_back(std::string(event.name().text())); };
     services.site = "https://site.test";
     services.openAddress = [this](const QUrl& address) { opened.push_back(address.toString().toStdString()); };
     services.makeSink = [this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); };

@@ -51,7 +51,7 @@ class TestReportModels final : public ReportModelMaker {
                                   app_.environment().capture,
                                   std::make_shared<tallowmere::platform::QtReportImageCoder>(),
                                   app_.environment().log,
-                                  [this](const UsageEvent& event) { events.push_back(std::string(event.nameLiteral.text())); },
+                                  [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },
                                   [this] { return marlowgate::Timestamp{now++, 0}; },
                                   [this] { return meeting; },
                                   [this](std::function<void(std::string)> give) {
@@ -78,7 +78,7 @@ class TestReportModels final : public ReportModelMaker {
   std::shared_ptr<MyReportsModel> makeMyReportsModel() override {
     ++myReportsModelsMade;
     return MyReportsModel::make({reportsAccount, service, sender, store(), nullptr, app_.environment().log,
-                                 [this](const UsageEvent& event) { events.push_back(std::string(event.nameLiteral.text())); },
+                                 [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },
                                  AppInfo{"2.1", "417", "", false}, &main_,
                                  [this](std::function<void()> work) { background.push_back(std::move(work)); }});
   }
@@ -112,7 +112,7 @@ class ReportWindowsTest : public WindowOverModelTest {
     WindowOverModelTest::SetUp();
     auto env = environment();
     configure(env);
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     models = std::make_shared<TestReportModels>(*model, main);
   }

@@ -111,7 +111,7 @@ class SettingsWindowTest : public WindowOverModelTest {
     env.watchesRecordingFolders = true;
     env.notifier = notifier;
     env.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server));
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     model->appDidLaunch(false);
     main.drain();

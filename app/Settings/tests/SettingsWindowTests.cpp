@@ -87,8 +87,7 @@ TEST_F(SettingsWindowShowTest, AcknowledgementsOpenOneWindowAndCountWhereFrom) {
   EXPECT_TRUE(text->toPlainText().contains("SQLite"));
   std::vector<std::string> sources;
   for (const auto& queued : events->queued())
-    if (queued.event.nameLiteral.text() == "acknowledgements_opened")
-      sources.push_back(std::get<std::string>(queued.event.properties.at("source")));
+    if (queued.name == "acknowledgements_opened") sources.push_back(*queued.properties.at("from").string());
   EXPECT_EQ(sources, (std::vector<std::string>{"menu", "settings"}));
 }
 
@@ -99,7 +98,7 @@ TEST_F(SettingsWindowShowTest, WithoutTheNoticesFileNothingOpens) {
   find<QPushButton>("settings.acknowledgements")->click();
   settle();
   EXPECT_EQ(acknowledgements->window(), nullptr);
-  for (const auto& queued : events->queued()) EXPECT_NE(queued.event.nameLiteral.text(), "acknowledgements_opened");
+  for (const auto& queued : events->queued()) EXPECT_NE(queued.name, "acknowledgements_opened");
 }
 
 // A file of its own, to show how the window draws and saves whatever file it is given.

@@ -125,7 +125,7 @@ TEST_F(UpdateWindowsTest, TheRequiredUpdateQuestionShowsTheReasonAsWrittenAndLat
   writeScreenshot(box->grab().toImage(), "required-update-question");
   windows->answerRequiredUpdate(false);
   ASSERT_EQ(eventCount("update_declined"), 1);
-  EXPECT_EQ(events->queued().back().event.properties.at("build"), tallowmere::EventValue(std::int64_t(200)));
+  EXPECT_EQ(events->queued().back().properties.at("build"), marlowgate::JSONValue(std::int64_t(200)));
   windows->answerRequiredUpdate(true);
   EXPECT_TRUE(updates->couldNotStart()) << "no updater in this test: the install could not start";
 

@@ -28,7 +28,7 @@ class UpdatesWindowTest : public WindowOverModelTest {
  protected:
   void launchWithUpdates() {
     auto env = environment();
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     updates = std::make_shared<tallowmere::UpdatesModel>(env, main);
     model = tallowmere::AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, updates});
   }
@@ -38,7 +38,7 @@ class UpdatesWindowTest : public WindowOverModelTest {
   }
   long eventCount(const std::string& name) const {
     long count = 0;
-    for (const auto& queued : events->queued()) count += queued.event.nameLiteral.text() == name;
+    for (const auto& queued : events->queued()) count += queued.name == name;
     return count;
   }
 

@@ -51,7 +51,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
 
   // Whatever still arrives finds no store to write into: no store file comes back.
   model->recordingFoldersChanged();
-  model->environment().record(UsageEvent{"late", {}});
+  model->environment().record(TallowmereEvent::diagnosticsSaved());
   model->waitForStore();
   main.drain();
   const auto left = entries(dataFolder());

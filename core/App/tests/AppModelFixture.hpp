@@ -152,6 +152,7 @@ class AppModelTest : public ::testing::Test {
     model.reset();
     main.drain();
     EXPECT_TRUE(released.expired()) << "something of the test still holds the model";
+    if (events) events->flush();  // the last event's write finishes before its folder goes
     EXPECT_TRUE(tallowmere::testsupport::removeOnceQuiet(root));
   }
 
@@ -174,7 +175,8 @@ class AppModelTest : public ::testing::Test {
 
   void launch() {
     auto env = environment();
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
+    events->removeAll();  // the queue file outlives a launch; each test looks at this launch's events
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   }
 
@@ -215,7 +217,7 @@ class AppModelTest : public ::testing::Test {
 
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
-    for (const auto& queued : events->queued()) names.emplace_back(queued.event.nameLiteral.text());
+    for (const auto& queued : events->queued()) names.emplace_back(queued.name);
     return names;
   }
 
@@ -232,7 +234,7 @@ class AppModelTest : public ::testing::Test {
   std::shared_ptr<NoTranscriptionQueue> transcriptions = std::make_shared<NoTranscriptionQueue>();
   std::shared_ptr<NoEventsSender> sender = std::make_shared<NoEventsSender>();
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
-  std::shared_ptr<MemoryEvents> events;
+  std::shared_ptr<Events> events;
   std::shared_ptr<AppModel> model;
 };
 

@@ -31,7 +31,7 @@ class AppModelLaunchTest : public AppModelTest {
   std::optional<QueuedEvent> last(const std::string& name) const {
     std::optional<QueuedEvent> found;
     for (const auto& queued : events->queued())
-      if (queued.event.nameLiteral.text() == name) found = queued;
+      if (queued.name == name) found = queued;
     return found;
   }
 };
@@ -53,7 +53,7 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   EXPECT_EQ(ids, (std::vector<base::UUID>{second, first})) << "latest start first";
   EXPECT_EQ(count("store_rebuilt"), 0);
   ASSERT_TRUE(last("app_opened"));
-  EXPECT_EQ(last("app_opened")->event.properties.at("openedAtLogin"), EventValue(true));
+  EXPECT_EQ(last("app_opened")->properties.at("openedAtLogin"), marlowgate::JSONValue(true));
   EXPECT_EQ(transcriptions->kicks, 1) << "the launch kicks the transcription queue";
 }
 
@@ -78,7 +78,7 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   EXPECT_EQ(model->state().storeState, AppModelStoreState::rebuilt);
   EXPECT_EQ(model->pendingRebuildEvent(), StoreRebuildReason::unreadable);
   ASSERT_TRUE(last("error_shown"));
-  EXPECT_EQ(last("error_shown")->event.properties.at("code"), EventValue(std::string("storage.store_unreadable")));
+  EXPECT_EQ(last("error_shown")->properties.at("code"), marlowgate::JSONValue("storage.store_unreadable"));
   EXPECT_TRUE(model->storeSnapshot().records.empty());
 
   model->appDidLaunch(false);
@@ -87,8 +87,8 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
   EXPECT_EQ(model->storeSnapshot().records[0].id, id);
   ASSERT_EQ(count("store_rebuilt"), 1);
-  EXPECT_EQ(last("store_rebuilt")->event.properties.at("reason"), EventValue(std::string("unreadable")));
-  EXPECT_EQ(last("store_rebuilt")->event.properties.at("records"), EventValue(std::int64_t(1)));
+  EXPECT_EQ(last("store_rebuilt")->properties.at("reason"), marlowgate::JSONValue("unreadable"));
+  EXPECT_EQ(last("store_rebuilt")->properties.at("records"), marlowgate::JSONValue(std::int64_t(1)));
   bool setAside = false;
   for (const auto& entry : fs::directory_iterator(dataFolder()))
     setAside = setAside || entry.path().filename().string().starts_with("record-store.unreadable-");
@@ -166,8 +166,8 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
 
   model->appDidLaunch(false);
   ASSERT_TRUE(last("daily_state"));
-  EXPECT_EQ(last("daily_state")->event.properties.at("records"), EventValue(std::int64_t(2)));
-  EXPECT_EQ(last("daily_state")->event.properties.at("recordingsPreviousDay"), EventValue(std::int64_t(1)));
+  EXPECT_EQ(last("daily_state")->properties.at("records"), marlowgate::JSONValue(std::int64_t(2)));
+  EXPECT_EQ(last("daily_state")->properties.at("recordingsPreviousDay"), marlowgate::JSONValue(std::int64_t(1)));
   EXPECT_EQ(Settings(settingsStore).lastDailyStateDay(), "2026-03-05");
 
   const auto before = count("daily_state");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "core/App/AppModelLoginItem.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
+#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/tests/SeenEvent.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
 namespace {
@@ -31,11 +35,26 @@ class FakeLoginItem final : public LoginItem {
   bool refuses_;
 };
 
-class KeptEvents final : public Events {
- public:
-  void record(const UsageEvent& event) override { recorded.push_back(event); }
-  Opening opening() const override { return Opening::created; }
-  std::vector<UsageEvent> recorded;
+// A queue over a file of its own that keeps what it is handed.
+struct KeptEvents {
+  KeptEvents() = default;
+  KeptEvents(const KeptEvents&) = delete;
+  ~KeptEvents() {
+    queue.reset();
+    std::filesystem::remove(file);
+  }
+
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("login-item-events-" + base::UUID::random().text() + ".jsonl");
+  std::vector<SeenEvent> recorded;
+  std::shared_ptr<Events> queue = std::make_shared<Events>(
+      Events::Setup{.queueFile = file,
+                    .fileUserID = base::UUID::random(),
+                    .context = [] { return EventContext{}; },
+                    .consent = [] { return true; },
+                    .observer = [this](const QueuedEvent& event) { recorded.push_back(seen(event)); },
+                    .clock = [] { return std::chrono::system_clock::now(); },
+                    .vocabularyVersion = TallowmereEvent::vocabularyVersion});
 };
 
 struct Fixture {
@@ -44,7 +63,7 @@ struct Fixture {
         events(std::make_shared<KeptEvents>()),
         settings(std::make_shared<MemoryStore>()),
         changes(queue),
-        model(settings, service, events, changes) {
+        model(settings, service, events->queue, changes) {
     if (registeredBefore) settings.setLoginItemRegisteredOnce(true);
     observation = changes.observe([this] { ++notified; });
   }
@@ -87,7 +106,7 @@ TEST(AppModelLoginItem, SecondLaunchDoesNotRegisterAgain) {
   Fixture f(false, false, false);
   f.model.registerLoginItemOnce();
   f.model.setOpensAtLogin(false);
-  AppModelLoginItem nextLaunch(f.settings, f.service, f.events, f.changes);
+  AppModelLoginItem nextLaunch(f.settings, f.service, f.events->queue, f.changes);
   nextLaunch.registerLoginItemOnce();
   EXPECT_EQ(f.service->asked, (std::vector<bool>{true, false}));
   EXPECT_FALSE(nextLaunch.opensAtLogin());
@@ -113,7 +132,7 @@ TEST(AppModelLoginItem, SwitchRecordsTheChoiceAndShowsTheOutcome) {
     f.queue.drain();
     EXPECT_EQ(f.service->asked, std::vector<bool>{c.choice}) << c.name;
     ASSERT_EQ(f.events->recorded.size(), 1u) << c.name;
-    EXPECT_EQ(f.events->recorded[0], (UsageEvent{"login_item_changed", {{"on", c.choice}}})) << c.name;
+    EXPECT_EQ(f.events->recorded[0], seen(TallowmereEvent::loginItemChanged(c.choice))) << c.name;
     EXPECT_EQ(f.model.opensAtLogin(), c.opensAtLogin) << c.name;
     EXPECT_EQ(f.notified, c.notifications) << c.name;
   }

@@ -284,8 +284,8 @@ TEST_F(AppModelTest, ACountdownThatRunsOutEndsTheRecordingAndKeepsItsHours) {
   EXPECT_EQ(transcriptions->kicks, 1);
   ASSERT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 1);
   for (const auto& queued : events->queued()) {
-    if (queued.event.nameLiteral.text() == "recording_limit_reached") {
-      EXPECT_EQ(queued.event.properties.at("outcome"), EventValue(std::string("timed_out")));
+    if (queued.name == "recording_limit_reached") {
+      EXPECT_EQ(queued.properties.at("outcome"), marlowgate::JSONValue("timed_out"));
     }
   }
 }

@@ -49,16 +49,17 @@ class AppModelTermsTest : public AppModelTest {
  protected:
   void launchWith(std::shared_ptr<UpdatesLink> updates) {
     auto env = environment();
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
+    events->removeAll();  // the queue file outlives a launch; each case looks at its own events
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, std::move(updates)});
   }
   // The "update_required" events recorded so far, by their "available" value.
   std::vector<bool> updateEvents() const {
     std::vector<bool> found;
     for (const auto& queued : events->queued())
-      if (queued.event.nameLiteral.text() == "update_required") {
-        EXPECT_EQ(queued.event.properties.at("minimumBuild"), EventValue(std::int64_t(120)));
-        found.push_back(std::get<bool>(queued.event.properties.at("available")));
+      if (queued.name == "update_required") {
+        EXPECT_EQ(queued.properties.at("minimumBuild"), marlowgate::JSONValue(std::int64_t(120)));
+        found.push_back(*queued.properties.at("available").boolean());
       }
     return found;
   }
@@ -95,6 +96,9 @@ TEST_F(AppModelTermsTest, WithoutAnAccountTheUsageSwitchTurnsThisComputersReport
     model->setUsageReporting(on);
     EXPECT_EQ(model->consent().usageOn(), on);
   }
+  // Each change reaches the events sender; the person's own "off" sends its event.
+  EXPECT_EQ(sender->turnedOffs, (std::vector<bool>{true, true}));
+  EXPECT_EQ(sender->turnedOns, 1);
 }
 
 // What a minimum build does to starts and to what is reported, as the update feed answers.

@@ -48,7 +48,7 @@ class AppModelTranscriptionTest : public AppModelTest {
     env.makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
       return transcriber;
     };
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {nullptr, sender, nullptr, nullptr});
     model->openLibraryForNaming = [this](const base::UUID& id) { openedForNaming.push_back(id); };
     ASSERT_TRUE(model->setup().readiness().isReady());
@@ -188,11 +188,10 @@ TEST_F(AppModelTranscriptionTest, AFailedTranscriptionWaitsForTheRetryOfItsRecor
   EXPECT_EQ(transcriber->jobs, (std::vector<base::UUID>{id, id}));
   EXPECT_TRUE(model->transcriptStore().read(folder));
   const auto queued = events->queued();
-  auto retried = std::ranges::find_if(queued, [](const QueuedEvent& queued) {
-    return queued.event.nameLiteral.text() == "transcription_retried";
-  });
+  auto retried =
+      std::ranges::find_if(queued, [](const QueuedEvent& queued) { return queued.name == "transcription_retried"; });
   ASSERT_NE(retried, queued.end());
-  EXPECT_EQ(std::get<std::string>(retried->event.properties.at("from")), "error_button");
+  EXPECT_EQ(retried->properties.at("from"), marlowgate::JSONValue("error_button"));
 }
 
 // The road of one meeting through the program as the panel and the library window drive it: a

@@ -50,7 +50,7 @@ class AudioImportsTest : public AppModelTest {
   void launch(std::optional<double> maximum = std::nullopt) {
     auto env = environment();
     env.maximumLengthOverrideSeconds = maximum;
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   }
   AudioImports& imports() { return model->imports(); }

@@ -240,7 +240,7 @@ class RecordingSessionTest : public ::testing::Test {
     d.userID = base::UUID::random();
     d.utcOffset = [](base::Clock::WallTime) { return 0; };
     d.countdownSeconds = countdown;
-    d.record = [this](const UsageEvent& event) {
+    d.record = [this](const TallowmereEvent& event) {
       std::lock_guard lock(linesMutex_);
       events_.push_back(event);
     };
@@ -287,7 +287,7 @@ class RecordingSessionTest : public ::testing::Test {
   std::vector<std::string> eventNames() const {
     std::lock_guard lock(linesMutex_);
     std::vector<std::string> names;
-    for (const auto& event : events_) names.push_back(std::string(event.nameLiteral.text()));
+    for (const auto& event : events_) names.push_back(std::string(event.name().text()));
     return names;
   }
   // Beats every 50 ms for `seconds`.
@@ -312,7 +312,7 @@ class RecordingSessionTest : public ::testing::Test {
   std::shared_ptr<FakeDisk> disk_ = std::make_shared<FakeDisk>();
   mutable std::mutex linesMutex_;
   std::vector<marlowgate::LogLine> lines_;
-  std::vector<UsageEvent> events_;
+  std::vector<TallowmereEvent> events_;
   std::function<void(RecordingSession::Dependencies&)> adjust_;  // set before `make`
   std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
       marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },

@@ -33,18 +33,20 @@ TEST(RecordingUsageEventsTest, SourcesLengthsAndMinutesTakeTheirValues) {
       {false, true, false, false, "system"},
       {false, false, false, false, "system"},
       {true, true, false, false, "both"},
-      {true, false, true, false, "microphone_and_screen"},
-      {false, true, true, false, "system_and_screen"},
-      {true, true, true, false, "both_and_screen"},
-      {true, false, false, true, "microphone_and_camera"},
-      {false, false, false, true, "system_and_camera"},
-      {true, true, false, true, "both_and_camera"},
-      {true, false, true, true, "microphone_and_screen_and_camera"},
-      {false, true, true, true, "system_and_screen_and_camera"},
-      {true, true, true, true, "both_and_screen_and_camera"},
+      {true, false, true, false, "microphone_screen"},
+      {false, true, true, false, "system_screen"},
+      {true, true, true, false, "both_screen"},
+      {true, false, false, true, "microphone_camera"},
+      {false, false, false, true, "system_camera"},
+      {true, true, false, true, "both_camera"},
+      {true, false, true, true, "microphone_screen_camera"},
+      {false, true, true, true, "system_screen_camera"},
+      {true, true, true, true, "both_screen_camera"},
   };
   for (const auto& c : sources)
-    EXPECT_EQ(RecordingUsageEvents::recordedSources(c.microphone, c.system, c.screen, c.camera), c.text) << c.text;
+    EXPECT_EQ(usage::token(RecordingUsageEvents::recordedSources(c.microphone, c.system, c.screen, c.camera)).text(),
+              c.text)
+        << c.text;
 
   struct Length {
     double seconds;
@@ -52,13 +54,13 @@ TEST(RecordingUsageEventsTest, SourcesLengthsAndMinutesTakeTheirValues) {
     std::int64_t minutes;
   };
   const std::vector<Length> lengths{
-      {0, "under_one_minute", 0},    {59.9, "under_one_minute", 1},     {60, "one_to_five", 1},
-      {61, "one_to_five", 2},        {300, "five_to_fifteen", 5},       {1799, "fifteen_to_thirty", 30},
-      {3599, "thirty_to_sixty", 60}, {3600, "sixty_to_one_twenty", 60}, {7200, "over_one_twenty", 120},
+      {0, "under_1_min", 0},      {59.9, "under_1_min", 1},    {60, "1_to_5_min", 1},
+      {61, "1_to_5_min", 2},      {300, "5_to_15_min", 5},     {1799, "15_to_30_min", 30},
+      {3599, "30_to_60_min", 60}, {3600, "60_to_120_min", 60}, {7200, "over_120_min", 120},
   };
   for (const auto& c : lengths) {
-    EXPECT_EQ(RecordingUsageEvents::lengthBucket(c.seconds), c.bucket) << c.seconds;
-    EXPECT_EQ(RecordingUsageEvents::minutes(c.seconds), c.minutes) << c.seconds;
+    EXPECT_EQ(usage::token(usage::lengthBucket(c.seconds)).text(), c.bucket) << c.seconds;
+    EXPECT_EQ(usage::wholeMinutes(c.seconds), c.minutes) << c.seconds;
   }
 }
 

@@ -122,7 +122,7 @@ TEST_F(Environment, IsBuiltEvenWhenSecretsCannotBeKept) {
 TEST_F(Environment, EventsCarryTheContextInForceWhenRecorded) {
   auto env = make();
   auto copy = env;  // copies share the queue, the sink and the holders
-  env.record(UsageEvent::usageReportingTurnedOff());
+  env.record(TallowmereEvent::usageReportingTurnedOff());
   auto account = base::UUID::random();
   copy.eventContext->setAccountID(account);
   copy.eventContext->setConfigVersion("2024.3");
@@ -130,13 +130,16 @@ TEST_F(Environment, EventsCarryTheContextInForceWhenRecorded) {
 
   auto kept = env.eventSink->kept();
   ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0].event.nameLiteral.text(), "usage_reporting_turned_off");
-  EXPECT_FALSE(kept[0].context.accountID);
-  EXPECT_EQ(kept[1].context.accountID, account);
-  EXPECT_EQ(kept[1].context.configVersion, "2024.3");
+  EXPECT_EQ(kept[0].name, "usage_reporting_turned_off");
+  EXPECT_FALSE(kept[0].accountID);
+  EXPECT_EQ(kept[1].accountID, account);
+  EXPECT_EQ(kept[1].configVersion, "2024.3");
+  EXPECT_EQ(kept[1].platform, "linux");
   EXPECT_EQ(kept[1].vocabularyVersion, 8);
-  EXPECT_EQ(kept[1].at, std::chrono::system_clock::from_time_t(1'700'000'000));
-  EXPECT_NE(kept[0].id, kept[1].id);
+  EXPECT_EQ(kept[1].at.date(), std::chrono::system_clock::from_time_t(1'700'000'000));
+  EXPECT_NE(kept[0].eventID, kept[1].eventID);
+  // The queue file keeps them too, in the data folder.
+  EXPECT_EQ(env.events->queued(), kept);
 }
 
 TEST_F(Environment, SettingsOfANewerBuildAreLogged) {
@@ -148,12 +151,12 @@ TEST_F(Environment, SettingsOfANewerBuildAreLogged) {
 
 TEST_F(Environment, EventsAreLoggedOnlyWhenAskedTo) {
   auto quiet = make();
-  quiet.record(UsageEvent::usageReportingTurnedOff());
+  quiet.record(TallowmereEvent::usageReportingTurnedOff());
   EXPECT_TRUE(logged(quiet, "events").empty());
 
   std::filesystem::remove_all(folder_);
   auto chatty = make(std::make_shared<MemorySecretStore>(), true);
-  chatty.record(UsageEvent::usageReportingTurnedOff());
+  chatty.record(TallowmereEvent::usageReportingTurnedOff());
   chatty.recordWholeExportCompleted(true);
   EXPECT_EQ(logged(chatty, "events"), (std::vector<std::string>{"events.recorded name=usage_reporting_turned_off",
                                                                 "events.recorded name=export_completed"}));
@@ -168,12 +171,14 @@ TEST_F(Environment, ExportEventsNameTheirFormat) {
   env.recordAccountCreated();
   auto kept = env.eventSink->kept();
   ASSERT_EQ(kept.size(), 5u);
-  using P = std::map<std::string, EventValue>;
-  EXPECT_EQ(kept[0].event, (UsageEvent{"export_completed", P{{"format", "pdf"}, {"withRecording", false}}}));
-  EXPECT_EQ(kept[1].event, (UsageEvent{"export_completed", P{{"format", "markdown"}, {"withRecording", true}}}));
-  EXPECT_EQ(kept[2].event, (UsageEvent{"export_completed", P{{"format", "everything"}}}));
-  EXPECT_EQ(kept[3].event, (UsageEvent{"export_completed", P{{"format", "everything_transcripts_only"}}}));
-  EXPECT_EQ(kept[4].event, (UsageEvent{"account_created", P{{"method", "email"}}}));
+  using P = marlowgate::JSONObject;
+  EXPECT_EQ(kept[0].name, "export_completed");
+  EXPECT_EQ(kept[0].properties, (P{{"format", "pdf"}, {"with_recording", false}}));
+  EXPECT_EQ(kept[1].properties, (P{{"format", "markdown"}, {"with_recording", true}}));
+  EXPECT_EQ(kept[2].properties, (P{{"format", "everything"}}));
+  EXPECT_EQ(kept[3].properties, (P{{"format", "everything_transcripts_only"}}));
+  EXPECT_EQ(kept[4].name, "account_created");
+  EXPECT_EQ(kept[4].properties, (P{{"method", "email"}}));
 }
 
 TEST_F(Environment, ScreenQualitiesTakeTheBitRateOverride) {

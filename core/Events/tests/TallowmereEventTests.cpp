@@ -264,7 +264,7 @@ TEST(TallowmereEvent, ValuesBecomeTheirPropertyValues) {
        TallowmereEvent::recordingSent(usage::RecordingKind::camera, usage::RecordingSizeBucket::upTo1GB),
        {{"kind", EventValue::token("camera")}, {"sizeBucket", EventValue::token("100mb_to_1gb")}}},
       {"a completed transcription",
-       TallowmereEvent::transcriptionCompleted(usage::EngineWord::onThisMac, usage::LengthBucket::thirtyToSixty,
+       TallowmereEvent::transcriptionCompleted(usage::EngineWord::onThisComputer, usage::LengthBucket::thirtyToSixty,
                                                usage::LengthBucket::underOneMinute, 42, sampleRecord, 17),
        {{"engine", EventValue::token("on_this_mac")},
         {"length", EventValue::token("30_to_60_min")},

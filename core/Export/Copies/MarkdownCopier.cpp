@@ -24,26 +24,6 @@ using CopyState = RecordRow::CopyState;
 
 namespace {
 
-marlowgate::LogToken token(CopyReason reason) {
-  switch (reason) {
-    case CopyReason::completed:
-      return "completed";
-    case CopyReason::titleChanged:
-      return "title_changed";
-    case CopyReason::attendeesChanged:
-      return "attendees_changed";
-    case CopyReason::speakersNamed:
-      return "speakers_named";
-    case CopyReason::renamed:
-      return "renamed";
-    case CopyReason::turnMoved:
-      return "turn_moved";
-    case CopyReason::speakersReset:
-      break;
-  }
-  return "speakers_reset";
-}
-
 std::optional<CopyReason> reasonOf(RecordStore::Edit edit) {
   switch (edit) {
     case RecordStore::Edit::title:
@@ -204,18 +184,15 @@ std::optional<MarkdownCopier::Input> MarkdownCopier::input(const RecordRow& row)
   return Input{std::move(made), std::move(*details)};
 }
 
-void MarkdownCopier::recordOutcome(CopyReason reason, const char* outcome) {
-  if (parts_.record) {
-    parts_.record(UsageEvent{"markdown_copy_written",
-                             {{"reason", std::string(token(reason).text())}, {"outcome", std::string(outcome)}}});
-  }
+void MarkdownCopier::recordOutcome(CopyReason reason, usage::CopyOutcome outcome) {
+  if (parts_.record) parts_.record(TallowmereEvent::markdownCopyWritten(reason, outcome));
 }
 
 void MarkdownCopier::becomeWaiting(const RecordRow& row, ErrorCode code, CopyReason reason, Timestamp at) {
   if (row.markdownState == CopyState::waiting) return;  // failing again is silent
   parts_.log->error(LogCategories::transcript, code);
   parts_.store->setCopy(row.id, CopyState::waiting, std::nullopt, std::nullopt, std::nullopt, at);
-  recordOutcome(reason, "waiting");
+  recordOutcome(reason, usage::CopyOutcome::waiting);
 }
 
 void MarkdownCopier::writeNew(const RecordRow& row, CopyReason reason) {
@@ -233,8 +210,9 @@ void MarkdownCopier::writeNew(const RecordRow& row, CopyReason reason) {
   if (!written) return becomeWaiting(row, ErrorCode::transcriptWriteFailed, reason, at);
   auto kept = parts_.folders->makeBookmark(*folder);
   parts_.store->setCopy(row.id, CopyState::written, *written, kept ? kept : bookmark, at, at);
-  parts_.log->event(LogCategories::transcript, LogEvent::transcriptSaved, {{"reason", LogValue::token(token(reason))}});
-  recordOutcome(reason, "written");
+  parts_.log->event(LogCategories::transcript, LogEvent::transcriptSaved,
+                    {{"reason", LogValue::token(usage::logToken(reason))}});
+  recordOutcome(reason, usage::CopyOutcome::written);
   if (parts_.mainQueue && parts_.notifier) {
     auto notifier = parts_.notifier;
     AppNotification saved{AppNotification::TranscriptSaved{*written, row.id}};
@@ -263,7 +241,7 @@ void MarkdownCopier::rewrite(const base::UUID& recordID, CopyReason reason, bool
     parts_.store->setCopy(recordID, CopyState::moved, std::nullopt, std::nullopt, std::nullopt, at);
     if (row->markdownRenameDue) parts_.store->setCopyRenameDue(false, recordID, at);
     parts_.log->event(LogCategories::transcript, LogEvent::transcriptCopySkippedMoved);
-    recordOutcome(reason, "moved");
+    recordOutcome(reason, usage::CopyOutcome::moved);
     return;
   }
   auto base = TranscriptFile::base(gathered->details.startedAt, gathered->details.title);
@@ -296,8 +274,9 @@ void MarkdownCopier::rewrite(const base::UUID& recordID, CopyReason reason, bool
     return becomeWaiting(current.value_or(*row), ErrorCode::transcriptWriteFailed, reason, at);
   }
   parts_.store->setCopy(recordID, CopyState::written, std::nullopt, std::nullopt, at, at);
-  parts_.log->event(LogCategories::transcript, LogEvent::transcriptSaved, {{"reason", LogValue::token(token(reason))}});
-  recordOutcome(reason, "written");
+  parts_.log->event(LogCategories::transcript, LogEvent::transcriptSaved,
+                    {{"reason", LogValue::token(usage::logToken(reason))}});
+  recordOutcome(reason, usage::CopyOutcome::written);
 }
 
 // ---- questions of the library ----

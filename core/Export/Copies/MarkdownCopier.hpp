@@ -10,7 +10,7 @@
 
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Recordings/RecordingStore.hpp"
@@ -31,8 +31,8 @@ class Notifier;
 class SessionClock;
 class TranscriptStore;
 
-// Why a copy was written.
-enum class CopyReason { completed, titleChanged, attendeesChanged, speakersNamed, renamed, turnMoved, speakersReset };
+// Why a copy was written: the events' own list.
+using CopyReason = usage::CopyReason;
 
 // Keeps one Markdown file per finished transcript in the folder the person chose, and keeps it
 // current: a first copy as soon as a transcript is complete, a rewrite a few seconds after the
@@ -57,7 +57,7 @@ class MarkdownCopier final : public MarkdownCopierLink {
     std::shared_ptr<marlowgate::Log> log;
     std::shared_ptr<const SessionClock> clock;
     std::function<RecordingStore::FolderAccessHold(const std::filesystem::path&)> holdAccess;
-    std::function<void(const UsageEvent&)> record;
+    std::function<void(const TallowmereEvent&)> record;
     std::shared_ptr<Notifier> notifier;
     std::shared_ptr<const TranscriptStore> transcripts;
     base::MainQueue* mainQueue = nullptr;  // where notifications are shown
@@ -99,7 +99,7 @@ class MarkdownCopier final : public MarkdownCopierLink {
   void rewrite(const base::UUID& recordID, CopyReason reason, bool renameOwed);
   std::optional<Input> input(const RecordRow& row) const;
   void becomeWaiting(const RecordRow& row, ErrorCode code, CopyReason reason, Timestamp now);
-  void recordOutcome(CopyReason reason, const char* outcome);
+  void recordOutcome(CopyReason reason, usage::CopyOutcome outcome);
   bool copiesOn() const;
   Timestamp now() const;
 

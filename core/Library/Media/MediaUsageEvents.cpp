@@ -1,67 +1,67 @@
 #include "core/Library/Media/MediaUsageEvents.hpp"
 
-#include <string>
-
-#include "core/Capture/RecordingUsageEvents.hpp"
-
 namespace tallowmere {
 
-marlowgate::LogToken MediaUsageEvents::kindToken(ImageKind kind) {
+namespace {
+
+usage::ImageKind mediaImageKind(MediaUsageEvents::ImageKind kind) {
+  using K = MediaUsageEvents::ImageKind;
   switch (kind) {
-    case ImageKind::screenshot: return "screenshot";
-    case ImageKind::photo: return "photo";
-    case ImageKind::dropped: return "dropped";
-    case ImageKind::still: return "still";
-    case ImageKind::attendees: return "attendees";
+    case K::screenshot:
+      return usage::ImageKind::screenshot;
+    case K::photo:
+      return usage::ImageKind::photo;
+    case K::dropped:
+      return usage::ImageKind::dropped;
+    case K::still:
+      return usage::ImageKind::still;
+    case K::attendees:
+      return usage::ImageKind::attendees;
   }
-  return "screenshot";
+  return usage::ImageKind::screenshot;
 }
 
-std::string_view MediaUsageEvents::sizeBucket(std::int64_t bytes) {
-  if (bytes < 10'000'000) return "under_10_mb";
-  if (bytes < 100'000'000) return "10_to_100_mb";
-  if (bytes < 500'000'000) return "100_to_500_mb";
-  if (bytes < 2'000'000'000) return "500_mb_to_2_gb";
-  return "over_2_gb";
+}  // namespace
+
+marlowgate::LogToken MediaUsageEvents::kindToken(ImageKind kind) { return usage::logToken(mediaImageKind(kind)); }
+
+TallowmereEvent MediaUsageEvents::imageAdded(ImageAdding how, ImageKind kind) {
+  return TallowmereEvent::imageAdded(
+      how == ImageAdding::dropped ? usage::ImageAdding::dropped : usage::ImageAdding::pasted, mediaImageKind(kind));
 }
 
-UsageEvent MediaUsageEvents::imageAdded(ImageAdding how, ImageKind kind) {
-  return {"image_added",
-          {{"how", std::string(how == ImageAdding::dropped ? "dropped" : "pasted")}, {"kind", std::string(kindToken(kind).text())}}};
+TallowmereEvent MediaUsageEvents::imageOpened(ImageKind kind) {
+  return TallowmereEvent::imageOpened(mediaImageKind(kind));
 }
 
-UsageEvent MediaUsageEvents::imageOpened(ImageKind kind) { return {"image_opened", {{"kind", std::string(kindToken(kind).text())}}}; }
-
-UsageEvent MediaUsageEvents::imageRemoved(ImageKind kind) {
-  return {"image_removed", {{"kind", std::string(kindToken(kind).text())}}};
+TallowmereEvent MediaUsageEvents::imageRemoved(ImageKind kind) {
+  return TallowmereEvent::imageRemoved(mediaImageKind(kind));
 }
 
-UsageEvent MediaUsageEvents::screenshotOpened() {
-  return {"feature_used", {{"feature", std::string("screenshot_opened")}, {"entry", std::string("app")}}};
+TallowmereEvent MediaUsageEvents::screenshotOpened() {
+  return TallowmereEvent::featureUsed(usage::UsedFeature::screenshotOpened, usage::EntryMethod::app);
 }
 
-UsageEvent MediaUsageEvents::screenshotRemoved() {
-  return {"feature_used", {{"feature", std::string("screenshot_removed")}, {"entry", std::string("app")}}};
+TallowmereEvent MediaUsageEvents::screenshotRemoved() {
+  return TallowmereEvent::featureUsed(usage::UsedFeature::screenshotRemoved, usage::EntryMethod::app);
 }
 
-UsageEvent MediaUsageEvents::opened(ImageKind kind) {
+TallowmereEvent MediaUsageEvents::opened(ImageKind kind) {
   return kind == ImageKind::attendees ? screenshotOpened() : imageOpened(kind);
 }
 
-UsageEvent MediaUsageEvents::removed(ImageKind kind) {
+TallowmereEvent MediaUsageEvents::removed(ImageKind kind) {
   return kind == ImageKind::attendees ? screenshotRemoved() : imageRemoved(kind);
 }
 
-UsageEvent MediaUsageEvents::stillSaved(std::int64_t stillsOfTheRecord) {
-  return {"still_saved", {{"count", stillsOfTheRecord}}};
+TallowmereEvent MediaUsageEvents::stillSaved(std::int64_t stillsOfTheRecord) {
+  return TallowmereEvent::stillSaved(stillsOfTheRecord);
 }
 
-UsageEvent MediaUsageEvents::screenRecordingRemoved(double lengthSeconds, std::int64_t bytes) {
-  return {"screen_recording_removed",
-          {{"length", std::string(RecordingUsageEvents::lengthBucket(lengthSeconds))},
-           {"size", std::string(sizeBucket(bytes))}}};
+TallowmereEvent MediaUsageEvents::screenRecordingRemoved(double lengthSeconds, std::int64_t bytes) {
+  return TallowmereEvent::screenRecordingRemoved(usage::lengthBucket(lengthSeconds), usage::sizeBucket(bytes));
 }
 
-UsageEvent MediaUsageEvents::cameraRecordingRemoved() { return {"camera_recording_removed", {}}; }
+TallowmereEvent MediaUsageEvents::cameraRecordingRemoved() { return TallowmereEvent::cameraRecordingRemoved(); }
 
 }  // namespace tallowmere

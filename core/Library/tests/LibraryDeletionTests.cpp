@@ -61,7 +61,7 @@ class LibraryDeletionTest : public LibraryTest {
   }
   std::int64_t deletedCount() const {
     for (const auto& event : events())
-      if (event.nameLiteral.text() == "recording_deleted") return std::get<std::int64_t>(event.properties.at("count"));
+      if (event.name == "recording_deleted") return *event.properties.at("count").integer();
     return 0;
   }
 

@@ -15,6 +15,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Events/Events.hpp"
+#include "core/Events/tests/SeenEvent.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -355,6 +356,7 @@ class LibraryTest : public ::testing::Test {
     if (app) {
       app->fileWriter.shutdown();
       if (app->env.log) app->env.log->flush();
+      if (app->env.events) app->env.events->flush();
     }
     std::filesystem::remove_all(root);
   }
@@ -366,6 +368,7 @@ class LibraryTest : public ::testing::Test {
                                     AppInfo{"1.4", "140", "abc", false}, false);
     // Deleted records go to a trash of the test's own, never the person's.
     env.trash = std::make_shared<SystemTrash>(root / "home" / "Trash");
+    env.events->removeAll();  // the queue file outlives a model; each case looks at its own events
     app = std::make_shared<FixtureLibraryApp>(std::move(env), main);
     app->recordings = {root / "Recordings"};
     model = LibraryModel::make(app);
@@ -379,12 +382,7 @@ class LibraryTest : public ::testing::Test {
     return std::exchange(notifications, 0);
   }
 
-  std::vector<UsageEvent> events() const {
-    std::vector<UsageEvent> recorded;
-    for (const auto& queued : std::dynamic_pointer_cast<MemoryEvents>(app->env.events)->queued())
-      recorded.push_back(queued.event);
-    return recorded;
-  }
+  std::vector<SeenEvent> events() const { return seen(app->env.events->queued()); }
 
   std::filesystem::path root;
   base::ManualMainQueue main;

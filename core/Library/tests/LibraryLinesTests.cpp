@@ -250,8 +250,8 @@ TEST_F(LibraryTest, KeepsTheVideoPaneShareWithinTheColumn) {
     auto recorded = events();
     if (c.percent) {
       ASSERT_EQ(recorded.size(), 1u);
-      EXPECT_EQ(std::string(recorded[0].nameLiteral.text()), "video_pane_resized");
-      EXPECT_EQ(recorded[0].properties.at("percent"), EventValue(*c.percent));
+      EXPECT_EQ(recorded[0].name, "video_pane_resized");
+      EXPECT_EQ(recorded[0].properties.at("percent"), marlowgate::JSONValue(*c.percent));
     } else {
       EXPECT_TRUE(recorded.empty());
     }

@@ -252,8 +252,8 @@ TEST_F(LibraryListTest, TurningDayHeadingsOnIsStoredAndRecordedOnce) {
   EXPECT_TRUE(*model->showsDayHeadings);
   EXPECT_EQ(settingsStore->boolean("showDayHeadings"), true);
   ASSERT_EQ(events().size(), 1u);
-  EXPECT_EQ(std::string(events()[0].nameLiteral.text()), "day_headings_changed");
-  EXPECT_EQ(events()[0].properties.at("on"), EventValue(true));
+  EXPECT_EQ(events()[0].name, "day_headings_changed");
+  EXPECT_EQ(events()[0].properties.at("on"), marlowgate::JSONValue(true));
 }
 
 TEST(DayGroup, GroupsRowsByTheDayWhereEachRecordWasMade) {

@@ -52,7 +52,7 @@ TEST_F(MarksTest, MovingAndRemovingMarksRewritesTheDetailsAndLandsTheMarksAgain)
     EXPECT_EQ(model->voiceState(voice(2)), c.voice2);
     EXPECT_EQ(model->voiceState(voice(3)), c.voice3);
     EXPECT_EQ(events().size(), eventCount + 1);
-    EXPECT_EQ(events().back().properties.at("feature"), EventValue(std::string("mark_changed")));
+    EXPECT_EQ(events().back().properties.at("name"), marlowgate::JSONValue("mark_changed"));
     ASSERT_FALSE(app->handed.empty());
     EXPECT_EQ(app->handed.back().first.marks, read.marks) << "the store is handed the written details";
 

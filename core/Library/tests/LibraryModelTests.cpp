@@ -106,9 +106,9 @@ TEST_F(LibraryTest, ShowingTheWindowRecordsWhoOpenedIt) {
   auto recorded = events();
   ASSERT_EQ(recorded.size(), 2u);
   for (const auto& [event, entry] : {std::pair{recorded[0], "launch"}, std::pair{recorded[1], "app"}}) {
-    EXPECT_EQ(std::string(event.nameLiteral.text()), "feature_used");
-    EXPECT_EQ(event.properties.at("feature"), EventValue(std::string("library_opened")));
-    EXPECT_EQ(event.properties.at("entry"), EventValue(std::string(entry)));
+    EXPECT_EQ(event.name, "feature_used");
+    EXPECT_EQ(event.properties.at("name"), marlowgate::JSONValue("library_opened"));
+    EXPECT_EQ(event.properties.at("entry"), marlowgate::JSONValue(entry));
   }
 }
 

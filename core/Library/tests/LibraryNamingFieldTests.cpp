@@ -23,8 +23,7 @@ class NamingFieldTest : public NamingTest {
     const auto recorded = events();
     std::string method;
     for (std::size_t i = from; i < recorded.size(); ++i)
-      if (recorded[i].nameLiteral.text() == "speaker_named")
-        method = std::get<std::string>(recorded[i].properties.at("method"));
+      if (recorded[i].name == "speaker_named") method = *recorded[i].properties.at("method").string();
     return method;
   }
 

@@ -64,7 +64,7 @@ class LibraryOpeningTest : public LibraryTest {
 
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
-    for (const auto& event : events()) names.emplace_back(event.nameLiteral.text());
+    for (const auto& event : events()) names.emplace_back(event.name);
     return names;
   }
 };
@@ -182,9 +182,8 @@ TEST_F(LibraryOpeningTest, RenamesTheOpenRecordOnDiskAndInTheStoreWithUndoAndRed
   EXPECT_EQ(titleOnDisk(2), "Details title 2");
 
   const auto recorded = events();
-  auto renamed = std::count_if(recorded.begin(), recorded.end(), [](const UsageEvent& event) {
-    return event.properties.contains("feature") &&
-           std::get<std::string>(event.properties.at("feature")) == "record_renamed";
+  auto renamed = std::count_if(recorded.begin(), recorded.end(), [](const SeenEvent& event) {
+    return event.name == "feature_used" && event.properties.at("name") == marlowgate::JSONValue("record_renamed");
   });
   EXPECT_EQ(renamed, 1) << "undo and redo are no new renames";
 }

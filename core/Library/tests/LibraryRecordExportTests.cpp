@@ -144,7 +144,7 @@ class LibraryRecordExport : public NamingTest {
     details.images = {image};
     ASSERT_TRUE(DetailsStore::write(details, folder(1), app->env.identifiers.userID));
   }
-  std::vector<UsageEvent> eventsSince(std::size_t before) const {
+  std::vector<SeenEvent> eventsSince(std::size_t before) const {
     auto all = events();
     return {all.begin() + std::ptrdiff_t(before), all.end()};
   }
@@ -291,9 +291,9 @@ TEST_F(LibraryRecordExport, WritesTheTranscriptFileAndReportsIt) {
   EXPECT_EQ(*lineOf("export.started").values.at("format").string(), "markdown");
   EXPECT_EQ(*lineOf("export.completed").values.at("seconds").integer(), 0);
   const auto recorded = events();
-  EXPECT_EQ(std::vector<UsageEvent>(recorded.end() - 2, recorded.end()),
-            (std::vector<UsageEvent>{UsageEvent::exportCompleted("markdown", false),
-                                     UsageEvent::exportCompleted("pdf", false)}));
+  EXPECT_EQ(std::vector<SeenEvent>(recorded.end() - 2, recorded.end()),
+            (std::vector<SeenEvent>{seen(SharedEvent{SharedEvent::ExportCompleted{"markdown", false}}),
+                                    seen(SharedEvent{SharedEvent::ExportCompleted{"pdf", false}})}));
   EXPECT_EQ(app->exportsCompleted, 2);
   EXPECT_EQ(app->recordingsIncluded, 0);
   EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::Exported{pdf}}));
@@ -321,7 +321,8 @@ TEST_F(LibraryRecordExport, CopiesTheRecordIntoAFolderOffTheMainThreadAndReports
   EXPECT_EQ(contents(into / "screen.mp4"), std::string(100, 's'));
   EXPECT_EQ(contents(into / "2025-03-04 0905 Weekly - transcript.md").substr(0, 25), "# 2025-03-04 0905 Weekly\n");
   EXPECT_EQ(codes(), (std::vector<std::string>{"export.started", "export.completed"}));
-  EXPECT_EQ(eventsSince(eventsBefore), (std::vector<UsageEvent>{UsageEvent::exportCompleted("markdown", true)}));
+  EXPECT_EQ(eventsSince(eventsBefore),
+            (std::vector<SeenEvent>{seen(SharedEvent{SharedEvent::ExportCompleted{"markdown", true}})}));
   EXPECT_EQ(app->exportsCompleted, 1);
   EXPECT_EQ(app->recordingsIncluded, 1);
   EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::Exported{into}}));
@@ -361,15 +362,15 @@ TEST_F(LibraryRecordExport, AFolderExportCancelledWhileItRunsLeavesNothingAndCou
   EXPECT_FALSE(fs::exists(into));
   EXPECT_EQ(listing(out), std::vector<std::string>{}) << "the staged copy went too";
   EXPECT_EQ(codes(), std::vector<std::string>{"export.started"});
-  EXPECT_EQ(eventsSince(eventsBefore), std::vector<UsageEvent>{});
+  EXPECT_EQ(eventsSince(eventsBefore), std::vector<SeenEvent>{});
   EXPECT_EQ(app->exportsCompleted, 0);
   EXPECT_EQ(app->exportsFailed, 0);
   model->cancelFolderExport();  // nothing running: nothing happens
 }
 
 TEST_F(LibraryRecordExport, AFailedExportIsLoggedRecordedAndCounted) {
-  const std::vector<UsageEvent> failedEvents = {LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed),
-                                                ExportUsageEvents::exportStopped(WholeExportStop::failed, 0)};
+  const std::vector<SeenEvent> failedEvents = {seen(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed)),
+                                               seen(ExportUsageEvents::exportStopped(WholeExportStop::failed, 0))};
   writeFile(root / "a file", 1);
   struct Case {
     const char* shows;

@@ -34,9 +34,9 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
       << "earlier names stay in the file, withdrawn";
   EXPECT_EQ(app->storeTold.back().edit, RecordStore::Edit::speakersReset);
   const auto recorded = events();
-  EXPECT_EQ(std::string(recorded.back().nameLiteral.text()), "speakers_reset");
-  EXPECT_EQ(recorded.back().properties.at("before"), EventValue(std::int64_t(3)));
-  EXPECT_EQ(recorded.back().properties.at("after"), EventValue(std::int64_t(4)));
+  EXPECT_EQ(std::string(recorded.back().name), "speakers_reset");
+  EXPECT_EQ(recorded.back().properties.at("before"), marlowgate::JSONValue(std::int64_t(3)));
+  EXPECT_EQ(recorded.back().properties.at("after"), marlowgate::JSONValue(std::int64_t(4)));
   EXPECT_EQ(app->speakerResets, 1) << "counted for the diagnostics";
   EXPECT_EQ(*model->selectedVoice, voice(2)) << "the first voice to name is selected";
   EXPECT_EQ(*model->inspectorView, InspectorView::speakers);
@@ -64,7 +64,7 @@ TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
   EXPECT_EQ(**model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});
   EXPECT_EQ(model->undoManager().undoCount(), steps);
   EXPECT_EQ(bytesOnDisk(), before);
-  for (const auto& event : events()) EXPECT_NE(std::string(event.nameLiteral.text()), "speakers_reset");
+  for (const auto& event : events()) EXPECT_NE(event.name, "speakers_reset");
   EXPECT_EQ(app->speakerResets, 0);
 }
 

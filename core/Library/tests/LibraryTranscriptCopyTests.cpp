@@ -135,7 +135,7 @@ TEST_F(LibraryTranscriptCopy, CopiesTheWholeTranscriptOrTheSelectedTurnsAsMarkdo
 TEST_F(LibraryTranscriptCopy, AWholeCopyIsRecordedWithTheTurnLinesShown) {
   model->selectTurn(lineOf(1), false, false);
   model->recordTranscriptCopied();
-  EXPECT_EQ(events().back(), LibraryUsageEvents::transcriptCopied(CopyScope::whole, 5))
+  EXPECT_EQ(events().back(), seen(LibraryUsageEvents::transcriptCopied(CopyScope::whole, 5)))
       << "all five, not the one selected";
 }
 

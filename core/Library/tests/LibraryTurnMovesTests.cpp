@@ -23,9 +23,9 @@ TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack
   EXPECT_EQ(app->storeTold.back().edit, RecordStore::Edit::turnMoved);
   const auto recorded = events();
   const auto& last = recorded.back();
-  EXPECT_EQ(std::string(last.nameLiteral.text()), "turn_reassigned");
-  EXPECT_EQ(last.properties.at("to"), EventValue(std::string("unnamed")));
-  EXPECT_EQ(last.properties.at("voiceMade"), EventValue(false));
+  EXPECT_EQ(last.name, "turn_reassigned");
+  EXPECT_EQ(last.properties.at("to"), marlowgate::JSONValue("unnamed"));
+  EXPECT_EQ(last.properties.at("voice_made"), marlowgate::JSONValue(false));
 
   model->select(recordID(2), OpenSource::list);
   model->undoManager().undo();
@@ -61,8 +61,8 @@ TEST_F(TurnMovesTest, AMoveToSomebodyWithoutAVoiceMakesOneAndItsUndoRemovesIt) {
   EXPECT_EQ(made.secondsSpoken.value, 0);
   EXPECT_EQ(written.turns[3].voiceID, made.id);
   EXPECT_EQ(written.choice(made.id), Transcript::Choice::name("Ada"));
-  EXPECT_EQ(events().back().properties.at("voiceMade"), EventValue(true));
-  EXPECT_EQ(events().back().properties.at("to"), EventValue(std::string("named")));
+  EXPECT_EQ(events().back().properties.at("voice_made"), marlowgate::JSONValue(true));
+  EXPECT_EQ(events().back().properties.at("to"), marlowgate::JSONValue("named"));
 
   const auto eventCount = events().size();
   model->undoManager().undo();
@@ -93,7 +93,7 @@ TEST_F(TurnMovesTest, AMoveToTheUserWithoutAVoiceMakesTheUsersVoiceWithoutAName)
   const Transcript written = onDisk();
   EXPECT_TRUE(written.voices.back().isUser);
   EXPECT_EQ(written.choice(written.voices.back().id), Transcript::Choice::none());
-  EXPECT_EQ(events().back().properties.at("to"), EventValue(std::string("user")));
+  EXPECT_EQ(events().back().properties.at("to"), marlowgate::JSONValue("user"));
 }
 
 TEST_F(TurnMovesTest, MovesTheTranscriptTurnsOfTheSelectedLines) {

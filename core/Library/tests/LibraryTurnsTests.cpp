@@ -135,9 +135,8 @@ TEST_F(LibraryTurnsTest, RecordsACopyOfSelectedTurnsOnly) {
   EXPECT_TRUE(events().empty());
   model->selectAllTurns();
   model->recordTurnsCopied(CopyScope::turns);
-  EXPECT_EQ(events(), (std::vector<UsageEvent>{{"turns_selected", {{"count", std::int64_t(4)}}},
-                                               {"transcript_copied",
-                                                {{"scope", std::string("turns")}, {"turns", std::int64_t(4)}}}}));
+  EXPECT_EQ(events(), (std::vector<SeenEvent>{seen(TallowmereEvent::turnsSelected(4)),
+                                              seen(TallowmereEvent::transcriptCopied(usage::CopyScope::turns, 4))}));
 }
 
 TEST_F(LibraryTurnsTest, StepsFromTurnToTurnAroundThePlayhead) {

@@ -157,7 +157,8 @@ TEST_F(LibraryWholeExport, PlansAndRunsOffTheMainThreadAndReportsAFinishedExport
   EXPECT_EQ(*lineOf("export.started").values.at("records").integer(), 2);
   EXPECT_EQ(*lineOf("export.completed").values.at("records").integer(), 2);
   EXPECT_EQ(*lineOf("export.completed").values.at("seconds").integer(), 0);
-  EXPECT_EQ(events().back(), UsageEvent::exportCompleted("everything_transcripts_only", std::nullopt));
+  EXPECT_EQ(events().back(),
+            tallowmere::seen(SharedEvent{SharedEvent::ExportCompleted{"everything_transcripts_only", std::nullopt}}));
   EXPECT_EQ(app->lastWholeExportRecords, 2);
   EXPECT_EQ(app->wholeExportsStopped, 0);
   EXPECT_TRUE(fs::exists(root / "out" / "Tallowmere export.json"));
@@ -171,7 +172,7 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
     const char* what;
     std::function<ExportOutcome()> run;
     std::vector<std::string> codes;
-    std::vector<UsageEvent> events;
+    std::vector<SeenEvent> events;
     std::optional<std::int64_t> lastRecords;
     std::int64_t stopped;
   };
@@ -185,13 +186,13 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
          });
        },
        {"export.started", "export.stopped"},
-       {ExportUsageEvents::exportStopped(WholeExportStop::cancelled, 3)},
+       {seen(ExportUsageEvents::exportStopped(WholeExportStop::cancelled, 3))},
        3,
        1},
       {"refused: the folder holds something",
        [&] { return run(used, true); },
        {"export.folder_not_empty"},
-       {LibraryUsageEvents::errorShown(ErrorCode::exportFolderNotEmpty)},
+       {seen(LibraryUsageEvents::errorShown(ErrorCode::exportFolderNotEmpty))},
        3,
        1},
       {"refused: too little space",
@@ -202,8 +203,8 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
          return run(root / "full", true);
        },
        {"export.not_enough_space"},
-       {LibraryUsageEvents::errorShown(ErrorCode::exportNotEnoughSpace),
-        ExportUsageEvents::exportStopped(WholeExportStop::notEnoughSpace, 0)},
+       {seen(LibraryUsageEvents::errorShown(ErrorCode::exportNotEnoughSpace)),
+        seen(ExportUsageEvents::exportStopped(WholeExportStop::notEnoughSpace, 0))},
        3,
        2},
       {"stopped: the folder cannot be made",
@@ -213,8 +214,8 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
          return run(root / "a file" / "out", true);
        },
        {"export.started", "export.stopped", "export.write_failed"},
-       {LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed),
-        ExportUsageEvents::exportStopped(WholeExportStop::failed, 0)},
+       {seen(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed)),
+        seen(ExportUsageEvents::exportStopped(WholeExportStop::failed, 0))},
        0,
        3},
   };
@@ -226,8 +227,8 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
     const std::size_t eventsBefore = events().size();
     ExportOutcome outcome = c.run();
     EXPECT_EQ(codes(), c.codes) << c.what;
-    std::vector<UsageEvent> recorded = events();
-    EXPECT_EQ(std::vector<UsageEvent>(recorded.begin() + std::ptrdiff_t(eventsBefore), recorded.end()), c.events)
+    std::vector<SeenEvent> recorded = events();
+    EXPECT_EQ(std::vector<SeenEvent>(recorded.begin() + std::ptrdiff_t(eventsBefore), recorded.end()), c.events)
         << c.what;
     EXPECT_EQ(app->lastWholeExportRecords, c.lastRecords) << c.what;
     EXPECT_EQ(app->wholeExportsStopped, c.stopped) << c.what;

@@ -127,7 +127,7 @@ class NamingTest : public LibraryTest {
 
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
-    for (const auto& event : events()) names.emplace_back(event.nameLiteral.text());
+    for (const auto& event : events()) names.emplace_back(event.name);
     return names;
   }
 

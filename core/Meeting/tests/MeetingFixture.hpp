@@ -22,6 +22,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Events/Events.hpp"
+#include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formats/SavedVoices.hpp"
 #include "core/Media/TextRecognizer.hpp"
 #include "core/Meeting/MeetingModel.hpp"
@@ -173,10 +174,15 @@ class MeetingTest : public ::testing::Test {
       config.document.killSwitches.push_back({"screenshot_reading", *killSwitchMessage, std::nullopt});
       env.remoteConfig->apply(config, marlowgate::ConfigSource::fetched);
     }
-    env.events = std::make_shared<MemoryEvents>(MemoryEvents::Setup{
-        [] { return EventContext{}; }, [] { return true; },
-        [this](const QueuedEvent& queued) { events.push_back(queued.event); }, [this] { return clock->now(); }, 8,
-        [] { return base::UUID::random(); }, [](auto) { return 0; }});
+    env.events = std::make_shared<Events>(
+        Events::Setup{.queueFile = env.dataFolder / "meeting-events.jsonl",
+                      .fileUserID = base::UUID::random(),
+                      .context = [] { return EventContext{}; },
+                      .consent = [] { return true; },
+                      .observer = [this](const QueuedEvent& queued) { events.push_back(seen(queued)); },
+                      .clock = [this] { return clock->now(); },
+                      .vocabularyVersion = 8,
+                      .offsetSeconds = [](auto) { return 0; }});
     return env;
   }
 
@@ -216,7 +222,7 @@ class MeetingTest : public ::testing::Test {
   }
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
-    for (const auto& event : events) names.emplace_back(event.nameLiteral.text());
+    for (const auto& event : events) names.emplace_back(event.name);
     return names;
   }
   std::vector<std::string> logCodes() const {
@@ -242,7 +248,7 @@ class MeetingTest : public ::testing::Test {
   std::shared_ptr<FakeRecording> recording;
   std::optional<std::string> killSwitchMessage;
   std::vector<marlowgate::LogLine> logLines;
-  std::vector<UsageEvent> events;
+  std::vector<SeenEvent> events;
   std::shared_ptr<MeetingModel> model;
 };
 

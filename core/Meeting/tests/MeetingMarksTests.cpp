@@ -43,7 +43,7 @@ TEST_F(MeetingTest, EachClickWritesAMarkAndTheLineTellsHowFarTheAttendeeIsSample
   EXPECT_EQ(made->values.at("count"), marlowgate::JSONValue(std::int64_t(5)));
   const Names names = eventNames();
   EXPECT_EQ(std::count(names.begin(), names.end(), "mark_made"), 5);
-  EXPECT_EQ(events.back().properties.at("level"), EventValue(std::int64_t(3)));
+  EXPECT_EQ(events.back().properties.at("level"), marlowgate::JSONValue(std::int64_t(3)));
 }
 
 TEST_F(MeetingTest, AClickIsIgnoredWhilePausedOrWhileThePanelAsksForATitle) {

@@ -140,9 +140,9 @@ TEST_F(MeetingTest, AddingAttendeesSkipsTakenNamesAndTellsHowTheyCame) {
     EXPECT_FALSE(model->confirmation()) << c.name << ": the line is cleared";
     if (c.eventMethod) {
       ASSERT_EQ(eventNames(), Names{"attendees_added"}) << c.name;
-      EXPECT_EQ(events[0].properties.at("method"), EventValue(*c.eventMethod)) << c.name;
-      EXPECT_EQ(events[0].properties.at("count"), EventValue(std::int64_t(c.added))) << c.name;
-      EXPECT_EQ(events[0].properties.at("where"), EventValue(std::string("meeting_window"))) << c.name;
+      EXPECT_EQ(events[0].properties.at("method"), marlowgate::JSONValue(*c.eventMethod)) << c.name;
+      EXPECT_EQ(events[0].properties.at("count"), marlowgate::JSONValue(std::int64_t(c.added))) << c.name;
+      EXPECT_EQ(events[0].properties.at("where"), marlowgate::JSONValue("meeting")) << c.name;
     } else {
       EXPECT_TRUE(events.empty()) << c.name;
     }
@@ -285,7 +285,7 @@ TEST_F(MeetingTest, OpeningTheWindowIsLoggedAndCounted) {
   model->windowOpened();
   EXPECT_EQ(logCodes(), Names{"naming.details_opened"});
   ASSERT_EQ(eventNames(), Names{"feature_used"});
-  EXPECT_EQ(events[0].properties.at("name"), EventValue(std::string("meeting_details")));
+  EXPECT_EQ(events[0].properties.at("name"), marlowgate::JSONValue("meeting_details"));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(MeetingScreenshotTest, AScreenshotIsKeptWithTheRecordingAtTheTimeItWasAsk
   EXPECT_EQ(model->screenshotsKept(), 1);
   EXPECT_EQ(kept, 1);
   EXPECT_EQ(lastLine("images.kept")->values.at("kind"), marlowgate::JSONValue(std::string("screenshot")));
-  EXPECT_EQ(events.back().properties.at("count"), EventValue(std::int64_t(1)));
+  EXPECT_EQ(events.back().properties.at("count"), marlowgate::JSONValue(std::int64_t(1)));
   ASSERT_TRUE(model->confirmation());
   EXPECT_EQ(model->confirmation()->kind, Confirmation::Kind(Confirmation::ScreenshotKept{image.id}));
   EXPECT_EQ(model->confirmation()->time, 42);
@@ -76,7 +76,7 @@ TEST_F(MeetingScreenshotTest, AFailedScreenshotKeepsNothingAndSaysSo) {
     ASSERT_TRUE(model->confirmation()) << c.name;
     EXPECT_EQ(model->confirmation()->kind, Confirmation::Kind(Confirmation::ScreenshotFailed{})) << c.name;
     EXPECT_EQ(logCodes().back(), "capture.screenshot_failed") << c.name;
-    EXPECT_EQ(events.back().properties.at("code"), EventValue(std::string("capture.screenshot_failed"))) << c.name;
+    EXPECT_EQ(events.back().properties.at("code"), marlowgate::JSONValue("capture.screenshot_failed")) << c.name;
     model->undoMark();
     EXPECT_TRUE(model->confirmation()) << c.name << ": a failure has nothing to undo";
   }
@@ -128,7 +128,7 @@ TEST_F(MeetingScreenshotTest, ARemovedScreenshotComesBackUnderTheSameNameAtTheEn
   EXPECT_EQ(model->screenshotsKept(), 1);
   EXPECT_EQ(model->confirmation()->kind, Confirmation::Kind(Confirmation::ScreenshotRemoved{first.id}));
   EXPECT_EQ(model->confirmation()->count, 1);
-  EXPECT_EQ(events.back().properties.at("kind"), EventValue(std::string("screenshot")));
+  EXPECT_EQ(events.back().properties.at("kind"), marlowgate::JSONValue("screenshot"));
 
   model->undoMark();
   EXPECT_TRUE(fs::exists(file));
@@ -192,7 +192,7 @@ TEST_F(MeetingScreenshotTest, NamesReadFromAParticipantListBecomeNewAttendees) {
   const auto* read = lastLine("attendees.screenshot_read");
   EXPECT_EQ(read->values.at("found"), marlowgate::JSONValue(std::int64_t(3)));
   EXPECT_EQ(read->values.at("added"), marlowgate::JSONValue(std::int64_t(2)));
-  EXPECT_EQ(events.back().properties.at("method"), EventValue(std::string("screenshot")));
+  EXPECT_EQ(events.back().properties.at("method"), marlowgate::JSONValue("screenshot"));
   EXPECT_EQ(model->screenshotsKept(), 0) << "a participant list is no screenshot of the screen";
   EXPECT_TRUE(model->screenshots().empty());
 }
@@ -237,7 +237,7 @@ TEST_F(MeetingScreenshotTest, AReadEndsWithNothingNewOrFailedAndLeavesTheCountsA
     }
     if (c.error) {
       EXPECT_EQ(logCodes().back(), *c.error) << c.name;
-      EXPECT_EQ(events.back().properties.at("code"), EventValue(*c.error)) << c.name;
+      EXPECT_EQ(events.back().properties.at("code"), marlowgate::JSONValue(*c.error)) << c.name;
     } else {
       EXPECT_TRUE(events.empty()) << c.name;
     }

@@ -49,7 +49,7 @@ TEST_F(MeetingWindowTest, ShowingCountsEveryShowingWhileARecordingRunsAndRecords
     EXPECT_EQ(window->lastShowing(), c.shown ? std::optional(MeetingWindowShowing::byItself) : std::nullopt) << c.name;
     EXPECT_EQ(events.size(), c.recorded ? 2u : 0u) << c.name;
     if (c.recorded) {
-      EXPECT_EQ(events[0].properties.at("how"), EventValue(std::string("from_panel"))) << c.name;
+      EXPECT_EQ(events[0].properties.at("how"), marlowgate::JSONValue("from_panel")) << c.name;
     }
     events.clear();
   }

@@ -133,7 +133,7 @@ TEST_F(PanelFactsTest, OpenAtLoginRecordsItsEventOnlyWhenTheChangeTookEffect) {
     item->answers = c.answers;
     auto env = environment();
     env.loginItem = item;
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     model->readLoginItem();
     if (c.takesEffect) item->on = true;  // the desktop took it

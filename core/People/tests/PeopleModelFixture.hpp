@@ -112,7 +112,7 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   std::int64_t storeSnapshotVersion() const override { return version_; }
   RecordStore* recordStore() override { return store_.get(); }
   marlowgate::Timestamp now() const override { return at(9000); }
-  void record(const UsageEvent& event) override { events.push_back(event); }
+  void record(const TallowmereEvent& event) override { events.push_back(event); }
   std::vector<base::UUID> sharingPartners() const override { return partners; }
   std::string collationLocale() const override { return "en"; }
   UndoManager& undoManager() override { return undo; }
@@ -153,7 +153,7 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   RecordStoreSnapshot snapshot_;
   std::int64_t version_ = 0;
   UndoManager undo;
-  std::vector<UsageEvent> events;
+  std::vector<TallowmereEvent> events;
   std::vector<base::UUID> partners;
   std::vector<std::string> userNames;
   int reopened = 0, rescans = 0;

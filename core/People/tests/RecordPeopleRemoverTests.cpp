@@ -81,7 +81,7 @@ class RecordPeopleRemoverTest : public ::testing::Test, public RecordPeopleHost 
   std::optional<base::UUID> selection() const override { return open_; }
   void select(const base::UUID& id) override { open_ = id; }
   Timestamp now() const override { return clock_; }
-  void record(const UsageEvent& event) override { events_.push_back(event); }
+  void record(const TallowmereEvent& event) override { events_.push_back(event); }
 
   std::optional<base::UUID> open_ = record1;
   bool reachable_ = true, failWrites_ = false;
@@ -89,7 +89,7 @@ class RecordPeopleRemoverTest : public ::testing::Test, public RecordPeopleHost 
   RecordingDetails details_;
   Transcript transcript_;
   std::vector<RecordPersonLink> links_;
-  std::vector<UsageEvent> events_;
+  std::vector<TallowmereEvent> events_;
   UndoManager undo_;
   std::shared_ptr<RecordPeopleRemover> remover_ = RecordPeopleRemover::make(*this);
 };

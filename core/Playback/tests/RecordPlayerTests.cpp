@@ -103,11 +103,12 @@ class RecordPlayerTest : public ::testing::Test {
   std::shared_ptr<EnginePlayback> engine_ = std::make_shared<EnginePlayback>(sink_);
   std::shared_ptr<ManualTicker> ticker_ = std::make_shared<ManualTicker>();
   std::vector<marlowgate::LogLine> lines_;
-  std::vector<UsageEvent> events_;
+  std::vector<TallowmereEvent> events_;
   std::shared_ptr<marlowgate::Log> log_ = std::make_shared<marlowgate::Log>(
       marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
       [this](const marlowgate::LogLine& line) { lines_.push_back(line); }, std::make_shared<QuietSystemLog>());
-  RecordPlayer player_{engine_, log_, [this](const UsageEvent& event) { events_.push_back(event); }, main_, ticker_};
+  RecordPlayer player_{engine_, log_, [this](const TallowmereEvent& event) { events_.push_back(event); }, main_,
+                       ticker_};
 };
 
 struct Case {
@@ -206,8 +207,8 @@ TEST_F(RecordPlayerTest, PlayingRecordsItsUsageAndFailingRecordsTheError) {
   take(Step{Step::openBroken});
   EXPECT_EQ(willPlay, 1);
   ASSERT_EQ(events_.size(), 2u);
-  EXPECT_EQ(events_[0], (UsageEvent{"feature_used", {{"name", std::string("play_record")}, {"entry", std::string("app")}}}));
-  EXPECT_EQ(events_[1], (UsageEvent{"error_shown", {{"code", std::string("playback.unavailable")}}}));
+  EXPECT_EQ(events_[0], TallowmereEvent::featureUsed(usage::UsedFeature::playRecord, usage::EntryMethod::app));
+  EXPECT_EQ(events_[1], TallowmereEvent::errorShown(ErrorCode::playbackUnavailable));
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[0].text(), "playback.started capturing=true device=bluetooth length=1_to_5_min");
   EXPECT_EQ(lines_[1].text(), "playback.unavailable");

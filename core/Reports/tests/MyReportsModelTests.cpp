@@ -55,10 +55,11 @@ class MyReportsModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     account_->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
-    model_ = MyReportsModel::make({account_, service_, nullptr, drafts_, nullptr, keptLog(lines_),
-                                   [this](const UsageEvent& event) { events_.push_back(std::string(event.nameLiteral.text())); },
-                                   AppInfo{"2.1", "412", "", false}, &main_,
-                                   [this](std::function<void()> work) { background_.push_back(std::move(work)); }});
+    model_ = MyReportsModel::make(
+        {account_, service_, nullptr, drafts_, nullptr, keptLog(lines_),
+         [this](const TallowmereEvent& event) { events_.push_back(std::string(event.name().text())); },
+         AppInfo{"2.1", "412", "", false}, &main_,
+         [this](std::function<void()> work) { background_.push_back(std::move(work)); }});
   }
   void settle() {
     while (!background_.empty() || main_.pendingCount() > 0) {

@@ -14,6 +14,7 @@
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
+#include "core/Events/tests/SeenEvent.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportRecorder.hpp"
 #include "core/Reports/tests/ReportsTestLog.hpp"
@@ -58,8 +59,10 @@ class ReportDraftModelTest : public ::testing::Test {
                        engine_,
                        std::make_shared<PassingCoder>(),
                        keptLog(lines_),
-                       [this](const UsageEvent& event) { events_.push_back(eventText(event)); },
-                       [this] { return marlowgate::Timestamp{now_++, 0}; },
+                       [this](const TallowmereEvent& event) { events_.push_back(eventText(event)); },
+                       [this] {
+                         return marlowgate::Timestamp{now_++, 0};
+                       },
                        [this] { return meeting_; },
                        [this](std::function<void(std::string)> give) { give(diagnostics_); },
                        [this](const std::filesystem::path& folder) {
@@ -90,15 +93,18 @@ class ReportDraftModelTest : public ::testing::Test {
     d.utcOffset = [](base::Clock::WallTime) { return 0; };
     return d;
   }
-  static std::string eventText(const UsageEvent& event) {
-    std::string text(event.nameLiteral.text());
-    for (const auto& [key, value] : event.properties) {
+  // The name, then each property in key order as key=value.
+  static std::string eventText(const TallowmereEvent& event) {
+    const SeenEvent recorded = seen(event);
+    std::string text = recorded.name;
+    for (const auto& [key, value] : recorded.properties) {
       text += " " + key + "=";
-      std::visit([&](const auto& v) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) text += v;
-        else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>) text += v ? "true" : "false";
-        else text += std::to_string(v);
-      }, value);
+      if (const auto* word = value.string())
+        text += *word;
+      else if (const auto* flag = value.boolean())
+        text += *flag ? "true" : "false";
+      else if (const auto* count = value.integer())
+        text += std::to_string(*count);
     }
     return text;
   }
@@ -284,8 +290,9 @@ TEST_F(ReportDraftModelTest, SubmittingDeclaresWhatCanBeSentWithItsChecksums) {
   EXPECT_EQ(draft.build, 417);
   EXPECT_EQ(draft.accountID, accountID);
   EXPECT_FALSE(std::filesystem::exists(store_.diagnosticsFile(draft.clientID)));
-  EXPECT_EQ(events_, (std::vector<std::string>{
-                         "report_submitted hasRecording=false hasText=true images=2 transcriptWanted=false"}));
+  EXPECT_EQ(
+      events_,
+      (std::vector<std::string>{"report_submitted hasRecording=false hasText=true images=2 transcript=not_wanted"}));
   EXPECT_EQ(model_->phase(), std::optional<ReportSender::Phase>(ReportSender::WaitingForNetwork{}));
   EXPECT_EQ(model_->addImage(base::bytesOf("png"), "c", std::nullopt, ReportImageSource::dropped),
             Model::ImageResult::limit);

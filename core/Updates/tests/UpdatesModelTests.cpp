@@ -47,6 +47,7 @@ class UpdatesModelTest : public ::testing::Test {
   void TearDown() override {
     model.reset();
     main.drain();
+    if (events) events->flush();  // the last event's write finishes before its folder goes
     fs::remove_all(root);
   }
   void make(std::string build = "140") {
@@ -58,7 +59,8 @@ class UpdatesModelTest : public ::testing::Test {
         [this] { return marlowgate::Timestamp::inLocalZone(now); },
         [this](const marlowgate::LogLine& line) { logCodes.push_back(line.code); },
         std::make_shared<QuietSystemLog>());
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
+    events->removeAll();  // the queue file outlives a launch; each case looks at its own events
     settings.emplace(env.settings);
     model = std::make_unique<UpdatesModel>(env, main);
   }
@@ -68,7 +70,7 @@ class UpdatesModelTest : public ::testing::Test {
   }
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
-    for (const auto& queued : events->queued()) names.emplace_back(queued.event.nameLiteral.text());
+    for (const auto& queued : events->queued()) names.emplace_back(queued.name);
     return names;
   }
   long count(const std::string& name) const { return std::ranges::count(eventNames(), name); }
@@ -77,7 +79,7 @@ class UpdatesModelTest : public ::testing::Test {
   base::ManualMainQueue main;
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
   std::optional<Settings> settings;
-  std::shared_ptr<MemoryEvents> events;
+  std::shared_ptr<Events> events;
   std::vector<std::string> logCodes;
   std::chrono::system_clock::time_point now{std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} + 9h};
   std::shared_ptr<RecordingDriver> driver = std::make_shared<RecordingDriver>();
@@ -180,8 +182,7 @@ TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
   EXPECT_EQ(model->lastCheckByHand(), true);
   EXPECT_EQ(settings->lastUpdateCheckAt()->date(), now);
   ASSERT_EQ(count("update_checked"), 1);
-  EXPECT_EQ(events->queued().back().event.properties,
-            (std::map<std::string, EventValue>{{"from", "menu"}, {"outcome", "none_found"}}));
+  EXPECT_EQ(events->queued().back().properties, (marlowgate::JSONObject{{"from", "menu"}, {"outcome", "none_found"}}));
 
   model->checkNow(Origin::settings, now + 1h);
   EXPECT_EQ(driver->calls, std::vector<std::string>{"check"});
@@ -193,7 +194,7 @@ TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
   model->checkNow(Origin::settings, now + 2h);
   model->checkBegan();
   model->checked(UpdateAvailable{150, "1.5", ""}, now + 2h);
-  EXPECT_EQ(events->queued().back().event.properties.at("build"), EventValue(std::int64_t(150)));
+  EXPECT_EQ(events->queued().back().properties.at("build"), marlowgate::JSONValue(std::int64_t(150)));
   model->checkNow(Origin::settings, now + 3h);
   EXPECT_FALSE(model->pressOrigin()) << "nothing while an update is offered";
 }

@@ -67,7 +67,7 @@ class TranscriptionStopTest : public AppModelTest {
     env.openAIModels.partSeconds = TwoTrackRecording::partSeconds;
     env.consentToSend = [] { return true; };
     env.makeTranscriber = TranscriberFactory::make;
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {nullptr, sender, nullptr, nullptr});
     ASSERT_TRUE(model->setup().readiness().isReady());
     acceptTerms();

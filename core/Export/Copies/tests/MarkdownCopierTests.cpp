@@ -38,9 +38,9 @@ class MarkdownCopierTest : public StoreFixture {
     parts.folders = folders_;
     parts.log = kept_.log;
     parts.clock = std::make_shared<SystemClock>(clock_);
-    parts.record = [this](const UsageEvent& event) {
+    parts.record = [this](const TallowmereEvent& event) {
       std::lock_guard guard(lock_);
-      outcomes_.push_back(std::get<std::string>(event.properties.at("outcome")));
+      outcomes_.push_back(std::string(event.properties().at(1).value.asToken()->text()));
     };
     parts.notifier = notifier_;
     parts.transcripts = transcripts_;

@@ -34,7 +34,7 @@ TEST_F(LibraryMediaTest, AnAddedImageIsKeptUnchangedUnderItsIdAndEnteredInTheDet
   }
   EXPECT_EQ(logged("images.kept"), 3);
   EXPECT_EQ(*logLines.back().values.at("kind").string(), "dropped");
-  EXPECT_EQ(events().back(), MediaUsageEvents::imageAdded(ImageAdding::pasted, Kind::dropped));
+  EXPECT_EQ(events().back(), seen(MediaUsageEvents::imageAdded(ImageAdding::pasted, Kind::dropped)));
 }
 
 TEST_F(LibraryMediaTest, BytesThatAreNoImageAreRefusedAndThePersonIsTold) {
@@ -85,7 +85,7 @@ TEST_F(LibraryMediaTest, AnImageWhoseFileIsGoneHasNoAddressButCanBeRemoved) {
   model->removeImage(image.id);
   EXPECT_TRUE(details().images.empty());
   EXPECT_EQ(logged("images.removed"), 1);
-  EXPECT_EQ(events().back(), MediaUsageEvents::imageRemoved(Kind::dropped));
+  EXPECT_EQ(events().back(), seen(MediaUsageEvents::imageRemoved(Kind::dropped)));
 }
 
 TEST_F(LibraryMediaTest, RemovingTakesTheEntryOutBeforeDeletingTheFile) {

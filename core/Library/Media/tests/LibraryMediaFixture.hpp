@@ -87,7 +87,7 @@ class LibraryMediaTest : public LibraryTest {
   }
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
-    for (const auto& event : events()) names.emplace_back(event.nameLiteral.text());
+    for (const auto& event : events()) names.emplace_back(event.name);
     return names;
   }
   std::vector<std::string> imageFiles(int n = 1) const {

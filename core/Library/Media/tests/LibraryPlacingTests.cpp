@@ -49,7 +49,8 @@ TEST_F(LibraryMediaTest, PlacedImagesLandAtTheSecondTheyWereTakenOrAreAddedLater
   EXPECT_TRUE(model->imagesPlaced->has_value());
   app->timers[1].action();
   EXPECT_FALSE(model->imagesPlaced->has_value());
-  EXPECT_EQ(events().back(), MediaUsageEvents::imageAdded(ImageAdding::pasted, RecordingDetails::Image::Kind::dropped));
+  EXPECT_EQ(events().back(),
+            seen(MediaUsageEvents::imageAdded(ImageAdding::pasted, RecordingDetails::Image::Kind::dropped)));
 }
 
 TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecordThatWasShown) {

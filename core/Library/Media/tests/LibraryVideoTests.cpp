@@ -126,7 +126,7 @@ TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(pictureNumber(*png), c.picture);
     EXPECT_EQ(saved.back(), *png);
-    EXPECT_EQ(events().back(), MediaUsageEvents::stillSaved(n));
+    EXPECT_EQ(events().back(), seen(MediaUsageEvents::stillSaved(n)));
   }
   EXPECT_EQ(model->stillsSaved, 3);
   EXPECT_EQ(logged("images.kept"), 3);
@@ -241,9 +241,8 @@ TEST_F(LibraryVideoTest, RemovingTheScreenVideoDeletesItNotesItAndCountsIt) {
   EXPECT_EQ(model->screenRecordingsRemoved, 1);
   EXPECT_EQ(model->screenBytesFreed, 150'000'000);
   EXPECT_EQ(logged("screen.removed"), 1);
-  const UsageEvent expected{"screen_recording_removed",
-                            {{"length", std::string("thirty_to_sixty")}, {"size", std::string("100_to_500_mb")}}};
-  EXPECT_EQ(events().back(), expected);
+  EXPECT_EQ(events().back(), seen(TallowmereEvent::screenRecordingRemoved(usage::LengthBucket::thirtyToSixty,
+                                                                          usage::SizeBucket::under500MB)));
   EXPECT_FALSE(model->offersStill());
 
   EXPECT_FALSE(model->removeRecording(RecordedVideo::screen, id(1)));  // nothing left to offer
@@ -253,7 +252,7 @@ TEST_F(LibraryVideoTest, RemovingTheScreenVideoDeletesItNotesItAndCountsIt) {
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "camera.mp4"));
   EXPECT_EQ(details().camera->bytesFreed, 6);
   EXPECT_EQ(model->cameraRecordingsRemoved, 1);
-  EXPECT_EQ(events().back(), MediaUsageEvents::cameraRecordingRemoved());
+  EXPECT_EQ(events().back(), seen(MediaUsageEvents::cameraRecordingRemoved()));
 }
 
 }  // namespace
