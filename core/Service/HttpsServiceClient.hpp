@@ -140,6 +140,11 @@ class HttpsServiceClient final : public ServiceClient {
   ServiceResult<bool> reportEmails(const std::string& accessToken) override;
   ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on) override;
 
+  ServiceResult<std::vector<AccountDevice>> devices(const std::string& accessToken) override;
+  ServiceDone signOutDevice(const std::string& accessToken, const base::UUID& deviceID) override;
+  ServiceResult<std::string> makeHandover(const std::string& accessToken, const base::Bytes& sealedAccountKey,
+                                          const base::Bytes& nonce, const std::optional<base::UUID>& recordID) override;
+
   ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) override;
   std::optional<std::string> transcriptionBaseURL() const override { return environment_.baseURL; }
 

@@ -53,6 +53,14 @@ ServiceDone ServiceClient::storeRecoveryKeyCopy(const std::string&, const Sealed
   return serviceClientUnreachable();
 }
 
+ServiceResult<std::vector<AccountDevice>> ServiceClient::devices(const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::signOutDevice(const std::string&, const base::UUID&) { return serviceClientUnreachable(); }
+ServiceResult<std::string> ServiceClient::makeHandover(const std::string&, const base::Bytes&, const base::Bytes&,
+                                                       const std::optional<base::UUID>&) {
+  return serviceClientUnreachable();
+}
 ServiceResult<bool> ServiceClient::usageReporting(const std::string&) { return serviceClientUnreachable(); }
 ServiceResult<bool> ServiceClient::setUsageReporting(const std::string&, bool) { return serviceClientUnreachable(); }
 ServiceResult<EventsAnswer> ServiceClient::sendEvents(const std::optional<std::string>&, const EventBatch&) {

@@ -14,6 +14,7 @@
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
+#include "core/Service/AccountDevice.hpp"
 #include "core/Service/RecordingUploads.hpp"
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/ServiceError.hpp"
@@ -198,6 +199,15 @@ class ServiceClient {
   [[nodiscard]] virtual ServiceResult<bool> reportEmails(const std::string& accessToken);
   // The preference the service holds afterwards, which may differ from the one asked for.
   [[nodiscard]] virtual ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on);
+
+  // The account's devices and the web application's hand-over.
+  [[nodiscard]] virtual ServiceResult<std::vector<AccountDevice>> devices(const std::string& accessToken);
+  [[nodiscard]] virtual ServiceDone signOutDevice(const std::string& accessToken, const base::UUID& deviceID);
+  // The account key sealed for the web (ciphertext and tag, 48 bytes; nonce 12): the code to open it with.
+  [[nodiscard]] virtual ServiceResult<std::string> makeHandover(const std::string& accessToken,
+                                                                const base::Bytes& sealedAccountKey,
+                                                                const base::Bytes& nonce,
+                                                                const std::optional<base::UUID>& recordID);
 
   // Transcription through the service.
   [[nodiscard]] virtual ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(

@@ -1,0 +1,54 @@
+#include "core/Service/DevicesWire.hpp"
+
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireReader.hpp"
+
+namespace tallowmere::Wire {
+
+std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  const auto* items = in.array("devices");
+  if (!items) return std::nullopt;
+  std::vector<AccountDevice> devices;
+  for (const auto& item : *items) {
+    const auto* fields = item.object();
+    if (!fields) return std::nullopt;
+    Reader row(*fields);
+    auto id = Wire::id(row.text("id"));
+    auto kind = row.text("kind");
+    auto model = row.optionalText("model");
+    auto firstSeen = moment(row.text("firstSeenAt"));
+    auto lastSeen = moment(row.text("lastSeenAt"));
+    auto approvedBy = row.optionalText("approvedByDeviceId");
+    auto approvedAt = row.optionalText("approvedAt");
+    auto current = row.flag("current");
+    if (row.failed()) return std::nullopt;
+    // An item that names no device or no moments is dropped, not the list.
+    if (!id || !firstSeen || !lastSeen) continue;
+    devices.push_back(AccountDevice{*id, std::move(kind), std::move(model), *firstSeen, *lastSeen,
+                                    approvedBy ? Wire::id(*approvedBy) : std::nullopt,
+                                    approvedAt ? moment(*approvedAt) : std::nullopt, current});
+  }
+  return devices;
+}
+
+marlowgate::JSONObject handoverMake(const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                    const std::optional<base::UUID>& recordID) {
+  marlowgate::JSONObject out{{"sealedAccountKey", base64url(sealedAccountKey)}, {"nonce", base64url(nonce)}};
+  if (recordID) out.emplace("recordId", idText(*recordID));
+  return out;
+}
+
+std::optional<std::string> handoverAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  Reader in(*object);
+  auto code = in.text("code");
+  (void)in.text("expiresAt");
+  if (in.failed()) return std::nullopt;
+  return code;
+}
+
+}  // namespace tallowmere::Wire
