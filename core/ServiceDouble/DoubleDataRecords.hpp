@@ -90,6 +90,17 @@ struct DoubleAgreement {
   bool operator==(const DoubleAgreement&) const = default;
 
   bool includes(const base::UUID& account) const { return firstAccount == account || secondAccount == account; }
+  // A stopped agreement asked again: no words, no agreement, no stop facts (pauses are kept).
+  void restartAsked() {
+    state = DoubleAgreementState::asked;
+    agreedAt.reset();
+    stoppedBy.reset();
+    stoppedAt.reset();
+    stopSeal.reset();
+    stopSealedBy.reset();
+    sharedDeleted = false;
+    sides.clear();
+  }
 };
 
 // One object of an account's store: its row (kept without a download address) and, while live,

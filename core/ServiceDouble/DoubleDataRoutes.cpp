@@ -260,6 +260,25 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
       if (terms.acceptedAt) out.emplace("acceptedAt", Wire::momentText(*terms.acceptedAt));
       return out;
     });
+  if (segments[1] == "sharing") {
+    const std::string token = dataRoutesToken(request);
+    if (segments.size() == 2 && request.method == "GET")
+      return A::answer(service.sharing(token), DoubleWire::agreementsAnswer);
+    if (segments.size() == 3 && segments[2] == "asks" && request.method == "POST")
+      return A::with(request, DoubleWire::sharingAskOf, [&](const DoubleWire::SharingAskRequest& in) {
+        return A::answer(service.askSharing(token, in.accountID, in.id, in.askProof, in.askedAt),
+                         DoubleWire::agreementAnswer);
+      });
+    if (segments.size() == 4 && request.method == "POST") {
+      auto id = Wire::id(segments[2]);
+      auto change = DoubleWire::sharingChangeOf(segments[3], request.body);
+      if (!id) return A::json(404, {{"code", "request.not_found"}});
+      if (!change) return A::unreadable();
+      return A::answer(service.changeSharing(token, *id, change->change, change->agreementSeal),
+                       DoubleWire::agreementAnswer);
+    }
+    return std::nullopt;
+  }
   if (segments[1] == "shares" && segments.size() <= 4) return dataRoutesShares(service, request, segments);
   if (segments[1] == "reports" && segments.size() <= 6) return dataRoutesReports(service, request, segments);
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")

@@ -112,6 +112,85 @@ std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
   });
 }
 
+std::optional<SharingAskRequest> sharingAskOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    SharingAskRequest request;
+    request.accountID = readID(in, "accountId");
+    request.id = readID(in, "id");
+    request.askProof = readBytes(in, in.text("askProof"));
+    request.askedAt = in.text("askedAt");
+    return request;
+  });
+}
+
+std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base::ByteView body) {
+  if (verb == "decline") return SharingChangeRequest{{SharingChange::Decline{}}, std::nullopt};
+  if (verb == "pause") return SharingChangeRequest{{SharingChange::Pause{}}, std::nullopt};
+  if (verb == "resume") return SharingChangeRequest{{SharingChange::Resume{}}, std::nullopt};
+  if (verb == "agree")
+    return readBody(body, [](Wire::Reader& in) {
+      auto proof = readBytes(in, in.text("agreeProof"));
+      return SharingChangeRequest{{SharingChange::Agree{proof, readID(in, "askId")}}, std::nullopt};
+    });
+  if (verb == "ack")
+    return readBody(body, [](Wire::Reader& in) {
+      auto proof = readBytes(in, in.text("ackProof"));
+      return SharingChangeRequest{{SharingChange::Ack{proof, readBytes(in, in.text("agreeProof"))}}, std::nullopt};
+    });
+  if (verb == "stop")
+    return readBody(body, [](Wire::Reader& in) {
+      SharingChangeRequest request{{SharingChange::Stop{in.flag("deleteShared")}}, std::nullopt};
+      auto seal = readOptionalBytes(in, "agreementSeal");
+      auto sealedAt = in.optionalText("sealedAt");
+      if (seal && sealedAt) request.agreementSeal = MomentSeal{*seal, *sealedAt};
+      return request;
+    });
+  return std::nullopt;
+}
+
+JSONObject agreementAnswer(const SharingAgreement& agreement) {
+  auto actor = [](const std::optional<SharingAgreement::Actor>& who) -> std::optional<std::string> {
+    if (!who) return std::nullopt;
+    return std::string(base::toText(*who));
+  };
+  auto side = [](const SharingAgreement::Side& words) {
+    JSONObject out;
+    sharesWireOptional(out, "askProof", words.askProof);
+    sharesWireOptional(out, "askedAt", words.askedAtText);
+    sharesWireOptional(out, "agreeProof", words.agreeProof);
+    sharesWireOptional(out, "agreeAskId", words.agreeAskID);
+    sharesWireOptional(out, "ackProof", words.ackProof);
+    sharesWireOptional(out, "ackAgreeProof", words.ackAgreeProof);
+    return out;
+  };
+  JSONObject out{{"id", Wire::idText(agreement.id)},
+                 {"state", std::string(base::toText(agreement.state))},
+                 {"sharedDeleted", agreement.sharedDeleted},
+                 {"sent", agreement.sent},
+                 {"received", agreement.received},
+                 {"mine", side(agreement.mine)},
+                 {"theirs", side(agreement.theirs)}};
+  sharesWireOptional(out, "accountId", agreement.accountID);
+  sharesWireOptional(out, "askedBy", actor(agreement.askedBy));
+  sharesWireOptional(out, "pausedBy", actor(agreement.pausedBy));
+  sharesWireOptional(out, "stoppedBy", actor(agreement.stoppedBy));
+  sharesWireOptional(out, "askedAt", agreement.askedAt);
+  sharesWireOptional(out, "agreedAt", agreement.agreedAt);
+  sharesWireOptional(out, "pausedAt", agreement.pausedAt);
+  sharesWireOptional(out, "stoppedAt", agreement.stoppedAt);
+  if (agreement.stopSeal) {
+    out.emplace("stopSeal", Wire::base64url(agreement.stopSeal->seal));
+    out.emplace("stopSealedAt", agreement.stopSeal->sealedAt);
+  }
+  return out;
+}
+
+JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements) {
+  JSONArray out;
+  for (const auto& agreement : agreements) out.emplace_back(agreementAnswer(agreement));
+  return {{"agreements", std::move(out)}};
+}
+
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
   JSONArray out;
   for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});

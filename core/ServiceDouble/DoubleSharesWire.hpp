@@ -1,12 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceShares.hpp"
+#include "core/Service/ServiceSharing.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -40,6 +43,24 @@ struct PartnersWrite {
   bool operator==(const PartnersWrite&) const = default;
 };
 std::optional<PartnersWrite> partnersWriteOf(base::ByteView body);
+
+struct SharingAskRequest {
+  base::UUID accountID;
+  base::UUID id;
+  base::Bytes askProof;
+  std::string askedAt;
+  bool operator==(const SharingAskRequest&) const = default;
+};
+std::optional<SharingAskRequest> sharingAskOf(base::ByteView body);
+struct SharingChangeRequest {
+  SharingChange change;
+  std::optional<MomentSeal> agreementSeal;
+  bool operator==(const SharingChangeRequest&) const = default;
+};
+// The change named by the path's last segment, with its body (none for the changes without one).
+std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base::ByteView body);
+marlowgate::JSONObject agreementAnswer(const SharingAgreement& agreement);
+marlowgate::JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements);
 
 marlowgate::JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads);
 marlowgate::JSONObject shareCommitAnswer(ShareMoment committedAt);

@@ -90,6 +90,12 @@ struct DoubleKnobs {
   bool failsNextClaim = false;
   std::optional<std::string> refusesNextClaimWith;
   bool losesNextClaimAnswer = false;
+  // Agreement id → the partner account the agreement list names in place of the real one.
+  std::map<base::UUID, base::UUID> answersAgreementWith;
+  // Agreement words are taken from either side (as the service once did): the asker may agree to
+  // its own ask, anyone may acknowledge. Off, agree and decline come only from the asked account
+  // and the acknowledgement only from the asker after the other agreed.
+  bool agreementWordsFromEitherSide = false;
   // Recording uploads are refused as of an unknown kind.
   bool refusesRecordings = false;
   // Part PUTs that still pass before every further one fails as unreachable; none: no outage.

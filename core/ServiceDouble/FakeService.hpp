@@ -121,6 +121,16 @@ class FakeService final : public ServiceClient,
   ServiceResult<std::vector<IncomingShare>> incomingShares(const std::string& accessToken) override;
   ServiceResult<ShareOpenedAnswer> share(const base::UUID& id) override;
 
+  // Every-meeting agreements.
+  using ServiceClient::changeSharing;
+  ServiceResult<std::vector<SharingAgreement>> sharing(const std::string& accessToken) override;
+  ServiceResult<SharingAgreement> askSharing(const std::string& accessToken, const base::UUID& accountID,
+                                             const base::UUID& id, const base::Bytes& askProof,
+                                             const std::string& askedAt) override;
+  ServiceResult<SharingAgreement> changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                const SharingChange& change,
+                                                const std::optional<MomentSeal>& agreementSeal) override;
+
   // The account's terms and its sealed partners file.
   ServiceResult<AccountTerms> accountTerms(const std::string& accessToken) override;
   ServiceResult<PartnersRow> partners(const std::string& accessToken) override;
@@ -374,6 +384,11 @@ class FakeService final : public ServiceClient,
   ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID);
   ServiceResult<base::UUID> reportReader(const std::string& accessToken);
   ReportCreated created(const DoubleReport& report) const;
+  // One agreement as the viewing account sees it; with the lock held.
+  SharingAgreement agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const;
+  // What a stop does to the pair's standing shares; with the lock held.
+  void stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
+                  const std::optional<MomentSeal>& seal);
   // Read addresses of every part of the share, in name order; with the lock held.
   std::vector<SharePartAddress> shareReadAddresses(const DoubleShare& share);
   // A claimer's answer to a link's every-meeting ask, on the pair's agreement; with the lock held.

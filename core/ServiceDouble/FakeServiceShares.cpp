@@ -249,16 +249,9 @@ void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant
   }
   if (agreement.state == DoubleAgreementState::on || agreement.state == DoubleAgreementState::paused) return;
   if (agreement.state == DoubleAgreementState::stopped) {
-    agreement.state = DoubleAgreementState::asked;
+    agreement.restartAsked();
     agreement.askedBy = sender;
     agreement.askedAt = now_();
-    agreement.agreedAt.reset();
-    agreement.stoppedBy.reset();
-    agreement.stoppedAt.reset();
-    agreement.stopSeal.reset();
-    agreement.stopSealedBy.reset();
-    agreement.sharedDeleted = false;
-    agreement.sides.clear();
   }
   if (agree && agreeProof) {
     agreement.agreedAt = now_();

@@ -80,6 +80,32 @@ std::vector<std::string> sharesConformanceRun(SharesReached& reached) {
   note("incoming", frontLine(client.incomingShares(reached.bob), [](const std::vector<IncomingShare>& s) {
          return std::to_string(s.size());
        }));
+  auto agreements = client.sharing(reached.ada);
+  note("agreements", frontLine(agreements, [](const std::vector<SharingAgreement>& list) {
+         return std::to_string(list.size()) + " " + std::string(base::toText(list[0].state)) + " asked by " +
+                std::string(base::toText(*list[0].askedBy)) + " their agree " +
+                base::textOf(list[0].theirs.agreeProof.value_or(base::Bytes{}));
+       }));
+  const base::UUID agreementID = agreements && !agreements->empty() ? agreements->front().id : base::UUID{};
+  auto state = [](const SharingAgreement& a) { return std::string(base::toText(a.state)); };
+  note("ack by the asked side",
+       frontLine(client.changeSharing(reached.bob, agreementID, {SharingChange::Ack{base::bytesOf("a"), base::bytesOf("b")}}),
+                 state));
+  note("ack", frontLine(client.changeSharing(reached.ada, agreementID,
+                                             {SharingChange::Ack{base::bytesOf("ack"), base::bytesOf("proof")}}),
+                        state));
+  note("pause", frontLine(client.changeSharing(reached.bob, agreementID, {SharingChange::Pause{}}), state));
+  note("stop", frontLine(client.changeSharing(reached.ada, agreementID, {SharingChange::Stop{true}},
+                                              MomentSeal{base::Bytes(32, 3), "2026-01-01T00:00:00.000Z"}),
+                         [](const SharingAgreement& a) {
+                           return std::string(base::toText(a.state)) + " seal " + std::to_string(a.stopSeal.has_value());
+                         }));
+  note("their view", frontLine(client.sharing(reached.bob), [](const std::vector<SharingAgreement>& list) {
+         return std::string(base::toText(*list[0].stoppedBy)) + " seal " + std::to_string(list[0].stopSeal.has_value());
+       }));
+  note("ask again", frontLine(client.askSharing(reached.bob, *base::UUID::fromText("a0000000-0000-4000-8000-00000000000a"),
+                                                agreementID, base::bytesOf("ask"), now),
+                              state));
   note("withdraw a claimed link", frontDone(client.withdrawShare(reached.ada, shareID, true,
                                                                              {{shareID, base::Bytes(32, 1)}})));
   note("open a claimed link", frontLine(client.share(shareID), [](const ShareOpenedAnswer& o) {
@@ -116,6 +142,9 @@ TEST(DoubleSharesConformance, TheFrontAnswersSharesAsTheDoubleDoesInProcess) {
                            "claim with another token: 403 share.wrong_key", "read after the claim: ok none",
                            "sent: ok 1 claimed receipt receipt", "incoming: ok 0",
                            "withdraw a claimed link: 409 share.already_claimed", "open a claimed link: ok claimed 0",
+                           "agreements: ok 1 asked asked by me their agree proof",
+                           "ack by the asked side: 403 sharing.wrong_side", "ack: ok on", "pause: ok paused",
+                           "stop: ok stopped seal 0", "their view: ok them seal 1", "ask again: ok asked",
                            "partners: ok 0 0", "write partners: ok 1", "write from an old revision: 409 partners.conflict",
                            "partners again: ok 1 same 1"})
     EXPECT_TRUE(pinned.contains(line)) << line;
