@@ -59,6 +59,10 @@ class ScriptedChooser final : public FileChooser {
     suggested.push_back(suggestedName.toStdString());
     return next();
   }
+  std::optional<fs::path> chooseTextFile(QWidget&, const QString& suggestedName) override {
+    suggested.push_back(suggestedName.toStdString());
+    return next();
+  }
   std::optional<fs::path> next() {
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
