@@ -112,7 +112,7 @@ void AccountCreateSheet::buildCode() {
   resendButton_->setAutoDefault(false);
   linkStyled(resendButton_, look());
   connect(resendButton_, &QPushButton::clicked, this, [this] { resend(); });
-  frame.add(resendButton_);
+  frame.add(resendButton_, Qt::AlignLeft);
   auto* back = accountSecondaryButton(words(L10n::accountBack), appearance(), "account.sheet.back");
   connect(back, &QPushButton::clicked, this, [this] {
     setOutcome(std::nullopt);

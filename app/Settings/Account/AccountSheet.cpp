@@ -43,8 +43,11 @@ std::optional<QString> AccountSheet::sentence() const {
 
 AccountSheetFrame& AccountSheet::frame(const QString& heading, std::optional<QString> hint) {
   if (frame_) {
+    // Out of the sheet at once (nothing finds its controls any more); destroyed once the event that
+    // replaced it, perhaps a click on one of its own buttons, is over.
     layout()->removeWidget(frame_);
     frame_->hide();
+    frame_->setParent(nullptr);
     frame_->deleteLater();
   }
   frame_ = new AccountSheetFrame(heading, std::move(hint), appearance(), this);

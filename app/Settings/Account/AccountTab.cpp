@@ -74,6 +74,8 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   dressAsTab(*this, look);
   column_->setContentsMargins(20, 20, 20, 20);
   column_->setSpacing(0);
+  // The tab is a page as tall as the window's tallest; its blocks keep their own heights at the top.
+  column_->addStretch(1);
   auto& account = model_->account();
   hadPendingKey_ = account.pendingRecoveryKey().has_value();
   if (const auto& session = account.session()) accountID_ = session->accountID;
@@ -134,13 +136,14 @@ void AccountTab::build(const Shape& shape) {
   if (blocks_) {
     column_->removeWidget(blocks_);
     blocks_->hide();
+    blocks_->setParent(nullptr);
     blocks_->deleteLater();
   }
   blocks_ = new QWidget(this);
   auto* blocks = new QVBoxLayout(blocks_);
   blocks->setContentsMargins(0, 0, 0, 0);
   blocks->setSpacing(14);
-  column_->addWidget(blocks_);
+  column_->insertWidget(0, blocks_);
   shape.signedIn ? buildSignedIn(shape) : buildSignedOut(shape);
 }
 
@@ -310,7 +313,7 @@ QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
   label->setMinimumWidth(110);
   line->addWidget(label, 0, Qt::AlignTop);
   recoveryWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
-  line->addWidget(recoveryWords_, 1);
+  line->addWidget(recoveryWords_, 1, Qt::AlignTop);
   column->addWidget(row);
   if (shape.hasCopy) {
     auto* buttons = new QHBoxLayout;

@@ -76,6 +76,11 @@ RecoveryKeyBlock::~RecoveryKeyBlock() {
   if (clipboard_) clipboard_->clear();
 }
 
+void RecoveryKeyBlock::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (clipboard_) clipboard_->clear();
+}
+
 void RecoveryKeyBlock::save() {
   if (!files_) return;
   const auto to = files_->chooseTextFile(*this, look_.words(L10n::accountKeyFileName));

@@ -30,6 +30,9 @@ class RecoveryKeyBlock : public QWidget {
 
   QLabel& keyBox() { return *keyBox_; }
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void save();
 
