@@ -50,8 +50,9 @@ std::optional<std::chrono::system_clock::time_point> momentOf(const std::optiona
   return std::chrono::system_clock::time_point(std::chrono::milliseconds(stamp->millisecondsSince1970));
 }
 
-std::optional<QString> webHost(const AccountModel& account) {
-  if (!account.canOpenWeb() || !account.webBaseURL) return std::nullopt;
+// The web application's host name; the address is fixed for the run, whether it may be opened is not.
+std::optional<QString> webHostOf(const AccountModel& account) {
+  if (!account.webBaseURL) return std::nullopt;
   const QUrl address(QString::fromStdString(*account.webBaseURL));
   const auto host = address.host(QUrl::FullyEncoded);
   if (!address.isValid() || host.isEmpty()) return std::nullopt;
@@ -77,6 +78,8 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   // The tab is a page as tall as the window's tallest; its blocks keep their own heights at the top.
   column_->addStretch(1);
   auto& account = model_->account();
+  webHost_ = webHostOf(account);
+  noService_ = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
   hadPendingKey_ = account.pendingRecoveryKey().has_value();
   if (const auto& session = account.session()) accountID_ = session->accountID;
   const auto redraw = [self = QPointer<AccountTab>(this)] {
@@ -98,9 +101,9 @@ AccountTab::Shape AccountTab::shapeNow() const {
   Shape shape;
   shape.signedIn = account.state().signedIn;
   shape.locked = account.state().locked;
-  shape.noService = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
+  shape.noService = noService_;
   shape.hasCopy = account.hasRecoveryKeyCopy();
-  shape.webRow = webHost(account).has_value();
+  shape.webRow = account.canOpenWeb() && webHost_.has_value();
   shape.signInDiffered = model_->consent().signInDiffered();
   shape.sharing = model_->peopleSharingCount() >= 1;
   shape.webUnreachable = webUnreachable_;
@@ -132,6 +135,8 @@ void AccountTab::build(const Shape& shape) {
   shape_ = shape;
   email_ = nullptr;
   recoveryWords_ = sharingWords_ = nullptr;
+  recoveryShown_.reset();
+  sharingShown_.reset();
   sync_ = nullptr;
   if (blocks_) {
     column_->removeWidget(blocks_);
@@ -281,7 +286,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     auto* host = new ElidedLabel;
     host->setFont(Typography::callout());
     host->setColour(look_.colour(Palette::cardSecondaryText));
-    host->setText(webHost(model_->account()).value_or(QString{}));
+    host->setText(webHost_.value_or(QString{}));
     webLine->addWidget(host, 1);
     auto* view = small(L10n::accountViewOnWeb, "account.viewOnWeb", [this] {
       model_->account().openWeb(std::nullopt, WebOpenSource::settings,
@@ -338,15 +343,27 @@ QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
   return block;
 }
 
+// Each line is worded again only when what it says changed: a sync report sets the sync line alone.
 void AccountTab::updateTexts() {
   const auto& account = model_->account();
   const auto& session = account.session();
-  if (email_) email_->setText(session ? qText(session->email) : QString{});
-  if (recoveryWords_)
-    recoveryWords_->setText(qText(AccountTabWords::recoveryKey(
-        account.recoveryKeyMadeAt(), session ? momentOf(session->recoveryKeyGivenAt) : std::nullopt,
-        account.hasRecoveryKeyCopy(), look_.strings)));
-  if (sharingWords_) sharingWords_->setText(qText(AccountTabWords::sharingWith(model_->peopleSharingCount(), look_.strings)));
+  if (email_) {
+    const auto email = session ? qText(session->email) : QString{};
+    if (email_->text() != email) email_->setText(email);
+  }
+  if (recoveryWords_) {
+    RecoveryFacts facts{account.recoveryKeyMadeAt(), session ? momentOf(session->recoveryKeyGivenAt) : std::nullopt,
+                        account.hasRecoveryKeyCopy()};
+    if (facts != recoveryShown_ || recoveryWords_->text().isEmpty()) {
+      recoveryShown_ = facts;
+      recoveryWords_->setText(
+          qText(AccountTabWords::recoveryKey(facts.madeAt, facts.givenAt, facts.hasCopy, look_.strings)));
+    }
+  }
+  if (sharingWords_ && sharingShown_ != model_->peopleSharingCount()) {
+    sharingShown_ = model_->peopleSharingCount();
+    sharingWords_->setText(qText(AccountTabWords::sharingWith(*sharingShown_, look_.strings)));
+  }
   if (sync_) sync_->update(account.state().locked);
 }
 

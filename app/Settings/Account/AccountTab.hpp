@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +76,17 @@ class AccountTab : public QWidget {
   QPushButton* small(L10n::Key words, const char* identifier, std::function<void()> action);
   QWidget* notice(const QString& words, const char* identifier);
 
+  struct RecoveryFacts {
+    std::optional<std::chrono::system_clock::time_point> madeAt, givenAt;
+    std::optional<bool> hasCopy;
+    bool operator==(const RecoveryFacts&) const = default;
+  };
+
   Look look_;
+  std::optional<QString> webHost_;
+  bool noService_ = false;
+  std::optional<RecoveryFacts> recoveryShown_;
+  std::optional<std::int64_t> sharingShown_;
   std::shared_ptr<AppModel> model_;
   AccountSheets& sheets_;
   std::function<void()> showSharing_;
