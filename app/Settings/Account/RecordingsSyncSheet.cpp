@@ -1,5 +1,6 @@
 #include "app/Settings/Account/RecordingsSyncSheet.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
