@@ -36,6 +36,14 @@ void ChoiceCard::setSelected(bool selected) {
   update();
 }
 
+void ChoiceCard::setLine(const QString& line) {
+  if (line_ == line) return;
+  line_ = line;
+  setAccessibleDescription(line);
+  updateGeometry();
+  update();
+}
+
 void ChoiceCard::setAvailable(bool available) {
   available_ = available;
   setEnabled(available);

@@ -18,6 +18,8 @@ class ChoiceCard : public QAbstractButton {
              QWidget* parent = nullptr);
 
   void setSelected(bool selected);
+  // The line under the title, for a card whose line names something that changes (an address).
+  void setLine(const QString& line);
   bool selected() const { return selected_; }
   // A card that is not available greys its title and ignores clicks.
   void setAvailable(bool available);

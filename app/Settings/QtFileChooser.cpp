@@ -26,4 +26,14 @@ std::optional<std::filesystem::path> QtFileChooser::chooseJSONFile(QWidget& over
   return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
+std::optional<std::filesystem::path> QtFileChooser::chooseTextFile(QWidget& over, const QString& suggestedName) {
+  QFileDialog dialog(&over);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter("Text (*.txt)");
+  dialog.setDefaultSuffix("txt");
+  dialog.selectFile(suggestedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
 }  // namespace tallowmere::app::settings

@@ -21,6 +21,8 @@ class FileChooser {
                                                             const QString& prompt, const QString& message) = 0;
   // Where to save a JSON file offered under `suggestedName`; none when cancelled.
   virtual std::optional<std::filesystem::path> chooseJSONFile(QWidget& over, const QString& suggestedName) = 0;
+  // Where to save a plain text file offered under `suggestedName`; none when cancelled.
+  virtual std::optional<std::filesystem::path> chooseTextFile(QWidget& over, const QString& suggestedName) = 0;
 };
 
 // Qt's file dialogs, which go through the desktop portal where one runs.
@@ -29,6 +31,7 @@ class QtFileChooser final : public FileChooser {
   std::optional<std::filesystem::path> chooseFolder(QWidget& over, const std::optional<std::filesystem::path>& start,
                                                     const QString& prompt, const QString& message) override;
   std::optional<std::filesystem::path> chooseJSONFile(QWidget& over, const QString& suggestedName) override;
+  std::optional<std::filesystem::path> chooseTextFile(QWidget& over, const QString& suggestedName) override;
 };
 
 // The folder of recordings downloaded from the service. The recording-file sync that fills it is

@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
+#include "app/Settings/Account/AccountSheetPresenter.hpp"
+#include "app/Settings/Account/AccountTab.hpp"
 #include "app/Settings/DeleteAllDataSheet.hpp"
 #include "app/Settings/DiagnosticsSheet.hpp"
 #include "app/Settings/GeneralTab.hpp"
@@ -17,13 +20,17 @@
 #include "app/Settings/TranscriptionTab.hpp"
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AccountSheets.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/RecoveryKeyClipboard.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "platform/App/QtClipboard.hpp"
 
 namespace tallowmere::app::settings {
 namespace {
@@ -36,6 +43,7 @@ struct TabFacts {
 constexpr TabFacts tabFacts[] = {
     {SettingsTab::general, L10n::tabGeneral, "preferences-system"},
     {SettingsTab::transcription, L10n::tabTranscription, "audio-input-microphone"},
+    {SettingsTab::account, L10n::tabAccount, "avatar-default"},
     {SettingsTab::privacy, L10n::tabPrivacy, "security-high"},
 };
 
@@ -94,7 +102,10 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
     action->setObjectName(facts.title.literal.data());
     action->setCheckable(true);
     tabs_->addAction(action);
-    connect(action, &QAction::triggered, this, [this, tab = facts.tab] { select(tab); });
+    connect(action, &QAction::triggered, this, [this, tab = facts.tab] {
+      select(tab);
+      askRecordingsSyncIfWanted(false);
+    });
   }
   column->addWidget(toolbar_);
 
@@ -104,18 +115,43 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
     model_->setup().chooseEngine(engine);
   });
   privacy_ = new PrivacyTab(look, model_->consent(), privacyActions());
+
+  // The account sheets: one router for the window; its routes open as sheets over it.
+  sheets_ = std::make_unique<AccountSheets>(mainQueue);
+  if (!services_.clipboard) {
+    services_.clipboard = RecoveryKeyClipboard::make(
+        std::make_shared<platform::QtClipboard>(), [weak = std::weak_ptr(self_)](std::chrono::seconds after,
+                                                                                 std::function<void()> action) {
+          QTimer::singleShot(std::chrono::milliseconds(after), [weak, action = std::move(action)] {
+            auto held = weak.lock();
+            if (held && *held) action();
+          });
+        });
+  }
+  AccountSheetContext context{model_->account(), *sheets_, look, {}, services_.clipboard, services_.files};
+  presenter_ = std::make_unique<AccountSheetPresenter>(
+      *this, context,
+      AccountSheetPresenter::Hooks{
+          .deleteAllData = [this] { deleteAllData(); },
+          .answerRecordingsSync = [this](bool yes) { model_->answerRecordingsSync(yes); },
+          .recordingRuns = [this] { return model_->isRecordingOrPaused(); },
+      });
+  sheets_->routeChanged = [this](const std::optional<AccountSheets::Route>& route) { presenter_->present(route); };
+  account_ = new AccountTab(look, model_, *sheets_, [this] {
+    if (services_.showPeopleSharing) services_.showPeopleSharing();
+  });
   // The tabs are pages of one stack, which is as tall as its tallest page: the window keeps one
   // size from tab to tab instead of jumping with each.
   pages_ = new QStackedWidget;
   for (QWidget* tab : {static_cast<QWidget*>(general_), static_cast<QWidget*>(transcription_),
-                       static_cast<QWidget*>(privacy_)})
+                       static_cast<QWidget*>(account_), static_cast<QWidget*>(privacy_)})
     pages_->addWidget(tab);
   column->addWidget(pages_);
 
   // The delete-all sheet says whether a recording will be finished first.
   // and the general tab follows a recording starting or ending.
   observations_.push_back(model_->changeNotifier().observe([this] {
-    if (deleteAll_) deleteAll_->setRecordingRuns(model_->isRecordingOrPaused());
+    if (auto* sheet = deleteAllSheet()) sheet->setRecordingRuns(model_->isRecordingOrPaused());
     general_->refresh();
   }));
   select(SettingsTab::general);
@@ -123,6 +159,8 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
 
 SettingsWindow::~SettingsWindow() {
   *self_ = nullptr;
+  sheets_->routeChanged = nullptr;
+  presenter_.reset();
   worker_.reset();  // finishes what was queued; its answers find no window
 }
 
@@ -167,11 +205,11 @@ SettingsActions SettingsWindow::settingsActions() {
 
 PrivacyActions SettingsWindow::privacyActions() {
   return {
-      // No account can be signed in yet: the answer is this computer's.
+      // Signed in, the answer is the account's (the model writes it there first).
       .setUsage = [this](bool on) { model_->setUsageReporting(on); },
       .openPolicy = [this] { openLegalPage("privacy/policy"); },
       .openTerms = [this] { openLegalPage("terms"); },
-      .deleteAllData = [this] { askToDeleteAll(); },
+      .deleteAllData = [this] { sheets_->show(AccountSheets::Route::of(AccountSheets::Route::Case::deleteAllData)); },
   };
 }
 
@@ -191,6 +229,8 @@ QWidget& SettingsWindow::tabWidget(SettingsTab tab) {
       return *general_;
     case SettingsTab::transcription:
       return *transcription_;
+    case SettingsTab::account:
+      return *account_;
     case SettingsTab::privacy:
       break;
   }
@@ -198,6 +238,8 @@ QWidget& SettingsWindow::tabWidget(SettingsTab tab) {
 }
 
 void SettingsWindow::select(SettingsTab tab) {
+  // The privacy tab shows the account's usage answer as the service holds it now.
+  if (tab == SettingsTab::privacy && (tab_ != tab || !isVisible())) model_->followAccountUsage(false);
   tab_ = tab;
   pages_->setCurrentWidget(&tabWidget(tab));
   setWindowTitle(look_.words(factsOf(tab).title));
@@ -210,7 +252,13 @@ void SettingsWindow::show(std::optional<SettingsTab> tab) {
   setup.refreshFolders();
   setup.refreshSpeechModels();
   const bool first = !isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide);
-  if (tab) select(*tab);
+  auto& account = model_->account();
+  // A recovery key waiting to be confirmed comes first, whatever was asked for.
+  if (account.pendingRecoveryKey()) {
+    select(SettingsTab::account);
+  } else if (tab) {
+    select(*tab);
+  }
   QWidget::show();
   if (first)
     if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -220,7 +268,29 @@ void SettingsWindow::show(std::optional<SettingsTab> tab) {
   QTimer::singleShot(0, this, [this] {
     if (auto* focused = focusWidget()) focused->clearFocus();
   });
+  if (account.pendingRecoveryKey() && !sheets_->route()) {
+    if (account.pendingKeyNeedsProof()) {
+      askForPendingKeyProof(account, *sheets_);
+    } else {
+      sheets_->show(AccountSheets::Route::of(AccountSheets::Route::Case::recoveryKey));
+    }
+  }
+  askRecordingsSyncIfWanted(false);
 }
+
+void SettingsWindow::askRecordingsSyncIfWanted(bool opening) {
+  if (!model_->recordingsSheetWanted() || sheets_->route()) return;
+  if (opening) {
+    show(SettingsTab::account);
+  } else if (!isVisible() || tab_ != SettingsTab::account) {
+    return;
+  }
+  if (!sheets_->route()) sheets_->show(AccountSheets::Route::of(AccountSheets::Route::Case::recordingsSheet));
+}
+
+QDialog* SettingsWindow::accountSheetWindow() const { return presenter_->openWindow(); }
+QWidget* SettingsWindow::accountSheet() const { return presenter_->openContent(); }
+DeleteAllDataSheet* SettingsWindow::deleteAllSheet() const { return presenter_->deleteAllSheet(); }
 
 void SettingsWindow::placeUpdates(QWidget* card) { general_->placeUpdates(card); }
 
@@ -280,20 +350,28 @@ void SettingsWindow::openLegalPage(std::string_view path) {
   }
 }
 
-void SettingsWindow::askToDeleteAll() {
-  if (deleteAll_) return;
-  deleteAll_ = new DeleteAllDataSheet(look_, [this] { deleteAllData(); }, this);
-  deleteAll_->setRecordingRuns(model_->isRecordingOrPaused());
-  connect(deleteAll_, &QDialog::finished, this, [this] {
-    deleteAll_->deleteLater();
-    deleteAll_ = nullptr;
-  });
-  deleteAll_->open();
+// A signed-in account is signed out first, so that its session ends before the data goes; a
+// sign-out that has not finished after a few seconds (the service silent or out of reach) gives way
+// to ending the session here, which also removes the copies downloaded from the service, and the
+// service call goes on by itself. The model finishes a running recording before anything is
+// deleted; the shell quits once it is done.
+void SettingsWindow::deleteAllData() {
+  if (deleting_) return;
+  deleting_ = true;
+  auto& account = model_->account();
+  if (!account.session()) return model_->deleteEverythingOnThisComputer();
+  auto once = std::make_shared<bool>(false);
+  auto proceed = [weak = std::weak_ptr(self_), once](bool signedOut) {
+    auto held = weak.lock();
+    if (!held || !*held || *once) return;
+    *once = true;
+    auto& window = **held;
+    if (!signedOut && window.model_->account().session()) window.model_->account().endLocally();
+    window.model_->deleteEverythingOnThisComputer();
+  };
+  account.signOut([proceed] { proceed(true); });
+  QTimer::singleShot(services_.signOutWait, this, [proceed] { proceed(false); });
 }
-
-// No account can be signed in yet, so there is no session to end first. The model finishes a
-// running recording before anything is deleted; the shell quits once it is done.
-void SettingsWindow::deleteAllData() { model_->deleteEverythingOnThisComputer(); }
 
 void SettingsWindow::showDiagnostics() {
   show();

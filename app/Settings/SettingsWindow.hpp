@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "base/ChangeNotifier.hpp"
 
 class QActionGroup;
+class QDialog;
 class QStackedWidget;
 class QToolBar;
 class QUrl;
@@ -24,20 +26,23 @@ class SerialQueue;
 }  // namespace base
 
 namespace tallowmere {
+class AccountSheets;
 class AppModel;
+class RecoveryKeyClipboard;
 }
 
 namespace tallowmere::app::settings {
 
+class AccountSheetPresenter;
+class AccountTab;
 class DeleteAllDataSheet;
 class DiagnosticsSheet;
 class GeneralTab;
 class PrivacyTab;
 class TranscriptionTab;
 
-// The tabs of the settings window, in toolbar order. The account tab joins them once accounts are
-// part of the program.
-enum class SettingsTab { general, transcription, privacy };
+// The tabs of the settings window, in toolbar order.
+enum class SettingsTab { general, transcription, account, privacy };
 
 // The settings window: one for the life of the program, made on the first `show` and only hidden
 // when closed, so it comes back on the tab it showed. It carries out what the tabs ask (folder
@@ -54,6 +59,13 @@ class SettingsWindow : public QWidget {
     std::string site;
     std::function<void(const QUrl&)> openAddress;
     std::function<void()> showAcknowledgements;
+    // Where a recovery key is copied; none: the desktop clipboard, cleared a minute after a copy.
+    std::shared_ptr<RecoveryKeyClipboard> clipboard;
+    // The library's list of the people every meeting is shared with.
+    std::function<void()> showPeopleSharing;
+    // How long deleting everything waits for the account's sign-out before it ends the session
+    // here and goes on.
+    std::chrono::milliseconds signOutWait{5000};
   };
 
   SettingsWindow(std::shared_ptr<AppModel> model, const Look& look, base::MainQueue& mainQueue, Services services);
@@ -75,7 +87,15 @@ class SettingsWindow : public QWidget {
   GeneralTab& general() { return *general_; }
   TranscriptionTab& transcription() { return *transcription_; }
   PrivacyTab& privacy() { return *privacy_; }
-  DeleteAllDataSheet* deleteAllSheet() const { return deleteAll_; }
+  AccountTab& account() { return *account_; }
+  AccountSheets& accountSheets() { return *sheets_; }
+  // The open account sheet's window and its content; none while no sheet is open.
+  QDialog* accountSheetWindow() const;
+  QWidget* accountSheet() const;
+  DeleteAllDataSheet* deleteAllSheet() const;
+  // Asks whether the recordings here sync too, when that is wanted and no sheet is open: opening
+  // brings the account tab forward first; otherwise only a window showing the account tab asks.
+  void askRecordingsSyncIfWanted(bool opening);
   DiagnosticsSheet* diagnosticsSheet() const { return diagnostics_; }
 
  protected:
@@ -90,7 +110,6 @@ class SettingsWindow : public QWidget {
   std::optional<std::filesystem::path> startFor(bool chosen, const std::filesystem::path& folder) const;
   void setMarkdownCopy(bool on);
   void openLegalPage(std::string_view path);
-  void askToDeleteAll();
   void deleteAllData();
   void saveDiagnostics();
   // Runs `work` off the main thread, then what it answers on the main thread, unless the window is
@@ -109,8 +128,11 @@ class SettingsWindow : public QWidget {
   GeneralTab* general_;
   TranscriptionTab* transcription_;
   PrivacyTab* privacy_;
+  AccountTab* account_ = nullptr;
+  std::unique_ptr<AccountSheets> sheets_;
+  std::unique_ptr<AccountSheetPresenter> presenter_;
+  bool deleting_ = false;
   QStackedWidget* pages_ = nullptr;
-  DeleteAllDataSheet* deleteAll_ = nullptr;
   DiagnosticsSheet* diagnostics_ = nullptr;
   std::optional<DiagnosticsLink::File> preview_;
   std::vector<base::Observation> observations_;

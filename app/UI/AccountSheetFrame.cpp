@@ -37,7 +37,7 @@ AccountSheetFrame::AccountSheetFrame(const QString& heading, std::optional<QStri
   setLook(appearance);
 }
 
-void AccountSheetFrame::add(QWidget* piece) { column_->addWidget(piece); }
+void AccountSheetFrame::add(QWidget* piece, Qt::Alignment alignment) { column_->addWidget(piece, 0, alignment); }
 
 void AccountSheetFrame::setHint(std::optional<QString> hint) {
   hint_->setText(hint.value_or(QString{}));

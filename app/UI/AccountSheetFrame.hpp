@@ -21,7 +21,7 @@ class AccountSheetFrame : public QWidget {
                     QWidget* parent = nullptr);
 
   // Adds a piece of the content below what is there, 12 points apart.
-  void add(QWidget* piece);
+  void add(QWidget* piece, Qt::Alignment alignment = {});
   void setHint(std::optional<QString> hint);
   void setLook(Appearance appearance);
 

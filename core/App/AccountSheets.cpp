@@ -10,26 +10,26 @@ void AccountSheets::show(std::optional<Route> route) {
   if (routeChanged) routeChanged(route);
 }
 
-AccountSheet sheetFor(const AccountSheets::Route& route, bool pendingKeyNeedsProof) {
+AccountSheetKind sheetFor(const AccountSheets::Route& route, bool pendingKeyNeedsProof) {
   using C = AccountSheets::Route::Case;
   switch (route.what) {
-    case C::provePassword: return AccountSheet::provePassword;
-    case C::create: return AccountSheet::createDetails;
-    case C::recoveryKey: return pendingKeyNeedsProof ? AccountSheet::provePassword : AccountSheet::createKey;
-    case C::showKey: return AccountSheet::showKey;
-    case C::makeKey: return AccountSheet::makeKey;
-    case C::deleteAllData: return AccountSheet::deleteAllData;
-    case C::recordingsSheet: return AccountSheet::recordingsSync;
-    case C::signIn: return AccountSheet::signIn;
-    case C::approve: return AccountSheet::approval;
-    case C::forgot: return AccountSheet::forgot;
-    case C::recoverWithKey: return AccountSheet::newPasswordWithKey;
-    case C::resetByEmail: return AccountSheet::newPasswordByEmail;
-    case C::enterKey: return AccountSheet::enterKey;
-    case C::changePassword: return AccountSheet::changePassword;
-    case C::deleteAccount: return AccountSheet::deleteAccount;
+    case C::provePassword: return AccountSheetKind::provePassword;
+    case C::create: return AccountSheetKind::createDetails;
+    case C::recoveryKey: return pendingKeyNeedsProof ? AccountSheetKind::provePassword : AccountSheetKind::createKey;
+    case C::showKey: return AccountSheetKind::showKey;
+    case C::makeKey: return AccountSheetKind::makeKey;
+    case C::deleteAllData: return AccountSheetKind::deleteAllData;
+    case C::recordingsSheet: return AccountSheetKind::recordingsSync;
+    case C::signIn: return AccountSheetKind::signIn;
+    case C::approve: return AccountSheetKind::approval;
+    case C::forgot: return AccountSheetKind::forgot;
+    case C::recoverWithKey: return AccountSheetKind::newPasswordWithKey;
+    case C::resetByEmail: return AccountSheetKind::newPasswordByEmail;
+    case C::enterKey: return AccountSheetKind::enterKey;
+    case C::changePassword: return AccountSheetKind::changePassword;
+    case C::deleteAccount: return AccountSheetKind::deleteAccount;
   }
-  return AccountSheet::signIn;
+  return AccountSheetKind::signIn;
 }
 
 AccountSheets::ProofPurpose proofPurposeFor(const AccountSheets::Route& route) {

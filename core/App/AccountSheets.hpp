@@ -76,7 +76,7 @@ class AccountSheets {
 
 // The sheet each route opens. The recovery-key route asks for the password first when the waiting
 // key needs that proof, and otherwise shows the key.
-enum class AccountSheet {
+enum class AccountSheetKind {
   provePassword,
   createDetails,
   createKey,
@@ -94,7 +94,7 @@ enum class AccountSheet {
   deleteAccount,
 };
 
-AccountSheet sheetFor(const AccountSheets::Route& route, bool pendingKeyNeedsProof);
+AccountSheetKind sheetFor(const AccountSheets::Route& route, bool pendingKeyNeedsProof);
 // The password proof a route opens with: the route's own purpose, or `pending` for a waiting key.
 AccountSheets::ProofPurpose proofPurposeFor(const AccountSheets::Route& route);
 // Escape closes only the two sheets whose Cancel is not the key's default: deleting the account and

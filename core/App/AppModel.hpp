@@ -194,9 +194,24 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void acceptTerms();
   // The interface tells while its terms window is open.
   void setTermsWindowOpen(bool open);
-  // The person's switch for usage reporting (and crash reports with it). No account exists yet,
-  // so the answer is this computer's own.
+  // The person's switch for usage reporting (and crash reports with it). Signed in, the answer is
+  // the account's: it is written to the service first and taken over only when the service
+  // answered. Signed out, it is this computer's own.
   void setUsageReporting(bool on);
+  // Takes the account's usage-reporting answer into the consent model (at sign-in, at launch and
+  // whenever the privacy tab shows). Nothing changes without a session or an answer.
+  void followAccountUsage(bool atSignIn);
+
+  // ---- what the account views read (AppModelAccount.cpp)
+  // Whether to ask once if the recordings already here should sync too: signed in and open, sync
+  // on, the terms accepted, and the question not answered yet.
+  bool recordingsSheetWanted() const;
+  // Yes keeps sync on and records the consent to sync; not now switches sync off. Either way the
+  // question is not asked again.
+  void answerRecordingsSync(bool yes);
+  // The people with whom every meeting is shared. No sharing pass runs in this program yet, so
+  // no such agreement exists and the count stays 0 until one does.
+  std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
 
   // ---- required update
   // What the remote configuration asks of the running build; (0, "") requires nothing.
@@ -416,6 +431,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<SetupModel> setup_;
   std::unique_ptr<ConsentModel> consent_;
   std::shared_ptr<AccountModel> account_;
+  std::int64_t peopleSharingCount_ = 0;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
   std::shared_ptr<EventsSenderLink> eventsSender_;

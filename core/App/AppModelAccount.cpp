@@ -6,6 +6,8 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Events/UsageEvent.hpp"
+#include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
 
@@ -27,10 +29,7 @@ void AppModel::makeAccount() {
       return;
     }
     // The account's own usage-reporting answer is followed from the sign-in on.
-    model->account_->usageReporting([weak](std::optional<bool> usage) {
-      auto held = weak.lock();
-      if (held && usage && held->account_->session()) (void)held->consent_->followAccount(*usage, true);
-    });
+    model->followAccountUsage(true);
   };
   account_->syncTurnedByPerson = [weak](bool on) {
     auto model = weak.lock();
@@ -55,6 +54,51 @@ void AppModel::makeAccount() {
   setup_->accountChanged(account_->session().has_value(), false);
   wireSignedInCalls();
   account_->resumeSync();
+}
+
+void AppModel::setUsageReporting(bool on) {
+  if (!account_->session()) {
+    (void)consent_->turnUsage(on, false);
+    return;
+  }
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  account_->setUsageReporting(on, [weak](std::optional<bool> stored) {
+    auto model = weak.lock();
+    // A failed call changes nothing: the switch keeps showing what the account holds.
+    if (!model || !stored) {
+      if (model) model->changed();
+      return;
+    }
+    (void)model->consent_->turnUsage(*stored, true);
+  });
+}
+
+void AppModel::followAccountUsage(bool atSignIn) {
+  if (!account_->session()) return;
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  account_->usageReporting([weak, atSignIn](std::optional<bool> usage) {
+    auto model = weak.lock();
+    if (model && usage && model->account_->session()) (void)model->consent_->followAccount(*usage, atSignIn);
+  });
+}
+
+bool AppModel::recordingsSheetWanted() const {
+  const auto answer = environment_.settings.recordingsSyncAnswer();
+  return account_->state().isOpen() && account_->syncOn() && consent_->termsAccepted() &&
+         answer != RecordingsSyncAnswer::yes && answer != RecordingsSyncAnswer::no;
+}
+
+void AppModel::answerRecordingsSync(bool yes) {
+  environment_.record(UsageEvent{"recordings_sync_answered", {{"answer", std::string(yes ? "yes" : "no")}}});
+  if (yes) {
+    environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    (void)consent_->setSync(true);
+    // No recording-file sync runs in this program yet: there is nothing to nudge.
+  } else {
+    environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
+    account_->setSync(false);
+  }
+  changed();
 }
 
 }  // namespace tallowmere

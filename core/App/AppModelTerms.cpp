@@ -24,7 +24,6 @@ void AppModel::setTermsWindowOpen(bool open) {
 
 // Signed in, the account's answer would be asked of the service first; there are no accounts
 // yet, so the switch turns this computer's usage reporting at once.
-void AppModel::setUsageReporting(bool on) { (void)consent_->turnUsage(on, false); }
 
 void AppModel::setMinimumBuild(AppModelState::MinimumBuild minimum) { set(state_.minimumBuild, std::move(minimum)); }
 

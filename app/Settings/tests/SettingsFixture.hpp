@@ -59,6 +59,10 @@ class ScriptedChooser final : public FileChooser {
     suggested.push_back(suggestedName.toStdString());
     return next();
   }
+  std::optional<fs::path> chooseTextFile(QWidget&, const QString& suggestedName) override {
+    suggested.push_back(suggestedName.toStdString());
+    return next();
+  }
   std::optional<fs::path> next() {
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
@@ -111,6 +115,7 @@ class SettingsWindowTest : public WindowOverModelTest {
     env.watchesRecordingFolders = true;
     env.notifier = notifier;
     env.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server));
+    if (service) env.service = service;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     model->appDidLaunch(false);
@@ -174,6 +179,8 @@ class SettingsWindowTest : public WindowOverModelTest {
   fs::path settingsFile;
   fs::path acknowledgementsFile = fs::read_symlink("/proc/self/exe").parent_path() / "Acknowledgements.txt";
   std::shared_ptr<tallowmere::SecretStore> secretStore;
+  // The service the program talks to; none: the program's own default (no service).
+  std::shared_ptr<tallowmere::ServiceClient> service;
   tallowmere::testing::ScriptedHttpsServer server;
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::vector<std::string> opened;

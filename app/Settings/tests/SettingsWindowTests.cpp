@@ -33,11 +33,11 @@ TEST_F(SettingsWindowShowTest, ItOpensOnGeneralAndComesBackOnTheLastTab) {
   open();
   EXPECT_EQ(window->tab(), SettingsTab::general);
   EXPECT_EQ(window->windowTitle().toStdString(), words(tallowmere::L10n::tabGeneral));
-  // The account tab joins once there are accounts.
   EXPECT_EQ(tabTitles(), (std::vector<std::string>{words(tallowmere::L10n::tabGeneral),
                                                    words(tallowmere::L10n::tabTranscription),
+                                                   words(tallowmere::L10n::tabAccount),
                                                    words(tallowmere::L10n::tabPrivacy)}));
-  find<QToolBar>("settings.tabs")->actions().at(2)->trigger();
+  find<QToolBar>("settings.tabs")->actions().at(3)->trigger();
   EXPECT_EQ(window->tab(), SettingsTab::privacy);
   EXPECT_TRUE(window->privacy().isVisibleTo(window.get()));
   EXPECT_FALSE(window->general().isVisibleTo(window.get()));
@@ -55,7 +55,7 @@ TEST_F(SettingsWindowShowTest, EveryTabShowsInTheSameSizeOfWindow) {
   open();
   settle();
   const QSize first = window->size();
-  for (int tab = 0; tab < 3; ++tab) {
+  for (int tab = 0; tab < 4; ++tab) {
     find<QToolBar>("settings.tabs")->actions().at(tab)->trigger();
     settle();
     EXPECT_EQ(window->size(), first) << "tab " << tab;

@@ -75,26 +75,26 @@ TEST(AccountRouteTest, EachRouteOpensItsSheet) {
   struct Case {
     Route route;
     bool pendingNeedsProof;
-    AccountSheet sheet;
+    AccountSheetKind sheet;
     bool escapeCloses;
   };
   const Case cases[] = {
-      {Route::provePassword(Purpose::show), false, AccountSheet::provePassword, false},
-      {Route::of(C::create), true, AccountSheet::createDetails, false},
-      {Route::of(C::recoveryKey), false, AccountSheet::createKey, false},
-      {Route::of(C::recoveryKey), true, AccountSheet::provePassword, false},
-      {Route::of(C::showKey), false, AccountSheet::showKey, false},
-      {Route::of(C::makeKey), false, AccountSheet::makeKey, false},
-      {Route::of(C::deleteAllData), false, AccountSheet::deleteAllData, true},
-      {Route::of(C::recordingsSheet), false, AccountSheet::recordingsSync, false},
-      {Route::of(C::signIn), false, AccountSheet::signIn, false},
-      {Route::of(C::approve), false, AccountSheet::approval, false},
-      {Route::of(C::forgot), false, AccountSheet::forgot, false},
-      {Route::of(C::recoverWithKey), false, AccountSheet::newPasswordWithKey, false},
-      {Route::of(C::resetByEmail), false, AccountSheet::newPasswordByEmail, false},
-      {Route::of(C::enterKey), false, AccountSheet::enterKey, false},
-      {Route::of(C::changePassword), false, AccountSheet::changePassword, false},
-      {Route::of(C::deleteAccount), false, AccountSheet::deleteAccount, true},
+      {Route::provePassword(Purpose::show), false, AccountSheetKind::provePassword, false},
+      {Route::of(C::create), true, AccountSheetKind::createDetails, false},
+      {Route::of(C::recoveryKey), false, AccountSheetKind::createKey, false},
+      {Route::of(C::recoveryKey), true, AccountSheetKind::provePassword, false},
+      {Route::of(C::showKey), false, AccountSheetKind::showKey, false},
+      {Route::of(C::makeKey), false, AccountSheetKind::makeKey, false},
+      {Route::of(C::deleteAllData), false, AccountSheetKind::deleteAllData, true},
+      {Route::of(C::recordingsSheet), false, AccountSheetKind::recordingsSync, false},
+      {Route::of(C::signIn), false, AccountSheetKind::signIn, false},
+      {Route::of(C::approve), false, AccountSheetKind::approval, false},
+      {Route::of(C::forgot), false, AccountSheetKind::forgot, false},
+      {Route::of(C::recoverWithKey), false, AccountSheetKind::newPasswordWithKey, false},
+      {Route::of(C::resetByEmail), false, AccountSheetKind::newPasswordByEmail, false},
+      {Route::of(C::enterKey), false, AccountSheetKind::enterKey, false},
+      {Route::of(C::changePassword), false, AccountSheetKind::changePassword, false},
+      {Route::of(C::deleteAccount), false, AccountSheetKind::deleteAccount, true},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(static_cast<int>(each.route.what));

@@ -1,0 +1,169 @@
+#include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
+
+#include <QPushButton>
+
+#include "app/Settings/Account/RecoveryKeyBlock.hpp"
+#include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/AccountField.hpp"
+#include "app/UI/PrimaryButton.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace tallowmere::app::settings {
+
+using Case = AccountOutcome::Case;
+using Route = AccountSheets::Route;
+using Purpose = AccountSheets::ProofPurpose;
+
+void AccountKeyUnreachablePage::update(bool busy, bool refused) const {
+  if (refusal) refusal->setVisible(refused);
+  if (tryAgain) tryAgain->setEnabled(!busy);
+}
+
+namespace {
+
+AccountKeyUnreachablePage unreachablePage(AccountSheetFrame& frame, AccountSheet& sheet, const Look& look,
+                                          QPushButton* cancel, PrimaryButton* tryAgain) {
+  auto* refusal = new AccountRefusal(look.words(L10n::accountKeyUnreachableRefusal), look.appearance);
+  frame.add(refusal);
+  frame.add(new AccountButtonRow({}, {cancel, tryAgain}));
+  (void)sheet;
+  return {refusal, tryAgain};
+}
+
+}  // namespace
+
+// ---- the password proof
+
+AccountProvePasswordSheet::AccountProvePasswordSheet(AccountSheetContext context, Purpose purpose, QWidget* parent)
+    : AccountSheet(context, parent), purpose_(purpose) {
+  buildProof();
+  refresh();
+}
+
+void AccountProvePasswordSheet::buildProof() {
+  const bool make = purpose_ == Purpose::make;
+  auto& frame = this->frame(words(make ? L10n::accountProofMakeHeading : L10n::accountProofShowHeading),
+                            words(make ? L10n::accountProofMakeWords : L10n::accountProofShowWords));
+  password_ = new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password",
+                               {.secure = true,
+                                .accessibilityText = make ? L10n::accountProofMakeField : L10n::accountProofShowField});
+  connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
+  refusal_ = new AccountRefusal({}, appearance());
+  continue_ = primaryButton(L10n::accountContinue, [this] { prove(); });
+  frame.add(password_);
+  frame.add(refusal_);
+  frame.add(new AccountButtonRow({}, {cancelButton(), continue_}));
+}
+
+void AccountProvePasswordSheet::buildRetry() {
+  password_ = nullptr;
+  refusal_ = nullptr;
+  continue_ = nullptr;
+  auto& frame = this->frame(words(L10n::accountKeyNewHeading), words(L10n::accountKeyUnreachableWords));
+  retry_ = unreachablePage(frame, *this, look(), cancelButton(),
+                           primaryButton(L10n::accountKeyTryAgain, [this] { replace(); }, "account.sheet.tryAgain"));
+}
+
+void AccountProvePasswordSheet::prove() {
+  if (!continue_ || !continue_->isEnabled()) return;
+  const auto password = password_->text().toStdString();
+  run([this, password](auto done) { account().proveCurrentPassword(password, std::move(done)); },
+      [this](AccountOutcome outcome) {
+        if (outcome.what == Case::done) {
+          password_->setText({});
+          switch (purpose_) {
+            case Purpose::show: return sheets().show(Route::of(Route::Case::showKey));
+            case Purpose::pending: return sheets().show(Route::of(Route::Case::recoveryKey));
+            case Purpose::make: return replace();
+          }
+        }
+        if (outcome.what == Case::currentPasswordWrong) password_->setText({});
+        setOutcome(outcome);
+      });
+}
+
+void AccountProvePasswordSheet::replace() {
+  setBusy(true);
+  account().replaceRecoveryKey(whileOpen<KeyReplacement>([this](KeyReplacement replacement) {
+    if (replacement.isMade()) return sheets().show(Route::of(Route::Case::recoveryKey));
+    if (!makeRefused_) {
+      makeRefused_ = true;
+      buildRetry();
+    }
+    setBusy(false);
+  }));
+}
+
+void AccountProvePasswordSheet::refresh() {
+  if (makeRefused_) return retry_.update(busy(), !busy());
+  if (!password_) return;
+  password_->setRefusal(sentenceFor({Case::currentPasswordWrong}));
+  const auto general = sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused});
+  refusal_->setText(general.value_or(QString{}));
+  refusal_->setVisible(general.has_value());
+  continue_->setEnabled(!busy() && !password_->text().isEmpty());
+}
+
+// ---- showing the key
+
+AccountShowKeySheet::AccountShowKeySheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
+  build();
+  fetch();
+}
+
+void AccountShowKeySheet::fetch() {
+  setBusy(true);
+  account().showRecoveryKey(whileOpen<ShownRecoveryKey>([this](ShownRecoveryKey shown) {
+    if (shown.what == ShownRecoveryKey::Case::noCopy) return closeSheet();
+    const bool first = !shown_ || shown_->what != shown.what;
+    shown_ = shown;
+    if (first) build();
+    setBusy(false);
+  }));
+}
+
+void AccountShowKeySheet::build() {
+  if (shown_ && shown_->what == ShownRecoveryKey::Case::key && shown_->key) {
+    retry_ = {};
+    auto& frame = this->frame(words(L10n::accountKeyHeading), words(L10n::accountKeyShownWords));
+    frame.add(new RecoveryKeyBlock(look(), *shown_->key, L10n::accountKeyShownKeep, context().clipboard,
+                                   context().files));
+    frame.add(new AccountButtonRow({}, {primaryButton(L10n::accountDone, [this] { closeSheet(); }, "account.sheet.done")}));
+    return;
+  }
+  auto& frame = this->frame(words(L10n::accountKeyHeading), words(L10n::accountKeyUnreachableWords));
+  retry_ = unreachablePage(frame, *this, look(), cancelButton(),
+                           primaryButton(L10n::accountKeyTryAgain, [this] { fetch(); }, "account.sheet.tryAgain"));
+}
+
+void AccountShowKeySheet::refresh() { retry_.update(busy(), shown_.has_value()); }
+
+// ---- making a new key
+
+AccountMakeKeySheet::AccountMakeKeySheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
+  auto& frame = this->frame(words(L10n::accountKeyNewAskedHeading), words(L10n::accountKeyNewAskedWords));
+  make_ = primaryButton(L10n::accountKeyNewMake, [this] {
+    if (busy()) return;
+    setBusy(true);
+    account().confirmLogin(LoginReason::makeNewRecoveryKey, whileOpen<bool>([this](bool confirmed) {
+      if (confirmed) return sheets().show(Route::provePassword(Purpose::make));
+      setBusy(false);
+    }));
+  }, "account.sheet.makeKey");
+  frame.add(new AccountButtonRow({}, {cancelButton(), make_}));
+  refresh();
+}
+
+void AccountMakeKeySheet::refresh() { make_->setEnabled(!busy()); }
+
+void askForPendingKeyProof(AccountModel& account, AccountSheets& sheets) {
+  if (!account.pendingRecoveryKey() || !account.pendingKeyNeedsProof() || sheets.route()) return;
+  // The router outlives every asking: it belongs to the settings window, which lives as long as
+  // the program, and the answer comes back on the main thread.
+  account.confirmLogin(LoginReason::showRecoveryKey, [&sheets](bool confirmed) {
+    if (confirmed && !sheets.route()) sheets.show(Route::provePassword(Purpose::pending));
+  });
+}
+
+}  // namespace tallowmere::app::settings

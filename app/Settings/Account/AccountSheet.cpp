@@ -1,0 +1,112 @@
+#include "app/Settings/Account/AccountSheet.hpp"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/BusyLine.hpp"
+#include "app/UI/PrimaryButton.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AccountSheets.hpp"
+#include "core/App/AccountWords.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::settings {
+
+AccountSheet::AccountSheet(AccountSheetContext context, QWidget* parent) : QWidget(parent), context_(context) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  accountChanges_ = context_.account.changeNotifier().observe([self = QPointer<AccountSheet>(this)] {
+    if (self && !self->retired()) self->refresh();
+  });
+  routerChanges_ = context_.sheets.observe([self = QPointer<AccountSheet>(this)] {
+    if (self && !self->retired()) self->refresh();
+  });
+}
+
+AccountSheet::~AccountSheet() = default;
+
+std::optional<QString> AccountSheet::sentenceFor(std::initializer_list<AccountOutcome::Case> cases) const {
+  if (!outcome_) return std::nullopt;
+  for (auto what : cases)
+    if (outcome_->what == what) return sentence();
+  return std::nullopt;
+}
+
+std::optional<QString> AccountSheet::sentence() const {
+  auto words = AccountWords::sentence(outcome_, context_.look.strings);
+  if (!words) return std::nullopt;
+  return qText(*words);
+}
+
+AccountSheetFrame& AccountSheet::frame(const QString& heading, std::optional<QString> hint) {
+  if (frame_) {
+    // Out of the sheet at once (nothing finds its controls any more); destroyed once the event that
+    // replaced it, perhaps a click on one of its own buttons, is over.
+    layout()->removeWidget(frame_);
+    frame_->hide();
+    frame_->setParent(nullptr);
+    frame_->deleteLater();
+  }
+  frame_ = new AccountSheetFrame(heading, std::move(hint), appearance(), this);
+  layout()->addWidget(frame_);
+  escape_ = nullptr;
+  return *frame_;
+}
+
+QPushButton* AccountSheet::cancelButton(std::function<void()> before) {
+  auto* button = accountCancelButton(context_.look.strings, appearance());
+  auto cancel = [self = QPointer<AccountSheet>(this), before = std::move(before)] {
+    if (!self || self->retired()) return;
+    if (before) before();
+    self->closeSheet();
+  };
+  connect(button, &QPushButton::clicked, this, cancel);
+  escape_ = cancel;
+  return button;
+}
+
+PrimaryButton* AccountSheet::primaryButton(L10n::Key key, std::function<void()> action, const char* identifier) {
+  auto* button = new PrimaryButton(words(key), appearance());
+  button->setObjectName(identifier);
+  connect(button, &QPushButton::clicked, this, [self = QPointer<AccountSheet>(this), action = std::move(action)] {
+    if (self && !self->retired() && action) action();
+  });
+  return button;
+}
+
+BusyLine* AccountSheet::busyLine() {
+  return new BusyLine(context_.look.strings, platform::DesktopLook{appearance()});
+}
+
+void AccountSheet::showBusy(BusyLine* line, L10n::Key key) const {
+  if (!line) return;
+  line->setVisible(busy_);
+  line->setWords(busy_ ? std::optional(key) : std::nullopt);
+}
+
+void AccountSheet::run(const std::function<void(std::function<void(AccountOutcome)>)>& operation,
+                       std::function<void(AccountOutcome)> then) {
+  setBusy(true);
+  operation(whileOpen<AccountOutcome>([this, then = std::move(then)](AccountOutcome outcome) {
+    busy_ = false;
+    then(outcome);
+    if (!retired()) refresh();
+  }));
+}
+
+void AccountSheet::setOutcome(std::optional<AccountOutcome> outcome) {
+  outcome_ = outcome;
+  refresh();
+}
+
+void AccountSheet::setBusy(bool busy) {
+  busy_ = busy;
+  refresh();
+}
+
+void AccountSheet::closeSheet() { context_.sheets.show(std::nullopt); }
+
+}  // namespace tallowmere::app::settings

@@ -1,0 +1,420 @@
+#include "app/Settings/Account/AccountTab.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
+#include "app/Settings/Account/SyncCard.hpp"
+#include "app/Settings/SettingsCard.hpp"
+#include "app/UI/ElidedLabel.hpp"
+#include "app/UI/PrimaryButton.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AccountSheets.hpp"
+#include "core/App/AccountTabWords.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace tallowmere::app::settings {
+
+namespace {
+
+using Route = AccountSheets::Route;
+
+// A block on the disabled fill with rounded corners: the notices and the locked block.
+class AccountTabNotice : public QWidget {
+ public:
+  AccountTabNotice(QColor fill) : fill_(fill) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(rect(), 6, 6);
+  }
+
+ private:
+  QColor fill_;
+};
+
+std::optional<std::chrono::system_clock::time_point> momentOf(const std::optional<marlowgate::Timestamp>& stamp) {
+  if (!stamp) return std::nullopt;
+  return std::chrono::system_clock::time_point(std::chrono::milliseconds(stamp->millisecondsSince1970));
+}
+
+// The web application's host name; the address is fixed for the run, whether it may be opened is not.
+std::optional<QString> webHostOf(const AccountModel& account) {
+  if (!account.webBaseURL) return std::nullopt;
+  const QUrl address(QString::fromStdString(*account.webBaseURL));
+  const auto host = address.host(QUrl::FullyEncoded);
+  if (!address.isValid() || host.isEmpty()) return std::nullopt;
+  return host;
+}
+
+QFrame* accountTabRule(const Look& look) {
+  auto* line = rule(look);
+  line->setAccessibleName({});
+  return line;
+}
+
+}  // namespace
+
+AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, AccountSheets& sheets,
+                       std::function<void()> showSharing, QWidget* parent)
+    : QWidget(parent), look_(look), model_(std::move(model)), sheets_(sheets), showSharing_(std::move(showSharing)),
+      column_(new QVBoxLayout(this)) {
+  setObjectName("settings.tab.account");
+  dressAsTab(*this, look);
+  column_->setContentsMargins(20, 20, 20, 20);
+  column_->setSpacing(0);
+  // The tab is a page as tall as the window's tallest; its blocks keep their own heights at the top.
+  column_->addStretch(1);
+  auto& account = model_->account();
+  webHost_ = webHostOf(account);
+  noService_ = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
+  hadPendingKey_ = account.pendingRecoveryKey().has_value();
+  if (const auto& session = account.session()) accountID_ = session->accountID;
+  const auto redraw = [self = QPointer<AccountTab>(this)] {
+    if (self) self->refresh();
+  };
+  observations_.push_back(account.changeNotifier().observe(redraw));
+  observations_.push_back(model_->consent().changeNotifier().observe(redraw));
+  observations_.push_back(model_->changeNotifier().observe(redraw));
+  observations_.push_back(sheets_.observe(redraw));
+  wanted_ = model_->recordingsSheetWanted();
+  hadRoute_ = sheets_.route().has_value();
+  refresh();
+}
+
+AccountTab::~AccountTab() = default;
+
+AccountTab::Shape AccountTab::shapeNow() const {
+  const auto& account = model_->account();
+  Shape shape;
+  shape.signedIn = account.state().signedIn;
+  shape.locked = account.state().locked;
+  shape.noService = noService_;
+  shape.hasCopy = account.hasRecoveryKeyCopy();
+  shape.webRow = account.canOpenWeb() && webHost_.has_value();
+  shape.signInDiffered = model_->consent().signInDiffered();
+  shape.sharing = model_->peopleSharingCount() >= 1;
+  shape.webUnreachable = webUnreachable_;
+  return shape;
+}
+
+void AccountTab::refresh() {
+  const auto shape = shapeNow();
+  if (shape != shape_) build(shape);
+  updateTexts();
+  if (!isVisible()) return;
+  // A new account (or none) gets its recovery-key facts afresh.
+  const auto& session = model_->account().session();
+  const auto id = session ? std::optional(session->accountID) : std::nullopt;
+  if (id != accountID_) {
+    accountID_ = id;
+    cameIntoView();
+  }
+  followPendingKey();
+  // The recordings question follows a closing sheet, and comes as soon as it is wanted.
+  const bool wanted = model_->recordingsSheetWanted();
+  const bool routeNow = sheets_.route().has_value();
+  if (wanted && ((!wanted_) || (hadRoute_ && !routeNow))) askRecordingsIfWanted();
+  wanted_ = wanted;
+  hadRoute_ = sheets_.route().has_value();
+}
+
+void AccountTab::build(const Shape& shape) {
+  shape_ = shape;
+  email_ = nullptr;
+  recoveryWords_ = sharingWords_ = nullptr;
+  recoveryShown_.reset();
+  sharingShown_.reset();
+  sync_ = nullptr;
+  if (blocks_) {
+    column_->removeWidget(blocks_);
+    blocks_->hide();
+    blocks_->setParent(nullptr);
+    blocks_->deleteLater();
+  }
+  blocks_ = new QWidget(this);
+  auto* blocks = new QVBoxLayout(blocks_);
+  blocks->setContentsMargins(0, 0, 0, 0);
+  blocks->setSpacing(14);
+  column_->insertWidget(0, blocks_);
+  shape.signedIn ? buildSignedIn(shape) : buildSignedOut(shape);
+}
+
+void AccountTab::buildSignedOut(const Shape& shape) {
+  auto* blocks = static_cast<QVBoxLayout*>(blocks_->layout());
+  if (shape.noService) blocks->addWidget(notice(look_.words(L10n::accountUnreachable), "account.unreachable"));
+  auto* card = new SettingsCard(look_, 9);
+  auto* inside = new QWidget;
+  auto* column = new QVBoxLayout(inside);
+  column->setContentsMargins(0, 9, 0, 9);
+  column->setSpacing(12);
+  column->addWidget(plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
+  column->addWidget(plainLabel(look_, look_.words(L10n::accountPromiseBeforeSync), Typography::callout(),
+                               Palette::cardSecondaryText, nullptr, true));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  row->addStretch(1);
+  auto* signIn = new QPushButton(look_.words(L10n::accountSignIn));
+  signIn->setObjectName("account.signIn");
+  signIn->setAutoDefault(false);
+  smallBordered(signIn, look_);
+  connect(signIn, &QPushButton::clicked, this, [this] { sheets_.show(Route::of(Route::Case::signIn)); });
+  auto* create = new PrimaryButton(look_.words(L10n::accountCreate), look_.appearance);
+  create->setObjectName("account.create");
+  connect(create, &QPushButton::clicked, this, [this] { sheets_.show(Route::of(Route::Case::create)); });
+  row->addWidget(signIn);
+  row->addWidget(create);
+  column->addLayout(row);
+  card->addRow(inside);
+  blocks->addWidget(card);
+  auto* note = plainLabel(look_, look_.words(L10n::accountEngineNote), Typography::callout(),
+                          Palette::cardTertiaryText, nullptr, true);
+  note->setContentsMargins(2, 0, 2, 0);
+  blocks->addWidget(note);
+}
+
+void AccountTab::buildSignedIn(const Shape& shape) {
+  auto* blocks = static_cast<QVBoxLayout*>(blocks_->layout());
+  blocks->addWidget(accountCard(shape));
+  if (shape.signInDiffered)
+    blocks->addWidget(notice(look_.words(*shape.signInDiffered ? L10n::accountSignInDifferedOn
+                                                                 : L10n::accountSignInDifferedOff),
+                             "account.signInDiffered"));
+  if (shape.sharing) {
+    auto* row = new QWidget;
+    row->setObjectName("settings.account.sharing");
+    row->setMinimumHeight(40);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto* label = plainLabel(look_, look_.words(L10n::accountSharing), Typography::body(), Palette::label);
+    label->setMinimumWidth(110);
+    line->addWidget(label);
+    sharingWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+    line->addWidget(sharingWords_, 1);
+    line->addWidget(small(L10n::accountSharingShow, "settings.account.sharing.show", [this] {
+      if (showSharing_) showSharing_();
+    }));
+    blocks->addWidget(row);
+  }
+  if (shape.webUnreachable)
+    blocks->addWidget(notice(look_.words(L10n::accountViewOnWebUnreachable), "account.viewOnWeb.unreachable"));
+  sync_ = new SyncCard(look_, model_->account());
+  blocks->addWidget(sync_);
+  auto* deleteRow = new QHBoxLayout;
+  auto* remove = small(L10n::accountDelete, "account.delete",
+                       [this] { sheets_.show(Route::of(Route::Case::deleteAccount)); });
+  remove->setEnabled(!shape.locked);
+  deleteRow->addWidget(remove);
+  deleteRow->addStretch(1);
+  blocks->addLayout(deleteRow);
+}
+
+QWidget* AccountTab::accountCard(const Shape& shape) {
+  auto* card = new SettingsCard(look_, 0);
+  card->setObjectName("account.card");
+  auto* emailRow = new QWidget;
+  emailRow->setMinimumHeight(40);
+  auto* line = new QHBoxLayout(emailRow);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  auto* label = plainLabel(look_, look_.words(L10n::accountEmail), Typography::body(), Palette::label);
+  label->setMinimumWidth(110);
+  line->addWidget(label);
+  email_ = new ElidedLabel;
+  email_->setObjectName("account.email");
+  email_->setFont(Typography::callout());
+  email_->setColour(look_.colour(Palette::cardSecondaryText));
+  line->addWidget(email_, 1);
+  line->addWidget(small(L10n::accountSignOut, "account.signOut", [this] { model_->account().signOut(); }));
+  card->addRow(emailRow);
+
+  if (shape.locked) {
+    card->addRow(accountTabRule(look_));
+    auto* padding = new QWidget;
+    auto* padded = new QVBoxLayout(padding);
+    padded->setContentsMargins(0, 9, 0, 9);
+    auto* block = new AccountTabNotice(look_.colour(Palette::disabledFill));
+    block->setObjectName("account.locked.block");
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    column->addWidget(plainLabel(look_, look_.words(L10n::accountLockedSentence), Typography::callout(),
+                                 Palette::label, nullptr, true));
+    column->addWidget(small(L10n::accountLockedEnterKey, "account.locked.enterKey",
+                            [this] { sheets_.show(Route::of(Route::Case::enterKey)); }),
+                      0, Qt::AlignLeft);
+    padded->addWidget(block);
+    card->addRow(padding);
+    return card;
+  }
+
+  card->addRow(accountTabRule(look_));
+  auto* passwordRow = new QWidget;
+  passwordRow->setMinimumHeight(40);
+  auto* passwordLine = new QHBoxLayout(passwordRow);
+  passwordLine->setContentsMargins(0, 0, 0, 0);
+  passwordLine->addStretch(1);
+  passwordLine->addWidget(small(L10n::accountChangePassword, "account.changePassword",
+                                [this] { sheets_.show(Route::of(Route::Case::changePassword)); }));
+  card->addRow(passwordRow);
+  card->addRow(accountTabRule(look_));
+  card->addRow(recoveryKeyRow(shape));
+
+  if (shape.webRow) {
+    card->addRow(accountTabRule(look_));
+    auto* webRow = new QWidget;
+    webRow->setMinimumHeight(40);
+    auto* webLine = new QHBoxLayout(webRow);
+    webLine->setContentsMargins(0, 0, 0, 0);
+    webLine->setSpacing(10);
+    auto* webLabel = plainLabel(look_, look_.words(L10n::accountOnTheWeb), Typography::body(), Palette::label);
+    webLabel->setMinimumWidth(110);
+    webLine->addWidget(webLabel);
+    auto* host = new ElidedLabel;
+    host->setFont(Typography::callout());
+    host->setColour(look_.colour(Palette::cardSecondaryText));
+    host->setText(webHost_.value_or(QString{}));
+    webLine->addWidget(host, 1);
+    auto* view = small(L10n::accountViewOnWeb, "account.viewOnWeb", [this] {
+      model_->account().openWeb(std::nullopt, WebOpenSource::settings,
+                                [self = QPointer<AccountTab>(this)](WebOpenOutcome outcome) {
+                                  if (!self) return;
+                                  self->webUnreachable_ = outcome.saysNotOpened();
+                                  self->refresh();
+                                });
+    });
+    view->setAccessibleName(look_.words(L10n::accountViewOnWebLabel));
+    webLine->addWidget(view);
+    card->addRow(webRow);
+  }
+  return card;
+}
+
+QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
+  auto* block = new QWidget;
+  block->setMinimumHeight(40);
+  auto* column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 9, 0, 9);
+  column->setSpacing(4);
+  auto* row = new QWidget;
+  row->setObjectName("account.recoveryKey.row");
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  auto* label = plainLabel(look_, look_.words(L10n::accountRecoveryKey), Typography::body(), Palette::label);
+  label->setMinimumWidth(110);
+  line->addWidget(label, 0, Qt::AlignTop);
+  recoveryWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+  line->addWidget(recoveryWords_, 1, Qt::AlignTop);
+  column->addWidget(row);
+  if (shape.hasCopy) {
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    if (*shape.hasCopy) {
+      buttons->addWidget(small(L10n::accountRecoveryKeyShow, "account.recoveryKey.show", [this] {
+        auto& account = model_->account();
+        account.confirmLogin(LoginReason::showRecoveryKey, [self = QPointer<AccountTab>(this)](bool confirmed) {
+          if (!self || !confirmed) return;
+          auto& account = self->model_->account();
+          const bool pending = account.pendingRecoveryKey() && account.pendingKeyNeedsProof();
+          self->sheets_.show(Route::provePassword(pending ? AccountSheets::ProofPurpose::pending
+                                                          : AccountSheets::ProofPurpose::show));
+        });
+      }));
+    }
+    buttons->addWidget(small(L10n::accountRecoveryKeyMake, "account.recoveryKey.make",
+                             [this] { sheets_.show(Route::of(Route::Case::makeKey)); }));
+    column->addLayout(buttons);
+  }
+  return block;
+}
+
+// Each line is worded again only when what it says changed: a sync report sets the sync line alone.
+void AccountTab::updateTexts() {
+  const auto& account = model_->account();
+  const auto& session = account.session();
+  if (email_) {
+    const auto email = session ? qText(session->email) : QString{};
+    if (email_->text() != email) email_->setText(email);
+  }
+  if (recoveryWords_) {
+    RecoveryFacts facts{account.recoveryKeyMadeAt(), session ? momentOf(session->recoveryKeyGivenAt) : std::nullopt,
+                        account.hasRecoveryKeyCopy()};
+    if (facts != recoveryShown_ || recoveryWords_->text().isEmpty()) {
+      recoveryShown_ = facts;
+      recoveryWords_->setText(
+          qText(AccountTabWords::recoveryKey(facts.madeAt, facts.givenAt, facts.hasCopy, look_.strings)));
+    }
+  }
+  if (sharingWords_ && sharingShown_ != model_->peopleSharingCount()) {
+    sharingShown_ = model_->peopleSharingCount();
+    sharingWords_->setText(qText(AccountTabWords::sharingWith(*sharingShown_, look_.strings)));
+  }
+  if (sync_) sync_->update(account.state().locked);
+}
+
+QPushButton* AccountTab::small(L10n::Key words, const char* identifier, std::function<void()> action) {
+  auto* button = new QPushButton(look_.words(words));
+  button->setObjectName(identifier);
+  button->setAutoDefault(false);
+  smallBordered(button, look_);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+  return button;
+}
+
+QWidget* AccountTab::notice(const QString& words, const char* identifier) {
+  auto* block = new AccountTabNotice(look_.colour(Palette::disabledFill));
+  block->setObjectName(identifier);
+  auto* column = new QVBoxLayout(block);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->addWidget(plainLabel(look_, words, Typography::callout(), Palette::label, nullptr, true));
+  return block;
+}
+
+void AccountTab::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  cameIntoView();
+  wanted_ = model_->recordingsSheetWanted();
+  if (wanted_) askRecordingsIfWanted();
+}
+
+void AccountTab::cameIntoView() {
+  auto& account = model_->account();
+  account.settlePendingRecoveryKey([self = QPointer<AccountTab>(this)] {
+    if (self) self->model_->account().refreshRecoveryKeyFacts();
+  });
+}
+
+void AccountTab::followPendingKey() {
+  auto& account = model_->account();
+  const bool pending = account.pendingRecoveryKey().has_value();
+  const bool appeared = pending && !hadPendingKey_;
+  hadPendingKey_ = pending;
+  if (!appeared) return;
+  if (!account.pendingKeyNeedsProof()) {
+    if (!sheets_.route()) sheets_.show(Route::of(Route::Case::recoveryKey));
+    return;
+  }
+  askForPendingKeyProof(account, sheets_);
+}
+
+void AccountTab::askRecordingsIfWanted() {
+  if (!sheets_.route() && model_->recordingsSheetWanted()) sheets_.show(Route::of(Route::Case::recordingsSheet));
+}
+
+}  // namespace tallowmere::app::settings

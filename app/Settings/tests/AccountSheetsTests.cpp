@@ -1,0 +1,266 @@
+// Each account sheet over the real account model and the service double: its keys, its refusals,
+// and where it leads.
+#include "app/Settings/Account/AccountSheet.hpp"
+#include "app/Settings/Account/CodeBoxes.hpp"
+#include "app/Settings/Account/SyncCard.hpp"
+#include "app/Settings/DeleteAllDataSheet.hpp"
+#include "app/Settings/tests/AccountViewsFixture.hpp"
+#include "app/UI/PrimaryButton.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace accountviewstest {
+namespace {
+
+using Case = Outcome::Case;
+using Purpose = tallowmere::AccountSheets::ProofPurpose;
+
+class AccountSheetsViewTest : public AccountViewsTest {};
+
+// Return presses the sheet's default button and Escape does what its Cancel does; the delete sheet
+// has them the other way round (Return keeps the account) and the recordings question has no Cancel.
+TEST_F(AccountSheetsViewTest, ReturnAndEscapeOfEverySheet) {
+  openAccountTab();
+  signedUpThroughModel();
+  struct Case {
+    Route route;
+    const char* defaultButton;
+    bool escapeCloses;
+  };
+  const Case cases[] = {
+      {Route::of(Route::Case::signIn), "account.sheet.continue", true},
+      {Route::of(Route::Case::create), "account.sheet.continue", true},
+      {Route::of(Route::Case::forgot), "account.sheet.continue", true},
+      {Route::of(Route::Case::recoverWithKey), "account.sheet.continue", true},
+      {Route::of(Route::Case::resetByEmail), "account.sheet.continue", true},
+      {Route::of(Route::Case::enterKey), "account.sheet.continue", true},
+      {Route::of(Route::Case::changePassword), "account.sheet.continue", true},
+      {Route::provePassword(Purpose::show), "account.sheet.continue", true},
+      {Route::of(Route::Case::makeKey), "account.sheet.makeKey", true},
+      {Route::of(Route::Case::deleteAccount), "account.sheet.cancel", true},
+      {Route::of(Route::Case::recordingsSheet), "account.recordingsSheet.yes", false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.defaultButton + std::string(" of route ") + std::to_string(int(each.route.what)));
+    sheets().show(each.route);
+    settle();
+    ASSERT_TRUE(sheetOpen(each.route));
+    auto* primary = inSheet<QPushButton>(each.defaultButton);
+    ASSERT_NE(primary, nullptr);
+    EXPECT_TRUE(primary->isDefault());
+    for (auto* other : window->accountSheet()->findChildren<QPushButton*>()) {
+      if (other == primary) continue;
+      EXPECT_FALSE(other->isDefault() || other->autoDefault()) << other->objectName().toStdString();
+    }
+    keyIntoSheet(Qt::Key_Escape);
+    EXPECT_EQ(noSheet(), each.escapeCloses);
+    sheets().show(std::nullopt);
+    settle();
+  }
+  // The delete sheet's Return presses Cancel: the account stays.
+  sheets().show(Route::of(Route::Case::deleteAccount));
+  settle();
+  type("account.sheet.deletePassword", roadPassword);
+  keyIntoSheet(Qt::Key_Return);
+  EXPECT_TRUE(noSheet());
+  EXPECT_TRUE(account().state().signedIn);
+}
+
+TEST_F(AccountSheetsViewTest, AResetByEMailLocksTheAccountUntilTheRecoveryKeyOpensIt) {
+  openAccountTab();
+  signedUpThroughModel();
+  ASSERT_TRUE(keptKey);
+  account().signOut();
+  ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn; }));
+
+  pressInTab("account.signIn");
+  type("account.field.email", roadEmail);
+  pressInSheet("account.sheet.forgot");
+  ASSERT_TRUE(sheetOpen(Route::of(Route::Case::forgot)));
+  pressInSheet("account.sheet.forgotEmail");
+  screenshotOfSheet("account-forgot");
+  keyIntoSheet(Qt::Key_Return);
+  ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::resetByEmail)); }));
+
+  // A wrong code marks the boxes; the next digit typed takes the mark back.
+  auto* first = inSheet<QLineEdit>("account.field.code.1");
+  first->setFocus();
+  first->insert(lastCode() == "000000" ? "111111" : "000000");
+  type("account.field.password", "a new password of some length");
+  type("account.field.passwordAgain", "a new password of some length");
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::codeWrong); }));
+  CodeBoxes* boxes = nullptr;
+  for (auto* widget : window->accountSheet()->findChildren<QWidget*>())
+    if (!boxes) boxes = dynamic_cast<CodeBoxes*>(widget);
+  ASSERT_NE(boxes, nullptr);
+  EXPECT_TRUE(boxes->refused());
+  screenshotOfSheet("account-new-password-code-wrong");
+  first = inSheet<QLineEdit>("account.field.code.1");
+  first->setFocus();
+  first->selectAll();
+  first->insert(QString::fromStdString(lastCode()));
+  settle();
+  EXPECT_FALSE(boxes->refused());
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return account().state().signedIn && noSheet(); }));
+  ASSERT_TRUE(account().state().locked) << "the records wait for the recovery key";
+  ASSERT_TRUE(settleUntil([&] { return window->account().findChild<QWidget*>("account.locked.block") != nullptr; }));
+  EXPECT_FALSE(inTab<QWidget>("account.delete")->isEnabled());
+  ASSERT_NE(window->account().syncCard(), nullptr);
+  EXPECT_FALSE(window->account().syncCard()->syncSwitch().isEnabled());
+  screenshot("settings-account-locked");
+
+  pressInTab("account.locked.enterKey");
+  ASSERT_TRUE(sheetOpen(Route::of(Route::Case::enterKey)));
+  type("account.field.recoveryKey", "NOT A KEY");
+  if (account().needsPasswordToUnlock()) type("account.field.password", "a new password of some length");
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::recoveryKeyWrong); }));
+  screenshotOfSheet("account-enter-key-refused");
+  auto* key = inSheet<QLineEdit>("account.field.recoveryKey");
+  key->clear();
+  type("account.field.recoveryKey", QString::fromStdString(keptKey->grouped()).toLower().toStdString());
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return account().state().isOpen() && noSheet(); }));
+}
+
+TEST_F(AccountSheetsViewTest, ThePasswordChangesAndTheAccountIsDeletedWithTheNewOne) {
+  openAccountTab();
+  signedUpThroughModel();
+  pressInTab("account.changePassword");
+  ASSERT_TRUE(sheetOpen(Route::of(Route::Case::changePassword)));
+  type("account.field.currentPassword", "wrong current password");
+  type("account.field.password", "short");
+  type("account.field.passwordAgain", "short");
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::passwordTooShort); }));
+  auto* newField = inSheet<QLineEdit>("account.field.password");
+  auto* under = newField->parentWidget()->findChild<QLabel*>("account.refusal");
+  ASSERT_NE(under, nullptr);
+  EXPECT_TRUE(under->isVisible());
+  EXPECT_EQ(under->text().toStdString(), "Use at least 12 characters.");
+  screenshotOfSheet("account-change-password-short");
+  // One more character: the refusal belonged to the refused length and gives way to the rule.
+  type("account.field.password", "x");
+  EXPECT_EQ(under->text().toStdString(), words(tallowmere::L10n::accountNewPasswordRule));
+
+  for (auto* name : {"account.field.password", "account.field.passwordAgain"}) inSheet<QLineEdit>(name)->clear();
+  type("account.field.password", "another fine password");
+  type("account.field.passwordAgain", "another fine password");
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::currentPasswordWrong); }));
+  inSheet<QLineEdit>("account.field.currentPassword")->clear();
+  type("account.field.currentPassword", roadPassword);
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return noSheet(); }));
+
+  pressInTab("account.delete");
+  ASSERT_TRUE(sheetOpen(Route::of(Route::Case::deleteAccount)));
+  EXPECT_FALSE(inSheet<QCheckBox>("account.sheet.deleteLocal")->isChecked());
+  EXPECT_FALSE(inSheet<QAbstractButton>("account.sheet.deleteConfirm")->isEnabled());
+  type("account.sheet.deletePassword", roadPassword);
+  pressInSheet("account.sheet.deleteConfirm");
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::currentPasswordWrong); })) << "the old password is gone";
+  EXPECT_TRUE(inSheet<QLineEdit>("account.sheet.deletePassword")->text().isEmpty());
+  EXPECT_FALSE(inSheet<QAbstractButton>("account.sheet.deleteConfirm")->isEnabled());
+  screenshotOfSheet("account-delete-refused");
+  type("account.sheet.deletePassword", "another fine password");
+  pressInSheet("account.sheet.deleteConfirm");
+  ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn && noSheet(); }));
+  EXPECT_FALSE(fake->hasAccount(roadEmail));
+}
+
+// Cancel does not stop what a sheet started; when it ends, it does not open its next sheet over
+// whatever the person opened since.
+TEST_F(AccountSheetsViewTest, ALateAnswerOpensNothingOverTheSheetOpenedSince) {
+  openAccountTab();
+  signedUpThroughModel();
+  account().signOut();
+  ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn; }));
+  sheets().setEmail(roadEmail);
+  sheets().show(Route::of(Route::Case::forgot));
+  settle();
+  pressInSheet("account.sheet.forgotEmail");
+  const auto requestsBefore = fake->requests().size();
+  pressInSheet("account.sheet.continue");
+  pressInSheet("account.sheet.cancel");
+  sheets().show(Route::of(Route::Case::signIn));
+  settle();
+  ASSERT_TRUE(settleUntil([&] { return fake->requests().size() > requestsBefore && !lastCode().empty(); }));
+  // Let the reset's answer come back.
+  for (int i = 0; i < 20; ++i) settle();
+  EXPECT_TRUE(sheetOpen(Route::of(Route::Case::signIn)));
+}
+
+TEST_F(AccountSheetsViewTest, TheRecordingsQuestionFollowsAClosingSheetAndNotNowTurnsSyncOff) {
+  syncLeftOn = true;
+  openAccountTab();
+  ASSERT_TRUE(model->consent().acceptTerms());
+  settle();
+  signedUpThroughModel();
+  ASSERT_TRUE(model->recordingsSheetWanted());
+  ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::recordingsSheet)); }))
+      << "asked as soon as the key sheet closed";
+  screenshotOfSheet("account-recordings-question");
+  pressInSheet("account.recordingsSheet.notNow");
+  EXPECT_TRUE(noSheet());
+  EXPECT_FALSE(model->recordingsSheetWanted());
+  EXPECT_FALSE(account().syncOn());
+  ASSERT_NE(window->account().syncCard(), nullptr);
+  EXPECT_FALSE(window->account().syncCard()->syncSwitch().isChecked());
+  EXPECT_EQ(window->account().syncCard()->stateLine().text().toStdString(), "Sync is off.");
+  sheets().show(Route::of(Route::Case::changePassword));
+  sheets().show(std::nullopt);
+  settle();
+  EXPECT_TRUE(noSheet()) << "answered once, never asked again";
+}
+
+// Deleting everything signs the account out first; a sign-out that has not answered in time gives
+// way to ending the session here before the data goes.
+TEST_F(AccountSheetsViewTest, DeletingEverythingEndsTheSessionHereWhenTheSignOutDoesNotAnswerInTime) {
+  signOutWait = std::chrono::milliseconds(0);
+  openAccountTab();
+  signedUpThroughModel();
+  window->select(SettingsTab::privacy);
+  sheets().show(Route::of(Route::Case::deleteAllData));
+  settle();
+  auto* sheet = window->deleteAllSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* confirm = sheet->findChild<QPushButton*>("privacy.deleteAll.confirm");
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  // Only Qt's own events run: the sign-out's answer, which comes through the model's main queue,
+  // cannot arrive before the wait is over.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(account().session()) << "ended here before the data goes";
+  settle();
+}
+
+TEST_F(AccountSheetsViewTest, EscapeClosesTheDeleteAllQuestionThroughTheRouter) {
+  openAccountTab();
+  window->select(SettingsTab::privacy);
+  sheets().show(Route::of(Route::Case::deleteAllData));
+  settle();
+  ASSERT_NE(window->deleteAllSheet(), nullptr);
+  QTest::keyClick(window->deleteAllSheet(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(sheets().route(), std::nullopt);
+  EXPECT_EQ(window->deleteAllSheet(), nullptr);
+}
+
+TEST_F(AccountSheetsViewTest, WithoutTheServiceTheTabSaysItCannotBeReached) {
+  service = std::make_shared<tallowmere::NoService>();
+  openAccountTab();
+  ASSERT_NE(window->account().findChild<QWidget*>("account.unreachable"), nullptr);
+  pressInTab("account.signIn");
+  type("account.field.email", roadEmail);
+  type("account.field.password", roadPassword);
+  keyIntoSheet(Qt::Key_Return);
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::unreachable) || sheetRefused(Case::refused); }));
+  screenshotOfSheet("account-sign-in-no-service");
+  sheets().show(std::nullopt);
+  screenshot("settings-account-no-service");
+}
+
+}  // namespace
+}  // namespace accountviewstest

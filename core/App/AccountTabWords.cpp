@@ -1,0 +1,86 @@
+#include "core/App/AccountTabWords.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+#include "base/Overloaded.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::AccountTabWords {
+
+std::string recoveryKey(const std::optional<Moment>& madeAt, const std::optional<Moment>& givenAt,
+                        std::optional<bool> hasCopy, const L10n::Strings& strings) {
+  const auto at = madeAt ? madeAt : givenAt;
+  if (!at) return {};
+  const auto date = strings.longDate(*at, L10n::Strings::Zone::local);
+  const auto format = hasCopy == false ? L10n::accountRecoveryKeyNoCopyFormat : L10n::accountRecoveryKeyGivenFormat;
+  return strings.fill(format, {L10n::Argument::text("date", date)});
+}
+
+std::string relativeTime(Moment at, Moment now, const std::string& locale) {
+  using namespace std::chrono;
+  const auto back = duration_cast<seconds>(std::max(now, at) - at).count();
+  struct Step {
+    std::int64_t seconds;
+    URelativeDateTimeUnit unit;
+  };
+  // The largest unit that fits at least once.
+  constexpr Step steps[] = {{365 * 86400, UDAT_REL_UNIT_YEAR}, {30 * 86400, UDAT_REL_UNIT_MONTH},
+                            {7 * 86400, UDAT_REL_UNIT_WEEK},   {86400, UDAT_REL_UNIT_DAY},
+                            {3600, UDAT_REL_UNIT_HOUR},        {60, UDAT_REL_UNIT_MINUTE}};
+  double value = double(back);
+  URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+  for (const auto& step : steps) {
+    if (back >= step.seconds) {
+      value = double(back / step.seconds);
+      unit = step.unit;
+      break;
+    }
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::RelativeDateTimeFormatter formatter(icu::Locale(locale.c_str()), nullptr, UDAT_STYLE_LONG,
+                                           UDISPCTX_CAPITALIZATION_NONE, status);
+  if (U_FAILURE(status)) return {};
+  icu::UnicodeString phrase;
+  formatter.formatNumeric(-value, unit, phrase, status);
+  if (U_FAILURE(status)) return {};
+  std::string text;
+  phrase.toUTF8String(text);
+  return text;
+}
+
+std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings) {
+  return std::visit(
+      base::Overloaded{
+          [&](const SyncStatus::Off&) { return strings.words(L10n::syncOff); },
+          [&](const SyncStatus::Waiting&) { return strings.words(L10n::syncWaiting); },
+          [&](const SyncStatus::WaitingForService&) { return strings.words(L10n::syncWaitingForService); },
+          [&](const SyncStatus::Syncing& syncing) {
+            return strings.fill(L10n::syncSyncingFormat, {L10n::Argument::count("done", syncing.done),
+                                                          L10n::Argument::count("total", syncing.total)});
+          },
+          [&](const SyncStatus::SendingRecordings& sending) {
+            const auto recordings =
+                strings.fill(L10n::syncRecordingsCountFormat, {L10n::Argument::count("count", sending.count)});
+            return strings.fill(L10n::syncSendingRecordingsFormat,
+                                {L10n::Argument::text("recordings", recordings),
+                                 L10n::Argument::text("left", DisplayFormats::bytes(sending.bytesLeft, strings.locale()))});
+          },
+          [&](const SyncStatus::UpToDate& upToDate) {
+            return strings.fill(L10n::syncUpToDateFormat,
+                                {L10n::Argument::text("time", relativeTime(upToDate.at, now, strings.locale()))});
+          },
+      },
+      status.value);
+}
+
+std::string sharingWith(std::int64_t count, const L10n::Strings& strings) {
+  return strings.fill(L10n::accountSharingWithFormat, {L10n::Argument::count("count", count)});
+}
+
+}  // namespace tallowmere::AccountTabWords

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "core/AccountModel/SyncStatus.hpp"
+
+namespace tallowmere {
+namespace L10n {
+class Strings;
+}
+
+// What the account tab's lines say, made without a widget.
+namespace AccountTabWords {
+
+using Moment = std::chrono::system_clock::time_point;
+
+// When the recovery key was made (else when it was given), as a long date, and whether the
+// service keeps a copy; empty when neither date is known.
+std::string recoveryKey(const std::optional<Moment>& madeAt, const std::optional<Moment>& givenAt,
+                        std::optional<bool> hasCopy, const L10n::Strings& strings);
+
+// What sync is doing at `now`. A moment ahead of the clock reads as the present.
+std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings);
+
+// "2 minutes ago" in the words' locale: the largest whole unit of the distance back from `now`.
+std::string relativeTime(Moment at, Moment now, const std::string& locale);
+
+// The people every meeting is shared with, in the plural the words' language wants.
+std::string sharingWith(std::int64_t count, const L10n::Strings& strings);
+
+}  // namespace AccountTabWords
+}  // namespace tallowmere

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/App/AccountTabWords.hpp"
+#include "core/Localization/tests/ShippedStrings.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using namespace std::chrono_literals;
+using Moment = AccountTabWords::Moment;
+
+const Moment tabNow = Moment{} + std::chrono::hours(24 * 365 * 56);
+
+TEST(AccountTabWordsTest, EachSyncStatusReadsAsItsLine) {
+  const auto& strings = L10n::shippedEnglish();
+  struct Case {
+    SyncStatus status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{SyncStatus::Off{}}, "Sync is off."},
+      {{SyncStatus::Waiting{}}, "Waiting for the network…"},
+      {{SyncStatus::WaitingForService{}}, "Waiting for the service…"},
+      {{SyncStatus::Syncing{1200, 3400}}, "Syncing 1200 of 3400…"},
+      // One recording takes the singular; the size follows the locale's byte style.
+      {{SyncStatus::SendingRecordings{1, 2'500'000}}, "Sending 1 recording, 2.5 MB left…"},
+      {{SyncStatus::SendingRecordings{3, 1'000}}, "Sending 3 recordings, 1 kB left…"},
+      {{SyncStatus::UpToDate{tabNow - 2min - 10s}}, "Up to date, last synced 2 minutes ago"},
+      // A moment ahead of the clock reads as the present, not as the future.
+      {{SyncStatus::UpToDate{tabNow + 5s}}, "Up to date, last synced 0 seconds ago"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(AccountTabWords::syncState(each.status, tabNow, strings), each.line);
+}
+
+TEST(AccountTabWordsTest, RelativeTimesTakeTheLargestWholeUnit) {
+  struct Case {
+    std::chrono::seconds back;
+    std::string phrase;
+  };
+  const Case cases[] = {{1s, "1 second ago"}, {59s, "59 seconds ago"}, {60s, "1 minute ago"},
+                        {2h + 59min, "2 hours ago"}, {24h * 3, "3 days ago"}, {24h * 400, "1 year ago"}};
+  for (const auto& each : cases)
+    EXPECT_EQ(AccountTabWords::relativeTime(tabNow - each.back, tabNow, "en_US"), each.phrase);
+}
+
+TEST(AccountTabWordsTest, TheRecoveryKeyLineNamesItsDateAndWhetherACopyIsKept) {
+  const auto& strings = L10n::shippedEnglish();
+  const auto made = Moment{} + std::chrono::hours(24 * 20'000);  // October 2024, any zone
+  const auto given = made - std::chrono::hours(24 * 400);
+  const auto madeDate = strings.longDate(made, L10n::Strings::Zone::local);
+  EXPECT_EQ(AccountTabWords::recoveryKey(made, given, true, strings), "Made on " + madeDate);
+  EXPECT_EQ(AccountTabWords::recoveryKey(made, given, std::nullopt, strings), "Made on " + madeDate);
+  EXPECT_EQ(AccountTabWords::recoveryKey(made, std::nullopt, false, strings), "Made on " + madeDate + "; no copy was kept.");
+  EXPECT_EQ(AccountTabWords::recoveryKey(std::nullopt, given, true, strings),
+            "Made on " + strings.longDate(given, L10n::Strings::Zone::local));
+  EXPECT_EQ(AccountTabWords::recoveryKey(std::nullopt, std::nullopt, true, strings), "");
+}
+
+TEST(AccountTabWordsTest, SharingCountsTakeTheirPlural) {
+  const auto& strings = L10n::shippedEnglish();
+  EXPECT_EQ(AccountTabWords::sharingWith(1, strings), "Sharing every meeting with 1 person");
+  EXPECT_EQ(AccountTabWords::sharingWith(3, strings), "Sharing every meeting with 3 people");
+}
+
+}  // namespace

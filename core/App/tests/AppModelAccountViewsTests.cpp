@@ -1,0 +1,132 @@
+// What the account views read of the application model, over a real account model signed up on
+// the service double.
+#include <gtest/gtest.h>
+
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+
+namespace appmodeltest {
+namespace {
+
+const std::string viewsEmail = "ada@example.org";
+const std::string viewsPassword = "correct horse battery";
+
+class AppModelAccountViewsTest : public AppModelTest {
+ protected:
+  void launchWithService() {
+    auto env = environment();
+    env.service = fake;
+    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  }
+
+  AccountOutcome awaitOutcome(const std::function<void(AccountModel::Done)>& start) {
+    std::optional<AccountOutcome> outcome;
+    start([&](AccountOutcome o) { outcome = o; });
+    drainUntil([&] { return outcome.has_value(); });
+    return outcome.value_or(AccountOutcome::of(AccountOutcome::Case::refused));
+  }
+
+  void signUp() {
+    auto& account = model->account();
+    ASSERT_EQ(awaitOutcome([&](auto done) { account.startSignUp(viewsEmail, viewsPassword, viewsPassword, done); }),
+              AccountOutcome::done());
+    const auto code = fake->latestCode(viewsEmail);
+    ASSERT_TRUE(code);
+    ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
+    account.confirmRecoveryKeyKept();
+    main.drain();
+  }
+
+  // Sync was left on by an earlier run. Turning it on by hand answers the question as well.
+  void syncLeftOn() { settingsStore->setBoolean(true, "syncOn"); }
+
+  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
+};
+
+TEST_F(AppModelAccountViewsTest, TheRecordingsQuestionIsWantedOnlyWhenEverythingHoldsAndUntilAnswered) {
+  syncLeftOn();
+  launchWithService();
+  EXPECT_FALSE(model->recordingsSheetWanted()) << "no account";
+  signUp();
+  EXPECT_FALSE(model->recordingsSheetWanted()) << "terms not accepted";
+  acceptTerms();
+  EXPECT_TRUE(model->recordingsSheetWanted());
+
+  // A stored text that names no answer still asks.
+  settingsStore->setString("perhaps", "recordingsSyncAnswer");
+  EXPECT_TRUE(model->recordingsSheetWanted());
+
+  model->account().setSync(false);
+  main.drain();
+  EXPECT_FALSE(model->recordingsSheetWanted()) << "sync off";
+}
+
+TEST_F(AppModelAccountViewsTest, NotNowSwitchesSyncOffAndYesKeepsItAndEitherIsAskedOnce) {
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "not now");
+    fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
+    settingsStore = std::make_shared<MemoryStore>();
+    model.reset();
+    main.drain();
+    syncLeftOn();
+    launchWithService();
+    signUp();
+    acceptTerms();
+    ASSERT_TRUE(model->recordingsSheetWanted());
+    int told = 0;
+    auto observation = model->changeNotifier().observe([&] { ++told; });
+
+    model->answerRecordingsSync(yes);
+    main.drain();
+    EXPECT_FALSE(model->recordingsSheetWanted());
+    EXPECT_GT(told, 0) << "the views hear that the question is settled";
+    EXPECT_EQ(model->account().syncOn(), yes);
+    EXPECT_EQ(settingsStore->string("recordingsSyncAnswer"), yes ? "yes" : "no");
+    const auto names = eventNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "recordings_sync_answered"), names.end());
+    if (yes) {
+      ASSERT_TRUE(model->consent().syncRecord());
+      EXPECT_EQ(model->consent().syncRecord()->state, marlowgate::ConsentState::granted);
+    }
+  }
+}
+
+TEST_F(AppModelAccountViewsTest, SignedInTheUsageAnswerIsTheAccountsAndFollowsItsChanges) {
+  launchWithService();
+  acceptTerms();
+  signUp();
+  ASSERT_TRUE(model->consent().usageOn());
+
+  model->setUsageReporting(false);
+  drainUntil([&] { return fake->usageReportingOf(viewsEmail) == false && !model->consent().usageOn(); });
+
+  // Changed on the account elsewhere: the privacy tab's reading takes it over.
+  fake->setUsageReportingOf(viewsEmail, true);
+  model->followAccountUsage(false);
+  drainUntil([&] { return model->consent().usageOn(); });
+
+  // The service out of reach: the account keeps its answer and so does this computer.
+  fake->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
+  int told = 0;
+  auto observation = model->changeNotifier().observe([&] { ++told; });
+  model->setUsageReporting(false);
+  drainUntil([&] { return told > 0; });
+  fake->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
+  EXPECT_EQ(fake->usageReportingOf(viewsEmail), true);
+  EXPECT_TRUE(model->consent().usageOn());
+}
+
+TEST_F(AppModelAccountViewsTest, SignedOutTheUsageAnswerIsThisComputersAlone) {
+  launchWithService();
+  acceptTerms();
+  model->setUsageReporting(false);
+  main.drain();
+  EXPECT_FALSE(model->consent().usageOn());
+  EXPECT_TRUE(fake->requests().empty());
+  EXPECT_EQ(model->peopleSharingCount(), 0);
+}
+
+}  // namespace
+}  // namespace appmodeltest
