@@ -6,7 +6,7 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Environment/Notifier.hpp"
-#include "core/Events/UsageEvent.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
@@ -89,7 +89,7 @@ bool AppModel::recordingsSheetWanted() const {
 }
 
 void AppModel::answerRecordingsSync(bool yes) {
-  environment_.record(UsageEvent{"recordings_sync_answered", {{"answer", std::string(yes ? "yes" : "no")}}});
+  environment_.record(TallowmereEvent::recordingsSyncAnswered(yes));
   if (yes) {
     environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
     (void)consent_->setSync(true);

@@ -17,7 +17,7 @@ class AppModelAccountViewsTest : public AppModelTest {
   void launchWithService() {
     auto env = environment();
     env.service = fake;
-    events = std::dynamic_pointer_cast<MemoryEvents>(env.events);
+    events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   }
 
