@@ -65,3 +65,13 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The test build, the optimised builds and the plain-build check together hold more than ccache's
+# default 5 GB; a smaller cache evicts the objects a fresh clone would find.
+if command -v ccache > /dev/null; then
+  limit=$(ccache --get-config max_size 2>/dev/null || echo 0)
+  case "$limit" in
+    *G) [ "${limit%.*G}" -ge 20 ] 2>/dev/null || ccache --max-size=20G > /dev/null ;;
+    *) ccache --max-size=20G > /dev/null ;;
+  esac
+fi
