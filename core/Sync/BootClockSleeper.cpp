@@ -32,10 +32,10 @@ void BootClockSleeper::sleep(Duration duration, std::stop_token stop) {
     return;
   }
   const auto whole = std::chrono::duration_cast<std::chrono::seconds>(duration);
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(whole.count());
-  spec.it_value.tv_nsec = static_cast<long>((duration - whole).count());
-  if (::timerfd_settime(timer.get(), 0, &spec, nullptr) != 0) {
+  itimerspec wake{};
+  wake.it_value.tv_sec = static_cast<time_t>(whole.count());
+  wake.it_value.tv_nsec = static_cast<long>((duration - whole).count());
+  if (::timerfd_settime(timer.get(), 0, &wake, nullptr) != 0) {
     std::this_thread::sleep_for(duration);
     return;
   }
