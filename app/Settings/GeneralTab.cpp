@@ -66,6 +66,8 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   copies_ = new MarkdownCopyGroup(look, setup_, actions_);
   folders->addRow(copies_);
   column->addWidget(folders);
+  // In a window as tall as the tallest tab the cards keep their heights at the top.
+  column->addStretch(1);
   column->addLayout(footer(look));
 
   dressAsTab(*this, look);

@@ -95,7 +95,7 @@ void linkStyled(QPushButton* button, const Look& look) {
 }
 
 void dressAsTab(QWidget& tab, const Look& look) {
-  tab.setFixedWidth(480);
+  tab.setFixedWidth(tabWidth);
   tab.setAutoFillBackground(true);
   auto palette = tab.palette();
   palette.setColor(QPalette::Window, look.colour(Palette::windowBackground));

@@ -50,6 +50,8 @@ void destructive(QPushButton* button, const Look& look);
 void linkStyled(QPushButton* button, const Look& look);
 
 // A tab of the window: 480 points wide whatever the language, on the window's ground.
+// The width of every tab of the settings window.
+inline constexpr int tabWidth = 480;
 void dressAsTab(QWidget& tab, const Look& look);
 
 // An on/off switch with its words hidden: the row's text says what it switches.

@@ -17,6 +17,7 @@
 #include "app/Settings/DiagnosticsSheet.hpp"
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
+#include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/TranscriptionTab.hpp"
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
@@ -146,6 +147,8 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
   for (QWidget* tab : {static_cast<QWidget*>(general_), static_cast<QWidget*>(transcription_),
                        static_cast<QWidget*>(account_), static_cast<QWidget*>(privacy_)})
     pages_->addWidget(tab);
+  // As wide as the tabs: the stack would otherwise take the widest page's wish, not its width.
+  pages_->setFixedWidth(tabWidth);
   column->addWidget(pages_);
 
   // The delete-all sheet says whether a recording will be finished first.
