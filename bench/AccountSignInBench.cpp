@@ -16,6 +16,7 @@
 #include "base/MainQueue.hpp"
 #include "base/Random.hpp"
 #include "base/UUID.hpp"
+#include "bench/BenchMainQueue.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/KeyDerivation.hpp"
@@ -33,38 +34,7 @@ using BenchClock = std::chrono::steady_clock;
 const std::string benchPassword = "correct horse battery staple";
 const std::string benchEmail = "bench@example.org";
 
-// The bench thread as the main thread; it times every step it runs.
-class TimedMainQueue final : public base::MainQueue {
- public:
-  TimedMainQueue() : owner_(std::this_thread::get_id()) {}
-  void post(Work work) override {
-    std::lock_guard guard(lock_);
-    pending_.push_back(std::move(work));
-    wake_.notify_all();
-  }
-  bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
-  void runUntil(const std::function<bool()>& finished) {
-    while (!finished()) {
-      Work work;
-      {
-        std::unique_lock guard(lock_);
-        wake_.wait(guard, [&] { return !pending_.empty(); });
-        work = std::move(pending_.front());
-        pending_.pop_front();
-      }
-      auto start = BenchClock::now();
-      work();
-      longest = std::max(longest, BenchClock::now() - start);
-    }
-  }
-  BenchClock::duration longest{};
-
- private:
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<Work> pending_;
-  std::thread::id owner_;
-};
+using TimedMainQueue = benchsupport::BenchMainQueue;
 
 void Argon2idAtTheStandardCosts(benchmark::State& state) {
   auto salt = base::randomBytes(16);

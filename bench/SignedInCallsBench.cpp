@@ -16,6 +16,7 @@
 #include "base/Clock.hpp"
 #include "base/MainQueue.hpp"
 #include "base/UUID.hpp"
+#include "bench/BenchMainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -34,35 +35,7 @@ using namespace tallowmere;
 
 constexpr int signedInBenchCallers = 50;
 
-// The bench thread as the main thread.
-class SignedInBenchMainQueue final : public base::MainQueue {
- public:
-  SignedInBenchMainQueue() : owner_(std::this_thread::get_id()) {}
-  void post(Work work) override {
-    std::lock_guard guard(lock_);
-    pending_.push_back(std::move(work));
-    wake_.notify_all();
-  }
-  bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
-  void runUntil(const std::function<bool()>& finished) {
-    while (!finished()) {
-      Work work;
-      {
-        std::unique_lock guard(lock_);
-        wake_.wait(guard, [&] { return !pending_.empty(); });
-        work = std::move(pending_.front());
-        pending_.pop_front();
-      }
-      work();
-    }
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<Work> pending_;
-  std::thread::id owner_;
-};
+using SignedInBenchMainQueue = benchsupport::BenchMainQueue;
 
 // One signed-in account on this computer, against the double behind its front.
 struct SignedInBenchAccount {

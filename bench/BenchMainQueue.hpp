@@ -1,0 +1,54 @@
+#pragma once
+
+// The benchmark's own thread as the main thread: work posted from other threads waits until the
+// benchmark runs it, and `runUntil` runs such work (never sleeping) until the awaited answer came.
+// It notes the longest single step it ran, for benchmarks that report how long the main thread
+// was held.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "base/MainQueue.hpp"
+
+namespace benchsupport {
+
+class BenchMainQueue final : public base::MainQueue {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  BenchMainQueue() : owner_(std::this_thread::get_id()) {}
+  void post(Work work) override {
+    std::lock_guard guard(lock_);
+    pending_.push_back(std::move(work));
+    wake_.notify_all();
+  }
+  bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
+  void runUntil(const std::function<bool()>& finished) {
+    while (!finished()) {
+      Work work;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [&] { return !pending_.empty(); });
+        work = std::move(pending_.front());
+        pending_.pop_front();
+      }
+      const auto start = Clock::now();
+      work();
+      longest = std::max(longest, Clock::now() - start);
+    }
+  }
+  Clock::duration longest{};
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<Work> pending_;
+  std::thread::id owner_;
+};
+
+}  // namespace benchsupport
