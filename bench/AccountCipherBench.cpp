@@ -1,7 +1,9 @@
 // The account's ciphers beside the libraries they are made of, on the same input in the same run:
 // Argon2id at the standard costs beside libargon2's own raw call (goal: at least 0.95 of its
 // speed), and sealing and opening a 64 MiB recording file and a 25 MiB object beside a plain
-// AES-256-GCM loop over the same bytes (goal: at least 0.9 of its throughput).
+// AES-256-GCM loop over the same bytes (goal: at least 0.9 of its throughput). A recording file is
+// measured twice: whole, as one 64 MiB answer (every call maps fresh pages, which the plain loop's
+// reused buffer never does), and part by part, the way an upload seals and a download opens it.
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -98,6 +100,54 @@ void openRecordingFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
 }
 BENCHMARK(openRecordingFile)->Unit(benchmark::kMillisecond);
+
+// The upload's way: the header, then each 8 MiB part sealed on its own and handed on.
+void sealRecordingFileByParts(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto fileKey = SymmetricKey::make();
+  const auto length = static_cast<std::int64_t>(plaintext.size());
+  const auto count = *RecordingCipher::partCount(length, RecordingCipher::partSize);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RecordingCipher::sealHeader(fileKey, length, RecordingCipher::partSize, binding,
+                                                         accountKey, AESGCM::randomNonce()));
+    for (std::int64_t index = 1; index <= count; ++index) {
+      auto offset = static_cast<std::size_t>((index - 1) * RecordingCipher::partSize);
+      auto slice = base::ByteView(plaintext).subspan(
+          offset, static_cast<std::size_t>(*RecordingCipher::plainCount(index, length, RecordingCipher::partSize)));
+      auto part = RecordingCipher::sealPart(slice, index, count, binding, fileKey, AESGCM::randomNonce());
+      if (!part) std::abort();
+      benchmark::DoNotOptimize(part->data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(sealRecordingFileByParts)->Unit(benchmark::kMillisecond);
+
+// The download's way: each part opened from its own range of the sealed file.
+void openRecordingFileByParts(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
+                                       AESGCM::randomNonce());
+  for (auto _ : state) {
+    auto header = RecordingCipher::openHeader(sealed, binding, accountKey);
+    if (!header) std::abort();
+    for (std::int64_t index = 1; index <= *header->partCount(); ++index) {
+      auto where = *RecordingCipher::range(index, header->length, header->partSize);
+      auto part = RecordingCipher::openPart(
+          base::ByteView(sealed).subspan(static_cast<std::size_t>(where.lower),
+                                         static_cast<std::size_t>(where.upper - where.lower)),
+          index, *header, binding);
+      if (!part) std::abort();
+      benchmark::DoNotOptimize(part->data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+}
+BENCHMARK(openRecordingFileByParts)->Unit(benchmark::kMillisecond);
 
 ObjectBinding objectBenchBinding() {
   return {base::UUID::random(), base::UUID::random(), "image", base::UUID::random(), "image", 1,

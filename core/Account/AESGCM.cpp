@@ -26,17 +26,23 @@ SealingFailure aesgcmFailure() {
   return SealingFailure{code == 0 ? 1 : code};
 }
 
-// EVP counts in int: longer runs go through in slices, which GCM allows between calls.
+// EVP counts in int: longer associated data goes through in slices, which GCM allows between calls.
 constexpr std::size_t aesgcmSlice = std::size_t{1} << 30;
 
-bool aesgcmUpdate(EVP_CIPHER_CTX* context, bool sealing, std::uint8_t* out, base::ByteView in) {
+// Grows `out` by one slice at a time and runs the cipher over each slice while it is still in the
+// cache: the vector's zero fill and the cipher's write then cost one pass over memory, not two.
+constexpr std::size_t aesgcmGrowth = std::size_t{256} << 10;
+
+bool aesgcmUpdateAppending(EVP_CIPHER_CTX* context, bool sealing, base::ByteView in, base::Bytes& out) {
   while (!in.empty()) {
-    auto count = std::min(in.size(), aesgcmSlice);
+    auto count = std::min(in.size(), aesgcmGrowth);
+    const auto at = out.size();
+    out.resize(at + count);
     int written = 0;
-    int done = sealing ? EVP_EncryptUpdate(context, out, &written, in.data(), static_cast<int>(count))
-                       : EVP_DecryptUpdate(context, out, &written, in.data(), static_cast<int>(count));
+    std::uint8_t* to = out.data() + at;
+    int done = sealing ? EVP_EncryptUpdate(context, to, &written, in.data(), static_cast<int>(count))
+                       : EVP_DecryptUpdate(context, to, &written, in.data(), static_cast<int>(count));
     if (done != 1 || written != static_cast<int>(count)) return false;
-    out += count;
     in = in.subspan(count);
   }
   return true;
@@ -73,19 +79,20 @@ std::expected<void, SealingFailure> sealAppending(base::ByteView key, base::Byte
   AESGCMContext context(EVP_CIPHER_CTX_new());
   if (!context) return std::unexpected(aesgcmFailure());
   const auto start = out.size();
-  out.resize(start + plaintext.size() + tagCount);
-  std::uint8_t* written = out.data() + start;
+  out.reserve(start + plaintext.size() + tagCount);
   // The default IV length of GCM in EVP is 12 bytes, the length we use.
   bool sealed = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
                 aesgcmAssociate(context.get(), true, associatedData) &&
-                aesgcmUpdate(context.get(), true, written, plaintext);
+                aesgcmUpdateAppending(context.get(), true, plaintext, out);
   // GCM writes nothing at the end; the buffer only gives the call somewhere to point.
   std::uint8_t rest[AESGCM::tagCount];
   int finalCount = 0;
-  sealed = sealed && EVP_EncryptFinal_ex(context.get(), rest, &finalCount) == 1 &&
-           finalCount == 0 &&
-           EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tagCount),
-                               written + plaintext.size()) == 1;
+  sealed = sealed && EVP_EncryptFinal_ex(context.get(), rest, &finalCount) == 1 && finalCount == 0;
+  if (sealed) {
+    out.resize(start + plaintext.size() + tagCount);
+    sealed = EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tagCount),
+                                 out.data() + start + plaintext.size()) == 1;
+  }
   if (!sealed) {
     out.resize(start);
     return std::unexpected(aesgcmFailure());
@@ -99,8 +106,7 @@ bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView asso
   AESGCMContext context(EVP_CIPHER_CTX_new());
   if (!context) return false;
   const auto start = out.size();
-  out.resize(start + ciphertext.size());
-  std::uint8_t* written = out.data() + start;
+  out.reserve(start + ciphertext.size());
   // The tag is copied because the library's setter takes a writable pointer.
   std::uint8_t wanted[tagCount];
   std::copy(tag.begin(), tag.end(), wanted);
@@ -108,12 +114,12 @@ bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView asso
   int finalCount = 0;
   bool opened = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
                 aesgcmAssociate(context.get(), false, associatedData) &&
-                aesgcmUpdate(context.get(), false, written, ciphertext) &&
+                aesgcmUpdateAppending(context.get(), false, ciphertext, out) &&
                 EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCount), wanted) == 1 &&
                 EVP_DecryptFinal_ex(context.get(), rest, &finalCount) == 1 && finalCount == 0;
   if (!opened) {
     // Nothing of a box that does not authenticate is handed out, not even in part.
-    OPENSSL_cleanse(written, ciphertext.size());
+    OPENSSL_cleanse(out.data() + start, out.size() - start);
     out.resize(start);
     ERR_clear_error();
     return false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <memory>
 #include <string>
 
 #include "base/Hex.hpp"
@@ -16,6 +19,18 @@ AESGCM::Nonce aesgcmNonce(std::string_view text) {
   auto bytes = aesgcmHex(text);
   std::copy(bytes.begin(), bytes.end(), nonce.begin());
   return nonce;
+}
+
+// The library sealing the whole plaintext in one update, to compare sliced runs with.
+base::Bytes aesgcmOneCall(const base::Bytes& key, const AESGCM::Nonce& nonce, const base::Bytes& plaintext) {
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  base::Bytes out(plaintext.size() + AESGCM::tagCount);
+  int written = 0;
+  EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data());
+  EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size()));
+  EVP_EncryptFinal_ex(context.get(), out.data() + written, &written);
+  EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + plaintext.size());
+  return out;
 }
 
 struct AESGCMVector {
@@ -91,6 +106,31 @@ TEST(AESGCM, RefusedBoxesLeaveTheBufferAsItWas) {
     EXPECT_FALSE(AESGCM::openAppending(c.key, c.nonce, c.associated, c.ciphertext, c.tag, out));
     EXPECT_EQ(out, (base::Bytes{1, 2, 3}));
   }
+}
+
+// Long boxes go through the cipher in slices: the box is the one a single call of the library
+// makes, it opens whole, and one altered byte at its end still refuses all of it.
+TEST(AESGCM, LongBoxesRunTheCounterOnAcrossSlices) {
+  base::Bytes key(AESGCM::keyCount, 0x42);
+  auto nonce = AESGCM::randomNonce();
+  base::Bytes plaintext(600 * 1024 + 5);
+  for (std::size_t i = 0; i < plaintext.size(); ++i) plaintext[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+
+  base::Bytes whole;
+  ASSERT_TRUE(AESGCM::sealAppending(key, nonce, {}, plaintext, whole));
+  EXPECT_EQ(whole, aesgcmOneCall(key, nonce, plaintext));
+
+  auto ciphertext = base::ByteView(whole).first(plaintext.size());
+  auto tag = base::ByteView(whole).last(AESGCM::tagCount);
+  base::Bytes opened{9};
+  ASSERT_TRUE(AESGCM::openAppending(key, nonce, {}, ciphertext, tag, opened));
+  EXPECT_EQ(base::Bytes(opened.begin() + 1, opened.end()), plaintext);
+
+  base::Bytes altered(ciphertext.begin(), ciphertext.end());
+  altered.back() ^= 1;
+  base::Bytes refused{9};
+  EXPECT_FALSE(AESGCM::openAppending(key, nonce, {}, altered, tag, refused));
+  EXPECT_EQ(refused, base::Bytes{9});
 }
 
 TEST(AESGCM, RandomNoncesDiffer) { EXPECT_NE(AESGCM::randomNonce(), AESGCM::randomNonce()); }
