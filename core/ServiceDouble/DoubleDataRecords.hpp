@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -202,7 +203,8 @@ struct DoubleDataTables {
   std::map<base::UUID, DoublePartners> partnersByAccount;
   std::map<base::UUID, DoublePendingUpload> pendingUploads;
   std::map<std::string, SharedBytes> staged;          // staging key → the last body PUT there
-  std::map<std::string, DoubleSigned> signedAddresses;  // token → what it opens
+  // token → what it opens; every row of a change page signs one, so the table is hashed, not sorted.
+  std::unordered_map<std::string, DoubleSigned> signedAddresses;
   std::vector<SharedBytes> storedBodies;              // every body a storage PUT took, in order
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
