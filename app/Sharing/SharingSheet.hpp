@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/UI/AccountSheetWindow.hpp"
 #include "core/Appearance/Colour.hpp"
