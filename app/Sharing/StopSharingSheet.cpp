@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
