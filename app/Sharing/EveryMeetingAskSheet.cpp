@@ -1,0 +1,67 @@
+#include "app/Sharing/EveryMeetingAskSheet.hpp"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/UI/AccountSheetFrame.hpp"
+#include "app/UI/PrimaryButton.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::Strings& strings,
+                                           Appearance appearance, Acts acts, QWidget* parent)
+    : SharingSheet(sharingText(strings.words(L10n::everyMeetingAskTitle)), "library.everyMeeting.askSheet", appearance,
+                   parent),
+      acts_(std::move(acts)) {
+  using L10n::Argument;
+  auto* words = new QWidget;
+  auto* column = new QVBoxLayout(words);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(line(sharingText(strings.fill(L10n::everyMeetingAskBodyFormat, {Argument::text("name", name)})),
+                         Typography::body(), Palette::label));
+  column->addWidget(
+      line(sharingText(strings.words(L10n::everyMeetingAskBoth)), Typography::callout(), Palette::cardSecondaryText));
+  column->addWidget(line(sharingText(strings.fill(L10n::everyMeetingAskUntilFormat, {Argument::text("name", name)})),
+                         Typography::callout(), Palette::cardSecondaryText));
+  frame().add(words);
+  failure_ = addLine(sharingText(strings.words(L10n::everyMeetingAskFailed)), Typography::callout(),
+                     Palette::libraryNeedsYou, "library.everyMeeting.askSheet.failed");
+  failure_->hide();
+
+  cancel_ = button(sharingText(strings.words(L10n::everyMeetingAskCancel)), "library.everyMeeting.askSheet.cancel");
+  ask_ = primaryButton(sharingText(strings.fill(L10n::everyMeetingAskSendFormat, {Argument::text("name", name)})),
+                       "library.everyMeeting.askSheet.ask");
+  const auto close = [this] {
+    if (acts_.close) acts_.close();
+  };
+  connect(cancel_, &QPushButton::clicked, this, close);
+  connect(ask_, &QPushButton::clicked, this, [this] { ask(); });
+  escape = close;
+  addButtons({cancel_, ask_});
+}
+
+void EveryMeetingAskSheet::ask() {
+  if (!acts_.ask || !ask_->isEnabled()) return;
+  ask_->setEnabled(false);
+  failure_->hide();
+  fitContent();
+  acts_.ask([self = QPointer(this)](bool succeeded) {
+    if (!self) return;
+    if (succeeded) {
+      if (self->acts_.close) self->acts_.close();
+    } else {
+      self->failure_->show();
+      self->fitContent();
+    }
+    self->ask_->setEnabled(true);
+  });
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,56 @@
+#include "app/Sharing/RenamedAwaySheet.hpp"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/UI/PrimaryButton.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/Appearance/Palette.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app {
+
+RenamedAwaySheet::RenamedAwaySheet(Shown shown, const L10n::Strings& strings, const ShareDates& dates,
+                                   Appearance appearance, Acts acts, QWidget* parent)
+    : SharingSheet(
+          sharingText(strings.fill(L10n::everyMeetingRenamedTitleFormat, {L10n::Argument::text("name", shown.name)})),
+          "library.everyMeeting.renamedSheet", appearance, parent),
+      acts_(std::move(acts)) {
+  using L10n::Argument;
+  // The body's second place holds the day the record was sent.
+  body_ = addLine(sharingText(strings.fill(L10n::everyMeetingRenamedBodyFormat,
+                                           {Argument::text("name", shown.name),
+                                            Argument::text("title", dates.longDate(shown.sharedAt).toStdString())})),
+                  Typography::body(), Palette::label, "library.everyMeeting.renamedSheet.body");
+  addLine(sharingText(strings.fill(L10n::everyMeetingRenamedDetailFormat, {Argument::text("name", shown.name)})),
+          Typography::callout(), Palette::cardSecondaryText);
+  failure_ = addLine(sharingText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
+                     Palette::libraryNeedsYou, "library.everyMeeting.renamedSheet.failed");
+  failure_->hide();
+
+  withdraw_ = button(sharingText(strings.words(L10n::everyMeetingRenamedWithdraw)),
+                     "library.everyMeeting.renamedSheet.withdraw");
+  leave_ = primaryButton(sharingText(strings.words(L10n::everyMeetingRenamedLeave)),
+                         "library.everyMeeting.renamedSheet.leave");
+  connect(withdraw_, &QPushButton::clicked, this, [this] { withdraw(); });
+  connect(leave_, &QPushButton::clicked, this, [this] {
+    if (acts_.leave) acts_.leave();
+  });
+  addButtons({withdraw_, leave_});
+}
+
+void RenamedAwaySheet::withdraw() {
+  if (!acts_.withdraw) return;
+  failure_->hide();
+  fitContent();
+  // Not disabled meanwhile: each press asks again.
+  acts_.withdraw([self = QPointer(this)](bool succeeded) {
+    if (!self || succeeded) return;
+    self->failure_->show();
+    self->fitContent();
+  });
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,62 @@
+#include "app/Sharing/SharingSheet.hpp"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+
+#include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/AccountSheetFrame.hpp"
+#include "app/UI/PrimaryButton.hpp"
+#include "app/UI/QtColour.hpp"
+
+namespace tallowmere::app {
+
+SharingSheet::SharingSheet(const QString& title, const char* identifier, Appearance appearance, QWidget* parent)
+    : AccountSheetWindow(parent), appearance_(appearance), frame_(new AccountSheetFrame(title, std::nullopt, appearance)) {
+  setWindowTitle(title);
+  setAccessibleName(title);
+  frame_->setObjectName(identifier);
+  frame_->setAccessibleName(title);
+  setContent(frame_);
+}
+
+QLabel* SharingSheet::line(const QString& text, const QFont& font, const PaletteColour& colour, const char* identifier,
+                           bool wraps) const {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(wraps);
+  label->setFont(font);
+  if (identifier) label->setObjectName(identifier);
+  auto colours = label->palette();
+  colours.setColor(QPalette::WindowText, qColour(colour, appearance_));
+  label->setPalette(colours);
+  return label;
+}
+
+QLabel* SharingSheet::addLine(const QString& text, const QFont& font, const PaletteColour& colour,
+                              const char* identifier, bool wraps) {
+  auto* label = line(text, font, colour, identifier, wraps);
+  frame_->add(label);
+  return label;
+}
+
+QPushButton* SharingSheet::button(const QString& text, const char* identifier) const {
+  return accountSecondaryButton(text, appearance_, identifier);
+}
+
+PrimaryButton* SharingSheet::primaryButton(const QString& text, const char* identifier) const {
+  auto* button = new PrimaryButton(text, appearance_);
+  button->setObjectName(identifier);
+  return button;
+}
+
+void SharingSheet::addButtons(std::vector<QWidget*> buttons) { frame_->add(new AccountButtonRow({}, std::move(buttons))); }
+
+void SharingSheet::fitContent() {
+  frame_->layout()->invalidate();
+  frame_->updateGeometry();
+  layout()->activate();
+  adjustSize();
+}
+
+}  // namespace tallowmere::app

@@ -1,0 +1,75 @@
+#include "platform/App/PortalLinkSender.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariantMap>
+
+#include "base/UUID.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+// The portal may ask the person which mail program to use before it answers.
+constexpr int mailPortalAnswerMs = 30'000;
+
+QDBusConnection mailPortalBus(const std::string& address, const std::string& name) {
+  const auto connectionName = QString::fromStdString(name);
+  if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+  return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
+}
+
+}  // namespace
+
+PortalLinkSender::PortalLinkSender(std::string busAddress, OpenMailto openMailto)
+    : busAddress_(std::move(busAddress)),
+      connection_("tallowmere-link-sender-" + base::UUID::random().text()),
+      openMailto_(std::move(openMailto)) {
+  if (!openMailto_)
+    openMailto_ = [](const std::string& address) {
+      QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    };
+}
+
+PortalLinkSender::~PortalLinkSender() {
+  if (connected_) QDBusConnection::disconnectFromBus(QString::fromStdString(connection_));
+}
+
+std::string PortalLinkSender::mailto(const Mail& mail) {
+  QUrlQuery query;
+  // Encoded whole: '&', '=', '#' and '%' of a title or of the link's fragment stay inside their value.
+  const auto encoded = [](const std::string& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(text)));
+  };
+  query.addQueryItem("subject", encoded(mail.subject));
+  query.addQueryItem("body", encoded(mail.link));
+  QUrl address;
+  address.setScheme("mailto");
+  address.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+  return address.toString(QUrl::FullyEncoded).toStdString();
+}
+
+void PortalLinkSender::email(const Mail& mail) {
+  auto bus = mailPortalBus(busAddress_, connection_);
+  connected_ = true;
+  const auto fallback = [open = openMailto_, address = mailto(mail)] { open(address); };
+  if (!bus.isConnected()) return fallback();
+  auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                             "org.freedesktop.portal.Email", "ComposeEmail");
+  QVariantMap options;
+  options.insert("subject", QString::fromStdString(mail.subject));
+  options.insert("body", QString::fromStdString(mail.link));
+  // No parent window: the portal places its chooser itself.
+  call.setArguments({QString(), options});
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, mailPortalAnswerMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, fallback](QDBusPendingCallWatcher*) {
+    if (watcher->isError()) fallback();
+    watcher->deleteLater();
+  });
+}
+
+}  // namespace tallowmere::platform
