@@ -1,0 +1,58 @@
+#include "core/Shares/SharesPass.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr int partnersWritesAtMost = 3;
+
+}  // namespace
+
+SharesResult<PartnersRead> SharesPass::readPartners() {
+  return onActor([&]() -> SharesResult<PartnersRead> {
+    auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->partners(token); });
+    if (!row) return std::unexpected(row.error());
+    if (!row->sealed) return PartnersRead{PartnersFile(), row->revision};
+    auto opened = PartnersFile::open(*row->sealed, setup_.accountKey, setup_.accountID, row->revision);
+    if (!opened) return std::unexpected(ShareRefusal::unreadable);
+    return PartnersRead{std::move(*opened), row->revision};
+  });
+}
+
+SharesResult<PartnersFile> SharesPass::changePartners(const PartnersEdit& edit) {
+  return onActor([&]() -> SharesResult<PartnersFile> {
+    // Another device may write between our read and write; the base revision makes the service
+    // refuse a write over a file we did not see, and the edit is applied again to the newer one.
+    for (int attempt = 1;; ++attempt) {
+      auto read = readPartners();
+      if (!read) return std::unexpected(read.error());
+      if (auto edited = edit(read->file); !edited) return std::unexpected(edited.error());
+      auto sealed = read->file.seal(setup_.accountKey, setup_.accountID, read->revision + 1);
+      if (!sealed) return std::unexpected(ShareRefusal::unreadable);
+      auto written = call<std::int64_t>([&](const std::string& token) {
+        return setup_.service->writePartners(token, *sealed, read->revision);
+      });
+      if (written) return std::move(read->file);
+      const auto* refused = refusalOf(written.error());
+      if (!refused || refused->code != "partners.conflict") return std::unexpected(written.error());
+      if (attempt == partnersWritesAtMost) return std::unexpected(ServiceError(ServiceBadAnswer{}));
+    }
+  });
+}
+
+SharesDone SharesPass::changeAgreementRecord(const base::UUID& accountID, const AgreementEdit& edit) {
+  auto changed = changePartners([&](PartnersFile& file) -> SharesDone {
+    for (auto& partner : file.partners) {
+      if (partner.accountID != accountID) continue;
+      auto agreement = partner.agreement.value_or(PartnersAgreement{});
+      edit(agreement);
+      partner.agreement = std::move(agreement);
+      break;
+    }
+    return {};
+  });
+  if (!changed) return std::unexpected(changed.error());
+  return {};
+}
+
+}  // namespace tallowmere
