@@ -54,6 +54,8 @@
 #include "core/Library/SharingMemo.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Merge/MergeRefusal.hpp"
+#include "core/Service/ServiceSharing.hpp"
+#include "core/Shares/ShareRefusal.hpp"
 #include "core/Naming/NamingContext.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/RecordPerson.hpp"
@@ -78,6 +80,7 @@ namespace tallowmere {
 
 class LibraryDrops;
 class LibraryPeople;
+class LibrarySharesPass;
 class LibrarySharingApp;
 class Settings;
 
@@ -376,6 +379,38 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   bool sharesEveryMeeting(const base::UUID& personID);
   // What sharing the records carry, asked before they are deleted (LibraryModelSharingDeletion.cpp).
   DeleteSharing deleteSharing(const std::set<base::UUID>& ids);
+  // Withdraws the waiting links, then the every-meeting shares, one at a time in list order, and
+  // stops at the first failure; opened links and the sender stay as they are.
+  void stopSharingKeepingMine(const DeleteSharing& sharing, std::function<void(SharesDone)> done);
+
+  // Sharing actions. Each hands its outcome to `done` on the main thread once the shares pass
+  // answered (never when the model is gone by then); without a pass they are refused with
+  // `ShareRefusal::notAllowed`. Signed out, a withdrawal withdraws here a share that still waits to
+  // be sent and refuses one the service may hold (LibraryModelSharingWithdrawal.cpp).
+  using SharingDone = std::function<void(SharesDone)>;
+  // Every-meeting actions (LibraryModelSharingActions.cpp).
+  void requestEveryMeetingAsk(const base::UUID& personID) { everyMeetingAskRequested(personID); }
+  void askEveryMeeting(const base::UUID& personID, SharingDone done);
+  void agreeEveryMeeting(const base::UUID& agreementID, SharingDone done);
+  void notNowEveryMeeting(const base::UUID& agreementID, SharingDone done);
+  // The person's sharing columns name the other account, when a person is given.
+  void changeEveryMeeting(const base::UUID& agreementID, const SharingChange& change,
+                          const std::optional<base::UUID>& personID, SharingDone done);
+  void withdrawKeepingMine(const base::UUID& shareID, SharingDone done);
+  // Making a link share (LibraryModelSharingLinks.cpp).
+  struct MadeShare {
+    SentLine line;
+    std::string link;  // carries the share's key: shown and copied, never logged
+    bool operator==(const MadeShare&) const = default;
+  };
+  // Shares the open record with the chosen person or, with none chosen, the person of the typed
+  // name (found or made); answers at once with the sent line while a pass sends the share.
+  void makeShare(const std::optional<ShareCandidate>& candidate, const std::string& typedName, ShareChoice choice,
+                 const std::string& site, std::function<void(SharesResult<MadeShare>)> done);
+  // Whether the last pass found the service unreachable; false without a pass. Never waits.
+  bool shareSheetOffline() const;
+  void linkSent(const base::UUID& shareID, ShareSentVia via);
+  void withdrawShare(const base::UUID& shareID, SharingDone done);
 
   // ---- deleting records (LibraryModelDeletion.cpp)
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
@@ -775,6 +810,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<std::string> senderName(const base::UUID& recordID, const base::UUID& account);
   std::shared_ptr<RecordStore> sharingStore() const;
   void bumpShares() { sharesVersion.set(*sharesVersion + 1); }
+  std::shared_ptr<LibrarySharesPass> sharesPass() const;
+  // What a withdrawal does while no pass runs; `claimedIsLive` when the recipient would lose a
+  // claimed copy too.
+  SharesDone withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive);
+  void stopNext(DeleteSharing sharing, std::size_t next, SharingDone done);
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
