@@ -36,6 +36,8 @@ bool isTranscriptBody(const OpenRecord::Body& body) {
 Timestamp LibraryModel::now() const { return Timestamp::inLocalZone(app_->environment().clock->wallTime()); }
 
 void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
+  // The line about a link just made belongs to its record only.
+  if (*sentLine && (*sentLine)->recordID != id) sentLine.set(std::nullopt);
   selectedRecords.set(id ? std::set<base::UUID>{*id} : std::set<base::UUID>{});
   if (*selection == id) {
     refreshOpen();

@@ -38,7 +38,7 @@ class NamingFieldTest : public NamingTest {
   PersonRow grace;
 };
 
-PersonRow person(const char* name, std::optional<const char*> lastAppeared) {
+PersonRow suggestedPerson(const char* name, std::optional<const char*> lastAppeared) {
   PersonRow row;
   row.id = base::UUID::nameBased(base::UUID{}, name);
   row.name = name;
@@ -315,10 +315,10 @@ TEST_F(NamingFieldTest, PeopleAreOfferedLatestFirstWithTheTitleTheyLastAppearedI
   const auto gone = base::UUID::nameBased(base::UUID{}, "not in the snapshot");
   app->publish(snapshot);
 
-  const PersonRow never = person("Never Seen", std::nullopt);
-  const PersonRow early = person("Early Bird", "2025-01-01T09:00:00.000+00:00");
-  const PersonRow late = person("Late One", "2025-02-01T09:00:00.000+00:00");
-  const PersonRow alsoLate = person("Also Late", "2025-02-01T10:00:00.000+01:00");
+  const PersonRow never = suggestedPerson("Never Seen", std::nullopt);
+  const PersonRow early = suggestedPerson("Early Bird", "2025-01-01T09:00:00.000+00:00");
+  const PersonRow late = suggestedPerson("Late One", "2025-02-01T09:00:00.000+00:00");
+  const PersonRow alsoLate = suggestedPerson("Also Late", "2025-02-01T10:00:00.000+01:00");
   app->personRows = {never, early, late, alsoLate};
   auto link = [](const PersonRow& who, const base::UUID& recordID, bool tombstoned = false) {
     RecordPersonLink l;

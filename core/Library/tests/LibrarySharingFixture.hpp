@@ -1,0 +1,153 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "core/Library/LibrarySharingApp.hpp"
+#include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/tests/MemoryStoreLog.hpp"
+
+// The library's sharing over a real record store in the test's folder and a program whose
+// sharing state (agreements, senders, the shares pass) the test sets.
+namespace tallowmere::library {
+
+inline base::UUID account(int n) { return base::UUID::nameBased(base::UUID{}, "account " + std::to_string(n)); }
+inline base::UUID shareID(int n) { return base::UUID::nameBased(base::UUID{}, "share " + std::to_string(n)); }
+inline base::UUID agreementID(int n) { return base::UUID::nameBased(base::UUID{}, "agreement " + std::to_string(n)); }
+inline marlowgate::Timestamp moment(std::int64_t seconds) { return {1'790'000'000'000 + seconds * 1000, 3600}; }
+
+struct FixtureSharingApp final : LibrarySharingApp {
+  std::shared_ptr<RecordStore> recordStore() const override { return store; }
+  const std::vector<SharingAgreement>& sharingAgreements() const override { return agreements; }
+  std::int64_t sharingAgreementsRevision() const override { return agreementsRevision; }
+  const std::map<base::UUID, base::UUID>& receivedFrom() const override { return senders; }
+  std::shared_ptr<LibrarySharesPass> sharesPass() const override { return pass; }
+  base::Observation observeSharing(std::function<void()> changed) override {
+    const int key = ++observerKeys;
+    observers[key] = std::move(changed);
+    return base::Observation([this, key] { observers.erase(key); });
+  }
+
+  // Hands agreements over as the shares pass does: every time a new revision, and observers told.
+  void handOver(std::vector<SharingAgreement> list) {
+    agreements = std::move(list);
+    ++agreementsRevision;
+    auto now = observers;
+    for (auto& [key, observer] : now) observer();
+  }
+
+  std::shared_ptr<RecordStore> store;
+  std::vector<SharingAgreement> agreements;
+  std::int64_t agreementsRevision = 0;
+  std::map<base::UUID, base::UUID> senders;
+  std::shared_ptr<LibrarySharesPass> pass;
+  std::map<int, std::function<void()>> observers;
+  int observerKeys = 0;
+};
+
+class LibrarySharingTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    make();
+    auto opening = RecordStore::open(root / "record-store.sqlite", base::UUID::random(),
+                                     std::make_shared<testing::MemoryStoreLog>(), std::make_shared<base::ManualClock>());
+    ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+    store = std::get<RecordStore::Ready>(opening).store;
+    sharing->store = store;
+    model->attachSharing(sharing);
+  }
+  void TearDown() override {
+    model.reset();
+    store.reset();
+    LibraryTest::TearDown();
+  }
+
+  std::filesystem::path folder(int n) const { return root / "Recordings" / std::to_string(n); }
+
+  base::UUID addRecord(int n, RecordRow::State state = RecordRow::State::named) {
+    std::filesystem::create_directories(folder(n));
+    RecordRow row;
+    row.id = id(n);
+    row.createdAt = moment(0);
+    row.updatedAt = moment(0);
+    row.deviceID = store->deviceID();
+    row.folderPath = folder(n).string();
+    row.title = "Meeting " + std::to_string(n);
+    row.startedAt = moment(n);
+    row.state = state;
+    row.detailsUpdatedAt = moment(0);
+    EXPECT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      return true;
+    }),
+              RecordStore::Outcome::done);
+    return row.id;
+  }
+  base::UUID addPerson(const std::string& name) {
+    auto person = store->findOrMakePerson(name, moment(0));
+    EXPECT_TRUE(person);
+    return person ? person->id : base::UUID{};
+  }
+  void pin(const base::UUID& personID, const base::UUID& accountID, std::optional<SharingState> state = std::nullopt,
+           std::optional<base::UUID> agreement = std::nullopt) {
+    ASSERT_EQ(store->setSharing(PersonSharing{accountID, "pinned-key", moment(1), state, agreement}, personID, moment(1)),
+              RecordStore::Outcome::done);
+  }
+  void link(const base::UUID& personID, const base::UUID& recordID, RecordPersonLink::Role role) {
+    ASSERT_EQ(store->link(personID, recordID, role, std::nullopt,
+                          role == RecordPersonLink::Role::speaker ? std::optional(base::UUID::random()) : std::nullopt,
+                          moment(2)),
+              RecordStore::Outcome::done);
+  }
+  void speaks(const base::UUID& personID, const base::UUID& recordID) {
+    link(personID, recordID, RecordPersonLink::Role::speaker);
+  }
+  ShareRow putShare(int n, const base::UUID& recordID, std::optional<base::UUID> personID, ShareKind kind,
+                    ShareState state, std::int64_t created = 10) {
+    ShareRow row;
+    row.id = shareID(n);
+    row.recordID = recordID;
+    row.personID = personID;
+    row.kind = kind;
+    row.state = state;
+    row.createdAt = moment(created);
+    if (state != ShareState::pending) row.sentAt = moment(created + 1);
+    if (state == ShareState::claimed) row.claimedAt = moment(created + 2);
+    EXPECT_EQ(store->putShare(row, moment(created)), RecordStore::Outcome::done);
+    return row;
+  }
+  void receive(const base::UUID& recordID, const base::UUID& from, ReceivedHow how,
+               std::optional<std::string> name = "Sender's own name") {
+    ASSERT_EQ(store->setReceived({shareID(900), from, moment(5), how, std::nullopt}, recordID, name),
+              RecordStore::Outcome::done);
+    sharing->senders[recordID] = from;
+  }
+  // Publishes the store's snapshot as the application model does after a write.
+  void publish() { app->publish(store->snapshot()); }
+
+  static SharingAgreement agreement(int n, const base::UUID& with, SharingState state,
+                                    std::optional<SharingAgreement::Actor> askedBy = std::nullopt) {
+    SharingAgreement made;
+    made.id = agreementID(n);
+    made.accountID = with;
+    made.state = state;
+    made.askedBy = askedBy;
+    return made;
+  }
+
+  std::shared_ptr<FixtureSharingApp> sharing = std::make_shared<FixtureSharingApp>();
+  std::shared_ptr<RecordStore> store;
+};
+
+}  // namespace tallowmere::library
