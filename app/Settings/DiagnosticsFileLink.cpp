@@ -5,21 +5,17 @@
 
 #include "base/Files.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/App/DiagnosticsMaker.hpp"
 
 namespace tallowmere::app::settings {
 
-DiagnosticsFileLink::DiagnosticsFileLink(std::shared_ptr<AppModel> model,
-                                         std::function<void(DiagnosticsBuilder::State&)> facts)
-    : model_(std::move(model)), facts_(std::move(facts)) {}
+DiagnosticsFileLink::DiagnosticsFileLink(std::shared_ptr<AppModel> model) : model_(std::move(model)) {}
 
-std::function<std::optional<DiagnosticsLink::File>()> DiagnosticsFileLink::prepare() {
-  auto make = diagnosticsMaker(*model_, facts_);
-  return [make = std::move(make)]() -> std::optional<File> {
-    auto file = make();
-    if (!file) return std::nullopt;
-    return File{file->text(), DiagnosticsFile::fileName(file->madeAt)};
-  };
+void DiagnosticsFileLink::make(std::function<void(std::optional<File>)> done) {
+  auto model = model_.lock();
+  if (!model) return done(std::nullopt);
+  model->makeDiagnosticsInBackground([done = std::move(done)](const DiagnosticsFile& file, const std::string& text) {
+    done(File{text, DiagnosticsFile::fileName(file.madeAt)});
+  });
 }
 
 bool DiagnosticsFileLink::save(const std::string& text, const std::filesystem::path& to) {

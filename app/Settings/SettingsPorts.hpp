@@ -54,18 +54,17 @@ class DiagnosticsLink {
     std::string suggestedName;
   };
   virtual ~DiagnosticsLink() = default;
-  // On the main thread: takes what the file tells of the program now. The answer makes the file;
-  // it blocks, runs off the main thread, and answers none when there is nothing to make it from.
-  virtual std::function<std::optional<File>()> prepare() = 0;
+  // On the main thread: takes what the file tells of the program now and makes the file away
+  // from the main thread; `done` runs on the main thread with it, or with none when there is
+  // nothing to make it from. While it works the setup's `makingDiagnostics` is up.
+  virtual void make(std::function<void(std::optional<File>)> done) = 0;
   // Writes the text whole; false when it could not be written. Called off the main thread.
   virtual bool save(const std::string& text, const std::filesystem::path& to) = 0;
 };
 
 class NoDiagnostics final : public DiagnosticsLink {
  public:
-  std::function<std::optional<File>()> prepare() override {
-    return [] { return std::optional<File>(); };
-  }
+  void make(std::function<void(std::optional<File>)>) override {}
   bool save(const std::string&, const std::filesystem::path&) override { return false; }
 };
 

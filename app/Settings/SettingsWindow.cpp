@@ -378,28 +378,20 @@ void SettingsWindow::deleteAllData() {
 
 void SettingsWindow::showDiagnostics() {
   show();
-  auto& setup = model_->setup();
-  if (diagnostics_ || setup.makingDiagnostics) return;
-  setup.makingDiagnostics = true;
-  setup.changeNotifier().notifyChanged();
-  auto make = services_.diagnostics ? services_.diagnostics->prepare() : nullptr;
-  offMainThread([make = std::move(make), this] {
-    auto file = make ? make() : std::nullopt;
-    // Runs only while the window lives.
-    return std::function<void()>([this, file = std::move(file)] {
-      auto& setup = model_->setup();
-      setup.makingDiagnostics = false;
-      setup.changeNotifier().notifyChanged();
-      if (!file || diagnostics_) return;
-      preview_ = *file;
-      diagnostics_ = new DiagnosticsSheet(look_, file->text, [this] { saveDiagnostics(); }, this);
-      connect(diagnostics_, &QDialog::finished, this, [this] {
-        diagnostics_->deleteLater();
-        diagnostics_ = nullptr;
-        preview_.reset();
-      });
-      diagnostics_->open();
+  if (diagnostics_ || model_->setup().makingDiagnostics || !services_.diagnostics) return;
+  // The maker keeps the setup's busy flag up while it works; the answer comes on the main thread
+  // and opens the preview only while the window lives.
+  services_.diagnostics->make([weak = std::weak_ptr(self_), this](std::optional<DiagnosticsLink::File> file) {
+    auto held = weak.lock();
+    if (!held || !*held || !file || diagnostics_) return;
+    preview_ = *file;
+    diagnostics_ = new DiagnosticsSheet(look_, file->text, [this] { saveDiagnostics(); }, this);
+    connect(diagnostics_, &QDialog::finished, this, [this] {
+      diagnostics_->deleteLater();
+      diagnostics_ = nullptr;
+      preview_.reset();
     });
+    diagnostics_->open();
   });
 }
 

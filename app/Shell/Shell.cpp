@@ -70,6 +70,7 @@
 #include "platform/Capture/X11Display.hpp"
 #include "platform/Diagnostics/ProgramWatch.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
+#include "platform/Reports/QtReportImageCoder.hpp"
 #include "platform/Store/InotifyFolderEvents.hpp"
 
 namespace tallowmere::app {
@@ -137,7 +138,15 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   };
   shell->updates_ = std::make_shared<UpdatesModel>(*environment, mainQueue);
   components.updates = shell->updates_;
+  components.reportImages = std::make_shared<platform::QtReportImageCoder>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
+  // The diagnostics file tells of the updates (read on the main thread) and of the crash and
+  // stall watch (read where the file is made).
+  shell->model_->diagnosticsSources = {
+      .onMainThread = [updates = std::weak_ptr(shell->updates_)](DiagnosticsBuilder::State& state) {
+        if (auto held = updates.lock()) state.updates = updateFacts(*held);
+      },
+      .whereMade = [watch = shell->watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }};
   shell->build(options);
   return shell;
 }
@@ -213,8 +222,7 @@ void Shell::build(const Options& options) {
   });
   settings_ = std::make_unique<settings::SettingsWindows>(
       model_, *strings_, mainQueue_,
-      std::make_shared<settings::DiagnosticsFileLink>(
-          model_, [watch = watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }));
+      std::make_shared<settings::DiagnosticsFileLink>(model_));
   consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
   buildUpdates();
   buildReports();

@@ -7,7 +7,6 @@
 #include "app/Reports/MyReportsWindowController.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportWindowController.hpp"
-#include "app/Settings/DiagnosticsFileLink.hpp"
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Shell/PanelHost.hpp"
 #include "app/Shell/Shell.hpp"
@@ -17,7 +16,6 @@
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "platform/App/DesktopSettings.hpp"
-#include "platform/Diagnostics/ProgramWatch.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 #include "platform/Playback/MemoryAudioDecoder.hpp"
 #include "platform/Playback/PulseAudioSink.hpp"
@@ -39,17 +37,7 @@ std::optional<std::vector<float>> reportDecode(base::ByteView bytes, int rate) {
 void Shell::buildReports() {
   windowOrder_ = std::make_unique<reports::WindowOrder>();
   windowOrder_->install();
-  auto diagnostics = std::make_shared<settings::DiagnosticsFileLink>(
-      model_, [watch = watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); });
-  reportModels_ = std::make_shared<ShellReportModels>(model_, mainQueue_, [diagnostics]() -> ShellReportModels::MakeDiagnostics {
-    auto make = diagnostics->prepare();
-    if (!make) return nullptr;
-    return [make]() -> std::optional<std::string> {
-      auto file = make();
-      if (!file) return std::nullopt;
-      return std::move(file->text);
-    };
-  });
+  reportModels_ = std::make_shared<ShellReportModels>(model_);
   const reports::Look look{*strings_, platform::currentDesktopLook().appearance};
 
   reports::ReportWindowController::Services services;

@@ -76,6 +76,7 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       webBaseURL_(std::move(components.webBaseURL)),
       openWebAddress_(std::move(components.openWebAddress)) {
   if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
+  reportImages_ = std::move(components.reportImages);
   if (!updates_) updates_ = std::make_shared<NoUpdates>();
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
@@ -95,6 +96,9 @@ AppModel::~AppModel() {
   // Sync stops before the stores it writes go; its last work ends on its own queue.
   stopSync();
   if (syncWork_) syncWork_->shutdown();
+  // Deliveries of reports and diagnostics files under way end before the stores they read go.
+  if (reportWork_) reportWork_->shutdown();
+  if (diagnosticsWork_) diagnosticsWork_->shutdown();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();
@@ -150,6 +154,7 @@ void AppModel::build() {
   takeConfigurationInForce();
   followSetupAndConsent();
   makeAccount();
+  makeReports();
 }
 
 void AppModel::openRecordStore() {

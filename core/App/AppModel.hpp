@@ -19,10 +19,12 @@
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelState.hpp"
+#include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/SignedInSenders.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Diagnostics/CrashReportStripper.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
@@ -52,6 +54,11 @@ class MainTimers;
 class MeetingModel;
 class MeetingWindow;
 class RecordPlayer;
+class MyReportsModel;
+class ReportDraftModel;
+class ReportImageCoder;
+class ReportSender;
+class ReportsAccount;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -93,6 +100,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // in the browser; absent: the account cannot open the web application.
     std::optional<std::string> webBaseURL = std::nullopt;
     std::function<void(const std::string&)> openWebAddress = nullptr;
+    // The platform's image codecs for the pictures of problem reports; absent: no report takes
+    // a picture.
+    std::shared_ptr<ReportImageCoder> reportImages = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -176,6 +186,33 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // answer changed.
   void answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
                            std::function<void(std::int64_t)> done = {});
+
+  // ---- problem reports and the diagnostics file (AppModelReports.cpp); main thread
+  // A new model for a problem-report window, and for a My Reports window. None once the report
+  // parts are gone (never while the model lives).
+  std::shared_ptr<ReportDraftModel> makeReportDraftModel();
+  std::shared_ptr<MyReportsModel> makeMyReportsModel();
+  // The one sender of problem reports of the run.
+  const std::shared_ptr<ReportSender>& reportSender() const { return reportSender_; }
+  // Makes the diagnostics file on the queue "app.tallowmere.diagnostics" from what the models
+  // hold now; the setup's `makingDiagnostics` is set while any making runs. `done` runs on the
+  // main thread with the file and its text, unless the model went first.
+  using DiagnosticsMade = std::function<void(const DiagnosticsFile& file, const std::string& text)>;
+  void makeDiagnosticsInBackground(DiagnosticsMade done);
+  // What the parts outside the model add to the file (the shell sets it once).
+  DiagnosticsSources diagnosticsSources;
+  // The facts of the running installation for each crash, hang and stall report made at a moment:
+  // fixed when called (install, build, channel, the system text "Linux <name> <version>
+  // (<kernel>)", the program's own image names with `executableName`), but for the account,
+  // which is read at each call. Safe from any thread.
+  using CrashContext = std::function<CrashReportStripper::Context(const marlowgate::Timestamp& occurredAt)>;
+  static CrashContext crashContext(const AppEnvironment& environment, const std::string& executableName = {});
+  // The system text of crash reports.
+  static std::string crashSystemText(const std::string& distribution, const std::string& version,
+                                     const std::string& kernel);
+  // The running engines the diagnostics read off the main thread.
+  std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
+  const std::shared_ptr<EventsSenderLink>& eventsSender() const { return eventsSender_; }
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -397,6 +434,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeAccount();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
+  // The draft store's sender of problem reports and its account (AppModelReports.cpp).
+  void makeReports();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The remote configuration in force when the model is made: the setup's and the minimum build.
@@ -452,6 +491,14 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
   // the queue where stopped engines end and held deletions are carried out.
   std::shared_ptr<SyncEngine> syncEngine_;
+  // Problem reports: the account as the report parts see it, the sender, its worker queue and
+  // the pictures' codecs; diagnostics files are made on a queue of their own, one at a time.
+  std::shared_ptr<ReportsAccount> reportsAccount_;
+  std::shared_ptr<ReportSender> reportSender_;
+  std::shared_ptr<base::SerialQueue> reportWork_;
+  std::shared_ptr<ReportImageCoder> reportImages_;
+  std::shared_ptr<base::SerialQueue> diagnosticsWork_;
+  int diagnosticsMaking_ = 0;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
   bool syncNudgesInstalled_ = false;

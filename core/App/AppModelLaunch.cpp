@@ -10,6 +10,7 @@
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Reports/ReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -70,6 +71,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
   updates_->appDidLaunch();
   noteRequiredUpdate();
+  reportSender_->sendWaiting();
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
   account_->settlePendingRecoveryKey();
 }

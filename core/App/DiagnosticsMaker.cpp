@@ -3,13 +3,21 @@
 #include <memory>
 #include <utility>
 
+#include "base/EnumText.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Environment/Notifier.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Playback/RecordPlayer.hpp"
+#include "core/Reports/ReportSender.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordingFileRow.hpp"
+#include "core/Sync/SyncEngine.hpp"
+#include "core/Updates/UpdateFailure.hpp"
+#include "core/Updates/UpdatesModel.hpp"
 
 namespace tallowmere {
 namespace {
@@ -29,18 +37,49 @@ DiagnosticsBuilder::FolderChoice folderChoiceOf(const SetupModel::ChosenFolder& 
 // The usage events waiting in the program's queue, from its counter.
 std::int64_t queuedEvents(const std::shared_ptr<Events>& events) { return events ? events->count() : 0; }
 
-}  // namespace
+marlowgate::Timestamp diagnosticsMoment(std::chrono::system_clock::time_point at) {
+  return marlowgate::Timestamp::inLocalZone(at);
+}
 
-std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(
-    AppModel& model, std::function<void(DiagnosticsBuilder::State&)> facts) {
+DiagnosticsBuilder::AccountFacts accountFacts(const AccountModel::Diagnostics& account) {
+  return {.signedIn = account.signedIn,
+          .recoveryKeyShownAt = account.recoveryKeyShownAt,
+          .recoveryKeyMadeAt = account.recoveryKeyMadeAt,
+          .keysPresent = account.keysPresent,
+          .copies = account.copies};
+}
+
+DiagnosticsBuilder::SyncCounts syncCountsOf(const SyncCounts& counts) {
+  return {.pendingUploads = counts.pendingUploads,
+          .conflictsKept = counts.conflictsKept,
+          .revisionBehind = counts.revisionBehind,
+          .imagesPending = counts.imagesPending,
+          .imagesTooLarge = counts.imagesTooLarge,
+          .recordsWithoutTranscript = counts.recordsWithoutTranscript,
+          .imagesMissing = counts.imagesMissing,
+          .objectsUnreadable = counts.objectsUnreadable,
+          .deletionsUnproved = counts.deletionsUnproved,
+          .deletionsHeld = counts.deletionsHeld,
+          .deletionsKept = counts.deletionsKept,
+          .olderVersionsRefused = counts.olderVersionsRefused,
+          .lastSuccessAt = counts.lastSuccessAt,
+          .passesLastHour = counts.passesLastHour,
+          .emptyPassesLastHour = counts.emptyPassesLastHour,
+          .lastPassAt = counts.lastPassAt,
+          .lastPassMilliseconds = counts.lastPassMilliseconds};
+}
+
+// Everything the models on the main thread hold, copied when the maker is made.
+DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   model.setup().refreshFolders();
   const AppModelState& now = model.state();
-  DiagnosticsBuilder::State state{.environment = model.environment()};
-  state.signing = model.environment().signing;
+  const auto& env = model.environment();
+  DiagnosticsBuilder::State state{.environment = env};
+  state.signing = env.signing;
   state.engine = model.setup().engine();
   state.transcriptsFolder = folderChoiceOf(model.setup().transcriptsFolder());
   state.recordingsFolder = folderChoiceOf(model.setup().recordingsFolder());
-  state.microphonePermission = model.environment().capture->microphonePermission();
+  state.microphonePermission = env.capture->microphonePermission();
   if (auto id = model.runningRecordingID()) state.active = DiagnosticsBuilder::Active{*id, model.recordingLength()};
   state.storeState = now.storeState;
   if (const auto& player = model.player()) {
@@ -62,14 +101,84 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(
   state.lastWholeExportRecords = now.lastWholeExportRecords;
   state.wholeExportsStopped = now.wholeExportsStopped;
   state.transcriptionTransport = model.setup().transport();
-  // The daily state is the one usage-event fact this program keeps; nothing is sent yet.
-  if (auto day = model.environment().settings.lastDailyStateDay())
-    state.usageEvents = DiagnosticsBuilder::UsageEventFacts{.lastDailyState = AppModel::dayStart(*day)};
-  else
-    state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
 
-  return [copied = std::move(state), facts = std::move(facts), weak = model.weak_from_this(),
-          store = model.recordStore()]() -> std::optional<DiagnosticsFile> {
+  const auto& account = model.account();
+  state.account = accountFacts(account.diagnostics());
+  if (const auto& opened = account.lastWebOpen())
+    state.lastWebOpen = DiagnosticsBuilder::WebOpen{.word = opened->word, .at = opened->at};
+  state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.syncOn()};
+  state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.recordingsSyncAnswer()};
+  // Made by the parts that run them; until they say otherwise nothing is known of them.
+  state.configuration = DiagnosticsBuilder::ConfigurationFacts{};
+  state.updates = DiagnosticsBuilder::UpdateFacts{};
+  state.crashReports = DiagnosticsBuilder::CrashReportFacts{};
+  state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
+  if (auto day = env.settings.lastDailyStateDay()) state.usageEvents->lastDailyState = AppModel::dayStart(*day);
+  return state;
+}
+
+}  // namespace
+
+DiagnosticsBuilder::RecordingSyncCounts recordingSyncCounts(const std::vector<RecordingFileRow>& rows) {
+  DiagnosticsBuilder::RecordingSyncCounts counts;
+  for (const auto& row : rows) {
+    if (row.isDeleted) continue;
+    const std::string kind(base::toText(row.kind));
+    switch (row.state) {
+      case RecordingFileState::waiting:
+      case RecordingFileState::sending:
+        ++counts.waitingByKind[kind];
+        break;
+      case RecordingFileState::sent:
+        ++counts.sentByKind[kind];
+        break;
+      case RecordingFileState::downloaded:
+        ++counts.downloads;
+        counts.downloadedBytes += row.size;
+        break;
+      case RecordingFileState::failed:
+        if (row.isOwn()) ++counts.failedByKind[kind];
+        break;
+      case RecordingFileState::onService:
+      case RecordingFileState::stillOnMaker:
+      case RecordingFileState::downloading:
+      case RecordingFileState::noRoom:
+      case RecordingFileState::unreadable:
+        break;
+    }
+  }
+  return counts;
+}
+
+DiagnosticsBuilder::UpdateFacts updateFacts(const UpdatesModel& updates) {
+  DiagnosticsBuilder::UpdateFacts facts;
+  if (const auto& last = updates.lastCheck()) facts.lastCheckAt = diagnosticsMoment(*last);
+  if (const auto& waiting = updates.waiting()) facts.waitingBuild = waiting->build;
+  if (const auto& failure = updates.failure()) facts.lastFailure = errorCode(failure->code);
+  facts.lastCheckByHand = updates.lastCheckByHand();
+  if (const auto& outcome = updates.lastCheckOutcome()) {
+    switch (*outcome) {
+      case UpdatesModel::Outcome::noneFound:
+        facts.lastCheckOutcome = DiagnosticsBuilder::UpdateCheckOutcome::noneFound;
+        break;
+      case UpdatesModel::Outcome::found:
+        facts.lastCheckOutcome = DiagnosticsBuilder::UpdateCheckOutcome::found;
+        break;
+      case UpdatesModel::Outcome::failed:
+        facts.lastCheckOutcome = DiagnosticsBuilder::UpdateCheckOutcome::failed;
+        break;
+    }
+  }
+  return facts;
+}
+
+std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model, const DiagnosticsSources& sources) {
+  DiagnosticsBuilder::State state = mainThreadState(model);
+  if (sources.onMainThread) sources.onMainThread(state);
+
+  return [copied = std::move(state), whereMade = sources.whereMade, weak = model.weak_from_this(),
+          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.reportSender(),
+          events = model.eventsSender()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;
     // Filled in a copy: the maker itself keeps no hold on the model.
@@ -85,8 +194,20 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(
       state.sharing = store->sharingCounts();
       for (auto copy : {RecordRow::CopyState::written, RecordRow::CopyState::waiting, RecordRow::CopyState::moved})
         for (const auto& row : store->records(copy)) state.copies[row.id] = copy;
+      state.syncState->lastSuccessAt = store->syncCursor().lastSuccessAt;
+      state.recordingSync->counts = recordingSyncCounts(store->allRecordingFiles());
     }
-    if (facts) facts(state);
+    if (sync) state.syncState->counts = syncCountsOf(sync->counts());
+    if (reports) {
+      const auto sent = reports->diagnostics();
+      state.reports = DiagnosticsBuilder::ReportFacts{
+          .sent = sent.sent, .waiting = sent.waiting, .lastSentAt = sent.lastSentAt, .lastFailureCode = sent.lastFailureCode};
+    }
+    if (events) {
+      if (auto stored = events->lastStoredAt()) state.usageEvents->lastBatchStoredAt = diagnosticsMoment(*stored);
+      state.usageEvents->rejectedSinceLaunch = events->rejectedSinceLaunch();
+    }
+    if (whereMade) whereMade(state);
     return DiagnosticsBuilder::make(state);
   };
 }

@@ -102,8 +102,8 @@ class EventsSender final : public EventsSenderLink, public std::enable_shared_fr
   Outcome sendOnce();
   void settle();
 
-  std::optional<Date> lastStoredAt();
-  std::int64_t rejectedSinceLaunch();
+  std::optional<Date> lastStoredAt() override;
+  std::int64_t rejectedSinceLaunch() override;
   bool stopped() const { return stopped_.load(); }
 
  private:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tallowmere {
@@ -17,6 +20,10 @@ class EventsSenderLink {
   // account elsewhere). Neither waits for the sender.
   virtual void turnedOn() = 0;
   virtual void turnedOff(bool sendingItsEvent) = 0;
+  // For the diagnostics file: when the service last stored a batch, and the events it refused
+  // one by one since launch. They may wait for the sender's own queue: never on the main thread.
+  virtual std::optional<std::chrono::system_clock::time_point> lastStoredAt() = 0;
+  virtual std::int64_t rejectedSinceLaunch() = 0;
 };
 
 class NoEventsSender final : public EventsSenderLink {
@@ -25,6 +32,8 @@ class NoEventsSender final : public EventsSenderLink {
   void kick() override { ++kicks; }
   void turnedOn() override { ++turnedOns; }
   void turnedOff(bool sendingItsEvent) override { turnedOffs.push_back(sendingItsEvent); }
+  std::optional<std::chrono::system_clock::time_point> lastStoredAt() override { return std::nullopt; }
+  std::int64_t rejectedSinceLaunch() override { return 0; }
 
   int kicks = 0;
   int turnedOns = 0;

@@ -15,6 +15,8 @@ class MachineFacts {
   virtual bool isRunningTranslated() const = 0;
   virtual std::string osVersion() const = 0;  // always three numbers, "12.0.0"
   virtual std::string osBuild() const = 0;
+  // The system's own name for itself ("Debian GNU/Linux"); empty where it has none.
+  virtual std::string osName() const { return {}; }
   virtual std::string modelIdentifier() const = 0;
   virtual std::string localeIdentifier() const = 0;
 };
@@ -29,6 +31,7 @@ class FixedMachine final : public MachineFacts {
     std::string osBuild;
     std::string modelIdentifier;
     std::string localeIdentifier;
+    std::string osName;
   };
 
   explicit FixedMachine(Facts facts) : facts_(std::move(facts)) {}
@@ -39,6 +42,7 @@ class FixedMachine final : public MachineFacts {
   std::string osBuild() const override { return facts_.osBuild; }
   std::string modelIdentifier() const override { return facts_.modelIdentifier; }
   std::string localeIdentifier() const override { return facts_.localeIdentifier; }
+  std::string osName() const override { return facts_.osName; }
 
  private:
   Facts facts_;

@@ -29,6 +29,26 @@ std::string_view unquoted(std::string_view value) {
   return value;
 }
 
+// The value of one key of an os-release text, unquoted; none when the key is absent.
+std::optional<std::string_view> releaseValue(std::string_view osRelease, std::string_view key) {
+  std::optional<std::string_view> value;
+  while (!osRelease.empty()) {
+    auto end = osRelease.find('\n');
+    auto line = osRelease.substr(0, end);
+    if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=')
+      value = unquoted(line.substr(key.size() + 1));
+    osRelease = end == std::string_view::npos ? std::string_view() : osRelease.substr(end + 1);
+  }
+  return value;
+}
+
+std::optional<std::string> osReleaseText() {
+  auto text = base::files::readText("/etc/os-release");
+  if (!text) text = base::files::readText("/usr/lib/os-release");
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
 }  // namespace
 
 MachineClass SystemMachine::classOf(std::string_view unameMachine) {
@@ -36,13 +56,7 @@ MachineClass SystemMachine::classOf(std::string_view unameMachine) {
 }
 
 std::string SystemMachine::versionOfRelease(std::string_view osRelease) {
-  std::string_view version;
-  while (!osRelease.empty()) {
-    auto end = osRelease.find('\n');
-    auto line = osRelease.substr(0, end);
-    if (line.starts_with("VERSION_ID=")) version = unquoted(line.substr(11));
-    osRelease = end == std::string_view::npos ? std::string_view() : osRelease.substr(end + 1);
-  }
+  std::string_view version = releaseValue(osRelease, "VERSION_ID").value_or(std::string_view());
   std::vector<long> parts;
   while (!version.empty() && parts.size() < 3) {
     auto dot = version.find('.');
@@ -70,10 +84,18 @@ MachineClass SystemMachine::machineClass() const {
   return ::uname(&names) == 0 ? classOf(names.machine) : MachineClass::x86_64;
 }
 
+std::string SystemMachine::nameOfRelease(std::string_view osRelease) {
+  return std::string(releaseValue(osRelease, "NAME").value_or(std::string_view()));
+}
+
 std::string SystemMachine::osVersion() const {
-  auto text = base::files::readText("/etc/os-release");
-  if (!text) text = base::files::readText("/usr/lib/os-release");
+  auto text = osReleaseText();
   return text ? versionOfRelease(*text) : "";
+}
+
+std::string SystemMachine::osName() const {
+  auto text = osReleaseText();
+  return nameOfRelease(text ? std::string_view(*text) : std::string_view());
 }
 
 std::string SystemMachine::osBuild() const {

@@ -9,7 +9,7 @@
 namespace tallowmere::platform {
 
 // The machine facts of a Linux system: the processor class and kernel release from uname, the
-// distribution's version from /etc/os-release, the model from the firmware's DMI product name
+// distribution's name and version from /etc/os-release, the model from the firmware's DMI product name
 // and the locale from the environment. Read on every access; an unreadable fact is empty text.
 class SystemMachine final : public MachineFacts {
  public:
@@ -17,6 +17,7 @@ class SystemMachine final : public MachineFacts {
   bool isRunningTranslated() const override { return false; }  // no translation layer is detected
   std::string osVersion() const override;
   std::string osBuild() const override;
+  std::string osName() const override;
   std::string modelIdentifier() const override;
   std::string localeIdentifier() const override;
 
@@ -25,6 +26,8 @@ class SystemMachine final : public MachineFacts {
   // VERSION_ID of an os-release text as three numbers ("12" gives "12.0.0", "22.04" "22.4.0");
   // empty when there is none or it is not numeric.
   static std::string versionOfRelease(std::string_view osRelease);
+  // NAME of an os-release text, unquoted ("Debian GNU/Linux"); empty when there is none.
+  static std::string nameOfRelease(std::string_view osRelease);
   // "en_US.UTF-8@euro" gives "en_US"; "C" and "POSIX" give "en_US_POSIX".
   static std::string localeOf(std::optional<std::string_view> lcAll, std::optional<std::string_view> lcMessages,
                               std::optional<std::string_view> lang);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/SerialQueue.hpp"
+#include "core/App/AppModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/CrashCollector.hpp"
 #include "core/Diagnostics/CrashPayloadSubscriber.hpp"
@@ -11,7 +12,6 @@
 #include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/Diagnostics/MainThreadWatch.hpp"
 #include "core/Diagnostics/StallReports.hpp"
-#include "core/Environment/MachineFacts.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "platform/Crash/CrashHandler.hpp"
 #include "platform/Diagnostics/EventLoopWatch.hpp"
@@ -24,21 +24,6 @@ bool ProgramWatch::allowed(const AppEnvironment& environment) {
          environment.consentLedger->allows(purposeID(TallowmerePurpose::crashReporting));
 }
 
-CrashReportStripper::Context ProgramWatch::context(const AppEnvironment& environment,
-                                                   const std::string& executableName,
-                                                   const marlowgate::Timestamp& at) {
-  CrashReportStripper::Context context;
-  context.installID = environment.identifiers.installID;
-  context.appVersion = environment.appInfo.version;
-  context.build = environment.appInfo.build;
-  context.channel = environment.settings.updateChannel() == UpdateChannel::beta ? "beta" : "release";
-  context.osVersion = environment.machine ? environment.machine->osVersion() : "";
-  context.occurredAt = at;
-  context.ownBinaryNames = CrashReportStripper::defaultOwnBinaryNames();
-  if (!executableName.empty()) context.ownBinaryNames.insert(executableName);
-  return context;
-}
-
 ProgramWatch::ProgramWatch(Setup setup)
     : setup_(std::move(setup)),
       store_(std::make_shared<CrashReportStore>(setup_.environment.dataFolder, setup_.environment.identifiers.userID)),
@@ -48,9 +33,7 @@ ProgramWatch::ProgramWatch(Setup setup)
   const auto pending = environment.dataFolder / CrashCollector::folderName;
   const std::string executableName = setup_.executable.filename().string();
   auto allowedNow = [environment] { return allowed(environment); };
-  auto contextAt = [environment, executableName](const marlowgate::Timestamp& at) {
-    return context(environment, executableName, at);
-  };
+  auto contextAt = AppModel::crashContext(environment, executableName);
 #if !defined(__SANITIZE_ADDRESS__)
   // A build with the address sanitizer keeps the sanitizer's own handler: its report says more
   // to whoever runs such a build, and ours would take the signal from it.

@@ -61,9 +61,6 @@ class ProgramWatch {
 
   // Whether crash reporting is allowed now; from any thread.
   static bool allowed(const AppEnvironment& environment);
-  // The program's facts for a report made at `at`.
-  static CrashReportStripper::Context context(const AppEnvironment& environment, const std::string& executableName,
-                                              const marlowgate::Timestamp& at);
 
  private:
   Setup setup_;

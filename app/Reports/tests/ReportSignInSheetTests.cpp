@@ -1,5 +1,5 @@
 // The report window's sign-in sheet over the program's account model and the service double: the
-// draft follows the account through the shell's account link.
+// draft follows the account through the report parts' view of it.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "app/Reports/ReportWindowController.hpp"
 #include "app/Reports/tests/ReportsFixture.hpp"
-#include "app/Shell/ShellReportsAccount.hpp"
+#include "core/App/AccountReports.hpp"
 #include "app/UI/AccountField.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -42,7 +42,7 @@ class ReportSignInSheetTest : public ReportWindowsTest {
     main.drain();
   }
   void open() {
-    models->reportsAccount = std::make_shared<tallowmere::app::ShellReportsAccount>(model, main);
+    models->reportsAccount = std::make_shared<tallowmere::AccountReports>(model->account().shared_from_this(), main);
     ReportWindowController::Services services;
     controller = std::make_unique<ReportWindowController>(models, &model->account(), look(), services);
     controller->makeAccount = [this] { ++madeAccounts; };

@@ -104,12 +104,9 @@ TEST_F(SettingsWindowShowTest, WithoutTheNoticesFileNothingOpens) {
 // A file of its own, to show how the window draws and saves whatever file it is given.
 class TestDiagnostics final : public DiagnosticsLink {
  public:
-  std::function<std::optional<File>()> prepare() override {
-    return [this] {
-      ++made;
-      return std::optional<File>(File{"{\n  \"build\": \"140\",\n  \"" + std::string(300, 'x') + "\": 1\n}",
-                                      "Tallowmere diagnostics.json"});
-    };
+  void make(std::function<void(std::optional<File>)> done) override {
+    ++made;
+    done(File{"{\n  \"build\": \"140\",\n  \"" + std::string(300, 'x') + "\": 1\n}", "Tallowmere diagnostics.json"});
   }
   bool save(const std::string& text, const fs::path& to) override {
     saves.push_back(to);
@@ -137,9 +134,7 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
   services.diagnostics = diagnostics;
   open(std::move(services));
   find<QPushButton>("settings.diagnostics")->click();
-  EXPECT_TRUE(model->setup().makingDiagnostics);
   ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() != nullptr; }));
-  EXPECT_FALSE(model->setup().makingDiagnostics);
   auto* sheet = window->diagnosticsSheet();
   EXPECT_EQ(sheet->fileText().lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_TRUE(sheet->fileText().toPlainText().contains("\"build\": \"140\""));
@@ -164,11 +159,15 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
 TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShownAndSavedWhole) {
   launchOnDisk();
   SettingsWindow::Services services;
-  services.diagnostics = std::make_shared<DiagnosticsFileLink>(
-      model, [](tallowmere::DiagnosticsBuilder::State& state) { state.stalls = 2; });
+  model->diagnosticsSources.whereMade = [](tallowmere::DiagnosticsBuilder::State& state) { state.stalls = 2; };
+  services.diagnostics = std::make_shared<DiagnosticsFileLink>(model);
   open(std::move(services));
   find<QPushButton>("settings.diagnostics")->click();
+  // The model keeps the busy flag up while it makes the file, and the button follows it.
+  EXPECT_TRUE(model->setup().makingDiagnostics);
   ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() != nullptr; }));
+  EXPECT_FALSE(model->setup().makingDiagnostics);
+  EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isEnabled());
   auto* sheet = window->diagnosticsSheet();
   const std::string shown = sheet->fileText().toPlainText().toStdString();
   EXPECT_TRUE(shown.starts_with("{\n  \"formatVersion\" : 33,\n  \"kind\" : \"diagnostics\",\n")) << shown.substr(0, 200);

@@ -22,11 +22,11 @@ TEST_F(AppModelTest, TheDiagnosticsMakerCopiesTheModelAndScansTheFoldersWithTheR
   record(2.0);
   const auto running = *model->runningRecordingID();
 
-  auto make = diagnosticsMaker(*model, [](DiagnosticsBuilder::State& state) {
-    state.stalls = 3;
-    state.crashReports = DiagnosticsBuilder::CrashReportFacts{.sent = 0, .lastSentAt = std::nullopt, .waiting = 2,
-                                                              .dropped = 1};
-  });
+  auto make = diagnosticsMaker(*model, {.onMainThread = nullptr, .whereMade = [](DiagnosticsBuilder::State& state) {
+                                           state.stalls = 3;
+                                           state.crashReports = DiagnosticsBuilder::CrashReportFacts{
+                                               .sent = 0, .lastSentAt = std::nullopt, .waiting = 2, .dropped = 1};
+                                         }});
   const std::optional<DiagnosticsFile> file = make();
   ASSERT_TRUE(file);
   ASSERT_EQ(file->recordings.size(), 2u);

@@ -27,6 +27,23 @@ TEST(SystemMachine, ReleaseVersionIsThreeNumbers) {
     EXPECT_EQ(SystemMachine::versionOfRelease(c.release), c.version) << c.release;
 }
 
+TEST(SystemMachine, ReleaseNameIsTheUnquotedName) {
+  struct Case {
+    const char* release;
+    const char* name;
+  };
+  for (const auto& c : {
+           Case{"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+                "Debian GNU/Linux"},
+           Case{"NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", "Ubuntu"},
+           Case{"NAME='Fedora Linux'\n", "Fedora Linux"},
+           // A key that only begins with NAME is another key.
+           Case{"PRETTY_NAME=\"Arch Linux\"\nNAMESPACE=x\n", ""},
+           Case{"", ""},
+       })
+    EXPECT_EQ(SystemMachine::nameOfRelease(c.release), c.name) << c.release;
+}
+
 TEST(SystemMachine, ProcessorClassAndLocale) {
   EXPECT_EQ(SystemMachine::classOf("aarch64"), MachineClass::arm64);
   EXPECT_EQ(SystemMachine::classOf("x86_64"), MachineClass::x86_64);

@@ -1,0 +1,159 @@
+// Problem reports and the diagnostics file: the report parts the model owns for the run, the
+// models of the report windows, the diagnostics made in the background, and the facts of the
+// running installation that every crash, hang and stall report carries.
+#include <charconv>
+#include <utility>
+
+#include "base/MainQueue.hpp"
+#include "base/SerialQueue.hpp"
+#include "core/App/AccountReports.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Environment/EventContextHolder.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Meeting/MainTimers.hpp"
+#include "core/Reports/MyReportsModel.hpp"
+#include "core/Reports/ReportDraftModel.hpp"
+#include "core/Reports/ReportRecorder.hpp"
+#include "core/Reports/ReportSender.hpp"
+#include "core/Updates/ReleaseNotes.hpp"
+
+namespace tallowmere {
+namespace {
+
+// Hands work to a queue for as long as the queue lives.
+std::function<void(std::function<void()>)> reportsOn(const std::shared_ptr<base::SerialQueue>& queue) {
+  return [weak = std::weak_ptr(queue)](std::function<void()> work) {
+    if (auto held = weak.lock()) held->async(std::move(work));
+  };
+}
+
+// The main thread after a while, through the model's timers.
+std::function<ReportSender::Cancel(double, std::function<void()>)> reportsAfter(std::shared_ptr<MainTimers> timers) {
+  return [timers = std::move(timers)](double seconds, std::function<void()> work) -> ReportSender::Cancel {
+    auto timer = timers->after(seconds, std::move(work));
+    return [timer] { timer->cancel(); };
+  };
+}
+
+// The build as a decimal number with an optional sign; 0 when it is not one.
+std::int64_t crashRunningBuild(const std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  std::int64_t build = 0;
+  const auto* end = digits.data() + digits.size();
+  auto [at, failure] = std::from_chars(digits.data(), end, build);
+  return failure == std::errc() && at == end && !digits.empty() ? build : 0;
+}
+
+}  // namespace
+
+void AppModel::makeReports() {
+  const auto& env = environment_;
+  reportWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.reports");
+  diagnosticsWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.diagnostics");
+  reportsAccount_ = std::make_shared<AccountReports>(account_, mainQueue_);
+  reportSender_ = ReportSender::make({ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsAccount_,
+                                      env.service, env.consentLedger, env.log,
+                                      [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
+                                      nullptr, &mainQueue_, reportsOn(reportWork_), reportsAfter(meetingTimers_)});
+}
+
+std::shared_ptr<ReportDraftModel> AppModel::makeReportDraftModel() {
+  const auto& env = environment_;
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  ReportDraftModel::Setup setup{
+      ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log),
+      reportSender_,
+      reportsAccount_,
+      env.capture,
+      reportImages_,
+      env.log,
+      [env](const TallowmereEvent& event) { env.record(event); },
+      [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
+      [weak] {
+        auto model = weak.lock();
+        return model && model->isRecordingOrPaused();
+      },
+      // An empty text once the model is gone: the report goes without the file.
+      [weak](std::function<void(std::string)> give) {
+        auto model = weak.lock();
+        if (!model) return give("");
+        model->makeDiagnosticsInBackground([give](const DiagnosticsFile&, const std::string& text) { give(text); });
+      },
+      [env](const std::filesystem::path& folder) {
+        return std::make_shared<ReportRecorder>(folder, ReportRecorder::dependencies(env));
+      },
+      env.recordingWritesOnItsOwn,
+      env.appInfo,
+      env.machine ? env.machine->modelIdentifier() : std::string(),
+      env.machine ? env.machine->osVersion() : std::string(),
+      &mainQueue_,
+      reportsOn(reportWork_),
+      reportsAfter(meetingTimers_)};
+  return ReportDraftModel::make(std::move(setup));
+}
+
+std::shared_ptr<MyReportsModel> AppModel::makeMyReportsModel() {
+  const auto& env = environment_;
+  return MyReportsModel::make({reportsAccount_, env.service, reportSender_,
+                               ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), nullptr, env.log,
+                               [env](const TallowmereEvent& event) { env.record(event); }, env.appInfo, &mainQueue_,
+                               reportsOn(reportWork_)});
+}
+
+void AppModel::makeDiagnosticsInBackground(DiagnosticsMade done) {
+  // Two makings may overlap: the flag stays up until the last one ends.
+  if (diagnosticsMaking_++ == 0 && !setup_->makingDiagnostics) {
+    setup_->makingDiagnostics = true;
+    setup_->changeNotifier().notifyChanged();
+  }
+  auto make = diagnosticsMaker(*this, diagnosticsSources);
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  diagnosticsWork_->async([make = std::move(make), weak, done = std::move(done), main = &mainQueue_] {
+    // Held here and let go on the main thread: the model must never end on its own queue.
+    auto model = weak.lock();
+    if (!model) return;
+    auto file = make();
+    std::string text = file ? file->text() : std::string();
+    main->post([model = std::move(model), done, file = std::move(file), text = std::move(text)] {
+      if (--model->diagnosticsMaking_ == 0 && model->setup_->makingDiagnostics) {
+        model->setup_->makingDiagnostics = false;
+        model->setup_->changeNotifier().notifyChanged();
+      }
+      if (file && done) done(*file, text);
+    });
+  });
+}
+
+std::string AppModel::crashSystemText(const std::string& distribution, const std::string& version,
+                                      const std::string& kernel) {
+  std::string text = "Linux";
+  if (!distribution.empty()) text += " " + distribution;
+  if (!version.empty()) text += " " + version;
+  if (!kernel.empty()) text += " (" + kernel + ")";
+  return text;
+}
+
+AppModel::CrashContext AppModel::crashContext(const AppEnvironment& environment, const std::string& executableName) {
+  CrashReportStripper::Context fixed;
+  fixed.installID = environment.identifiers.installID;
+  fixed.appVersion = environment.appInfo.version;
+  fixed.build = environment.appInfo.build;
+  const auto notes = ReleaseNotes::read(environment.dataFolder);
+  fixed.channel = notes.isBeta(crashRunningBuild(environment.appInfo.build)) ? "beta" : "release";
+  if (const auto& machine = environment.machine)
+    fixed.osVersion = crashSystemText(machine->osName(), machine->osVersion(), machine->osBuild());
+  else
+    fixed.osVersion = crashSystemText("", "", "");
+  fixed.ownBinaryNames = CrashReportStripper::defaultOwnBinaryNames();
+  if (!executableName.empty()) fixed.ownBinaryNames.insert(executableName);
+  return [fixed = std::move(fixed), holder = environment.eventContext](const marlowgate::Timestamp& at) {
+    auto context = fixed;
+    context.accountID = holder ? holder->accountID() : std::nullopt;
+    context.occurredAt = at;
+    return context;
+  };
+}
+
+}  // namespace tallowmere
