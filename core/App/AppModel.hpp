@@ -129,7 +129,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
   std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
   const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
-  const std::map<base::UUID, TranscriptionState>& scannedStates() const { return scannedStates_; }
   const std::map<base::UUID, double>& scannedMaximums() const { return scannedMaximums_; }
   const std::vector<std::string>& scannedNames() const { return scannedNames_; }
   // The folders last handed to the folder watch as being written now.
@@ -326,7 +325,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::optional<base::UUID> runningRecordingID() const;
   // The running meeting's title, trimmed; none without a meeting or with a title of white space.
   std::optional<std::string> meetingTitle() const;
-  std::optional<TranscriptionState> transcriptionState(const base::UUID& recordID) const;
   std::optional<double> maximumSeconds(const base::UUID& recordID) const;
   // The people of the store, the user left out, most recently seen first.
   std::vector<std::string> peopleSuggestionNames();
@@ -528,7 +526,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   RecordStoreSnapshot storeSnapshot_;
   std::int64_t storeSnapshotVersion_ = 0;
   std::optional<StoreRebuildReason> pendingRebuildEvent_;
-  std::map<base::UUID, TranscriptionState> scannedStates_;
   std::map<base::UUID, double> scannedMaximums_;
   std::vector<std::string> scannedNames_;
   bool copiesTriedAtLaunch_ = false;

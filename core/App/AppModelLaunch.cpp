@@ -81,7 +81,10 @@ AppModel::Scan AppModel::scanRecordings() {
 }
 
 AppModel::Scan AppModel::scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger) {
-  return store_->scan(active, false, trigger);
+  // The reconciliation reads each changed record's documents itself, one record at a time, so that
+  // a first launch on a whole library never holds every result and transcript at once.
+  const auto documents = recordStore_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::read;
+  return store_->scan(active, false, trigger, documents);
 }
 
 bool AppModel::isFirstLaunch() const { return !environment_.settings.firstLaunchDone(); }

@@ -17,11 +17,6 @@ std::optional<base::UUID> AppModel::runningRecordingID() const {
   return session_->id();
 }
 
-std::optional<TranscriptionState> AppModel::transcriptionState(const base::UUID& recordID) const {
-  auto found = scannedStates_.find(recordID);
-  return found == scannedStates_.end() ? std::nullopt : std::optional(found->second);
-}
-
 std::optional<double> AppModel::maximumSeconds(const base::UUID& recordID) const {
   auto found = scannedMaximums_.find(recordID);
   return found == scannedMaximums_.end() ? std::nullopt : std::optional(found->second);

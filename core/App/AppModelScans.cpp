@@ -40,8 +40,9 @@ void AppModel::drainScans() {
 }
 
 void AppModel::apply(const Scan& scan) {
-  set(scannedStates_, scan.states);
-  set(state_.scannedHeld, scan.heldTranscripts());
+  // With a store, the count comes from its rows once the scan is reconciled: a scan reads only the
+  // folders that changed.
+  if (!recordStore_) set(state_.scannedHeld, scan.heldTranscripts());
   // Recordings stopped at their maximum that nobody has asked to transcribe yet.
   std::map<base::UUID, double> maximums;
   for (const auto& found : scan.recordings) {
@@ -113,6 +114,7 @@ void AppModel::reconciled(const ReconcileOutcome& outcome, const std::vector<Fol
   }
 
   if (!outcome.failed) {
+    set(state_.scannedHeld, outcome.held);
     rewriteUserNameStale();
     if (auto reason = std::exchange(pendingRebuildEvent_, std::nullopt))
       record(TallowmereEvent::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));

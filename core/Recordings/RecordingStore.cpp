@@ -173,7 +173,7 @@ bool RecordingStore::writeDetails(const RecordingDetails& details, const Path& r
 // ---- scanning ----
 
 RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& active, bool includingActive,
-                                          ScanTrigger trigger) {
+                                          ScanTrigger trigger, Documents documents) {
   double start = clock_->hostSeconds();
   std::function<std::int64_t()> holdCount;
   KnownFolders knownFolders;
@@ -199,6 +199,7 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   }
 
   WalkTotals totals;
+  totals.documents = documents;
   if (knownFolders) totals.known = knownFolders();
   std::vector<RecordingFolderBookmark> emptyEarlier;
   for (const auto& place : places) {
@@ -231,6 +232,7 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   scan.oldRecords = std::move(totals.oldRecords);
   scan.stamps = std::move(totals.stamps);
   scan.unchanged = std::move(totals.unchanged);
+  scan.unread = std::move(totals.unread);
   scan.recovered = totals.recovered;
 
   if (scan.foldersUnreachable > 0) log_->foldersUnreachable(scan.foldersUnreachable);
@@ -312,6 +314,8 @@ void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& detai
   const bool unchanged = known != totals.known.end() && known->second == stamp;
   if (unchanged && details.state == RecordingDetails::State::finished) {
     totals.unchanged.insert(details.id);
+  } else if (details.state == RecordingDetails::State::finished && totals.documents == Documents::leftUnread) {
+    totals.unread.insert(details.id);
   } else if (details.state == RecordingDetails::State::finished) {
     if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));
     if (transcripts_.savedTranscript) {
@@ -361,10 +365,15 @@ std::int64_t RecordingStore::Scan::heldTranscripts() const {
 RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(
     std::shared_ptr<const TranscriptStore> transcripts) {
   return {[transcripts](const Path& folder, const RecordingDetails& details) {
-            auto origin = details.received ? TranscriptOrigin::received : TranscriptOrigin::own;
-            return TranscriptionState::read(folder, origin, *transcripts);
+            return stateIn(folder, details, *transcripts);
           },
           [](const Path& folder) { return SavedTranscriptFile::read(folder); }};
+}
+
+TranscriptionState RecordingStore::TranscriptReaders::stateIn(const Path& folder, const RecordingDetails& details,
+                                                              const TranscriptStore& transcripts) {
+  auto origin = details.received ? TranscriptOrigin::received : TranscriptOrigin::own;
+  return TranscriptionState::read(folder, origin, transcripts);
 }
 
 // ---- recovery ----

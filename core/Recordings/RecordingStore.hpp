@@ -64,12 +64,20 @@ class RecordingStore {
     std::function<std::optional<SavedTranscript>(const Path& folder)> savedTranscript;
 
     static TranscriptReaders over(std::shared_ptr<const TranscriptStore> transcripts);
+    // What `over`'s state reader answers for one folder.
+    static TranscriptionState stateIn(const Path& folder, const RecordingDetails& details,
+                                      const TranscriptStore& transcripts);
   };
 
   // The finished records whose documents the caller already holds as they were at a stamp
   // (`FolderStamp`), by id: a folder whose stamp is still that one is listed with its details
   // only, its transcript documents not read. Asked once per scan, on the scan's thread.
   using KnownFolders = std::function<std::map<base::UUID, std::string>()>;
+
+  // Whether a scan reads the transcript documents of the finished folders it must read, or lists
+  // them in `Scan::unread` for whoever takes the scan to read one at a time: a library adopted
+  // whole then never has every record's result and transcript in memory at once.
+  enum class Documents { read, leftUnread };
 
   struct Scan {
     std::vector<FoundRecording> recordings;  // newest first
@@ -88,6 +96,9 @@ class RecordingStore {
     // The finished recordings whose stamp was the known one: neither `states` nor `oldRecords`
     // has them.
     std::set<base::UUID> unchanged;
+    // The finished recordings whose documents a scan that left them unread would have read (see
+    // `Documents`): neither `states` nor `oldRecords` has them.
+    std::set<base::UUID> unread;
 
     // The present attendees' names, once each by their comparison key, newest recording first.
     std::vector<std::string> attendeeNames() const;
@@ -105,6 +116,8 @@ class RecordingStore {
     std::map<base::UUID, SavedTranscript> oldRecords;
     std::map<base::UUID, std::string> stamps;
     std::set<base::UUID> unchanged;
+    std::set<base::UUID> unread;
+    Documents documents = Documents::read;
     // What the caller knows, asked when the scan began (empty for a walk of its own).
     std::map<base::UUID, std::string> known;
     // Record folders passed over unlisted because they hold the recording being captured: a folder
@@ -154,7 +167,8 @@ class RecordingStore {
   void setTrash(std::shared_ptr<Trash> trash);
 
   // Walks every folder; never fails. `active` (else the store's active recording) is left alone.
-  Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger);
+  Scan scan(const std::optional<base::UUID>& active, bool includingActive, ScanTrigger trigger,
+            Documents documents = Documents::read);
   // The walk of one folder, sorted by name. Without `active`, the store's active recording is read
   // for each folder, after its details.
   std::vector<FoundRecording> recordings(const Path& in, const std::optional<base::UUID>& active, bool includingActive,

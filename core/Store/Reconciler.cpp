@@ -12,6 +12,7 @@
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/RecordStoreSpeakers.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Transcript/SavedTranscript.hpp"
 
 namespace tallowmere {
 
@@ -24,6 +25,13 @@ std::int64_t peopleCount(SQLiteConnection& db) {
   auto value = db.scalar("SELECT count(*) FROM people");
   if (!value || !*value) return 0;
   return stored::readWhole(**value).value_or(0);
+}
+
+SQLResult<std::int64_t> heldCount(SQLiteConnection& db) {
+  auto value = db.scalar("SELECT count(*) FROM records WHERE state = ? AND availability = ? AND deletedAt IS NULL",
+                         {stored::choice(RecordRow::State::held), stored::choice(RecordRow::Availability::present)});
+  if (!value) return std::unexpected(value.error());
+  return *value ? stored::readWhole(**value).value_or(0) : 0;
 }
 
 }  // namespace
@@ -42,6 +50,7 @@ struct Reconciler::Run {
   std::set<base::UUID> seen;
   std::map<base::UUID, RecordRow> stored;
   std::vector<IndexWork> toIndex;  // built inside the run, written after it
+  std::int64_t indexedInRun = 0;   // the records read by the run itself, indexed as they are taken
   NewAppearances appearances;       // settled once, at the end of the run
 
   // Each record's hold-off is asked once per run, when the record is first met.
@@ -101,6 +110,11 @@ struct Reconciler::Run {
     in.details = found.details;
     if (auto state = scan.states.find(id); state != scan.states.end()) in.state = state->second;
     if (auto old = scan.oldRecords.find(id); old != scan.oldRecords.end()) in.old = old->second;
+    if (scan.unread.contains(id)) {
+      // Left for this run to read: the record's documents are held only while it is taken.
+      in.state = RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, owner.transcripts_);
+      in.old = SavedTranscriptFile::read(found.folder);
+    }
     in.folder = found.folder;
     if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
     in.now = now;
@@ -152,8 +166,14 @@ struct Reconciler::Run {
     if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
     auto people = RecordStoreIndex::peopleFor(db, *transcript);
     if (!people) return std::unexpected(people.error());
-    toIndex.push_back({details.id, RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, *people),
-                       *row.transcriptUpdatedAt});
+    auto turns = RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, *people);
+    if (scan.unread.contains(details.id)) {
+      // A record read by this run is indexed inside it: queued, the lines of every record of a
+      // library adopted whole would wait in memory until the run ends.
+      ++indexedInRun;
+      return RecordStoreIndex::replace(db, details.id, turns, *row.transcriptUpdatedAt);
+    }
+    toIndex.push_back({details.id, std::move(turns), *row.transcriptUpdatedAt});
     return {};
   }
 
@@ -224,8 +244,20 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
                                                  const std::optional<base::UUID>& active, const std::string& userName,
                                                  bool markdownCopyOn) {
   const auto started = clock_->uptime();
-  Run run{*this, scan, active, userName, markdownCopyOn, Timestamp::inLocalZone(clock_->now()), store_->deviceID(), {},
-          {},    {},   {},     {},  {}};
+  Run run{*this,
+          scan,
+          active,
+          userName,
+          markdownCopyOn,
+          Timestamp::inLocalZone(clock_->now()),
+          store_->deviceID(),
+          {},
+          {},
+          {},
+          {},
+          {},
+          0,
+          {}};
   bool neverReconciled = false;
   std::int64_t peopleBefore = 0;
   std::int64_t peopleAfter = 0;
@@ -245,6 +277,9 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
     RETURN_IF_FAILED(run.appearances.settle(db, run.deviceID, run.now));
     RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
     peopleAfter = peopleCount(db);
+    auto held = heldCount(db);
+    if (!held) return std::unexpected(held.error());
+    run.outcome.held = *held;
     return true;
   });
 
@@ -254,7 +289,7 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
     store_->holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
   result.isMigration = neverReconciled && !result.failed;
   result.peopleMade = result.failed ? 0 : peopleAfter - peopleBefore;
-  result.toIndex = static_cast<std::int64_t>(run.toIndex.size());
+  result.toIndex = static_cast<std::int64_t>(run.toIndex.size()) + run.indexedInRun;
 
   const auto elapsed = std::chrono::duration<double, std::milli>(clock_->uptime() - started).count();
   log_->record({LogLevel::info,

@@ -44,6 +44,9 @@ class Reconciler final {
     bool failed = false;
     std::int64_t skippedHeld = 0;
     std::int64_t skippedStale = 0;
+    // The present live records whose transcript waits for its voices to be named, after the run:
+    // the whole library's count, which a scan that passes over unchanged folders cannot give.
+    std::int64_t held = 0;
     bool operator==(const Outcome&) const = default;
   };
 

@@ -635,12 +635,14 @@ TEST_F(StoreTest, AFolderWrittenSinceItsKnownStampIsReadAgainAndNoOtherIs) {
     detailsOf[name] = d;
   }
   std::set<Path> read;
-  RecordingStore::TranscriptReaders readers{
-      [&](const Path& folder, const RecordingDetails&) {
-        read.insert(folder.filename());
-        return TranscriptionState{};
-      },
-      [&](const Path&) -> std::optional<SavedTranscript> { return std::nullopt; }};
+  RecordingStore::TranscriptReaders readers{[&](const Path& folder, const RecordingDetails&) {
+                                              read.insert(folder.filename());
+                                              return TranscriptionState{};
+                                            },
+                                            [&](const Path& folder) -> std::optional<SavedTranscript> {
+                                              read.insert(folder.filename());
+                                              return std::nullopt;
+                                            }};
   RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
                        readers);
 
@@ -667,6 +669,20 @@ TEST_F(StoreTest, AFolderWrittenSinceItsKnownStampIsReadAgainAndNoOtherIs) {
     // Only the folders nothing was written to keep their stamp.
     EXPECT_EQ(second.stamps.at(id) == first.stamps.at(id), !c->readAgain || !c->knownToTheCaller) << c->name;
   }
+
+  // A scan that leaves the documents to its reader lists the same folders to read and reads none.
+  read.clear();
+  const auto third = store.scan(std::nullopt, false, ScanTrigger::launch, RecordingStore::Documents::leftUnread);
+  EXPECT_TRUE(read.empty());
+  EXPECT_TRUE(third.states.empty());
+  EXPECT_TRUE(third.oldRecords.empty());
+  for (const auto& [name, c] : byFolder) {
+    const auto& id = detailsOf[name].id;
+    EXPECT_EQ(third.unread.contains(id), c->readAgain) << c->name;
+    EXPECT_EQ(third.unchanged.contains(id), !c->readAgain) << c->name;
+    EXPECT_EQ(third.stamps.at(id), second.stamps.at(id)) << c->name;
+  }
+  EXPECT_TRUE(second.unread.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/Store/Reconciler.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace tallowmere::testing {
@@ -35,10 +37,19 @@ int countAdoptionStatement(unsigned, void* work, void*, void*) {
 
 enum class AdoptedPeople { recurring, spread };
 
+// Where a record's documents come from: handed in with the scan, or left unread by a launch scan
+// for the run to read from the folder as it takes the record.
+enum class AdoptedDocuments { inTheScan, readByTheRun };
+
+struct AdoptedLibrary {
+  AdoptedPeople people;
+  AdoptedDocuments documents = AdoptedDocuments::inTheScan;
+};
+
 // A library whose records each have four attendees, two named voices among them, and the user
 // speaking. Recurring: the same four people in every record, as a team's weekly meeting. Spread:
 // four people of their own in each record.
-class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterface<AdoptedPeople> {
+class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterface<AdoptedLibrary> {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
@@ -67,7 +78,7 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
   }
 
   // Adds records first..last to the library on disk (as the scan would report them).
-  void addRecords(int first, int last, AdoptedPeople people) {
+  void addRecords(int first, int last, AdoptedPeople people, AdoptedDocuments documents = AdoptedDocuments::inTheScan) {
     for (int n = first; n <= last; ++n) {
       const auto names = attendeesOf(n, people);
       RecordingDetails d;
@@ -91,7 +102,15 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
       std::filesystem::create_directories(folder);
       scan_.recordings.push_back({FoundRecording::Readable{d, folder}});
       scan_.audioPresent[d.id] = true;
-      scan_.states[d.id] = transcribed(n, names);
+      auto state = transcribed(n, names);
+      if (documents == AdoptedDocuments::inTheScan) {
+        scan_.states[d.id] = std::move(state);
+        continue;
+      }
+      ResultStore results(locks_, folder, owner_, {});
+      ASSERT_TRUE(results.write(*state.result()));
+      ASSERT_TRUE(transcripts_.write(*state.transcript(), folder, owner_));
+      scan_.unread.insert(d.id);
     }
   }
 
@@ -142,15 +161,16 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
   base::FileLocks locks_;
   TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
   std::unique_ptr<Reconciler> reconciler_;
+  base::UUID owner_ = base::UUID::random();
   RecordingStore::Scan scan_;
   AdoptionWork work_;
 };
 
 TEST_P(AdoptionWorkTest, AdoptingARecordCostsTheSameInALibraryFiveTimesLarger) {
-  addRecords(1, 40, GetParam());
+  addRecords(1, 40, GetParam().people, GetParam().documents);
   const auto first = reconcile(40);
   const auto firstUnchanged = reconcile(40);
-  addRecords(41, 200, GetParam());
+  addRecords(41, 200, GetParam().people, GetParam().documents);
   const auto later = reconcile(160);
   const auto laterUnchanged = reconcile(200);
 
@@ -164,8 +184,16 @@ TEST_P(AdoptionWorkTest, AdoptingARecordCostsTheSameInALibraryFiveTimesLarger) {
       << firstUnchanged.steps << " steps a record at first, then " << laterUnchanged.steps;
 }
 
-INSTANTIATE_TEST_SUITE_P(People, AdoptionWorkTest, ::testing::Values(AdoptedPeople::recurring, AdoptedPeople::spread),
-                         [](const auto& info) { return info.param == AdoptedPeople::recurring ? "recurring" : "spread"; });
+INSTANTIATE_TEST_SUITE_P(People, AdoptionWorkTest,
+                         ::testing::Values(AdoptedLibrary{AdoptedPeople::recurring},
+                                           AdoptedLibrary{AdoptedPeople::spread},
+                                           AdoptedLibrary{AdoptedPeople::recurring, AdoptedDocuments::readByTheRun},
+                                           AdoptedLibrary{AdoptedPeople::spread, AdoptedDocuments::readByTheRun}),
+                         [](const auto& info) {
+                           std::string name = info.param.people == AdoptedPeople::recurring ? "recurring" : "spread";
+                           if (info.param.documents == AdoptedDocuments::readByTheRun) name += "_readByTheRun";
+                           return name;
+                         });
 
 // The work above is only worth counting if the links it makes are the right ones.
 TEST_F(AdoptionWorkTest, RecurringPeopleShareOnePersonEachWithTheirNewestAppearance) {
@@ -180,6 +208,34 @@ TEST_F(AdoptionWorkTest, RecurringPeopleShareOnePersonEachWithTheirNewestAppeara
   // Each record: four attendee links, two speaker links and the user's.
   EXPECT_EQ(store_->links(uuid(17)).size(), 7u);
   EXPECT_EQ(store_->search("quarter").size(), 30u * 3);
+}
+
+// A launch scan leaves the documents to the run, which reads each record's as it takes it: the
+// rows, links and index entries are those of the same documents handed in with the scan.
+TEST_F(AdoptionWorkTest, ARecordWhoseDocumentsTheRunReadsIsAdoptedAsOneHandedInWithTheScan) {
+  addRecords(1, 3, AdoptedPeople::recurring, AdoptedDocuments::inTheScan);
+  addRecords(4, 6, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  const auto outcome = reconciler_->reconcile(scan_, std::nullopt, "Margaret Hamilton", false);
+  store_->waitForWrites();
+  EXPECT_EQ(outcome.adopted, 6);
+  EXPECT_EQ(outcome.toIndex, 6);
+
+  std::map<base::UUID, std::int64_t> hits;
+  for (const auto& hit : store_->search("quarter")) ++hits[hit.recordID];
+  for (int n = 4; n <= 6; ++n) {
+    const auto read = store_->record(uuid(n));
+    const auto handed = store_->record(uuid(n - 3));
+    ASSERT_TRUE(read && handed) << n;
+    EXPECT_EQ(read->state, handed->state) << n;
+    EXPECT_EQ(read->voices, handed->voices) << n;
+    EXPECT_EQ(read->voicesNamed, handed->voicesNamed) << n;
+    ASSERT_TRUE(read->transcriptUpdatedAt) << n;
+    EXPECT_EQ(read->indexedAt, read->transcriptUpdatedAt) << n;
+    EXPECT_EQ(store_->links(uuid(n)).size(), store_->links(uuid(n - 3)).size()) << n;
+    EXPECT_EQ(hits[uuid(n)], 3) << n;
+    EXPECT_EQ(hits[uuid(n - 3)], 3) << n;
+  }
 }
 
 }  // namespace

@@ -344,6 +344,38 @@ TEST_F(ReconcilerTest, NewerTranscriptsAreIndexedAfterTheRunWithASecondSnapshot)
   EXPECT_EQ(store_->search("forecast").size(), 1u);
 }
 
+// Held back until its voice is named.
+TranscriptionState heldForNames(int record) {
+  auto state = transcribed(record, 400, "the budget talk");
+  std::get<TranscriptionState::Complete>(state.value).transcript->heldAt = at(400);
+  return state;
+}
+
+// The count of transcripts waiting for names is the whole library's after every run, folders the
+// scan passed over as unchanged included; a record whose folder is gone cannot be named.
+TEST_F(ReconcilerTest, TheHeldCountIsTheWholeLibrarysAfterEveryRun) {
+  for (int n = 1; n <= 3; ++n) put(n);
+  auto s = scan();
+  s.states[uuid(1)] = heldForNames(1);
+  s.states[uuid(2)] = heldForNames(2);
+  s.states[uuid(3)] = transcribed(3, 400, "the budget talk");
+  EXPECT_EQ(reconcile(s).held, 2);
+
+  auto unchanged = scan();
+  for (int n = 1; n <= 3; ++n) unchanged.unchanged.insert(uuid(n));
+  EXPECT_EQ(reconcile(unchanged).held, 2);
+
+  auto named = unchanged;
+  named.unchanged.erase(uuid(2));
+  named.states[uuid(2)] = transcribed(2, 500, "the budget talk");
+  EXPECT_EQ(reconcile(named).held, 1);
+
+  removeFolder(1);
+  auto gone = scan();
+  for (int n = 2; n <= 3; ++n) gone.unchanged.insert(uuid(n));
+  EXPECT_EQ(reconcile(gone).held, 0);
+}
+
 TEST_F(ReconcilerTest, QueuedEntriesNeverReplaceThoseOfATranscriptAppliedMeanwhile) {
   put(1, "One");
   auto s = scan();

@@ -1,0 +1,135 @@
+#pragma once
+
+// A record as a person's year of meetings leaves it, written with the program's own writers: a
+// 30-minute call with four attendees, the engine's finished result and a named transcript of about
+// 500 turns. The library benchmarks and the folder writer (tools/LibraryFolders.cpp) share it.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/FileLocks.hpp"
+#include "base/UUID.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Transcript/ResultStore.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace bench {
+
+namespace scale_detail {
+using namespace tallowmere;
+using Path = std::filesystem::path;
+using Result = TranscriptionResult;
+inline const char* const scaleWords[] = {"we",    "should", "ship",   "the",   "release", "on",     "friday",  "after",
+                                         "tests", "pass",   "budget", "plan",  "review",  "design", "meeting", "next",
+                                         "week",  "client", "call",   "notes", "agree",   "with",   "that",    "point"};
+
+inline std::string scaleSentence(std::size_t seed) {
+  std::string text;
+  for (std::size_t w = 0; w < 12; ++w) {
+    if (!text.empty()) text += ' ';
+    text += scaleWords[(seed * 7 + w * 13 + w * seed) % std::size(scaleWords)];
+  }
+  return text + ".";
+}
+
+inline std::vector<std::string> scaleAttendees(int n, bool recurring) {
+  if (recurring) return {"Anna Lind", "Ben Okafor", "Cleo Marchetti", "Dev Raman"};
+  std::vector<std::string> names;
+  for (int i = 1; i <= 4; ++i) names.push_back("Guest " + std::to_string(n) + "-" + std::to_string(i));
+  return names;
+}
+
+// The engine's finished result of a 30-minute call in three 600-second parts: the person on the
+// microphone, two far voices on the system track.
+inline Result scaleResult(const base::UUID& recordID, const Timestamp& at) {
+  Result r;
+  r.id = base::UUID::random();
+  r.createdAt = r.updatedAt = r.startedAt = at;
+  r.recordingID = recordID;
+  r.model = "speech-model";
+  r.state = Result::State::complete;
+  Result::Track mic{RecordingSource::microphone, 48000, Seconds(600), {}};
+  Result::Track sys{RecordingSource::system, 48000, Seconds(600), {}};
+  Result::Voice me{base::UUID::random(),
+                   at,
+                   at,
+                   RecordingSource::microphone,
+                   Result::Place::inTheRoom,
+                   true,
+                   std::nullopt,
+                   Seconds(),
+                   std::nullopt,
+                   {}};
+  Result::Voice far1 = me, far2 = me;
+  far1.id = base::UUID::random();
+  far2.id = base::UUID::random();
+  far1.isUser = far2.isUser = false;
+  far1.source = far2.source = RecordingSource::system;
+  for (int p = 0; p < 3; ++p) {
+    Result::Part micPart{p, Seconds(p * 600.0), Seconds(600), Result::PartState::done, {}, {}, 0, {"A"}, {}, {}, {}, {},
+                         1};
+    Result::Part sysPart = micPart;
+    sysPart.rawLabels = {"A", "B"};
+    for (int i = 0; i < 83; ++i) {
+      const double t = p * 600.0 + i * 7.2;
+      const auto seed = static_cast<std::size_t>(p * 100 + i);
+      sysPart.segments.push_back({Seconds(t), Seconds(t + 3), scaleSentence(seed), i % 2 ? "B" : "A", std::nullopt});
+      micPart.segments.push_back({Seconds(t + 3.6), Seconds(t + 6.6), scaleSentence(seed * 31 + 5), "A", std::nullopt});
+    }
+    mic.parts.push_back(std::move(micPart));
+    sys.parts.push_back(std::move(sysPart));
+    me.members.push_back({p, "A"});
+    far1.members.push_back({p, "A"});
+    far2.members.push_back({p, "B"});
+  }
+  r.tracks = {std::move(mic), std::move(sys)};
+  r.voices = {me, far1, far2};
+  return r;
+}
+
+// Record n of a library in `root`: one a day from November 2023, its attendees the same four in
+// every record (recurring) or four met only there (spread).
+inline void writeScaleRecord(const Path& root, int n, bool recurring, const base::UUID& owner, base::FileLocks& locks,
+                             const TranscriptStore& transcripts) {
+  const Timestamp start{1'700'000'000'000 + n * 86'400'000LL, 3600};
+  RecordingDetails d;
+  d.id = base::UUID::random();
+  d.createdAt = d.updatedAt = d.startedAt = start;
+  d.state = RecordingDetails::State::finished;
+  d.endReason = RecordingDetails::EndReason::finished;
+  d.length = Seconds(1800);
+  d.title = "Weekly planning " + std::to_string(n);
+  d.sourcesAtStart = {RecordingDetails::Source::microphone, RecordingDetails::Source::system};
+  for (auto source : d.sourcesAtStart) {
+    RecordingDetails::Track track;
+    track.source = source;
+    track.sampleRate = 48'000;
+    track.length = Seconds(1800);
+    d.tracks.push_back(track);
+  }
+  const auto names = scaleAttendees(n, recurring);
+  for (const auto& name : names) d.addAttendee(name, base::UUID::random(), start);
+  const Path folder = root / RecordingFolderName::name(start, 1);
+  std::filesystem::create_directory(folder);
+  (void)DetailsStore::write(d, folder, owner);
+  for (const char* track : {"microphone.caf", "system.caf"}) std::ofstream(folder / track).put('\0');
+
+  const auto result = scaleResult(d.id, start);
+  ResultStore results(locks, folder, owner, {});
+  (void)results.write(result);
+  auto transcript = TranscriptStore::make(result, std::nullopt, start);
+  // The person's own voice under their name, the far voices named after the first two attendees.
+  for (std::size_t v = 0; v < 3; ++v)
+    transcript.names.push_back({base::UUID::random(), start, start, std::nullopt, result.voices[v].id,
+                                v == 0 ? std::string("Me") : names[v - 1], false, std::nullopt});
+  (void)transcripts.write(transcript, folder, owner);
+}
+
+}  // namespace scale_detail
+
+using scale_detail::scaleResult;
+using scale_detail::writeScaleRecord;
+
+}  // namespace bench
