@@ -13,7 +13,7 @@ namespace tallowmere::app {
 // offset a timestamp carries says where it was taken, not where it is read, so it is not used.
 // No timestamp gives the empty text. Tests pass a pinned locale and zone.
 struct ShareDates {
-  QLocale locale;
+  QLocale locale{};
   QTimeZone zone = QTimeZone::systemTimeZone();
 
   // Day of the month, abbreviated month, hour and minute in the locale's order and clock (no year

@@ -11,8 +11,8 @@ namespace tallowmere::app {
 
 // A person offered as the recipient of a share: one of the people of the open record.
 struct ShareSheetPerson {
-  base::UUID personID;
-  std::string name;
+  base::UUID personID{};
+  std::string name{};
   bool operator==(const ShareSheetPerson&) const = default;
 };
 

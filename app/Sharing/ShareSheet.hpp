@@ -32,22 +32,22 @@ class ShareSheet final : public SharingSheet {
  public:
   enum class Scope { justThis, everyMeeting };
   struct Shown {
-    std::string title;  // the open record's; empty when none is open
-    std::vector<ShareSheetPerson> people;
+    std::string title{};  // the open record's; empty when none is open
+    std::vector<ShareSheetPerson> people{};
     std::int64_t pictures = 0;
     bool offline = false;  // read when the sheet was made; it does not follow later changes
   };
   struct Send {
-    std::optional<ShareSheetPerson> chosen;
-    std::string typed;
+    std::optional<ShareSheetPerson> chosen{};
+    std::string typed{};
     Scope scope = Scope::everyMeeting;
   };
   struct Acts {
     // Whether every meeting is already shared with the person.
-    std::function<bool(const base::UUID& personID)> everyMeetingOn;
+    std::function<bool(const base::UUID& personID)> everyMeetingOn{};
     // Makes the share; answers none on success, else the words of the failure.
-    std::function<void(const Send& send, std::function<void(std::optional<std::string> failure)> done)> send;
-    std::function<void()> cancel;
+    std::function<void(const Send& send, std::function<void(std::optional<std::string> failure)> done)> send{};
+    std::function<void()> cancel{};
   };
 
   ShareSheet(Shown shown, const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent);
