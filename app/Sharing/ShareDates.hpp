@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
+#include <chrono>
 #include <optional>
 
 #include "packages/formats/Timestamp.hpp"
@@ -21,6 +22,7 @@ struct ShareDates {
   QString moment(const std::optional<marlowgate::Timestamp>& at) const;
   // The locale's long date without the weekday or a time: "December 17, 2026".
   QString longDate(const std::optional<marlowgate::Timestamp>& at) const;
+  QString longDate(const std::optional<std::chrono::system_clock::time_point>& at) const;
 };
 
 }  // namespace tallowmere::app
