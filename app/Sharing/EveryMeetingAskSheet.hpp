@@ -17,8 +17,8 @@ namespace tallowmere::app {
 class EveryMeetingAskSheet final : public SharingSheet {
  public:
   struct Acts {
-    SharingAttempt ask;
-    std::function<void()> close;
+    SharingAttempt ask{};
+    std::function<void()> close{};
   };
 
   EveryMeetingAskSheet(const std::string& name, const L10n::Strings& strings, Appearance appearance, Acts acts,

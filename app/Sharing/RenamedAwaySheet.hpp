@@ -19,12 +19,12 @@ namespace tallowmere::app {
 class RenamedAwaySheet final : public SharingSheet {
  public:
   struct Shown {
-    std::string name;  // the partner; empty when the library no longer knows them
-    std::optional<marlowgate::Timestamp> sharedAt;
+    std::string name{};  // the partner; empty when the library no longer knows them
+    std::optional<marlowgate::Timestamp> sharedAt{};
   };
   struct Acts {
-    std::function<void()> leave;
-    SharingAttempt withdraw;
+    std::function<void()> leave{};
+    SharingAttempt withdraw{};
   };
 
   RenamedAwaySheet(Shown shown, const L10n::Strings& strings, const ShareDates& dates, Appearance appearance,

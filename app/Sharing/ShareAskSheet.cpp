@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Sharing/SharingDot.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
@@ -15,30 +15,6 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-// The small round mark before each line of what a share holds; screen readers skip it.
-class ShareAskDot final : public QWidget {
- public:
-  ShareAskDot(Appearance appearance, int lineHeight) : colour_(qColour(Palette::label, appearance)) {
-    setFixedSize(4, lineHeight);
-    setAccessibleName({});
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
-    painter.drawEllipse(QRectF(0, height() / 2.0 - 2, 4, 4));
-  }
-
- private:
-  QColor colour_;
-};
-
-}  // namespace
 
 ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent)
     : SharingSheet(sharingText(strings.words(L10n::shareAskTitle)), "share.ask", appearance, parent),
@@ -52,7 +28,8 @@ ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* words = line(sharingText(strings.words(key)), Typography::body(), Palette::label);
-    row->addWidget(new ShareAskDot(appearance, words->fontMetrics().height()), 0, Qt::AlignTop);
+    row->addWidget(new SharingDot(4, qColour(Palette::label, appearance), words->fontMetrics().height()), 0,
+                   Qt::AlignTop);
     row->addWidget(words, 1);
     column->addLayout(row);
   }

@@ -17,8 +17,8 @@ namespace tallowmere::app {
 class ShareAskSheet final : public SharingSheet {
  public:
   struct Acts {
-    std::function<void(bool share)> decide;
-    std::function<void()> close;
+    std::function<void(bool share)> decide{};
+    std::function<void()> close{};
   };
 
   ShareAskSheet(const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent);

@@ -31,4 +31,10 @@ QString ShareDates::longDate(const std::optional<marlowgate::Timestamp>& at) con
   return locale.toString(shareDateTime(*at, zone).date(), format.trimmed());
 }
 
+QString ShareDates::longDate(const std::optional<std::chrono::system_clock::time_point>& at) const {
+  if (!at) return {};
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch()).count();
+  return longDate(marlowgate::Timestamp{.millisecondsSince1970 = milliseconds, .offsetSeconds = 0});
+}
+
 }  // namespace tallowmere::app

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
+#include <chrono>
 #include <optional>
 
 #include "packages/formats/Timestamp.hpp"
@@ -13,7 +14,7 @@ namespace tallowmere::app {
 // offset a timestamp carries says where it was taken, not where it is read, so it is not used.
 // No timestamp gives the empty text. Tests pass a pinned locale and zone.
 struct ShareDates {
-  QLocale locale;
+  QLocale locale{};
   QTimeZone zone = QTimeZone::systemTimeZone();
 
   // Day of the month, abbreviated month, hour and minute in the locale's order and clock (no year
@@ -21,6 +22,7 @@ struct ShareDates {
   QString moment(const std::optional<marlowgate::Timestamp>& at) const;
   // The locale's long date without the weekday or a time: "December 17, 2026".
   QString longDate(const std::optional<marlowgate::Timestamp>& at) const;
+  QString longDate(const std::optional<std::chrono::system_clock::time_point>& at) const;
 };
 
 }  // namespace tallowmere::app

@@ -4,10 +4,10 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "app/Sharing/SharingLine.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
-#include "app/UI/QtColour.hpp"
 
 namespace tallowmere::app {
 
@@ -22,15 +22,7 @@ SharingSheet::SharingSheet(const QString& title, const char* identifier, Appeara
 
 QLabel* SharingSheet::line(const QString& text, const QFont& font, const PaletteColour& colour, const char* identifier,
                            bool wraps) const {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(wraps);
-  label->setFont(font);
-  if (identifier) label->setObjectName(identifier);
-  auto colours = label->palette();
-  colours.setColor(QPalette::WindowText, qColour(colour, appearance_));
-  label->setPalette(colours);
-  return label;
+  return sharingLine(text, font, colour, appearance_, identifier, wraps);
 }
 
 QLabel* SharingSheet::addLine(const QString& text, const QFont& font, const PaletteColour& colour,

@@ -22,14 +22,14 @@ class StopSharingSheet final : public SharingSheet {
  public:
   // The person and the records of the agreement as the host showed it.
   struct Shown {
-    std::string name;
+    std::string name{};
     std::int64_t sent = 0;
     std::int64_t received = 0;
   };
   struct Acts {
     // Sends the stop, deleting what was shared or not.
-    std::function<void(bool deleteShared, SharingDone done)> stop;
-    std::function<void()> close;
+    std::function<void(bool deleteShared, SharingDone done)> stop{};
+    std::function<void()> close{};
   };
 
   StopSharingSheet(Shown shown, const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent);

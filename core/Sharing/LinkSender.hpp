@@ -10,8 +10,8 @@ namespace tallowmere {
 class LinkSender {
  public:
   struct Mail {
-    std::string subject;
-    std::string link;
+    std::string subject{};
+    std::string link{};
     bool operator==(const Mail&) const = default;
   };
 

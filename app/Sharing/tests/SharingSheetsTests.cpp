@@ -272,7 +272,7 @@ TEST(ShareDatesTest, MomentsAreShownOnTheLocalDayInTheLocalesOrder) {
     EXPECT_EQ(dates.longDate(at).toStdString(), c.longDate.toStdString()) << c.name;
   }
   EXPECT_EQ(ShareDates{}.moment(std::nullopt), QString());
-  EXPECT_EQ(ShareDates{}.longDate(std::nullopt), QString());
+  EXPECT_EQ(ShareDates{}.longDate(std::optional<marlowgate::Timestamp>{}), QString());
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <vector>
+
+#include "app/Sharing/ShareRecipient.hpp"
+
+namespace tallowmere::app {
+
+// The people of the share sheet's list as an item model: the matching places of a
+// `ShareRecipient`. A new set of matches tells the view only when it differs.
+class ShareMatchesModel final : public QAbstractListModel {
+ public:
+  explicit ShareMatchesModel(const ShareRecipient& recipient, QObject* parent = nullptr);
+
+  void show(std::vector<int> matches);
+  const ShareSheetPerson& person(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  const ShareRecipient& recipient_;
+  std::vector<int> shown_;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,253 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/Sharing/ShareSheet.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+const ShareSheetPerson shareInes{base::UUID::random(), "Ines Moreau"};
+const ShareSheetPerson shareMarek{base::UUID::random(), "Marek Inesson"};
+const ShareSheetPerson shareBo{base::UUID::random(), "Bo Lind"};
+
+class ShareSheetTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    window_ = std::make_unique<QWidget>();
+    window_->resize(900, 700);
+    window_->show();
+  }
+  void TearDown() override {
+    sheet_.reset();
+    window_.reset();
+    WidgetTest::TearDown();
+  }
+  ShareSheet& sheet(ShareSheet::Shown shown = {.title = "Design review", .people = {shareInes, shareMarek, shareBo}}) {
+    sheet_ = std::make_unique<ShareSheet>(
+        std::move(shown), english(), Appearance{},
+        ShareSheet::Acts{.everyMeetingOn = [this](const base::UUID& id) { return everyMeetingOn.contains(id); },
+                         .send =
+                             [this](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
+                               sent.push_back(send);
+                               answers.push_back(std::move(done));
+                             },
+                         .cancel = [this] { ++cancels; }},
+        window_.get());
+    sheet_->open();
+    QApplication::processEvents();
+    return *sheet_;
+  }
+  static void type(ShareSheet& sheet, const QString& text) {
+    sheet.field().clear();
+    QTest::keyClicks(&sheet.field(), text);
+  }
+
+  std::set<base::UUID> everyMeetingOn;
+  std::vector<ShareSheet::Send> sent;
+  std::vector<std::function<void(std::optional<std::string>)>> answers;
+  int cancels = 0;
+
+ private:
+  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<ShareSheet> sheet_;
+};
+
+TEST_F(ShareSheetTest, TheListNarrowsToThePeopleWhoseNamesHoldTheLettersTyped) {
+  struct Case {
+    const char* name;
+    QString typed;
+    QStringList listed;
+    bool sendable;
+  };
+  const Case cases[] = {
+      {"nothing typed lists everyone in the record's order", "", {"Ines Moreau", "Marek Inesson", "Bo Lind"}, false},
+      {"white space counts as nothing", "   ", {"Ines Moreau", "Marek Inesson", "Bo Lind"}, false},
+      {"letters at the start of one name and inside another", "ines", {"Ines Moreau", "Marek Inesson"}, true},
+      {"case aside", "INES", {"Ines Moreau", "Marek Inesson"}, true},
+      {"a name that matches nobody can still be sent", "ana@example.org", {}, true},
+  };
+  auto& shown = sheet();
+  for (const auto& c : cases) {
+    type(shown, c.typed);
+    EXPECT_EQ(shown.listed(), c.listed) << c.name;
+    EXPECT_EQ(shown.matchesBlock().isVisibleTo(&shown), !c.listed.isEmpty()) << c.name;
+    EXPECT_EQ(shown.sendButton().isEnabled(), c.sendable) << c.name;
+  }
+  shown.field().setText("  ana@example.org \n\t");
+  EXPECT_EQ(shown.recipientName(), "ana@example.org") << "the recipient is the trimmed text";
+}
+
+TEST_F(ShareSheetTest, ARecordWithoutOtherPeopleListsNobody) {
+  auto& shown = sheet({.title = "Alone", .people = {}});
+  EXPECT_FALSE(shown.matchesBlock().isVisibleTo(&shown));
+  EXPECT_FALSE(shown.sendButton().isEnabled());
+}
+
+TEST_F(ShareSheetTest, ReturnChoosesTheOnePersonWhoMatchesAndTheTokenGivesTheFieldBack) {
+  auto& shown = sheet();
+  EXPECT_TRUE(shown.field().hasFocus()) << "the field has the keyboard when the sheet opens";
+  type(shown, "ines");
+  QTest::keyClick(&shown.field(), Qt::Key_Return);
+  EXPECT_FALSE(shown.chosen()) << "two match: Return does nothing";
+  EXPECT_TRUE(sent.empty());
+
+  type(shown, "mor");
+  QTest::keyClick(&shown.field(), Qt::Key_Return);
+  ASSERT_EQ(shown.chosen(), shareInes);
+  EXPECT_TRUE(sent.empty()) << "choosing is not sending";
+  EXPECT_TRUE(shown.token().isVisibleTo(&shown));
+  EXPECT_EQ(shown.token().text(), "Ines Moreau");
+  EXPECT_FALSE(shown.field().isVisibleTo(&shown));
+  EXPECT_FALSE(shown.matchesBlock().isVisibleTo(&shown)) << "no list once a person is chosen";
+  QApplication::processEvents();
+  writeScreenshot(shown.grab().toImage(), "share-sheet-chosen");
+
+  shown.token().click();
+  EXPECT_FALSE(shown.chosen());
+  EXPECT_TRUE(shown.field().isVisibleTo(&shown));
+  EXPECT_TRUE(shown.field().text().isEmpty()) << "choosing emptied the field";
+  EXPECT_TRUE(shown.field().hasFocus());
+  EXPECT_EQ(shown.listed().size(), 3);
+}
+
+TEST_F(ShareSheetTest, ClickingAListedPersonChoosesThem) {
+  auto& shown = sheet();
+  type(shown, "in");
+  QApplication::processEvents();
+  writeScreenshot(shown.grab().toImage(), "share-sheet-typing");
+  auto& list = shown.matchesList();
+  const auto second = list.model()->index(1, 0);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(second).center());
+  EXPECT_EQ(shown.chosen(), shareMarek);
+  EXPECT_TRUE(shown.field().text().isEmpty());
+}
+
+TEST_F(ShareSheetTest, EveryMeetingAlreadyOnSendsThisRecordAlone) {
+  everyMeetingOn = {shareBo.personID};
+  auto& shown = sheet();
+  EXPECT_EQ(shown.scope(), ShareSheet::Scope::everyMeeting) << "the scope starts at every meeting";
+  shown.choose(shareBo);
+  EXPECT_TRUE(shown.alreadyLine().isVisibleTo(&shown));
+  EXPECT_EQ(shown.alreadyLine().text(), "Every meeting is already shared with Bo Lind.");
+  EXPECT_FALSE(shown.scopeChoice().isVisibleTo(&shown));
+  QTest::keyClick(&shown, Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().scope, ShareSheet::Scope::justThis);
+  EXPECT_EQ(sent.front().chosen, shareBo);
+
+  // A typed name never counts as already on.
+  everyMeetingOn = {shareInes.personID};
+  auto& typed = sheet();
+  type(typed, "Ines Moreau x");
+  EXPECT_FALSE(typed.alreadyOn());
+  EXPECT_TRUE(typed.scopeChoice().isVisibleTo(&typed));
+}
+
+TEST_F(ShareSheetTest, TheScopeChosenStaysWhenTheRecipientChanges) {
+  auto& shown = sheet();
+  shown.choose(shareInes);
+  shown.chooseScope(ShareSheet::Scope::justThis);
+  shown.token().click();
+  shown.choose(shareMarek);
+  EXPECT_EQ(shown.scope(), ShareSheet::Scope::justThis);
+  EXPECT_TRUE(shown.justThisChoice().isChecked());
+  shown.sendButton().click();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().scope, ShareSheet::Scope::justThis);
+}
+
+TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
+  auto& shown = sheet();
+  EXPECT_FALSE(shown.linkLine().isVisibleTo(&shown)) << "no recipient, no lines about them";
+  type(shown, "ana@example.org");
+  EXPECT_TRUE(shown.linkLine().isVisibleTo(&shown));
+  EXPECT_TRUE(shown.linkLine().text().contains("ana@example.org"));
+  const auto texts = [&] {
+    QStringList all;
+    for (const auto* label : shown.findChildren<QLabel*>())
+      if (label->isVisibleTo(&shown)) all << label->text();
+    return all;
+  }();
+  EXPECT_TRUE(texts.contains("Every meeting with ana@example.org is shared with them, and theirs with you."));
+  EXPECT_TRUE(texts.contains("Starts once ana@example.org agrees."));
+}
+
+TEST_F(ShareSheetTest, TheLeavesLineFollowsTheNumberOfPictures) {
+  struct Case {
+    std::int64_t pictures;
+    QString words;
+  };
+  const Case cases[] = {
+      {0, "What leaves this computer"},
+      {1, "The transcript with its names and pictures"},
+      {1200, "The transcript with its names and pictures, 1,200"},
+  };
+  for (const auto& c : cases) {
+    auto& shown = sheet({.title = "T", .people = {}, .pictures = c.pictures});
+    EXPECT_EQ(shown.leavesLine().text(), c.words) << c.pictures;
+  }
+}
+
+TEST_F(ShareSheetTest, TheTitleAndTheOfflineLine) {
+  auto& online = sheet({.title = "", .people = {}});
+  EXPECT_EQ(online.accessibleName(), "Share “”") << "no open record: the title is filled with nothing";
+  EXPECT_EQ(online.offlineLine(), nullptr);
+  auto& offline = sheet({.title = "<b>Plan</b>", .people = {shareInes}, .offline = true});
+  EXPECT_EQ(offline.windowTitle(), "Share “<b>Plan</b>”");
+  ASSERT_NE(offline.offlineLine(), nullptr);
+  EXPECT_TRUE(offline.offlineLine()->isVisibleTo(&offline));
+  EXPECT_TRUE(offline.sendButton().isEnabled() == false) << "offline still needs a recipient";
+  offline.choose(shareInes);
+  EXPECT_TRUE(offline.sendButton().isEnabled()) << "offline, sending is still allowed";
+}
+
+TEST_F(ShareSheetTest, OneSendAtATimeAndAFailureStaysUntilTheNextAttempt) {
+  auto& shown = sheet();
+  type(shown, "ana@example.org");
+  QTest::keyClick(&shown.field(), Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 1u) << "a name matching nobody goes on to Share";
+  EXPECT_EQ(sent.front().typed, "ana@example.org");
+  EXPECT_FALSE(sent.front().chosen);
+  EXPECT_EQ(sent.front().scope, ShareSheet::Scope::everyMeeting);
+  EXPECT_FALSE(shown.sendButton().isEnabled());
+  shown.sendButton().click();
+  EXPECT_EQ(sent.size(), 1u);
+
+  answers.front()("The record could not be shared.");
+  EXPECT_TRUE(shown.failureLine().isVisibleTo(&shown));
+  EXPECT_EQ(shown.failureLine().text(), "The record could not be shared.");
+  EXPECT_TRUE(shown.sendButton().isEnabled());
+  EXPECT_EQ(shown.recipientName(), "ana@example.org") << "the recipient entered stays";
+  QApplication::processEvents();
+  writeScreenshot(shown.grab().toImage(), "share-sheet-failed");
+
+  shown.sendButton().click();
+  EXPECT_FALSE(shown.failureLine().isVisibleTo(&shown)) << "the next attempt clears the failure first";
+  QTest::keyClick(&shown, Qt::Key_Escape);
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(ShareSheetTest, ALateAnswerToAClosedSheetChangesNothing) {
+  std::function<void(std::optional<std::string>)> late;
+  {
+    auto& shown = sheet();
+    shown.choose(shareInes);
+    shown.sendButton().click();
+    late = answers.back();
+  }
+  sheet();  // the first sheet is gone
+  late("The record could not be shared.");
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
