@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Shares/tests/SharesFixture.hpp"
 
 namespace tallowmere::sharestest {
