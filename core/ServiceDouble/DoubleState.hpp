@@ -79,6 +79,8 @@ struct DoubleKnobs {
   bool refusesEveryRevision = false;
   // Called by each storage read after its answer is fixed, outside the lock: holds reads back.
   std::function<void()> holdGets;
+  // Called by each storage write before it is taken, outside the lock: holds writes back.
+  std::function<void()> holdPuts;
   // Every share creation is refused 409 with this code.
   std::optional<std::string> refusesSharesWith;
   // One-shot: the next share commit that takes effect answers as unreachable.

@@ -80,6 +80,12 @@ ServiceResult<StartedUpload> FakeService::startUpload(const std::string& accessT
 }
 
 ServiceDone FakeService::putObject(const base::Bytes& bytes, const std::string& url) {
+  std::function<void()> hold;
+  {
+    std::lock_guard held(lock_);
+    hold = knobs_.holdPuts;
+  }
+  if (hold) hold();
   if (auto logged = take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(lock_);

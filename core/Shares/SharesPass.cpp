@@ -28,11 +28,6 @@ std::shared_future<void> sharesNothingRunning() {
 
 }  // namespace
 
-const std::set<std::string>& SharesPass::heldUntilTheRecordChanges() {
-  static const std::set<std::string> codes{"share.too_large", "request.invalid"};
-  return codes;
-}
-
 SharesPass::SharesPass(SharesSetup setup, std::unique_ptr<IncomingShareSteps> steps)
     : setup_(std::move(setup)), steps_(std::move(steps)) {
   setup_.fillDefaults();
@@ -118,6 +113,7 @@ SharesResult<SharesPassOutcome> SharesPass::onePass() {
     if (!done && !first) first = done.error();
   };
   keep(readTerms());
+  keep(sendPending(outcome));
   keep(steps_->readShares(*this, outcome));
   keep(steps_->claimIncoming(*this, outcome));
   offline_ = first && isUnreachable(*first);

@@ -19,11 +19,15 @@
 #include "core/Shares/IncomingShareSteps.hpp"
 #include "core/Shares/SharesPassRun.hpp"
 #include "core/Sharing/PartnersAgreement.hpp"
+#include "core/Sharing/SharingPairKey.hpp"
+#include "core/Sharing/ShareKey.hpp"
+#include "core/Store/RecordRow.hpp"
 #include "core/Store/ShareRow.hpp"
 
 namespace tallowmere {
 
 class SyncLoop;
+struct ShareCopy;
 
 // A link share just made: its pending row and the link to hand out. The link carries the share's
 // key: show it, copy it, never log or count it.
@@ -117,6 +121,20 @@ class SharesPass final : public SharesPassRun {
 
  private:
   struct Running;
+  // A pending share that may go out now: its row and record as read, the key to seal it under,
+  // and for a standing share the partner and the key the share key is wrapped for.
+  struct ReadyShare {
+    ShareRow row;
+    RecordRow record;
+    ShareKey key;
+    std::optional<base::UUID> recipientAccount;
+    base::Bytes recipientKey;
+  };
+  // The pair key with a partner pinned in the partners file, and that pin.
+  struct PinnedPair {
+    SharingPairKey key;
+    PartnersFile::Partner pin;
+  };
 
   // Runs `work` on the queue, or at once when already there.
   template <typename F>
@@ -130,9 +148,23 @@ class SharesPass final : public SharesPassRun {
   std::optional<SharesResult<SharesPassOutcome>> passFor(std::optional<std::int64_t> generation);
   SharesResult<SharesPassOutcome> onePass();
 
+  // None when the partner is not pinned in the file or its pinned key does not read.
+  SharesResult<std::optional<PinnedPair>> pairKey(const base::UUID& accountID, const PartnersFile& file);
+
   // The steps of a pass, each adding to the outcome.
   SharesDone readTerms();
   SharesDone sendPending(SharesPassOutcome& outcome);
+  // None when the row is no longer pending or must wait; withdraws it when it can never go.
+  SharesResult<std::optional<ReadyShare>> readyToSend(const base::UUID& shareID, SharesPassOutcome& outcome);
+  SharesDone sendOne(const ReadyShare& ready, SharesPassOutcome& outcome);
+  // Creates, puts and commits; the row as marked sent, or none when it was withdrawn meanwhile.
+  SharesResult<std::optional<ShareRow>> upload(const ShareCopy& copy, const std::optional<base::UUID>& recipient,
+                                               const std::optional<base::Bytes>& wrap);
+  SharesDone uploadFailed(const ReadyShare& ready, const SharesFailure& failure, SharesPassOutcome& outcome);
+  // Keeps the refusal's code on a row still pending; the write's moment is what holds it.
+  void noteRefusal(const base::UUID& shareID, const std::string& code);
+  // A pending or sent row becomes withdrawn, without its key and link; false when it was neither.
+  bool withdrawHere(const base::UUID& shareID);
   SharesDone sendDeletions(SharesPassOutcome& outcome);
   SharesDone mirrorAgreements();
 

@@ -1,5 +1,6 @@
 #include "core/Sharing/ShareTransfer.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace tallowmere::ShareTransfer {
@@ -15,16 +16,20 @@ ShareRequest request(const ShareCopy& copy, const std::optional<base::UUID>& rec
   return made;
 }
 
+const base::Bytes* sealedFor(const ShareCopy& copy, const SharePartAddress& address) {
+  // Two parts of one name: the first bytes win.
+  auto part = std::ranges::find(copy.parts, address.name, &ShareCopy::Part::name);
+  return part == copy.parts.end() ? nullptr : &part->sealed;
+}
+
 ServiceDone upload(const ShareCopy& copy, ServiceClient& service, const std::string& accessToken,
                    const std::optional<base::UUID>& recipientAccountID, const std::optional<base::Bytes>& keyWrap) {
   auto addresses = service.createShare(accessToken, request(copy, recipientAccountID, keyWrap));
   if (!addresses) return std::unexpected(addresses.error());
-  std::map<std::string, const base::Bytes*, std::less<>> sealedByName;
-  for (const auto& part : copy.parts) sealedByName.emplace(part.name, &part.sealed);  // the first bytes win
   for (const auto& address : *addresses) {
-    auto sealed = sealedByName.find(address.name);
-    if (sealed == sealedByName.end()) return std::unexpected(ServiceError(ServiceBadAnswer{}));
-    if (auto put = service.putObject(*sealed->second, address.url); !put) return put;
+    const auto* sealed = sealedFor(copy, address);
+    if (!sealed) return std::unexpected(ServiceError(ServiceBadAnswer{}));
+    if (auto put = service.putObject(*sealed, address.url); !put) return put;
   }
   return service.commitShare(accessToken, copy.shareID);
 }

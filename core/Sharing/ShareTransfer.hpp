@@ -27,6 +27,9 @@ using FetchFailure = std::variant<ServiceError, ShareUnreadable>;
 ShareRequest request(const ShareCopy& copy, const std::optional<base::UUID>& recipientAccountID,
                      const std::optional<base::Bytes>& keyWrap);
 
+// The sealed bytes of the copy's part that the address names; none for a name the copy lacks.
+const base::Bytes* sealedFor(const ShareCopy& copy, const SharePartAddress& address);
+
 // Creates the share, puts every part to the address the service gave for it, in the service's
 // order, then commits. The first failure stops the run uncommitted and is given back; an address
 // for a part the copy lacks is a bad answer.

@@ -13,6 +13,9 @@
 #include "base/Clock.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/tests/SharesTestService.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/tests/StoreTestFiles.hpp"
+#include "core/Sync/tests/SyncEngineFixture.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "testsupport/Eventually.hpp"
 
@@ -74,6 +77,10 @@ class SharesPassLoop : public ::testing::Test {
     SharesSetup setup;
     setup.service = service_;
     setup.clock = std::make_shared<base::ManualClock>();
+    auto opening = RecordStore::open(folder_ / "store.sqlite", base::UUID::random(),
+                                     std::make_shared<synctest::QuietSyncStoreLog>(), setup.clock);
+    ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+    setup.store = std::get<RecordStore::Ready>(opening).store;
     setup.sleeper = sleeper_;
     setup.authorize = [](const SharesSetup::Body& body) { return body("token"); };
     setup.webTerms = [this](const AccountTerms&) { ++termsHanded_; };
@@ -111,6 +118,7 @@ class SharesPassLoop : public ::testing::Test {
     });
   }
 
+  testing::ScratchFolder folder_;
   std::shared_ptr<SharesTestService> service_ = std::make_shared<SharesTestService>();
   std::shared_ptr<SteppedSleeper> sleeper_ = std::make_shared<SteppedSleeper>();
   std::shared_ptr<ScriptedSteps::Shared> steps_ = std::make_shared<ScriptedSteps::Shared>();
