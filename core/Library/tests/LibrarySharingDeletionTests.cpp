@@ -52,5 +52,59 @@ TEST_F(LibrarySharingDeletionTest, TheQuestionSortsARecordsFactsAndAsksNothingOf
   EXPECT_EQ(model->deleteSharing({}), DeleteSharing{});
 }
 
+TEST_F(LibrarySharingDeletionTest, StoppingSharingWithdrawsOneShareAtATimeAndStopsAtTheFirstFailure) {
+  const auto record = addRecord(1);
+  const auto ada = addPerson("Ada");
+  for (int n = 1; n <= 3; ++n) putShare(n, record, ada, ShareKind::link, ShareState::sent, n * 10);
+  putShare(4, record, ada, ShareKind::standing, ShareState::claimed, 40);
+  publish();
+  signIn();
+  model->sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
+  pass->failsFor[shareID(2)] = SharesFailure{ServiceError{ServiceUnreachable{}}};
+
+  model->stopSharingKeepingMine(model->deleteSharing({record}), noted());
+  ASSERT_EQ(pass->asked.size(), 1u) << "the next share waits for the answer about the first";
+  pass->answerAll();
+  EXPECT_EQ(pass->asked, (std::vector<FixtureSharesPass::Asked>{{"withdraw", shareID(1), std::nullopt},
+                                                                 {"withdraw", shareID(2), std::nullopt}}));
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_FALSE(outcomes[0]);
+  EXPECT_EQ(model->sentLine.get(), std::nullopt) << "the line of the first, withdrawn share";
+  EXPECT_EQ(model->sharesVersion.get(), 1);
+
+  pass->failsFor.clear();
+  pass->asked.clear();
+  model->stopSharingKeepingMine({{{shareID(3), "Ada"}}, {"Opened"}, {{shareID(4), "Ada"}}, "Sender"}, noted());
+  pass->answerAll();
+  EXPECT_EQ(pass->asked, (std::vector<FixtureSharesPass::Asked>{{"withdraw", shareID(3), std::nullopt},
+                                                                 {"withdrawKeepingMine", shareID(4), std::nullopt}}));
+  EXPECT_TRUE(outcomes.at(1));
+  EXPECT_EQ(model->sharesVersion.get(), 3);
+}
+
+TEST_F(LibrarySharingDeletionTest, SignedOutStoppingWithdrawsWhatWaitsAndRefusesWhatTheServiceHolds) {
+  const auto record = addRecord(1);
+  const auto ada = addPerson("Ada");
+  putShare(1, record, ada, ShareKind::link, ShareState::pending, 10);
+  putShare(2, record, ada, ShareKind::standing, ShareState::sent, 20);
+  publish();
+  model->stopSharingKeepingMine(model->deleteSharing({record}), noted());
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(std::get<ShareRefusal>(outcomes[0].error()), ShareRefusal::notAllowed);
+  EXPECT_EQ(store->share(shareID(1))->state, ShareState::withdrawn);
+  EXPECT_EQ(store->share(shareID(2))->state, ShareState::sent);
+}
+
+TEST_F(LibrarySharingDeletionTest, MovingRecordsToTheTrashWakesTheSharesPass) {
+  signIn();
+  const auto record = addRecord(1);
+  publish();
+  model->deleteRecords({id(7)});  // nothing listed by that id: nothing moved
+  EXPECT_EQ(pass->nudges, 0);
+  model->deleteRecords({record});
+  EXPECT_FALSE(std::filesystem::exists(folder(1)));
+  EXPECT_EQ(pass->nudges, 1);
+}
+
 }  // namespace
 }  // namespace tallowmere::library

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
@@ -55,6 +57,105 @@ struct FixtureSharingApp final : LibrarySharingApp {
   int observerKeys = 0;
 };
 
+
+// A shares pass that notes what it was asked and answers when the test says (`answer`), in the
+// order asked. A link share writes its pending row into the store, as the pass does.
+struct FixtureSharesPass final : LibrarySharesPass {
+  struct Asked {
+    std::string what;
+    base::UUID id;
+    std::optional<base::UUID> other;  // the person of a link share, the account of a change
+    bool operator==(const Asked&) const = default;
+  };
+
+  void makeLinkShare(const base::UUID& recordID, const base::UUID& personID, bool images, bool asksOngoing,
+                     const std::string& site, Answer<SharesResult<MadeLinkShare>> done) override {
+    asked.push_back({"makeLinkShare", recordID, personID});
+    madeWith.push_back({images, asksOngoing});
+    later([this, recordID, personID, site, done = std::move(done)] {
+      if (auto refused = outcome("makeLinkShare"); !refused) return done(std::unexpected(refused.error()));
+      ShareRow row;
+      row.id = base::UUID::random();
+      row.recordID = recordID;
+      row.personID = personID;
+      row.key = "k3y";
+      row.link = site + "/s/" + row.id.text() + "#k3y";
+      row.createdAt = {1'790'000'000'000, 3600};
+      store->putShare(row, row.createdAt);
+      done(MadeLinkShare{row, *row.link});
+    });
+  }
+  bool offline() const override { return offlineNow; }
+  void pass(std::function<void()> done) override {
+    asked.push_back({"pass", {}, std::nullopt});
+    later([this, done = std::move(done)] {
+      if (onPass) onPass();
+      done();
+    });
+  }
+  void nudge() override { ++nudges; }
+  void setSentVia(ShareSentVia via, const base::UUID& shareID, std::function<void()> done) override {
+    asked.push_back({"setSentVia", shareID, std::nullopt});
+    vias.push_back(via);
+    later(std::move(done));
+  }
+  void withdraw(const base::UUID& shareID, Done done) override { doing("withdraw", shareID, std::nullopt, done); }
+  void withdrawKeepingMine(const base::UUID& shareID, Done done) override {
+    doing("withdrawKeepingMine", shareID, std::nullopt, done);
+  }
+  void askEveryMeeting(const base::UUID& accountID, Done done) override {
+    doing("askEveryMeeting", accountID, std::nullopt, done);
+  }
+  void agreeEveryMeeting(const base::UUID& agreementID, Done done) override {
+    doing("agreeEveryMeeting", agreementID, std::nullopt, done);
+  }
+  void putAwayAsk(const base::UUID& agreementID, Done done) override {
+    doing("putAwayAsk", agreementID, std::nullopt, done);
+  }
+  void changeAgreement(const base::UUID& agreementID, const SharingChange& change,
+                       const std::optional<base::UUID>& otherAccountID, Done done) override {
+    changes.push_back(change);
+    doing("changeAgreement", agreementID, otherAccountID, done);
+  }
+
+  // Gives the answers asked for so far, in order; what they ask for meanwhile waits.
+  void answer() {
+    auto now = std::move(waiting);
+    waiting.clear();
+    for (auto& next : now) next();
+  }
+  // Gives answers until nothing is asked for any more.
+  void answerAll() {
+    while (!waiting.empty()) answer();
+  }
+  // What the pass answers an action; success unless the test set a failure for that action, or
+  // for one share or account (by id) in `failsFor`.
+  SharesDone outcome(const std::string& what, std::optional<base::UUID> id = std::nullopt) const {
+    if (id && failsFor.contains(*id)) return std::unexpected(failsFor.at(*id));
+    if (auto failure = fails.find(what); failure != fails.end()) return std::unexpected(failure->second);
+    return {};
+  }
+
+  std::shared_ptr<RecordStore> store;
+  std::vector<Asked> asked;
+  std::vector<std::pair<bool, bool>> madeWith;  // images, asks every meeting
+  std::vector<ShareSentVia> vias;
+  std::vector<SharingChange> changes;
+  std::map<std::string, SharesFailure> fails;
+  std::map<base::UUID, SharesFailure> failsFor;
+  std::function<void()> onPass;
+  bool offlineNow = false;
+  int nudges = 0;
+  std::vector<std::function<void()>> waiting;
+
+ private:
+  void later(std::function<void()> work) { waiting.push_back(std::move(work)); }
+  void doing(const std::string& what, const base::UUID& id, std::optional<base::UUID> other, const Done& done) {
+    asked.push_back({what, id, other});
+    later([this, what, id, done] { done(outcome(what, id)); });
+  }
+};
+
 class LibrarySharingTest : public LibraryTest {
  protected:
   void SetUp() override {
@@ -65,6 +166,7 @@ class LibrarySharingTest : public LibraryTest {
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     store = std::get<RecordStore::Ready>(opening).store;
     sharing->store = store;
+    pass->store = store;
     model->attachSharing(sharing);
   }
   void TearDown() override {
@@ -98,6 +200,23 @@ class LibrarySharingTest : public LibraryTest {
     auto person = store->findOrMakePerson(name, moment(0));
     EXPECT_TRUE(person);
     return person ? person->id : base::UUID{};
+  }
+  // The person of this computer's user.
+  base::UUID addUser(const std::string& name) {
+    PersonRow user;
+    user.id = base::UUID::random();
+    user.createdAt = moment(0);
+    user.updatedAt = moment(0);
+    user.deviceID = store->deviceID();
+    user.name = name;
+    user.nameKey = Attendees::key(name);
+    user.isUser = true;
+    EXPECT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertPerson(db, user); !done) return std::unexpected(done.error());
+      return true;
+    }),
+              RecordStore::Outcome::done);
+    return user.id;
   }
   void pin(const base::UUID& personID, const base::UUID& accountID, std::optional<SharingState> state = std::nullopt,
            std::optional<base::UUID> agreement = std::nullopt) {
@@ -146,7 +265,16 @@ class LibrarySharingTest : public LibraryTest {
     return made;
   }
 
+  // Signs in: the pass runs from now on.
+  void signIn() { sharing->pass = pass; }
+  // What the test's own callbacks were given, in order.
+  std::function<void(SharesDone)> noted() {
+    return [this](SharesDone outcome) { outcomes.push_back(std::move(outcome)); };
+  }
+
   std::shared_ptr<FixtureSharingApp> sharing = std::make_shared<FixtureSharingApp>();
+  std::shared_ptr<FixtureSharesPass> pass = std::make_shared<FixtureSharesPass>();
+  std::vector<SharesDone> outcomes;
   std::shared_ptr<RecordStore> store;
 };
 
