@@ -17,9 +17,9 @@ struct DeleteSharing {
     bool operator==(const Share&) const = default;
   };
 
-  std::vector<Share> waiting;  // links made and not opened yet
+  std::vector<Share> waiting;       // links made and not opened yet
   std::vector<std::string> opened;  // links the recipient opened
-  std::vector<Share> ongoing;  // every-meeting shares that carried the record
+  std::vector<Share> ongoing;       // every-meeting shares that carried the record
   std::optional<std::string> receivedFrom;
   bool operator==(const DeleteSharing&) const = default;
 

@@ -49,14 +49,14 @@ void LibraryModel::requestShare() {
 void LibraryModel::decideSharing(bool yes) {
   const AppEnvironment& environment = app_->environment();
   if (environment.consentLedger) {
-    marlowgate::ConsentRecord record{.purpose = purposeID(TallowmerePurpose::sharing),
-                                     .state = yes ? marlowgate::ConsentState::granted
-                                                  : marlowgate::ConsentState::declined,
-                                     .at = now(),
-                                     .policyVersion = LegalDocuments::policyVersion,
-                                     .appVersion = environment.appInfo.version,
-                                     .by = marlowgate::ChangedBy::person,
-                                     .wordsVersion = std::nullopt};
+    marlowgate::ConsentRecord record{
+        .purpose = purposeID(TallowmerePurpose::sharing),
+        .state = yes ? marlowgate::ConsentState::granted : marlowgate::ConsentState::declined,
+        .at = now(),
+        .policyVersion = LegalDocuments::policyVersion,
+        .appVersion = environment.appInfo.version,
+        .by = marlowgate::ChangedBy::person,
+        .wordsVersion = std::nullopt};
     // A failed write is the ledger's to report; the answer still holds for this sheet.
     (void)environment.consentLedger->record(record);
   }

@@ -33,9 +33,7 @@ std::vector<ShareCandidate> LibraryModel::shareCandidates() {
   return ShareCandidate::of(snapshot.people, links);
 }
 
-std::int64_t LibraryModel::sharePictures() const {
-  return open() ? std::int64_t(open()->images.size()) : 0;
-}
+std::int64_t LibraryModel::sharePictures() const { return open() ? std::int64_t(open()->images.size()) : 0; }
 
 bool LibraryModel::sharesEveryMeeting(const base::UUID& personID) {
   auto store = sharingStore();

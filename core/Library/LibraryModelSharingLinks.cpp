@@ -66,9 +66,8 @@ void LibraryModel::makeShare(const std::optional<ShareCandidate>& candidate, con
       auto model = weak.lock();
       if (!model || !*model->sentLine || (*model->sentLine)->shareID != shareID) return;
       auto row = store->share(shareID);
-      model->sentLine.change([&](std::optional<SentLine>& shown) {
-        shown->offline = row && row->state == ShareState::pending;
-      });
+      model->sentLine.change(
+          [&](std::optional<SentLine>& shown) { shown->offline = row && row->state == ShareState::pending; });
       model->bumpShares();
     });
     done(MadeShare{std::move(line), std::move(result->link)});

@@ -15,9 +15,7 @@ void LibraryModel::attachSharing(std::shared_ptr<LibrarySharingApp> sharing) {
   if (sharing_) sharingObserved_ = sharing_->observeSharing([this] { notifier_.notifyChanged(); });
 }
 
-std::shared_ptr<RecordStore> LibraryModel::sharingStore() const {
-  return sharing_ ? sharing_->recordStore() : nullptr;
-}
+std::shared_ptr<RecordStore> LibraryModel::sharingStore() const { return sharing_ ? sharing_->recordStore() : nullptr; }
 
 SharingMemo& LibraryModel::checkedSharingMemo() {
   if (auto store = sharingStore())
@@ -47,8 +45,8 @@ std::optional<std::string> LibraryModel::detailsSender(SharingMemo::Record& reco
   if (!record.detailsSender) {
     record.detailsSender.emplace();
     if (record.row)
-      if (auto details = DetailsStore::read(record.row->folder()); details && details->received &&
-                                                                   !details->received->from.empty())
+      if (auto details = DetailsStore::read(record.row->folder());
+          details && details->received && !details->received->from.empty())
         *record.detailsSender = details->received->from;
   }
   return *record.detailsSender;

@@ -21,8 +21,7 @@ std::optional<SharingAgreement> agreementFor(const PersonSharing& sharing,
 }
 
 std::vector<SharingPartner> partnersAmong(const std::vector<SharingPartner>& partners,
-                                          const std::set<base::UUID>& speakers,
-                                          bool (*wanted)(const SharingPartner&)) {
+                                          const std::set<base::UUID>& speakers, bool (*wanted)(const SharingPartner&)) {
   std::vector<SharingPartner> chosen;
   for (const auto& partner : partners)
     if (speakers.contains(partner.personID) && wanted(partner)) chosen.push_back(partner);
@@ -43,9 +42,8 @@ std::vector<SharingPartner> SharingPartner::list(const std::vector<PersonRow>& p
     if (name == names.end()) continue;
     partners.push_back({personID, name->second, pinned.accountID, agreementFor(pinned, agreements)});
   }
-  std::stable_sort(partners.begin(), partners.end(), [&](const SharingPartner& a, const SharingPartner& b) {
-    return collation.less(a.name, b.name);
-  });
+  std::stable_sort(partners.begin(), partners.end(),
+                   [&](const SharingPartner& a, const SharingPartner& b) { return collation.less(a.name, b.name); });
   return partners;
 }
 

@@ -34,7 +34,7 @@ struct SharingMemo {
     std::optional<RecordReceived> received;
     bool keptBack = false;
     // Read from the record's folder only when first needed.
-    std::optional<bool> transcriptComplete;  // its transcript's head says the run completed
+    std::optional<bool> transcriptComplete;                   // its transcript's head says the run completed
     std::optional<std::optional<std::string>> detailsSender;  // `from` of the details' received block
   };
 

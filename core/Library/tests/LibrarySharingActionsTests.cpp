@@ -36,11 +36,14 @@ TEST_F(LibrarySharingActionsTest, EachEveryMeetingActionAsksThePassWithWhatItNee
       {"ask a partner", [&] { model->askEveryMeeting(partnerID, noted()); }, {"askEveryMeeting", account(1), {}}},
       {"agree", [&] { model->agreeEveryMeeting(agreementID(1), noted()); }, {"agreeEveryMeeting", agreementID(1), {}}},
       {"not now", [&] { model->notNowEveryMeeting(agreementID(1), noted()); }, {"putAwayAsk", agreementID(1), {}}},
-      {"change, the person's account", [&] { model->changeEveryMeeting(agreementID(2), {}, partnerID, noted()); },
+      {"change, the person's account",
+       [&] { model->changeEveryMeeting(agreementID(2), {}, partnerID, noted()); },
        {"changeAgreement", agreementID(2), account(1)}},
-      {"change, no person given", [&] { model->changeEveryMeeting(agreementID(2), {}, std::nullopt, noted()); },
+      {"change, no person given",
+       [&] { model->changeEveryMeeting(agreementID(2), {}, std::nullopt, noted()); },
        {"changeAgreement", agreementID(2), std::nullopt}},
-      {"change, a person with no sharing row", [&] { model->changeEveryMeeting(agreementID(2), {}, strangerID, noted()); },
+      {"change, a person with no sharing row",
+       [&] { model->changeEveryMeeting(agreementID(2), {}, strangerID, noted()); },
        {"changeAgreement", agreementID(2), std::nullopt}},
   };
   signIn();

@@ -43,8 +43,7 @@ TEST_F(LibrarySharingAvailabilityTest, ARecordCanBeSharedOnlyOnceItsTranscriptRu
   const std::vector<Case> cases{
       {"a named record", State::named, completedTranscript, ShareAvailability::available},
       {"still recording, with a completed run", State::recording, completedTranscript, ShareAvailability::available},
-      {"transcribed, but its run did not complete", State::transcribed, runningTranscript,
-       ShareAvailability::notFinal},
+      {"transcribed, but its run did not complete", State::transcribed, runningTranscript, ShareAvailability::notFinal},
       {"without a transcript", State::named, nullptr, ShareAvailability::notFinal},
       {"with an unreadable transcript", State::named, "{not json", ShareAvailability::notFinal},
       {"waiting", State::waiting, completedTranscript, ShareAvailability::notFinal},

@@ -5,7 +5,6 @@
 namespace tallowmere::library {
 namespace {
 
-
 TEST(DeleteSharingValue, NamesEachPersonOnceAtTheirFirstPlaceAndOffersKeepingOnlyForWaitingOrEveryMeetingShares) {
   struct Case {
     const char* shows;
@@ -66,7 +65,7 @@ TEST_F(LibrarySharingDeletionTest, StoppingSharingWithdrawsOneShareAtATimeAndSto
   ASSERT_EQ(pass->asked.size(), 1u) << "the next share waits for the answer about the first";
   pass->answerAll();
   EXPECT_EQ(pass->asked, (std::vector<FixtureSharesPass::Asked>{{"withdraw", shareID(1), std::nullopt},
-                                                                 {"withdraw", shareID(2), std::nullopt}}));
+                                                                {"withdraw", shareID(2), std::nullopt}}));
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_FALSE(outcomes[0]);
   EXPECT_EQ(model->sentLine.get(), std::nullopt) << "the line of the first, withdrawn share";
@@ -77,7 +76,7 @@ TEST_F(LibrarySharingDeletionTest, StoppingSharingWithdrawsOneShareAtATimeAndSto
   model->stopSharingKeepingMine({{{shareID(3), "Ada"}}, {"Opened"}, {{shareID(4), "Ada"}}, "Sender"}, noted());
   pass->answerAll();
   EXPECT_EQ(pass->asked, (std::vector<FixtureSharesPass::Asked>{{"withdraw", shareID(3), std::nullopt},
-                                                                 {"withdrawKeepingMine", shareID(4), std::nullopt}}));
+                                                                {"withdrawKeepingMine", shareID(4), std::nullopt}}));
   EXPECT_TRUE(outcomes.at(1));
   EXPECT_EQ(model->sharesVersion.get(), 3);
 }

@@ -86,7 +86,8 @@ TEST_F(LibrarySharingEveryMeetingTest, TheAskOfAReceivedRecordNamesTheSenderAsPi
   for (const auto& c : cases) {
     const auto record = addRecord(++n);
     const auto person = addPerson("Pinned Name");
-    if (c.pinned) pin(person, account(1));
+    if (c.pinned)
+      pin(person, account(1));
     else
       store->setSharing(std::nullopt, person, moment(3));
     if (c.received) receive(record, account(1), ReceivedHow::link);

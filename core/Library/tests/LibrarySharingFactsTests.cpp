@@ -14,8 +14,8 @@ class LibrarySharingFactsTest : public LibrarySharingTest {
     details.createdAt = moment(0);
     details.updatedAt = moment(0);
     details.startedAt = moment(0);
-    details.received = RecordingDetails::Received{from, moment(99), RecordingDetails::Received::How::link, shareID(900),
-                                                  account(1)};
+    details.received =
+        RecordingDetails::Received{from, moment(99), RecordingDetails::Received::How::link, shareID(900), account(1)};
     ASSERT_TRUE(DetailsStore::write(details, folder(n), app->env.identifiers.userID));
   }
 };

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Formats/Attendees.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
@@ -56,7 +56,6 @@ struct FixtureSharingApp final : LibrarySharingApp {
   std::map<int, std::function<void()>> observers;
   int observerKeys = 0;
 };
-
 
 // A shares pass that notes what it was asked and answers when the test says (`answer`), in the
 // order asked. A link share writes its pending row into the store, as the pass does.
@@ -161,8 +160,9 @@ class LibrarySharingTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     make();
-    auto opening = RecordStore::open(root / "record-store.sqlite", base::UUID::random(),
-                                     std::make_shared<testing::MemoryStoreLog>(), std::make_shared<base::ManualClock>());
+    auto opening =
+        RecordStore::open(root / "record-store.sqlite", base::UUID::random(),
+                          std::make_shared<testing::MemoryStoreLog>(), std::make_shared<base::ManualClock>());
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     store = std::get<RecordStore::Ready>(opening).store;
     sharing->store = store;
@@ -220,8 +220,9 @@ class LibrarySharingTest : public LibraryTest {
   }
   void pin(const base::UUID& personID, const base::UUID& accountID, std::optional<SharingState> state = std::nullopt,
            std::optional<base::UUID> agreement = std::nullopt) {
-    ASSERT_EQ(store->setSharing(PersonSharing{accountID, "pinned-key", moment(1), state, agreement}, personID, moment(1)),
-              RecordStore::Outcome::done);
+    ASSERT_EQ(
+        store->setSharing(PersonSharing{accountID, "pinned-key", moment(1), state, agreement}, personID, moment(1)),
+        RecordStore::Outcome::done);
   }
   void link(const base::UUID& personID, const base::UUID& recordID, RecordPersonLink::Role role) {
     ASSERT_EQ(store->link(personID, recordID, role, std::nullopt,

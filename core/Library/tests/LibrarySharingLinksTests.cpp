@@ -88,8 +88,8 @@ TEST_F(LibrarySharingLinksTest, WhatLeavesIsWrittenToTheShareLedgerWithTheRecord
     ASSERT_FALSE(shared.empty());
     EXPECT_EQ(shared.front().recipient, "Ada");
     EXPECT_EQ(shared.front().purpose, purposeID(TallowmerePurpose::sharing));
-    EXPECT_EQ(shared.front().sent, (std::vector<marlowgate::SentItem>{
-                                       {"transcript", 1}, {"details", 1}, {"images", std::int64_t(images)}}));
+    EXPECT_EQ(shared.front().sent,
+              (std::vector<marlowgate::SentItem>{{"transcript", 1}, {"details", 1}, {"images", std::int64_t(images)}}));
   }
 }
 

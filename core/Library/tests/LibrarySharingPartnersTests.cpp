@@ -6,7 +6,6 @@
 namespace tallowmere::library {
 namespace {
 
-
 class LibrarySharingPartnersTest : public LibrarySharingTest {
  protected:
   std::vector<std::string> partnerNames() {
@@ -53,11 +52,17 @@ TEST_F(LibrarySharingPartnersTest, EachPartnerTakesTheAgreementOfItsAccountElseT
   };
   const std::vector<Case> cases{
       {"the first of two agreements with the account",
-       {agreement(1, account(1), SharingState::stopped), agreement(2, account(1), SharingState::on)}, std::nullopt, agreementID(1)},
+       {agreement(1, account(1), SharingState::stopped), agreement(2, account(1), SharingState::on)},
+       std::nullopt,
+       agreementID(1)},
       {"the account wins over the row's agreement id",
-       {agreement(3, account(9), SharingState::on), agreement(1, account(1), SharingState::asked)}, agreementID(3), agreementID(1)},
-      {"the row's agreement id when no agreement carries the account", {agreement(3, account(9), SharingState::on)},
-       agreementID(3), agreementID(3)},
+       {agreement(3, account(9), SharingState::on), agreement(1, account(1), SharingState::asked)},
+       agreementID(3),
+       agreementID(1)},
+      {"the row's agreement id when no agreement carries the account",
+       {agreement(3, account(9), SharingState::on)},
+       agreementID(3),
+       agreementID(3)},
       {"none when neither matches", {agreement(3, account(9), SharingState::on)}, std::nullopt, std::nullopt},
   };
   const auto person = addPerson("Grace");
