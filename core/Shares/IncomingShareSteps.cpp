@@ -1,7 +1,9 @@
 #include "core/Shares/IncomingShareSteps.hpp"
 
+#include "core/Shares/ReceivingShareSteps.hpp"
+
 namespace tallowmere {
 
-std::unique_ptr<IncomingShareSteps> makeIncomingShareSteps() { return std::make_unique<NoIncomingShareSteps>(); }
+std::unique_ptr<IncomingShareSteps> makeIncomingShareSteps() { return std::make_unique<ReceivingShareSteps>(); }
 
 }  // namespace tallowmere

@@ -1,0 +1,330 @@
+// Claiming the standing shares partners addressed to this account, against the service double:
+// what becomes of each share, what is logged, what the service holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Account/ObjectCipher.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Shares/IncomingShareClaims.hpp"
+#include "core/Shares/ShareReceipt.hpp"
+#include "core/Store/RecordRows.hpp"
+#include "packages/formats/VersionedFile.hpp"
+#include "core/Shares/tests/ReceivingFixture.hpp"
+
+namespace {
+
+using namespace tallowmere;
+using namespace tallowmere::receivingtest;
+
+// One run of the step; its outcome when it ends normally.
+SharesResult<SharesPassOutcome> incomingPass(ReceivingWorld& world) {
+  SharesPassOutcome outcome;
+  auto done = IncomingShareClaims(*world.run).claimIncoming(outcome);
+  if (!done) return std::unexpected(done.error());
+  return outcome;
+}
+
+bool incomingUnreachable(const SharesResult<SharesPassOutcome>& result) {
+  return !result && isUnreachable(result.error());
+}
+
+// How a share and its surroundings are changed before Bob's pass runs.
+using IncomingChange = std::function<void(ReceivingWorld&, const ReceivingWorld::Sent&)>;
+
+void incomingPartner(ReceivingWorld& w, const std::function<void(PartnersFile::Partner&)>& change) {
+  auto partner = ReceivingWorld::pinnedPartner(w.ada);
+  change(partner);
+  w.writePartners(w.bob, PartnersFile({partner}));
+}
+
+void incomingRefuseClaim(ReceivingWorld& w, const std::string& code) {
+  w.service->changeKnobs([&](DoubleKnobs& knobs) { knobs.refusesNextClaimWith = code; });
+}
+
+TEST(ClaimingIncoming, EachShareEndsClaimedOrLoggedAndLeftIncoming) {
+  struct Case {
+    std::string name;
+    IncomingChange change;
+    std::vector<std::string> lines;  // of category sharing
+    bool claimed;
+    bool objectsLeft;  // Bob's objects of the record still live on the service
+  };
+  const auto none = [](ReceivingWorld&, const ReceivingWorld::Sent&) {};
+  const std::vector<Case> cases{
+      {"claimed", none, {}, true, true},
+      {"sender not pinned",
+       [](ReceivingWorld& w, const auto&) { w.writePartners(w.bob, PartnersFile()); }, {"share.no_pin"}, false, false},
+      {"pinned key unreadable",
+       [](ReceivingWorld& w, const auto&) {
+         incomingPartner(w, [](PartnersFile::Partner& p) { p.publicKey = "not a key"; });
+       },
+       {"share.no_pin"}, false, false},
+      {"no word of the partner here",
+       [](ReceivingWorld& w, const auto&) {
+         incomingPartner(w, [](PartnersFile::Partner& p) { p.agreement->otherAgreedAt.reset(); });
+       },
+       {"share.no_agreement"}, false, false},
+      {"no agreement here at all",
+       [](ReceivingWorld& w, const auto&) {
+         incomingPartner(w, [](PartnersFile::Partner& p) { p.agreement.reset(); });
+       },
+       {"share.no_agreement"}, false, false},
+      {"paused here",
+       [](ReceivingWorld& w, const auto&) {
+         incomingPartner(w, [](PartnersFile::Partner& p) { p.agreement->pausedByMeAt = tallowmere::testing::at(1002); });
+       },
+       {"share.no_agreement"}, false, false},
+      {"stopped here after both words",
+       [](ReceivingWorld& w, const auto&) {
+         incomingPartner(w, [](PartnersFile::Partner& p) {
+           p.agreement = PartnersAgreement::stopped(tallowmere::testing::at(1003), std::nullopt);
+         });
+       },
+       {"share.no_agreement"}, false, false},
+      {"wrap of 124 bytes",
+       [](ReceivingWorld& w, const auto& s) { w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->pop_back(); }); },
+       {"share.unreadable"}, false, false},
+      {"wrap of 126 bytes",
+       [](ReceivingWorld& w, const auto& s) {
+         w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->push_back(0); });
+       },
+       {"share.unreadable"}, false, false},
+      {"wrapped for another account",
+       [](ReceivingWorld& w, const auto& s) {
+         auto carol = receivingSignUp(*w.service, "carol@example.com");
+         w.changeShare(s.shareID, [&](DoubleShare& d) { d.keyWrap = ReceivingWorld::wrapFor(w.ada, carol, s); });
+       },
+       {"share.unreadable"}, false, false},
+      {"a part gone from storage",
+       [](ReceivingWorld& w, const auto& s) {
+         w.service->seed([&](DoubleTables&, DoubleDataTables& data) {
+           data.shareParts.erase("shares/" + Wire::idText(s.shareID) + "/transcript");
+         });
+       },
+       {"share.unreadable"}, false, false},
+      {"claim refused: wrong key",
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.wrong_key"); }, {"share.wrong_key"}, false,
+       false},
+      {"claim refused: already claimed",
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.already_claimed"); },
+       {"share.already_claimed"}, false, false},
+      {"claim refused: withdrawn",
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.withdrawn"); }, {"share.removed"}, false,
+       false},
+      {"claim refused: not found",
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.not_found"); }, {"share.removed"}, false,
+       false},
+      {"claim refused: record missing",
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.record_missing"); },
+       {"share.record_missing"}, false, false},
+      {"claim refused otherwise",
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.paused"); }, {"share.send_failed"}, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    ReceivingWorld w;
+    w.bobSharesWithAda();
+    const auto sent = w.sendStanding();
+    c.change(w, sent);
+    auto outcome = incomingPass(w);
+    ASSERT_TRUE(outcome) << c.name;
+    EXPECT_EQ(outcome->received, c.claimed ? 1 : 0) << c.name;
+    EXPECT_EQ(w.sharingLines(), c.lines) << c.name;
+    const auto share = w.serviceShare(sent.shareID);
+    EXPECT_EQ(share.state == DoubleShareState::claimed, c.claimed) << c.name;
+    EXPECT_EQ(w.bobsObjects(SyncObjectKind::details).size(), c.objectsLeft ? 1u : 0u) << c.name;
+    EXPECT_EQ(w.bobsObjects(SyncObjectKind::transcript).size(), c.objectsLeft ? 1u : 0u) << c.name;
+    if (c.claimed) {
+      EXPECT_EQ(share.claimedByAccountID, w.bob.id) << c.name;
+      EXPECT_EQ(share.claimedRecordID, w.bobsObjects(SyncObjectKind::details).at(0).recordID) << c.name;
+    }
+    EXPECT_TRUE(w.run->unanswered.empty()) << c.name;
+    EXPECT_TRUE(w.store->records().empty()) << c.name;  // the record comes through record sync alone
+  }
+}
+
+TEST(ClaimingIncoming, ACopyThatNamesAnotherSenderThanThePinIsNeitherUploadedNorClaimed) {
+  struct Case {
+    std::string name;
+    std::function<ShareManifest::Sender(const ReceivingWorld&)> sender;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"another account", [](const ReceivingWorld& w) { return ShareManifest::Sender{w.bob.id, w.ada.publicKeyText(), "Ada"}; }},
+           {"another key",
+            [](const ReceivingWorld& w) { return ShareManifest::Sender{w.ada.id, w.bob.publicKeyText(), "Ada"}; }},
+           {"the pinned key padded",
+            [](const ReceivingWorld& w) { return ShareManifest::Sender{w.ada.id, w.ada.publicKeyText() + "=", "Ada"}; }},
+       }) {
+    ReceivingWorld w;
+    w.bobSharesWithAda();
+    const auto sent = w.sendStandingFrom(w.ada, c.sender(w));
+    const auto before = w.service->requests().size();
+    auto outcome = incomingPass(w);
+    ASSERT_TRUE(outcome) << c.name;
+    EXPECT_EQ(outcome->received, 0) << c.name;
+    EXPECT_EQ(w.sharingLines(), std::vector<std::string>{"share.pin_mismatch from=copy"}) << c.name;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, DoubleShareState::waiting) << c.name;
+    for (const auto& request : w.requestsSince(before)) {
+      EXPECT_FALSE(request.starts_with("POST /v1/objects")) << c.name << ": " << request;
+      EXPECT_FALSE(request.ends_with("/claim")) << c.name << ": " << request;
+    }
+  }
+}
+
+TEST_F(ReceivingTest, ASharesRecordGoesUpAsBobsOwnSealedObjectsBeforeTheClaim) {
+  bobSharesWithAda();
+  const auto sent = sendStanding(3);
+  const auto before = service->requests().size();
+  ASSERT_TRUE(incomingPass(*this));
+
+  // Each upload is started, put and committed before the next; the claim comes last.
+  std::vector<std::string> order;
+  const std::string starts = "POST /v1/objects/";
+  for (const auto& request : requestsSince(before)) {
+    if (request.starts_with(starts)) order.push_back(request.substr(starts.size(), request.find('/', starts.size()) - starts.size()));
+    if (request.starts_with("POST /v1/uploads/")) order.push_back("commit");
+    if (request == "PUT storage") order.push_back("put");
+    if (request.ends_with("/claim")) order.push_back("claim");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"transcript", "put", "commit", "image", "put", "commit", "image", "put",
+                                             "commit", "image", "put", "commit", "details", "put", "commit", "claim"}));
+
+  // Each object opens under Bob's key with the binding record sync rebuilds from its row.
+  const auto rows = service->objectRows(bob.email);
+  ASSERT_EQ(rows.size(), 5u);
+  const base::UUID recordID = rows.front().recordID;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.recordID, recordID);
+    auto stored = service->snapshot(bob.email, row.kind, row.objectID);
+    ASSERT_TRUE(stored && stored->bytes);
+    const ObjectBinding binding{bob.id,          row.recordID, std::string(base::toText(row.kind)), row.objectID,
+                                *row.formatKind, *row.formatVersion, row.updatedAt};
+    auto opened = ObjectCipher::open(*stored->bytes, binding, bob.key);
+    ASSERT_TRUE(opened) << base::toText(row.kind);
+    if (row.kind == SyncObjectKind::details) {
+      auto details = marlowgate::VersionedFile::decode<RecordingDetails>(base::textOf(*opened),
+                                                                        FileKinds::recordingDetails());
+      ASSERT_TRUE(details);
+      ASSERT_TRUE(details->record.received);
+      EXPECT_EQ(details->record.received->how, RecordingDetails::Received::How::ongoing);
+      EXPECT_EQ(details->record.received->shareID, sent.shareID);
+      EXPECT_EQ(details->record.id, recordID);
+      EXPECT_EQ(details->record.images.size(), 3u);
+    }
+    if (row.kind == SyncObjectKind::image) {
+      EXPECT_TRUE(base::textOf(*opened).starts_with("image "));
+    }
+  }
+  EXPECT_EQ(serviceShare(sent.shareID).claimedRecordID, recordID);
+  // The receipt Bob left opens for Ada under the share's key and names Bob.
+  auto receipt = ShareReceipt::opened(*serviceShare(sent.shareID).receipt, sent.shareID, sent.key);
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(*receipt, ShareReceipt::of(bob.id, bob.pair, bob.email));
+}
+
+TEST_F(ReceivingTest, AClaimWithoutAnAnswerIsAnsweredAgainNextPassWithoutFetchingOrUploadingAgain) {
+  bobSharesWithAda();
+  const auto sent = sendStanding();
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.failsNextClaim = true; });
+  auto first = incomingPass(*this);
+  EXPECT_TRUE(incomingUnreachable(first));
+  ASSERT_EQ(run->unanswered.count(sent.shareID), 1u);
+  const auto remembered = run->unanswered.at(sent.shareID);
+  EXPECT_EQ(remembered.written.size(), 2u);
+  EXPECT_EQ(remembered.written.front().kind, SyncObjectKind::transcript);
+  EXPECT_EQ(remembered.written.back().kind, SyncObjectKind::details);
+  EXPECT_EQ(bobsObjects(SyncObjectKind::details).size(), 1u);  // the uploads stay
+
+  const auto before = service->requests().size();
+  auto second = incomingPass(*this);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->received, 1);
+  EXPECT_TRUE(run->unanswered.empty());
+  EXPECT_EQ(serviceShare(sent.shareID).claimedRecordID, remembered.recordID);
+  for (const auto& request : requestsSince(before)) {
+    EXPECT_NE(request, "GET storage");
+    EXPECT_FALSE(request.starts_with("POST /v1/objects")) << request;
+  }
+  EXPECT_EQ(bobsObjects(SyncObjectKind::details).size(), 1u);
+}
+
+TEST_F(ReceivingTest, AShareWhoseRecordReachedTheStoreIsClaimedIntoItWithoutAnUpload) {
+  bobSharesWithAda();
+  const auto sent = sendStanding();
+  // As after a restart: the record of an unanswered claim came down through record sync.
+  const base::UUID recordID = base::UUID::random();
+  const std::string moment = Wire::momentText(clock->now());
+  auto started = service->startUpload(bob.token, SyncUpload{SyncObjectKind::details, recordID, recordID, moment,
+                                                            moment, "recording-details", 9, 1, 0});
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(service->putObject(base::Bytes{1}, started->url));
+  ASSERT_TRUE(service->commitUpload(bob.token, started->uploadID));
+  putReceivedRecord(recordID, sent.shareID, ada.id);
+
+  const auto before = service->requests().size();
+  auto outcome = incomingPass(*this);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->received, 1);
+  EXPECT_EQ(serviceShare(sent.shareID).claimedRecordID, recordID);
+  for (const auto& request : requestsSince(before)) {
+    EXPECT_NE(request, "GET storage");
+    EXPECT_FALSE(request.starts_with("POST /v1/objects")) << request;
+  }
+}
+
+TEST_F(ReceivingTest, OnlyAnUnansweredCallEndsTheStepAndTheSharesAfterItWaitForTheNextPass) {
+  bobSharesWithAda();
+  auto carol = receivingSignUp(*service, "carol@example.com");
+  agreeOnTheService(carol);
+  const auto unpinned = sendStandingFrom(carol);  // logged, and the next share follows
+  const auto claimed = sendStanding();
+  const auto unreached = sendStanding();
+  const auto untried = sendStanding();
+  // The claimed share's three parts are read; then the storage cannot be reached.
+  FakeService* double_ = service.get();
+  int gets = 0;
+  service->changeKnobs([&](DoubleKnobs& knobs) {
+    knobs.holdGets = [double_, &gets] {
+      if (++gets == 3)
+        double_->changeKnobs([](DoubleKnobs& k) { k.failsNextRequest = DoubleFault{{"GET", "storage"}, 503, "service.unavailable", std::nullopt}; });
+    };
+  });
+  SharesPassOutcome outcome;
+  auto done = IncomingShareClaims(*run).claimIncoming(outcome);
+  ASSERT_FALSE(done);
+  EXPECT_TRUE(isUnreachable(done.error()));
+  EXPECT_EQ(outcome.received, 1);
+  EXPECT_EQ(sharingLines(), std::vector<std::string>{"share.no_pin"});
+  EXPECT_EQ(gets, 3);  // the failed read answers nothing, and the fourth share is never fetched
+  EXPECT_EQ(serviceShare(unpinned.shareID).state, DoubleShareState::waiting);
+  EXPECT_EQ(serviceShare(claimed.shareID).state, DoubleShareState::claimed);
+  EXPECT_EQ(serviceShare(unreached.shareID).state, DoubleShareState::waiting);
+  EXPECT_EQ(serviceShare(untried.shareID).state, DoubleShareState::waiting);
+  EXPECT_TRUE(run->unanswered.empty());
+}
+
+TEST_F(ReceivingTest, WithSyncOffNothingIsAskedAndNothingClaimed) {
+  bobSharesWithAda();
+  sendStanding();
+  syncOn = false;
+  const auto before = service->requests().size();
+  auto outcome = incomingPass(*this);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, SharesPassOutcome{});
+  EXPECT_TRUE(requestsSince(before).empty());
+}
+
+TEST_F(ReceivingTest, NothingIncomingAndNothingLeftBehindIsOneRequest) {
+  const auto before = service->requests().size();
+  auto outcome = incomingPass(*this);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(requestsSince(before), std::vector<std::string>{"GET /v1/shares/incoming"});
+  EXPECT_EQ(run->pairReads + run->partnersReads, 0);
+}
+
+}  // namespace
