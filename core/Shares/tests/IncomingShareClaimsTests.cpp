@@ -327,4 +327,75 @@ TEST_F(ReceivingTest, NothingIncomingAndNothingLeftBehindIsOneRequest) {
   EXPECT_EQ(run->pairReads + run->partnersReads, 0);
 }
 
+TEST(RetiringWhatNoShareStandsBehind, KeepsWhatStandsClaimedIntoItselfAndGivesUpTheRest) {
+  enum class Claimed { intoItself, intoAnother, not_ };
+  struct Case {
+    std::string name;
+    bool staleClaim;      // a claim left unanswered for a share no longer offered
+    bool receivedRecord;  // a record received every meeting through it, live here
+    Claimed claimed;
+    std::size_t tombstones;
+    bool holds;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"unanswered, claimed into its record", true, false, Claimed::intoItself, 0, false},
+           {"unanswered, never claimed", true, false, Claimed::not_, 2, false},
+           {"unanswered, claimed into another record", true, false, Claimed::intoAnother, 2, false},
+           {"received, claimed into it", false, true, Claimed::intoItself, 0, false},
+           {"received, claimed into another record", false, true, Claimed::intoAnother, 0, true},
+           {"received, never claimed", false, true, Claimed::not_, 0, true},
+           {"both, claimed into another record", true, true, Claimed::intoAnother, 0, true},
+       }) {
+    ReceivingWorld w;
+    const base::UUID shareID = base::UUID::random();
+    const base::UUID recordID = base::UUID::random();
+    if (c.staleClaim) w.run->setUnansweredClaim(shareID, UnansweredClaim{recordID, w.uploadedFor(recordID)});
+    if (c.receivedRecord) w.putReceivedRecord(recordID, shareID, w.ada.id);
+    if (c.claimed != Claimed::not_)
+      w.service->scriptClaimedStandingShare(w.ada.id, w.bob.id, shareID,
+                                            c.claimed == Claimed::intoItself ? recordID : base::UUID::random());
+    const auto before = w.service->requests().size();
+    auto outcome = incomingPass(w);
+    ASSERT_TRUE(outcome) << c.name;
+    EXPECT_EQ(*outcome, SharesPassOutcome{}) << c.name;
+    EXPECT_TRUE(w.run->unanswered.empty()) << c.name;
+    const auto requests = w.requestsSince(before);
+    EXPECT_EQ(std::ranges::count(requests, "GET /v1/shares"), 1) << c.name;
+    EXPECT_EQ(std::ranges::count_if(requests, [](const auto& r) { return r.starts_with("DELETE /v1/objects/"); }),
+              static_cast<std::ptrdiff_t>(c.tombstones)) << c.name;
+    EXPECT_EQ(w.store->heldDeletion(recordID).has_value(), c.holds) << c.name;
+    EXPECT_EQ(w.run->pairReads + w.run->partnersReads, 0) << c.name;  // nothing is offered
+  }
+}
+
+TEST_F(ReceivingTest, WhatStillHasItsShareOfferedIsNotLookedAtAndTheAccountsSharesAreNotRead) {
+  bobSharesWithAda();
+  const auto sent = sendStanding();
+  putReceivedRecord(base::UUID::random(), sent.shareID, ada.id);
+  run->setUnansweredClaim(sent.shareID, UnansweredClaim{base::UUID::random(), {}});
+  const auto before = service->requests().size();
+  ASSERT_TRUE(incomingPass(*this));
+  EXPECT_EQ(std::ranges::count(requestsSince(before), "GET /v1/shares"), 0);
+}
+
+TEST_F(ReceivingTest, WhenTheAccountsSharesCannotBeReadNothingIsRetiredAndTheStepEnds) {
+  const base::UUID shareID = base::UUID::random();
+  const UnansweredClaim claim{base::UUID::random(), {}};
+  putReceivedRecord(base::UUID::random(), base::UUID::random(), ada.id);
+  // The signed-in call lists the incoming shares, then cannot reach the service.
+  auto setup = setupOf(bob, store);
+  int calls = 0;
+  setup.authorize = [token = bob.token, &calls](const SharesSetup::Body& body) -> ServiceDone {
+    if (++calls > 1) return std::unexpected(ServiceError(ServiceUnreachable{}));
+    return body(token);
+  };
+  run = std::make_unique<DoublePassRun>(setup);
+  run->setUnansweredClaim(shareID, claim);
+  auto outcome = incomingPass(*this);
+  EXPECT_TRUE(incomingUnreachable(outcome));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(run->unanswered, (std::map<base::UUID, UnansweredClaim>{{shareID, claim}}));
+  EXPECT_TRUE(store->heldDeletions().empty());
+}
+
 }  // namespace

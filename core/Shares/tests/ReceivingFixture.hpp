@@ -18,6 +18,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/SharesPassRun.hpp"
 #include "core/Shares/SharesSetup.hpp"
 #include "core/Sharing/ShareCopy.hpp"
@@ -280,8 +281,10 @@ class ReceivingWorld {
   }
   // A live record in Bob's store received every meeting through the share, as record sync brings
   // it down from its objects.
-  void putReceivedRecord(const base::UUID& recordID, const base::UUID& shareID, const base::UUID& from) {
+  void putReceivedRecord(const base::UUID& recordID, const base::UUID& shareID, const base::UUID& from,
+                         bool deleted = false) {
     RecordRow row;
+    if (deleted) row.deletedAt = testing::at(1100);
     row.id = recordID;
     row.createdAt = row.updatedAt = row.startedAt = row.detailsUpdatedAt = testing::at(1000);
     row.deviceID = testing::storeDevice;
@@ -295,6 +298,74 @@ class ReceivingWorld {
     ASSERT_EQ(store->setReceived(RecordReceived{shareID, from, testing::at(1000), ReceivedHow::ongoing, "Ada"}, recordID,
                                  "Ada"),
               RecordStore::Outcome::done);
+    // Its folder, as record sync wrote it from the received details.
+    auto details = sharingtest::fullDetails();
+    details.id = recordID;
+    details.received = RecordingDetails::Received{"Ada", testing::at(1000), RecordingDetails::Received::How::ongoing,
+                                                  shareID, from};
+    std::filesystem::create_directories(row.folder());
+    ASSERT_TRUE(marlowgate::VersionedFile::write(details, row.folder() / "details.json", FileKinds::detailsKind(details),
+                                                 bob.id));
+  }
+  // A transcript and a details object of the record on the service, as an earlier claim left them.
+  std::vector<UnansweredClaim::Written> uploadedFor(const base::UUID& recordID) {
+    ClaimedShareWriter writer(*run);
+    std::vector<UnansweredClaim::Written> written;
+    for (auto kind : {SyncObjectKind::transcript, SyncObjectKind::details}) {
+      auto revision = writer.uploadOwn(kind, recordID, recordID, "sealed", 1, base::Bytes(100, 7),
+                                       testing::at(1300).text());
+      EXPECT_TRUE(revision);
+      written.push_back({kind, recordID, revision.value_or(0)});
+    }
+    return written;
+  }
+  // A person of Bob's library (kept as it is when there already).
+  void putPerson(const base::UUID& personID, const std::string& name) {
+    if (std::ranges::any_of(store->people(), [&](const PersonRow& known) { return known.id == personID; })) return;
+    PersonRow person;
+    person.id = personID;
+    person.createdAt = person.updatedAt = testing::at(900);
+    person.deviceID = testing::storeDevice;
+    person.name = name;
+    person.nameKey = name;
+    ASSERT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertPerson(db, person); !done) return std::unexpected(done.error());
+      return false;
+    }), RecordStore::Outcome::done);
+  }
+  // A share Bob made of one of his records, as his store holds it.
+  ShareRow putShareRow(ShareKind kind, ShareState state, const std::optional<base::UUID>& personID = std::nullopt) {
+    ShareRow row;
+    row.id = base::UUID::random();
+    row.recordID = base::UUID::random();
+    row.personID = personID;
+    row.kind = kind;
+    row.state = state;
+    if (kind == ShareKind::link) row.key = ShareKey::make().base64url();
+    row.createdAt = testing::at(1500);
+    EXPECT_EQ(store->putShare(row, testing::at(1500)), RecordStore::Outcome::done);
+    return *store->share(row.id);
+  }
+  // The service's share of Bob's row, as it stands there.
+  DoubleShare sentShareOf(const ShareRow& row, DoubleShareState state) {
+    DoubleShare share;
+    share.id = row.id;
+    share.kind = row.kind;
+    share.senderAccountID = bob.id;
+    share.senderRecordID = row.recordID;
+    share.recipientAccountID = row.kind == ShareKind::standing ? std::optional(ada.id) : std::nullopt;
+    share.state = state;
+    share.committed = true;
+    share.createdAt = clock->now();
+    if (state == DoubleShareState::claimed) {
+      share.claimedAt = clock->now() - std::chrono::seconds(30);
+      share.claimedByAccountID = ada.id;
+      share.claimedRecordID = base::UUID::random();
+    }
+    return share;
+  }
+  void putServiceShare(const DoubleShare& share) {
+    service->seed([&](DoubleTables&, DoubleDataTables& data) { data.sharesByID.insert_or_assign(share.id, share); });
   }
   // Changes what the service holds of the share.
   void changeShare(const base::UUID& shareID, const std::function<void(DoubleShare&)>& change) {
