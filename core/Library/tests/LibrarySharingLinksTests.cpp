@@ -79,6 +79,15 @@ TEST_F(LibrarySharingLinksTest, ASharedRecordShowsItsSentLineAtOnceAndWhetherItS
   EXPECT_EQ(model->sharesVersion.get(), 2);
 }
 
+TEST_F(LibrarySharingLinksTest, AShareThePassCouldNotSendShowsAsOfflineAfterThePass) {
+  pass->offlineNow = false;  // the last pass reached the service; this one will not send the share
+  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  pass->answer();
+  EXPECT_FALSE(model->sentLine.get()->offline);
+  pass->answer();
+  EXPECT_TRUE(model->sentLine.get()->offline) << "the row is still pending";
+}
+
 TEST_F(LibrarySharingLinksTest, WhatLeavesIsWrittenToTheShareLedgerWithTheRecordsImages) {
   for (std::size_t images : {2u, 0u}) {
     openRecord(record, images);
