@@ -308,6 +308,39 @@ TEST_F(ReceivingTest, OnlyAnUnansweredCallEndsTheStepAndTheSharesAfterItWaitForT
   EXPECT_TRUE(run->unanswered.empty());
 }
 
+TEST(ClaimingIncoming, AKeyPairOrPartnersFileThatDoesNotOpenEndsTheStepBeforeAnyShare) {
+  struct Case {
+    std::string name;
+    std::function<void(ReceivingWorld&)> change;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"key pair sealed under another key",
+            [](ReceivingWorld& w) {
+              auto setup = w.setupOf(w.bob, w.store);
+              setup.accountKey = AccountKey::make();
+              w.run = std::make_unique<DoublePassRun>(setup);
+            }},
+           {"partners file sealed for another account",
+            [](ReceivingWorld& w) {
+              auto row = w.service->partners(w.bob.token);
+              auto sealed = PartnersFile({ReceivingWorld::pinnedPartner(w.ada)}).seal(w.bob.key, w.ada.id, row->revision + 1);
+              ASSERT_TRUE(w.service->writePartners(w.bob.token, *sealed, row->revision));
+            }},
+       }) {
+    ReceivingWorld w;
+    w.bobSharesWithAda();
+    const auto sent = w.sendStanding();
+    c.change(w);
+    SharesPassOutcome outcome;
+    auto done = IncomingShareClaims(*w.run).claimIncoming(outcome);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_EQ(done.error(), SharesFailure(ShareRefusal::unreadable)) << c.name;
+    EXPECT_TRUE(w.sharingLines().empty()) << c.name;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, DoubleShareState::waiting) << c.name;
+    EXPECT_TRUE(w.bobsObjects(SyncObjectKind::details).empty()) << c.name;
+  }
+}
+
 TEST_F(ReceivingTest, WithSyncOffNothingIsAskedAndNothingClaimed) {
   bobSharesWithAda();
   sendStanding();
