@@ -14,7 +14,7 @@
 
 namespace tallowmere {
 
-// The full-text index of what was said: one `turnIndex` entry per line of a record's transcript,
+// The full-text index of what was said: one `turns` line (indexed by `turnIndex`) per line of a record's transcript,
 // the lines joined as the Markdown copy joins them. A record's entries are always replaced whole,
 // and `records.indexedAt` says from which transcript (by its update time) they were built. Where
 // the entries sit, and so the order search finds them in, is `TurnIndexKeys`'.

@@ -104,6 +104,8 @@ std::string RecordStore::sqlText() {
       version = *(*value)->integer();
     text += "PRAGMA user_version = " + std::to_string(version) + ";\n";
     for (const auto& table : RecordStoreSchema::tables()) {
+      // The index is made again by its triggers as the lines are written back.
+      if (table.isIndex) continue;
       const auto columns = table.columnList();
       auto rows = db.rows("SELECT " + columns + " FROM " + table.name + " ORDER BY rowid");
       if (!rows) continue;  // an unreadable table contributes nothing

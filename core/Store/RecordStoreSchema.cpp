@@ -45,18 +45,30 @@ std::string RecordStoreSchema::create(const std::string& name, const std::vector
   for (const auto& column : columns) {
     if (!parts.empty()) parts += ", ";
     parts += column.name;
-    if (isIndex) {
-      // Stored for the reader, but never matched by a search.
-      if (column.name == "recordID" || column.name == "start") parts += " UNINDEXED";
-    } else {
-      parts += " ";
-      parts += base::toText(column.kind);
-      if (column.isPrimary) parts += " PRIMARY KEY NOT NULL";
-    }
+    if (isIndex) continue;
+    parts += " ";
+    parts += base::toText(column.kind);
+    // An integer key is the row's id itself, which the index refers to.
+    if (column.isPrimary) parts += column.kind == Column::Kind::integer ? " PRIMARY KEY" : " PRIMARY KEY NOT NULL";
   }
+  // The index keeps no copy of the lines and no column sizes (search never ranks).
   if (isIndex)
-    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts + ", tokenize='unicode61 remove_diacritics 2')";
+    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts + ", content='" + std::string(indexContent) +
+           "', content_rowid='id', columnsize=0, tokenize='unicode61 remove_diacritics 2')";
   return "CREATE TABLE " + name + " (" + parts + ")";
+}
+
+std::vector<std::string> RecordStoreSchema::triggerStatements() {
+  // The index follows every line written to or removed from its content; a line is never
+  // changed in place.
+  return {
+      "CREATE TRIGGER turnsIndexed AFTER INSERT ON turns BEGIN INSERT INTO turnIndex (rowid, text) VALUES (new.id, "
+      "new.text); END",
+      "CREATE TRIGGER turnsUnindexed AFTER DELETE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
+      "VALUES ('delete', old.id, old.text); END",
+      "CREATE TRIGGER turnsReindexed AFTER UPDATE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
+      "VALUES ('delete', old.id, old.text); INSERT INTO turnIndex (rowid, text) VALUES (new.id, new.text); END",
+  };
 }
 
 std::vector<std::string> RecordStoreSchema::indexStatements() {
@@ -76,6 +88,7 @@ std::vector<std::string> RecordStoreSchema::createStatements() {
   std::vector<std::string> statements;
   for (const auto& table : tables()) statements.push_back(create(table));
   for (auto& index : indexStatements()) statements.push_back(std::move(index));
+  for (auto& trigger : triggerStatements()) statements.push_back(std::move(trigger));
   return statements;
 }
 

@@ -31,7 +31,9 @@ struct SQLiteConnectionHandle {
 struct RecordStoreSchema {
   static constexpr std::string_view fileName = "record-store.sqlite";
   static constexpr std::string_view kind = "record-store";
-  static constexpr std::int32_t currentVersion = 14;
+  static constexpr std::int32_t currentVersion = 15;
+  // The table whose lines the full-text table indexes.
+  static constexpr std::string_view indexContent = "turns";
 
   struct Column {
     enum class Kind { text, integer, real, blob };
@@ -49,7 +51,7 @@ struct RecordStoreSchema {
     std::string name;
     std::string meaning;
     std::vector<Column> columns;
-    bool isIndex = false;  // the full-text table, made as an FTS5 virtual table
+    bool isIndex = false;  // the full-text table, made as an FTS5 virtual table over `indexContent`
     bool operator==(const Table&) const = default;
 
     std::vector<std::string> columnNames() const;
@@ -64,20 +66,23 @@ struct RecordStoreSchema {
     std::function<SQLResult<void>(SQLiteConnectionHandle)> apply;
   };
 
-  // The seventeen tables, in order of creation.
+  // The eighteen tables, in order of creation.
   static const std::vector<Table>& tables();
   static const Table& table(std::string_view name);  // a name of the fixed schema; aborts otherwise
 
   static std::string create(const std::string& name, const std::vector<Column>& columns, bool isIndex);
   static std::string create(const Table& table) { return create(table.name, table.columns, table.isIndex); }
-  // Every table, then the eight indexes: 25 statements that make a complete new store.
+  // Every table, then the eight indexes and the three triggers: 29 statements that make a
+  // complete new store.
   static std::vector<std::string> createStatements();
   // The entries of createStatements that make an index, in order.
   static std::vector<std::string> indexStatements();
+  // The entries of createStatements that keep the full-text table in step with its content.
+  static std::vector<std::string> triggerStatements();
   // "table.column" for every column, tables in order and columns in order.
   static std::vector<std::string> fieldPaths();
 
-  // One step per version from 1 to 13, in order.
+  // One step per version from 1 to 14, in order.
   static const std::vector<UpgradeStep>& steps();
 
   // The schema as a Markdown page part, between generatedStart and generatedEnd.

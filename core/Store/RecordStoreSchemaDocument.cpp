@@ -18,12 +18,19 @@ const std::string RecordStoreSchema::firstVersionSummary =
 
 const std::vector<RecordStoreSchema::Relationship>& RecordStoreSchema::relationships() {
   static const std::vector<Relationship> all{
-      {"records", "||--o{", "recordPeople", "has"},   {"people", "||--o{", "recordPeople", "appears as"},
-      {"records", "}o--o|", "series", "belongs to"},  {"records", "}o--o|", "projects", "belongs to"},
-      {"series", "}o--o|", "projects", "belongs to"}, {"records", "||--o|", "places", "was made at"},
-      {"records", "||--o{", "photos", "has"},         {"records", "||--o{", "shares", "was shared as"},
-      {"people", "||--o{", "shares", "received"},     {"records", "||--o{", "turnIndex", "is indexed by"},
-      {"devices", "||--o{", "records", "made"},       {"devices", "||--o{", "events", "recorded"},
+      {"records", "||--o{", "recordPeople", "has"},
+      {"people", "||--o{", "recordPeople", "appears as"},
+      {"records", "}o--o|", "series", "belongs to"},
+      {"records", "}o--o|", "projects", "belongs to"},
+      {"series", "}o--o|", "projects", "belongs to"},
+      {"records", "||--o|", "places", "was made at"},
+      {"records", "||--o{", "photos", "has"},
+      {"records", "||--o{", "shares", "was shared as"},
+      {"people", "||--o{", "shares", "received"},
+      {"records", "||--o{", "turns", "was said in"},
+      {"turns", "||--||", "turnIndex", "is indexed by"},
+      {"devices", "||--o{", "records", "made"},
+      {"devices", "||--o{", "events", "recorded"},
   };
   return all;
 }

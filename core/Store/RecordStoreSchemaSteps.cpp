@@ -149,6 +149,25 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
          const auto all = RecordStoreSchema::indexStatements();
          return executeAll(db, {all[6], all[7]});
        }},
+      {14,
+       "The lines are kept once: the table `turns` takes every entry of the full-text index, each keeping its "
+       "place, and `turnIndex` is made again as an FTS5 table over `turns` that keeps no copy of the lines, rebuilt "
+       "from them; three triggers keep it in step with `turns`.",
+       [](Handle db) -> SQLResult<void> {
+         auto indexed = db.columns("turnIndex");
+         if (!indexed) return std::unexpected(indexed.error());
+         if (auto done = createTable(db, "turns"); !done) return done;
+         std::vector<std::string> statements;
+         if (std::ranges::find(*indexed, "recordID") != indexed->end())
+           statements.push_back(
+               "INSERT INTO turns (id, recordID, start, speaker, text) SELECT rowid, recordID, start, speaker, text "
+               "FROM turnIndex ORDER BY rowid");
+         if (!indexed->empty()) statements.push_back("DROP TABLE turnIndex");
+         statements.push_back(RecordStoreSchema::create(RecordStoreSchema::table("turnIndex")));
+         statements.push_back("INSERT INTO turnIndex (turnIndex) VALUES ('rebuild')");
+         for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
+         return executeAll(db, statements);
+       }},
   };
 }
 

@@ -388,14 +388,25 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             false, false},
        },
        false},
-      {"turnIndex",
-       "The full-text index over every transcript's turns: an FTS5 table with the \"unicode61\" tokeniser and "
-       "diacritics removed, derived from the transcript files and rebuilt from them.",
+      {"turns",
+       "Every transcript's spoken lines, one row per line as the Markdown copy joins them, kept once: what the "
+       "full-text index `turnIndex` is built over, derived from the transcript files and rebuilt from them. The "
+       "row's id orders the whole table as search answers it (latest recording first, then each recording's lines "
+       "by start). Version 15.",
        {
-           {"recordID", K::text, "UUID", "The record the turn belongs to.", false, true},
-           {"start", K::real, "seconds", "Where the turn starts, in recording time.", false, false},
+           {"id", K::integer, "integer", "The line's place in the search order.", true, false},
+           {"recordID", K::text, "UUID", "The record the line belongs to.", false, true},
+           {"start", K::real, "seconds", "Where the line starts, in recording time.", false, false},
            {"speaker", K::text, "text", "The person's id, or \"voice:3\" for a voice with no name.", false, false},
-           {"text", K::text, "text", "What was said in the turn.", false, false},
+           {"text", K::text, "text", "What was said in the line.", false, false},
+       },
+       false},
+      {"turnIndex",
+       "The full-text index over what was said in `turns`: an FTS5 table with the \"unicode61\" tokeniser and "
+       "diacritics removed, whose content is the `turns` table (kept in step with it by triggers), so the lines are "
+       "stored once. Search matches what was said only, never the speaker key.",
+       {
+           {"text", K::text, "text", "What was said in the line.", false, false},
        },
        true},
       {"devices",

@@ -20,7 +20,7 @@ constexpr std::int64_t latestStart = (std::int64_t{1} << 42) - 1;
 constexpr std::int64_t startShift = std::int64_t{1} << 42;
 
 constexpr std::string_view insertKeyed =
-    "INSERT INTO turnIndex (rowid, recordID, start, speaker, text) VALUES (?, ?, ?, ?, ?)";
+    "INSERT INTO turns (id, recordID, start, speaker, text) VALUES (?, ?, ?, ?, ?)";
 
 IndexTurn turnOf(const SQLRow& row, std::size_t from) {
   auto textAt = [&](std::size_t i) { return row[i].text() ? *row[i].text() : std::string(); };
@@ -33,7 +33,7 @@ SQLResult<void> insert(SQLiteConnection& db, std::int64_t rowid, const SQLValue&
 
 // How many rowids at the top of the block are taken: down to its lowest entry.
 SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Block& block) {
-  auto lowest = db.scalar("SELECT rowid FROM turnIndex WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT 1",
+  auto lowest = db.scalar("SELECT rowid FROM turns WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT 1",
                           {block.first, block.last});
   if (!lowest) return std::unexpected(lowest.error());
   if (!*lowest) return 0;
@@ -42,15 +42,16 @@ SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Blo
 
 // Closes the gaps replaced entries left: the block's entries again fill it from the top, in order.
 SQLResult<void> pack(SQLiteConnection& db, const TurnIndexKeys::Block& block) {
-  auto rows = db.rows(
-      "SELECT recordID, start, speaker, text FROM turnIndex WHERE rowid BETWEEN ? AND ? ORDER BY rowid DESC",
-      {block.first, block.last});
+  auto rows =
+      db.rows("SELECT recordID, start, speaker, text FROM turns WHERE rowid BETWEEN ? AND ? ORDER BY rowid DESC",
+              {block.first, block.last});
   if (!rows) return std::unexpected(rows.error());
-  if (auto done = db.run("DELETE FROM turnIndex WHERE rowid BETWEEN ? AND ?", {block.first, block.last}); !done)
+  if (auto done = db.run("DELETE FROM turns WHERE rowid BETWEEN ? AND ?", {block.first, block.last}); !done)
     return done;
-  std::int64_t key = block.last;
-  for (const auto& row : *rows)
-    if (auto done = insert(db, key--, row[0], turnOf(row, 1)); !done) return done;
+  // Written from the lowest key up, as `add` writes.
+  std::int64_t key = block.last - static_cast<std::int64_t>(rows->size()) + 1;
+  for (auto row = rows->rbegin(); row != rows->rend(); ++row)
+    if (auto done = insert(db, key++, (*row)[0], turnOf(*row, 1)); !done) return done;
   return {};
 }
 
@@ -86,17 +87,19 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   std::ranges::stable_sort(order, {}, [&](std::size_t i) { return entries[i].start; });
+  // The first line takes the highest key. Written from the lowest key up: rows added in rising
+  // order fill the table's pages, where falling keys leave every page half empty.
   const auto id = stored::id(recordID);
-  std::int64_t key = into.last - *used;
-  for (auto i : order)
-    if (auto done = insert(db, key--, id, entries[i]); !done) return done;
+  std::int64_t key = into.last - *used - lines + 1;
+  for (auto i = order.rbegin(); i != order.rend(); ++i)
+    if (auto done = insert(db, key++, id, entries[*i]); !done) return done;
   return {};
 }
 
 SQLResult<void> TurnIndexKeys::remove(SQLiteConnection& db, const base::UUID& recordID,
                                       std::int64_t startedAtMilliseconds) const {
   const auto from = block(startedAtMilliseconds);
-  return db.run("DELETE FROM turnIndex WHERE rowid BETWEEN ? AND ? AND recordID = ?",
+  return db.run("DELETE FROM turns WHERE rowid BETWEEN ? AND ? AND recordID = ?",
                 {from.first, from.last, stored::id(recordID)});
 }
 
@@ -104,9 +107,9 @@ SQLResult<void> TurnIndexKeys::move(SQLiteConnection& db, const base::UUID& reco
                                     std::int64_t toMilliseconds) const {
   const auto from = block(fromMilliseconds);
   if (from == block(toMilliseconds)) return {};
-  auto rows = db.rows(
-      "SELECT start, speaker, text FROM turnIndex WHERE rowid BETWEEN ? AND ? AND recordID = ? ORDER BY rowid DESC",
-      {from.first, from.last, stored::id(recordID)});
+  auto rows =
+      db.rows("SELECT start, speaker, text FROM turns WHERE rowid BETWEEN ? AND ? AND recordID = ? ORDER BY rowid DESC",
+              {from.first, from.last, stored::id(recordID)});
   if (!rows) return std::unexpected(rows.error());
   if (rows->empty()) return {};
   std::vector<IndexTurn> entries;
@@ -117,11 +120,11 @@ SQLResult<void> TurnIndexKeys::move(SQLiteConnection& db, const base::UUID& reco
 }
 
 SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) const {
-  auto highest = db.scalar("SELECT rowid FROM turnIndex ORDER BY rowid DESC LIMIT 1");
+  auto highest = db.scalar("SELECT rowid FROM turns ORDER BY rowid DESC LIMIT 1");
   if (!highest) return std::unexpected(highest.error());
   if (!*highest || (*highest)->integer().value_or(-1) < 0) return 0;
 
-  auto rows = db.rows("SELECT recordID, start, speaker, text FROM turnIndex WHERE rowid >= 0 ORDER BY rowid");
+  auto rows = db.rows("SELECT recordID, start, speaker, text FROM turns WHERE rowid >= 0 ORDER BY rowid");
   if (!rows) return std::unexpected(rows.error());
   std::vector<std::string> records;  // in the order their first entry was written
   std::map<std::string, std::vector<IndexTurn>> entries;
@@ -131,7 +134,7 @@ SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) con
     if (isNew) records.push_back(recordID);
     at->second.push_back(turnOf(row, 1));
   }
-  if (auto done = db.run("DELETE FROM turnIndex WHERE rowid >= 0"); !done) return std::unexpected(done.error());
+  if (auto done = db.run("DELETE FROM turns WHERE rowid >= 0"); !done) return std::unexpected(done.error());
 
   std::int64_t keyed = 0;
   for (const auto& text : records) {

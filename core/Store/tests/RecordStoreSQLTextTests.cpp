@@ -37,7 +37,7 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 14;\n";
+  expected += "PRAGMA user_version = 15;\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }
 
@@ -62,18 +62,23 @@ TEST_F(SQLText, WritesEachValueByItsStorageClass) {
       {SQLValue(base::Bytes{}), "X''"},
       {SQLValue(), "NULL"},
   };
+  const auto& records = RecordStoreSchema::table("records");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
-    // The full-text table keeps every value in the class it came in.
-    exec("DELETE FROM turnIndex");
-    exec("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES ('r', ?, NULL, 'x')", {c.value});
+    // A data column keeps every value in the class it came in.
+    exec("DELETE FROM records");
+    exec("INSERT INTO records (id, markdownFolderBookmark) VALUES ('r', ?)", {c.value});
+    std::string values;
+    for (const auto& column : records.columns) {
+      if (!values.empty()) values += ", ";
+      values += column.name == "id" ? "'r'" : column.name == "markdownFolderBookmark" ? c.written : "NULL";
+    }
     auto lines = inserts(store_->sqlText());
     std::vector<std::string> series;
     for (const auto& line : lines)
-      if (line.starts_with("INSERT INTO turnIndex ")) series.push_back(line);
+      if (line.starts_with("INSERT INTO records ")) series.push_back(line);
     ASSERT_EQ(series.size(), 1u) << (lines.empty() ? "" : lines.back());
-    EXPECT_EQ(series[0], std::string("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES ('r', ") +
-                             c.written + ", NULL, 'x');");
+    EXPECT_EQ(series[0], "INSERT INTO records (" + records.columnList() + ") VALUES (" + values + ");");
   }
 }
 
@@ -94,15 +99,16 @@ TEST_F(SQLText, ReplayingTheTextMakesTheSameStore) {
   row.markdownFolderBookmark = base::Bytes{1, 2, 255};
   store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
     EXPECT_TRUE(RecordRows::insertRecord(db, row));
-    EXPECT_TRUE(db.run("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES (?, 4.5, 'voice:1', 'café')",
-                       {row.id.text()}));
     return false;
   });
+  ASSERT_EQ(store_->indexTranscript(row.id, {{4.5, "voice:1", "café"}}, at(300)), RecordStore::Outcome::done);
   const auto text = store_->sqlText();
+  EXPECT_EQ(text.find("\nINSERT INTO turnIndex"), std::string::npos) << "the index is made by its triggers";
   auto replayed = replay(text);
   ASSERT_NE(replayed, nullptr);
-  EXPECT_EQ(replayed->record(row.id), row);
+  EXPECT_EQ(replayed->record(row.id), store_->record(row.id));
   EXPECT_EQ(replayed->sqlText(), text);
+  EXPECT_EQ(replayed->search("cafe").size(), 1u);
 }
 
 TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {

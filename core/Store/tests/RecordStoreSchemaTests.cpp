@@ -19,14 +19,15 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesSeventeenTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesEighteenTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 25u);
-  for (std::size_t i = 0; i < 17; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE ")) << i;
-  for (std::size_t i = 17; i < 25; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  ASSERT_EQ(statements.size(), 29u);
+  for (std::size_t i = 0; i < 18; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE ")) << i;
+  for (std::size_t i = 18; i < 26; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  for (std::size_t i = 26; i < 29; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 211u);
+  ASSERT_EQ(paths.size(), 213u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "folderStamps.stamp");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -37,10 +38,11 @@ TEST(RecordStoreSchema, DescribesSeventeenTablesAndTheirColumnsInOrder) {
   EXPECT_EQ(statements[1].find("PRIMARY KEY NOT NULL"), statements[1].rfind("PRIMARY KEY NOT NULL"));
   EXPECT_NE(statements[1].find("id TEXT PRIMARY KEY NOT NULL, createdAt TEXT"), std::string::npos);
 
-  // Every table but store, the full-text table and the folder stamps starts with the five row
-  // columns: the stamps are this computer's own and never travel as rows.
+  // Every table but store, the lines, the full-text table and the folder stamps starts with the
+  // five row columns: the lines and stamps are this computer's own and never travel as rows.
   for (const auto& table : RecordStoreSchema::tables()) {
-    if (table.name == "store" || table.name == "turnIndex" || table.name == "folderStamps") continue;
+    if (table.name == "store" || table.name == "turns" || table.name == "turnIndex" || table.name == "folderStamps")
+      continue;
     std::vector<std::string> first;
     for (std::size_t i = 0; i < 5; ++i) first.push_back(table.columns[i].name);
     EXPECT_EQ(first, (std::vector<std::string>{"id", "createdAt", "updatedAt", "deletedAt", "deviceID"})) << table.name;
@@ -57,18 +59,19 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
       {"store",
        "CREATE TABLE store (deviceID TEXT, createdAt TEXT, lastReconciledAt TEXT, notice TEXT, syncAccountID TEXT, "
        "syncRevision INTEGER, syncLastSuccessAt TEXT)"},
+      {"turns", "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordID TEXT, start REAL, speaker TEXT, text TEXT)"},
       {"turnIndex",
-       "CREATE VIRTUAL TABLE turnIndex USING fts5(recordID UNINDEXED, start UNINDEXED, speaker, text, "
+       "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='turns', content_rowid='id', columnsize=0, "
        "tokenize='unicode61 remove_diacritics 2')"},
       {"series",
        "CREATE TABLE series (id TEXT PRIMARY KEY NOT NULL, createdAt TEXT, updatedAt TEXT, deletedAt TEXT, "
        "deviceID TEXT, name TEXT, projectID TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[17],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[18],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[22], "CREATE INDEX imagesByRecord ON images (recordID)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[24],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[23], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[25],
             "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
 }
 
@@ -87,7 +90,7 @@ TEST(RecordStoreSchema, MakesAFileOnceAndOnlyOnce) {
 
 TEST(RecordStoreSchema, FullTextIndexIgnoresAccentsAndUnindexedColumns) {
   auto db = freshStore();
-  ASSERT_TRUE(db->run("INSERT INTO turnIndex (recordID, start, speaker, text) VALUES (?, ?, ?, ?)",
+  ASSERT_TRUE(db->run("INSERT INTO turns (recordID, start, speaker, text) VALUES (?, ?, ?, ?)",
                       {"7A1C1E6E-8B7B-4B3F-9B51-0C6E3F1D2A11", 12.5, "voice:3", "Le café était fermé"}));
   struct Case {
     const char* query;
@@ -96,7 +99,7 @@ TEST(RecordStoreSchema, FullTextIndexIgnoresAccentsAndUnindexedColumns) {
   const Case cases[] = {
       {"cafe", 1},  {"café", 1}, {"etait", 1}, {"FERME", 1}, {"7A1C1E6E", 0},  // the record id is stored, not searched
       {"12.5", 0},                                                             // neither is the start
-      {"voice", 1},                                                            // the speaker is searched
+      {"voice", 0},                                                            // nor the speaker key
   };
   for (const auto& c : cases) {
     auto found =
@@ -134,7 +137,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 13u);
+  ASSERT_EQ(steps.size(), 14u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());
@@ -144,7 +147,7 @@ TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
 TEST_F(UpgradeSteps, EveryOlderVersionReachesTheShapeOfANewFile) {
   auto fresh = freshStore();
   const auto expected = tallowmere::testing::shapeOf(*fresh);
-  for (std::int32_t version = 1; version <= 13; ++version) {
+  for (std::int32_t version = 1; version < RecordStoreSchema::currentVersion; ++version) {
     SCOPED_TRACE(version);
     const auto path = folder_ / ("v" + std::to_string(version) + ".sqlite");
     tallowmere::testing::writeStoreFileOfVersion(path, version, deviceID_);

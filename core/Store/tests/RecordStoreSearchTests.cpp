@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStoreSearch.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace tallowmere::testing {
@@ -102,7 +105,7 @@ TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOu
   recordWith(1, at(1000), {{1, "budget review"}, {2, "the forecast"}, {3, "budget forecast"}});
   recordWith(2, at(2000), {{4, "budget"}, {5, "nothing else"}});
   // A line whose start is not a number is left out; the lines around it still come back.
-  exec("UPDATE turnIndex SET start = 'soon' WHERE text = 'the forecast'");
+  exec("UPDATE turns SET start = 'soon' WHERE text = 'the forecast'");
   const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
       {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
       {"forecast", {{uuid(1), 3}}},
@@ -118,6 +121,72 @@ TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOu
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   store_ = std::get<RecordStore::Ready>(opening).store;
   for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "just opened: " << typed;
+}
+
+// A person's store from before the lines were kept once answers every search as it did: the
+// upgrade moves each line into `turns` in its place and builds the index again from them.
+TEST(SearchAcrossTheUpgrade, EverySearchFindsTheSameLinesBeforeAndAfterTheLinesAreKeptOnce) {
+  ScratchFolder folder;
+  const auto file = folder / "record-store.sqlite";
+  writeStoreFileOfVersion(file, 14, storeDevice.text());
+  const std::string kept = "0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69";  // the record the old file holds
+  const std::string deleted = uuid(2).text();
+  const std::string person = "6C18C0F3-79E6-4397-B755-53D3B357F123";
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    ASSERT_TRUE(
+        db->run("INSERT INTO records (id, startedAtMilliseconds, state, availability, deletedAt) VALUES "
+                "(?, ?, 'named', 'present', '2024-02-01T00:00:00.000+00:00')",
+                {deleted, std::int64_t{1704164646000}}));
+    struct Line {
+      const std::string& record;
+      std::int64_t startedAt;
+      double start;
+      std::string speaker;
+      std::string text;
+    };
+    const std::vector<Line> lines{
+        {kept, 1704164645000, 1, "voice:1", "The budget is final"},
+        {kept, 1704164645000, 2, person, "Un café à Zürich"},
+        {kept, 1704164645000, 3, "voice:3", "budget forecast review"},
+        {kept, 1704164645000, 4, "voice:1", "She said \"hello\" twice"},
+        {kept, 1704164645000, 5, person, "don't stop the budget"},
+        {deleted, 1704164646000, 1, "voice:1", "budget discarded"},
+    };
+    std::map<std::int64_t, std::int64_t> used;
+    for (const auto& line : lines) {
+      const auto key = TurnIndexKeys{}.block(line.startedAt).last - used[line.startedAt]++;
+      ASSERT_TRUE(db->run("INSERT INTO turnIndex (rowid, recordID, start, speaker, text) VALUES (?, ?, ?, ?, ?)",
+                          {key, line.record, line.start, line.speaker, line.text}));
+    }
+  }
+  const std::vector<std::string> searches{"budget",    "BUDGET final", "cafe zurich", "budget forecast",
+                                          "\"hello\"", "don't",        "stop budget", "voice",
+                                          "4397",      "discarded",    "the",         "nothing at all"};
+  std::map<std::string, std::vector<SearchHit>> before;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    for (const auto& typed : searches) {
+      auto rows = db->rows(
+          "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON records.id = "
+          "turnIndex.recordID WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC",
+          {SQLValue(RecordStoreSearch::matchExpression(RecordStoreSearch::terms(typed)))});
+      ASSERT_TRUE(rows) << typed;
+      for (const auto& row : *rows) before[typed].push_back({*base::UUID::fromText(*row[0].text()), *row[1].real()});
+    }
+  }
+  ASSERT_EQ(before["budget"].size(), 3u);  // the fixture finds something, and not the deleted record's line
+  ASSERT_EQ(before["stop budget"].size(), 1u);
+
+  auto log = std::make_shared<MemoryStoreLog>();
+  auto opening = RecordStore::open(file, storeDevice, log, std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  // The lines are kept once, in `turns`; the index holds no copy.
+  auto db = std::move(*SQLiteConnection::open(file, false));
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turns"))->integer(), 6);
+  EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnIndex_content'"));
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {

@@ -45,6 +45,10 @@ FileShape shapeOf(SQLiteConnection& db) {
   }
   auto indexes = db.rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
   for (const auto& row : indexes.value_or(std::vector<SQLRow>{})) shape["index"].push_back(*row[1].text());
+  auto triggers = db.rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+  for (const auto& row : triggers.value_or(std::vector<SQLRow>{})) shape["trigger"].push_back(*row[1].text());
+  auto virtuals = db.rows("SELECT sql FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'");
+  for (const auto& row : virtuals.value_or(std::vector<SQLRow>{})) shape["virtual"].push_back(*row[0].text());
   return shape;
 }
 
@@ -68,6 +72,10 @@ int tableAddedIn(const RecordStoreSchema::Table& table) {
 
 }  // namespace
 
+const std::string oldTurnIndex =
+    "CREATE VIRTUAL TABLE turnIndex USING fts5(recordID UNINDEXED, start UNINDEXED, speaker, text, "
+    "tokenize='unicode61 remove_diacritics 2')";
+
 void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID) {
   auto db = std::move(*SQLiteConnection::open(path, false));
   ASSERT_TRUE(db->execute("BEGIN"));  // one write to the disk, not one per statement
@@ -80,6 +88,11 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
       if (old.name == "projects") old.name = "groups";
       for (auto& column : old.columns)
         if (column.name == "projectID") column.name = "groupID";
+    }
+    if (old.isIndex && version < 15) {
+      // Until the lines were kept once, the full-text table held them itself.
+      ASSERT_TRUE(db->execute(oldTurnIndex));
+      continue;
     }
     ASSERT_TRUE(db->execute(RecordStoreSchema::create(old))) << old.name;
   }

@@ -34,6 +34,8 @@ FileShape shapeOf(SQLiteConnection& db);
 // A file as this program wrote it at `version` (1 to 12), with a store row for `deviceID` and one
 // record. Built from what each version is known to have held, not from the upgrade steps.
 void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID);
+// The full-text table as files before version 15 have it: holding its lines itself.
+extern const std::string oldTurnIndex;
 
 std::string fileBytes(const std::filesystem::path& path);
 

@@ -114,7 +114,7 @@ TEST_F(TurnIndexKeysTest, ARecordWhoseStartChangesTakesItsEntriesAlongAndIsRepla
   // Indexed again at its new start, nothing of the old entries is left behind.
   index(1, {{4, "final notes of one"}});
   EXPECT_EQ(found("notes"), (std::vector<std::pair<int, double>>{{1, 4}, {2, 1}}));
-  EXPECT_EQ(count("SELECT count(*) FROM turnIndex"), 2);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 2);
 }
 
 TEST_F(TurnIndexKeysTest, AFullBlockIsPackedBeforeItRefusesLinesThatCannotFit) {
@@ -136,7 +136,7 @@ TEST_F(TurnIndexKeysTest, AFullBlockIsPackedBeforeItRefusesLinesThatCannotFit) {
     if (auto done = keys.remove(db, uuid(1), start); !done) return done;
     return keys.add(db, uuid(1), start, lines(2, "again"));
   });
-  auto rows = value("SELECT group_concat(text, ',') FROM (SELECT text FROM turnIndex WHERE rowid BETWEEN " +
+  auto rows = value("SELECT group_concat(text, ',') FROM (SELECT text FROM turns WHERE rowid BETWEEN " +
                     std::to_string(block.first) + " AND " + std::to_string(block.last) + " ORDER BY rowid DESC)");
   ASSERT_TRUE(rows && rows->text());
   EXPECT_EQ(*rows->text(), "second,second,again,again");
@@ -149,42 +149,42 @@ TEST_F(TurnIndexKeysTest, AFullBlockIsPackedBeforeItRefusesLinesThatCannotFit) {
   });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().status, SQLITE_FULL);
-  EXPECT_EQ(count("SELECT count(*) FROM turnIndex"), 4);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 4);
   // A neighbouring millisecond has a block of its own.
   inTransaction([&](SQLiteConnection& db) { return keys.add(db, uuid(3), start + 1, lines(4, "third")); });
-  EXPECT_EQ(count("SELECT count(*) FROM turnIndex"), 8);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 8);
 }
 
 TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheStoreOpens) {
   putRecord(1, 1'000'000);
   putRecord(2, 2'000'000);
   // Written the plain way, the older recording's lines last and out of order; record 9 has no row.
-  const std::string plain = "INSERT INTO turnIndex (recordID, start, speaker, text) VALUES (?, ?, 'voice:1', ?)";
+  const std::string plain = "INSERT INTO turns (recordID, start, speaker, text) VALUES (?, ?, 'voice:1', ?)";
   exec(plain, {stored::id(uuid(2)), 3.0, "draft two"});
   exec(plain, {stored::id(uuid(9)), 1.0, "draft nobody"});
   exec(plain, {stored::id(uuid(1)), 8.0, "draft one late"});
   exec(plain, {stored::id(uuid(1)), 2.0, "draft one"});
   exec("UPDATE records SET indexedAt = ?", {stored::moment(at(50))});
-  ASSERT_EQ(count("SELECT count(*) FROM turnIndex WHERE rowid >= 0"), 4);
+  ASSERT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 4);
 
   reopen();
-  EXPECT_EQ(count("SELECT count(*) FROM turnIndex WHERE rowid >= 0"), 0);
-  EXPECT_EQ(count("SELECT count(*) FROM turnIndex"), 3);  // record 9's line could never be found
+  EXPECT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 3);  // record 9's line could never be found
   EXPECT_EQ(found("draft"), (std::vector<std::pair<int, double>>{{2, 3}, {1, 2}, {1, 8}}));
   // Replacing finds the entries where they now sit.
   index(1, {{5, "draft one rewritten"}});
   EXPECT_EQ(found("draft"), (std::vector<std::pair<int, double>>{{2, 3}, {1, 5}}));
 
   // Opening again finds nothing loose and changes nothing.
-  const auto keysNow = value("SELECT group_concat(rowid) FROM turnIndex");
+  const auto keysNow = value("SELECT group_concat(rowid) FROM turns");
   ASSERT_TRUE(keysNow && keysNow->text());
   reopen();
-  EXPECT_EQ(value("SELECT group_concat(rowid) FROM turnIndex"), keysNow);
+  EXPECT_EQ(value("SELECT group_concat(rowid) FROM turns"), keysNow);
 }
 
 TEST_F(TurnIndexKeysTest, ARecordTheStoreHasNoRowForGetsNoEntries) {
   index(7, {{1, "words without a record"}});
-  EXPECT_EQ(count("SELECT count(*) FROM turnIndex"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 0);
 }
 
 }  // namespace
