@@ -216,9 +216,9 @@ struct PlainSearch {
   std::size_t run(const std::string& expression) {
     if (!statement)
       sqlite3_prepare_v2(db,
-                         "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON "
-                         "records.id = turnIndex.recordID WHERE turnIndex MATCH ? AND records.deletedAt IS NULL "
-                         "ORDER BY turnIndex.rowid DESC LIMIT ?",
+                         "SELECT turns.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = "
+                         "turnIndex.rowid CROSS JOIN records ON records.id = turns.recordID WHERE turnIndex MATCH ? "
+                         "AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?",
                          -1, &statement, nullptr);
     sqlite3_reset(statement);
     sqlite3_bind_text(statement, 1, expression.c_str(), -1, SQLITE_TRANSIENT);
