@@ -171,41 +171,7 @@ void RecordingSync::failed(RecordingFileRow& row, bool keepUpload) {
 }
 
 void RecordingSync::writeColumns(const RecordingFileRow& working, std::initializer_list<Column> columns) {
-  auto& store = *setup_.syncSetup.store;
-  auto current = store.recordingFile(working.id);
-  if (!current) return;  // rows are never removed: one that cannot be read now comes again
-  for (auto column : columns) {
-    switch (column) {
-      case Column::state:
-        current->state = working.state;
-        break;
-      case Column::size:
-        current->size = working.size;
-        break;
-      case Column::uploadID:
-        current->uploadID = working.uploadID;
-        break;
-      case Column::partsDone:
-        current->partsDone = working.partsDone;
-        break;
-      case Column::revision:
-        current->revision = working.revision;
-        break;
-      case Column::objectSize:
-        current->objectSize = working.objectSize;
-        break;
-      case Column::sentAt:
-        current->sentAt = working.sentAt;
-        break;
-      case Column::lastCode:
-        current->lastCode = working.lastCode;
-        break;
-      case Column::isDeleted:
-        current->isDeleted = current->isDeleted || working.isDeleted;  // a deletion is never undone here
-        break;
-    }
-  }
-  (void)store.putRecordingFile(*current, setup_.syncSetup.now());
+  (void)RecordingFileColumns::write(*setup_.syncSetup.store, working, columns, setup_.syncSetup.now());
 }
 
 }  // namespace tallowmere

@@ -11,6 +11,7 @@
 #include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/Store/RecordingFileRow.hpp"
+#include "core/Sync/RecordingFileColumns.hpp"
 #include "core/Sync/RecordingSyncCounts.hpp"
 #include "core/Sync/RecordingSyncSetup.hpp"
 #include "core/Sync/SignedInCall.hpp"
@@ -78,9 +79,9 @@ class RecordingSync {
     return signedInCall<T>(setup_.syncSetup.authorize, std::forward<Body>(body));
   }
 
-  // The columns a step owns. A write re-reads the row and changes only these, so what another
-  // step wrote meanwhile (a deletion above all) stays.
-  enum class Column { state, size, uploadID, partsDone, revision, objectSize, sentAt, lastCode, isDeleted };
+  // A write re-reads the row and changes only the step's own columns, so what another step wrote
+  // meanwhile (a deletion above all) stays.
+  using Column = RecordingFileColumns::Column;
   void writeColumns(const RecordingFileRow& working, std::initializer_list<Column> columns);
 
  private:

@@ -73,17 +73,9 @@ SyncResult<void> RecordingSync::tombstone(const RecordingFileRow& row) {
     gone.source.reset();
     gone.downloadedAt.reset();
   }
-  // Every column but these stays as it is in the store now.
+  gone.isDeleted = true;
   auto write = [&] {
-    auto& store = *sync.store;
-    auto current = store.recordingFile(row.id);
-    if (!current) return;
-    current->uploadID.reset();
-    current->source = gone.source;
-    current->downloadedAt = gone.downloadedAt;
-    current->revision = gone.revision;
-    current->isDeleted = true;
-    (void)store.putRecordingFile(*current, sync.now());
+    writeColumns(gone, {Column::uploadID, Column::source, Column::downloadedAt, Column::revision, Column::isDeleted});
   };
   if (row.revision <= 0) {  // the service never had it
     write();
