@@ -65,13 +65,17 @@ std::int64_t DownloadedRecordings::bytes() const {
   return total;
 }
 
+std::optional<std::int64_t> DownloadedRecordings::freeBytes() const {
+  if (!disk_) return std::nullopt;
+  return disk_->freeBytes(root_.parent_path());
+}
+
 std::int64_t DownloadedRecordings::makeRoom(const std::set<base::UUID>& keeping) const {
   std::int64_t removed = 0;
   // The space is asked again before every removal: sizes on record need not be what a copy frees.
-  const auto volume = root_.parent_path();
   for (const auto& row : store_->downloadedFiles()) {
     if (keeping.contains(row.id)) continue;
-    const auto free = disk_->freeBytes(volume);
+    const auto free = freeBytes();
     if (!free || *free >= threshold_) break;
     forget(row);
     ++removed;

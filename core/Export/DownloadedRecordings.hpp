@@ -58,7 +58,8 @@ class DownloadedRecordings {
   static void removeAll(const std::filesystem::path& root, RecordStore* store);
 
   const std::filesystem::path& root() const { return root_; }
-  const DiskSpace& disk() const { return *disk_; }
+  // Free bytes on the volume of the data folder; none when they cannot be told.
+  std::optional<std::int64_t> freeBytes() const;
   // The recorded sizes of the copies; no file is measured.
   std::int64_t bytes() const;
   // Removes copies, least recently played first and never those in `keeping`, until the disk has

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/Account/RecordingCipher.hpp"
-#include "core/Capture/DiskSpace.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -176,7 +175,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   std::string address = *object->downloadURL;
 
   (void)downloads_.makeRoom(keeping);
-  const auto free = downloads_.disk().freeBytes(downloads_.root().parent_path());
+  const auto free = downloads_.freeBytes();
   row.objectSize = object->size;
   if (free && *free < object->size + freeMargin) {
     setup_.log->error(LogCategories::cloudSync, ErrorCode::syncNoSpaceForDownload);

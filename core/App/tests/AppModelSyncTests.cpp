@@ -1,5 +1,6 @@
-// The sync switch's half in the application model: no engine without an account key, and the
-// questions about held deletions asked and answered off the main thread.
+// The sync switch's half in the application model: no engine without an account key, the
+// recording-file sync and its downloader made and dropped with the engine, and the questions about
+// held deletions asked and answered off the main thread.
 #include <gtest/gtest.h>
 
 #include "core/App/tests/AppModelFixture.hpp"
