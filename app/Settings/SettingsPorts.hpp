@@ -34,9 +34,9 @@ class QtFileChooser final : public FileChooser {
   std::optional<std::filesystem::path> chooseTextFile(QWidget& over, const QString& suggestedName) override;
 };
 
-// The folder of recordings downloaded from the service. The recording-file sync that fills it is
-// not part of this program yet: until it is, the window has none and shows nothing downloaded.
-// Both operations touch the disk and are called off the main thread.
+// The folder of recordings downloaded from the service (the program's: over the application
+// model's `DownloadedRecordings`; a window without a record store has none and shows nothing
+// downloaded). Both operations touch the disk and are called off the main thread.
 class DownloadedRecordingsLink {
  public:
   virtual ~DownloadedRecordingsLink() = default;

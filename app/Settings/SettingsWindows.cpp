@@ -5,9 +5,25 @@
 #include "app/Settings/SettingsWindow.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 
 namespace tallowmere::app::settings {
+
+namespace {
+
+// The settings window's reach into the folder of downloaded recordings.
+class ModelDownloadedRecordings final : public DownloadedRecordingsLink {
+ public:
+  explicit ModelDownloadedRecordings(std::shared_ptr<DownloadedRecordings> folder) : folder_(std::move(folder)) {}
+  std::int64_t bytes() override { return folder_->bytes(); }
+  std::int64_t removeAll() override { return folder_->removeAll(); }
+
+ private:
+  std::shared_ptr<DownloadedRecordings> folder_;
+};
+
+}  // namespace
 
 SettingsWindows::SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings,
                                  base::MainQueue& mainQueue, std::shared_ptr<DiagnosticsLink> diagnostics)
@@ -34,6 +50,8 @@ SettingsWindow& SettingsWindows::settings() {
     services.site = LegalDocuments::site(std::nullopt);
     services.showAcknowledgements = [this] { showAcknowledgements(AcknowledgementsWindow::Source::settings); };
     if (diagnostics_) services.diagnostics = diagnostics_;
+    if (auto folder = model_->downloadedRecordings())
+      services.downloaded = std::make_shared<ModelDownloadedRecordings>(std::move(folder));
     settings_ = std::make_unique<SettingsWindow>(model_, look(), mainQueue_, std::move(services));
   }
   return *settings_;

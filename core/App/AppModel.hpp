@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,6 +51,11 @@ namespace tallowmere {
 class AccountModel;
 class DeletionLimiter;
 class SyncEngine;
+class DownloadedRecordings;
+class RecordingFetch;
+class RecordingFileFetch;
+class RecordingSync;
+struct SyncSetup;
 class AudioImports;
 class MainTimers;
 class MeetingModel;
@@ -179,6 +186,14 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Drops the engine; it stops and goes off the main thread.
   void stopSync();
   SyncEngine* syncEngine() const { return syncEngine_.get(); }
+  // ---- recording-file sync (AppModelRecordingSync.cpp); main thread
+  RecordingSync* recordingSync() const { return recordingSync_.get(); }
+  // The downloader of recording files made on another computer: only while sync is on.
+  std::shared_ptr<RecordingFetch> recordingFetch() const;
+  // The folder of downloaded copies; none without a record store.
+  std::shared_ptr<DownloadedRecordings> downloadedRecordings() const;
+  // Removes the least recently played copies, off the main thread, while the disk is short.
+  void makeRoomForDownloads();
   // The questions about deletions from the service held for the person's answer.
   std::vector<HeldDeletionQuestion> heldDeletionQuestions() const;
   // Keep (true) or move to the Trash (false); `done` hears on the main thread how many rows the
@@ -500,6 +515,14 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
   bool syncNudgesInstalled_ = false;
+  void startRecordingSync(const SyncSetup& setup);
+  void stopRecordingSync();
+  void nudgeRecordingSync();
+  // At sign-out: every downloaded copy goes and its row reads as on the service.
+  void forgetDownloads();
+  std::shared_ptr<RecordingSync> recordingSync_;
+  std::shared_ptr<RecordingFileFetch> recordingFetch_;
+  std::shared_ptr<std::atomic<bool>> recordingsAnswerYes_;
 
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<MeetingModel> meeting_;

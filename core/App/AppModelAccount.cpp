@@ -26,6 +26,7 @@ void AppModel::makeAccount() {
     model->setup_->accountChanged(signedIn, true);
     if (!signedIn) {
       model->consent_->accountEnded();
+      model->forgetDownloads();
       return;
     }
     // The account's own usage-reporting answer is followed from the sign-in on.
@@ -35,7 +36,9 @@ void AppModel::makeAccount() {
     auto model = weak.lock();
     if (!model) return;
     (void)model->consent_->setSync(on);
-    if (on) model->environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    if (!on) return;
+    model->environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    if (model->recordingsAnswerYes_) model->recordingsAnswerYes_->store(true);
   };
   account_->signedOutByService = [weak] {
     if (auto model = weak.lock(); model && model->environment_.notifier)
@@ -93,7 +96,8 @@ void AppModel::answerRecordingsSync(bool yes) {
   if (yes) {
     environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
     (void)consent_->setSync(true);
-    // No recording-file sync runs in this program yet: there is nothing to nudge.
+    if (recordingsAnswerYes_) recordingsAnswerYes_->store(true);
+    nudgeRecordingSync();
   } else {
     environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
     account_->setSync(false);

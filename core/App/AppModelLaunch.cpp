@@ -67,6 +67,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   if (imports_->removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
   apply(scan);
   transcriptions_->kick();
+  makeRoomForDownloads();
   recordDailyStateIfNeeded();
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
   updates_->appDidLaunch();

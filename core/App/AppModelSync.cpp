@@ -67,13 +67,22 @@ void AppModel::startSync() {
   setup.ownWrites = ownWrites_;
   setup.transcripts = transcriptStore_;
   setup.applier = fileApplier_;
+  setup.recordsSent = [weak, &main] {
+    main.post([weak] {
+      if (auto model = weak.lock()) model->nudgeRecordingSync();
+    });
+  };
   syncEngine_ = std::make_shared<SyncEngine>(std::move(setup));
+  startRecordingSync(syncEngine_->setup());
 
   if (!syncNudgesInstalled_) {
     syncNudgesInstalled_ = true;
     recordStore_->onChange([weak, &main](const RecordStoreSnapshot&) {
       main.post([weak] {
-        if (auto model = weak.lock(); model && model->syncEngine_) model->syncEngine_->nudge();
+        if (auto model = weak.lock(); model && model->syncEngine_) {
+          model->syncEngine_->nudge();
+          model->nudgeRecordingSync();
+        }
       });
     });
   }
@@ -82,6 +91,7 @@ void AppModel::startSync() {
 
 void AppModel::stopSync() {
   if (!syncEngine_) return;
+  stopRecordingSync();
   auto engine = std::move(syncEngine_);
   engine->stop();
   // The engine joins its pass when it goes; that happens here, never on the main thread.

@@ -5,6 +5,7 @@
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/StoreExportLibrary.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -192,5 +193,11 @@ std::shared_ptr<ExportLibrary> LiveLibraryApp::exportLibrary() {
       app->recordStore(), [app](const std::filesystem::path& folder) { return app->holdAccess(folder); },
       std::move(transcripts));
 }
+
+std::optional<std::filesystem::path> LiveLibraryApp::downloadedCopy(const RecordingFileRow& row) const {
+  return DownloadedRecordings::place(row, DownloadedRecordings::root(app_->environment().dataFolder));
+}
+
+std::shared_ptr<RecordingFetch> LiveLibraryApp::recordingFetch() { return app_->recordingFetch(); }
 
 }  // namespace tallowmere

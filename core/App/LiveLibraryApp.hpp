@@ -67,8 +67,8 @@ class LiveLibraryApp final : public LibraryApp {
   void transcribeStoppedRecording(const base::UUID& recordID) override;
   std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) override;
   std::int64_t recordingFilesVersion() const override;
-  // Recording files of other computers are not fetched yet: no copy is ever downloaded here.
-  std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow&) const override { return std::nullopt; }
+  // Under the data folder's "Downloaded Recordings".
+  std::optional<std::filesystem::path> downloadedCopy(const RecordingFileRow& row) const override;
   void markPlayed(const base::UUID& fileID, const Timestamp& moment) override;
 
   bool writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) override;
@@ -85,6 +85,7 @@ class LiveLibraryApp final : public LibraryApp {
   void countExportFailed() override;
   void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) override;
   std::shared_ptr<ExportLibrary> exportLibrary() override;
+  std::shared_ptr<RecordingFetch> recordingFetch() override;
 
  private:
   std::shared_ptr<AppModel> app_;

@@ -197,6 +197,8 @@ class RecordStore final {
   std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID);
   std::optional<RecordingFileRow> recordingFile(const base::UUID& fileID);
   std::vector<RecordingFileRow> allRecordingFiles();
+  // The same, with a failed read told apart from an empty table.
+  SQLResult<std::vector<RecordingFileRow>> readAllRecordingFiles();
   std::vector<RecordingFileRow> downloadedFiles();
   std::int64_t recordingFilesVersion() const { return recordingFileWrites_.get(); }
 
@@ -359,6 +361,8 @@ class RecordStore final {
                                                  const std::vector<SQLValue>& values);
   std::vector<RecordingFileRow> readRecordingFiles(SQLiteConnection& db, SQLCondition where,
                                                    const std::vector<SQLValue>& values);
+  SQLResult<std::vector<RecordingFileRow>> tryReadRecordingFiles(SQLiteConnection& db, SQLCondition where,
+                                                                 const std::vector<SQLValue>& values);
   std::vector<ShareRow> readShares(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
   std::vector<std::pair<base::UUID, PersonSharing>> readSharing(SQLiteConnection& db, SQLCondition where,
                                                                 const std::vector<SQLValue>& values);

@@ -73,13 +73,18 @@ RecordStore::Outcome RecordStore::forgetDownloadedCopies() {
 
 std::vector<RecordingFileRow> RecordStore::readRecordingFiles(SQLiteConnection& db, SQLCondition where,
                                                               const std::vector<SQLValue>& values) {
+  return tryReadRecordingFiles(db, where, values).value_or(std::vector<RecordingFileRow>{});
+}
+
+SQLResult<std::vector<RecordingFileRow>> RecordStore::tryReadRecordingFiles(SQLiteConnection& db, SQLCondition where,
+                                                                            const std::vector<SQLValue>& values) {
   std::vector<RecordingFileRow> files;
   auto rows = db.rows(
       "SELECT id, recordID, kind, fileName, source, size, state, uploadID, partsDone, revision, objectSize, sentAt, "
       "downloadedAt,\n       lastPlayedAt, lastCode, accountID, deletedAt FROM recordingFiles WHERE " +
           std::string(where.text()) + " ORDER BY rowid",
       values);
-  if (!rows) return files;
+  if (!rows) return std::unexpected(rows.error());
   for (const auto& r : *rows) {
     auto id = stored::readID(r[0]);
     auto recordID = stored::readID(r[1]);
@@ -110,6 +115,10 @@ std::optional<RecordingFileRow> RecordStore::recordingFile(const base::UUID& fil
 
 std::vector<RecordingFileRow> RecordStore::allRecordingFiles() {
   return onQueue([&](SQLiteConnection& db) { return readRecordingFiles(db, "1 = 1", {}); });
+}
+
+SQLResult<std::vector<RecordingFileRow>> RecordStore::readAllRecordingFiles() {
+  return onQueue([&](SQLiteConnection& db) { return tryReadRecordingFiles(db, "1 = 1", {}); });
 }
 
 std::vector<RecordingFileRow> RecordStore::downloadedFiles() {

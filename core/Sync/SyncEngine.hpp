@@ -20,6 +20,7 @@
 #include "core/Store/SyncObjectKind.hpp"
 #include "core/Store/SyncObjectState.hpp"
 #include "core/Sync/DeletionProof.hpp"
+#include "core/Sync/SignedInCall.hpp"
 #include "core/Sync/SyncCounts.hpp"
 #include "core/Sync/SyncLoop.hpp"
 #include "core/Sync/SyncSetup.hpp"
@@ -191,16 +192,7 @@ class SyncEngine {
 
 template <typename T, typename Body>
 ServiceResult<T> SyncEngine::call(Body&& body) {
-  std::optional<T> box;
-  auto authorized = setup_.authorize([&](const std::string& accessToken) -> ServiceDone {
-    auto answer = body(accessToken);
-    if (!answer) return std::unexpected(answer.error());
-    box = std::move(*answer);
-    return {};
-  });
-  if (!authorized) return std::unexpected(authorized.error());
-  if (!box) return std::unexpected(ServiceError{ServiceBadAnswer{}});
-  return std::move(*box);
+  return signedInCall<T>(setup_.authorize, std::forward<Body>(body));
 }
 
 }  // namespace tallowmere

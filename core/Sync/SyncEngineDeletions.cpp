@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/Files.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -200,11 +201,14 @@ SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPa
   if (file->revision >= row.revision) return {};
   file->revision = row.revision;
   if (!row.isTombstone()) {
-    if (!file->isOwn() && file->source != RecordingFileSource::downloaded) {
+    if (!file->isOwn()) {
+      // A copy of an older revision is stale: it goes, and the new one is fetched when needed.
+      DownloadedRecordings::remove(*file, setup_.downloadedRecordings);
       file->state = RecordingFileState::onService;
       file->source.reset();
       file->objectSize = row.size;
       file->downloadedAt.reset();
+      file->partsDone = 0;
     }
     (void)setup_.store->putRecordingFile(*file, now);
     ++outcome.received;
@@ -231,6 +235,11 @@ SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPa
   const bool plainName = std::find(names.begin(), names.end(), file->fileName) != names.end();
   if (file->isOwn() && record && setup_.trash && plainName)
     (void)setup_.trash->trash(record->folder() / file->fileName);
+  if (file->source == RecordingFileSource::downloaded) {
+    DownloadedRecordings::remove(*file, setup_.downloadedRecordings);
+    file->source.reset();
+    file->downloadedAt.reset();
+  }
   file->isDeleted = true;
   file->uploadID.reset();
   (void)setup_.store->putRecordingFile(*file, now);

@@ -1,0 +1,315 @@
+// Recording files over the loopback front of the service double, in the same run as libcurl alone
+// on the same front: a 512 MiB track sent by the recording-file sync (read part by part, sealed,
+// two parts at a time) beside libcurl PUTting the same number of bytes in the same parts one after
+// another (goal: at least 0.8 of its throughput); the same track fetched back by ranges, opened
+// and written to its copy, beside libcurl GETting the sealed object whole (goal: at least 0.7).
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "base/Clock.hpp"
+#include "base/FileLocks.hpp"
+#include "core/Account/AccountKey.hpp"
+#include "core/Account/RecordingFileID.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/OwnWrites.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/StoreLog.hpp"
+#include "core/Sync/RecordingFileFetch.hpp"
+#include "core/Sync/RecordingSync.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
+#include "packages/logging/Log.hpp"
+#include "packages/logging/SystemLog.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
+
+namespace {
+
+using namespace tallowmere;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t recordingBenchBytes = 512 * 1'048'576;
+constexpr std::int64_t recordingBenchPartSize = 8'388'608;
+
+class RecordingBenchStoreLog final : public StoreLog {
+ public:
+  void record(const StoreLogLine&) override {}
+};
+
+class RecordingBenchSystemLog final : public marlowgate::SystemLog {
+ public:
+  bool isEnabled(marlowgate::LogLevel) const override { return false; }
+  void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
+};
+
+class RecordingBenchDisk final : public DiskSpace {
+ public:
+  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override { return std::nullopt; }
+};
+
+size_t recordingBenchDiscard(char*, size_t size, size_t count, void*) { return size * count; }
+
+struct RecordingBenchUpload {
+  const base::Bytes* bytes;
+  std::size_t offset = 0;
+};
+
+size_t recordingBenchRead(char* buffer, size_t size, size_t count, void* context) {
+  auto* upload = static_cast<RecordingBenchUpload*>(context);
+  const std::size_t length = std::min(size * count, upload->bytes->size() - upload->offset);
+  if (length > 0) std::memcpy(buffer, upload->bytes->data() + upload->offset, length);
+  upload->offset += length;
+  return length;
+}
+
+// One account on the double behind its loopback front, a computer's store with one record whose
+// details reached the service, and its 512 MiB microphone track on disk.
+struct RecordingBenchWorld {
+  std::shared_ptr<FakeService> service =
+      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  platform::DoubleFront front{service};
+  std::shared_ptr<HttpsServiceClient> client;
+  std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
+  fs::path root;
+  std::string email = "ada@example.com";
+  std::string token;
+  base::UUID account;
+  AccountKey key = AccountKey::make();
+  base::UUID record = base::UUID::random();
+  std::shared_ptr<OwnWrites> ownWrites = std::make_shared<OwnWrites>(*clock);
+  base::FileLocks locks;
+  std::shared_ptr<RecordStore> store;
+  std::shared_ptr<TranscriptStore> transcripts;
+  std::shared_ptr<RecordFileApplier> applier;
+
+  RecordingBenchWorld() {
+    platform::CurlServiceTransport::Settings settings;
+    settings.certificateAuthorities = front.certificateFile();
+    client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1.0", "1",
+                                                  std::make_shared<platform::CurlServiceTransport>(settings));
+    char pattern[] = "/tmp/tallowmere-recbench-XXXXXX";
+    root = ::mkdtemp(pattern);
+    signUp();
+    auto opening = RecordStore::open(root / "store.sqlite", base::UUID::random(),
+                                     std::make_shared<RecordingBenchStoreLog>(), clock);
+    if (!std::holds_alternative<RecordStore::Ready>(opening)) std::abort();
+    store = std::get<RecordStore::Ready>(opening).store;
+    transcripts = std::make_shared<TranscriptStore>(*ownWrites, *clock, locks);
+    applier = std::make_shared<RecordFileApplier>(store, *ownWrites, clock, *transcripts);
+    makeRecord();
+  }
+  ~RecordingBenchWorld() {
+    applier.reset();
+    store.reset();
+    fs::remove_all(root);
+  }
+
+  void signUp() {
+    const ServiceDevice on{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
+    auto challenge = service->signUpStart(email);
+    SignUpRequest request;
+    request.challengeID = challenge.value_or(base::UUID{});
+    request.code = service->latestCode(email).value_or("");
+    request.accountID = account = base::UUID::random();
+    request.passwordSalt = base::Bytes(16, 1);
+    request.kdf = KDFParameters::standard();
+    request.signInSecret = base::bytesOf("sign-in secret");
+    request.passwordCopy = KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(),
+                                   base::bytesOf("salt")};
+    request.recoveryCopy = request.passwordCopy;
+    request.recoverySecret = base::bytesOf("recovery secret");
+    request.publicKey = base::bytesOf("public key");
+    request.privateKeyCopy = SealedBytes{base::bytesOf("private key"), base::bytesOf("nonce")};
+    request.device = on;
+    auto session = service->signUpComplete(request);
+    if (!session) std::abort();
+    token = session->accessToken;
+  }
+
+  fs::path folder() const { return root / "record"; }
+
+  void makeRecord() {
+    fs::create_directories(folder());
+    RecordingDetails details;
+    details.id = record;
+    details.createdAt = details.startedAt = details.updatedAt = marlowgate::Timestamp{1'700'000'000'000, 0};
+    details.state = RecordingDetails::State::finished;
+    auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), base::UUID::random());
+    if (!text || !base::files::writeAtomically(folder() / "details.json", *text)) std::abort();
+    applier->applyFileWritten({RecordFileApplier::FileChange::Details{details, folder()}}, std::nullopt);
+    // The details on the service, which a recording upload needs to belong to.
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    const auto bytes = base::bytesOf(*text);
+    auto started = service->startUpload(
+        token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
+    if (!started || !service->putObject(bytes, started->url) || !service->commitUpload(token, started->uploadID))
+      std::abort();
+    SyncObjectState state;
+    state.objectID = state.recordID = record;
+    state.revision = 1;
+    (void)store->putSyncObject(state, marlowgate::Timestamp{});
+    // The track, written once in 8 MiB pieces.
+    base::Bytes piece(static_cast<std::size_t>(recordingBenchPartSize));
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 131 + 17);
+    std::FILE* file = std::fopen((folder() / "microphone.caf").c_str(), "wb");
+    for (std::int64_t written = 0; written < recordingBenchBytes; written += recordingBenchPartSize)
+      std::fwrite(piece.data(), 1, piece.size(), file);
+    std::fclose(file);
+  }
+
+  SyncSetup syncSetup() {
+    SyncSetup setup;
+    setup.store = store;
+    setup.service = client;
+    setup.accountID = account;
+    setup.accountKey = key;
+    setup.authorize = [token = token](const SyncSetup::Body& body) { return body(token); };
+    setup.log = std::make_shared<marlowgate::Log>(
+        marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
+        [](const marlowgate::LogLine&) {}, std::make_shared<RecordingBenchSystemLog>());
+    setup.clock = clock;
+    setup.downloadedRecordings = root / "Downloaded Recordings";
+    return setup;
+  }
+
+  base::UUID track() const { return RecordingFileID::make(record, "audio", "microphone.caf"); }
+};
+
+double recordingBenchThroughput(benchmark::State& state) {
+  return static_cast<double>(state.iterations()) * double(recordingBenchBytes);
+}
+
+void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
+  RecordingBenchWorld world;
+  RecordingSyncSetup setup;
+  setup.syncSetup = world.syncSetup();
+  setup.allowed = [] { return true; };
+  RecordingSync sync(setup);
+  auto own = sync.onQueue([&] { return sync.ownFiles(); });
+  if (!own || own->size() != 1) std::abort();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto row = *world.store->recordingFile(world.track());
+    row.state = RecordingFileState::waiting;
+    row.uploadID.reset();
+    (void)world.store->putRecordingFile(row, marlowgate::Timestamp{});
+    state.ResumeTiming();
+    if (!sync.onQueue([&] { return sync.send(row, 1, 0); })) std::abort();
+    if (world.store->recordingFile(world.track())->state != RecordingFileState::sent) std::abort();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
+}
+BENCHMARK(sendingATrackThroughTheRecordingSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void puttingTheSameBytesWithLibcurlAlone(benchmark::State& state) {
+  RecordingBenchWorld world;
+  const std::int64_t parts = recordingBenchBytes / recordingBenchPartSize;
+  const base::Bytes body(static_cast<std::size_t>(recordingBenchPartSize + 28), 0x5A);
+  const base::Bytes first(static_cast<std::size_t>(recordingBenchPartSize + 104), 0x5A);
+  CURL* handle = curl_easy_init();
+  curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordingBenchDiscard);
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(handle, CURLOPT_READFUNCTION, recordingBenchRead);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto id = world.service->startRecordingUpload(
+        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, "", "", "caf-pcm16", 1,
+                                     recordingBenchBytes + 76 + 28 * parts, 0, recordingBenchPartSize});
+    if (!id) std::abort();
+    std::vector<UploadPartAddress> addresses;
+    for (std::int64_t from = 1; from <= parts; from += 50) {
+      auto batch = world.client->partAddresses(world.token, *id, from, std::min(parts, from + 49));
+      if (!batch) std::abort();
+      addresses.insert(addresses.end(), batch->begin(), batch->end());
+    }
+    state.ResumeTiming();
+    for (const auto& address : addresses) {
+      RecordingBenchUpload upload{address.part == 1 ? &first : &body};
+      curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
+      curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.bytes->size()));
+      curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
+      if (curl_easy_perform(handle) != CURLE_OK) std::abort();
+    }
+    state.PauseTiming();
+    (void)world.service->abortUpload(world.token, *id);
+    state.ResumeTiming();
+  }
+  curl_easy_cleanup(handle);
+  curl_slist_free_all(headers);
+  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
+}
+BENCHMARK(puttingTheSameBytesWithLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The track sent once, then fetched as another computer would.
+struct RecordingBenchFetched {
+  RecordingBenchWorld world;
+  RecordingFileRow row;
+  RecordingBenchFetched() {
+    RecordingSyncSetup setup;
+    setup.syncSetup = world.syncSetup();
+    setup.allowed = [] { return true; };
+    RecordingSync sync(setup);
+    auto own = sync.onQueue([&] { return sync.ownFiles(); });
+    if (!own || own->size() != 1 || !sync.onQueue([&] { return sync.send(own->front(), 1, 0); })) std::abort();
+    // Seen from elsewhere: the file is only on the service.
+    row = *world.store->recordingFile(world.track());
+    row.source.reset();
+    row.state = RecordingFileState::onService;
+  }
+};
+
+void fetchingTheTrackByRanges(benchmark::State& state) {
+  RecordingBenchFetched fetched;
+  auto& world = fetched.world;
+  RecordingFileFetch fetch(world.syncSetup(),
+                           DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
+                                                std::make_shared<RecordingBenchDisk>(), world.clock,
+                                                [](const TallowmereEvent&) {}));
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)world.store->putRecordingFile(fetched.row, marlowgate::Timestamp{});
+    state.ResumeTiming();
+    if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) != RecordingFetchOutcome::downloaded)
+      std::abort();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
+}
+BENCHMARK(fetchingTheTrackByRanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void gettingTheObjectWholeWithLibcurlAlone(benchmark::State& state) {
+  RecordingBenchFetched fetched;
+  auto& world = fetched.world;
+  CURL* handle = curl_easy_init();
+  curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordingBenchDiscard);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto object = world.client->object(world.token, SyncObjectKind::audio, world.track());
+    if (!object || !object->downloadURL) std::abort();
+    curl_easy_setopt(handle, CURLOPT_URL, object->downloadURL->c_str());
+    state.ResumeTiming();
+    if (curl_easy_perform(handle) != CURLE_OK) std::abort();
+  }
+  curl_easy_cleanup(handle);
+  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
+}
+BENCHMARK(gettingTheObjectWholeWithLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Recording-file sync inside the application: made beside the record sync engine on the same
+// setup, the downloader of recording files for the library and the export, and the folder of
+// downloaded copies kept within the disk's room.
+#include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
+#include "core/Sync/RecordingFileFetch.hpp"
+#include "core/Sync/RecordingSync.hpp"
+#include "core/Sync/SyncEngine.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// Usage events from the sync's threads are recorded on the main thread, if the model is still there.
+std::function<void(const TallowmereEvent&)> recordingSyncEvents(std::weak_ptr<const AppModel> weak, base::MainQueue& main) {
+  return [weak, &main](const TallowmereEvent& event) {
+    main.post([weak, event] {
+      if (auto model = weak.lock()) model->environment().record(event);
+    });
+  };
+}
+
+}  // namespace
+
+void AppModel::startRecordingSync(const SyncSetup& setup) {
+  if (recordingSync_) return;
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  // Read on the sync's thread: copies the main thread keeps current.
+  recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(environment_.settings.recordingsSyncAnswer() ==
+                                                             RecordingsSyncAnswer::yes);
+  auto on = std::make_shared<std::atomic<bool>>(account_->syncOn());
+  RecordingSyncSetup recordings;
+  recordings.syncSetup = setup;
+  recordings.syncSetup.record = recordingSyncEvents(weak, mainQueue_);
+  recordings.allowed = [on, yes = recordingsAnswerYes_] { return on->load() && yes->load(); };
+  recordings.partSize = RecordingCipher::partSize;
+  recordingSync_ = std::make_shared<RecordingSync>(std::move(recordings));
+
+  auto downloads = downloadedRecordings();
+  recordingFetch_ = std::make_shared<RecordingFileFetch>(recordingSync_->setup().syncSetup, *downloads);
+  // Partial downloads of an earlier run go, off the main thread, before anyone fetches.
+  syncWork_->async([fetch = recordingFetch_] { fetch->sweep(); });
+  if (environment_.syncRunsOnItsOwn) recordingSync_->start();
+}
+
+void AppModel::stopRecordingSync() {
+  recordingFetch_.reset();
+  if (!recordingSync_) return;
+  auto sync = std::move(recordingSync_);
+  sync->stop();
+  syncWork_->async([sync = std::move(sync)]() mutable { sync.reset(); });
+}
+
+void AppModel::nudgeRecordingSync() {
+  if (recordingSync_) recordingSync_->nudge();
+}
+
+std::shared_ptr<RecordingFetch> AppModel::recordingFetch() const { return recordingFetch_; }
+
+std::shared_ptr<DownloadedRecordings> AppModel::downloadedRecordings() const {
+  if (!recordStore_) return nullptr;
+  return std::make_shared<DownloadedRecordings>(recordStore_, DownloadedRecordings::root(environment_.dataFolder),
+                                                environment_.disk, clock_,
+                                                recordingSyncEvents(weak_from_this(), mainQueue_));
+}
+
+void AppModel::makeRoomForDownloads() {
+  auto downloads = downloadedRecordings();
+  if (!downloads || !environment_.disk) return;
+  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  syncWork_->async([downloads] { (void)downloads->makeRoom({}); });
+}
+
+void AppModel::forgetDownloads() {
+  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  syncWork_->async([root = DownloadedRecordings::root(environment_.dataFolder), store = recordStore_] {
+    DownloadedRecordings::removeAll(root, store.get());
+  });
+}
+
+}  // namespace tallowmere

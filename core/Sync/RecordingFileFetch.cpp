@@ -1,0 +1,252 @@
+#include "core/Sync/RecordingFileFetch.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/Account/RecordingCipher.hpp"
+#include "core/Events/TallowmereEvent.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Sync/RecordingFileColumns.hpp"
+#include "core/Sync/RecordingFileNames.hpp"
+#include "core/Sync/SignedInCall.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using Column = RecordingFileColumns::Column;
+
+// How a download that began can end short: a header or part that does not open (or does not add
+// up), or anything else (the service, the disk).
+enum class FetchFault { unreadable, failed };
+
+// The temporary file, written through one handle and closed whichever way the fetch ends.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+  ~PartialFile() { (void)close(); }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  bool isOpen() const { return fd_ >= 0; }
+  bool append(base::ByteView bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const auto n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += std::size_t(n);
+    }
+    return true;
+  }
+  // Flushed before it is named the copy, so a crash never leaves a copy with missing bytes.
+  bool close() {
+    if (fd_ < 0) return true;
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return synced && closed;
+  }
+
+ private:
+  int fd_;
+};
+
+std::optional<usage::RecordingKind> downloadedKind(SyncObjectKind kind) {
+  switch (kind) {
+    case SyncObjectKind::audio:
+      return usage::RecordingKind::audio;
+    case SyncObjectKind::screen:
+      return usage::RecordingKind::screen;
+    case SyncObjectKind::camera:
+      return usage::RecordingKind::camera;
+    default:
+      return std::nullopt;
+  }
+}
+
+usage::DownloadReason usageReason(DownloadReason reason) {
+  switch (reason) {
+    case DownloadReason::play:
+      return usage::DownloadReason::play;
+    case DownloadReason::clip:
+      return usage::DownloadReason::clip;
+    case DownloadReason::export_:
+      break;
+  }
+  return usage::DownloadReason::forExport;
+}
+
+bool isCandidate(const RecordingFileRow& row) {
+  for (const auto& name : RecordingFileNames::candidates(row.kind))
+    if (name == row.fileName) return true;
+  return false;
+}
+
+}  // namespace
+
+RecordingFileFetch::RecordingFileFetch(SyncSetup setup, DownloadedRecordings downloads)
+    : setup_(std::move(setup)), downloads_(std::move(downloads)) {}
+
+RecordingFetchOutcome RecordingFileFetch::fetch(const base::UUID& fileID, DownloadReason reason,
+                                                const std::set<base::UUID>& keeping,
+                                                const std::function<void(double)>& progress) {
+  std::promise<RecordingFetchOutcome> promise;
+  {
+    std::unique_lock lock(mutex_);
+    if (auto running = running_.find(fileID); running != running_.end()) {
+      auto shared = running->second;
+      lock.unlock();
+      return shared.get();  // the library and the export may both want a file: one download
+    }
+    running_.emplace(fileID, promise.get_future().share());
+  }
+  const auto outcome = download(fileID, reason, keeping, progress);
+  {
+    std::lock_guard lock(mutex_);
+    running_.erase(fileID);
+  }
+  promise.set_value(outcome);
+  return outcome;
+}
+
+void RecordingFileFetch::sweep() {
+  // Partial downloads of any account: a fetch never resumes one.
+  std::error_code error;
+  std::vector<std::filesystem::path> partials;
+  for (std::filesystem::recursive_directory_iterator walk(downloads_.root(), error), end; !error && walk != end;
+       walk.increment(error))
+    if (walk->is_regular_file(error) && walk->path().filename().string().ends_with(partialSuffix))
+      partials.push_back(walk->path());
+  for (const auto& partial : partials) (void)base::files::removeItem(partial);
+
+  const auto moment = setup_.now();
+  for (auto row : setup_.store->allRecordingFiles()) {
+    if (row.state != RecordingFileState::downloading) continue;
+    row.state = RecordingFileState::onService;
+    row.source.reset();
+    row.downloadedAt.reset();
+    row.partsDone = 0;
+    (void)RecordingFileColumns::write(*setup_.store, row,
+                                      {Column::state, Column::source, Column::downloadedAt, Column::partsDone}, moment);
+  }
+}
+
+RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, DownloadReason reason,
+                                                   const std::set<base::UUID>& keeping,
+                                                   const std::function<void(double)>& progress) {
+  auto& store = *setup_.store;
+  auto read = store.recordingFile(fileID);
+  // Only fixed names of the file's kind ever become a path.
+  if (!read || read->isOwn() || read->isDeleted || !isCandidate(*read)) return RecordingFetchOutcome::notOnService;
+  RecordingFileRow row = *read;
+  row.accountID = setup_.accountID;
+  const RecordingBinding binding{setup_.accountID, row.recordID, row.id, std::string(base::toText(row.kind))};
+  const auto place = *DownloadedRecordings::place(row, downloads_.root());
+  const std::filesystem::path partial = place.string() + partialSuffix;
+  auto write = [&](std::initializer_list<Column> columns) {
+    (void)RecordingFileColumns::write(store, row, columns, setup_.now());
+  };
+  auto objectRow = [&] {
+    return signedInCall<SyncObjectRow>(setup_.authorize, [&](const std::string& token) {
+      return setup_.service->object(token, row.kind, row.id);
+    });
+  };
+  auto ended = [&](FetchFault fault) {
+    const auto code = fault == FetchFault::unreadable ? ErrorCode::syncRecordingPartUnreadable
+                                                      : ErrorCode::syncRecordingDownloadFailed;
+    setup_.log->error(LogCategories::cloudSync, code);
+    (void)base::files::removeItem(partial);
+    row.state = fault == FetchFault::unreadable ? RecordingFileState::unreadable : RecordingFileState::failed;
+    row.lastCode = std::string(toText(code));
+    write({Column::state, Column::lastCode});
+    return fault == FetchFault::unreadable ? RecordingFetchOutcome::unreadable : RecordingFetchOutcome::failed;
+  };
+
+  auto object = objectRow();
+  if (!object) return ended(FetchFault::failed);
+  if (object->deletedAt || !object->downloadURL) return RecordingFetchOutcome::notOnService;
+  std::string address = *object->downloadURL;
+
+  (void)downloads_.makeRoom(keeping);
+  const auto free = downloads_.freeBytes();
+  row.objectSize = object->size;
+  if (free && *free < object->size + freeMargin) {
+    setup_.log->error(LogCategories::cloudSync, ErrorCode::syncNoSpaceForDownload);
+    (void)base::files::removeItem(partial);
+    row.state = RecordingFileState::noRoom;
+    row.lastCode = std::string(toText(ErrorCode::syncNoSpaceForDownload));
+    write({Column::objectSize, Column::state, Column::lastCode});
+    return RecordingFetchOutcome::noRoom;
+  }
+  row.state = RecordingFileState::downloading;
+  row.partsDone = 0;
+  write({Column::state, Column::partsDone, Column::objectSize});
+
+  // One range of the object; an empty or short answer gets one fresh address and one more read.
+  auto range = [&](ByteRange wanted) -> std::optional<base::Bytes> {
+    auto bytes = setup_.service->getRange(address, wanted);
+    if (bytes && *bytes) return std::move(**bytes);
+    auto again = objectRow();
+    if (!again || !again->downloadURL) return std::nullopt;
+    bytes = setup_.service->getRange(*again->downloadURL, wanted);
+    if (!bytes || !*bytes) return std::nullopt;
+    address = *again->downloadURL;
+    return std::move(**bytes);
+  };
+
+  auto head = range({0, RecordingCipher::headerCount});
+  if (!head) return ended(FetchFault::failed);
+  auto header = RecordingCipher::openHeader(*head, binding, setup_.accountKey);
+  if (!header) return ended(FetchFault::unreadable);
+  const auto count = header->partCount();
+  const auto expected = RecordingCipher::objectSize(header->length, header->partSize);
+  const auto most = row.kind == SyncObjectKind::audio ? mostAudioBytes : mostVideoBytes;
+  if (!count || !expected || *expected != object->size || header->length > most) return ended(FetchFault::unreadable);
+
+  if (!base::files::makeFolders(partial.parent_path())) return ended(FetchFault::failed);
+  PartialFile file(partial);
+  if (!file.isOpen()) return ended(FetchFault::failed);
+  progress(0.0);
+  base::Bytes plain;
+  for (std::int64_t index = 1; index <= *count; ++index) {
+    const auto where = RecordingCipher::range(index, header->length, header->partSize);
+    const auto plainCount = RecordingCipher::plainCount(index, header->length, header->partSize);
+    if (!where || !plainCount) return ended(FetchFault::unreadable);
+    auto sealed = range(*where);
+    if (!sealed) return ended(FetchFault::failed);
+    const base::ByteView part(*sealed);
+    plain.clear();
+    if (part.size() != std::size_t(*plainCount + RecordingCipher::partOverhead) ||
+        !AESGCM::openAppending(header->fileKey.view(), part.first(AESGCM::nonceCount),
+                               binding.partData(index, *count),
+                               part.subspan(AESGCM::nonceCount, std::size_t(*plainCount)),
+                               part.last(AESGCM::tagCount), plain))
+      return ended(FetchFault::unreadable);
+    if (!file.append(plain)) return ended(FetchFault::failed);
+    row.partsDone = index;
+    write({Column::partsDone});
+    progress(double(index) / double(*count));
+  }
+  // One rename puts the copy in place over any older one: never a moment without a whole copy.
+  if (!file.close() || ::rename(partial.c_str(), place.c_str()) != 0) return ended(FetchFault::failed);
+
+  row.state = RecordingFileState::downloaded;
+  row.source = RecordingFileSource::downloaded;
+  row.size = header->length;
+  row.downloadedAt = setup_.now();
+  row.lastCode.reset();
+  write({Column::state, Column::source, Column::size, Column::downloadedAt, Column::lastCode, Column::accountID});
+  if (auto kind = downloadedKind(row.kind))
+    setup_.record(TallowmereEvent::recordingDownloaded(*kind, usage::recordingSizeBucket(header->length),
+                                                       usageReason(reason)));
+  return RecordingFetchOutcome::downloaded;
+}
+
+}  // namespace tallowmere

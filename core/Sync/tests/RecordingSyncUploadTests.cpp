@@ -1,0 +1,328 @@
+// Sending one recording file: the sealed layout of its parts, what a resumed upload sends again,
+// and how each refusal leaves the file's row.
+#include <gtest/gtest.h>
+
+#include "core/Account/KeyDerivation.hpp"
+#include "core/Account/RecordingCipher.hpp"
+#include "core/Sync/RecordingFileKey.hpp"
+#include "core/Sync/tests/RecordingSyncFixture.hpp"
+
+namespace tallowmere::synctest {
+namespace {
+
+using State = RecordingFileState;
+
+class RecordingFileUploadTest : public RecordingSyncFixture {
+ protected:
+  // Record 1 with a microphone track of `bytes`, its row made by the pass's first step.
+  RecordingFileRow trackOf(std::int64_t bytes) {
+    std::string content(static_cast<std::size_t>(bytes), '\0');
+    for (std::int64_t i = 0; i < bytes; ++i) content[std::size_t(i)] = char('a' + i % 23);
+    makeRecord(1, {{"microphone.caf", content}});
+    auto own = sync().onQueue([this] { return sync().ownFiles(); });
+    EXPECT_TRUE(own && own->size() == 1);
+    return own && !own->empty() ? own->front() : RecordingFileRow{};
+  }
+  SyncResult<void> send(const RecordingFileRow& row, std::int64_t files = 1, std::int64_t later = 0) {
+    return sync().onQueue([&] { return sync().send(row, files, later); });
+  }
+  std::vector<std::int64_t> bodySizes() {
+    std::vector<std::int64_t> sizes;
+    for (const auto& put : service_->puts) sizes.push_back(static_cast<std::int64_t>(put.body.size()));
+    return sizes;
+  }
+  std::vector<std::int64_t> bytesLeft() {
+    std::vector<std::int64_t> left;
+    for (const auto& status : statuses())
+      if (auto* sending = std::get_if<SyncStatus::SendingRecordings>(&status.value)) left.push_back(sending->bytesLeft);
+    return left;
+  }
+  // The plaintext back from what was put, opened as a downloading computer would.
+  std::optional<std::string> opened(const RecordingFileRow& row) {
+    auto puts = service_->puts;
+    std::ranges::sort(puts, {}, &ScriptedRecordingService::Put::part);
+    base::Bytes sealed;
+    for (const auto& put : puts) sealed.insert(sealed.end(), put.body.begin(), put.body.end());
+    RecordingBinding binding{account_, row.recordID, row.id, "audio"};
+    auto plain = RecordingCipher::open(sealed, binding, accountKey_);
+    if (!plain) return std::nullopt;
+    return base::textOf(*plain);
+  }
+};
+
+TEST_F(RecordingFileUploadTest, PartsAreSealedToTheLayoutOfTheFileSize) {
+  struct Case {
+    const char* name;
+    std::int64_t size;
+    std::int64_t uploadSize;
+    std::vector<std::int64_t> bodies;
+    std::vector<std::int64_t> bytesLeft;  // one report per group of two parts
+  };
+  const std::vector<Case> cases{
+      {"an empty file is one part of a header and an empty sealed part", 0, 104, {104}, {0}},
+      {"exactly one part", 8'388'608, 8'388'712, {8'388'712}, {0}},
+      {"one byte more makes a second part of 29 bytes", 8'388'609, 8'388'741, {8'388'712, 29}, {0}},
+      {"twenty million bytes in three parts, two groups",
+       20'000'000,
+       20'000'160,
+       {8'388'712, 8'388'636, 3'222'812},
+       {3'222'784, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    const auto row = trackOf(c.size);
+    ASSERT_TRUE(send(row));
+    ASSERT_EQ(service_->starts.size(), 1u);
+    EXPECT_EQ(service_->starts[0].size, c.uploadSize);
+    EXPECT_EQ(service_->starts[0].partSize, 8'388'608);
+    EXPECT_EQ(bodySizes(), c.bodies);
+    EXPECT_EQ(bytesLeft(), c.bytesLeft);
+    const auto done = this->row(1, "microphone.caf");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->state, State::sent);
+    EXPECT_EQ(done->objectSize, c.uploadSize);
+    EXPECT_EQ(done->revision, 7);
+    EXPECT_FALSE(done->uploadID);
+    EXPECT_EQ(done->size, c.size);
+    EXPECT_EQ(opened(row).value_or("not opened").size(), std::size_t(c.size));
+  }
+}
+
+TEST_F(RecordingFileUploadTest, TheUploadCarriesTheDetailsMomentAndTheFormatOfItsKind) {
+  const auto row = trackOf(10);
+  ASSERT_TRUE(send(row));
+  const auto& start = service_->starts.at(0);
+  const auto details = store_->record(syncID(1));
+  ASSERT_TRUE(details);
+  EXPECT_EQ(start.createdAt, details->detailsUpdatedAt.text());
+  EXPECT_EQ(start.updatedAt, start.createdAt);
+  EXPECT_EQ(start.formatKind, "caf-pcm16");
+  EXPECT_EQ(start.formatVersion, 1);
+  EXPECT_EQ(start.fileID, row.id);
+  EXPECT_EQ(start.baseRevision, 0);
+  EXPECT_EQ(opened(row), std::string("abcdefghij"));
+  EXPECT_EQ(events(), (std::vector{TallowmereEvent::recordingSent(usage::RecordingKind::audio,
+                                                                   usage::RecordingSizeBucket::under100MB)}));
+}
+
+TEST_F(RecordingFileUploadTest, AResumeSendsOnlyThePartsTheServiceLacksAtTheirSize) {
+  partSize_ = 10;
+  const auto row = trackOf(50);  // five parts: 10 + 104, then 10 + 28 each
+
+  // Held: 1 and 3 at their size, 2 at a wrong size, 0 and 9 out of range, 3 twice.
+  auto resumed = row;
+  resumed.uploadID = base::UUID::random();
+  resumed.state = State::sending;
+  service_->held = {{1, 114}, {2, 37}, {3, 38}, {0, 38}, {9, 38}, {3, 38}};
+  std::vector<std::int64_t> partsDoneWritten;
+  service_->onPut = [&](std::int64_t) { partsDoneWritten.push_back(this->row(1, "microphone.caf")->partsDone); };
+  ASSERT_TRUE(send(resumed));
+  EXPECT_EQ(service_->addressRanges, (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 5}}));
+  std::vector<std::int64_t> parts;
+  for (const auto& put : service_->puts) parts.push_back(put.part);
+  std::ranges::sort(parts);
+  EXPECT_EQ(parts, (std::vector<std::int64_t>{2, 4, 5}));
+  EXPECT_EQ(partsDoneWritten.front(), 2);  // two held at the right size before anything was put
+  EXPECT_EQ(bytesLeft(), (std::vector<std::int64_t>{10, 0}));  // groups {2, 4} and {5}
+  EXPECT_TRUE(service_->starts.empty());  // the same upload, not a new one
+}
+
+TEST_F(RecordingFileUploadTest, EveryPartHeldGoesStraightToTheCommit) {
+  partSize_ = 10;
+  const auto row = trackOf(15);
+  auto resumed = row;
+  resumed.uploadID = base::UUID::random();
+  service_->held = {{1, 114}, {2, 33}};
+  ASSERT_TRUE(send(resumed));
+  EXPECT_EQ(service_->callWords(), (std::vector<std::string>{"parts", "commit"}));
+  EXPECT_TRUE(bytesLeft().empty());
+  EXPECT_EQ(this->row(1, "microphone.caf")->state, State::sent);
+}
+
+TEST_F(RecordingFileUploadTest, ManyMissingPartsAskForAddressesFiftyAtATimeAndGoTwoAtATime) {
+  partSize_ = 1;
+  const auto row = trackOf(120);
+  ASSERT_TRUE(send(row));
+  EXPECT_EQ(service_->addressRanges,
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 50}, {51, 100}, {101, 120}}));
+  EXPECT_EQ(bytesLeft().size(), 60u);
+  EXPECT_EQ(service_->puts.size(), 120u);
+  EXPECT_EQ(opened(row).value_or("").size(), 120u);
+}
+
+TEST_F(RecordingFileUploadTest, EachRefusalLeavesTheRowAsItsMeaningSays) {
+  using Refused = ServiceRefused;
+  struct Case {
+    const char* name;
+    std::string word;
+    ServiceError error;
+    bool passFails;
+    State state;
+    bool keepsUpload;
+    bool serviceIsOlder = false;
+  };
+  const std::vector<Case> cases{
+      {"an unreachable service", "put 1", ServiceUnreachable{}, true, State::failed, true},
+      {"a bad answer", "commit", ServiceBadAnswer{}, true, State::failed, true},
+      {"an ended session", "addresses", Refused{401, "account.session_expired", {}}, true, State::failed, true},
+      {"an unknown kind: the service is older", "start", Refused{400, "sync.unknown_kind", {}}, false, State::failed,
+       false, true},
+      {"the upload is gone", "parts", Refused{400, "sync.upload_missing", {}}, false, State::failed, false},
+      {"the parts do not add up", "commit", Refused{400, "sync.parts_size_mismatch", {}}, false, State::failed, false},
+      {"the record is not on the service yet", "commit", Refused{409, "sync.record_unknown", {}}, false,
+       State::waiting, true},
+      {"too many requests", "put 2", Refused{429, "request.too_many", 30}, false, State::failed, true},
+      {"storage refuses a part", "put 1", Refused{403, "storage.refused", {}}, false, State::failed, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    partSize_ = 10;
+    const auto row = trackOf(25);
+    service_->fail(c.word, c.error);
+    const auto sent = send(row);
+    EXPECT_EQ(!sent, c.passFails);
+    const auto after = this->row(1, "microphone.caf");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->state, c.state);
+    EXPECT_EQ(after->uploadID.has_value(), c.keepsUpload && c.word != "start");
+    EXPECT_EQ(sync().serviceIsOlder(), c.serviceIsOlder);
+    if (c.state == State::failed) {
+      EXPECT_EQ(after->lastCode, "sync.recording_send_failed");
+    }
+  }
+}
+
+TEST_F(RecordingFileUploadTest, AConflictTakesTheServicesRevisionAndADeletionThere) {
+  for (bool deletedThere : {false, true}) {
+    SCOPED_TRACE(deletedThere ? "deleted on the service" : "another revision");
+    fresh();
+    const auto row = trackOf(5);
+    SyncObjectRow there;
+    there.revision = 12;
+    if (deletedThere) there.deletedAt = "2026-01-01T00:00:00.000+00:00";
+    service_->objects[row.id] = there;
+    service_->fail("commit", ServiceRefused{409, "sync.conflict", {}});
+    ASSERT_TRUE(send(row));
+    const auto after = this->row(1, "microphone.caf");
+    EXPECT_EQ(after->revision, 12);
+    EXPECT_EQ(after->isDeleted, deletedThere);
+    EXPECT_EQ(after->state, State::failed);
+    EXPECT_FALSE(after->uploadID);
+  }
+  // The lookup fails: the revision stays.
+  service_->fail("object", ServiceUnreachable{});
+  auto again = *row(1, "microphone.caf");
+  again.isDeleted = false;
+  ASSERT_TRUE(send(again));
+  EXPECT_EQ(row(1, "microphone.caf")->revision, 12);
+}
+
+TEST_F(RecordingFileUploadTest, AMissingAddressFailsThePassKeepingThePartsDoneBefore) {
+  partSize_ = 10;
+  const auto row = trackOf(45);  // five parts
+  service_->withheld = {4};
+  const auto sent = send(row);
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(std::get<ServiceError>(sent.error()), ServiceError(ServiceBadAnswer{}));
+  const auto after = this->row(1, "microphone.caf");
+  EXPECT_EQ(after->state, State::failed);
+  EXPECT_TRUE(after->uploadID);
+  EXPECT_EQ(after->partsDone, 2);  // the group of parts 1 and 2
+}
+
+TEST_F(RecordingFileUploadTest, AFileChangedSinceItsUploadBeganStartsANewUpload) {
+  partSize_ = 10;
+  const auto row = trackOf(30);
+  service_->fail("put 3", ServiceUnreachable{});
+  ASSERT_FALSE(send(row));
+  const auto cut = *this->row(1, "microphone.caf");
+  ASSERT_TRUE(cut.uploadID);
+  ASSERT_EQ(cut.partsDone, 2);
+
+  // The file grew between attempts: its parts would not fit those already sent.
+  ASSERT_TRUE(base::files::writeAtomically(root_ / "Recordings" / "record 1" / "microphone.caf",
+                                           std::string_view("0123456789012345678901234567890123456789")));
+  service_->heal();
+  service_->puts.clear();
+  ASSERT_TRUE(send(cut));
+  EXPECT_EQ(service_->aborted, (std::vector{*cut.uploadID}));
+  EXPECT_EQ(service_->starts.size(), 2u);
+  EXPECT_EQ(service_->starts[1].size, 40 + 76 + 4 * 28);
+  EXPECT_EQ(opened(cut), std::string("0123456789012345678901234567890123456789"));
+  EXPECT_EQ(this->row(1, "microphone.caf")->size, 40);
+}
+
+TEST_F(RecordingFileUploadTest, AFileThatShrankMidwayStopsBeforeItsPartIsPut) {
+  partSize_ = 10;
+  const auto row = trackOf(45);
+  const auto file = root_ / "Recordings" / "record 1" / "microphone.caf";
+  service_->onPut = [&](std::int64_t part) {
+    if (part == 2) ::truncate(file.c_str(), 25);
+  };
+  const auto sent = send(row);
+  ASSERT_FALSE(sent);
+  EXPECT_TRUE(std::holds_alternative<base::files::FileError>(sent.error()));
+  const auto after = this->row(1, "microphone.caf");
+  EXPECT_EQ(after->state, State::sending);  // not the service's fault: left as last written
+  EXPECT_EQ(after->partsDone, 2);
+}
+
+TEST_F(RecordingFileUploadTest, ADeletionWrittenWhileTheFileWasSentStays) {
+  partSize_ = 10;
+  const auto row = trackOf(45);
+  service_->onPut = [&](std::int64_t part) {
+    if (part != 1) return;
+    auto deleted = *this->row(1, "microphone.caf");
+    deleted.isDeleted = true;
+    ASSERT_EQ(store_->putRecordingFile(deleted, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+  };
+  ASSERT_TRUE(send(row));
+  const auto after = this->row(1, "microphone.caf");
+  EXPECT_TRUE(after->isDeleted);
+  EXPECT_EQ(after->state, State::sent);
+}
+
+TEST_F(RecordingFileUploadTest, WithoutItsRecordDetailsOrFileNothingIsSentOrWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder, RecordingFileRow&)> change;
+  };
+  const std::vector<Case> cases{
+      {"the file is gone",
+       [](const auto& folder, RecordingFileRow&) { (void)base::files::removeItem(folder / "microphone.caf"); }},
+      {"the details are gone",
+       [](const auto& folder, RecordingFileRow&) { (void)base::files::removeItem(folder / "details.json"); }},
+      {"no such record", [](const auto&, RecordingFileRow& asked) { asked.recordID = syncID(77); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    const auto row = trackOf(10);
+    auto asked = row;
+    c.change(root_ / "Recordings" / "record 1", asked);
+    const auto before = this->row(1, "microphone.caf");
+    ASSERT_TRUE(send(asked));
+    EXPECT_TRUE(service_->callWords().empty());
+    EXPECT_EQ(this->row(1, "microphone.caf"), before);
+  }
+}
+
+TEST(RecordingFileKeyTest, OneUploadOneKeyAndTheKeyIsHKDFOfTheAccountKey) {
+  const auto account = AccountKey{*SymmetricKey::fromBytes(base::Bytes(32, 0x0b))};
+  const auto upload = *base::UUID::fromText("6BA7B810-9DAD-11D1-80B4-00C04FD430C8");
+  const auto file = *base::UUID::fromText("886313E1-3B8A-5372-9B90-0C9AEE199E5D");
+  const auto key = RecordingFileKey::derive(account, upload, file);
+  EXPECT_EQ(key, RecordingFileKey::derive(account, upload, file));
+  EXPECT_NE(key, RecordingFileKey::derive(account, base::UUID::random(), file));
+  EXPECT_NE(key, RecordingFileKey::derive(account, upload, base::UUID::random()));
+  // Salted with the upload id's lower-case text, bound to the label and the file id's.
+  const auto expected = KeyDerivation::hkdfSHA256(
+      account.bytes(), base::bytesOf("6ba7b810-9dad-11d1-80b4-00c04fd430c8"),
+      base::bytesOf("tallowmere/recording-file-key/v1|886313e1-3b8a-5372-9b90-0c9aee199e5d"), 32);
+  EXPECT_TRUE(std::ranges::equal(key.view(), expected));
+}
+
+}  // namespace
+}  // namespace tallowmere::synctest
