@@ -33,7 +33,9 @@ SharesResult<PartnersFile> SharesPass::changePartners(const PartnersEdit& edit) 
         return setup_.service->writePartners(token, *sealed, read->revision);
       });
       if (written) return std::move(read->file);
-      const auto* refused = refusalOf(written.error());
+      // Held by name: the call's error converts to a failure, and the refusal points into it.
+      const SharesFailure failure = written.error();
+      const auto* refused = refusalOf(failure);
       if (!refused || refused->code != "partners.conflict") return std::unexpected(written.error());
       if (attempt == partnersWritesAtMost) return std::unexpected(ServiceError(ServiceBadAnswer{}));
     }
