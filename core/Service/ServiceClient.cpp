@@ -53,6 +53,37 @@ ServiceDone ServiceClient::storeRecoveryKeyCopy(const std::string&, const Sealed
   return serviceClientUnreachable();
 }
 
+ServiceResult<base::UUID> ServiceClient::approvalStart(const std::string&) { return serviceClientUnreachable(); }
+ServiceResult<ApprovalTicket> ServiceClient::requestApproval(const base::UUID&, const std::string&,
+                                                             const ServiceDevice&, const base::Bytes&,
+                                                             const base::Bytes&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::vector<PendingApproval>> ServiceClient::pendingApprovals(const std::string&, std::int64_t) {
+  return serviceClientUnreachable();
+}
+ServiceResult<ApprovalStatus> ServiceClient::approval(const base::UUID&, const std::string&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::offerApproval(const std::string&, const base::UUID&, const ApprovalOffer&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::proveApproval(const std::string&, const base::UUID&, const base::Bytes&) {
+  return serviceClientUnreachable();
+}
+ServiceResult<std::int64_t> ServiceClient::wrongApprovalCode(const std::string&, const base::UUID&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::retryApproval(const std::string&, const base::UUID&, const base::Bytes&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::approve(const std::string&, const base::UUID&, const ApprovalGrant&) {
+  return serviceClientUnreachable();
+}
+ServiceDone ServiceClient::endApproval(const std::string&, const base::UUID&, ApprovalEndReason) {
+  return serviceClientUnreachable();
+}
+
 ServiceResult<std::vector<AccountDevice>> ServiceClient::devices(const std::string&) {
   return serviceClientUnreachable();
 }

@@ -16,6 +16,7 @@
 #include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/AccountDevice.hpp"
 #include "core/Service/RecordingUploads.hpp"
+#include "core/Service/ServiceApprovals.hpp"
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/ServiceError.hpp"
 #include "core/Service/ServiceKeys.hpp"
@@ -41,7 +42,7 @@ using ServiceMoment = std::chrono::system_clock::time_point;
 // token of a signed-in call.
 //
 // An operation an implementation does not carry answers `ServiceUnreachable` at once, as a
-// program without a service does; the device-approval calls join as they are built.
+// program without a service does.
 class ServiceClient {
  public:
   virtual ~ServiceClient() = default;
@@ -199,6 +200,32 @@ class ServiceClient {
   [[nodiscard]] virtual ServiceResult<bool> reportEmails(const std::string& accessToken);
   // The preference the service holds afterwards, which may differ from the one asked for.
   [[nodiscard]] virtual ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on);
+
+  // Device approval. The new computer calls with no credential (start, request) and then with its
+  // request token; a signed-in computer calls with its access token. `approval` and `endApproval`
+  // take either. `pendingApprovals` may be held open up to `wait` seconds (0 to 25) while none waits.
+  [[nodiscard]] virtual ServiceResult<base::UUID> approvalStart(const std::string& email);
+  [[nodiscard]] virtual ServiceResult<ApprovalTicket> requestApproval(const base::UUID& challengeID,
+                                                                      const std::string& code,
+                                                                      const ServiceDevice& device,
+                                                                      const base::Bytes& srpA,
+                                                                      const base::Bytes& publicKey);
+  [[nodiscard]] virtual ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string& accessToken,
+                                                                                     std::int64_t wait);
+  [[nodiscard]] virtual ServiceResult<ApprovalStatus> approval(const base::UUID& id, const std::string& token);
+  [[nodiscard]] virtual ServiceDone offerApproval(const std::string& accessToken, const base::UUID& id,
+                                                  const ApprovalOffer& offer);
+  [[nodiscard]] virtual ServiceDone proveApproval(const std::string& requestToken, const base::UUID& id,
+                                                  const base::Bytes& srpM1);
+  // The wrong codes the service has counted for the approval now.
+  [[nodiscard]] virtual ServiceResult<std::int64_t> wrongApprovalCode(const std::string& accessToken,
+                                                                      const base::UUID& id);
+  [[nodiscard]] virtual ServiceDone retryApproval(const std::string& requestToken, const base::UUID& id,
+                                                  const base::Bytes& srpA);
+  [[nodiscard]] virtual ServiceDone approve(const std::string& accessToken, const base::UUID& id,
+                                            const ApprovalGrant& grant);
+  [[nodiscard]] virtual ServiceDone endApproval(const std::string& token, const base::UUID& id,
+                                                ApprovalEndReason reason);
 
   // The account's devices and the web application's hand-over.
   [[nodiscard]] virtual ServiceResult<std::vector<AccountDevice>> devices(const std::string& accessToken);

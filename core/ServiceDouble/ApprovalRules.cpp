@@ -1,6 +1,7 @@
 #include "core/ServiceDouble/ApprovalRules.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ServiceDouble/AccountRules.hpp"
 
@@ -16,6 +17,38 @@ ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vect
     default: return doubleRefusal(409, "approval.state");
   }
 }
+
+void endApprovalRecord(DoubleApproval& approval, std::string reason) {
+  approval.state = ApprovalState::ended;
+  approval.endedReason = std::move(reason);
+  approval.srpA.reset();
+  approval.offer.reset();
+  approval.srpM1.reset();
+  approval.grant.reset();
+}
+
+void deliverApprovalRecord(DoubleApproval& approval) {
+  approval.state = ApprovalState::delivered;
+  approval.endedReason.reset();
+  approval.srpA.reset();
+  approval.offer.reset();
+  approval.srpM1.reset();
+  approval.grant.reset();
+}
+
+void countWrongApprovalCode(DoubleApproval& approval) {
+  approval.wrongCodes += 1;
+  if (approval.wrongCodes >= DeviceApproval::maximumWrongCodes) {
+    endApprovalRecord(approval, "wrong_codes");
+    return;
+  }
+  approval.state = ApprovalState::retrying;
+  approval.srpA.reset();
+  approval.srpM1.reset();
+  approval.offer.reset();
+}
+
+bool isApprovingDeviceKind(std::string_view kind) { return kind == "mac" || kind == "linux"; }
 
 void orderPendingApprovals(std::vector<PendingApprovalEntry>& approvals) {
   std::ranges::stable_sort(approvals, {}, &PendingApprovalEntry::createdAt);

@@ -14,7 +14,10 @@
 #include "base/UUID.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
+#include "core/Account/DeviceApproval.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/ServiceApprovals.hpp"
+#include "core/Service/ServiceSession.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
@@ -153,19 +156,41 @@ struct ServedConfiguration {
   bool operator==(const ServedConfiguration&) const = default;
 };
 
-// A device approval's state, in the order an approval moves through them.
-enum class ApprovalState { waiting, offered, proving, retrying, approved, delivered, ended };
-
-// One device approval as the double keeps it: the fields its state guard and lists read. The
-// approval operations themselves fill the rest when they are built.
+// One device approval as the double keeps it. The request token itself is never kept, only its
+// digest. On entering `ended` or `delivered` the exchange's values (A, offer, M1, grant) go; the
+// public key, the device and the count stay.
 struct DoubleApproval {
   base::UUID accountID;
   ApprovalState state = ApprovalState::waiting;
   std::int64_t wrongCodes = 0;
   DoubleMoment createdAt;
   DoubleMoment expiresAt;
-  std::optional<std::string> endedReason;  // "expired", "not_me", "cancelled", ...
+  std::optional<std::string> endedReason;  // "expired", "wrong_codes", "cancelled" or "not_me"
+  base::Bytes tokenHash;                   // SHA-256 of the request token's text
+  ServiceDevice device;
+  std::optional<base::Bytes> srpA;
+  base::Bytes publicKey;
+  std::optional<base::UUID> approver;  // the device whose offer was taken first
+  std::optional<ApprovalOffer> offer;
+  std::optional<base::Bytes> srpM1;
+  std::optional<ApprovalGrant> grant;
   bool operator==(const DoubleApproval&) const = default;
+};
+
+// A not-me answer the double would have e-mailed: the account's address and the asking device's kind.
+struct DoubleNotice {
+  std::string email;
+  std::string deviceKind;
+  bool operator==(const DoubleNotice&) const = default;
+};
+
+// The account key left for the web application under a one-time code.
+struct DoubleHandover {
+  base::UUID accountID;
+  base::Bytes sealedAccountKey;
+  base::Bytes nonce;
+  std::optional<base::UUID> recordID;
+  bool operator==(const DoubleHandover&) const = default;
 };
 
 }  // namespace tallowmere

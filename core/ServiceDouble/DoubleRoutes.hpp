@@ -43,6 +43,10 @@ DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpReques
 // that is none of theirs. Called by `serveDoubleRequest`.
 std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request);
 
+// The routes of device approval, the device list and the web hand-over; none for a request that
+// is none of theirs. Called by `serveDoubleRequest`.
+std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service, const DoubleHttpRequest& request);
+
 // "Bearer <token>" → the token; none for anything else.
 std::optional<std::string> bearerTokenOf(const std::string& authorization);
 

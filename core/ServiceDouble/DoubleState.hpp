@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
+
+class ScriptedApprover;
 
 // Which requests a one-shot fault acts on: the method (empty: any) and the start of the path as
 // the double logs it ("storage" for storage reads and writes).
@@ -123,6 +126,13 @@ struct DoubleKnobs {
   std::optional<TranscriptionRefusal> transcriptionRefusal;
   // One-shot: the next matching request is logged and refused so, before its rule runs.
   std::optional<DoubleFault> failsNextRequest;
+  // The approving side's calls that fail as unreachable (after being logged) while their count
+  // lasts: "offer", "wrong" and "approve".
+  std::map<std::string, std::int64_t> approvalCallsToFail;
+  // Told of every not-me notice recorded (e-mail, device kind), after the lock is released.
+  std::function<void(const std::string&, const std::string&)> noticeSent;
+  // Every hand-over is refused 404 "request.not_found".
+  bool refusesHandovers = false;
   // One-shot: the next matching request of the data side takes effect, then its answer is lost
   // (the caller sees the service unreachable). Refused requests leave it waiting.
   std::optional<DoubleRequestMatch> losesNextAnswer;
@@ -145,6 +155,10 @@ struct DoubleTables {
   std::set<base::UUID> disabledAccounts;
   std::set<base::UUID> deletedAccounts;
   std::map<base::UUID, DoubleApproval> approvals;
+  std::vector<DoubleNotice> notices;
+  std::map<std::string, DoubleHandover> madeHandovers;  // hand-over code → what was left
+  // The scripted approving device, when one is installed.
+  std::shared_ptr<ScriptedApprover> approverScript;
   std::vector<marlowgate::JSONObject> storedEvents;
   std::vector<CrashReport> storedCrashReports;
 };

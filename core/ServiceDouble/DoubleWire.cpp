@@ -1,5 +1,7 @@
 #include "core/ServiceDouble/DoubleWire.hpp"
 
+#include "base/EnumText.hpp"
+
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
@@ -337,6 +339,120 @@ JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) {
   JSONObject out{{"stored", answer.stored}};
   if (answer.usageReporting) out.emplace("usageReporting", *answer.usageReporting);
   return out;
+}
+
+std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    ApprovalRequestBody read;
+    read.challengeID = in.id("challengeId");
+    read.code = in.text("code");
+    read.device = in.device("device");
+    read.srpA = in.bytes("srpA");
+    read.publicKey = in.bytes("publicKey");
+    return read;
+  });
+}
+
+std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return ApprovalOffer{in.bytes("salt"), in.bytes("srpB"), in.bytes("publicKey")};
+  });
+}
+
+std::optional<base::Bytes> approvalProveOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("srpM1"); });
+}
+
+std::optional<base::Bytes> approvalRetryOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("srpA"); });
+}
+
+std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return ApprovalGrant{in.bytes("srpM2"), in.bytes("sealedAccountKey"), in.bytes("nonce")};
+  });
+}
+
+std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body) {
+  auto reason = doubleWireRead(body, [](DoubleWireIn& in) { return in.text("reason"); });
+  if (!reason) return std::nullopt;
+  return base::fromText<ApprovalEndReason>(*reason);
+}
+
+std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return HandoverRequest{in.bytes("sealedAccountKey"), in.bytes("nonce"), in.optionalID("recordId")};
+  });
+}
+
+JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) {
+  return {{"requestId", Wire::idText(ticket.id)},
+          {"requestToken", ticket.token},
+          {"expiresAt", Wire::momentText(ticket.expiresAt)}};
+}
+
+JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
+  JSONArray items;
+  for (const auto& request : pending) {
+    JSONObject item{{"id", Wire::idText(request.id)},
+                    {"deviceKind", request.deviceKind},
+                    {"requestedAt", Wire::momentText(request.requestedAt)}};
+    if (request.deviceModel) item.emplace("deviceModel", *request.deviceModel);
+    items.emplace_back(std::move(item));
+  }
+  return {{"requests", std::move(items)}};
+}
+
+JSONObject approvalAnswer(const ApprovalStatus& status) {
+  JSONObject out{{"state", std::string(base::toText(status.state))}, {"wrongCodes", status.wrongCodes}};
+  const auto text = [&](const char* key, const std::optional<std::string>& value) {
+    if (value) out.emplace(key, *value);
+  };
+  const auto bytes = [&](const char* key, const std::optional<base::Bytes>& value) {
+    if (value) out.emplace(key, Wire::base64url(*value));
+  };
+  text("endedReason", status.endedReason);
+  text("deviceKind", status.deviceKind);
+  text("deviceModel", status.deviceModel);
+  bytes("srpA", status.srpA);
+  bytes("publicKey", status.publicKey);
+  if (status.offer) {
+    bytes("salt", status.offer->salt);
+    bytes("srpB", status.offer->srpB);
+    bytes("approverPublicKey", status.offer->publicKey);
+  }
+  bytes("srpM1", status.srpM1);
+  if (status.grant) {
+    bytes("srpM2", status.grant->srpM2);
+    bytes("sealedAccountKey", status.grant->sealedAccountKey);
+    bytes("nonce", status.grant->nonce);
+  }
+  if (status.session) out.emplace("session", doubleWireSession(*status.session));
+  if (status.accountID && status.email)
+    out.emplace("account", JSONObject{{"id", Wire::idText(*status.accountID)}, {"email", *status.email}});
+  return out;
+}
+
+JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wrongCodes}}; }
+
+JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
+  JSONArray items;
+  for (const auto& device : devices) {
+    JSONObject item{{"id", Wire::idText(device.id)},
+                    {"kind", device.kind},
+                    {"firstSeenAt", Wire::momentText(device.firstSeenAt)},
+                    {"lastSeenAt", Wire::momentText(device.lastSeenAt)},
+                    {"current", device.current}};
+    if (device.model) item.emplace("model", *device.model);
+    if (device.approvedBy) item.emplace("approvedByDeviceId", Wire::idText(*device.approvedBy));
+    if (device.approvedAt) item.emplace("approvedAt", Wire::momentText(*device.approvedAt));
+    items.emplace_back(std::move(item));
+  }
+  return {{"devices", std::move(items)}};
+}
+
+JSONObject handoverAnswer(const std::string& code, std::chrono::system_clock::time_point expiresAt) {
+  return {{"code", code}, {"expiresAt", Wire::momentText(expiresAt)}};
 }
 
 }  // namespace tallowmere::DoubleWire

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Account/DeviceApproval.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
+#include "core/Service/AccountDevice.hpp"
+#include "core/Service/ServiceApprovals.hpp"
 #include "core/Service/ServiceKeys.hpp"
 #include "core/Service/ServiceReports.hpp"
 #include "core/Service/ServiceSession.hpp"
@@ -83,6 +88,29 @@ std::optional<bool> accountSettingsOf(base::ByteView body);
 std::optional<EventBatch> eventsOf(base::ByteView body);
 std::optional<CrashReport> diagnosticsOf(base::ByteView body);
 
+// Device approval's requests.
+struct ApprovalRequestBody {
+  base::UUID challengeID;
+  std::string code;
+  ServiceDevice device;
+  base::Bytes srpA;
+  base::Bytes publicKey;
+  bool operator==(const ApprovalRequestBody&) const = default;
+};
+std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body);
+std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body);
+std::optional<base::Bytes> approvalProveOf(base::ByteView body);
+std::optional<base::Bytes> approvalRetryOf(base::ByteView body);
+std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body);
+std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body);
+struct HandoverRequest {
+  base::Bytes sealedAccountKey;
+  base::Bytes nonce;
+  std::optional<base::UUID> recordID;
+  bool operator==(const HandoverRequest&) const = default;
+};
+std::optional<HandoverRequest> handoverMakeOf(base::ByteView body);
+
 // Answers.
 marlowgate::JSONObject challengeAnswer(const base::UUID& challengeID);
 marlowgate::JSONObject sessionAnswer(const ServiceSession& session);
@@ -94,5 +122,13 @@ marlowgate::JSONObject keysRecoveryAnswer(std::chrono::system_clock::time_point 
 marlowgate::JSONObject accountSettingsAnswer(bool usageReporting);
 marlowgate::JSONObject eventsAnswer(const EventsAnswer& answer);
 marlowgate::JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer);
+
+marlowgate::JSONObject approvalTicketAnswer(const ApprovalTicket& ticket);
+marlowgate::JSONObject pendingAnswer(const std::vector<PendingApproval>& pending);
+marlowgate::JSONObject approvalAnswer(const ApprovalStatus& status);
+marlowgate::JSONObject wrongCodesAnswer(std::int64_t wrongCodes);
+marlowgate::JSONObject devicesAnswer(const std::vector<AccountDevice>& devices);
+// The code, with an expiry the double does not keep (the client only checks it is there).
+marlowgate::JSONObject handoverAnswer(const std::string& code, std::chrono::system_clock::time_point expiresAt);
 
 }  // namespace tallowmere::DoubleWire

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stop_token>
 #include <mutex>
@@ -24,6 +25,7 @@
 namespace tallowmere {
 
 class AccountRules;
+class ScriptedApprover;
 
 // The maker's service in memory, for tests and debug builds: accounts, sessions, one-time codes,
 // sealed keys, recovery, password rules, intake of events and crash reports, and account deletion,
@@ -71,6 +73,44 @@ class FakeService final : public ServiceClient,
   ServiceDone passwordResetComplete(const base::UUID& challengeID, const std::string& code,
                                     const base::Bytes& signInSecret, const base::Bytes& salt,
                                     const KDFParameters& kdf) override;
+
+  // Device approval: the new computer's request and the signed-in computers' answers, relayed.
+  ServiceResult<base::UUID> approvalStart(const std::string& email) override;
+  ServiceResult<ApprovalTicket> requestApproval(const base::UUID& challengeID, const std::string& code,
+                                                const ServiceDevice& device, const base::Bytes& srpA,
+                                                const base::Bytes& publicKey) override;
+  ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string& accessToken,
+                                                               std::int64_t wait) override;
+  ServiceResult<ApprovalStatus> approval(const base::UUID& id, const std::string& token) override;
+  ServiceDone offerApproval(const std::string& accessToken, const base::UUID& id, const ApprovalOffer& offer) override;
+  ServiceDone proveApproval(const std::string& requestToken, const base::UUID& id, const base::Bytes& srpM1) override;
+  ServiceResult<std::int64_t> wrongApprovalCode(const std::string& accessToken, const base::UUID& id) override;
+  ServiceDone retryApproval(const std::string& requestToken, const base::UUID& id, const base::Bytes& srpA) override;
+  ServiceDone approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) override;
+  ServiceDone endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) override;
+  static constexpr std::int64_t approvalSeconds = 600;
+  static constexpr std::int64_t longestApprovalWait = 25;
+
+  // The account's devices, signing one out, and the web application's hand-over.
+  ServiceResult<std::vector<AccountDevice>> devices(const std::string& accessToken) override;
+  ServiceDone signOutDevice(const std::string& accessToken, const base::UUID& deviceID) override;
+  ServiceResult<std::string> makeHandover(const std::string& accessToken, const base::Bytes& sealedAccountKey,
+                                          const base::Bytes& nonce, const std::optional<base::UUID>& recordID) override;
+
+  // The scripted approving device: installed, replaced or removed (none) under the lock. Once
+  // installed it answers every request at once (see ScriptedApprover.hpp).
+  void setScriptedApprover(std::shared_ptr<ScriptedApprover> script);
+  std::shared_ptr<ScriptedApprover> scriptedApprover() const;
+  // Gives the scripted device a session on the address's account, so that it is one of the
+  // account's signed-in computers. Nothing for an address without an account or without a script.
+  void signInScriptedApprover(const std::string& email);
+
+  // Approval and hand-over inspection. Every not-me notice recorded, oldest first; per approval
+  // the bytes it keeps (token digest, A, public key, offer, M1, grant, whichever are there); the
+  // hand-overs made, by code.
+  std::vector<DoubleNotice> noticesSent() const;
+  std::vector<base::Bytes> approvalBytes() const;
+  std::map<std::string, DoubleHandover> handovers() const;
 
   // Configuration, the account's usage setting, events and crash reports.
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
@@ -398,6 +438,18 @@ class FakeService final : public ServiceClient,
   ReportDetail detail(const DoubleReport& report);
   std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
                              const base::UUID& recordID, const RowEdit& edit);
+  // Device approval's shared checks, with the lock held. The approval under the id, ended as
+  // expired first when its time is up; the caller as an approving computer of the approval's
+  // account (and its bound approver, once there is one); a scripted outage of an approving call.
+  ServiceResult<DoubleApproval*> lockedApproval(const base::UUID& id);
+  ServiceResult<Caller> approverSession(const DoubleApproval& approval, const std::string& accessToken);
+  ServiceDone failIfScripted(const std::string& call);
+  // The scripted approver's turns: an offer on a waiting request, a verdict on a proof.
+  void scriptOffer(const base::UUID& id);
+  void scriptCheck(const base::UUID& id);
+  // Records a not-me notice for the approval's account; the address to tell `noticeSent` of.
+  std::optional<DoubleNotice> noteNotMe(const DoubleApproval& approval);
+  void tellNoticeSent(const std::optional<DoubleNotice>& notice);
   // The session and code rules over the tables; only with the lock held.
   AccountRules rules();
   // Tells `codeSent` of a code, with the lock released.

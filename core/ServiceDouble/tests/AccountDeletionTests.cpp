@@ -76,8 +76,8 @@ TEST_F(AccountDeletionTest, AnAccountWithoutSharesGoesWithEverythingTiedToIt) {
   signIn(email, laptop);
   auto bobSession = signIn("bob@example.com");
   service->seed([&](DoubleTables& tables, DoubleDataTables& data) {
-    tables.approvals[base::UUID::random()] = DoubleApproval{ada, ApprovalState::waiting, 0, clock.now(), clock.now(), std::nullopt};
-    tables.approvals[base::UUID::random()] = DoubleApproval{bob, ApprovalState::waiting, 0, clock.now(), clock.now(), std::nullopt};
+    tables.approvals[base::UUID::random()].accountID = ada;
+    tables.approvals[base::UUID::random()].accountID = bob;
     data.objects[ada]["recordings|x"] = DoubleStored{};
     data.lastRevision[ada] = 3;
     data.partnersByAccount[ada] = DoublePartners{};

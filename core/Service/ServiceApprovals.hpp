@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/Bytes.hpp"
+#include "base/EnumText.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/DeviceApproval.hpp"
+#include "core/Service/ServiceSession.hpp"
+
+namespace tallowmere {
+
+// The values of device approval as the service hands them out. A new computer asks with an
+// e-mailed code and gets a ticket; the account's signed-in computers see the request pending and
+// one of them answers it; both read where it stands through `ApprovalStatus`.
+
+// What the new computer holds once it has asked: the request id (also the exchange's SRP identity)
+// and the request token, its credential for this one approval.
+struct ApprovalTicket {
+  base::UUID id;
+  std::string token;
+  std::chrono::system_clock::time_point expiresAt;
+  bool operator==(const ApprovalTicket&) const = default;
+};
+
+// A request a signed-in computer sees waiting for an answer.
+struct PendingApproval {
+  base::UUID id;
+  std::string deviceKind;
+  std::optional<std::string> deviceModel;
+  std::chrono::system_clock::time_point requestedAt;
+  bool operator==(const PendingApproval&) const = default;
+};
+
+// Where an approval stands, in the order an approval moves through the states.
+enum class ApprovalState { waiting, offered, proving, retrying, approved, delivered, ended };
+
+// Why the new computer's side or a signed-in computer ends an approval.
+enum class ApprovalEndReason { notMe, cancelled };
+
+// One approval as the service reports it. The service fills it by who asks: the new computer gets
+// the offer and, once, the grant with its session and account; a signed-in computer gets the new
+// computer's values (A, public key, M1) and its kind and model.
+struct ApprovalStatus {
+  using State = ApprovalState;
+  State state = State::waiting;
+  std::int64_t wrongCodes = 0;
+  std::optional<std::string> endedReason;  // "not_me", "cancelled", "wrong_codes", "expired"
+  std::optional<std::string> deviceKind;
+  std::optional<std::string> deviceModel;
+  std::optional<base::Bytes> srpA;
+  std::optional<base::Bytes> publicKey;
+  std::optional<ApprovalOffer> offer;
+  std::optional<base::Bytes> srpM1;
+  std::optional<ApprovalGrant> grant;
+  std::optional<ServiceSession> session;
+  std::optional<base::UUID> accountID;
+  std::optional<std::string> email;
+  bool operator==(const ApprovalStatus&) const = default;
+};
+
+}  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::ApprovalState> {
+  using S = tallowmere::ApprovalState;
+  static constexpr std::array<std::pair<S, std::string_view>, 7> cases{{{S::waiting, "waiting"},
+                                                                         {S::offered, "offered"},
+                                                                         {S::proving, "proving"},
+                                                                         {S::retrying, "retrying"},
+                                                                         {S::approved, "approved"},
+                                                                         {S::delivered, "delivered"},
+                                                                         {S::ended, "ended"}}};
+};
+
+template <>
+struct base::EnumTexts<tallowmere::ApprovalEndReason> {
+  using R = tallowmere::ApprovalEndReason;
+  static constexpr std::array<std::pair<R, std::string_view>, 2> cases{
+      {{R::notMe, "not_me"}, {R::cancelled, "cancelled"}}};
+};

@@ -1,0 +1,345 @@
+// The double's device approval: it relays the exchange between a new computer and one of the
+// account's signed-in computers, and keeps the service's rules on who may call which route in which
+// state, the ten-minute life of a request, three wrong codes, and one delivery of the grant.
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "base/EnumText.hpp"
+#include "core/Service/AccountWire.hpp"
+#include "core/Service/ApprovalsWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/ApprovalRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::string_view fakeApprovalsPurpose = "device_approval";
+
+std::string fakeApprovalsPath(const base::UUID& id, std::string_view suffix = {}) {
+  return "/v1/approvals/" + Wire::idText(id) + std::string(suffix);
+}
+
+bool fakeApprovalsTokenMatches(const DoubleApproval& approval, const std::string& token) {
+  return doubleDigest(base::bytesOf(token)) == approval.tokenHash;
+}
+
+}  // namespace
+
+ServiceResult<DoubleApproval*> FakeService::lockedApproval(const base::UUID& id) {
+  auto entry = tables_.approvals.find(id);
+  if (entry == tables_.approvals.end()) return doubleRefusal(404, "approval.unknown");
+  DoubleApproval& approval = entry->second;
+  const bool live = approval.state != ApprovalState::delivered && approval.state != ApprovalState::ended;
+  if (live && approval.expiresAt <= now_()) endApprovalRecord(approval, "expired");
+  return &approval;
+}
+
+auto FakeService::approverSession(const DoubleApproval& approval, const std::string& accessToken)
+    -> ServiceResult<Caller> {
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto device = tables_.devices.find(who->deviceID);
+  if (device == tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+    return doubleRefusal(404, "request.not_found");
+  if (who->accountID != approval.accountID) return doubleRefusal(404, "approval.unknown");
+  if (approval.approver && *approval.approver != who->deviceID) return doubleRefusal(409, "approval.taken");
+  return who;
+}
+
+ServiceDone FakeService::failIfScripted(const std::string& call) {
+  auto entry = knobs_.approvalCallsToFail.find(call);
+  if (entry == knobs_.approvalCallsToFail.end() || entry->second < 1) return {};
+  entry->second -= 1;
+  return doubleUnreachable();
+}
+
+std::optional<DoubleNotice> FakeService::noteNotMe(const DoubleApproval& approval) {
+  DoubleAccount* account = rules().accountWithID(approval.accountID);
+  if (!account) return std::nullopt;
+  DoubleNotice notice{account->email, approval.device.kind};
+  tables_.notices.push_back(notice);
+  return notice;
+}
+
+void FakeService::tellNoticeSent(const std::optional<DoubleNotice>& notice) {
+  if (!notice) return;
+  std::function<void(const std::string&, const std::string&)> hook;
+  {
+    std::lock_guard held(lock_);
+    hook = knobs_.noticeSent;
+  }
+  if (hook) hook(notice->email, notice->deviceKind);
+}
+
+ServiceResult<base::UUID> FakeService::approvalStart(const std::string& email) {
+  answerDelay();
+  if (auto logged = take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
+    return std::unexpected(logged.error());
+  AccountRules::SentCode sent;
+  {
+    std::lock_guard held(lock_);
+    const std::string lowered = lowercasedEmail(email);
+    // An unknown address gets an answer of the same form, and no code goes anywhere.
+    if (!tables_.accounts.contains(lowered)) return base::UUID::random();
+    auto code = rules().sendCode(lowered, std::string(fakeApprovalsPurpose));
+    if (!code) return std::unexpected(code.error());
+    sent = std::move(*code);
+  }
+  tellCodeSent(sent.email, sent.code);
+  return sent.challengeID;
+}
+
+ServiceResult<ApprovalTicket> FakeService::requestApproval(const base::UUID& challengeID, const std::string& code,
+                                                           const ServiceDevice& device, const base::Bytes& srpA,
+                                                           const base::Bytes& publicKey) {
+  answerDelay();
+  if (auto logged = take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
+      !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  auto email = rules().checkCode(challengeID, code, std::string(fakeApprovalsPurpose));
+  if (!email) return std::unexpected(email.error());
+  const DoubleAccount* account = accountAt(*email);
+  if (!account) return doubleRefusal(400, "account.code_wrong");
+
+  const base::UUID id = base::UUID::random();
+  std::string token = doubleToken();
+  const DoubleMoment at = now_();
+  DoubleApproval approval;
+  approval.accountID = account->id;
+  approval.createdAt = at;
+  approval.expiresAt = at + std::chrono::seconds(approvalSeconds);
+  approval.tokenHash = doubleDigest(base::bytesOf(token));
+  approval.device = device;
+  approval.srpA = srpA;
+  approval.publicKey = publicKey;
+  tables_.approvals[id] = std::move(approval);
+  scriptOffer(id);
+  return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(approvalSeconds)};
+}
+
+ServiceResult<std::vector<PendingApproval>> FakeService::pendingApprovals(const std::string& accessToken,
+                                                                          std::int64_t wait) {
+  if (auto logged = take("GET", "/v1/approvals/pending", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  // The hold runs on the system's time, not the double's clock, which tests move by hand.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, longestApprovalWait));
+  while (true) {
+    std::vector<PendingApproval> listed;
+    {
+      std::lock_guard held(lock_);
+      auto who = caller(accessToken, false);
+      if (!who) return std::unexpected(who.error());
+      auto device = tables_.devices.find(who->deviceID);
+      if (device == tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+        return doubleRefusal(404, "request.not_found");
+      const DoubleMoment at = now_();
+      std::vector<PendingApprovalEntry> order;
+      for (const auto& [id, approval] : tables_.approvals) {
+        if (approval.accountID != who->accountID || approval.expiresAt <= at) continue;
+        const bool mine = approval.approver == who->deviceID;
+        if (approval.state == ApprovalState::waiting ||
+            (mine && (approval.state == ApprovalState::offered || approval.state == ApprovalState::proving)))
+          order.push_back(PendingApprovalEntry{id, approval.createdAt});
+      }
+      orderPendingApprovals(order);
+      for (const auto& entry : order) {
+        const DoubleApproval& approval = tables_.approvals.at(entry.id);
+        listed.push_back(PendingApproval{entry.id, approval.device.kind, approval.device.model, approval.createdAt});
+      }
+    }
+    if (!listed.empty() || std::chrono::steady_clock::now() >= deadline) return listed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+ServiceResult<ApprovalStatus> FakeService::approval(const base::UUID& id, const std::string& token) {
+  if (auto logged = take("GET", fakeApprovalsPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  auto found = lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  DoubleApproval& approval = **found;
+  ApprovalStatus status;
+  status.state = approval.state;
+  status.wrongCodes = approval.wrongCodes;
+  status.endedReason = approval.endedReason;
+
+  if (fakeApprovalsTokenMatches(approval, token)) {
+    switch (approval.state) {
+      case ApprovalState::offered:
+      case ApprovalState::proving:
+        status.endedReason.reset();
+        status.offer = approval.offer;
+        return status;
+      case ApprovalState::approved: {
+        status.grant = approval.grant;
+        tables_.approvedBy = approval.approver;
+        status.session = rules().makeSession(approval.accountID, approval.device, false);
+        deliverApprovalRecord(approval);
+        status.endedReason.reset();
+        status.accountID = approval.accountID;
+        if (DoubleAccount* account = rules().accountWithID(approval.accountID)) status.email = account->email;
+        return status;
+      }
+      case ApprovalState::delivered: return doubleRefusal(410, "approval.spent");
+      default: return status;
+    }
+  }
+
+  // Anything but the request token must be an approving computer's access token.
+  if (auto who = approverSession(approval, token); !who) return std::unexpected(who.error());
+  status.deviceKind = approval.device.kind;
+  status.deviceModel = approval.device.model;
+  const auto state = approval.state;
+  if (state == ApprovalState::waiting || state == ApprovalState::offered || state == ApprovalState::proving) {
+    status.srpA = approval.srpA;
+    status.publicKey = approval.publicKey;
+  }
+  if (state == ApprovalState::proving) status.srpM1 = approval.srpM1;
+  return status;
+}
+
+ServiceDone FakeService::offerApproval(const std::string& accessToken, const base::UUID& id,
+                                       const ApprovalOffer& offer) {
+  if (auto logged = take("POST", fakeApprovalsPath(id, "/offer"), Wire::approvalOffer(offer)); !logged) return logged;
+  std::lock_guard held(lock_);
+  if (auto failed = failIfScripted("offer"); !failed) return failed;
+  auto found = lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  DoubleApproval& approval = **found;
+  auto who = approverSession(approval, accessToken);
+  if (!who) return std::unexpected(who.error());
+  const std::vector<ApprovalState> accepted =
+      approval.approver ? std::vector{ApprovalState::waiting, ApprovalState::offered, ApprovalState::proving}
+                        : std::vector{ApprovalState::waiting};
+  if (auto allowed = requireApprovalState(approval, accepted); !allowed) return allowed;
+  approval.srpM1.reset();
+  approval.offer = offer;
+  approval.approver = who->deviceID;
+  approval.state = ApprovalState::offered;
+  return {};
+}
+
+ServiceDone FakeService::proveApproval(const std::string& requestToken, const base::UUID& id,
+                                       const base::Bytes& srpM1) {
+  if (auto logged = take("POST", fakeApprovalsPath(id, "/prove"), Wire::approvalProve(srpM1)); !logged) return logged;
+  std::lock_guard held(lock_);
+  auto found = lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  DoubleApproval& approval = **found;
+  if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
+  if (auto allowed = requireApprovalState(approval, {ApprovalState::offered}); !allowed) return allowed;
+  approval.srpM1 = srpM1;
+  approval.state = ApprovalState::proving;
+  scriptCheck(id);
+  return {};
+}
+
+ServiceResult<std::int64_t> FakeService::wrongApprovalCode(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = take("POST", fakeApprovalsPath(id, "/wrong"), std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  if (auto failed = failIfScripted("wrong"); !failed) return std::unexpected(failed.error());
+  auto found = lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  DoubleApproval& approval = **found;
+  if (auto who = approverSession(approval, accessToken); !who) return std::unexpected(who.error());
+  if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed)
+    return std::unexpected(allowed.error());
+  countWrongApprovalCode(approval);
+  return approval.wrongCodes;
+}
+
+ServiceDone FakeService::retryApproval(const std::string& requestToken, const base::UUID& id,
+                                       const base::Bytes& srpA) {
+  if (auto logged = take("POST", fakeApprovalsPath(id, "/retry"), Wire::approvalRetry(srpA)); !logged) return logged;
+  std::lock_guard held(lock_);
+  auto found = lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  DoubleApproval& approval = **found;
+  if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
+  if (auto allowed = requireApprovalState(approval, {ApprovalState::retrying}); !allowed) return allowed;
+  approval.srpA = srpA;
+  approval.state = ApprovalState::waiting;
+  scriptOffer(id);
+  return {};
+}
+
+ServiceDone FakeService::approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) {
+  if (auto logged = take("POST", fakeApprovalsPath(id, "/approve"), Wire::approvalApprove(grant)); !logged)
+    return logged;
+  std::lock_guard held(lock_);
+  if (auto failed = failIfScripted("approve"); !failed) return failed;
+  auto found = lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  DoubleApproval& approval = **found;
+  if (auto who = approverSession(approval, accessToken); !who) return std::unexpected(who.error());
+  if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed) return allowed;
+  // The service checks neither M2 nor the sealed key: only the new computer can.
+  approval.grant = grant;
+  approval.state = ApprovalState::approved;
+  return {};
+}
+
+ServiceDone FakeService::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
+  if (auto logged = take("DELETE", fakeApprovalsPath(id), Wire::approvalEnd(reason)); !logged) return logged;
+  std::optional<DoubleNotice> notice;
+  {
+    std::lock_guard held(lock_);
+    auto found = lockedApproval(id);
+    if (!found) return std::unexpected(found.error());
+    DoubleApproval& approval = **found;
+    if (reason == ApprovalEndReason::cancelled) {
+      if (!fakeApprovalsTokenMatches(approval, token)) return doubleRefusal(404, "approval.unknown");
+    } else if (auto who = approverSession(approval, token); !who) {
+      return std::unexpected(who.error());
+    }
+    if (auto allowed = requireApprovalState(approval, {ApprovalState::waiting, ApprovalState::offered,
+                                                       ApprovalState::proving, ApprovalState::retrying,
+                                                       ApprovalState::approved});
+        !allowed)
+      return allowed;
+    endApprovalRecord(approval, std::string(base::toText(reason)));
+    if (reason == ApprovalEndReason::notMe) notice = noteNotMe(approval);
+  }
+  tellNoticeSent(notice);
+  return {};
+}
+
+std::vector<DoubleNotice> FakeService::noticesSent() const {
+  std::lock_guard held(lock_);
+  return tables_.notices;
+}
+
+std::vector<base::Bytes> FakeService::approvalBytes() const {
+  std::lock_guard held(lock_);
+  std::vector<base::Bytes> kept;
+  for (const auto& [id, approval] : tables_.approvals) {
+    base::Bytes bytes = approval.tokenHash;
+    const auto add = [&](const base::Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); };
+    if (approval.srpA) add(*approval.srpA);
+    add(approval.publicKey);
+    if (approval.offer) {
+      add(approval.offer->salt);
+      add(approval.offer->srpB);
+      add(approval.offer->publicKey);
+    }
+    if (approval.srpM1) add(*approval.srpM1);
+    if (approval.grant) {
+      add(approval.grant->srpM2);
+      add(approval.grant->sealedAccountKey);
+      add(approval.grant->nonce);
+    }
+    kept.push_back(std::move(bytes));
+  }
+  return kept;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,158 @@
+// The double's device list, signing a device out, and the account key left for the web
+// application; and the scripted approving device that plays a signed-in computer by itself.
+
+#include <mutex>
+
+#include "core/Service/DevicesWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/ApprovalRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/ScriptedApprover.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::size_t fakeDevicesSealedKeyBytes = 48;
+constexpr std::size_t fakeDevicesNonceBytes = 12;
+// What the scripted device calls itself: a computer of this program's kind.
+constexpr std::string_view fakeDevicesScriptKind = "linux";
+constexpr std::string_view fakeDevicesScriptModel = "ThinkPad X1 Carbon";
+
+}  // namespace
+
+ServiceResult<std::vector<AccountDevice>> FakeService::devices(const std::string& accessToken) {
+  if (auto logged = take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  std::set<base::UUID> signedIn;
+  for (const auto& [token, session] : tables_.sessions)
+    if (session.accountID == who->accountID) signedIn.insert(session.deviceID);
+
+  const DoubleMoment at = now_();
+  std::vector<ListedDeviceEntry> order;
+  for (const auto& [id, device] : tables_.devices) {
+    if (device.accountID != who->accountID || !signedIn.contains(id)) continue;
+    auto facts = tables_.deviceFacts.find(id);
+    order.push_back(ListedDeviceEntry{id, facts == tables_.deviceFacts.end() ? at : facts->second.firstSeen});
+  }
+  orderDevices(order);
+  std::vector<AccountDevice> listed;
+  for (const auto& entry : order) {
+    AccountDevice device;
+    device.id = entry.id;
+    device.kind = tables_.devices.at(entry.id).kind;
+    device.firstSeenAt = entry.firstSeenAt;
+    device.lastSeenAt = at;
+    if (auto facts = tables_.deviceFacts.find(entry.id); facts != tables_.deviceFacts.end()) {
+      device.model = facts->second.model;
+      device.approvedBy = facts->second.approvedBy;
+      device.approvedAt = facts->second.approvedAt;
+    }
+    device.current = entry.id == who->deviceID;
+    listed.push_back(std::move(device));
+  }
+  return listed;
+}
+
+ServiceDone FakeService::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
+  if (auto logged = take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt); !logged)
+    return logged;
+  std::lock_guard held(lock_);
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto device = tables_.devices.find(deviceID);
+  if (device == tables_.devices.end() || device->second.accountID != who->accountID)
+    return doubleRefusal(404, "request.not_found");
+  // The caller's own device is not spared: signing out oneself ends one's own session too.
+  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == deviceID; });
+  return {};
+}
+
+ServiceResult<std::string> FakeService::makeHandover(const std::string& accessToken,
+                                                     const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                                     const std::optional<base::UUID>& recordID) {
+  answerDelay();
+  if (auto logged = take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID)); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  if (knobs_.refusesHandovers) return doubleRefusal(404, "request.not_found");
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto device = tables_.devices.find(who->deviceID);
+  if (device == tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+    return doubleRefusal(404, "request.not_found");
+  if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
+    return doubleRefusal(400, "request.invalid");
+  std::string code = doubleToken();
+  tables_.madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
+  return code;
+}
+
+std::map<std::string, DoubleHandover> FakeService::handovers() const {
+  std::lock_guard held(lock_);
+  return tables_.madeHandovers;
+}
+
+void FakeService::setScriptedApprover(std::shared_ptr<ScriptedApprover> script) {
+  std::lock_guard held(lock_);
+  tables_.approverScript = std::move(script);
+}
+
+std::shared_ptr<ScriptedApprover> FakeService::scriptedApprover() const {
+  std::lock_guard held(lock_);
+  return tables_.approverScript;
+}
+
+void FakeService::signInScriptedApprover(const std::string& email) {
+  std::lock_guard held(lock_);
+  const auto& script = tables_.approverScript;
+  const DoubleAccount* account = accountAt(email);
+  if (!script || !account) return;
+  ServiceDevice device{script->deviceID(), std::string(fakeDevicesScriptKind), std::nullopt, std::nullopt,
+                       std::string(fakeDevicesScriptModel)};
+  (void)rules().makeSession(account->id, device, false);
+}
+
+void FakeService::scriptOffer(const base::UUID& id) {
+  const auto& script = tables_.approverScript;
+  auto entry = tables_.approvals.find(id);
+  if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::waiting) return;
+  DoubleApproval& approval = entry->second;
+  if (script->refuses()) {
+    endApprovalRecord(approval, "not_me");
+    DoubleAccount* account = rules().accountWithID(approval.accountID);
+    // The hook is not told: nobody called a route that would have mailed it.
+    tables_.notices.push_back(DoubleNotice{account ? account->email : std::string(), approval.device.kind});
+    return;
+  }
+  auto& approvers = script->approvers();
+  auto approver = approvers.find(id);
+  if (approver == approvers.end()) approver = approvers.emplace(id, ApprovalApprover(id, script->code())).first;
+  auto offer = approver->second.offer();
+  if (!offer) return;
+  approval.offer = std::move(*offer);
+  approval.approver = script->deviceID();
+  approval.state = ApprovalState::offered;
+}
+
+void FakeService::scriptCheck(const base::UUID& id) {
+  const auto& script = tables_.approverScript;
+  auto entry = tables_.approvals.find(id);
+  if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::proving) return;
+  DoubleApproval& approval = entry->second;
+  auto approver = script->approvers().find(id);
+  if (approver == script->approvers().end() || !approval.srpM1 || !approval.srpA) return;
+  auto grant = approver->second.approve(*approval.srpM1, *approval.srpA, approval.publicKey, script->accountKey(),
+                                        approval.accountID);
+  if (grant) {
+    approval.grant = std::move(*grant);
+    approval.state = ApprovalState::approved;
+    return;
+  }
+  countWrongApprovalCode(approval);
+}
+
+}  // namespace tallowmere
