@@ -2,8 +2,14 @@
 // key and the facts of a keys answer.
 #include "core/AccountModel/AccountModel.hpp"
 
+#include <condition_variable>
+#include <mutex>
+
+#include "base/SerialQueue.hpp"
+
 #include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"
+#include "core/Account/DeviceModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -22,6 +28,15 @@ AccountModel::AccountModel(AppEnvironment environment, std::function<void()> del
       local_(environment_.secrets, environment_.identifiers.userID),
       notifier_(mainQueue),
       queue_(mainQueue) {
+  webHandover = std::make_shared<ServiceWebHandover>(service_);
+  approvalPauses_ = std::make_unique<base::SerialQueue>("app.tallowmere.approval-poll");
+  // Until the application gives one on the clock that counts through sleep: the ordinary one.
+  approvalPause = [](std::chrono::nanoseconds duration, std::stop_token stop) {
+    std::mutex lock;
+    std::condition_variable_any wake;
+    std::unique_lock held(lock);
+    wake.wait_for(held, stop, duration, [] { return false; });
+  };
   restore();
 }
 
@@ -41,6 +56,9 @@ std::shared_ptr<AccountModel> AccountModel::make(AppEnvironment environment, std
 
 AccountModel::~AccountModel() {
   queue_.close();
+  // A pause under way ends at once; its next check never starts on the closed queue.
+  approvalPoll_.request_stop();
+  approvalPauses_.reset();
   keepUnsavedSession();
 }
 
@@ -179,8 +197,7 @@ ServiceDevice AccountModel::thisDevice() const {
   device.localUserID = environment_.identifiers.userID;
   device.installID = environment_.identifiers.installID;
   if (environment_.machine) {
-    auto model = environment_.machine->modelIdentifier();
-    if (!model.empty()) device.model = std::move(model);
+    device.model = DeviceModel::accepted(environment_.machine->modelIdentifier());
   }
   return device;
 }

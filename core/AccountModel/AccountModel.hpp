@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +24,8 @@
 #include "core/AccountModel/AccountCalls.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
+#include "core/AccountModel/ApprovalStep.hpp"
+#include "core/Account/ApprovalRequester.hpp"
 #include "core/Account/AccountSession.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyDerivation.hpp"
@@ -36,9 +39,11 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "packages/logging/LogName.hpp"
 
 namespace base {
 class MainQueue;
+class SerialQueue;
 }  // namespace base
 
 namespace tallowmere {
@@ -154,7 +159,8 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // The web application's base address (`WebAddress::configured`) and the desktop's opener.
   std::optional<std::string> webBaseURL;
   std::function<void(const std::string&)> openURL;
-  std::shared_ptr<WebHandoverCall> webHandover = std::make_shared<NoWebHandover>();
+  // The service client's hand-over unless replaced.
+  std::shared_ptr<WebHandoverCall> webHandover;
   std::shared_ptr<AccountDeletionSealer> deletionSealer = std::make_shared<NoDeletionSeals>();
 
   // ---- state, keys and sync (main thread, immediate)
@@ -247,6 +253,40 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void scriptSyncStatus(const SyncStatus& status);
   Diagnostics diagnostics() const;
 
+  // ---- device approval: this computer asking one of the account's computers for the key
+  const std::optional<ApprovalStep>& approvalStep() const { return *approvalStep_; }
+  // The account's e-mail address: a code goes there and a challenge opens.
+  void startApproval(std::string email, Done done);
+  // The e-mailed code: the request goes to the account's computers and its status is read every
+  // `approvalPollInterval` until it ends.
+  void requestApproval(std::string emailCode, Done done);
+  // The six digits the approving computer shows; anything else is ignored.
+  void typeApprovalCode(std::string code);
+  void cancelApproval(Finished finished = {});
+  // Forgets an ended or approved step; nothing while a request is under way.
+  void clearApprovalStep();
+  // The pause between two status reads: returns after the duration, or early once `stop` is
+  // requested. The application puts one on the clock that counts through sleep in its place.
+  using Pause = std::function<void(std::chrono::nanoseconds, std::stop_token)>;
+  Pause approvalPause;
+  std::chrono::nanoseconds approvalPollInterval = std::chrono::seconds(2);
+
+  // ---- the account's devices
+  // As last read from the service, in its order; none before the first read and after the end.
+  const std::optional<std::vector<AccountDevice>>& devices() const { return *devices_; }
+  // None without an account or when the read fails (the list read before stays).
+  void loadDevices(Answer<std::optional<std::vector<AccountDevice>>> answer);
+  // Ends every session of the device; this computer's own id is passed on like any other.
+  void signOutDevice(base::UUID id, Done done);
+
+  // ---- what the approval watcher of a signed-in computer uses
+  // Closes the account's queue ahead of the model's own end: a call waiting for a step on the
+  // main thread unwinds, and nothing starts on it any more. The application's approval watcher,
+  // which goes right before the account model, closes it so that its own end waits for nothing.
+  void close() { queue_.close(); }
+  const std::shared_ptr<ServiceClient>& service() const { return service_; }
+  const AppEnvironment& environment() const { return environment_; }
+
   // ---- web handover
   bool canOpenWeb() const;
   void openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer);
@@ -279,6 +319,32 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
     std::shared_ptr<std::promise<ServiceResult<ServiceSession>>> promise;
     std::shared_future<ServiceResult<ServiceSession>> result;
   };
+
+  // The request under way on this computer; in memory only.
+  struct PendingRequest {
+    ApprovalTicket ticket;
+    ApprovalRequester requester;
+    std::optional<std::string> typedCode;
+    std::optional<base::Bytes> provenOffer;  // B of the offer the last proof answered
+    std::int64_t retriedAt = 0;              // the wrong-code count of the last new keys
+    bool unreachableLogged = false;
+    std::optional<base::Bytes> unsentProof;  // M1 whose post did not reach the service
+  };
+  // One status read and what follows from it; on the account's queue.
+  void checkApproval();
+  void proveApproval(const PendingRequest& pending, const ApprovalStatus& status);
+  void postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1);
+  void completeApproval(const ApprovalStatus& status, const PendingRequest& pending);
+  // Main thread.
+  void pollApproval();
+  void stopApprovalPoll();
+  struct PollPause {
+    Pause pause;
+    std::chrono::nanoseconds interval;
+  };
+  void scheduleApprovalCheck(std::stop_token stop, const PollPause& pause);
+  void endApproval(ApprovalEnding ending, marlowgate::LogCode code);
+  bool isCurrentApproval(const base::UUID& id) const { return approval_ && approval_->ticket.id == id; }
 
   void restore();
   static ServiceError sessionExpired();
@@ -350,6 +416,8 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   base::Observed<bool> pendingKeyNeedsProof_{notifier_, false};
   base::Observed<std::optional<std::chrono::system_clock::time_point>> recoveryKeyMadeAt_{notifier_};
   base::Observed<std::optional<bool>> hasRecoveryKeyCopy_{notifier_};
+  base::Observed<std::optional<ApprovalStep>> approvalStep_{notifier_};
+  base::Observed<std::optional<std::vector<AccountDevice>>> devices_{notifier_};
 
   // Whether the service itself reported holding the recovery-key copy (not guessed after a failed read).
   bool copyReported_ = false;
@@ -364,6 +432,11 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   bool sessionUnsaved_ = false;
   // Counts the local ends of a session: an operation that saw another count does not adopt.
   std::uint64_t endings_ = 0;
+
+  std::optional<PendingRequest> approval_;
+  std::stop_source approvalPoll_;
+  // The pauses of the status poll, so that they never hold up the account's queue.
+  std::unique_ptr<base::SerialQueue> approvalPauses_;
 
   // Last: the queue closes (and waits for the operation under way) before anything above goes.
   AccountQueue queue_;

@@ -25,7 +25,11 @@ ServiceTokenSupplier AccountModel::tokenSupplier(std::weak_ptr<AccountModel> mod
   return [model = std::move(model)](const SignedInStep& step) -> ServiceDone {
     auto held = model.lock();
     if (!held) return std::unexpected(ServiceError{ServiceUnreachable{}});
-    return held->authorized(step);
+    try {
+      return held->authorized(step);
+    } catch (const AccountQueue::Gone&) {
+      return std::unexpected(ServiceError{ServiceUnreachable{}});
+    }
   };
 }
 

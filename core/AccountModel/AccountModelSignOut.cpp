@@ -45,6 +45,7 @@ void AccountModel::endLocally() {
   copyReported_ = false;
   lockedKeys_.reset();
   keyPresent_.set(false);
+  devices_.set(std::nullopt);
   state_.set(AccountState::noAccount());
   if (signedInChanged) signedInChanged(false);
 }

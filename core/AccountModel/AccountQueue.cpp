@@ -1,8 +1,10 @@
 #include "core/AccountModel/AccountQueue.hpp"
+#include <utility>
 
 namespace tallowmere {
 
-AccountQueue::AccountQueue(base::MainQueue& mainQueue) : mainQueue_(mainQueue) {}
+AccountQueue::AccountQueue(base::MainQueue& mainQueue, std::string label)
+    : mainQueue_(mainQueue), queue_(std::move(label)) {}
 
 AccountQueue::~AccountQueue() { close(); }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -13,7 +14,8 @@
 
 namespace tallowmere {
 
-// Where the account model's operations run: one at a time on the queue "app.tallowmere.account",
+// Where the account model's operations run: one at a time on the queue "app.tallowmere.account" (the
+// approval watcher has two of its own under other labels),
 // so the service calls and the password stretching (seconds at the ceiling) never hold up the
 // main thread. An operation steps onto the main thread for every read or change of the model
 // (`onMain`) and hands its answer back there (`start`).
@@ -22,7 +24,7 @@ namespace tallowmere {
 // thread: it unwinds at its next step without touching the model, and no answer is delivered.
 class AccountQueue {
  public:
-  explicit AccountQueue(base::MainQueue& mainQueue);
+  explicit AccountQueue(base::MainQueue& mainQueue, std::string label = "app.tallowmere.account");
   ~AccountQueue();
   AccountQueue(const AccountQueue&) = delete;
   AccountQueue& operator=(const AccountQueue&) = delete;
@@ -82,8 +84,12 @@ class AccountQueue {
 
   bool isCurrent() const { return queue_.isCurrent(); }
 
- private:
+  // What a step for the main thread throws once the queue is closed: the operation unwinds. Work
+  // of this queue never lets it out; a caller from another thread (the engines' token supplier)
+  // answers as if the account were gone.
   struct Gone {};
+
+ private:
   struct Life {
     std::mutex lock;
     std::condition_variable wake;
@@ -96,7 +102,7 @@ class AccountQueue {
 
   base::MainQueue& mainQueue_;
   std::shared_ptr<Life> life_ = std::make_shared<Life>();
-  base::SerialQueue queue_{"app.tallowmere.account"};
+  base::SerialQueue queue_;
 };
 
 }  // namespace tallowmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,7 @@ std::optional<std::string> handover(std::string_view base, std::string_view code
 }  // namespace WebAddress
 
 // The service call that leaves the sealed account key with the service for a short handover code.
-// It belongs to device approval, which is not built yet: until then the program has
-// `NoWebHandover`, and the web application cannot be opened.
+// The program's is the service client's own (`ServiceWebHandover`); tests put others in its place.
 class WebHandoverCall {
  public:
   virtual ~WebHandoverCall() = default;
@@ -55,13 +55,21 @@ class WebHandoverCall {
                                                                 const std::optional<base::UUID>& recordID) = 0;
 };
 
-class NoWebHandover final : public WebHandoverCall {
+// The hand-over through the account's service client. Without a service it answers unreachable,
+// as every call of such a client does.
+class ServiceWebHandover final : public WebHandoverCall {
  public:
-  bool isAvailable() const override { return false; }
-  [[nodiscard]] ServiceResult<std::string> makeHandover(const std::string&, const base::Bytes&, const base::Bytes&,
-                                                        const std::optional<base::UUID>&) override {
-    return std::unexpected(ServiceError{ServiceUnreachable{}});
+  explicit ServiceWebHandover(std::shared_ptr<ServiceClient> service) : service_(std::move(service)) {}
+  bool isAvailable() const override { return service_ != nullptr; }
+  [[nodiscard]] ServiceResult<std::string> makeHandover(const std::string& accessToken,
+                                                        const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                                        const std::optional<base::UUID>& recordID) override {
+    if (!service_) return std::unexpected(ServiceError{ServiceUnreachable{}});
+    return service_->makeHandover(accessToken, sealedAccountKey, nonce, recordID);
   }
+
+ private:
+  std::shared_ptr<ServiceClient> service_;
 };
 
 }  // namespace tallowmere

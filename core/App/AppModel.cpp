@@ -3,6 +3,7 @@
 #include "core/App/AppModel.hpp"
 
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/ApprovalWatcher.hpp"
 
 #include <variant>
 

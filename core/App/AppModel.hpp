@@ -84,6 +84,8 @@ class TranscriptionQueue;
 // mailboxes so that a burst is handled in one go and in arrival order.
 //
 // Made through `make`: callbacks it hands out hold it weakly and do nothing once it is gone.
+class ApprovalWatcher;
+
 class AppModel : public std::enable_shared_from_this<AppModel> {
  public:
   using Path = std::filesystem::path;
@@ -148,6 +150,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The account of the person on this computer, for the whole run of the program.
   AccountModel& account() { return *account_; }
   const AccountModel& account() const { return *account_; }
+  // The answering of other computers' approval requests while the records are open.
+  ApprovalWatcher& approvalWatcher() { return *approvalWatcher_; }
   // The signed-in calls of the engines that hold no account (sync, recording files, shares,
   // deletion seals), and of the background senders. Both hold the account model weakly.
   ServiceTokenSupplier serviceTokenSupplier() const;
@@ -445,6 +449,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeImports();
   // Builds the account model and installs what it tells the application (AppModelAccount.cpp).
   void makeAccount();
+  // Builds the approval watcher and has the account start and stop it (AppModelApproval.cpp).
+  void makeApprovalWatcher();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
   // The draft store's sender of problem reports and its account (AppModelReports.cpp).
@@ -483,6 +489,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<SetupModel> setup_;
   std::unique_ptr<ConsentModel> consent_;
   std::shared_ptr<AccountModel> account_;
+  std::unique_ptr<ApprovalWatcher> approvalWatcher_;
   std::int64_t peopleSharingCount_ = 0;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;

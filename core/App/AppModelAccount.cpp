@@ -1,6 +1,7 @@
 // The account model inside the application: built once, told what to do when an account comes
 // or goes, when the service ends it, and when the person moves the sync switch.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -25,6 +26,7 @@ void AppModel::makeAccount() {
     if (!model) return;
     model->setup_->accountChanged(signedIn, true);
     if (!signedIn) {
+      model->approvalWatcher_->stop();
       model->consent_->accountEnded();
       model->forgetDownloads();
       return;
@@ -56,6 +58,7 @@ void AppModel::makeAccount() {
   account_->openURL = openWebAddress_;
   setup_->accountChanged(account_->session().has_value(), false);
   wireSignedInCalls();
+  makeApprovalWatcher();
   account_->resumeSync();
 }
 

@@ -89,6 +89,8 @@ class FakeService final : public ServiceClient,
   ServiceDone approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) override;
   ServiceDone endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) override;
   static constexpr std::int64_t approvalSeconds = 600;
+  // From now on every long poll answers at once (the loopback front, as it stops).
+  void releaseHolds();
   static constexpr std::int64_t longestApprovalWait = 25;
 
   // The account's devices, signing one out, and the web application's hand-over.
@@ -460,6 +462,7 @@ class FakeService final : public ServiceClient,
 
   mutable std::mutex lock_;
   DoubleClock now_;
+  bool holdsReleased_ = false;
   DoubleKnobs knobs_;
   DoubleTables tables_;
   DoubleDataTables data_;

@@ -155,7 +155,12 @@ ServiceResult<std::vector<PendingApproval>> FakeService::pendingApprovals(const 
         listed.push_back(PendingApproval{entry.id, approval.device.kind, approval.device.model, approval.createdAt});
       }
     }
-    if (!listed.empty() || std::chrono::steady_clock::now() >= deadline) return listed;
+    bool released = false;
+    {
+      std::lock_guard held(lock_);
+      released = holdsReleased_;
+    }
+    if (!listed.empty() || released || std::chrono::steady_clock::now() >= deadline) return listed;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 }
@@ -311,6 +316,11 @@ ServiceDone FakeService::endApproval(const std::string& token, const base::UUID&
   }
   tellNoticeSent(notice);
   return {};
+}
+
+void FakeService::releaseHolds() {
+  std::lock_guard held(lock_);
+  holdsReleased_ = true;
 }
 
 std::vector<DoubleNotice> FakeService::noticesSent() const {

@@ -37,12 +37,15 @@ struct DoubleFront::Server {
   std::unique_ptr<httplib::SSLServer> https;
   int port = 0;
   std::thread listening;
+  // Ends the double's long polls, so that stopping does not wait out their hold.
+  std::function<void()> releaseHolds;
 };
 
 DoubleFront::DoubleFront(std::shared_ptr<FakeService> service)
     : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); })) {
   // The double hands out its storage, report and transcription addresses on this front.
   service->serveAt(address());
+  server_->releaseHolds = [service] { service->releaseHolds(); };
 }
 
 DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>()) {
@@ -96,6 +99,7 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
 }
 
 DoubleFront::~DoubleFront() {
+  if (server_->releaseHolds) server_->releaseHolds();
   server_->https->stop();
   if (server_->listening.joinable()) server_->listening.join();
 }

@@ -463,7 +463,7 @@ TEST_F(AccountOperations, TheWebOpensWithTheKeyInTheFragmentOnly) {
   keep(sessionOf(account));
   keepKey(account);
   make();
-  EXPECT_FALSE(model->canOpenWeb()) << "no handover call is built into the program yet";
+  EXPECT_FALSE(model->canOpenWeb()) << "no web address and no opener yet";
   auto handover = std::make_shared<CapturingHandover>();
   std::vector<std::string> opened;
   model->webHandover = handover;

@@ -5,8 +5,12 @@
 
 #include <atomic>
 
+#include "base/Base64.hpp"
 #include "base/SerialQueue.hpp"
+#include "core/Account/AESGCM.hpp"
+#include "core/Account/LowerIDText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
@@ -38,6 +42,10 @@ class SignedInRoads : public AppModelTest {
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     main.drain();
     signUp();
+    // These roads count the account's own calls: the watcher of approval requests, whose calls
+    // would join them, is not needed here.
+    model->approvalWatcher().stop();
+    main.drain();
   }
   void TearDown() override {
     AppModelTest::TearDown();
@@ -175,6 +183,44 @@ TEST_F(SignedInRoads, TheEnginesSupplierWorksFromASerialQueue) {
   EXPECT_TRUE(keys->recoveryKeyCopy);
   EXPECT_EQ(refreshRequests(), 1);
   EXPECT_EQ(stored(), account().session());
+}
+
+// The web application opens with a key the double never sees: it keeps the account key sealed
+// under the one-time key whose half travels only in the address's fragment.
+TEST_F(SignedInRoads, TheWebOpensThroughTheServicesHandover) {
+  std::vector<std::string> opened;
+  account().webBaseURL = "https://web.example.org/";
+  account().openURL = [&](const std::string& address) { opened.push_back(address); };
+  ASSERT_TRUE(account().canOpenWeb());
+  std::optional<WebOpenOutcome> outcome;
+  const base::UUID record = base::UUID::random();
+  account().openWeb(record, WebOpenSource::settings, [&](WebOpenOutcome got) { outcome = got; });
+  drainUntil([&] { return outcome.has_value(); });
+  ASSERT_EQ(outcome->what, WebOpenOutcome::Case::opened);
+  ASSERT_EQ(opened.size(), 1u);
+
+  const auto handovers = double_->handovers();
+  ASSERT_EQ(handovers.size(), 1u);
+  const auto& [code, left] = *handovers.begin();
+  const std::string prefix = "https://web.example.org/from-linux#" + code + ".";
+  ASSERT_TRUE(opened[0].starts_with(prefix)) << "the code the service made";
+  EXPECT_EQ(left.recordID, record);
+  auto key = base::base64::decode(opened[0].substr(prefix.size()), base::base64::Alphabet::urlSafe);
+  ASSERT_TRUE(key);
+  base::Bytes plain;
+  const auto accountID = account().session()->accountID;
+  ASSERT_TRUE(AESGCM::openAppending(*key, left.nonce, base::bytesOf("tallowmere/handover/v1|" + lowerIDText(accountID)),
+                                    base::ByteView(left.sealedAccountKey).first(32),
+                                    base::ByteView(left.sealedAccountKey).last(16), plain));
+  EXPECT_TRUE(std::ranges::equal(plain, account().accountKey()->bytes()));
+
+  double_->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesHandovers = true; });
+  outcome.reset();
+  account().openWeb(std::nullopt, WebOpenSource::menu, [&](WebOpenOutcome got) { outcome = got; });
+  drainUntil([&] { return outcome.has_value(); });
+  EXPECT_EQ(outcome->what, WebOpenOutcome::Case::refused);
+  EXPECT_EQ(outcome->code, "request.not_found");
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 }  // namespace

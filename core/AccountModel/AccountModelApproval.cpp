@@ -1,0 +1,328 @@
+// This computer joining an account through one of the account's signed-in computers: the request
+// by e-mailed code, the status read every two seconds, the typed code proved over SRP-6a, retries
+// after wrong codes, and the grant opened into the account key and a session.
+//
+// Every status check runs on the account's queue, so there is one status read at a time: a typed
+// code's check waits for the poll's, and the grant can only be taken once. The poll's pauses run
+// on a queue of their own and end at once when the poll stops.
+#include "base/SerialQueue.hpp"
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Settings/Settings.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using Case = AccountOutcome::Case;
+using Kind = ApprovalStep::Kind;
+
+bool approvalUnreachable(const ServiceError& error) { return std::holds_alternative<ServiceUnreachable>(error); }
+
+}  // namespace
+
+void AccountModel::startApproval(std::string email, Done done) {
+  queue_.start<AccountOutcome>(
+      [this, email = std::move(email)]() -> AccountOutcome {
+        if (queue_.onMain([this] { return session_->has_value(); })) return AccountOutcome::of(Case::refused);
+        auto address = AccountTexts::trimmedAddress(email);
+        auto challenge = service_->approvalStart(address);
+        if (!challenge) return outcomeOf(challenge.error(), log());
+        queue_.onMain([&] {
+          challengeID_ = *challenge;
+          codeEmail_.set(address);
+        });
+        return AccountOutcome::done();
+      },
+      std::move(done));
+}
+
+void AccountModel::requestApproval(std::string emailCode, Done done) {
+  queue_.start<AccountOutcome>(
+      [this, emailCode = std::move(emailCode)]() -> AccountOutcome {
+        struct Asking {
+          std::optional<base::UUID> challenge;
+          bool signedIn = false;
+        };
+        auto asking = queue_.onMain([this] { return Asking{challengeID_, session_->has_value()}; });
+        if (asking.signedIn) return AccountOutcome::of(Case::refused);
+        if (!asking.challenge) return AccountOutcome::of(Case::codeWrong);
+        ApprovalRequester requester;
+        auto ticket = service_->requestApproval(*asking.challenge, emailCode, thisDevice(), requester.srpA(),
+                                                requester.publicKey());
+        if (!ticket) return outcomeOf(ticket.error(), log());
+        queue_.onMain([&] {
+          challengeID_.reset();
+          // A request still under way is replaced without telling the service: it lapses there.
+          approval_ = PendingRequest{*ticket, std::move(requester), std::nullopt, std::nullopt, 0, false, std::nullopt};
+          approvalStep_.set(ApprovalStep::waiting());
+          record(TallowmereEvent::deviceApprovalRequested());
+          pollApproval();
+        });
+        return AccountOutcome::done();
+      },
+      std::move(done));
+}
+
+void AccountModel::typeApprovalCode(std::string code) {
+  if (!DeviceApproval::isWellFormed(code) || !approval_) return;
+  approval_->typedCode = std::move(code);
+  approvalStep_.set(ApprovalStep::checking());
+  queue_.start([this] { checkApproval(); });
+}
+
+void AccountModel::cancelApproval(Finished finished) {
+  stopApprovalPoll();
+  const bool underWay = approval_ && *approvalStep_ &&
+                        ((*approvalStep_)->kind == Kind::code || (*approvalStep_)->kind == Kind::waiting ||
+                         (*approvalStep_)->kind == Kind::checking);
+  std::optional<ApprovalTicket> ticket;
+  if (underWay) ticket = approval_->ticket;
+  // Cleared at once: a check still out finds no request of its id and drops its answer.
+  approval_.reset();
+  approvalStep_.set(std::nullopt);
+  codeEmail_.set(std::nullopt);
+  challengeID_.reset();
+  if (!ticket) {
+    if (finished) mainQueue_.post(std::move(finished));
+    return;
+  }
+  queue_.start<bool>(
+      [this, ticket = *ticket] {
+        // Its failure changes nothing here: the request lapses on the service.
+        (void)service_->endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
+        return true;
+      },
+      [finished = std::move(finished)](bool) {
+        if (finished) finished();
+      });
+}
+
+void AccountModel::clearApprovalStep() {
+  if (!approval_) approvalStep_.set(std::nullopt);
+}
+
+void AccountModel::stopApprovalPoll() {
+  approvalPoll_.request_stop();
+  approvalPoll_ = std::stop_source();
+}
+
+void AccountModel::pollApproval() {
+  stopApprovalPoll();
+  const std::stop_token stop = approvalPoll_.get_token();
+  // Taken here, on the main thread: the poll never reads a setting that changes under it.
+  const PollPause pause{approvalPause, approvalPollInterval};
+  // The first check runs at once.
+  queue_.start([this, stop, pause] {
+    if (stop.stop_requested()) return;
+    checkApproval();
+    scheduleApprovalCheck(stop, pause);
+  });
+}
+
+// From the account's queue: the pause begins once the check before it has finished.
+void AccountModel::scheduleApprovalCheck(std::stop_token stop, const PollPause& pause) {
+  if (stop.stop_requested()) return;
+  approvalPauses_->async([this, stop, pause] {
+    pause.pause(pause.interval, stop);
+    if (stop.stop_requested()) return;
+    queue_.start([this, stop, pause] {
+      if (stop.stop_requested()) return;
+      if (!queue_.onMain([this] { return approval_.has_value(); })) return;
+      checkApproval();
+      scheduleApprovalCheck(stop, pause);
+    });
+  });
+}
+
+void AccountModel::endApproval(ApprovalEnding ending, marlowgate::LogCode code) {
+  log().error(LogCategories::account, code);
+  stopApprovalPoll();
+  approval_.reset();
+  approvalStep_.set(ApprovalStep::ended(ending));
+}
+
+void AccountModel::checkApproval() {
+  auto pending = queue_.onMain([this] { return approval_; });
+  if (!pending) return;
+  auto status = service_->approval(pending->ticket.id, pending->ticket.token);
+  if (!status) {
+    queue_.onMain([&] {
+      if (!isCurrentApproval(pending->ticket.id)) return;
+      const auto& error = status.error();
+      if (approvalUnreachable(error) || std::holds_alternative<ServiceBadAnswer>(error)) {
+        if (!approval_->unreachableLogged) log().error(LogCategories::account, "approval.unreachable");
+        approval_->unreachableLogged = true;
+        return;
+      }
+      // Any refusal: lapsed, spent, unknown. The request cannot go on.
+      endApproval(ApprovalEnding::expired, "approval.expired");
+    });
+    return;
+  }
+
+  enum class Next { nothing, prove, repost, complete };
+  std::optional<base::Bytes> repost, retryA;
+  std::optional<PendingRequest> current;
+  const Next next = queue_.onMain([&]() -> Next {
+    if (approval_) approval_->unreachableLogged = false;
+    if (!isCurrentApproval(pending->ticket.id)) return Next::nothing;
+    const auto step = *approvalStep_;
+    const std::int64_t wrong = status->wrongCodes;
+    switch (status->state) {
+      case ApprovalState::waiting:
+        if (!step || step->kind == Kind::checking)
+          approvalStep_.set(wrong <= 0 ? ApprovalStep::waiting() : ApprovalStep::code(wrong));
+        return Next::nothing;
+      case ApprovalState::offered: {
+        if (!status->offer) return Next::nothing;
+        const auto& offerB = status->offer->srpB;
+        // A proof of this very offer that never reached the service goes again.
+        if (approval_->unsentProof && approval_->provenOffer == offerB) {
+          repost = approval_->unsentProof;
+          return Next::repost;
+        }
+        if (approval_->typedCode && approval_->provenOffer != offerB) {
+          current = approval_;
+          return Next::prove;
+        }
+        if (step && step->kind == Kind::checking) {
+          if (!approval_->typedCode && approval_->provenOffer && approval_->provenOffer != offerB) {
+            // A new offer after a wrong code, and nothing typed for it yet.
+            approval_->provenOffer.reset();
+            approval_->unsentProof.reset();
+            approvalStep_.set(ApprovalStep::code(wrong));
+          }
+          return Next::nothing;
+        }
+        approvalStep_.set(ApprovalStep::code(wrong));
+        return Next::nothing;
+      }
+      case ApprovalState::proving:
+        approval_->unsentProof.reset();
+        approvalStep_.set(ApprovalStep::checking());
+        return Next::nothing;
+      case ApprovalState::retrying: {
+        if (approval_->retriedAt >= wrong) return Next::nothing;
+        log().error(LogCategories::account, "approval.wrong_code");
+        ApprovalRequester renewed = approval_->requester;
+        renewed.retry();
+        approval_->requester = renewed;
+        approval_->retriedAt = wrong;
+        approval_->typedCode.reset();
+        approval_->provenOffer.reset();
+        approval_->unsentProof.reset();
+        approvalStep_.set(ApprovalStep::code(wrong));
+        retryA = renewed.srpA();
+        return Next::nothing;
+      }
+      case ApprovalState::approved:
+        current = approval_;
+        return Next::complete;
+      case ApprovalState::delivered:
+        // Handed out without this computer taking it over.
+        endApproval(ApprovalEnding::expired, "approval.expired");
+        return Next::nothing;
+      case ApprovalState::ended:
+        if (status->endedReason == "wrong_codes")
+          endApproval(ApprovalEnding::wrongCodes, "approval.wrong_code");
+        else if (status->endedReason == "not_me")
+          endApproval(ApprovalEnding::refused, "approval.refused");
+        else
+          endApproval(ApprovalEnding::expired, "approval.expired");
+        return Next::nothing;
+    }
+    return Next::nothing;
+  });
+
+  switch (next) {
+    case Next::prove: proveApproval(*current, *status); break;
+    case Next::repost: postProof(*pending, *status, *repost); break;
+    case Next::complete: completeApproval(*status, *current); break;
+    case Next::nothing:
+      // A retry's new A: its outcome changes nothing and it is not sent twice for one count.
+      if (retryA) (void)service_->retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
+      break;
+  }
+}
+
+void AccountModel::proveApproval(const PendingRequest& pending, const ApprovalStatus& status) {
+  ApprovalRequester requester = pending.requester;
+  auto m1 = requester.prove(*pending.typedCode, pending.ticket.id, *status.offer);
+  const bool proven = queue_.onMain([&] {
+    if (!m1) {
+      // The typed code stays: the next check tries it again.
+      if (isCurrentApproval(pending.ticket.id)) approvalStep_.set(ApprovalStep::code(status.wrongCodes));
+      return false;
+    }
+    if (!isCurrentApproval(pending.ticket.id)) return false;
+    // Set before the post, so that a second check does not prove the same code twice.
+    approval_->requester = requester;
+    approval_->provenOffer = status.offer->srpB;
+    approval_->typedCode.reset();
+    approval_->unsentProof = *m1;
+    return true;
+  });
+  if (proven) postProof(pending, status, *m1);
+}
+
+void AccountModel::postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1) {
+  auto posted = service_->proveApproval(pending.ticket.token, pending.ticket.id, m1);
+  queue_.onMain([&] {
+    if (!isCurrentApproval(pending.ticket.id)) return;
+    if (posted) {
+      approval_->unsentProof.reset();
+      approvalStep_.set(ApprovalStep::checking());
+      return;
+    }
+    if (approvalUnreachable(posted.error())) {
+      // Kept: posted again at the next check while the service shows the same offer.
+      log().error(LogCategories::account, "approval.unreachable");
+      return;
+    }
+    approval_->unsentProof.reset();
+    approvalStep_.set(ApprovalStep::code(status.wrongCodes));
+  });
+}
+
+void AccountModel::completeApproval(const ApprovalStatus& status, const PendingRequest& pending) {
+  const auto endHere = [&](ApprovalEnding ending, marlowgate::LogCode code) {
+    queue_.onMain([&] {
+      if (isCurrentApproval(pending.ticket.id)) endApproval(ending, code);
+    });
+  };
+  if (!status.grant || !status.session || !status.accountID || !status.email)
+    return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
+  auto key = pending.requester.open(*status.grant, *status.accountID, pending.ticket.id);
+  if (!key) {
+    dropServiceSession(*status.session);
+    return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
+  }
+  // A key this computer cannot keep would leave it signed in without its records: not approved.
+  if (!keepAccountKey(*status.accountID, *key)) {
+    dropServiceSession(*status.session);
+    return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
+  }
+  auto held = service_->keys(status.session->accessToken);
+  const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
+  const bool adopted = queue_.onMain([&] {
+    // Cancelled meanwhile, or another account signed in: this session is not kept.
+    if (!isCurrentApproval(pending.ticket.id) || *session_) return false;
+    stopApprovalPoll();
+    approval_.reset();
+    codeEmail_.set(std::nullopt);
+    adopt(*status.session, *status.accountID, *status.email, false, copies);
+    auto& settings = environment_.settings;
+    settings.setApprovalsReceived(std::max<std::int64_t>(settings.approvalsReceived(), 0) + 1);
+    record(TallowmereEvent::deviceApproved());
+    record(TallowmereEvent::accountSignedIn());
+    approvalStep_.set(ApprovalStep::approved());
+    return true;
+  });
+  if (!adopted) dropServiceSession(*status.session);
+}
+
+}  // namespace tallowmere
