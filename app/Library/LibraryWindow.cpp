@@ -345,7 +345,8 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
       .fieldFrame =
           [this](std::optional<QRectF> frame) {
             if (record_) record_->hits().fieldFrame = frame;
-          }};
+          },
+      .sheets = &shareFlow_->sheets()};
   InspectorPane::Parts parts;
   parts.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(
@@ -437,6 +438,7 @@ void LibraryWindow::refresh(bool readRows) {
   refreshMiddle();
   validateToolbar();
   imports_->showRefusal();
+  refreshSharing();
 }
 
 void LibraryWindow::refreshMiddle() {

@@ -152,6 +152,8 @@ class LibraryWindow final : public QMainWindow {
   // The share flow and the model's three sharing requests (LibraryWindowSharing.cpp).
   void makeSharing();
   void validateSharing(bool active);
+  // The question about the open record's share renamed away, while the model reports one.
+  void refreshSharing();
   // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
   void refresh(bool readRows);

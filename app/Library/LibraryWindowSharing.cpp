@@ -32,9 +32,17 @@ void LibraryWindow::makeSharing() {
   };
 }
 
-void LibraryWindow::setLinkSender(std::shared_ptr<LinkSender> sender) { shareFlow_->menu().setSender(std::move(sender)); }
+void LibraryWindow::setLinkSender(std::shared_ptr<LinkSender> sender) {
+  shareFlow_->menu().setSender(std::move(sender));
+}
 
 void LibraryWindow::shareRecord() { library_->requestShare(); }
+
+void LibraryWindow::refreshSharing() {
+  const auto& open = library_->open();
+  const bool recordShown = open && library_->screen.get() == LibraryScreen::records && !library_->selectsSeveral();
+  shareFlow_->showRenamedAway(recordShown ? library_->renamedAwayToAsk(open->id) : std::nullopt);
+}
 
 void LibraryWindow::validateSharing(bool active) {
   const auto& c = *commands_;

@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "app/Sharing/EveryMeetingAskSheet.hpp"
+#include "app/Sharing/LibrarySharingViews.hpp"
+#include "app/Sharing/RenamedAwaySheet.hpp"
 #include "app/Sharing/ShareAskSheet.hpp"
 #include "app/Sharing/ShareSheet.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -100,12 +102,39 @@ void ShareFlow::askEveryMeeting(const base::UUID& personID) {
            [weak, personID](SharingDone done) {
              auto flow = weak.lock();
              if (!flow) return;
-             flow->setup_.library->askEveryMeeting(personID,
-                                                   [done = std::move(done)](SharesDone asked) { done(asked.has_value()); });
+             flow->setup_.library->askEveryMeeting(
+                 personID, [done = std::move(done)](SharesDone asked) { done(asked.has_value()); });
            },
        .close = shareFlowClose(weak, shown)},
       setup_.window);
   *shown = sheet;
+  sheets_.show(sheet);
+}
+
+void ShareFlow::showRenamedAway(const std::optional<RenamedAway>& away) {
+  if (!away) {
+    if (renamed_) sheets_.close(renamed_);
+    renamedShare_.reset();
+    return;
+  }
+  if (renamed_ && renamedShare_ == away->shareID) return;
+  if (sheets_.shown() && sheets_.shown() != renamed_) return;
+  if (!setup_.window) return;
+  std::weak_ptr<LibraryModel> library = setup_.library;
+  auto* sheet = new RenamedAwaySheet(
+      {.name = away->name, .sharedAt = away->sharedAt}, *setup_.strings, ShareDates{}, setup_.appearance,
+      {.leave =
+           [library, share = away->shareID] {
+             if (auto model = library.lock()) model->leaveRenamedAway(share);
+           },
+       .withdraw =
+           [library, share = away->shareID](SharingDone done) {
+             if (auto model = library.lock())
+               model->withdrawKeepingMine(share, LibrarySharingViews::answered(std::move(done)));
+           }},
+      setup_.window);
+  renamed_ = sheet;
+  renamedShare_ = away->shareID;
   sheets_.show(sheet);
 }
 

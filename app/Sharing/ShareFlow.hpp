@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/Sharing/SheetSlot.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Library/RenamedAway.hpp"
 
 class QWidget;
 
@@ -50,6 +53,11 @@ class ShareFlow : public std::enable_shared_from_this<ShareFlow> {
   // else, and then a sheet shown stays.
   void askEveryMeeting(const base::UUID& personID);
 
+  // Asks about the open record's first share renamed away for as long as the model reports it,
+  // one sheet per share; none closes that sheet. Another sheet shown meanwhile is left up, and the
+  // question waits for it.
+  void showRenamedAway(const std::optional<RenamedAway>& away);
+
   SheetSlot& sheets() { return sheets_; }
   LinkMenu& menu() { return menu_; }
   // The last share made through this flow, and its link.
@@ -65,6 +73,8 @@ class ShareFlow : public std::enable_shared_from_this<ShareFlow> {
   LinkMenu menu_;
   std::optional<base::UUID> shareID_;
   std::optional<std::string> link_;
+  QPointer<QDialog> renamed_;
+  std::optional<base::UUID> renamedShare_;
 };
 
 }  // namespace tallowmere::app

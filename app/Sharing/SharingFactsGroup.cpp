@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "app/Sharing/EveryMeetingAnswer.hpp"
 #include "app/Sharing/SharingFactsWords.hpp"
@@ -147,20 +146,14 @@ void SharingFactsGroup::change(const SharingChange& change) {
 }
 
 void SharingFactsGroup::openStopSheet() {
-  // The sheet's close names the sheet itself, so a stop answered late closes only its own sheet.
-  auto shown = std::make_shared<QPointer<StopSharingSheet>>();
-  StopSharingSheet::Acts acts{
-      .stop =
-          [change = acts_.change, id = partner_.agreement.id, person = partner_.personID](bool deleteShared,
-                                                                                          SharingDone done) {
-            if (change) change(id, {SharingChange::Stop{.deleteShared = deleteShared}}, person, std::move(done));
-          },
-      .close = [&sheets = sheets_, shown] { sheets.close(shown->data()); }};
-  auto* sheet = new StopSharingSheet(
+  StopSharingSheet::present(
+      sheets_, window(),
       {.name = partner_.name, .sent = partner_.agreement.sent, .received = partner_.agreement.received}, strings_,
-      appearance_, std::move(acts), window());
-  *shown = sheet;
-  sheets_.show(sheet);
+      appearance_,
+      [change = acts_.change, id = partner_.agreement.id, person = partner_.personID](bool deleteShared,
+                                                                                      SharingDone done) {
+        if (change) change(id, {SharingChange::Stop{.deleteShared = deleteShared}}, person, std::move(done));
+      });
 }
 
 }  // namespace tallowmere::app

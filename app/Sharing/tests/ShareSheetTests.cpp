@@ -34,13 +34,14 @@ class ShareSheetTest : public WidgetTest {
   ShareSheet& sheet(ShareSheet::Shown shown = {.title = "Design review", .people = {shareInes, shareMarek, shareBo}}) {
     sheet_ = std::make_unique<ShareSheet>(
         std::move(shown), english(), Appearance{},
-        ShareSheet::Acts{.everyMeetingOn = [this](const base::UUID& id) { return everyMeetingOn.contains(id); },
-                         .send =
-                             [this](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
-                               sent.push_back(send);
-                               answers.push_back(std::move(done));
-                             },
-                         .cancel = [this] { ++cancels; }},
+        ShareSheet::Acts{
+            .everyMeetingOn = [this](const base::UUID& id) { return everyMeetingOn.contains(id); },
+            .send =
+                [this](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
+                  sent.push_back(send);
+                  answers.push_back(std::move(done));
+                },
+            .cancel = [this] { ++cancels; }},
         window_.get());
     sheet_->open();
     QApplication::processEvents();

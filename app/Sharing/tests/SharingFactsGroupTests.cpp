@@ -128,7 +128,8 @@ TEST_F(SharingFactsGroupTest, TheirVerifiedAskIsAnsweredWithNotNowOnlyWhileNotPu
     ASSERT_NE(shown.answer(), nullptr);
     EXPECT_EQ(shown.answer()->notNowButton() != nullptr, c.offersNotNow) << c.putAway;
     EXPECT_EQ(shown.findChild<QWidget*>("library.people.facts.sharing.state"), nullptr);
-    EXPECT_TRUE(shown.findChildren<QPushButton*>(QRegularExpression("^library\\.people\\.facts\\.sharing\\.")).isEmpty());
+    EXPECT_TRUE(
+        shown.findChildren<QPushButton*>(QRegularExpression("^library\\.people\\.facts\\.sharing\\.")).isEmpty());
     QStringList texts;
     for (const auto* label : shown.findChildren<QLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains("Sent")) << c.putAway;
