@@ -130,7 +130,7 @@ void InspectorPane::refresh() {
     shownKey_.reset();
     if (!facts_)
       facts_ = new RecordFactsView(library_, strings_, appearance_,
-                                   {acts_.resetSpeakers, acts_.reveal, acts_.recordingOpen, acts_.fieldFrame}, this);
+                                   {acts_.resetSpeakers, acts_.reveal, acts_.recordingOpen, acts_.fieldFrame, acts_.sheets}, this);
     showContent(facts_);
     facts_->refresh();
   } else if (current == InspectorTab::images) {

@@ -27,6 +27,8 @@ class Strings;
 
 namespace tallowmere::app {
 
+class SheetSlot;
+
 class HistoryView;
 class InspectorTabStrip;
 class RecordFactsView;
@@ -51,6 +53,8 @@ class InspectorPane final : public QWidget {
     std::function<void(const std::filesystem::path&)> reveal;
     std::set<base::UUID>* recordingOpen = nullptr;
     std::function<void(std::optional<QRectF>)> fieldFrame;
+    // The window's one sharing sheet, where the share facts' stop sheet opens.
+    SheetSlot* sheets = nullptr;
   };
 
   InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,

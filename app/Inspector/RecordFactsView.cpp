@@ -13,6 +13,10 @@
 #include <QVBoxLayout>
 
 #include "app/Inspector/FactViews.hpp"
+#include "app/Sharing/EveryMeetingOfferRows.hpp"
+#include "app/Sharing/LibrarySharingViews.hpp"
+#include "app/Sharing/ShareFactRow.hpp"
+#include "app/Sharing/StopSharingSheet.hpp"
 #include "app/Inspector/RecordingBlocksView.hpp"
 #include "app/Inspector/SpeakerRow.hpp"
 #include "app/Library/LibraryWords.hpp"
@@ -75,6 +79,10 @@ struct RecordFactsView::Shown {
     std::optional<CopyLine> copy;
     bool exportAvailable = false;
     bool last = false;
+    // The record's share facts, each with the every-meeting partner it belongs to, and the
+    // partners to whom every meeting can be offered.
+    std::vector<std::pair<ShareFact, std::optional<SharingPartner>>> shares{};
+    std::vector<EveryMeetingOfferRows::Partner> offers{};
     bool operator==(const Happened&) const = default;
   };
   struct Recording {
@@ -310,12 +318,14 @@ void RecordFactsView::buildHappened() {
   const auto& open = *library_->open();
   Shown::Happened happened{library_->copyLine(), library_->exportAvailability() == ExportAvailability::available,
                            !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
+  for (const auto& fact : library_->shareFacts(open.id)) happened.shares.emplace_back(fact, library_->stopPartner(fact, open.id));
+  happened.offers = LibrarySharingViews::offers(*library_, open.id);
   if (shown_->happened == happened) return;
   shown_->happened = happened;
   emptyLayout(happened_->layout());
   const RecordFacts::WhatHasHappened rows{.copyLine = happened.copy.has_value(),
                                           .exportAvailable = happened.exportAvailable};
-  if (!rows.shown()) return;
+  if (!rows.shown() && happened.shares.empty() && happened.offers.empty()) return;
   auto* group = new FactsGroup(factText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
   group->setObjectName("library.facts.whatHasHappened");
   if (happened.copy) {
@@ -332,10 +342,12 @@ void RecordFactsView::buildHappened() {
     row->addWidget(line, 1);
     group->rows().addLayout(row);
   }
+  addSharing(*group);
   if (happened.exportAvailable) {
-    group->rows().addWidget(new FactRow(factText(strings_.words(L10n::factsShares)),
-                                        factText(strings_.words(L10n::factsSharesNone)), Palette::label, appearance_,
-                                        group));
+    if (happened.shares.empty())
+      group->rows().addWidget(new FactRow(factText(strings_.words(L10n::factsShares)),
+                                          factText(strings_.words(L10n::factsSharesNone)), Palette::label, appearance_,
+                                          group));
     auto* button = new QPushButton(factText(strings_.words(L10n::toolbarExport)), group);
     button->setObjectName("library.inspector.export");
     button->setDefault(true);
@@ -343,6 +355,40 @@ void RecordFactsView::buildHappened() {
     group->rows().addWidget(button, 0, Qt::AlignLeft);
   }
   happened_->layout()->addWidget(group);
+}
+
+void RecordFactsView::addSharing(FactsGroup& group) {
+  const auto& happened = *shown_->happened;
+  const auto dates = ShareDates{};
+  std::weak_ptr<LibraryModel> weak = library_;
+  for (const auto& [fact, partner] : happened.shares) {
+    ShareFactRow::Acts acts{.withdraw = [weak](const base::UUID& shareID) {
+      // A withdrawn link leaves the facts; one that cannot be withdrawn stays.
+      if (auto model = weak.lock()) model->withdrawShare(shareID, [](SharesDone) {});
+    }};
+    std::optional<std::string> stopWith;
+    if (partner && partner->agreement && acts_.sheets) {
+      stopWith = partner->name;
+      acts.stop = [this, weak, partner = *partner] {
+        StopSharingSheet::present(*acts_.sheets, window(),
+                                  {.name = partner.name, .sent = partner.agreement->sent, .received = partner.agreement->received},
+                                  strings_, appearance_,
+                                  [weak, id = partner.agreement->id, person = partner.personID](bool deleteShared,
+                                                                                                 SharingDone done) {
+                                    if (auto model = weak.lock())
+                                      model->changeEveryMeeting(id, {SharingChange::Stop{.deleteShared = deleteShared}},
+                                                                person, LibrarySharingViews::answered(std::move(done)));
+                                  });
+      };
+    }
+    group.rows().addWidget(new ShareFactRow(fact, stopWith, strings_, dates, appearance_, std::move(acts), &group));
+  }
+  if (happened.offers.empty()) return;
+  auto* offers = new EveryMeetingOfferRows(strings_, appearance_, [weak](const base::UUID& personID) {
+    if (auto model = weak.lock()) model->requestEveryMeetingAsk(personID);
+  }, &group);
+  offers->show(happened.offers);
+  group.rows().addWidget(offers);
 }
 
 void RecordFactsView::buildRecording() {

@@ -24,6 +24,7 @@ class Strings;
 namespace tallowmere::app {
 
 class FactsGroup;
+class SheetSlot;
 class SpeakerNameField;
 class SpeakerRow;
 
@@ -42,6 +43,8 @@ class RecordFactsView final : public QScrollArea {
     std::set<base::UUID>* recordingOpen = nullptr;
     // Where the naming field now lies, in window coordinates, for the window's press rule.
     std::function<void(std::optional<QRectF>)> fieldFrame;
+    // The window's one sharing sheet, where the share facts' stop sheet opens.
+    SheetSlot* sheets = nullptr;
   };
 
   RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
@@ -63,6 +66,7 @@ class RecordFactsView final : public QScrollArea {
   void buildWhen();
   void buildSpeakers();
   void buildHappened();
+  void addSharing(FactsGroup& group);
   void buildRecording();
   void showRows();
   void showField();

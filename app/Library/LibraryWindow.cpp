@@ -22,6 +22,7 @@
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/Export/RecordExport.hpp"
+#include "app/Sharing/ShareFlow.hpp"
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Images/ImageViews.hpp"
 #include "app/Inspector/InspectorPane.hpp"
@@ -124,6 +125,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   };
   library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
   fillModelHooks();
+  makeSharing();
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
   sidebar_->showAllRecords = [this] {
@@ -165,6 +167,9 @@ LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
   // The model may outlive the window: its hooks no longer reach it.
   library_->exportRequested = [] {};
+  library_->shareAskRequested = [] {};
+  library_->shareRequested = [] {};
+  library_->everyMeetingAskRequested = [](const base::UUID&) {};
   library_->presentImage = nullptr;
   library_->askToRemoveImage = nullptr;
   library_->announce = nullptr;
@@ -267,7 +272,9 @@ QWidget* LibraryWindow::makeListPane() {
             if (ask) ask(id);
           },
       .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); },
-      .exportRecord = [this] { exportRecord(); }};
+      .exportRecord = [this] { exportRecord(); },
+      .canShare = [this](const base::UUID& id) { return library_->shareAvailability(id) == ShareAvailability::available; },
+      .shareRecord = [this] { shareRecord(); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);
@@ -338,7 +345,8 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
       .fieldFrame =
           [this](std::optional<QRectF> frame) {
             if (record_) record_->hits().fieldFrame = frame;
-          }};
+          },
+      .sheets = &shareFlow_->sheets()};
   InspectorPane::Parts parts;
   parts.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(
@@ -387,8 +395,7 @@ void LibraryWindow::makeToolbar() {
   auto* space = new QWidget(bar);
   space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(space);
-  // Sharing is not built yet: its button stays, disabled.
-  add("library.toolbar.share", L10n::menuShare, {});
+  add("library.toolbar.share", L10n::menuShare, [this] { shareRecord(); });
   add("library.toolbarItem.facts", L10n::toolbarInspector, [this] { toggleFacts(); });
 }
 
@@ -431,6 +438,7 @@ void LibraryWindow::refresh(bool readRows) {
   refreshMiddle();
   validateToolbar();
   imports_->showRefusal();
+  refreshSharing();
 }
 
 void LibraryWindow::refreshMiddle() {
@@ -503,6 +511,7 @@ void LibraryWindow::validateToolbar() {
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
+  toolbarAction("library.toolbar.share")->setEnabled(library_->shareAvailability() == ShareAvailability::available);
   validateCommands();
 }
 

@@ -25,6 +25,7 @@ class QStackedWidget;
 
 namespace tallowmere {
 class LibraryModel;
+class LinkSender;
 namespace L10n {
 class Strings;
 }
@@ -39,6 +40,7 @@ class FileDialogsSlot;
 class FileReveal;
 class ImagePreview;
 class RecordExport;
+class ShareFlow;
 class WholeExportWindow;
 class InspectorPane;
 class LibrarySidebar;
@@ -118,6 +120,12 @@ class LibraryWindow final : public QMainWindow {
   RecordExport& recordExport() const { return *recordExport_; }
   // The current export of the whole library; none before the first.
   WholeExportWindow* wholeExport() const { return wholeExport_.get(); }
+  // Shares the open record, when it can be shared (first asking for the consent to sharing).
+  void shareRecord();
+  // The window's sharing sheets and link menu (LibraryWindowSharing.cpp).
+  ShareFlow& shareFlow() const { return *shareFlow_; }
+  // How a share's link reaches the mail program; tests give their own.
+  void setLinkSender(std::shared_ptr<LinkSender> sender);
   // Shows the images of the open record (those whose files are here), in that order, in one viewer.
   void openImages(const std::vector<base::UUID>& images);
   // The preview on screen, if any.
@@ -141,6 +149,11 @@ class LibraryWindow final : public QMainWindow {
   void makeToolbar();
   // The model's request hooks that this window answers (LibraryWindowHooks.cpp).
   void fillModelHooks();
+  // The share flow and the model's three sharing requests (LibraryWindowSharing.cpp).
+  void makeSharing();
+  void validateSharing(bool active);
+  // The question about the open record's share renamed away, while the model reports one.
+  void refreshSharing();
   // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
   void refresh(bool readRows);
@@ -186,6 +199,7 @@ class LibraryWindow final : public QMainWindow {
   std::shared_ptr<FileReveal> reveal_;
   std::unique_ptr<RecordExport> recordExport_;
   std::unique_ptr<WholeExportWindow> wholeExport_;
+  std::shared_ptr<ShareFlow> shareFlow_;
   QPointer<ImagePreview> preview_;
   LibraryWindowKeys* keys_ = nullptr;
   std::vector<base::Observation> observations_;
@@ -246,6 +260,8 @@ class LibraryWindow final : public QMainWindow {
     QAction* importFiles = nullptr;
     QAction* exportRecord = nullptr;
     QAction* exportEverything = nullptr;
+    QAction* shareRecord = nullptr;
+    QAction* shareRefusalLine = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* copy = nullptr;

@@ -47,6 +47,8 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
                  .importFiles = MainMenu::command(menu, "importFiles"),
                  .exportRecord = MainMenu::command(menu, "exportRecord"),
                  .exportEverything = MainMenu::command(menu, "exportEverything"),
+                 .shareRecord = MainMenu::command(menu, "shareRecord"),
+                 .shareRefusalLine = MainMenu::command(menu, "shareRefusalLine"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
                  .copy = MainMenu::command(menu, "copy"),
@@ -84,6 +86,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.importFiles, [this] { imports_->chooseFiles(); });
   when(found.exportRecord, [this] { exportRecord(); });
   when(found.exportEverything, [this] { exportEverything(); });
+  when(found.shareRecord, [this] { shareRecord(); });
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
   when(found.copyTranscript, [this] { copyTranscript(); });
@@ -148,6 +151,7 @@ void LibraryWindow::validateCommands() {
   if (c.exportRecord)
     c.exportRecord->setEnabled(active && library_->exportAvailability() == ExportAvailability::available);
   if (c.exportEverything) c.exportEverything->setEnabled(active);
+  validateSharing(active);
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
   const bool libraryUndo = active && !isEditingText();
   const auto& undo = library_->undoManager();

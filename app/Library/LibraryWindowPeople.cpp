@@ -8,6 +8,9 @@
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryWindow.hpp"
 #include "app/People/PeopleFactsPane.hpp"
+#include "app/Sharing/LibrarySharingViews.hpp"
+#include "app/Sharing/ShareFlow.hpp"
+#include "app/Sharing/SharingFactsGroup.hpp"
 #include "app/People/PeopleQuestions.hpp"
 #include "app/People/PeopleScreen.hpp"
 #include "app/People/SeriesScreen.hpp"
@@ -31,6 +34,12 @@ void LibraryWindow::makePeopleScreens() {
   peopleFacts_ = new PeopleFactsPane(people, peopleQuestions_->actions(), strings_, appearance_, facts_);
   peopleFacts_->hide();
   factsLayout->addWidget(peopleFacts_);
+  peopleFacts_->setSharing(
+      {.partner = [this](const base::UUID& personID) { return library_->sharingPartner(personID); },
+       .facts = [this](const SharingPartner& partner) -> QWidget* {
+         return new SharingFactsGroup(*LibrarySharingViews::factsPartner(partner), strings_, ShareDates{}, appearance_,
+                                      LibrarySharingViews::factsActs(library_), shareFlow_->sheets());
+       }});
   // Selections and acts on the screens are the people model's: the facts column follows them.
   observations_.push_back(people.changeNotifier().observe([this] { scheduleRefresh(0, false); }));
   sidebar_->offerScreens([this](LibraryScreen screen) {

@@ -95,9 +95,11 @@ std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, con
     items.push_back({L10n::menuRetryTranscription, retry});
   }
   if (row.canTranscribe()) items.push_back({L10n::toolbarTranscribe, shownThen(model, row.id, model.transcribe)});
-  // Sharing waits for its views and the sharing service: shown, disabled.
   items.push_back({L10n::toolbarExport, acts.exportRecord});
-  items.push_back({L10n::menuShare, {}});
+  // Shared as the open record, shown alone first; disabled while it cannot be shared.
+  std::function<void()> share;
+  if (model.canShare && model.canShare(row.id)) share = shownThen(model, row.id, model.shareRecord);
+  items.push_back({L10n::menuShare, share});
   if (model.canResetSpeakers && model.canResetSpeakers(row.id)) {
     std::function<void()> reset;
     if (actions.resetSpeakers) reset = [ask = actions.resetSpeakers, id = row.id] { ask(id); };

@@ -43,6 +43,9 @@ struct RecordRowMenu {
     std::function<std::optional<MergeRefusal>(const std::set<base::UUID>&)> mergeRefusal;
     // Exports the open record (the export sheet).
     std::function<void()> exportRecord;
+    // Whether the record can be shared now, and sharing the open record (the share sheet).
+    std::function<bool(const base::UUID&)> canShare;
+    std::function<void()> shareRecord;
   };
 
   // The buttons of a row's pill; an act the program cannot carry out yet is none.

@@ -1,6 +1,7 @@
 #include "app/People/PeopleFactsPane.hpp"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "app/People/MergeIntoList.hpp"
 #include "app/People/PersonFacts.hpp"
@@ -39,6 +40,7 @@ PeopleFactsPane::Facts PeopleFactsPane::read(LibraryScreen screen) const {
   } else if (*model_.selectedPerson) {
     if (auto entry = model_.personEntry(**model_.selectedPerson)) {
       facts.block = model_.personActBlocked(entry->id);
+      if (sharing_.partner) facts.partner = sharing_.partner(entry->id);
       facts.shown = std::move(*entry);
     }
   }
@@ -55,6 +57,18 @@ void PeopleFactsPane::showFacts(LibraryScreen screen) {
     auto* personFacts = new PersonFacts(model_, *person, actions_, strings_, appearance_);
     personFacts->openMergeInto = [this](const PersonEntry& entry, const QRect& anchor) { openMergeInto(entry, anchor); };
     made = personFacts;
+    if (facts.partner && facts.partner->agreement && sharing_.facts) {
+      // The sharing block under the person's own facts.
+      auto* both = new QWidget;
+      auto* column = new QVBoxLayout(both);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->addWidget(personFacts);
+      auto* block = sharing_.facts(*facts.partner);
+      block->setContentsMargins(14, 0, 14, 12);
+      column->addWidget(block);
+      column->addStretch(1);
+      made = both;
+    }
   } else if (const auto* series = std::get_if<SeriesEntry>(&facts.shown)) {
     made = new SeriesFacts(model_, *series, strings_, appearance_);
   } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QScrollArea>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/SharingPartner.hpp"
 #include "core/People/PersonEntry.hpp"
 #include "core/People/SeriesEntry.hpp"
 #include "core/Store/PeopleActOutcome.hpp"
@@ -35,6 +37,14 @@ class PeopleFactsPane final : public QScrollArea {
   // Shows the facts of what is selected on that screen.
   void showFacts(LibraryScreen screen);
 
+  // Where the window shares: the selected person's sharing partner, and the sharing block made
+  // from it, shown under the person's facts.
+  struct Sharing {
+    std::function<std::optional<SharingPartner>(const base::UUID& personID)> partner;
+    std::function<QWidget*(const SharingPartner& partner)> facts;
+  };
+  void setSharing(Sharing sharing) { sharing_ = std::move(sharing); }
+
  private:
   struct Nothing {
     bool operator==(const Nothing&) const = default;
@@ -44,6 +54,7 @@ class PeopleFactsPane final : public QScrollArea {
     Shown shown;
     std::optional<PersonActBlock> block;  // of the person or the first blocked of the selection
     std::int64_t peopleCount = 0;
+    std::optional<SharingPartner> partner;  // of the one selected person
     bool operator==(const Facts&) const = default;
   };
   Facts read(LibraryScreen screen) const;
@@ -54,6 +65,7 @@ class PeopleFactsPane final : public QScrollArea {
   const L10n::Strings& strings_;
   Appearance appearance_;
   std::optional<Facts> shown_;
+  Sharing sharing_;
 };
 
 }  // namespace tallowmere::app

@@ -7,6 +7,9 @@
 #include "app/Record/HeadingTexts.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordTitleField.hpp"
+#include "app/Record/SentLineView.hpp"
+#include "app/Sharing/EveryMeetingHeadLines.hpp"
+#include "app/Sharing/LibrarySharingViews.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -72,6 +75,13 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   details_->setContentsMargins(4, 0, 0, 0);
   column->addWidget(details_);
 
+  sentLine_ = new SentLineView(strings_, appearance, this);
+  sentLine_->hide();
+  column->addWidget(sentLine_);
+  sharingColumn_ = new QVBoxLayout;
+  sharingColumn_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(sharingColumn_);
+
   message_ = plainLabel("library.actionMessage", Typography::callout(), this);
   message_->setWordWrap(true);
   message_->setContentsMargins(4, 0, 0, 0);
@@ -109,6 +119,7 @@ void RecordHeading::setAppearance(Appearance appearance) {
   message_->setPalette(needsYou);
   title_->setAppearance(appearance);
   for (LinkButton* link : {images_, voices_, exportedShow_}) link->setAppearance(appearance);
+  sentLine_->setAppearance(appearance);
   showFacts();
 }
 
@@ -117,10 +128,37 @@ void RecordHeading::refresh() {
   if (!open) return;
   title_->show(*open);
   showFacts();
-  // Sharing is not built: no record was received from anybody yet.
-  const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->openPeople.get(), std::nullopt));
+  const QString details = recordHeadingQText(
+      HeadingTexts::details(strings_, *open, library_->openPeople.get(), library_->receivedFromName(open->id)));
   if (details_->text() != details) details_->setText(details);
   showMessage();
+  showSharing();
+}
+
+void RecordHeading::showSharing() {
+  const auto& open = library_->open();
+  const auto& line = library_->sentLine.get();
+  const bool showsLine = open && line && line->recordID == open->id;
+  if (showsLine) {
+    sentLine_->showLine(*line);
+    std::weak_ptr<LibraryModel> weak = library_;
+    // The line goes with the share; a withdrawal that fails leaves it up.
+    sentLine_->withdraw = [weak, share = line->shareID] {
+      if (auto model = weak.lock()) model->withdrawShare(share, [](SharesDone) {});
+    };
+  }
+  sentLine_->setVisible(showsLine);
+  if (!open) return;
+  // The lines' acts belong to one record: another record gets lines of its own.
+  if (headLinesRecord_ != open->id) {
+    delete headLines_;
+    headLines_ = new EveryMeetingHeadLines(strings_, appearance_, LibrarySharingViews::headLineActs(library_, open->id),
+                                           this);
+    sharingColumn_->addWidget(headLines_);
+    headLinesRecord_ = open->id;
+  }
+  headLines_->show(LibrarySharingViews::headLines(*library_, open->id));
+  headLines_->setVisible(!headLines_->isEmpty());
 }
 
 void RecordHeading::showFacts() {

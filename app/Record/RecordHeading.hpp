@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "base/UUID.hpp"
 
 #include "core/Appearance/Colour.hpp"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace tallowmere {
 class LibraryModel;
@@ -18,8 +22,10 @@ class Strings;
 
 namespace tallowmere::app {
 
+class EveryMeetingHeadLines;
 class LinkButton;
 class RecordTitleField;
+class SentLineView;
 
 // The top of the record view: the title field, the line of facts with the links to the record's
 // images and to the voices still to name, the line of when the record was made and with whom,
@@ -45,10 +51,14 @@ class RecordHeading final : public QWidget {
   LinkButton& voicesLink() const { return *voices_; }
   QLabel& message() const { return *message_; }
   QWidget& exported() const { return *exported_; }
+  // With whom the record was just shared, and the every-meeting lines under it.
+  SentLineView& sentLine() const { return *sentLine_; }
+  EveryMeetingHeadLines* headLines() const { return headLines_; }
 
  private:
   void showFacts();
   void showMessage();
+  void showSharing();
 
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
@@ -63,6 +73,10 @@ class RecordHeading final : public QWidget {
   QLabel* message_;
   QWidget* exported_;
   LinkButton* exportedShow_;
+  SentLineView* sentLine_;
+  QVBoxLayout* sharingColumn_ = nullptr;
+  EveryMeetingHeadLines* headLines_ = nullptr;
+  std::optional<base::UUID> headLinesRecord_;
 };
 
 }  // namespace tallowmere::app

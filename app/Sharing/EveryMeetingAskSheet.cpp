@@ -14,8 +14,8 @@
 
 namespace tallowmere::app {
 
-EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::Strings& strings,
-                                           Appearance appearance, Acts acts, QWidget* parent)
+EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::Strings& strings, Appearance appearance,
+                                           Acts acts, QWidget* parent)
     : SharingSheet(sharingText(strings.words(L10n::everyMeetingAskTitle)), "library.everyMeeting.askSheet", appearance,
                    parent),
       acts_(std::move(acts)) {

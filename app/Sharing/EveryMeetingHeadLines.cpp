@@ -30,7 +30,11 @@ QHBoxLayout* headLineRow(QWidget* row, const char* identifier) {
 
 EveryMeetingHeadLines::EveryMeetingHeadLines(const L10n::Strings& strings, Appearance appearance, Acts acts,
                                              QWidget* parent)
-    : QWidget(parent), strings_(strings), appearance_(appearance), acts_(std::move(acts)), column_(new QVBoxLayout(this)) {
+    : QWidget(parent),
+      strings_(strings),
+      appearance_(appearance),
+      acts_(std::move(acts)),
+      column_(new QVBoxLayout(this)) {
   setObjectName("library.heading.everyMeeting");
   column_->setContentsMargins(4, 0, 0, 0);
   column_->setSpacing(4);
@@ -58,10 +62,10 @@ void EveryMeetingHeadLines::show(const Lines& lines) {
 QWidget* EveryMeetingHeadLines::waitingRow(const Waiting& waiting) {
   auto* row = new QWidget;
   auto* line = headLineRow(row, "library.heading.everyMeeting.waiting");
-  line->addWidget(sharingLine(sharingText(strings_.fill(L10n::everyMeetingWaitingFormat,
-                                                        {Argument::text("name", waiting.name)})),
-                              Typography::callout(), Palette::librarySecondaryText, appearance_),
-                  1);
+  line->addWidget(
+      sharingLine(sharingText(strings_.fill(L10n::everyMeetingWaitingFormat, {Argument::text("name", waiting.name)})),
+                  Typography::callout(), Palette::librarySecondaryText, appearance_),
+      1);
   if (waiting.agreementID) {
     auto* cancel = new LinkButton(sharingText(strings_.words(L10n::everyMeetingWaitingCancel)), Typography::callout(),
                                   appearance_);

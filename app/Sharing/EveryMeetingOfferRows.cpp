@@ -15,7 +15,11 @@ namespace tallowmere::app {
 
 EveryMeetingOfferRows::EveryMeetingOfferRows(const L10n::Strings& strings, Appearance appearance,
                                              std::function<void(const base::UUID&)> offer, QWidget* parent)
-    : QWidget(parent), strings_(strings), appearance_(appearance), offer_(std::move(offer)), column_(new QVBoxLayout(this)) {
+    : QWidget(parent),
+      strings_(strings),
+      appearance_(appearance),
+      offer_(std::move(offer)),
+      column_(new QVBoxLayout(this)) {
   setObjectName("library.inspector.everyMeeting");
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(4);

@@ -40,6 +40,7 @@ class LinkMenu {
   // open is closed first.
   void open(QWidget& window, Link link, Sent sent);
   QMenu* shown() const { return menu_; }
+  void setSender(std::shared_ptr<LinkSender> sender) { sender_ = std::move(sender); }
   // Where the menu opens on `window`, in global coordinates.
   static QPoint place(const QWidget& window);
 

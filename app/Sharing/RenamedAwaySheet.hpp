@@ -27,8 +27,8 @@ class RenamedAwaySheet final : public SharingSheet {
     SharingAttempt withdraw{};
   };
 
-  RenamedAwaySheet(Shown shown, const L10n::Strings& strings, const ShareDates& dates, Appearance appearance,
-                   Acts acts, QWidget* parent);
+  RenamedAwaySheet(Shown shown, const L10n::Strings& strings, const ShareDates& dates, Appearance appearance, Acts acts,
+                   QWidget* parent);
 
   QPushButton& leaveButton() const { return *leave_; }
   QPushButton& withdrawButton() const { return *withdraw_; }

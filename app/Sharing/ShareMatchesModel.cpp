@@ -14,7 +14,7 @@ void ShareMatchesModel::show(std::vector<int> matches) {
   endResetModel();
 }
 
-const ShareSheetPerson& ShareMatchesModel::person(int row) const { return recipient_.people()[shown_[row]]; }
+const ShareCandidate& ShareMatchesModel::person(int row) const { return recipient_.people()[shown_[row]]; }
 
 int ShareMatchesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());

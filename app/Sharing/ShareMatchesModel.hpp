@@ -14,7 +14,7 @@ class ShareMatchesModel final : public QAbstractListModel {
   explicit ShareMatchesModel(const ShareRecipient& recipient, QObject* parent = nullptr);
 
   void show(std::vector<int> matches);
-  const ShareSheetPerson& person(int row) const;
+  const ShareCandidate& person(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -2,7 +2,7 @@
 
 namespace tallowmere::app {
 
-ShareRecipient::ShareRecipient(std::vector<ShareSheetPerson> people) : people_(std::move(people)) {
+ShareRecipient::ShareRecipient(std::vector<ShareCandidate> people) : people_(std::move(people)) {
   folded_.reserve(people_.size());
   for (const auto& person : people_) folded_.push_back(QString::fromStdString(person.name).toCaseFolded());
 }
@@ -17,7 +17,7 @@ std::vector<int> ShareRecipient::matches(const QString& typed, bool chosen) cons
   return found;
 }
 
-std::optional<std::string> ShareRecipient::name(const std::optional<ShareSheetPerson>& chosen, const QString& typed) {
+std::optional<std::string> ShareRecipient::name(const std::optional<ShareCandidate>& chosen, const QString& typed) {
   if (chosen) return chosen->name;
   const QString trimmed = typed.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;

@@ -134,7 +134,8 @@ QWidget* ShareSheet::makeMatches() {
   auto colours = list_->palette();
   colours.setColor(QPalette::Text, qColour(Palette::label, appearance()));
   list_->setPalette(colours);
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(matches_->person(index.row())); });
+  connect(list_, &QListView::clicked, this,
+          [this](const QModelIndex& index) { choose(matches_->person(index.row())); });
   column->addWidget(list_);
   return matchesBlock_;
 }
@@ -162,10 +163,10 @@ QWidget* ShareSheet::makeNameLines() {
   group->setExclusive(true);
   everyMeeting_->setChecked(true);
   connect(justThis_, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) scope_ = Scope::justThis;
+    if (on) scope_ = ShareChoice::justThis;
   });
   connect(everyMeeting_, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) scope_ = Scope::everyMeeting;
+    if (on) scope_ = ShareChoice::everyMeeting;
   });
   scope->addWidget(justThis_);
   scope->addWidget(everyMeeting_);
@@ -201,7 +202,7 @@ QStringList ShareSheet::listed() const {
   return names;
 }
 
-void ShareSheet::choose(const ShareSheetPerson& person) {
+void ShareSheet::choose(const ShareCandidate& person) {
   chosen_ = person;
   // Every way of choosing empties the field, so the token's press brings it back empty.
   field_->clear();
@@ -214,7 +215,9 @@ void ShareSheet::unchoose() {
   field_->setFocus();
 }
 
-void ShareSheet::chooseScope(Scope scope) { (scope == Scope::justThis ? justThis_ : everyMeeting_)->setChecked(true); }
+void ShareSheet::chooseScope(ShareChoice scope) {
+  (scope == ShareChoice::justThis ? justThis_ : everyMeeting_)->setChecked(true);
+}
 
 void ShareSheet::refresh() {
   const auto matches = recipient_.matches(field_->text(), chosen_.has_value());
@@ -259,7 +262,8 @@ void ShareSheet::send() {
   failure_->hide();
   refresh();
   fitContent();
-  Send what{.chosen = chosen_, .typed = field_->text().toStdString(), .scope = alreadyOn() ? Scope::justThis : scope_};
+  Send what{
+      .chosen = chosen_, .typed = field_->text().toStdString(), .scope = alreadyOn() ? ShareChoice::justThis : scope_};
   acts_.send(what, [self = QPointer(this)](std::optional<std::string> failure) {
     if (!self) return;
     self->sending_ = false;

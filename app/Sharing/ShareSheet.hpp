@@ -30,17 +30,16 @@ class ShareMatchesModel;
 // matches, and does nothing while several do.
 class ShareSheet final : public SharingSheet {
  public:
-  enum class Scope { justThis, everyMeeting };
   struct Shown {
     std::string title{};  // the open record's; empty when none is open
-    std::vector<ShareSheetPerson> people{};
+    std::vector<ShareCandidate> people{};
     std::int64_t pictures = 0;
     bool offline = false;  // read when the sheet was made; it does not follow later changes
   };
   struct Send {
-    std::optional<ShareSheetPerson> chosen{};
+    std::optional<ShareCandidate> chosen{};
     std::string typed{};
-    Scope scope = Scope::everyMeeting;
+    ShareChoice scope = ShareChoice::everyMeeting;
   };
   struct Acts {
     // Whether every meeting is already shared with the person.
@@ -54,14 +53,14 @@ class ShareSheet final : public SharingSheet {
   ~ShareSheet() override;
 
   // What the sheet shows now.
-  const std::optional<ShareSheetPerson>& chosen() const { return chosen_; }
+  const std::optional<ShareCandidate>& chosen() const { return chosen_; }
   std::optional<std::string> recipientName() const;
-  Scope scope() const { return scope_; }
+  ShareChoice scope() const { return scope_; }
   bool sending() const { return sending_; }
   bool alreadyOn() const;
 
-  void choose(const ShareSheetPerson& person);
-  void chooseScope(Scope scope);
+  void choose(const ShareCandidate& person);
+  void chooseScope(ShareChoice scope);
 
   QLineEdit& field() const { return *field_; }
   QPushButton& token() const { return *token_; }
@@ -95,8 +94,8 @@ class ShareSheet final : public SharingSheet {
   const L10n::Strings& strings_;
   Acts acts_;
   ShareRecipient recipient_;
-  std::optional<ShareSheetPerson> chosen_;
-  Scope scope_ = Scope::everyMeeting;
+  std::optional<ShareCandidate> chosen_;
+  ShareChoice scope_ = ShareChoice::everyMeeting;
   bool sending_ = false;
   bool focusedOnce_ = false;
   std::optional<std::string> shownName_;

@@ -89,8 +89,8 @@ std::vector<SharingFactsWords::Button> sharingFactsButtons(const L10n::Strings& 
                                                "library.people.facts.sharing.pause"};
   const auto resume = SharingFactsWords::Button{Act::resume, strings.words(L10n::sharingFactsResume),
                                                 "library.people.facts.sharing.resume"};
-  const auto stop = SharingFactsWords::Button{Act::stop, strings.words(L10n::sharingFactsStop),
-                                              "library.people.facts.sharing.stop"};
+  const auto stop =
+      SharingFactsWords::Button{Act::stop, strings.words(L10n::sharingFactsStop), "library.people.facts.sharing.stop"};
   switch (agreement.state) {
     case SharingState::on:
       return {pause, stop};
@@ -119,9 +119,9 @@ SharingFactsWords SharingFactsWords::of(const L10n::Strings& strings, const Shar
   if (agreement.state != SharingState::asked)
     words.received = strings.fill(L10n::peopleRecordsFormat, {Argument::count("count", agreement.received)});
   if (agreement.state == SharingState::asked && agreement.askVerified) {
-    words.theyAsked = strings.fill(L10n::sharingFactsTheyAskedFormat,
-                                   {Argument::text("name", name),
-                                    Argument::text("date", sharingFactsDate(dates, agreement.askedAt))});
+    words.theyAsked = strings.fill(
+        L10n::sharingFactsTheyAskedFormat,
+        {Argument::text("name", name), Argument::text("date", sharingFactsDate(dates, agreement.askedAt))});
     return words;
   }
   words.state = sharingFactsStateWord(strings, agreement.state);

@@ -12,7 +12,9 @@
 namespace tallowmere::app {
 
 SharingSheet::SharingSheet(const QString& title, const char* identifier, Appearance appearance, QWidget* parent)
-    : AccountSheetWindow(parent), appearance_(appearance), frame_(new AccountSheetFrame(title, std::nullopt, appearance)) {
+    : AccountSheetWindow(parent),
+      appearance_(appearance),
+      frame_(new AccountSheetFrame(title, std::nullopt, appearance)) {
   setWindowTitle(title);
   setAccessibleName(title);
   frame_->setObjectName(identifier);
@@ -42,7 +44,9 @@ PrimaryButton* SharingSheet::primaryButton(const QString& text, const char* iden
   return button;
 }
 
-void SharingSheet::addButtons(std::vector<QWidget*> buttons) { frame_->add(new AccountButtonRow({}, std::move(buttons))); }
+void SharingSheet::addButtons(std::vector<QWidget*> buttons) {
+  frame_->add(new AccountButtonRow({}, std::move(buttons)));
+}
 
 void SharingSheet::fitContent() {
   frame_->layout()->invalidate();

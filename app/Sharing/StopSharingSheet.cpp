@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "app/Sharing/SheetSlot.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
@@ -23,8 +25,8 @@ namespace {
 using L10n::Argument;
 
 // One choice of keeping or deleting: the radio button with its title, and the detail under it.
-QRadioButton* addStopChoice(QVBoxLayout& column, const SharingSheet& sheet, const QString& title,
-                            const QString& detail, const char* identifier) {
+QRadioButton* addStopChoice(QVBoxLayout& column, const SharingSheet& sheet, const QString& title, const QString& detail,
+                            const char* identifier) {
   auto* choice = new QRadioButton(title);
   choice->setObjectName(identifier);
   choice->setFont(Typography::body());
@@ -60,9 +62,10 @@ StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Ap
     auto* choiceColumn = new QVBoxLayout(choices);
     choiceColumn->setContentsMargins(0, 0, 0, 0);
     choiceColumn->setSpacing(2);
-    keep_ = addStopChoice(*choiceColumn, *this, sharingText(strings.words(L10n::sharingStopKeep)),
-                          sharingText(strings.fill(L10n::sharingStopKeepDetailFormat, {Argument::count("count", total)})),
-                          "library.people.sharing.stopSheet.keep");
+    keep_ =
+        addStopChoice(*choiceColumn, *this, sharingText(strings.words(L10n::sharingStopKeep)),
+                      sharingText(strings.fill(L10n::sharingStopKeepDetailFormat, {Argument::count("count", total)})),
+                      "library.people.sharing.stopSheet.keep");
     delete_ = addStopChoice(*choiceColumn, *this, sharingText(strings.words(L10n::sharingStopDelete)),
                             sharingText(strings.words(L10n::sharingStopDeleteDetail)),
                             "library.people.sharing.stopSheet.delete");
@@ -91,6 +94,16 @@ StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Ap
   dressConfirm();
 }
 
+void StopSharingSheet::present(SheetSlot& sheets, QWidget* window, Shown shown, const L10n::Strings& strings,
+                               Appearance appearance, std::function<void(bool deleteShared, SharingDone done)> stop) {
+  auto self = std::make_shared<QPointer<StopSharingSheet>>();
+  auto* sheet =
+      new StopSharingSheet(std::move(shown), strings, appearance,
+                           {.stop = std::move(stop), .close = [&sheets, self] { sheets.close(self->data()); }}, window);
+  *self = sheet;
+  sheets.show(sheet);
+}
+
 void StopSharingSheet::chooseDelete(bool deleteShared) {
   if (deleteShared_ == deleteShared) return;
   deleteShared_ = deleteShared;
@@ -104,10 +117,11 @@ void StopSharingSheet::dressConfirm() {
   if (deleteShared_) {
     // Destructive: tinted, and never the button Return presses.
     confirm_->setDefault(false);
-    confirm_->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: 1px solid %2; border-radius: 6px;"
-                                    " padding: 2px 9px; min-height: 18px; }"
-                                    "QPushButton:disabled { color: %3; }")
-                                .arg(css(Palette::onAccent), css(Palette::libraryNeedsYou), css(Palette::tertiaryLabel)));
+    confirm_->setStyleSheet(
+        QString("QPushButton { color: %1; background: %2; border: 1px solid %2; border-radius: 6px;"
+                " padding: 2px 9px; min-height: 18px; }"
+                "QPushButton:disabled { color: %3; }")
+            .arg(css(Palette::onAccent), css(Palette::libraryNeedsYou), css(Palette::tertiaryLabel)));
   } else {
     confirm_->setDefault(true);
   }

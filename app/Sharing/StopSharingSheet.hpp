@@ -14,6 +14,8 @@ class Strings;
 
 namespace tallowmere::app {
 
+class SheetSlot;
+
 // Ends every-meeting sharing with one person. When records went either way under the agreement
 // the person chooses whether they are kept or deleted on both sides; keeping is chosen at first.
 // Escape cancels. Return confirms only a stop that keeps the records: while deleting is chosen the
@@ -33,6 +35,10 @@ class StopSharingSheet final : public SharingSheet {
   };
 
   StopSharingSheet(Shown shown, const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent);
+
+  // Shows the sheet over `window` in the window's one sheet place; its close closes this sheet only.
+  static void present(SheetSlot& sheets, QWidget* window, Shown shown, const L10n::Strings& strings,
+                      Appearance appearance, std::function<void(bool deleteShared, SharingDone done)> stop);
 
   bool deleteShared() const { return deleteShared_; }
   void chooseDelete(bool deleteShared);

@@ -358,7 +358,9 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
               done.push_back(video == RecordedVideo::screen ? "remove screen" : "remove camera");
             },
         .mergeRefusal = [&](const std::set<base::UUID>&) { return c.merge; },
-        .exportRecord = [&] { done.push_back("export"); }};
+        .exportRecord = [&] { done.push_back("export"); },
+        .canShare = {},
+        .shareRecord = {}};
     LibraryRow row;
     row.id = one;
     row.state = c.state;

@@ -36,17 +36,23 @@ TEST_F(EveryMeetingViewsTest, TheHeadLinesShowWhatTheModelGivesForTheRecord) {
   };
   const Case cases[] = {
       {"nothing to say", {}, {}},
-      {"an ask waiting, with its agreement", {.waiting = {{ines, "Ines", agreement}}},
+      {"an ask waiting, with its agreement",
+       {.waiting = {{ines, "Ines", agreement}}},
        {"Waiting for Ines to agree", "[Cancel Request]"}},
-      {"an ask waiting without an agreement has no cancel", {.waiting = {{ines, "Ines", std::nullopt}}},
+      {"an ask waiting without an agreement has no cancel",
+       {.waiting = {{ines, "Ines", std::nullopt}}},
        {"Waiting for Ines to agree"}},
-      {"will go to one partner", {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines"}, false}},
+      {"will go to one partner",
+       {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines"}, false}},
        {"This record will go to Ines.", "[Don’t Share This One]"}},
-      {"kept back from three partners", {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines", "Bo", "Cy"}, true}},
+      {"kept back from three partners",
+       {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines", "Bo", "Cy"}, true}},
        {"Kept back from Ines, Bo, and Cy.", "[Kept back records stay only with you.]"}},
-      {"two partners joined", {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines", "Bo"}, false}},
+      {"two partners joined",
+       {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines", "Bo"}, false}},
        {"This record will go to Ines and Bo.", "[Don’t Share This One]"}},
-      {"agreed here, not yet in force", {.agreedWaiting = "Ines"},
+      {"agreed here, not yet in force",
+       {.agreedWaiting = "Ines"},
        {"Ines agreed; sharing starts with the next meeting."}},
   };
   for (const auto& c : cases) {
@@ -69,8 +75,7 @@ TEST_F(EveryMeetingViewsTest, TheKeptBackToggleAsksForTheOppositeAtOnce) {
 TEST_F(EveryMeetingViewsTest, AFailedCancelShowsALineUntilTheNextOne) {
   std::vector<SharingDone> cancels;
   std::vector<base::UUID> cancelled;
-  EveryMeetingHeadLines lines(english(), Appearance{},
-                              {.cancelWaiting = [&](const base::UUID& id, SharingDone done) {
+  EveryMeetingHeadLines lines(english(), Appearance{}, {.cancelWaiting = [&](const base::UUID& id, SharingDone done) {
                                 cancelled.push_back(id);
                                 cancels.push_back(std::move(done));
                               }});

@@ -36,7 +36,8 @@ class LinkMenuTest : public WidgetTest {
   }
   QMenu& open() {
     menu_ = std::make_unique<LinkMenu>(english(), sender);
-    menu_->open(*window_, {.address = link, .title = "Q3 plan & budget"}, [this](ShareSentVia via) { sent.push_back(via); });
+    menu_->open(*window_, {.address = link, .title = "Q3 plan & budget"},
+                [this](ShareSentVia via) { sent.push_back(via); });
     QApplication::processEvents();
     return *menu_->shown();
   }

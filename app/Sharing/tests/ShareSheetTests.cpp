@@ -14,9 +14,9 @@
 namespace tallowmere::app::testing {
 namespace {
 
-const ShareSheetPerson shareInes{base::UUID::random(), "Ines Moreau"};
-const ShareSheetPerson shareMarek{base::UUID::random(), "Marek Inesson"};
-const ShareSheetPerson shareBo{base::UUID::random(), "Bo Lind"};
+const ShareCandidate shareInes{base::UUID::random(), "Ines Moreau"};
+const ShareCandidate shareMarek{base::UUID::random(), "Marek Inesson"};
+const ShareCandidate shareBo{base::UUID::random(), "Bo Lind"};
 
 class ShareSheetTest : public WidgetTest {
  protected:
@@ -34,13 +34,14 @@ class ShareSheetTest : public WidgetTest {
   ShareSheet& sheet(ShareSheet::Shown shown = {.title = "Design review", .people = {shareInes, shareMarek, shareBo}}) {
     sheet_ = std::make_unique<ShareSheet>(
         std::move(shown), english(), Appearance{},
-        ShareSheet::Acts{.everyMeetingOn = [this](const base::UUID& id) { return everyMeetingOn.contains(id); },
-                         .send =
-                             [this](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
-                               sent.push_back(send);
-                               answers.push_back(std::move(done));
-                             },
-                         .cancel = [this] { ++cancels; }},
+        ShareSheet::Acts{
+            .everyMeetingOn = [this](const base::UUID& id) { return everyMeetingOn.contains(id); },
+            .send =
+                [this](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
+                  sent.push_back(send);
+                  answers.push_back(std::move(done));
+                },
+            .cancel = [this] { ++cancels; }},
         window_.get());
     sheet_->open();
     QApplication::processEvents();
@@ -134,14 +135,14 @@ TEST_F(ShareSheetTest, ClickingAListedPersonChoosesThem) {
 TEST_F(ShareSheetTest, EveryMeetingAlreadyOnSendsThisRecordAlone) {
   everyMeetingOn = {shareBo.personID};
   auto& shown = sheet();
-  EXPECT_EQ(shown.scope(), ShareSheet::Scope::everyMeeting) << "the scope starts at every meeting";
+  EXPECT_EQ(shown.scope(), ShareChoice::everyMeeting) << "the scope starts at every meeting";
   shown.choose(shareBo);
   EXPECT_TRUE(shown.alreadyLine().isVisibleTo(&shown));
   EXPECT_EQ(shown.alreadyLine().text(), "Every meeting is already shared with Bo Lind.");
   EXPECT_FALSE(shown.scopeChoice().isVisibleTo(&shown));
   QTest::keyClick(&shown, Qt::Key_Return);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent.front().scope, ShareSheet::Scope::justThis);
+  EXPECT_EQ(sent.front().scope, ShareChoice::justThis);
   EXPECT_EQ(sent.front().chosen, shareBo);
 
   // A typed name never counts as already on.
@@ -155,14 +156,14 @@ TEST_F(ShareSheetTest, EveryMeetingAlreadyOnSendsThisRecordAlone) {
 TEST_F(ShareSheetTest, TheScopeChosenStaysWhenTheRecipientChanges) {
   auto& shown = sheet();
   shown.choose(shareInes);
-  shown.chooseScope(ShareSheet::Scope::justThis);
+  shown.chooseScope(ShareChoice::justThis);
   shown.token().click();
   shown.choose(shareMarek);
-  EXPECT_EQ(shown.scope(), ShareSheet::Scope::justThis);
+  EXPECT_EQ(shown.scope(), ShareChoice::justThis);
   EXPECT_TRUE(shown.justThisChoice().isChecked());
   shown.sendButton().click();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent.front().scope, ShareSheet::Scope::justThis);
+  EXPECT_EQ(sent.front().scope, ShareChoice::justThis);
 }
 
 TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
@@ -217,7 +218,7 @@ TEST_F(ShareSheetTest, OneSendAtATimeAndAFailureStaysUntilTheNextAttempt) {
   ASSERT_EQ(sent.size(), 1u) << "a name matching nobody goes on to Share";
   EXPECT_EQ(sent.front().typed, "ana@example.org");
   EXPECT_FALSE(sent.front().chosen);
-  EXPECT_EQ(sent.front().scope, ShareSheet::Scope::everyMeeting);
+  EXPECT_EQ(sent.front().scope, ShareChoice::everyMeeting);
   EXPECT_FALSE(shown.sendButton().isEnabled());
   shown.sendButton().click();
   EXPECT_EQ(sent.size(), 1u);

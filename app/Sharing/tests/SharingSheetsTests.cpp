@@ -107,9 +107,9 @@ TEST_F(SharingSheetsTest, TheStopSheetOffersTheChoiceOnlyWhenRecordsWentEitherWa
   };
   for (const auto& c : cases) {
     std::vector<bool> stops;
-    StopSharingSheet sheet({.name = "Ines Moreau", .sent = c.sent, .received = c.received}, english(), Appearance{},
-                           {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); }, .close = {}},
-                           window());
+    StopSharingSheet sheet(
+        {.name = "Ines Moreau", .sent = c.sent, .received = c.received}, english(), Appearance{},
+        {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); }, .close = {}}, window());
     sheet.open();
     EXPECT_EQ(sheet.accessibleName(), "Stop sharing with Ines Moreau?") << c.name;
     ASSERT_EQ(sheet.recordsLine() != nullptr, c.records.has_value()) << c.name;
@@ -127,10 +127,10 @@ TEST_F(SharingSheetsTest, TheStopSheetOffersTheChoiceOnlyWhenRecordsWentEitherWa
 TEST_F(SharingSheetsTest, ReturnNeverConfirmsAStopThatDeletes) {
   std::vector<bool> stops;
   int closes = 0;
-  StopSharingSheet sheet({.name = "Ines Moreau", .sent = 2, .received = 1}, english(), Appearance{},
-                         {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); },
-                          .close = [&] { ++closes; }},
-                         window());
+  StopSharingSheet sheet(
+      {.name = "Ines Moreau", .sent = 2, .received = 1}, english(), Appearance{},
+      {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); }, .close = [&] { ++closes; }},
+      window());
   sheet.open();
   sheet.deleteChoice()->click();
   EXPECT_TRUE(sheet.deleteShared());
@@ -226,8 +226,8 @@ TEST_F(SharingSheetsTest, WithoutASendingDayTheBodyHasAnEmptyDate) {
 TEST_F(SharingSheetsTest, TheEveryMeetingAskSheetAsksOnceAtATimeAndClosesWhenTheAskWent) {
   HeldAttempt asks;
   int closes = 0;
-  EveryMeetingAskSheet sheet("Ines Moreau", english(), Appearance{}, {.ask = asks.attempt(), .close = [&] { ++closes; }},
-                             window());
+  EveryMeetingAskSheet sheet("Ines Moreau", english(), Appearance{},
+                             {.ask = asks.attempt(), .close = [&] { ++closes; }}, window());
   sheet.open();
   EXPECT_EQ(sheet.askButton().text(), "Ask Ines Moreau");
   QTest::keyClick(&sheet, Qt::Key_Return);

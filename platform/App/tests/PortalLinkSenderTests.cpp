@@ -116,8 +116,9 @@ class PortalLinkSenderTest : public testing::Test {
 // A title that would end a query value early, start a new field or cut the address at a fragment
 // if it were pasted into the address; the link's key sits in its own fragment.
 const LinkSender::Mail trickyMail{.subject = "Q3 plan & budget=final #2 50% + more?body=spam",
-                                  .link = "https://example.org/s/0f4c1e0a-4b7e-4a36-9d5f-1c2b3a4d5e6f#"
-                                          "Zm9vYmFyYmF6cXV4cXV1eGZvb2JhcmJhenF1eHF1dXg"};
+                                  .link =
+                                      "https://example.org/s/0f4c1e0a-4b7e-4a36-9d5f-1c2b3a4d5e6f#"
+                                      "Zm9vYmFyYmF6cXV4cXV1eGZvb2JhcmJhenF1eHF1dXg"};
 
 TEST_F(PortalLinkSenderTest, ThePortalComposesTheMailWithTheTitleAndTheLinkAsItsFields) {
   startPortal();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Sharing/ShareDates.hpp"
+#include "core/Appearance/Colour.hpp"
+#include "core/Library/ShareFact.hpp"
+
+class QLabel;
+class QPushButton;
+
+namespace tallowmere::L10n {
+class Strings;
+}
+
+namespace tallowmere::app {
+
+// One sharing fact of the open record in the inspector: with whom (or from whom), what happened
+// and when, and the one act that fits it: withdrawing a link nobody has opened yet, or stopping the
+// every-meeting sharing the fact belongs to (offered only where that sharing has an agreement).
+class ShareFactRow final : public QWidget {
+ public:
+  struct Acts {
+    std::function<void(const base::UUID& shareID)> withdraw{};
+    // Opens the stop sheet; none when the fact belongs to no every-meeting agreement.
+    std::function<void()> stop{};
+  };
+
+  // `stopWith`: the partner's name, when the fact belongs to an every-meeting agreement with them.
+  ShareFactRow(const ShareFact& fact, std::optional<std::string> stopWith, const L10n::Strings& strings,
+               const ShareDates& dates, Appearance appearance, Acts acts, QWidget* parent = nullptr);
+
+  // What happened and when.
+  static std::string state(const L10n::Strings& strings, const ShareDates& dates, const ShareFact& fact);
+
+  QLabel& stateLine() const { return *state_; }
+  QPushButton* withdrawLink() const { return withdraw_; }
+  QPushButton* stopLink() const { return stop_; }
+
+ private:
+  Acts acts_;
+  QLabel* state_;
+  QPushButton* withdraw_ = nullptr;
+  QPushButton* stop_ = nullptr;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,137 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Library/RecordRowMenu.hpp"
+#include "app/Record/RecordHeading.hpp"
+#include "app/Record/RecordView.hpp"
+#include "app/Record/SentLineView.hpp"
+#include "app/Sharing/EveryMeetingHeadLines.hpp"
+#include "app/Sharing/RenamedAwaySheet.hpp"
+#include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/tests/SharingWindowFixture.hpp"
+#include "core/Localization/Keys.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+class LibrarySharingViewsTest : public SharingWindowTest {
+ protected:
+  RecordHeading& heading() const { return window->recordView().heading(); }
+  void settle() {
+    main.drain();
+    QApplication::processEvents();
+    window->refresh();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLinkWent) {
+  const auto record = shareableRecord(1);
+  model->decideSharing(true);
+  pass->offlineNow = true;
+  openWindow(record);
+  EXPECT_FALSE(heading().sentLine().isVisibleTo(&heading()));
+  model->requestShare();
+  auto* sheet = shown<ShareSheet>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NE(sheet->offlineLine(), nullptr) << "the service was out of reach";
+  sheet->field().setText("Ana Ruiz");
+  sheet->sendButton().click();
+  pass->answer();
+  settle();
+  ASSERT_TRUE(heading().sentLine().isVisibleTo(&heading()));
+  EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz");
+  window->shareFlow().menu().shown()->findChild<QAction*>("share.menu.copyLink")->trigger();
+  settle();
+  EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz by a copied link; sent once online")
+      << "the pass could not send it";
+  Helpers::writeScreenshot(window->recordView().grab().toImage(), "record-heading-sent-line");
+}
+
+TEST_F(LibrarySharingViewsTest, TheHeadingSaysWhoseAnswerIsAwaitedAndCancelStopsTheAsk) {
+  const auto record = shareableRecord(2);
+  const auto ines = addPerson("Ines Moreau");
+  speaks(ines, record);
+  pin(ines, library::account(1));
+  sharing->handOver({agreement(1, library::account(1), SharingState::asked, SharingAgreement::Actor::me)});
+  openWindow(record);
+  settle();
+  auto* lines = heading().headLines();
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->shown().waiting.size(), 1u);
+  EXPECT_EQ(lines->shown().waiting.front().name, "Ines Moreau");
+  EXPECT_TRUE(lines->isVisibleTo(&heading()));
+  auto* cancel = lines->findChild<QPushButton*>("library.heading.everyMeeting.waiting.cancel");
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  ASSERT_EQ(pass->changes.size(), 1u);
+  EXPECT_EQ(pass->changes.front().first, library::agreementID(1));
+  const auto* stop = std::get_if<SharingChange::Stop>(&pass->changes.front().second.change);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_FALSE(stop->deleteShared);
+  pass->answer(SharesFailure{ShareRefusal::notAllowed});
+  EXPECT_TRUE(lines->failureLine().isVisibleTo(lines));
+  Helpers::writeScreenshot(window->recordView().grab().toImage(), "record-heading-every-meeting-waiting");
+}
+
+TEST_F(LibrarySharingViewsTest, RenamedAwaySharesAreAskedOneAfterTheOther) {
+  const auto record = shareableRecord(3);
+  const auto ines = addPerson("Ines Moreau");
+  const auto bo = addPerson("Bo Lind");
+  const auto first = putShare(1, record, ines, ShareKind::standing, ShareState::sent, 10);
+  const auto second = putShare(2, record, bo, ShareKind::standing, ShareState::claimed, 20);
+  openWindow(record);
+  settle();
+  auto* sheet = shown<RenamedAwaySheet>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->accessibleName(), "Ines Moreau renamed a meeting away");
+  writeScreenshot(windowWithSheet(), "library-renamed-away");
+  QTest::keyClick(sheet, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(store->share(first.id)->leftWithThemAt) << "Return leaves the copy with them";
+  auto* next = shown<RenamedAwaySheet>();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, sheet);
+  EXPECT_EQ(next->accessibleName(), "Bo Lind renamed a meeting away");
+  next->leaveButton().click();
+  settle();
+  EXPECT_TRUE(store->share(second.id)->leftWithThemAt);
+  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "no more to ask";
+}
+
+TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
+  const auto ready = shareableRecord(4);
+  const auto waiting = addRecord(5, RecordRow::State::waiting);
+  openWindow(ready);
+  int shares = 0;
+  std::vector<base::UUID> shown;
+  const RecordRowMenu::ModelActs acts{
+      .select = [&](const base::UUID& id) { shown.push_back(id); },
+      .togglePlayback = {},
+      .transcribe = {},
+      .openFirstUnnamed = {},
+      .retry = {},
+      .canResetSpeakers = {},
+      .removalOffer = {},
+      .askToRemove = {},
+      .mergeRefusal = {},
+      .exportRecord = {},
+      .canShare = [&](const base::UUID& id) { return model->shareAvailability(id) == ShareAvailability::available; },
+      .shareRecord = [&] { ++shares; }};
+  for (const auto& [record, offered] : {std::pair{ready, true}, std::pair{waiting, false}}) {
+    LibraryRow row;
+    row.id = record;
+    const auto items = RecordRowMenu::items(row, {}, {}, acts);
+    const auto share = std::find_if(items.begin(), items.end(),
+                                    [](const auto& item) { return item.words.literal == L10n::menuShare.literal; });
+    ASSERT_NE(share, items.end());
+    EXPECT_EQ(share->enabled(), offered);
+    if (share->enabled()) share->act();
+  }
+  EXPECT_EQ(shares, 1);
+  EXPECT_EQ(shown, std::vector<base::UUID>{ready}) << "the row's record is shown first";
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

@@ -1,0 +1,187 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "app/Sharing/EveryMeetingAskSheet.hpp"
+#include "app/Sharing/ShareAskSheet.hpp"
+#include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/tests/SharingWindowFixture.hpp"
+#include "core/Consent/TallowmerePurpose.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+class ShareFlowTest : public SharingWindowTest {
+ protected:
+  std::optional<marlowgate::ConsentState> sharingConsent() const {
+    const auto latest = app->env.consentLedger->latest(purposeID(TallowmerePurpose::sharing));
+    return latest ? std::optional(latest->state) : std::nullopt;
+  }
+  ShareSheet& shareSheet() {
+    model->requestShare();
+    auto* sheet = shown<ShareSheet>();
+    EXPECT_NE(sheet, nullptr);
+    return *sheet;
+  }
+  void agreeToSharing() { model->decideSharing(true); }
+};
+
+TEST_F(ShareFlowTest, TheAskComesFirstNotNowRecordsTheDeclineAndContinueLeadsToTheShareSheet) {
+  const auto record = shareableRecord(1);
+  openWindow(record);
+  ASSERT_EQ(model->shareAvailability(), ShareAvailability::available);
+  EXPECT_TRUE(window->toolbarAction("library.toolbar.share")->isEnabled());
+
+  model->requestShare();
+  auto* ask = shown<ShareAskSheet>();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(ask->isVisible());
+  EXPECT_EQ(ask->parentWidget(), window.get());
+  ask->notNowButton().click();
+  EXPECT_EQ(sharingConsent(), marlowgate::ConsentState::declined);
+  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr);
+
+  model->requestShare();
+  ask = shown<ShareAskSheet>();
+  ASSERT_NE(ask, nullptr) << "declined, the next share asks again";
+  ask->continueButton().click();
+  EXPECT_EQ(sharingConsent(), marlowgate::ConsentState::granted);
+  auto* sheet = shown<ShareSheet>();
+  ASSERT_NE(sheet, nullptr) << "the share sheet follows the ask";
+  EXPECT_EQ(sheet->accessibleName(), "Share “Meeting 1”");
+  QApplication::processEvents();
+  EXPECT_FALSE(ask && ask->isVisible()) << "one sheet at a time";
+
+  // With the consent given, a second share command replaces the sheet with a fresh one.
+  sheet->field().setText("Ana");
+  model->requestShare();
+  auto* second = shown<ShareSheet>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, sheet);
+  EXPECT_TRUE(second->field().text().isEmpty());
+  writeScreenshot(windowWithSheet(), "library-share-sheet");
+}
+
+TEST_F(ShareFlowTest, ASentShareOpensTheLinkMenuAndCopyingPutsTheLinkOnTheClipboard) {
+  const auto record = shareableRecord(1);
+  const auto ines = addPerson("Ines Moreau");
+  speaks(ines, record);
+  agreeToSharing();
+  openWindow(record);
+  auto& sheet = shareSheet();
+  EXPECT_EQ(sheet.listed(), QStringList{"Ines Moreau"});
+  sheet.choose({ines, "Ines Moreau"});
+  sheet.chooseScope(ShareChoice::justThis);
+  sheet.sendButton().click();
+  ASSERT_EQ(pass->waiting.size(), 1u);
+  EXPECT_FALSE(pass->lastAsksOngoing);
+  pass->answer();
+  QApplication::processEvents();
+  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
+  ASSERT_TRUE(model->sentLine.get());
+  EXPECT_EQ(model->sentLine.get()->name, "Ines Moreau");
+  EXPECT_FALSE(model->sentLine.get()->offline) << "the pass sent it";
+
+  auto* menu = window->shareFlow().menu().shown();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(window->shareFlow().link());
+  const auto link = *window->shareFlow().link();
+  menu->findChild<QAction*>("share.menu.copyLink")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toStdString(), link);
+  ASSERT_EQ(pass->sentVia.size(), 1u);
+  EXPECT_EQ(pass->sentVia.front().second, ShareSentVia::copy);
+  EXPECT_EQ(model->sentLine.get()->via, ShareSentVia::copy);
+  EXPECT_TRUE(link.find("/s/") != std::string::npos);
+}
+
+TEST_F(ShareFlowTest, EmailHandsTheRecordsTitleAndTheLinkToTheMailProgram) {
+  const auto record = shareableRecord(2);
+  agreeToSharing();
+  openWindow(record);
+  auto& sheet = shareSheet();
+  sheet.field().setText("ana@example.org");
+  sheet.sendButton().click();
+  EXPECT_TRUE(pass->lastAsksOngoing) << "every meeting is asked for by default";
+  pass->answer();
+  window->shareFlow().menu().shown()->findChild<QAction*>("share.menu.email")->trigger();
+  ASSERT_EQ(sender->mails.size(), 1u);
+  EXPECT_EQ(sender->mails.front().subject, "Meeting 2");
+  EXPECT_EQ(sender->mails.front().link, *window->shareFlow().link());
+  EXPECT_EQ(pass->sentVia.back().second, ShareSentVia::mail);
+}
+
+TEST_F(ShareFlowTest, AFailedShareKeepsTheSheetWithWordsThatSayWhy) {
+  struct Case {
+    const char* name;
+    bool typed;
+    ShareRefusal refusal;
+    QString words;
+  };
+  const Case cases[] = {
+      {"a typed name refused as unreadable is the person's own", true, ShareRefusal::unreadable,
+       "You cannot share with yourself."},
+      {"a typed name refused otherwise", true, ShareRefusal::tooLarge, "The record could not be shared."},
+      {"a listed person refused as unreadable", false, ShareRefusal::unreadable, "The record could not be shared."},
+  };
+  const auto record = shareableRecord(3);
+  const auto bo = addPerson("Bo Lind");
+  speaks(bo, record);
+  agreeToSharing();
+  openWindow(record);
+  for (const auto& c : cases) {
+    pass->refuseLinks = c.refusal;
+    auto& sheet = shareSheet();
+    if (c.typed)
+      sheet.field().setText("Someone");
+    else
+      sheet.choose({bo, "Bo Lind"});
+    sheet.sendButton().click();
+    EXPECT_EQ(shown<ShareSheet>(), &sheet) << c.name;
+    EXPECT_TRUE(sheet.failureLine().isVisibleTo(&sheet)) << c.name;
+    EXPECT_EQ(sheet.failureLine().text(), c.words) << c.name;
+    EXPECT_EQ(window->shareFlow().menu().shown(), nullptr) << c.name;
+  }
+}
+
+TEST_F(ShareFlowTest, ALateAnswerClosesOnlyItsOwnSheet) {
+  const auto record = shareableRecord(4);
+  agreeToSharing();
+  openWindow(record);
+  auto& first = shareSheet();
+  first.field().setText("ana@example.org");
+  first.sendButton().click();
+  auto& newer = shareSheet();
+  ASSERT_NE(&newer, &first);
+  pass->answer();
+  QApplication::processEvents();
+  EXPECT_EQ(shown<ShareSheet>(), &newer) << "the newer sheet stays up";
+  EXPECT_TRUE(newer.isVisible());
+}
+
+TEST_F(ShareFlowTest, AskingSomeoneWhoIsNoPartnerShowsNothingAndLeavesTheSheetUp) {
+  const auto record = shareableRecord(5);
+  agreeToSharing();
+  openWindow(record);
+  auto& sheet = shareSheet();
+  model->requestEveryMeetingAsk(addPerson("Not Pinned"));
+  EXPECT_EQ(shown<ShareSheet>(), &sheet);
+
+  const auto partner = addPerson("Ines Moreau");
+  pin(partner, library::account(1));
+  publish();
+  model->requestEveryMeetingAsk(partner);
+  auto* ask = shown<EveryMeetingAskSheet>();
+  ASSERT_NE(ask, nullptr);
+  ask->askButton().click();
+  ASSERT_EQ(pass->asked, std::vector<base::UUID>{library::account(1)});
+  pass->answer();
+  QApplication::processEvents();
+  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the ask went: the sheet ends";
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing
