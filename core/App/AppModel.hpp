@@ -66,6 +66,7 @@ class ReportDraftModel;
 class ReportImageCoder;
 class ReportSender;
 class ReportsAccount;
+class NetworkPathMonitor;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -110,6 +111,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // The platform's image codecs for the pictures of problem reports; absent: no report takes
     // a picture.
     std::shared_ptr<ReportImageCoder> reportImages = nullptr;
+    // The network path the background senders watch. Given, and without an events sender given,
+    // the model makes the program's `EventsSender` over the environment's service; absent, the
+    // inert one.
+    std::shared_ptr<NetworkPathMonitor> networkPath = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -449,6 +454,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void wireSignedInCalls();
   // The draft store's sender of problem reports and its account (AppModelReports.cpp).
   void makeReports();
+  // The program's sender of usage events, unless the owner gave one (AppModelSenders.cpp).
+  void makeEventsSender();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The remote configuration in force when the model is made: the setup's and the minimum build.
@@ -510,6 +517,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<ReportSender> reportSender_;
   std::shared_ptr<base::SerialQueue> reportWork_;
   std::shared_ptr<ReportImageCoder> reportImages_;
+  std::shared_ptr<NetworkPathMonitor> networkPath_;
   std::shared_ptr<base::SerialQueue> diagnosticsWork_;
   int diagnosticsMaking_ = 0;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
