@@ -312,7 +312,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   static std::optional<marlowgate::Timestamp> dayStart(std::string_view text);
   bool isFirstLaunch() const;
   void firstLaunchWasShown();
+  // The quit's last work on the model: Markdown copies flushed and the session kept; then the
+  // background parts end, each awaited, before anything closes: the usage-event sender, sync, the
+  // deliveries of problem reports and the making of diagnostics files. From here on the model's
+  // callbacks and hooks start nothing.
   void appWillTerminate();
+  bool isQuitting() const { return quitting_; }
   void systemWillSleep();
   void systemDidWake();
   void screenLocked();
@@ -520,6 +525,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<NetworkPathMonitor> networkPath_;
   std::shared_ptr<base::SerialQueue> diagnosticsWork_;
   int diagnosticsMaking_ = 0;
+  bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
   bool syncNudgesInstalled_ = false;

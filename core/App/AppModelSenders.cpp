@@ -52,7 +52,7 @@ void AppModel::makeEventsSender() {
       // On the sender's queue: the consent model follows the account on the main thread.
       .accountTurnedOff = [weak, &main] {
         main.post([weak] {
-          if (auto model = weak.lock()) (void)model->consent_->followAccount(false, false);
+          if (auto model = weak.lock(); model && !model->quitting_) (void)model->consent_->followAccount(false, false);
         });
       },
       .log = env.log,
@@ -63,7 +63,7 @@ void AppModel::makeEventsSender() {
       // The problem reports waiting for the network go as well.
       .networkReturned = [weak, &main] {
         main.post([weak] {
-          if (auto model = weak.lock()) model->reportSender_->sendWaiting();
+          if (auto model = weak.lock(); model && !model->quitting_) model->reportSender_->sendWaiting();
         });
       },
   });
