@@ -69,6 +69,7 @@
 #include "platform/Capture/SystemEvents.hpp"
 #include "platform/Capture/X11Display.hpp"
 #include "platform/Diagnostics/ProgramWatch.hpp"
+#include "platform/Network/QtNetworkPath.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
 #include "platform/Reports/QtReportImageCoder.hpp"
 #include "platform/Store/InotifyFolderEvents.hpp"
@@ -139,6 +140,7 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   shell->updates_ = std::make_shared<UpdatesModel>(*environment, mainQueue);
   components.updates = shell->updates_;
   components.reportImages = std::make_shared<platform::QtReportImageCoder>();
+  components.networkPath = std::make_shared<platform::QtNetworkPath>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
   // The diagnostics file tells of the updates (read on the main thread) and of the crash and
   // stall watch (read where the file is made).

@@ -10,7 +10,7 @@
 namespace tallowmere {
 
 AccountReports::AccountReports(std::shared_ptr<AccountModel> account, base::MainQueue& mainQueue)
-    : account_(account), mainQueue_(mainQueue) {
+    : account_(account), mainQueue_(mainQueue), notifier_(mainQueue) {
   observation_ = account->changeNotifier().observe([this] { copy(); });
   copy();
 }
@@ -18,12 +18,20 @@ AccountReports::AccountReports(std::shared_ptr<AccountModel> account, base::Main
 void AccountReports::copy() {
   auto account = account_.lock();
   if (!account) return;
-  std::lock_guard guard(lock_);
   const auto& session = account->session();
   const bool signedIn = account->state().signedIn;
-  session_ = session && signedIn ? std::optional(Session{session->accountID, session->email}) : std::nullopt;
-  locked_ = signedIn && account->state().locked;
+  auto now = session && signedIn ? std::optional(Session{session->accountID, session->email}) : std::nullopt;
+  const bool locked = signedIn && account->state().locked;
+  {
+    std::lock_guard guard(lock_);
+    if (now == session_ && locked == locked_) return;
+    session_ = std::move(now);
+    locked_ = locked;
+  }
+  notifier_.notifyChanged();
 }
+
+base::Observation AccountReports::observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
 
 std::optional<ReportsAccount::Session> AccountReports::session() const {
   std::lock_guard guard(lock_);

@@ -27,6 +27,7 @@ class AccountReports final : public ReportsAccount {
   bool recordsLocked() const override;
   ServiceDone authorized(const Call& call) override;
   void readRecordsLock() override;
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) override;
 
  private:
   void copy();
@@ -36,6 +37,7 @@ class AccountReports final : public ReportsAccount {
   mutable std::mutex lock_;
   std::optional<Session> session_;
   bool locked_ = false;
+  base::ChangeNotifier notifier_;
   base::Observation observation_;
 };
 

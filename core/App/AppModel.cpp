@@ -76,8 +76,8 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       launchRecovery_(std::move(components.launchRecovery)),
       webBaseURL_(std::move(components.webBaseURL)),
       openWebAddress_(std::move(components.openWebAddress)) {
-  if (!eventsSender_) eventsSender_ = std::make_shared<NoEventsSender>();
   reportImages_ = std::move(components.reportImages);
+  networkPath_ = std::move(components.networkPath);
   if (!updates_) updates_ = std::make_shared<NoUpdates>();
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
@@ -156,6 +156,7 @@ void AppModel::build() {
   followSetupAndConsent();
   makeAccount();
   makeReports();
+  makeEventsSender();
 }
 
 void AppModel::openRecordStore() {

@@ -66,6 +66,7 @@ class ReportDraftModel;
 class ReportImageCoder;
 class ReportSender;
 class ReportsAccount;
+class NetworkPathMonitor;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -112,6 +113,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // The platform's image codecs for the pictures of problem reports; absent: no report takes
     // a picture.
     std::shared_ptr<ReportImageCoder> reportImages = nullptr;
+    // The network path the background senders watch. Given, and without an events sender given,
+    // the model makes the program's `EventsSender` over the environment's service; absent, the
+    // inert one.
+    std::shared_ptr<NetworkPathMonitor> networkPath = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -311,7 +316,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   static std::optional<marlowgate::Timestamp> dayStart(std::string_view text);
   bool isFirstLaunch() const;
   void firstLaunchWasShown();
+  // The quit's last work on the model: Markdown copies flushed and the session kept; then the
+  // background parts end, each awaited, before anything closes: the usage-event sender, sync, the
+  // deliveries of problem reports and the making of diagnostics files. From here on the model's
+  // callbacks and hooks start nothing.
   void appWillTerminate();
+  bool isQuitting() const { return quitting_; }
   void systemWillSleep();
   void systemDidWake();
   void screenLocked();
@@ -455,6 +465,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void wireSignedInCalls();
   // The draft store's sender of problem reports and its account (AppModelReports.cpp).
   void makeReports();
+  // The program's sender of usage events, unless the owner gave one (AppModelSenders.cpp).
+  void makeEventsSender();
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The remote configuration in force when the model is made: the setup's and the minimum build.
@@ -517,8 +529,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<ReportSender> reportSender_;
   std::shared_ptr<base::SerialQueue> reportWork_;
   std::shared_ptr<ReportImageCoder> reportImages_;
+  std::shared_ptr<NetworkPathMonitor> networkPath_;
   std::shared_ptr<base::SerialQueue> diagnosticsWork_;
   int diagnosticsMaking_ = 0;
+  bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
   bool syncNudgesInstalled_ = false;

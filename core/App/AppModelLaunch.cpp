@@ -177,8 +177,17 @@ void AppModel::volumesChanged() {
 }
 
 void AppModel::appWillTerminate() {
+  if (quitting_) return;
+  quitting_ = true;
   if (copier_) copier_->flush();
   account_->keepUnsavedSession();
+  eventsSender_->endForQuit();
+  stopSync();
+  // Each queue finishes what it holds (the stopped engine's end, a delivery or a file under way)
+  // and takes nothing more.
+  if (syncWork_) syncWork_->shutdown();
+  if (reportWork_) reportWork_->shutdown();
+  if (diagnosticsWork_) diagnosticsWork_->shutdown();
 }
 
 }  // namespace tallowmere

@@ -103,6 +103,7 @@ std::shared_ptr<MyReportsModel> AppModel::makeMyReportsModel() {
 }
 
 void AppModel::makeDiagnosticsInBackground(DiagnosticsMade done) {
+  if (quitting_) return;
   // Two makings may overlap: the flag stays up until the last one ends.
   if (diagnosticsMaking_++ == 0 && !setup_->makingDiagnostics) {
     setup_->makingDiagnostics = true;

@@ -28,7 +28,7 @@ SyncSetup::Authorize appSyncAuthorize(std::weak_ptr<AppModel> weak) {
 }  // namespace
 
 void AppModel::startSync() {
-  if (syncEngine_ || !recordStore_) return;
+  if (syncEngine_ || !recordStore_ || quitting_) return;
   const auto& session = account_->session();
   auto key = account_->accountKey();
   if (!session || !key) return;

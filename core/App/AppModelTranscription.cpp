@@ -82,7 +82,7 @@ void AppModel::followSetupAndConsent() {
   // Usage reporting turned on or off reaches the events sender; an account's "off" sends nothing.
   consent_->usageTurned = [weak](bool on, marlowgate::ChangedBy by) {
     auto model = weak.lock();
-    if (!model) return;
+    if (!model || model->isQuitting()) return;
     if (on)
       model->eventsSender_->turnedOn();
     else

@@ -81,6 +81,12 @@ void EventsSender::stop() {
   });
 }
 
+void EventsSender::endForQuit() {
+  stopped_ = true;  // a drain under way ends after the post it is in
+  stop();
+  settle();
+}
+
 void EventsSender::kick() {
   queue_.async([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->drain();

@@ -91,6 +91,7 @@ class EventsSender final : public EventsSenderLink, public std::enable_shared_fr
   void start() override;
   void kick() override;
   void stop();
+  void endForQuit() override;
   // Usage reporting was turned on: the queue is emptied, the wait and failures forgotten, a drain
   // begun.
   void turnedOn() override;

@@ -20,6 +20,8 @@ class EventsSenderLink {
   // account elsewhere). Neither waits for the sender.
   virtual void turnedOn() = 0;
   virtual void turnedOff(bool sendingItsEvent) = 0;
+  // At quit: ends the hourly loop and the network watch, and returns once no drain runs.
+  virtual void endForQuit() = 0;
   // For the diagnostics file: when the service last stored a batch, and the events it refused
   // one by one since launch. They may wait for the sender's own queue: never on the main thread.
   virtual std::optional<std::chrono::system_clock::time_point> lastStoredAt() = 0;
@@ -32,11 +34,13 @@ class NoEventsSender final : public EventsSenderLink {
   void kick() override { ++kicks; }
   void turnedOn() override { ++turnedOns; }
   void turnedOff(bool sendingItsEvent) override { turnedOffs.push_back(sendingItsEvent); }
+  void endForQuit() override { ++ended; }
   std::optional<std::chrono::system_clock::time_point> lastStoredAt() override { return std::nullopt; }
   std::int64_t rejectedSinceLaunch() override { return 0; }
 
   int kicks = 0;
   int turnedOns = 0;
+  int ended = 0;
   std::vector<bool> turnedOffs;
 };
 

@@ -36,6 +36,8 @@ void QuitCoordinator::watchStart() {
 void QuitCoordinator::decide(Origin origin) {
   if (terminated_) return;
   if (!model_->isRecordingOrPaused()) {
+    // The model's background parts end, each awaited, while the stores they write are open.
+    model_->appWillTerminate();
     terminated_ = true;
     hooks_.terminate();
     return;
@@ -53,8 +55,10 @@ void QuitCoordinator::decide(Origin origin) {
 }
 
 void QuitCoordinator::finishAndTerminate() {
-  // Finishing blocks until the recording's tracks and details are written.
+  // Finishing blocks until the recording's tracks and details are written; then the model's
+  // background parts end, each awaited, while the stores they write are still open.
   model_->finishRecording();
+  model_->appWillTerminate();
   terminated_ = true;
   hooks_.terminate();
 }

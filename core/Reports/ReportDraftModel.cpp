@@ -54,7 +54,25 @@ std::string ReportDraftModel::within(const std::string& text, std::size_t units)
 
 std::shared_ptr<ReportDraftModel> ReportDraftModel::make(Setup setup) {
   auto model = std::shared_ptr<ReportDraftModel>(new ReportDraftModel(std::move(setup)));
+  // The sender's phases and the account are part of what the window shows: their changes are
+  // this model's too.
+  std::weak_ptr<ReportDraftModel> weak = model;
+  if (model->setup_.sender)
+    model->senderSeen_ = model->setup_.sender->observe([weak] {
+      if (auto held = weak.lock()) held->senderChanged();
+    });
+  if (model->setup_.account)
+    model->accountSeen_ = model->setup_.account->observe([weak] {
+      if (auto held = weak.lock()) held->notifier_.notifyChanged();
+    });
   return model;
+}
+
+void ReportDraftModel::senderChanged() {
+  // A delivered draft learns its report, so the window can open that report in My Reports.
+  if (!draft_->report)
+    if (auto sent = setup_.sender->sentReport(draft_->clientID)) draft_.change([&](ReportDraft& draft) { draft.report = *sent; });
+  notifier_.notifyChanged();
 }
 
 ReportDraft ReportDraftModel::freshDraft() const { return ReportDraft(base::UUID::random(), setup_.now()); }

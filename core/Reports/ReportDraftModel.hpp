@@ -173,6 +173,7 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   void startRecorder(Done done);
   void afterSend(const base::UUID& clientID, Done done);
   void logError(marlowgate::LogCode code);
+  void senderChanged();
 
   Setup setup_;
   base::ChangeNotifier notifier_;
@@ -191,6 +192,8 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   bool pollsOnItsOwn_ = true;
   bool starting_ = false;    // a recorder is being started
   bool submitting_ = false;  // a submission is being prepared
+  base::Observation senderSeen_;
+  base::Observation accountSeen_;
 };
 
 }  // namespace tallowmere

@@ -180,10 +180,25 @@ void ReportSender::send(const base::UUID& clientID) {
   deliver(*draft);
 }
 
+void ReportSender::received(const ReportDraft& draft) {
+  {
+    std::lock_guard guard(lock_);
+    sent_.insert_or_assign(draft.clientID, *draft.report);
+  }
+  setPhase(draft.clientID, Received{draft.report->supportID});
+}
+
+std::optional<ReportDraft::Sent> ReportSender::sentReport(const base::UUID& clientID) const {
+  std::lock_guard guard(lock_);
+  auto found = sent_.find(clientID);
+  if (found == sent_.end()) return std::nullopt;
+  return found->second;
+}
+
 void ReportSender::deliver(ReportDraft& draft) {
   const auto clientID = draft.clientID;
   if (draft.allStored())
-    setPhase(clientID, Received{draft.report->supportID});
+    received(draft);
   else
     setPhase(clientID, Sending{});
 
@@ -197,7 +212,7 @@ void ReportSender::deliver(ReportDraft& draft) {
     failure = sendWhole(draft, otherFailure);
     if (failure || otherFailure) return classify(draft, failure);
   }
-  setPhase(clientID, Received{draft.report->supportID});
+  received(draft);
   {
     std::lock_guard guard(lock_);
     backoff_ = firstBackoff_;
@@ -205,7 +220,7 @@ void ReportSender::deliver(ReportDraft& draft) {
   if (draft.transcript == ReportDraft::TranscriptState::pending) sendTranscript(draft);
   if (draft.transcript != ReportDraft::TranscriptState::pending) {
     setup_.store.remove(clientID);
-    setPhase(clientID, Received{draft.report->supportID});
+    received(draft);
   }
 }
 

@@ -100,6 +100,9 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
   int sentThisRun() const;
   std::optional<marlowgate::Timestamp> lastSentAt() const;
   std::optional<std::string> lastFailureCode() const;
+  // The report the service made of a draft delivered in this run (its id and support id), kept
+  // after the draft's folder is gone.
+  std::optional<ReportDraft::Sent> sentReport(const base::UUID& clientID) const;
   // Submitted drafts the service does not yet hold whole, of every account, oldest first.
   std::vector<ReportDraft> waiting() const;
   Diagnostics diagnostics() const;
@@ -125,11 +128,14 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
   void classify(ReportDraft& draft, const std::optional<ServiceError>& failure);
   void scheduleRetry();
   void setPhase(const base::UUID& clientID, Phase phase);
+  // The draft is held by the service: its report is kept and its phase is `Received`.
+  void received(const ReportDraft& draft);
 
   Setup setup_;
   base::ChangeNotifier notifier_;
   mutable std::mutex lock_;
   std::map<base::UUID, Phase> phases_;
+  std::map<base::UUID, ReportDraft::Sent> sent_;
   int sentThisRun_ = 0;
   std::optional<marlowgate::Timestamp> lastSentAt_;
   std::optional<std::string> lastFailureCode_;

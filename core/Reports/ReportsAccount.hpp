@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Service/ServiceError.hpp"
@@ -34,6 +35,9 @@ class ReportsAccount {
   virtual ServiceDone authorized(const Call& call) = 0;
   // Reads the account's keys again and sets whether the records are locked. Blocks; never fails.
   virtual void readRecordsLock() = 0;
+  // Tells the observer on the main queue after the session or the lock changed; an account that
+  // never changes tells nothing.
+  [[nodiscard]] virtual base::Observation observe(std::function<void()>) { return {}; }
 
   // `authorized` for a call with a result.
   template <typename T, typename Body>

@@ -129,8 +129,9 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   EXPECT_TRUE(submit->isEnabled());
   picture(window(), "report-form");
 
+  const auto reportID = base::UUID::random();
   models->service->created.push_back(ReportCreated{
-      base::UUID::random(),
+      reportID,
       "TM-1042",
       ReportStatus::received,
       {{base::UUID::random(), ReportAttachmentKind::image, 1, false,
@@ -145,9 +146,8 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
 
   shown<QPushButton>("report.showInMyReports")->click();
   settle();
-  // The composer's draft does not take up the sent report the sender wrote to disk, so the
-  // window asks for My Reports without an id.
-  EXPECT_EQ(shownInMyReports, std::vector<std::optional<base::UUID>>{std::nullopt});
+  // The delivered draft knows the report the service made of it: My Reports opens that report.
+  EXPECT_EQ(shownInMyReports, std::vector<std::optional<base::UUID>>{reportID});
   EXPECT_EQ(controller->window(), nullptr) << "the window closed on the way to My Reports";
   EXPECT_EQ(recorded, std::vector<std::string>{}) << "a sent report is not abandoned";
 }

@@ -25,6 +25,7 @@ class DiagnosedEventsSender final : public EventsSenderLink {
   void kick() override {}
   void turnedOn() override {}
   void turnedOff(bool) override {}
+  void endForQuit() override {}
   std::optional<std::chrono::system_clock::time_point> lastStoredAt() override {
     askedOnMain = askedOnMain || mainThread == std::this_thread::get_id();
     return stored;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include "core/App/tests/AppModelFixture.hpp"
 
+#include "core/App/SetupModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
 namespace appmodeltest {
@@ -164,6 +165,34 @@ TEST_F(QuitTest, AQuitDuringAStartThatFailsEndsWithoutAQuestion) {
   coordinator->quit(Origin::person);
   drainUntil([&] { return settled && coordinator->hasTerminated(); });
   EXPECT_EQ(steps, std::vector<std::string>{"ended"});
+}
+
+// The quit ends the usage-event sender (awaited) before the program ends; a consent change or a
+// diagnostics file asked afterwards reaches nothing that is ending.
+TEST_F(QuitTest, AQuitEndsTheBackgroundPartsFirstAndLaterCallbacksStartNothing) {
+  launch();
+  acceptTerms();
+  makeCoordinator();
+  coordinator->quit(Origin::system);
+  EXPECT_EQ(steps, std::vector<std::string>{"ended"});
+  EXPECT_EQ(sender->ended, 1);
+  EXPECT_TRUE(model->isQuitting());
+
+  const auto turnedOns = sender->turnedOns;
+  const auto turnedOffs = sender->turnedOffs.size();
+  model->setUsageReporting(false);
+  model->setUsageReporting(true);
+  main.drain();
+  EXPECT_EQ(sender->turnedOns, turnedOns);
+  EXPECT_EQ(sender->turnedOffs.size(), turnedOffs);
+  bool made = false;
+  model->makeDiagnosticsInBackground([&](const DiagnosticsFile&, const std::string&) { made = true; });
+  main.drain();
+  EXPECT_FALSE(model->setup().makingDiagnostics);
+  EXPECT_FALSE(made);
+  // A second end (the shell's own) changes nothing.
+  model->appWillTerminate();
+  EXPECT_EQ(sender->ended, 1);
 }
 
 }  // namespace

@@ -320,4 +320,36 @@ TEST_F(ReportDraftModelTest, AFailedPhaseRecordsItsCodeOrTheSendFailure) {
   EXPECT_FALSE(model_->canSubmit()) << "signed out, even with content";
 }
 
+// The window draws the sender's phases and the account from this model: their changes are
+// announced here, and a delivered draft learns the report the service made of it (so "Show in My
+// Reports" opens that report).
+TEST_F(ReportDraftModelTest, ADeliveredDraftKnowsItsReportAndTheSendersAndAccountsChangesAreAnnounced) {
+  account_->changes = std::make_unique<base::ChangeNotifier>(main_);
+  make();
+  model_->setText("It froze");
+  settle();
+  int told = 0;
+  auto seen = model_->observe([&] { ++told; });
+  const auto reportID = base::UUID::random();
+  service_->created = {ReportCreated{reportID,
+                                     "TM-7",
+                                     ReportStatus::received,
+                                     {{base::UUID::random(), ReportAttachmentKind::diagnostics, 1, true,
+                                       ReportCreated::Upload{"https://storage.example/d", {}}}}}};
+  model_->submit();
+  settle();
+  ASSERT_EQ(model_->phase(), std::optional<ReportSender::Phase>(ReportSender::Received{"TM-7"}));
+  ASSERT_TRUE(model_->draft().report);
+  EXPECT_EQ(model_->draft().report->id, reportID);
+  EXPECT_EQ(model_->draft().report->supportID, "TM-7");
+  EXPECT_FALSE(std::filesystem::exists(store_.draftFolder(model_->draft().clientID))) << "delivered whole";
+
+  told = 0;
+  account_->signedIn.reset();
+  account_->changes->notifyChanged();
+  main_.drain();
+  EXPECT_EQ(told, 1) << "a change of the account is the model's";
+  EXPECT_FALSE(model_->signedIn());
+}
+
 }  // namespace composertest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // The report calls of the service, answering from a script per call and keeping what it was sent.
 // What a call answers when its script runs out is the plain success a service gives.
 
@@ -149,6 +151,11 @@ class TestReportsAccount final : public ReportsAccount {
     return call("token");
   }
   void readRecordsLock() override { ++lockReads; }
+  // Set by a test that follows the account's changes; `changed` tells its observers.
+  std::unique_ptr<base::ChangeNotifier> changes;
+  base::Observation observe(std::function<void()> observer) override {
+    return changes ? changes->observe(std::move(observer)) : base::Observation();
+  }
 };
 
 inline ServiceError refusedWith(int status, std::string code = "request.failed") {
