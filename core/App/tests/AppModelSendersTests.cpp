@@ -47,7 +47,9 @@ class AppModelSendersTest : public AppModelTest {
     return step.get();
   }
 
-  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([this] { return clock->now(); });
+  // The double's clock holds its own share of the test's clock: a long poll the model started may
+  // still be answered after the test has gone.
+  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([time = clock] { return time->now(); });
   const std::string email = "zoe@example.org";
   const std::string password = "correct horse battery";
 };
