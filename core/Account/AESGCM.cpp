@@ -63,7 +63,7 @@ bool aesgcmAssociate(EVP_CIPHER_CTX* context, bool sealing, base::ByteView data)
 }  // namespace
 
 Nonce randomNonce() {
-  Nonce nonce;
+  Nonce nonce{};
   auto bytes = base::randomBytes(nonce.size());
   std::copy(bytes.begin(), bytes.end(), nonce.begin());
   return nonce;

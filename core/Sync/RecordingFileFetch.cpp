@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/Files.hpp"
 #include "core/Account/RecordingCipher.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
