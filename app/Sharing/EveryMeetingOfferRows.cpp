@@ -1,6 +1,7 @@
 #include "app/Sharing/EveryMeetingOfferRows.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayoutItem>
 #include <QVBoxLayout>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 #include <functional>
@@ -8,7 +9,6 @@
 
 #include "core/Store/ShareRow.hpp"
 
-class QMenu;
 class QWidget;
 
 namespace tallowmere {

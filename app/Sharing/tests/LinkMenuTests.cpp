@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 #include <vector>
 
 #include "app/Sharing/LinkMenu.hpp"
