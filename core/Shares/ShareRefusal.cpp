@@ -9,7 +9,9 @@ bool isUnreachable(const SharesFailure& failure) {
 
 const ServiceRefused* refusalOf(const SharesFailure& failure) {
   const auto* service = std::get_if<ServiceError>(&failure);
-  return service ? std::get_if<ServiceRefused>(service) : nullptr;
+  return service ? refusalOf(*service) : nullptr;
 }
+
+const ServiceRefused* refusalOf(const ServiceError& error) { return std::get_if<ServiceRefused>(&error); }
 
 }  // namespace tallowmere

@@ -24,8 +24,12 @@ using SharesDone = std::expected<void, SharesFailure>;
 
 // True when the failure is the service being out of reach (no answer, or a status of 500 on).
 bool isUnreachable(const SharesFailure& failure);
-// The refusal's status and code when the service turned the request down.
+// The refusal's status and code when the service turned the request down. The answer points into
+// the failure given, so a temporary is refused.
 const ServiceRefused* refusalOf(const SharesFailure& failure);
+const ServiceRefused* refusalOf(const ServiceError& error);
+const ServiceRefused* refusalOf(SharesFailure&&) = delete;
+const ServiceRefused* refusalOf(ServiceError&&) = delete;
 
 }  // namespace tallowmere
 

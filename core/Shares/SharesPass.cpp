@@ -115,6 +115,8 @@ SharesResult<SharesPassOutcome> SharesPass::onePass() {
   keep(readTerms());
   keep(sendPending(outcome));
   keep(steps_->readShares(*this, outcome));
+  keep(sendDeletions(outcome));
+  keep(mirrorAgreements());
   keep(steps_->claimIncoming(*this, outcome));
   offline_ = first && isUnreachable(*first);
   if (first) return std::unexpected(*first);

@@ -14,6 +14,7 @@
 #include "base/Bytes.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
+#include "packages/logging/LogName.hpp"
 #include "core/Service/ServiceSharing.hpp"
 #include "core/Service/SharingState.hpp"
 #include "core/Shares/IncomingShareSteps.hpp"
@@ -166,7 +167,26 @@ class SharesPass final : public SharesPassRun {
   // A pending or sent row becomes withdrawn, without its key and link; false when it was neither.
   bool withdrawHere(const base::UUID& shareID);
   SharesDone sendDeletions(SharesPassOutcome& outcome);
+  // The details tombstone of a deleted record whose share was claimed, with this account's seal
+  // and the partners' share seals; true when the share became deleted.
+  SharesResult<bool> tombstoneClaimed(const ShareRow& share);
   SharesDone mirrorAgreements();
+  // One service agreement against this side's record of it: verifies the proofs, records the
+  // words, gathers the acknowledgements to send and fills the fields the library reads.
+  void mirrorOne(SharingAgreement& agreement, const SharingPairKey& key, PartnersAgreement& entry,
+                 std::vector<std::pair<base::UUID, SharingChange>>& acks);
+  // Remembers a proof of the other side that failed its check; logs it the first time only.
+  void reject(const base::Bytes& proof, marlowgate::LogToken word);
+  // People pinned on another device get the partner's columns here.
+  void restorePins(const PartnersFile& file);
+  // The shown agreements, the standing consent, the people's states and the other side's changes.
+  void settleStates(const std::vector<SharingAgreement>& agreements,
+                    const std::map<base::UUID, PartnersAgreement>& working);
+  void recordOthersChange(const SharingAgreement& agreement, std::optional<SharingState> state);
+  SharesResult<std::vector<SharingAgreement>> listAgreements();
+  SharesDone ask(const base::UUID& accountID);
+  // Passes this account's own seal on for every record shared with or received from the account.
+  void sealOwnTombstones(const base::UUID& accountID);
 
   SharesSetup setup_;
   std::unique_ptr<IncomingShareSteps> steps_;

@@ -144,9 +144,22 @@ TEST_F(SharesSending, SettlesEachPendingRowByItsStateAndConsent) {
     ShareState after;
   };
   const auto link = linkShare(ada, record);
-  const auto toBea = standingShare(ada, record, personFor(ada, bea, SharingState::on));
-  const auto toCal = standingShare(ada, record, personFor(ada, cal, SharingState::paused));
-  const auto toDan = standingShare(ada, record, personFor(ada, dan, SharingState::stopped));
+  const auto beaPerson = personFor(ada, bea, SharingState::on);
+  const auto calPerson = personFor(ada, cal, SharingState::paused);
+  const auto danPerson = personFor(ada, dan, SharingState::stopped);
+  const auto toBea = standingShare(ada, record, beaPerson);
+  const auto toCal = standingShare(ada, record, calPerson);
+  const auto toDan = standingShare(ada, record, danPerson);
+  // Each pass's mirror settles the people's states from this side's records, which this test
+  // does not keep: the states are put back before every pass.
+  const auto keepStates = [&] {
+    for (const auto& [person, state] : {std::pair{beaPerson, SharingState::on}, std::pair{calPerson, SharingState::paused},
+                                        std::pair{danPerson, SharingState::stopped}}) {
+      auto sharing = ada.store->sharing(person);
+      sharing->sharingState = state;
+      ASSERT_EQ(ada.store->setSharing(sharing, person, sharing->pinnedAt), RecordStore::Outcome::done);
+    }
+  };
   const auto toNobody = standingShare(ada, record, sharesID(404));
   auto gone = linkShare(ada, record);
   gone.recordID = sharesID(405);  // its record is no longer here
@@ -170,6 +183,7 @@ TEST_F(SharesSending, SettlesEachPendingRowByItsStateAndConsent) {
       consents = {c.sharing, c.standing};
       *ada.sharingAllowed = c.sharing;
       *ada.standingAllowed = c.standing;
+      keepStates();
       (void)ada.pass->pass();
     }
     EXPECT_EQ(stateOf(ada, c.row.id), c.after) << c.shows;

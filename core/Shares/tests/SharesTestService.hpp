@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ class SharesTestService final : public ServiceClient {
     note("keys");
     std::lock_guard guard(mutex_);
     return keysAnswer;
+  }
+
+  // No partners file and no agreement yet: the mirror of agreements has nothing to do.
+  ServiceResult<PartnersRow> partners(const std::string&) override {
+    note("partners");
+    return PartnersRow{};
+  }
+  ServiceResult<std::vector<SharingAgreement>> sharing(const std::string&) override {
+    note("sharing");
+    return std::vector<SharingAgreement>{};
   }
 
   void setTerms(ServiceResult<AccountTerms> answer) {
