@@ -229,10 +229,14 @@ void puttingTheSameBytesWithLibcurlAlone(benchmark::State& state) {
   curl_easy_setopt(handle, CURLOPT_READFUNCTION, recordingBenchRead);
   for (auto _ : state) {
     state.PauseTiming();
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
     auto id = world.service->startRecordingUpload(
-        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, "", "", "caf-pcm16", 1,
+        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
                                      recordingBenchBytes + 76 + 28 * parts, 0, recordingBenchPartSize});
-    if (!id) std::abort();
+    if (!id) {
+      state.SkipWithError("the upload was not started");
+      break;
+    }
     std::vector<UploadPartAddress> addresses;
     for (std::int64_t from = 1; from <= parts; from += 50) {
       auto batch = world.client->partAddresses(world.token, *id, from, std::min(parts, from + 49));
@@ -245,7 +249,7 @@ void puttingTheSameBytesWithLibcurlAlone(benchmark::State& state) {
       curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
       curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.bytes->size()));
       curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
-      if (curl_easy_perform(handle) != CURLE_OK) std::abort();
+      if (curl_easy_perform(handle) != CURLE_OK) state.SkipWithError("a part was not put");
     }
     state.PauseTiming();
     (void)world.service->abortUpload(world.token, *id);

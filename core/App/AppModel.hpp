@@ -203,6 +203,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<DownloadedRecordings> downloadedRecordings() const;
   // Removes the least recently played copies, off the main thread, while the disk is short.
   void makeRoomForDownloads();
+  // The same for a running recording, called on its queue before it reads its own free space.
+  std::function<void()> makeRoomWhileRecording() const;
   // The questions about deletions from the service held for the person's answer.
   std::vector<HeldDeletionQuestion> heldDeletionQuestions() const;
   // Keep (true) or move to the Trash (false); `done` hears on the main thread how many rows the

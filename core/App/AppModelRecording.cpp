@@ -205,6 +205,7 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;
+  d.makeRoom = makeRoomWhileRecording();
   // The details the recording writes reach the store at once, not only at the next scan. The
   // session may outlive the model by its last write: the applier is then gone, and the scan after
   // the next launch brings the details in.

@@ -5,6 +5,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Playback/RecordPlayer.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -61,9 +62,26 @@ std::shared_ptr<RecordingFetch> AppModel::recordingFetch() const { return record
 
 std::shared_ptr<DownloadedRecordings> AppModel::downloadedRecordings() const {
   if (!recordStore_) return nullptr;
-  return std::make_shared<DownloadedRecordings>(recordStore_, DownloadedRecordings::root(environment_.dataFolder),
-                                                environment_.disk, clock_,
-                                                recordingSyncEvents(weak_from_this(), mainQueue_));
+  auto downloads = std::make_shared<DownloadedRecordings>(
+      recordStore_, DownloadedRecordings::root(environment_.dataFolder), environment_.disk, clock_,
+      recordingSyncEvents(weak_from_this(), mainQueue_));
+  if (player_) downloads->keepPlayed(player_->played());
+  return downloads;
+}
+
+std::function<void()> AppModel::makeRoomWhileRecording() const {
+  if (!recordStore_ || !environment_.disk) return [] {};
+  // The recording may outlive the model by its last beats: it must not keep the store open, so
+  // the folder's value is made anew on each call while the store is still there.
+  return [store = std::weak_ptr(recordStore_), root = DownloadedRecordings::root(environment_.dataFolder),
+          disk = environment_.disk, clock = clock_, record = recordingSyncEvents(weak_from_this(), mainQueue_),
+          played = player_ ? player_->played() : nullptr] {
+    auto open = store.lock();
+    if (!open) return;
+    DownloadedRecordings downloads(std::move(open), root, disk, clock, record);
+    downloads.keepPlayed(played);
+    (void)downloads.makeRoom({});
+  };
 }
 
 void AppModel::makeRoomForDownloads() {

@@ -5,6 +5,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/PlainFileName.hpp"
+#include "core/Playback/PlayedRecord.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -72,9 +73,10 @@ std::optional<std::int64_t> DownloadedRecordings::freeBytes() const {
 
 std::int64_t DownloadedRecordings::makeRoom(const std::set<base::UUID>& keeping) const {
   std::int64_t removed = 0;
+  const auto played = played_ ? played_->get() : std::nullopt;
   // The space is asked again before every removal: sizes on record need not be what a copy frees.
   for (const auto& row : store_->downloadedFiles()) {
-    if (keeping.contains(row.id)) continue;
+    if (keeping.contains(row.id) || row.recordID == played) continue;
     const auto free = freeBytes();
     if (!free || *free >= threshold_) break;
     forget(row);

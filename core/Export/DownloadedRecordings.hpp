@@ -18,6 +18,7 @@ class Clock;
 namespace tallowmere {
 
 class DiskSpace;
+class PlayedRecord;
 class RecordStore;
 class TallowmereEvent;
 
@@ -57,12 +58,18 @@ class DownloadedRecordings {
   // At sign-out: the whole folder, files no row knows included, and every downloaded row forgotten.
   static void removeAll(const std::filesystem::path& root, RecordStore* store);
 
+  // The player's loaded record, whose copies no room-making removes while it is played: a copy
+  // taken from under the player would stop its playing, and a record's second track fetched
+  // later would push out its first.
+  void keepPlayed(std::shared_ptr<const PlayedRecord> played) { played_ = std::move(played); }
+
   const std::filesystem::path& root() const { return root_; }
   // Free bytes on the volume of the data folder; none when they cannot be told.
   std::optional<std::int64_t> freeBytes() const;
   // The recorded sizes of the copies; no file is measured.
   std::int64_t bytes() const;
-  // Removes copies, least recently played first and never those in `keeping`, until the disk has
+  // Removes copies, least recently played first and never those in `keeping` nor those of the
+  // record played now, until the disk has
   // `threshold` bytes free again; answers how many went.
   std::int64_t makeRoom(const std::set<base::UUID>& keeping) const;
   // At the person's request: every copy; answers their recorded sizes added up.
@@ -77,6 +84,7 @@ class DownloadedRecordings {
   std::shared_ptr<const base::Clock> clock_;
   std::function<void(const TallowmereEvent&)> record_;
   std::int64_t threshold_;
+  std::shared_ptr<const PlayedRecord> played_;
 };
 
 }  // namespace tallowmere

@@ -58,6 +58,7 @@ void RecordPlayer::open(const base::UUID& recordID, const std::filesystem::path&
                         double position, std::optional<std::vector<std::filesystem::path>> tracks) {
   stopSound();
   set(recordID_, std::optional(recordID));
+  played_->set(recordID);
   set(hasPlayedThisRecord_, false);
   // A length read from a document may be anything; the playhead must stay a real position.
   set(length_, std::isfinite(length) ? std::max(length, 0.0) : 0.0);
@@ -74,6 +75,7 @@ void RecordPlayer::close() {
   playback_->unload();
   scrubbingWasPlaying_.reset();  // a drag that outlives its record must not start sound later
   set(recordID_, std::optional<base::UUID>());
+  played_->set(std::nullopt);
   set(hasPlayedThisRecord_, false);
   set(state_, State::idle);
   set(position_, 0.0);

@@ -12,6 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DeviceKinds.hpp"
+#include "core/Playback/PlayedRecord.hpp"
 #include "packages/logging/LogName.hpp"
 
 namespace base {
@@ -75,6 +76,8 @@ class RecordPlayer {
   bool hasPlayedThisRecord() const { return hasPlayedThisRecord_; }
   bool isPlaying() const { return state_ == State::playing; }
   bool scrubsWhilePlaying() const { return scrubbingWasPlaying_.value_or(false); }
+  // The loaded record for readers on other threads; it lives as long as its longest holder.
+  std::shared_ptr<const PlayedRecord> played() const { return played_; }
 
   // Loads a record, paused at `position`; without a track list, the folder's tracks.
   void open(const base::UUID& recordID, const std::filesystem::path& folder, double length, double position,
@@ -133,6 +136,7 @@ class RecordPlayer {
 
   State state_ = State::idle;
   std::optional<base::UUID> recordID_;
+  const std::shared_ptr<PlayedRecord> played_ = std::make_shared<PlayedRecord>();
   double position_ = 0;
   double length_ = 0;
   std::optional<Moment> moment_;

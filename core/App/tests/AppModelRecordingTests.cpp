@@ -4,6 +4,10 @@
 
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
+#include "core/Playback/RecordPlayer.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "testsupport/Eventually.hpp"
@@ -75,6 +79,52 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   EXPECT_EQ(std::ranges::count(eventNames(), "store_rebuilt"), 1);
   auto stored = model->recordStore()->storedEvents();
   EXPECT_TRUE(std::ranges::any_of(stored, [](auto& e) { return e.at("name") == "store_rebuilt"; }));
+}
+
+// A volume short of room for downloaded copies, with plenty left for the recording itself.
+class ShortForCopiesDisk final : public DiskSpace {
+ public:
+  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override {
+    return DownloadedRecordings::minimumFreeBytes - 1;
+  }
+};
+
+TEST_F(AppModelTest, ARunningRecordingMakesRoomEveryTenSecondsButKeepsTheCopiesBeingPlayed) {
+  auto env = environment();
+  env.disk = std::make_shared<ShortForCopiesDisk>();
+  events = env.events;
+  model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  acceptTerms();
+  firstScan(*model);
+  // Two records made elsewhere, each with a downloaded track; the player has the first loaded.
+  auto copyOf = [&](const base::UUID& record) {
+    RecordingFileRow row;
+    row.id = base::UUID::random();
+    row.recordID = record;
+    row.kind = SyncObjectKind::audio;
+    row.fileName = "microphone.caf";
+    row.source = RecordingFileSource::downloaded;
+    row.state = RecordingFileState::downloaded;
+    row.size = 5;
+    EXPECT_EQ(model->recordStore()->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    const auto place = *DownloadedRecordings::place(row, DownloadedRecordings::root(dataFolder()));
+    EXPECT_TRUE(base::files::makeFolders(place.parent_path()));
+    EXPECT_TRUE(base::files::writeAtomically(place, std::string_view("bytes")));
+    return place;
+  };
+  const auto played = base::UUID::random();
+  const auto playedCopy = copyOf(played);
+  const auto otherCopy = copyOf(base::UUID::random());
+  model->player()->open(played, dataFolder() / "elsewhere", 10, 0, std::vector{playedCopy});
+
+  start();
+  record(9.5);
+  EXPECT_TRUE(fs::exists(otherCopy)) << "no room is made before the first ten seconds";
+  record(1.0);
+  EXPECT_FALSE(fs::exists(otherCopy));
+  EXPECT_TRUE(fs::exists(playedCopy));
+  EXPECT_EQ(model->state().recording.kind, Kind::recording) << "the recording itself had room";
+  model->finishRecording();
 }
 
 TEST_F(AppModelTest, TheDetailsARecordingWritesReachTheStoreWithoutAScan) {

@@ -3,8 +3,14 @@
 // held deletions asked and answered off the main thread.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/Account/RecordingFileID.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
+#include "core/Export/RecordingFetch.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -104,6 +110,103 @@ TEST_F(AppModelRecordingSyncTest, RecordingFilesGoOnlyAfterTheAnswerYes) {
   EXPECT_FALSE(allowed());
   model->answerRecordingsSync(true);
   EXPECT_TRUE(allowed());
+}
+
+}  // namespace
+}  // namespace appmodeltest
+
+namespace appmodeltest {
+namespace {
+
+// Two computers of one account: this fixture's model is A; B is a second model on a data folder,
+// settings and secrets of its own, signed in to the same account on the same double, beside A on
+// the one main thread.
+class TwoAppModelsTest : public AppModelRecordingSyncTest {
+ protected:
+  void TearDown() override {
+    const std::weak_ptr<AppModel> released = modelB;
+    modelB.reset();
+    main.drain();
+    EXPECT_TRUE(released.expired());
+    AppModelRecordingSyncTest::TearDown();
+  }
+  void launchB() {
+    settingsB->setBoolean(true, "syncOn");
+    auto env = AppEnvironment::make(root / "dataB", settingsB, secretsB,
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                                    AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
+    env.capture = std::make_shared<FakeEngine>();
+    env.clock = std::make_shared<SystemClock>(clock);
+    env.folders = access;
+    env.trash = std::make_shared<FolderTrash>(root / "TrashB");
+    env.service = fake;
+    modelB = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    std::optional<tallowmere::AccountOutcome> outcome;
+    modelB->account().signIn("grace@example.org", "correct horse battery",
+                             [&](tallowmere::AccountOutcome o) { outcome = o; });
+    drainUntil([&] { return outcome.has_value(); });
+    ASSERT_EQ(*outcome, tallowmere::AccountOutcome::done());
+  }
+  // Blocking work of the sync actors runs off the main thread, which keeps answering them.
+  template <typename Work>
+  auto offMain(Work work) {
+    auto done = std::async(std::launch::async, std::move(work));
+    drainUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return done.get();
+  }
+
+  std::shared_ptr<MemoryStore> settingsB = std::make_shared<MemoryStore>();
+  std::shared_ptr<SecretStore> secretsB = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<AppModel> modelB;
+};
+
+TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetchedOnDemand) {
+  launchSignedIn();
+  acceptTerms();
+  model->apply(model->store().scan(std::nullopt, false, tallowmere::ScanTrigger::launch));
+  model->answerRecordingsSync(true);
+  model->startSync();
+  ASSERT_TRUE(model->syncEngine() && model->recordingSync());
+
+  start();
+  const auto id = model->session()->id();
+  const auto folderA = model->session()->folder();
+  record(2.0);
+  model->finishRecording();
+  model->waitForStore();
+  ASSERT_TRUE(offMain([&] { return model->syncEngine()->pass().has_value(); }));
+  ASSERT_TRUE(offMain([&] { return model->recordingSync()->pass().has_value(); }));
+
+  launchB();
+  modelB->startSync();
+  ASSERT_TRUE(modelB->syncEngine() && modelB->recordingFetch());
+  ASSERT_TRUE(offMain([&] { return modelB->syncEngine()->pass().has_value(); }));
+  modelB->waitForStore();
+  // The record is in B's library, its documents here and its tracks on the service only.
+  const auto rowsB = modelB->storeSnapshot().records;
+  ASSERT_EQ(rowsB.size(), 1u);
+  EXPECT_EQ(rowsB.front().id, id);
+  EXPECT_NE(rowsB.front().folder(), folderA);
+  EXPECT_FALSE(fs::exists(rowsB.front().folder() / "microphone.caf"));
+  const auto track = tallowmere::RecordingFileID::make(id, "audio", "microphone.caf");
+  auto row = modelB->recordStore()->recordingFile(track);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->state, tallowmere::RecordingFileState::onService);
+
+  // Played on B: fetched into B's folder of downloaded copies, byte for byte A's track.
+  auto fetch = modelB->recordingFetch();
+  EXPECT_EQ(offMain([&] { return fetch->fetch(track, tallowmere::DownloadReason::play, {}, [](double) {}); }),
+            tallowmere::RecordingFetchOutcome::downloaded);
+  row = modelB->recordStore()->recordingFile(track);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->state, tallowmere::RecordingFileState::downloaded);
+  const auto copy = tallowmere::DownloadedRecordings::place(*row, modelB->downloadedRecordings()->root());
+  ASSERT_TRUE(copy);
+  const auto made = base::files::readFile(folderA / "microphone.caf");
+  const auto fetched = base::files::readFile(*copy);
+  ASSERT_TRUE(made && fetched);
+  EXPECT_GT(made->size(), 2u * 48'000 * 2 * 9 / 10) << "two seconds of sound";
+  EXPECT_TRUE(*made == *fetched);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Playback/PlayedRecord.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
 
@@ -161,6 +162,31 @@ TEST_F(DownloadedRecordingsTest, KeptCopiesDownloadsInProgressAndOwnFilesAreNeve
   EXPECT_EQ(disk_->asked, 0);  // nothing to remove: the disk is never asked
   EXPECT_TRUE(isThere(kept) && isThere(downloading) && isThere(recorded));
   EXPECT_EQ(stored(downloading).state, State::downloading);
+}
+
+TEST_F(DownloadedRecordingsTest, TheCopiesOfTheRecordInThePlayerStayWhileItIsLoaded) {
+  // Both tracks of the played record, least recently played of all, and another record's copy.
+  const auto microphone = copy(1);
+  auto system = copy(2);
+  system.recordID = microphone.recordID;
+  system.fileName = "system.caf";
+  put(system);
+  ASSERT_TRUE(base::files::writeAtomically(*DownloadedRecordings::place(system, root()), std::string_view("bytes")));
+  const auto other = copy(3, 0);
+  auto played = std::make_shared<PlayedRecord>();
+  auto keepingPlayed = downloads();
+  keepingPlayed.keepPlayed(played);
+
+  played->set(microphone.recordID);
+  disk_->answers = {1};
+  EXPECT_EQ(keepingPlayed.makeRoom({}), 1);
+  EXPECT_TRUE(isThere(microphone) && isThere(system));
+  EXPECT_TRUE(wasForgotten(other));
+
+  // Closed in the player, the record's copies are candidates again.
+  played->set(std::nullopt);
+  EXPECT_EQ(keepingPlayed.makeRoom({}), 2);
+  EXPECT_TRUE(wasForgotten(microphone) && wasForgotten(system));
 }
 
 TEST_F(DownloadedRecordingsTest, RemovingAllAtThePersonsRequestGivesTheRecordedSizes) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/MainQueue.hpp"
@@ -238,6 +239,25 @@ TEST_F(RecordPlayerTest, AMomentSoundsWithoutMovingThePlayheadAndEndsByItself) {
   // A failure reported while a moment sounds fails the player.
   run({{Step::moment, 1, 4}, {Step::advance, 0.2}, {Step::outputBreaks}});
   EXPECT_EQ(player_.state(), State::failed);
+}
+
+TEST_F(RecordPlayerTest, TheLoadedRecordIsToldToOtherThreadsFromOpenUntilClose) {
+  const auto played = player_.played();
+  auto readElsewhere = [&played] {
+    std::optional<base::UUID> seen;
+    std::jthread([&] { seen = played->get(); }).join();
+    return seen;
+  };
+  EXPECT_EQ(readElsewhere(), std::nullopt);
+  player_.open(record_, folder_.path(), 10, 0, std::vector{track_});
+  EXPECT_EQ(readElsewhere(), record_);
+  // A record whose tracks failed to load is still the loaded one: its copies stay.
+  const auto another = base::UUID::random();
+  player_.open(another, folder_.path(), 10, 0, std::vector{folder_.path() / "gone.caf"});
+  EXPECT_EQ(player_.state(), State::failed);
+  EXPECT_EQ(readElsewhere(), another);
+  player_.close();
+  EXPECT_EQ(readElsewhere(), std::nullopt);
 }
 
 TEST_F(RecordPlayerTest, ObserversHearOnlyRealChanges) {
