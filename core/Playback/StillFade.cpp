@@ -37,13 +37,20 @@ void StillFade::follow(std::optional<double> firstImageTime, double shown, doubl
   before_ = before;
 }
 
-double StillFade::at(double now) const {
-  const double progress = (now - start_) / seconds;
-  if (progress >= 1) return to_;
-  return from_ + (to_ - from_) * stillFadeEaseOut(std::max(progress, 0.0));
+// How far along its 0.2 s the fade is, 0 … 1; a hair from the end counts as the end, so the
+// clock's rounding never leaves a fade a step from done.
+double StillFade::progress(double now) const {
+  const double along = (now - start_) / seconds;
+  return along > 1 - 1e-9 ? 1.0 : std::max(along, 0.0);
 }
 
-bool StillFade::moving(double now) const { return from_ != to_ && now - start_ < seconds; }
+double StillFade::at(double now) const {
+  const double along = progress(now);
+  if (along == 1) return to_;
+  return from_ + (to_ - from_) * stillFadeEaseOut(along);
+}
+
+bool StillFade::moving(double now) const { return from_ != to_ && progress(now) < 1; }
 
 StillLook StillFade::look(std::optional<double> firstImageTime, bool showsImage, bool marked, double now) const {
   if (!firstImageTime) return {};

@@ -31,6 +31,8 @@ class StillFade {
   StillLook look(std::optional<double> firstImageTime, bool showsImage, bool marked, double now) const;
 
  private:
+  double progress(double now) const;
+
   std::optional<bool> before_;
   double from_ = 0;
   double to_ = 0;

@@ -20,6 +20,8 @@
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Store/PersonRow.hpp"
+#include "core/Store/RecordPersonLink.hpp"
 
 // The inspector over the real library model with records on disk (the record view's fixture).
 namespace tallowmere::app::testing {
@@ -225,8 +227,20 @@ TEST_F(InspectorPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
 
 TEST_F(InspectorPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
   // ß has no capital of its own: upper-cased in full it is SS. A letter and its accent stay one.
-  attendees = {"\u00dfara \u00d6berg", "e\u0301mile stra\u00dfe", "jo"};
+  const std::vector<std::string> invited{"\u00dfara \u00d6berg", "e\u0301mile stra\u00dfe", "jo"};
   addRecord(1, "Weekly sync", meeting());
+  for (const auto& name : invited) {
+    PersonRow person;
+    person.id = base::UUID::nameBased(base::UUID{}, name);
+    person.name = name;
+    app->personRows.push_back(person);
+    RecordPersonLink link;
+    link.id = base::UUID::nameBased(person.id, "attendee");
+    link.recordID = recordID(1);
+    link.personID = person.id;
+    link.role = RecordPersonLink::Role::attendee;
+    app->personLinks.push_back(link);
+  }
   model->select(recordID(1));
   showPane();
   std::map<std::string, std::vector<std::string>> shown;
