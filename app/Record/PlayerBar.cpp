@@ -135,7 +135,9 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   play_->setObjectName("library.player.play");
   play_->setAutoRaise(true);
   play_->setFixedSize(22, 22);
-  connect(play_, &QToolButton::clicked, this, [this] { library_->togglePlayback(); });
+  connect(play_, &QToolButton::clicked, this, [this] {
+    if (auto library = library_.lock()) library->togglePlayback();
+  });
   position_ = new QLabel(this);
   position_->setObjectName("library.player.time");
   position_->setTextFormat(Qt::PlainText);
@@ -154,16 +156,22 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   showEveryone_ = new LinkButton(QString::fromStdString(strings_.words(L10n::playerShowEveryone)),
                                  Typography::callout(), appearance, this);
   showEveryone_->setObjectName("library.player.showEveryone");
-  connect(showEveryone_, &QPushButton::clicked, this, [this] { library_->selectSpeaker(std::nullopt); });
+  connect(showEveryone_, &QPushButton::clicked, this, [this] {
+    if (auto library = library_.lock()) library->selectSpeaker(std::nullopt);
+  });
   still_ = smallButton(this, "library.player.still");
   still_->setToolTip(QString::fromStdString(strings_.words(L10n::stillHelp)));
   still_->setAccessibleName(QString::fromStdString(strings_.words(L10n::stillButton)));
   // The outcome is the model's to report.
-  connect(still_, &QToolButton::clicked, this, [this] { library_->saveStill([](StillOutcome) {}); });
+  connect(still_, &QToolButton::clicked, this, [this] {
+    if (auto library = library_.lock()) library->saveStill([](StillOutcome) {});
+  });
   video_ = smallButton(this, "library.video.toggle");
   // Checked while the pane is shown, so screen readers hear the toggle's state.
   video_->setCheckable(true);
-  connect(video_, &QToolButton::clicked, this, [this] { library_->setVideoPaneHidden(!library_->videoPaneHidden.get()); });
+  connect(video_, &QToolButton::clicked, this, [this] {
+    if (auto library = library_.lock()) library->setVideoPaneHidden(!library->videoPaneHidden.get());
+  });
   divider_ = new QFrame(this);
   divider_->setFixedSize(1, 22);
   divider_->setAutoFillBackground(true);
@@ -171,7 +179,9 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   lanes_->setAccessibleName(QString::fromStdString(strings_.words(L10n::lanesToggleLabel)));
   // Checked while the lanes are expanded, so screen readers hear the toggle's state.
   lanes_->setCheckable(true);
-  connect(lanes_, &QToolButton::clicked, this, [this] { library_->setLanesExpanded(!library_->lanesExpanded.get()); });
+  connect(lanes_, &QToolButton::clicked, this, [this] {
+    if (auto library = library_.lock()) library->setLanesExpanded(!library->lanesExpanded.get());
+  });
   for (QWidget* part : std::initializer_list<QWidget*>{play_, position_, length_}) row->addWidget(part);
   row->addWidget(stripSlot_, 1);
   row->addWidget(message_);
@@ -214,11 +224,13 @@ void PlayerBar::refresh() {
 }
 
 void PlayerBar::refreshPlayback() {
-  LibraryPlayer& player = library_->app().player();
-  const bool failed = PlayerMessage::failedHere(*library_);
-  const bool unplayable = failed || PlayerMessage::stillOnMaker(*library_);
+  const auto library = library_.lock();
+  if (!library) return;
+  LibraryPlayer& player = library->app().player();
+  const bool failed = PlayerMessage::failedHere(*library);
+  const bool unplayable = failed || PlayerMessage::stillOnMaker(*library);
   failed_->setVisible(failed);
-  const bool pause = player.isPlaying() || library_->playWhenFetched.get();
+  const bool pause = player.isPlaying() || library->playWhenFetched.get();
   if (shownGlyph_ != std::pair(pause, unplayable)) {
     shownGlyph_ = std::pair(pause, unplayable);
     play_->setIcon(glyph(pause, qColour(unplayable ? Palette::librarySecondaryText : Palette::label, appearance_)));
@@ -226,7 +238,7 @@ void PlayerBar::refreshPlayback() {
     play_->setAccessibleName(QString::fromStdString(strings_.words(pause ? L10n::playerPause : L10n::playerPlay)));
   }
   play_->setEnabled(!unplayable);
-  const double length = library_->open() ? library_->open()->length : 0;
+  const double length = library->open() ? library->open()->length : 0;
   // The clock reserves the width of the length's text, its widest form.
   const QFont font =
       player.isPlaying() ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
@@ -242,22 +254,26 @@ void PlayerBar::refreshPlayback() {
 }
 
 void PlayerBar::announceChanges() {
-  const bool playing = library_->app().player().isPlaying();
+  const auto library = library_.lock();
+  if (!library) return;
+  const bool playing = library->app().player().isPlaying();
   if (heardPlaying_ && *heardPlaying_ != playing)
     announcer_->announce(strings_.words(playing ? L10n::playerStarted : L10n::playerStopped),
                          Announcer::Priority::high);
   heardPlaying_ = playing;
-  const auto selected = library_->selectedVoice.get();
+  const auto selected = library->selectedVoice.get();
   // A selection cleared, or of a voice no speaker holds, says nothing.
   if (heardSelection_ && *heardSelection_ != selected)
-    if (const auto words = PlayerMessage::selectionLine(*library_, strings_, selected))
+    if (const auto words = PlayerMessage::selectionLine(*library, strings_, selected))
       announcer_->announce(*words, Announcer::Priority::normal);
   heardSelection_ = selected;
 }
 
 void PlayerBar::showMessage() {
+  const auto library = library_.lock();
+  if (!library) return;
   using Kind = PlayerMessage::Message::Kind;
-  const auto message = PlayerMessage::of(*library_, strings_);
+  const auto message = PlayerMessage::of(*library, strings_);
   message_->setVisible(message.has_value());
   showEveryone_->setVisible(message && message->kind == Kind::showing);
   if (!message) return;
@@ -278,13 +294,15 @@ void PlayerBar::showMessage() {
 }
 
 void PlayerBar::showToggles() {
-  still_->setVisible(library_->offersStill());
+  const auto library = library_.lock();
+  if (!library) return;
+  still_->setVisible(library->offersStill());
   showVideoToggle();
   // The video window's bar keeps its strip compact: no lanes to unfold there.
-  const bool hasTurns = !inWindow_ && !library_->speakerLines().empty();
+  const bool hasTurns = !inWindow_ && !library->speakerLines().empty();
   divider_->setVisible(hasTurns);
   lanes_->setVisible(hasTurns);
-  const bool expanded = library_->lanesExpanded.get();
+  const bool expanded = library->lanesExpanded.get();
   if (shownLanes_ == expanded) return;
   shownLanes_ = expanded;
   lanes_->setChecked(expanded);
@@ -301,11 +319,13 @@ void PlayerBar::showToggles() {
 namespace tallowmere::app {
 
 void PlayerBar::showVideoToggle() {
-  const auto& open = library_->open();
+  const auto library = library_.lock();
+  if (!library) return;
+  const auto& open = library->open();
   const bool screen = open && open->hasVideo();
   video_->setVisible(open && (screen || open->hasCameraVideo()));
   if (!video_->isVisibleTo(this)) return;
-  const bool shown = !library_->videoPaneHidden.get();
+  const bool shown = !library->videoPaneHidden.get();
   if (shownVideo_ == std::pair(shown, screen)) return;
   shownVideo_ = std::pair(shown, screen);
   video_->setChecked(shown);

@@ -61,7 +61,8 @@ class PlayerBar final : public QWidget {
   void setAnnouncer(std::unique_ptr<Announcer> announcer) { announcer_ = std::move(announcer); }
 
  private:
-  std::shared_ptr<LibraryModel> library_;
+  // The window that shows the bar owns the library, so the bar never keeps it alive.
+  std::weak_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
   Appearance appearance_;
   void showMessage();

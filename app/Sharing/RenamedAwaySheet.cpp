@@ -19,10 +19,9 @@ RenamedAwaySheet::RenamedAwaySheet(Shown shown, const L10n::Strings& strings, co
           "library.everyMeeting.renamedSheet", appearance, parent),
       acts_(std::move(acts)) {
   using L10n::Argument;
-  // The body's second place holds the day the record was sent.
   body_ = addLine(sharingText(strings.fill(L10n::everyMeetingRenamedBodyFormat,
                                            {Argument::text("name", shown.name),
-                                            Argument::text("title", dates.longDate(shown.sharedAt).toStdString())})),
+                                            Argument::text("date", dates.longDate(shown.sharedAt).toStdString())})),
                   Typography::body(), Palette::label, "library.everyMeeting.renamedSheet.body");
   addLine(sharingText(strings.fill(L10n::everyMeetingRenamedDetailFormat, {Argument::text("name", shown.name)})),
           Typography::callout(), Palette::cardSecondaryText);

@@ -243,8 +243,7 @@ void ShareSheet::refresh() {
     already_->setText(sharingText(strings_.fill(L10n::shareSheetAlreadyFormat, {named})));
     everyMeetingDetail_->setText(sharingText(strings_.fill(L10n::shareSheetEveryMeetingDetailFormat, {named})));
     everyMeetingStarts_->setText(sharingText(strings_.fill(L10n::shareSheetEveryMeetingStartsFormat, {named})));
-    // The words' one place is filled with the recipient's name.
-    link_->setText(sharingText(strings_.fill(L10n::shareSheetAnyoneWithLinkFormat, {Argument::text("date", *name)})));
+    link_->setText(sharingText(strings_.fill(L10n::shareSheetAnyoneWithLinkFormat, {named})));
   }
   const bool on = alreadyOn();
   reshaped = reshaped || already_->isHidden() == on || nameChanged;

@@ -255,7 +255,8 @@ void VideoPlayback::load(const std::optional<std::filesystem::path>& movie, doub
 }
 
 void VideoPlayback::searchFirstImage(const std::filesystem::path& movie, double startedAt) {
-  finder_->async([weak = weak_from_this(), &mainQueue = mainQueue_, movie, startedAt, load = load_] {
+  finder_->async([weak = weak_from_this(), &mainQueue = mainQueue_, worker = worker_, movie, startedAt, load = load_] {
+    if (worker->timing.beforeFirstImage) worker->timing.beforeFirstImage(movie);
     auto found = FirstImage::find(movie, startedAt);
     mainQueue.post([weak, load, found = std::move(found)]() mutable {
       auto alive = weak.lock();

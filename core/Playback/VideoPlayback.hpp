@@ -43,6 +43,9 @@ class VideoPlayback final : public VideoSurface, public std::enable_shared_from_
     // Called on the worker as it begins each exact seek, with the time sought; tests hold the
     // worker there to overtake a seek for certain.
     std::function<void(double)> beforeSeek;
+    // Called on the first-picture queue as each search begins, with the movie searched; tests
+    // hold a search there to make its result come late.
+    std::function<void(const std::filesystem::path&)> beforeFirstImage{};
   };
   static Timing realTiming();
   static constexpr std::size_t decodeAhead = 3;

@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/Inspector/FactViews.hpp"
 #include "app/Inspector/InspectorPane.hpp"
@@ -16,6 +20,8 @@
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Store/PersonRow.hpp"
+#include "core/Store/RecordPersonLink.hpp"
 
 // The inspector over the real library model with records on disk (the record view's fixture).
 namespace tallowmere::app::testing {
@@ -217,6 +223,40 @@ TEST_F(InspectorPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   key(list, Qt::Key_Down);
   EXPECT_EQ(model->selectedVoice.get(), before);
   writeScreenshot(pane->grab().toImage(), "inspector-naming");
+}
+
+TEST_F(InspectorPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
+  // ß has no capital of its own: upper-cased in full it is SS. A letter and its accent stay one.
+  const std::vector<std::string> invited{"\u00dfara \u00d6berg", "e\u0301mile stra\u00dfe", "jo"};
+  addRecord(1, "Weekly sync", meeting());
+  for (const auto& name : invited) {
+    PersonRow person;
+    person.id = base::UUID::nameBased(base::UUID{}, name);
+    person.name = name;
+    app->personRows.push_back(person);
+    RecordPersonLink link;
+    link.id = base::UUID::nameBased(person.id, "attendee");
+    link.recordID = recordID(1);
+    link.personID = person.id;
+    link.role = RecordPersonLink::Role::attendee;
+    app->personLinks.push_back(link);
+  }
+  model->select(recordID(1));
+  showPane();
+  std::map<std::string, std::vector<std::string>> shown;
+  for (const auto* row : pane->findChildren<QWidget*>("library.speakers.attendee"))
+    for (const auto* label : row->findChildren<QLabel*>())
+      shown[row->accessibleName().toStdString()].push_back(label->text().toStdString());
+  struct Case {
+    std::string name, initials;
+  };
+  for (const auto& c : std::vector<Case>{{"\u00dfara \u00d6berg", "SS\u00d6"},
+                                         {"e\u0301mile stra\u00dfe", "E\u0301S"},
+                                         {"jo", "J"}}) {
+    ASSERT_TRUE(shown.contains(c.name)) << c.name;
+    EXPECT_TRUE(std::ranges::count(shown[c.name], c.initials)) << c.name << " wears " << ::testing::PrintToString(shown[c.name]);
+  }
+  writeScreenshot(pane->grab().toImage(), "inspector-attendee-initials");
 }
 
 TEST_F(InspectorPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {

@@ -57,19 +57,27 @@ void TranscriptStripView::setAppearance(Appearance appearance) {
   update();
 }
 
-double TranscriptStripView::length() const { return library_->open() ? library_->open()->length : 0; }
-double TranscriptStripView::position() const { return library_->app().player().position(); }
+double TranscriptStripView::length() const {
+  const auto library = library_.lock();
+  return library && library->open() ? library->open()->length : 0;
+}
+double TranscriptStripView::position() const {
+  const auto library = library_.lock();
+  return library ? library->app().player().position() : 0;
+}
 
 void TranscriptStripView::refresh() {
-  const auto& open = library_->open();
+  const auto library = library_.lock();
+  if (!library) return;
+  const auto& open = library->open();
   const auto* lines = open ? open->body.as<Body::Lines>() : nullptr;
   std::vector<StripLanes::Lane> lanes;
   if (lines)
     lanes =
-        StripLanes::of({library_->speakerLines(), library_->colourPlaces(), library_->laneSpans(),
-                        library_->selectedVoice->has_value(),
-                        [this](const std::vector<base::UUID>& voices) { return library_->isSelectedSpeaker(voices); },
-                        library_->speakerWords});
+        StripLanes::of({library->speakerLines(), library->colourPlaces(), library->laneSpans(),
+                        library->selectedVoice->has_value(),
+                        [&library](const std::vector<base::UUID>& voices) { return library->isSelectedSpeaker(voices); },
+                        library->speakerWords});
   if (lanes != lanes_) {
     lanes_ = std::move(lanes);
     pauses_ = lines ? StripLanes::pauses(lines->lines) : std::vector<double>{};
@@ -79,8 +87,8 @@ void TranscriptStripView::refresh() {
     placeTrack();
     update();
   }
-  const Drawn now{library_->linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
-                  library_->selectedVoice.get(), size(), appearance_};
+  const Drawn now{library->linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
+                  library->selectedVoice.get(), size(), appearance_};
   if (now != drawn_) update();
   refreshPlayhead();
 }
@@ -141,8 +149,9 @@ QString TranscriptStripView::spokenPosition() const {
   const std::string at = strings_.fill(L10n::playerPlayheadValueFormat,
                                        {A::text("time", DisplayFormats::timeInWords(position(), strings_.locale())),
                                         A::text("length", DisplayFormats::timeInWords(length(), strings_.locale()))});
-  if (!library_->app().player().isPlaying()) return transcriptStripViewQText(at);
-  const auto speaker = PlayerMessage::speaking(*library_);
+  const auto library = library_.lock();
+  if (!library || !library->app().player().isPlaying()) return transcriptStripViewQText(at);
+  const auto speaker = PlayerMessage::speaking(*library);
   if (!speaker) return transcriptStripViewQText(at);
   // The catalogue's sentence carries the speaking words itself around the speaker's name.
   return transcriptStripViewQText(strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
@@ -152,7 +161,7 @@ void TranscriptStripView::stepBy(double seconds) { seekTo(position() + seconds);
 
 void TranscriptStripView::seekTo(double target) {
   // The player keeps the playhead within the record; following turns on with the seek.
-  library_->clickTurn(target);
+  if (const auto library = library_.lock()) library->clickTurn(target);
   QAccessibleValueChangeEvent moved(track_, position());
   QAccessible::updateAccessibility(&moved);
 }
@@ -204,7 +213,9 @@ QRectF TranscriptStripView::track() const {
 
 void TranscriptStripView::drawLanes(QPainter& painter, const QRectF& track) const {
   const double l = length();
-  const auto& open = library_->open();
+  const auto library = library_.lock();
+  if (!library) return;
+  const auto& open = library->open();
   auto laneRect = [&](int n) {
     return inRow_ ? QRectF(0, 0, track.width(), laneHeight)
                   : QRectF(0, n * (laneHeight + laneGap), track.width(), laneHeight);
@@ -293,7 +304,9 @@ std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() con
   const G::AxisWidths widths{metrics.horizontalAdvance(stripClock(0)), metrics.horizontalAdvance(notTranscribed),
                              metrics.horizontalAdvance(builtInMicrophone)};
   const double names = nameWidth();
-  const auto& open = library_->open();
+  const auto library = library_.lock();
+  if (!library) return {};
+  const auto& open = library->open();
   const auto stretches = open ? open->microphoneStretches : std::vector<MicrophoneStretch>{};
   const auto axis = G::axis(length(), names, width(), widths, gaps_, stretches);
   const double w = width() - names;
@@ -333,11 +346,13 @@ void TranscriptStripView::drawAxis(QPainter& painter) const {
 }
 
 void TranscriptStripView::paintEvent(QPaintEvent*) {
+  const auto library = library_.lock();
+  if (!library) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF lanesArea = track();
-  const Drawn now{library_->linesVersion.get(), library_->open() ? std::optional(library_->open()->id) : std::nullopt,
-                  library_->selectedVoice.get(), size(), appearance_};
+  const Drawn now{library->linesVersion.get(), library->open() ? std::optional(library->open()->id) : std::nullopt,
+                  library->selectedVoice.get(), size(), appearance_};
   if (now != drawn_ || lanesPicture_.isNull()) {
     const qreal scale = devicePixelRatioF();
     lanesPicture_ = QPixmap((lanesArea.size() + QSizeF(2, 2)).toSize() * scale);
@@ -385,29 +400,33 @@ void TranscriptStripView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || event->position().x() < nameWidth()) return;
   focusedByPointer_ = true;
   scrubbing_ = true;
-  library_->app().player().scrub(timeAt(event->position().x()));
+  if (const auto library = library_.lock()) library->app().player().scrub(timeAt(event->position().x()));
 }
 
 void TranscriptStripView::mouseMoveEvent(QMouseEvent* event) {
-  if (scrubbing_) library_->app().player().scrub(timeAt(event->position().x()));
+  const auto library = library_.lock();
+  if (scrubbing_ && library) library->app().player().scrub(timeAt(event->position().x()));
 }
 
 void TranscriptStripView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!std::exchange(scrubbing_, false)) return;
-  library_->app().player().endScrub();
-  library_->clickTurn(timeAt(event->position().x()));
+  const auto library = library_.lock();
+  if (!std::exchange(scrubbing_, false) || !library) return;
+  library->app().player().endScrub();
+  library->clickTurn(timeAt(event->position().x()));
 }
 
 void TranscriptStripView::keyPressEvent(QKeyEvent* event) {
+  const auto library = library_.lock();
+  if (!library) return QWidget::keyPressEvent(event);
   const double p = position();
   const bool byTurn = event->modifiers().testFlag(Qt::AltModifier);
   std::optional<double> target;
   switch (event->key()) {
     case Qt::Key_Left:
-      target = byTurn ? library_->previousTurnStart(p) : p - step;
+      target = byTurn ? library->previousTurnStart(p) : p - step;
       break;
     case Qt::Key_Right:
-      target = byTurn ? library_->nextTurnStart(p) : p + step;
+      target = byTurn ? library->nextTurnStart(p) : p + step;
       break;
     case Qt::Key_Home:
       target = 0;

@@ -113,7 +113,8 @@ class TranscriptStripView final : public QWidget {
   void placeTrack();
   void seekTo(double target);
 
-  std::shared_ptr<LibraryModel> library_;
+  // Held weakly: the strip never keeps the library alive (the video window's bar holds one too).
+  std::weak_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
   Appearance appearance_;
   bool inRow_;

@@ -1,36 +1,60 @@
 #include "app/Record/Video/VideoStillView.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <chrono>
 
 #include "app/Record/Video/StillMark.hpp"
 #include "app/Record/Video/VideoTexts.hpp"
-#include "core/Playback/VideoPaneGeometry.hpp"
 #include "core/Playback/VideoPlayback.hpp"
+#include "platform/Appearance/DesktopLook.hpp"
 
 namespace tallowmere::app {
 
 namespace {
 
 constexpr int stillMarkInset = 8;
+constexpr int stillFadeFrameMilliseconds = 16;
+
+double stillViewSteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
 VideoStillView::VideoStillView(std::shared_ptr<VideoPlayback> playback, RecordedVideo video, bool marked,
                                const L10n::Strings& strings, QWidget* parent)
-    : QWidget(parent), playback_(std::move(playback)), strings_(strings), marked_(marked) {
+    : QWidget(parent),
+      playback_(std::move(playback)),
+      strings_(strings),
+      marked_(marked),
+      motion_{stillViewSteadySeconds, [] { return platform::currentDesktopLook().reduceMotion; }} {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   mark_ = new StillMark(video == RecordedVideo::camera ? "library.camera.still.mark" : "library.video.still.mark",
                         parentWidget());
   mark_->hide();
+  markFade_ = new QGraphicsOpacityEffect(mark_);
+  mark_->setGraphicsEffect(markFade_);
+  frames_.setInterval(stillFadeFrameMilliseconds);
+  connect(&frames_, &QTimer::timeout, this, &VideoStillView::showFade);
   observation_ = playback_->observe([this] { refresh(); });
   refresh();
+}
+
+void VideoStillView::setMotion(Motion motion) {
+  motion_ = std::move(motion);
+  showFade();
 }
 
 void VideoStillView::setShown(double seconds) {
   if (shown_ == seconds) return;
   shown_ = seconds;
   refresh();
+}
+
+StillLook VideoStillView::look() const {
+  return fade_.look(image_.isNull() ? std::nullopt : imageTime_, playback_->showsImage(), marked_, motion_.clock());
 }
 
 void VideoStillView::refresh() {
@@ -44,15 +68,26 @@ void VideoStillView::refresh() {
                   : QImage();
     if (time) mark_->setWords(VideoTexts::stillMark(strings_, *time), VideoTexts::stillLabel(strings_, *time));
   }
-  const auto still = VideoPaneGeometry::still(image_.isNull() ? std::nullopt : time, playback_->showsImage(), shown_,
-                                              marked_);
-  if (still.image != picture_) {
-    picture_ = still.image;
+  fade_.follow(image_.isNull() ? std::nullopt : imageTime_, shown_, motion_.clock(), motion_.reduceMotion);
+  showFade();
+}
+
+void VideoStillView::showFade() {
+  const double now = motion_.clock();
+  const auto shown = look();
+  if (shown.image != paintedImage_) {
+    paintedImage_ = shown.image;
     update();
   }
   // The mark is the tile's child over this layer, so its tooltip gets the pointer.
-  mark_->setVisible(still.mark && isVisible());
-  if (still.mark) placeMark();
+  markFade_->setOpacity(shown.mark);
+  mark_->setVisible(shown.mark > 0 && isVisible());
+  if (shown.mark > 0) placeMark();
+  if (fade_.moving(now) && isVisible()) {
+    if (!frames_.isActive()) frames_.start();
+  } else {
+    frames_.stop();
+  }
 }
 
 void VideoStillView::placeMark() {
@@ -73,12 +108,15 @@ void VideoStillView::showEvent(QShowEvent* event) {
 
 void VideoStillView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  frames_.stop();
   mark_->hide();
 }
 
 void VideoStillView::paintEvent(QPaintEvent*) {
-  if (!picture_) return;
+  const double opacity = look().image;
+  if (opacity <= 0) return;
   QPainter painter(this);
+  painter.setOpacity(opacity);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QSizeF drawn = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
   painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), image_);

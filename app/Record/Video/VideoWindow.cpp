@@ -27,6 +27,13 @@ namespace {
 
 constexpr int switcherInset = 12;
 
+// Qt's modifiers leave Caps Lock out; X11 and Wayland both give it as the lock bit (X11's
+// LockMask, the second modifier of the keyboard map) of the key's native modifiers. Num Lock,
+// which many keep on, is another bit and leaves Space plain.
+constexpr quint32 videoWindowLockBit = 0x2;
+
+bool videoWindowCapsLockOn(const QKeyEvent& event) { return (event.nativeModifiers() & videoWindowLockBit) != 0; }
+
 QToolButton* videoWindowSwitch(const L10n::Strings& strings, L10n::Key words, const char* identifier,
                                QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -200,8 +207,10 @@ bool VideoWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void VideoWindow::keyPressEvent(QKeyEvent* event) {
   auto library = library_.lock();
-  // Plain Space only: with Shift, Ctrl or Alt it is the window's as any other key.
-  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && library && library->showsPlayer() &&
+  // Plain Space only: with Shift, Ctrl, Alt, Meta, from the keypad or with Caps Lock on it is the
+  // window's as any other key.
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !videoWindowCapsLockOn(*event) &&
+      library && library->showsPlayer() &&
       library->app().player().state() != LibraryPlayer::State::failed) {
     library->togglePlayback();
     event->accept();

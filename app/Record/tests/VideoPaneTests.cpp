@@ -1,9 +1,13 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTest>
 #include <QToolButton>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -20,6 +24,8 @@ extern "C" {
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Playback/StillFade.hpp"
+#include "core/Playback/VideoPlayback.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -290,6 +296,95 @@ TEST_F(VideoPaneTest, TheVideoWindowSwitchesMoviesAndFollowsTheRecordTheLibraryO
   model->select(recordID(3));
   settle();
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(VideoPaneTest, TheStillAndItsMarkFadeOutAsThePlayheadCrossesTheFirstPicture) {
+  RecordView& record = showVideos();
+  const auto playback = record.videos().of(RecordedVideo::camera);
+  // The pane parks the paused camera on its first picture at 4.2 s.
+  ASSERT_TRUE(until([&] { return playback->showsImage() && playback->firstImageTime(); }));
+  QWidget host;
+  host.setAutoFillBackground(true);
+  QPalette black = host.palette();
+  black.setColor(QPalette::Window, Qt::black);
+  host.setPalette(black);
+  host.resize(320, 240);
+  auto* still = new VideoStillView(playback, RecordedVideo::camera, true, english(), &host);
+  still->setGeometry(host.rect());
+  double now = 100;
+  bool reduced = false;
+  still->setMotion({[&] { return now; }, [&] { return reduced; }});
+  host.show();
+  still->setShown(0);
+  const auto grey = [&] { return qGray(host.grab().toImage().pixel(160, 120)); };
+  EXPECT_EQ(still->look(), (StillLook{1, 1}));
+  const int whole = grey();
+  ASSERT_GT(whole, 60) << "the camera's first picture, a flat grey";
+
+  still->setShown(5);
+  struct Step {
+    double after;
+    double shows;  // of the picture and of the mark
+  };
+  for (const auto& step : std::vector<Step>{{0, 1}, {0.1, 1 - 0.685}, {0.2, 0}, {1, 0}}) {
+    now = 100 + step.after;
+    still->showFade();
+    EXPECT_NEAR(still->look().image, step.shows, 0.001) << step.after << " s after the crossing";
+    EXPECT_NEAR(still->look().mark, step.shows, 0.001) << step.after;
+    EXPECT_EQ(still->mark().isVisible(), step.shows > 0) << step.after;
+    EXPECT_NEAR(grey(), whole * step.shows, 6) << step.after;
+    if (step.after == 0.1) writeScreenshot(host.grab().toImage(), "video-still-fading");
+  }
+
+  // Where the desktop reduces motion the still comes back at once.
+  reduced = true;
+  still->setShown(1);
+  EXPECT_EQ(still->look(), (StillLook{1, 1}));
+  EXPECT_TRUE(still->mark().isVisible());
+  EXPECT_EQ(grey(), whole);
+}
+
+TEST_F(VideoPaneTest, SpaceInTheVideoWindowPlaysOrPausesOnlyWhenItIsPlain) {
+  RecordView& record = showVideos();
+  VideoWindow window(record.videos(), english(), {});
+  window.show(model, RecordedVideo::screen);
+  settle();
+  // The native modifiers as X11 and Wayland give them: Shift 0x1, Lock 0x2, Control 0x4, Mod1
+  // (Alt) 0x8, Mod2 (Num Lock) 0x10, Mod4 (Meta) 0x40.
+  struct Case {
+    const char* what;
+    Qt::KeyboardModifiers modifiers;
+    quint32 native;
+    bool toggles;
+  };
+  for (const auto& c : std::vector<Case>{{"plain Space", Qt::NoModifier, 0, true},
+                                         {"Space with Num Lock on", Qt::NoModifier, 0x10, true},
+                                         {"Space with Caps Lock on", Qt::NoModifier, 0x2, false},
+                                         {"Shift-Space", Qt::ShiftModifier, 0x1, false},
+                                         {"Control-Space", Qt::ControlModifier, 0x4, false},
+                                         {"Alt-Space", Qt::AltModifier, 0x8, false},
+                                         {"Meta-Space", Qt::MetaModifier, 0x40, false},
+                                         {"Space on the keypad", Qt::KeypadModifier, 0x10, false}}) {
+    const bool before = app->fixturePlayer.isPlaying();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, c.modifiers, 65, 0x20, c.native, " ");
+    QApplication::sendEvent(&window, &press);
+    settle();
+    EXPECT_EQ(app->fixturePlayer.isPlaying() != before, c.toggles) << c.what;
+  }
+}
+
+TEST_F(VideoPaneTest, TheVideoWindowAndItsPlayerBarKeepNoLibraryAlive) {
+  RecordView& record = showVideos();
+  VideoWindow window(record.videos(), english(), {});
+  const auto owners = model.use_count();
+  window.show(model, RecordedVideo::camera);
+  settle();
+  ASSERT_TRUE(window.playerBar());
+  EXPECT_EQ(model.use_count(), owners) << "the library window owns the model; the video window only points at it";
+  // Pointing at it is enough to play.
+  window.playerBar()->playButton().click();
+  settle();
+  EXPECT_TRUE(app->fixturePlayer.isPlaying());
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
   EXPECT_FALSE(shown.linkLine().isVisibleTo(&shown)) << "no recipient, no lines about them";
   type(shown, "ana@example.org");
   EXPECT_TRUE(shown.linkLine().isVisibleTo(&shown));
-  EXPECT_TRUE(shown.linkLine().text().contains("ana@example.org"));
+  EXPECT_EQ(shown.linkLine().text(), "It goes to ana@example.org as a link: anyone with the link can read it.");
   const auto texts = [&] {
     QStringList all;
     for (const auto* label : shown.findChildren<QLabel*>())

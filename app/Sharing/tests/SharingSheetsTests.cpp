@@ -200,7 +200,8 @@ TEST_F(SharingSheetsTest, TheRenamedAwaySheetLeavesOnReturnAndCannotBeDismissed)
   RenamedAwaySheet sheet({.name = "Ines Moreau", .sharedAt = sharedAt}, english(), dates, Appearance{},
                          {.leave = [&] { ++leaves; }, .withdraw = withdrawals.attempt()}, window());
   sheet.open();
-  EXPECT_TRUE(sheet.bodyLine().text().contains("December 17, 2026")) << sheet.bodyLine().text().toStdString();
+  EXPECT_EQ(sheet.bodyLine().text(),
+            "Ines Moreau no longer lists the record you shared on December 17, 2026 as a meeting with you.");
   QTest::keyClick(&sheet, Qt::Key_Escape);
   EXPECT_EQ(leaves, 0);
   EXPECT_TRUE(sheet.isVisible()) << "Escape changes nothing";
@@ -220,7 +221,7 @@ TEST_F(SharingSheetsTest, TheRenamedAwaySheetLeavesOnReturnAndCannotBeDismissed)
 TEST_F(SharingSheetsTest, WithoutASendingDayTheBodyHasAnEmptyDate) {
   RenamedAwaySheet sheet({.name = "Ines", .sharedAt = std::nullopt}, english(), ShareDates{}, Appearance{}, {},
                          window());
-  EXPECT_EQ(sheet.bodyLine().text(), "Ines no longer lists “” as a meeting with you.");
+  EXPECT_EQ(sheet.bodyLine().text(), "Ines no longer lists the record you shared on  as a meeting with you.");
 }
 
 TEST_F(SharingSheetsTest, TheEveryMeetingAskSheetAsksOnceAtATimeAndClosesWhenTheAskWent) {

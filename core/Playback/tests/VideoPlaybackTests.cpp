@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,9 +51,11 @@ class VideoPlaybackTest : public ::testing::Test {
   }
 
   // A playback on the test's clock, whose naps move that clock and return at once.
-  void make(std::shared_ptr<base::Sleeper> sleeper = nullptr, std::function<void(double)> beforeSeek = {}) {
+  void make(std::shared_ptr<base::Sleeper> sleeper = nullptr, std::function<void(double)> beforeSeek = {},
+            std::function<void(const std::filesystem::path&)> beforeFirstImage = {}) {
     if (!sleeper) sleeper = std::make_shared<base::ManualSleeper>(clock_.get());
-    playback_ = VideoPlayback::make("test", main_, {clock_, std::move(sleeper), std::move(beforeSeek)});
+    playback_ = VideoPlayback::make("test", main_,
+                                    {clock_, std::move(sleeper), std::move(beforeSeek), std::move(beforeFirstImage)});
     playback_->seekEnded = [this](double seconds, bool finished) { ended_.emplace_back(seconds, finished); };
   }
   // Runs the main queue until `happened` holds.
@@ -179,6 +183,41 @@ TEST_F(VideoPlaybackTest, APauseThenASeekLeavesTheMovieStill) {
   EXPECT_FALSE(playback_->isPlaying());
   EXPECT_EQ(playback_->currentTime(), 6.5);
   EXPECT_EQ(clock_->uptime(), when);  // nothing napped: nothing played
+}
+
+TEST_F(VideoPlaybackTest, AFirstPictureFoundAfterAnotherMovieWasLoadedIsDropped) {
+  // First pictures are searched one after the other: once the second movie's search has begun,
+  // the first movie's result is waiting on the main queue, and the second's is held back.
+  const auto later = folder_.path() / "camera.mp4";
+  ASSERT_TRUE(playbacktest::write(later, GreyMovie{.first = 1.0}));
+  auto laterSearched = std::make_shared<std::promise<void>>();
+  auto laterSearchBegan = laterSearched->get_future();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool letGo = false;
+  const auto letGoOnce = [&] {
+    if (!std::exchange(letGo, true)) release.set_value();
+  };
+  // Never leaves the search queue held, or the playback could not end.
+  struct LettingGo {
+    std::function<void()> once;
+    ~LettingGo() { once(); }
+  } lettingGo{letGoOnce};
+  make(nullptr, {}, [laterSearched, released, later](const std::filesystem::path& movie) {
+    if (movie != later) return;
+    laterSearched->set_value();
+    released.wait();
+  });
+  playback_->load(movie_, 0);
+  playback_->load(later, 0);
+  ASSERT_EQ(laterSearchBegan.wait_for(60s), std::future_status::ready);
+  main_.drain();
+  EXPECT_FALSE(playback_->firstImageTime()) << "the first movie's picture at 4.2 s is not the second movie's";
+  EXPECT_FALSE(playback_->firstImage());
+
+  letGoOnce();
+  ASSERT_TRUE(until([&] { return playback_->firstImageTime().has_value(); }));
+  EXPECT_NEAR(*playback_->firstImageTime(), 1.0, 1.0 / 600);
 }
 
 TEST_F(VideoPlaybackTest, TheSameFileIsKeptAFileWrittenAnewIsLoadedAgainAndNoneClosesTheMovie) {
