@@ -6,6 +6,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 
