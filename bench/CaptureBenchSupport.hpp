@@ -10,8 +10,18 @@
 
 #include "base/Clock.hpp"
 #include "bench/RunFolder.hpp"
+#include "core/Capture/AudioSource.hpp"
+#include "core/Capture/CameraDevice.hpp"
+#include "core/Capture/CameraSource.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/CapturePermissions.hpp"
 #include "core/Capture/ChunkRing.hpp"
+#include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/ScreenSource.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Capture/SleepGuard.hpp"
+#include "core/Capture/SourceFormat.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace capturebench {

@@ -14,8 +14,10 @@
 #include "app/Hosts/ImageDrop.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 
 namespace tallowmere::app {
 namespace {

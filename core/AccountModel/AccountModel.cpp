@@ -11,6 +11,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/Account/DeviceModel.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"

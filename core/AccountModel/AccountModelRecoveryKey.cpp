@@ -1,6 +1,7 @@
 // The recovery key: what the service holds of it, showing it from the service's copy, replacing
 // it, and settling a replacement that a quit or a lost answer left open.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -2,6 +2,7 @@
 // goes through, and the deletion of the account.
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"

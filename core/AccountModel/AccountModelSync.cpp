@@ -1,6 +1,7 @@
 // The account's usage-reporting setting on the service, the person's sync switch, the sync
 // status shown, and the account facts of the diagnostics file.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 
 namespace tallowmere {
 

@@ -5,6 +5,8 @@
 
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/Events/EventWords.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -18,6 +18,7 @@
 #include "core/Account/ApprovalApprover.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
+#include "core/Events/EventWords.hpp"
 
 namespace base {
 class MainQueue;

@@ -22,15 +22,12 @@
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelState.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
-#include "core/App/MenuBarStatus.hpp"
-#include "core/App/SignedInSenders.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Diagnostics/CrashReportStripper.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
-#include "core/Events/EventWords.hpp"
 #include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/ScanWorker.hpp"
@@ -39,14 +36,17 @@
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
-#include "core/Sync/HeldDeletionQuestion.hpp"
-#include "core/Transcript/TranscriptionState.hpp"
 
 namespace base {
 class MainQueue;
 }  // namespace base
 
 namespace tallowmere {
+
+namespace usage {
+enum class ChangedSetting;
+enum class LimitOutcome;
+}  // namespace usage
 
 class AccountModel;
 class DeletionLimiter;
@@ -77,6 +77,10 @@ class SetupModel;
 class TranscriptStore;
 class TranscriptionQueueLink;
 class TranscriptionQueue;
+class TallowmereEvent;
+struct HeldDeletionQuestion;
+struct MenuBarStatus;
+struct SignedInSenders;
 
 // The one long-lived object behind the status item, the panel and every window. It builds and
 // wires the components, starts, pauses, finishes and discards recordings, and carries every scan

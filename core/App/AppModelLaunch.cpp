@@ -10,6 +10,8 @@
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"

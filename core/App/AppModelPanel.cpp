@@ -7,6 +7,7 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/LoginItem.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/App/AppModel.hpp"
+#include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 

@@ -9,6 +9,7 @@
 #include "core/App/AccountReports.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Meeting/MainTimers.hpp"

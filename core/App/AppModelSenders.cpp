@@ -8,6 +8,8 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/EventsSender.hpp"
+#include "core/App/SignedInSenders.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/EventContextHolder.hpp"

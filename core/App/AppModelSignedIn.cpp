@@ -10,6 +10,8 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/SignedInSenders.hpp"
+#include "core/Environment/EventContextHolder.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 
 namespace tallowmere {

@@ -4,6 +4,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"

@@ -4,6 +4,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/ErrorCode.hpp"

@@ -11,6 +11,7 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/LegalDocuments.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"

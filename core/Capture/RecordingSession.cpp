@@ -6,11 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSessionLanes.hpp"
 #include "core/Capture/RecordingUsageEvents.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Capture/SleepGuard.hpp"
 #include "core/Capture/TrackWriter.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "packages/logging/Log.hpp"
+#include "packages/logging/LogValue.hpp"
 
 namespace tallowmere {
 

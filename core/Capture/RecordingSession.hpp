@@ -15,19 +15,27 @@
 #include "base/Files.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
-#include "core/Capture/CaptureEngine.hpp"
-#include "core/Capture/ChunkRing.hpp"
-#include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
-#include "core/Capture/SessionClock.hpp"
-#include "core/Capture/SleepGuard.hpp"
-#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "packages/formats/FormatFailure.hpp"
-#include "packages/logging/Log.hpp"
+
+namespace marlowgate {
+class Log;
+}  // namespace marlowgate
 
 namespace tallowmere {
+
+class CaptureEngine;
+class DiskSpace;
+class SessionClock;
+class SleepGuard;
+class TallowmereEvent;
+struct CameraEvent;
+struct ScreenEvent;
+struct ScreenImage;
+struct SourceEvent;
+struct SourceFormat;
 
 // One recording from its start to its end, written into one record folder.
 //

@@ -10,6 +10,7 @@
 
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/RecordingSessionLanes.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
 namespace tallowmere {

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/RecordingSessionLanes.hpp"
 #include "core/Capture/RecordingUsageEvents.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "packages/logging/Log.hpp"
+#include "packages/logging/LogValue.hpp"
 
 namespace tallowmere {
 

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <thread>
 
+#include "base/FileLocks.hpp"
 #include "core/Account/AccountKeyStore.hpp"
+#include "core/Account/RecoveryKey.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Capture/SleepGuard.hpp"
@@ -13,10 +15,12 @@
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
+#include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/SavedVoices.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -31,6 +35,7 @@
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Store/EventSink.hpp"
 #include "core/Transcription/OpenAIKeyChecking.hpp"
+#include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"

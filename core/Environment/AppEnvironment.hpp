@@ -9,15 +9,10 @@
 #include <string_view>
 
 #include "base/Bytes.hpp"
-#include "base/FileLocks.hpp"
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
-#include "core/Account/RecoveryKey.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Environment/AppInfo.hpp"
-#include "core/Environment/EventContextHolder.hpp"
-#include "core/Events/Events.hpp"
-#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Settings/ExportFormat.hpp"
@@ -25,18 +20,27 @@
 #include "core/Settings/Settings.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
-#include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/logging/KeptLog.hpp"
+
+namespace base {
+class FileLocks;
+}  // namespace base
 
 namespace marlowgate {
 class ConsentLedger;
+class Events;
 class Log;
+struct SharedEvent;
 }  // namespace marlowgate
 
 namespace tallowmere {
 
 class AccountKeyStore;
 class CaptureEngine;
+class EventContextHolder;
+class RecoveryKey;
+class TallowmereEvent;
+class TranscriptionRouteHolder;
 class RemoteConfigHolder;
 class DiskSpace;
 class EventSink;
@@ -59,6 +63,8 @@ class TrackPlayback;
 class Transcriber;
 class TranscriptionTransport;
 class Trash;
+using marlowgate::Events;
+using marlowgate::SharedEvent;
 
 // The one value that carries every outside dependency of the application's logic. Copies share
 // the services it holds (the event queue, the event sink and the holders of the event context and

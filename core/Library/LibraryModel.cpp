@@ -1,9 +1,11 @@
 #include "core/Library/LibraryModel.hpp"
 
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
+#include "core/Naming/VoiceStates.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {

@@ -19,14 +19,11 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
+#include "core/Environment/RetrySource.hpp"
 #include "core/Export/ExportActivity.hpp"
 #include "core/Export/ExportAvailability.hpp"
-#include "core/Export/TranscriptCopy.hpp"
-#include "core/Export/WholeExport.hpp"
-#include "core/Export/WholeExportValues.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
-#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMessage.hpp"
 #include "core/Library/LibraryRow.hpp"
@@ -35,41 +32,31 @@
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/Media/DroppedImage.hpp"
 #include "core/Library/Media/LibraryScreenshot.hpp"
-#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/MergeQuestion.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/PendingMerge.hpp"
-#include "core/Library/RecordingPlace.hpp"
-#include "core/Library/DeleteSharing.hpp"
 #include "core/Library/EveryMeetingAsk.hpp"
-#include "core/Library/KeptBackLine.hpp"
-#include "core/Library/RenamedAway.hpp"
 #include "core/Library/SentLine.hpp"
 #include "core/Library/ShareAvailability.hpp"
-#include "core/Library/ShareCandidate.hpp"
-#include "core/Library/ShareFact.hpp"
 #include "core/Library/SharingMemo.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Merge/MergeRefusal.hpp"
 #include "core/Service/ServiceSharing.hpp"
 #include "core/Shares/ShareRefusal.hpp"
 #include "core/Naming/NamingContext.hpp"
-#include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/RecordPerson.hpp"
-#include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Naming/SpeakerLines.hpp"
 #include "core/Naming/Suggestions.hpp"
-#include "core/Naming/VoiceStates.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/RecordRow.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
-#include "core/TranscriptOutput/TranscriptPdf.hpp"
 #include "core/Undo/UndoManager.hpp"
 
 namespace base {
@@ -78,11 +65,36 @@ class SerialQueue;
 
 namespace tallowmere {
 
+namespace usage {
+enum class NamingMethod;
+}  // namespace usage
+using NamingMethod = usage::NamingMethod;
+
+enum class ImageAdding;
+enum class ShareChoice;
+class LibraryApp;
 class LibraryDrops;
 class LibraryPeople;
 class LibrarySharesPass;
 class LibrarySharingApp;
 class Settings;
+class WholeExport;
+struct DeleteSharing;
+struct KeptBackLine;
+struct MovePerson;
+struct NamingCounts;
+struct PageSize;
+struct RecordingPlace;
+struct RenamedAway;
+struct ShareCandidate;
+struct ShareFact;
+struct SpeakerEvidence;
+struct StripPlace;
+struct TranscriptCopy;
+struct TranscriptInput;
+struct WholeExportOutcome;
+struct WholeExportPlan;
+struct WholeExportProgress;
 
 // The one object behind the library window: every view of the window reads it, and every change a
 // person makes there goes through it. The window's controller makes it once and keeps it while
@@ -190,7 +202,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // ---- the records list
   std::vector<RecordRow> listedRecords() const;
   // How many records the list filter leaves, before any search narrows them.
-  std::size_t listedCount() const { return listedRecordsIn(app_->storeSnapshot()).size(); }
+  std::size_t listedCount() const;
   // The rows of the listed records, the merging row among them; valid until the next read.
   const std::vector<LibraryRow>& rows();
   // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
@@ -693,7 +705,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // `progress` is called from that thread (and a downloader's), so whoever shows it moves to the
   // main thread; `done` is called on the main thread with the outcome.
   void runWholeExport(const Path& into, bool includeRecordings,
-                      std::optional<std::chrono::milliseconds> pauseBeforeEach, WholeExport::Progress progress,
+                      std::optional<std::chrono::milliseconds> pauseBeforeEach,
+                      std::function<void(const WholeExportProgress&)> progress,
                       std::function<void(WholeExportOutcome)> done);
   // Asks the running export, if any, to stop before its next record. Any thread.
   void cancelWholeExport();

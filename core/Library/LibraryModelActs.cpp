@@ -1,6 +1,7 @@
 // Acts on whole records: renaming with undo, transcribing a stopped recording, retrying a
 // transcription, and the state of a record's Markdown copy.
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 

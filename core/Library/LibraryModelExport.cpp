@@ -11,6 +11,7 @@
 #include "core/Export/ExportSeconds.hpp"
 #include "core/Export/ExportUsageEvents.hpp"
 #include "core/Export/FolderHold.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"

@@ -3,9 +3,11 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/RecordImages.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"

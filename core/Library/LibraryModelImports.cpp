@@ -1,4 +1,5 @@
 // Importing audio and video files as new records.
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

@@ -6,6 +6,7 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formatting/StandardCollation.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
@@ -101,6 +102,8 @@ std::vector<RecordRow> LibraryModel::listedRecords() const {
   for (const RecordRow* row : listedRecordsIn(app_->storeSnapshot())) listed.push_back(*row);
   return listed;
 }
+
+std::size_t LibraryModel::listedCount() const { return listedRecordsIn(app_->storeSnapshot()).size(); }
 
 const std::vector<LibraryRow>& LibraryModel::rows() {
   LibraryRowsKept& kept = rowsKept_;

@@ -3,11 +3,13 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/Attendees.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/ClipCutter.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

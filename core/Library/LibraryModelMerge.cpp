@@ -7,6 +7,8 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingUsageEvents.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/RecordingActivity.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/ErrorCode.hpp"

@@ -1,3 +1,5 @@
+#include "core/Environment/AppModelStoreState.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

@@ -3,6 +3,7 @@
 
 #include "core/Formats/Attendees.hpp"
 #include "core/Formatting/StandardCollation.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Settings/Settings.hpp"
 

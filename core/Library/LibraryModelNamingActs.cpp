@@ -4,9 +4,11 @@
 #include "base/MainQueue.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/Attendees.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
 

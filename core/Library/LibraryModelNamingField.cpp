@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/Formats/Attendees.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
+#include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {

@@ -6,6 +6,7 @@
 #include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/RecordImages.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"

@@ -5,8 +5,10 @@
 #include "base/SerialQueue.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/Media/ImageCaptureTime.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/RecordTime.hpp"
 
 namespace tallowmere {

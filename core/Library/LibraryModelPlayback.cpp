@@ -1,6 +1,7 @@
 // Following playback: the player holds the record the view shows, and the transcript follows it.
 #include <algorithm>
 
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Playback/RecordPlayer.hpp"

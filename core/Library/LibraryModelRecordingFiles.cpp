@@ -5,8 +5,10 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/PlainFileName.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/RecordingPlace.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 
 namespace tallowmere {

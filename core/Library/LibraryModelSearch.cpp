@@ -1,4 +1,5 @@
 // Searching the records list as the person types.
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

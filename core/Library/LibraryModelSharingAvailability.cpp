@@ -3,6 +3,7 @@
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/FileHead.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "packages/consent/ConsentLedger.hpp"

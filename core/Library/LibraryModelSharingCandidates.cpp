@@ -1,7 +1,9 @@
 // The recipients the share sheet offers for the open record, and what goes with a link.
 #include <map>
 
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/ShareCandidate.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {

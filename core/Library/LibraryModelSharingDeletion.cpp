@@ -2,6 +2,7 @@
 // stopping that sharing while keeping the record.
 #include <algorithm>
 
+#include "core/Library/DeleteSharing.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/RenamedAway.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {

@@ -1,8 +1,10 @@
 // Making a link share of the open record, the sent line under it, and noting how the link went.
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
+#include "core/Library/ShareCandidate.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 

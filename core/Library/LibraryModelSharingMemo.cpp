@@ -2,6 +2,7 @@
 // snapshot, the store's sharing revision or the agreements move on.
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/StandardCollation.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"

@@ -1,5 +1,6 @@
 // Withdrawing shares: through the shares pass while one runs; signed out, only what never left
 // this computer can be withdrawn.
+#include "core/Library/DeleteSharing.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharingApp.hpp"

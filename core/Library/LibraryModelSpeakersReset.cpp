@@ -1,9 +1,11 @@
 // Resetting a record's speakers: the named transcript rebuilt from the working result, with undo.
 #include "base/Files.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 #include "packages/logging/Log.hpp"

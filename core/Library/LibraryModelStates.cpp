@@ -1,3 +1,4 @@
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 #include "core/Logging/ErrorCode.hpp"

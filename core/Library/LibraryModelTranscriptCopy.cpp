@@ -1,6 +1,8 @@
 // Copying the open record's transcript, whole or its selected turns, from what the record view
 // holds: no file is read.
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Export/TranscriptCopy.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"

@@ -2,7 +2,10 @@
 #include <algorithm>
 
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
+#include "core/Naming/SpeakerEvidence.hpp"
 
 namespace tallowmere {
 

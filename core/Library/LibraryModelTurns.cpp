@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"

@@ -1,7 +1,10 @@
 // The naming state of the open record's voices, and the strip of turns that still need the person.
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
+#include "core/Naming/VoiceStates.hpp"
 
 namespace tallowmere {
 

@@ -5,6 +5,7 @@
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/LoginItem.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"

@@ -1,12 +1,14 @@
 #include "core/People/AppPeopleFiles.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/People/PeopleActJournal.hpp"
 #include "core/People/PeopleHolds.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 

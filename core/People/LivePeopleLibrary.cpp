@@ -2,6 +2,8 @@
 
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

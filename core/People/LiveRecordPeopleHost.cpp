@@ -3,6 +3,7 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {

@@ -4,7 +4,14 @@
 #include <optional>
 #include <system_error>
 
+#include "core/Capture/AudioSource.hpp"
+#include "core/Capture/CameraDevice.hpp"
+#include "core/Capture/CameraSource.hpp"
+#include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/CapturePermissions.hpp"
+#include "core/Capture/ScreenSource.hpp"
 #include "core/Capture/SleepGuard.hpp"
+#include "core/Capture/SourceFormat.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 
 namespace tallowmere {

@@ -1,4 +1,6 @@
 // What the updater's driver reports, in the updates model's own terms.
+#include "core/Events/EventWords.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Updates/UpdatesModel.hpp"

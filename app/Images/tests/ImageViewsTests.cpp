@@ -18,6 +18,7 @@
 #include "app/Images/ScreenshotTarget.hpp"
 #include "app/Images/ThumbnailCache.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 
 // The image views over the real library model: record 1 of the media fixture open with three

@@ -12,6 +12,7 @@
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 // The library model's request hooks that the library window answers: an image shown full size, the

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "core/Export/TranscriptCopy.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere::app::TranscriptPasteboard {

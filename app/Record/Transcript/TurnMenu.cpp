@@ -5,6 +5,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Naming/SpeakerEvidence.hpp"
 
 namespace tallowmere::app::TurnMenu {
 

@@ -5,6 +5,7 @@
 
 #include "app/Record/Video/VideoTexts.hpp"
 #include "app/Record/Video/VideoTile.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Playback/VideoPaneGeometry.hpp"

@@ -9,6 +9,7 @@
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
 
 namespace tallowmere::app::testing {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
+#include "core/Environment/EventContextHolder.hpp"
 
 namespace {
 

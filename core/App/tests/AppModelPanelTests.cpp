@@ -1,3 +1,4 @@
+#include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"

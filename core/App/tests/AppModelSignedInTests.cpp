@@ -8,6 +8,7 @@
 
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/SignedInSenders.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 

@@ -12,6 +12,7 @@
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "core/App/AudioImports.hpp"
 #include "core/App/LiveLibraryApp.hpp"
+#include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Export/Copies/tests/PathFolders.hpp"

@@ -8,6 +8,7 @@
 
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "core/Capture/TrackWriter.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 
 namespace {
 

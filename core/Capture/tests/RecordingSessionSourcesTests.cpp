@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/Capture/RecordingUsageEvents.hpp"
+#include "core/Capture/SourceEvent.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 

@@ -17,9 +17,12 @@
 
 #include "base/Clock.hpp"
 #include "core/Capture/CAFWriter.hpp"
+#include "core/Capture/CapturePermissions.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/SourceFormat.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -9,7 +9,13 @@ extern "C" {
 
 #include <thread>
 
+#include "core/Capture/CameraDevice.hpp"
+#include "core/Capture/CapturePermissions.hpp"
+#include "core/Capture/PixelBuffer.hpp"
+#include "core/Capture/ScreenFormat.hpp"
+#include "core/Capture/SourceFormat.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "testsupport/Eventually.hpp"
 

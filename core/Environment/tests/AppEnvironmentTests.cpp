@@ -4,8 +4,10 @@
 
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Environment/MachineFacts.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Store/EventSink.hpp"

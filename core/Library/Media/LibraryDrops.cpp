@@ -1,6 +1,7 @@
 #include "core/Library/Media/LibraryDrops.hpp"
 
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere {

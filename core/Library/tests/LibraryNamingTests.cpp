@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/tests/NamingFixture.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
+#include "core/Naming/SpeakerEvidence.hpp"
+#include "core/Naming/VoiceStates.hpp"
 
 namespace tallowmere::library {
 namespace {

@@ -15,6 +15,7 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
+#include "core/TranscriptOutput/TranscriptPdf.hpp"
 
 namespace tallowmere::library {
 namespace {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "base/Files.hpp"
+#include "core/Library/LibraryRowState.hpp"
+#include "core/Library/OpenRecord.hpp"
+#include "core/Library/RecordingPlace.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Store/RecordingFileRow.hpp"
 
 namespace tallowmere::library {
 namespace {

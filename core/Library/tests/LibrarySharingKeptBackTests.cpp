@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/RenamedAway.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 
 namespace tallowmere::library {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Library/ShareCandidate.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/tests/NamingFixture.hpp"
+#include "core/Naming/NamingUsageEvents.hpp"
 
 namespace tallowmere::library {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Export/TranscriptCopy.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 

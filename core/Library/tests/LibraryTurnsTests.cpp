@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {

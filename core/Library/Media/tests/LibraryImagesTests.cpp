@@ -2,6 +2,7 @@
 
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 
 namespace tallowmere::library {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/Library/Media/LibraryDrops.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "testsupport/Eventually.hpp"
 

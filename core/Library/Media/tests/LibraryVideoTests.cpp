@@ -13,6 +13,8 @@ extern "C" {
 #include "core/Capture/ScreenFormat.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/ScreenWriter.hpp"
+#include "core/Events/TallowmereEvent.hpp"
+#include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/StillFrame.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Media/AudioImporter.hpp"
