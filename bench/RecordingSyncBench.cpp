@@ -15,6 +15,7 @@
 
 #include "base/Clock.hpp"
 #include "base/FileLocks.hpp"
+#include "bench/DoubleBenchSignUp.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
@@ -118,27 +119,7 @@ struct RecordingBenchWorld {
     fs::remove_all(root);
   }
 
-  void signUp() {
-    const ServiceDevice on{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
-    auto challenge = service->signUpStart(email);
-    SignUpRequest request;
-    request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service->latestCode(email).value_or("");
-    request.accountID = account = base::UUID::random();
-    request.passwordSalt = base::Bytes(16, 1);
-    request.kdf = KDFParameters::standard();
-    request.signInSecret = base::bytesOf("sign-in secret");
-    request.passwordCopy = KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(),
-                                   base::bytesOf("salt")};
-    request.recoveryCopy = request.passwordCopy;
-    request.recoverySecret = base::bytesOf("recovery secret");
-    request.publicKey = base::bytesOf("public key");
-    request.privateKeyCopy = SealedBytes{base::bytesOf("private key"), base::bytesOf("nonce")};
-    request.device = on;
-    auto session = service->signUpComplete(request);
-    if (!session) std::abort();
-    token = session->accessToken;
-  }
+  void signUp() { token = bench::signUpOnTheDouble(*service, email, account = base::UUID::random()); }
 
   fs::path folder() const { return root / "record"; }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/DoubleBenchSignUp.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
@@ -41,25 +42,7 @@ struct DataBenchAccount {
   base::UUID record = base::UUID::random();
 
   DataBenchAccount() {
-    const ServiceDevice on{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
-    auto challenge = service->signUpStart(email);
-    SignUpRequest request;
-    request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service->latestCode(email).value_or("");
-    request.accountID = base::UUID::random();
-    request.passwordSalt = base::Bytes(16, 1);
-    request.kdf = KDFParameters::standard();
-    request.signInSecret = base::bytesOf("sign-in secret");
-    request.passwordCopy = KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(),
-                                   base::bytesOf("salt")};
-    request.recoveryCopy = request.passwordCopy;
-    request.recoverySecret = base::bytesOf("recovery secret");
-    request.publicKey = base::bytesOf("public key");
-    request.privateKeyCopy = SealedBytes{base::bytesOf("private key"), base::bytesOf("nonce")};
-    request.device = on;
-    auto session = service->signUpComplete(request);
-    if (!session) std::abort();
-    token = session->accessToken;
+    token = bench::signUpOnTheDouble(*service, email, base::UUID::random());
     storeDetails();
   }
 

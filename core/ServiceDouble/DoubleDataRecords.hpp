@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/Service/SyncObjects.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/SharedBytes.hpp"
+#include "core/ServiceDouble/SignedAddresses.hpp"
 
 namespace tallowmere {
 
@@ -112,24 +114,6 @@ struct DoubleStored {
   bool operator==(const DoubleStored&) const = default;
 };
 
-// What a signed storage address may be used for. A read address never takes a write.
-enum class DoubleAddressUse {
-  upload,     // the PUT of a single-object upload; key "uploads/<upload id>"
-  download,   // the read of one revision of a stored object; key the object key
-  partWrite,  // the PUT of a share's part by its sender; key "shares/<share id>/<part>"
-  partRead,   // the read of a share's part by its recipient; same key
-};
-
-// One signed storage address, kept under its token for the life of the double.
-struct DoubleSigned {
-  base::UUID accountID;
-  std::string key;
-  std::optional<std::int64_t> revision;  // the object's revision, for a download address only
-  bool expired = false;
-  DoubleAddressUse use = DoubleAddressUse::download;
-  bool operator==(const DoubleSigned&) const = default;
-};
-
 // A single-object upload started and not yet committed.
 struct DoublePendingUpload {
   base::UUID accountID;
@@ -203,9 +187,11 @@ struct DoubleDataTables {
   std::map<base::UUID, DoublePartners> partnersByAccount;
   std::map<base::UUID, DoublePendingUpload> pendingUploads;
   std::map<std::string, SharedBytes> staged;          // staging key → the last body PUT there
-  // token → what it opens; every row of a change page signs one, so the table is hashed, not sorted.
-  std::unordered_map<std::string, DoubleSigned> signedAddresses;
-  std::vector<SharedBytes> storedBodies;              // every body a storage PUT took, in order
+  SignedAddresses signedAddresses;  // token → what it opens
+  // The bodies storage PUTs took, in order: every one, up to the kept bytes of the knob
+  // `keptBodyBytes` (older ones leave first, the newest always stays).
+  std::deque<SharedBytes> storedBodies;
+  std::size_t storedBodyBytes = 0;  // their sum
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
   std::map<base::UUID, DoublePendingRecording> pendingRecordings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,6 +79,10 @@ struct DoubleKnobs {
 
   // Called with each single-object upload before it is logged, outside the double's lock.
   std::function<void(const SyncUpload&)> uploadStarting;
+  // The bytes of accepted storage bodies that `objectBodies` keeps at most (the newest body is
+  // always kept): the list shares its bodies with the stored objects, so without a bound every
+  // version of every recording ever replaced would stay in memory for the double's life.
+  std::size_t keptBodyBytes = 64 * 1'048'576;
   // Every change-feed request is refused 409 "sync.unknown_revision".
   bool refusesEveryRevision = false;
   // Called by each storage read after its answer is fixed, outside the lock: holds reads back.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
@@ -37,7 +36,22 @@ void FakeService::answerDelay() {
     std::lock_guard held(lock_);
     seconds = knobs_.answerDelay;
   }
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  // A wait ended early (the holds released) is no reason to leave the call unanswered.
+  wait(seconds, holds_.get_token());
+}
+
+void FakeService::wait(double seconds, std::stop_token stop) {
+  if (doubleSeconds(seconds) > DoubleWaits::Duration::zero()) currentWaits()->sleep(doubleSeconds(seconds), std::move(stop));
+}
+
+std::shared_ptr<DoubleWaits> FakeService::currentWaits() const {
+  std::lock_guard held(lock_);
+  return waits_;
+}
+
+void FakeService::setWaits(std::shared_ptr<DoubleWaits> waits) {
+  std::lock_guard held(lock_);
+  waits_ = waits ? std::move(waits) : std::make_shared<SteadyDoubleWaits>();
 }
 
 ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string path,
@@ -301,6 +315,8 @@ FakeService::Snapshot FakeService::snapshot() const {
 void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) {
   std::lock_guard held(lock_);
   change(tables_, data_);
+  // The change may have removed objects the feed's index points at.
+  feed_.forgetAll();
 }
 
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +21,8 @@
 #include "core/ServiceDouble/DoubleReportRecords.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
+#include "core/ServiceDouble/DoubleWaits.hpp"
+#include "core/ServiceDouble/ScriptedAgreement.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 
 namespace tallowmere {
@@ -89,9 +92,11 @@ class FakeService final : public ServiceClient,
   ServiceDone approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) override;
   ServiceDone endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) override;
   static constexpr std::int64_t approvalSeconds = 600;
-  // From now on every long poll answers at once (the loopback front, as it stops).
+  // From now on every long poll answers at once and every wait of the double ends (the loopback
+  // front, as it stops).
   void releaseHolds();
   static constexpr std::int64_t longestApprovalWait = 25;
+  static constexpr std::chrono::milliseconds approvalLook{200};  // between looks of a long poll
 
   // The account's devices, signing one out, and the web application's hand-over.
   ServiceResult<std::vector<AccountDevice>> devices(const std::string& accessToken) override;
@@ -263,6 +268,10 @@ class FakeService final : public ServiceClient,
   static constexpr std::size_t eventsBodyLimit = 262'144;
   static constexpr std::size_t diagnosticsBodyLimit = 262'144;
 
+  // The waits of `answerDelay`, `rangeDelay` and the long poll's looks; the system's steady clock
+  // unless a test puts its own in place (read under the lock by every wait).
+  void setWaits(std::shared_ptr<DoubleWaits> waits);
+
   // Knobs, read and written under the lock. `change` runs with the lock held: it must not call
   // the double.
   DoubleKnobs knobs() const;
@@ -323,7 +332,7 @@ class FakeService final : public ServiceClient,
   };
   // Every row of the account's table as stored (no download addresses), in revision order.
   std::vector<SyncObjectRow> objectRows(const std::string& email) const;
-  // Every body a storage PUT accepted, in arrival order.
+  // Every body a storage PUT accepted, in arrival order, as far as `keptBodyBytes` keeps them.
   std::vector<base::Bytes> objectBodies() const;
   std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
                                          const base::UUID& objectID) const;
@@ -347,6 +356,11 @@ class FakeService final : public ServiceClient,
                                   const base::UUID& claimedRecordID);
   std::int64_t shareOpens() const;
   std::vector<base::Bytes> sharePartBytes() const;
+
+  // Agreements, for tests: plants one between the two accounts in any state, over the pair's
+  // agreement (which keeps its id, its accounts' order and its stop seal) or as a new one with a
+  // fresh id; answers its id. No request is logged and no knob acts.
+  base::UUID scriptAgreement(const ScriptedAgreement& planted);
 
   // The part PUTs taken so far, in order, and the recording uploads still open.
   std::vector<DoublePartPut> partPuts() const;
@@ -395,6 +409,10 @@ class FakeService final : public ServiceClient,
  private:
   // Waits `answerDelay` before a slow operation is logged; never with the lock held.
   void answerDelay();
+  // Waits the seconds on the double's waits until they pass or the holds are released; takes the
+  // lock only to read the waits.
+  void wait(double seconds, std::stop_token stop);
+  std::shared_ptr<DoubleWaits> currentWaits() const;
   // Logs the request with its body as the client writes it; fails while `unreachable` is on.
   ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body);
   // `take`, answering the body as logged.
@@ -416,6 +434,8 @@ class FakeService final : public ServiceClient,
   std::optional<base::UUID> accountIDAt(const std::string& email) const;
   // The bytes a storage read through the address answers; with the lock held.
   std::optional<base::Bytes> readStorage(const std::string& url) const;
+  // Enters a body a storage PUT accepted in the list `objectBodies` reads; with the lock held.
+  void keepBody(const SharedBytes& body);
   // Whether the parts of the share named in the part key still take PUTs; with the lock held.
   bool sharePartsOpen(const std::string& partKey) const;
   // The commit of a recording upload pending under the id; none when there is none. With the lock.
@@ -463,6 +483,8 @@ class FakeService final : public ServiceClient,
   mutable std::mutex lock_;
   DoubleClock now_;
   bool holdsReleased_ = false;
+  std::stop_source holds_;
+  std::shared_ptr<DoubleWaits> waits_ = std::make_shared<SteadyDoubleWaits>();
   DoubleKnobs knobs_;
   DoubleTables tables_;
   DoubleDataTables data_;

@@ -1,4 +1,5 @@
-// The double's every-meeting agreements: the list, the ask, and the changes of one agreement.
+// The double's every-meeting agreements: the list, the ask, the changes of one agreement, and
+// agreements planted by tests.
 
 #include <algorithm>
 #include <mutex>
@@ -29,6 +30,16 @@ SharingState agreementsState(DoubleAgreementState state) {
     case DoubleAgreementState::stopped: return SharingState::stopped;
   }
   return SharingState::asked;
+}
+
+DoubleAgreementState agreementsDoubleState(SharingState state) {
+  switch (state) {
+    case SharingState::asked: return DoubleAgreementState::asked;
+    case SharingState::on: return DoubleAgreementState::on;
+    case SharingState::paused: return DoubleAgreementState::paused;
+    case SharingState::stopped: return DoubleAgreementState::stopped;
+  }
+  return DoubleAgreementState::asked;
 }
 
 bool agreementsIsSealMoment(const std::string& text) {
@@ -227,6 +238,51 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
   if (!applied) return std::unexpected(applied.error());
   found->second = agreement;
   return agreementView(agreement, me);
+}
+
+base::UUID FakeService::scriptAgreement(const ScriptedAgreement& planted) {
+  std::lock_guard held(lock_);
+  const DoubleMoment at = now_();
+  const std::string key = pairKey(planted.between, planted.other);
+  DoubleAgreement agreement;
+  if (auto found = data_.agreementsByPair.find(key); found != data_.agreementsByPair.end()) {
+    agreement = found->second;
+  } else {
+    agreement.id = base::UUID::random();
+    agreement.firstAccount = planted.between;
+    agreement.secondAccount = planted.other;
+  }
+  agreement.state = agreementsDoubleState(planted.state);
+  agreement.askedBy = planted.askedBy;
+  agreement.askedAt = planted.askedAt ? *planted.askedAt : agreement.askedAt.value_or(at);
+  const base::UUID other =
+      agreement.firstAccount == planted.askedBy ? agreement.secondAccount : agreement.firstAccount;
+
+  agreement.sides.clear();
+  agreement.sides[planted.askedBy] = DoubleAgreementSide{
+      planted.askProof,
+      planted.askProof ? std::optional(Wire::momentText(*agreement.askedAt)) : std::nullopt,
+      std::nullopt,
+      std::nullopt,
+      planted.ackProof,
+      planted.ackAgreeProof};
+  agreement.sides[other] = DoubleAgreementSide{
+      std::nullopt, std::nullopt, planted.agreeProof,
+      planted.agreeProof ? std::optional(planted.agreeAskID.value_or(agreement.id)) : std::nullopt,
+      std::nullopt, std::nullopt};
+
+  const bool paused = planted.state == SharingState::paused;
+  agreement.pausedBy = paused ? planted.pausedBy : std::nullopt;
+  agreement.pausedAt = paused ? std::optional(at) : std::nullopt;
+  const bool stopped = planted.state == SharingState::stopped;
+  agreement.stoppedBy =
+      stopped && planted.stoppedBy ? std::optional(Wire::idText(*planted.stoppedBy)) : std::nullopt;
+  agreement.sharedDeleted = stopped && planted.sharedDeleted;
+  agreement.stoppedAt = stopped ? std::optional(planted.stoppedAt.value_or(at)) : std::nullopt;
+  agreement.agreedAt =
+      planted.state == SharingState::asked ? std::nullopt : std::optional(agreement.agreedAt.value_or(at));
+  data_.agreementsByPair.insert_or_assign(key, agreement);
+  return agreement.id;
 }
 
 void FakeService::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "base/EnumText.hpp"
 #include "core/Service/AccountWire.hpp"
@@ -128,9 +127,11 @@ ServiceResult<std::vector<PendingApproval>> FakeService::pendingApprovals(const 
                                                                           std::int64_t wait) {
   if (auto logged = take("GET", "/v1/approvals/pending", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  // The hold runs on the system's time, not the double's clock, which tests move by hand.
+  // The hold runs on the double's waits (the system's time unless a test injects its own), not
+  // the double's clock, which tests move by hand.
+  const std::shared_ptr<DoubleWaits> waits = currentWaits();
   const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, longestApprovalWait));
+      waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, longestApprovalWait));
   while (true) {
     std::vector<PendingApproval> listed;
     {
@@ -160,8 +161,9 @@ ServiceResult<std::vector<PendingApproval>> FakeService::pendingApprovals(const 
       std::lock_guard held(lock_);
       released = holdsReleased_;
     }
-    if (!listed.empty() || released || std::chrono::steady_clock::now() >= deadline) return listed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto left = deadline - waits->elapsed();
+    if (!listed.empty() || released || left <= DoubleWaits::Duration::zero()) return listed;
+    waits->sleep(std::min<DoubleWaits::Duration>(approvalLook, left), holds_.get_token());
   }
 }
 
@@ -321,6 +323,7 @@ ServiceDone FakeService::endApproval(const std::string& token, const base::UUID&
 void FakeService::releaseHolds() {
   std::lock_guard held(lock_);
   holdsReleased_ = true;
+  holds_.request_stop();
 }
 
 std::vector<DoubleNotice> FakeService::noticesSent() const {

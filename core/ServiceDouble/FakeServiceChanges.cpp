@@ -44,9 +44,7 @@ ServiceResult<SyncChangesPage> FakeService::changes(const std::string& accessTok
       --data_.expireAfterChanges;
       for (const auto& row : answer.changes) {
         auto token = row.downloadURL ? storageTokenOf(*row.downloadURL, storageBase_) : std::nullopt;
-        if (auto entry = token ? data_.signedAddresses.find(*token) : data_.signedAddresses.end();
-            entry != data_.signedAddresses.end())
-          entry->second.expired = true;
+        if (token) data_.signedAddresses.expire(*token);
       }
     }
     answer.nextAfter = answer.changes.empty() ? after : answer.changes.back().revision;
@@ -75,6 +73,15 @@ std::vector<base::Bytes> FakeService::objectBodies() const {
   return bodies;
 }
 
+void FakeService::keepBody(const SharedBytes& body) {
+  data_.storedBodies.push_back(body);
+  data_.storedBodyBytes += body.size();
+  while (data_.storedBodies.size() > 1 && data_.storedBodyBytes > knobs_.keptBodyBytes) {
+    data_.storedBodyBytes -= data_.storedBodies.front().size();
+    data_.storedBodies.pop_front();
+  }
+}
+
 std::optional<FakeService::ObjectSnapshot> FakeService::snapshot(const std::string& email, SyncObjectKind kind,
                                                                  const base::UUID& objectID) const {
   std::lock_guard held(lock_);
@@ -90,8 +97,7 @@ std::optional<FakeService::ObjectSnapshot> FakeService::snapshot(const std::stri
 
 void FakeService::expireDownloads() {
   std::lock_guard held(lock_);
-  for (auto& [token, address] : data_.signedAddresses)
-    if (address.revision) address.expired = true;
+  data_.signedAddresses.expireDownloads();
 }
 
 void FakeService::expireDownloadsInNextChanges(std::int64_t count) {

@@ -108,6 +108,7 @@ void FakeService::removeAccount(const DoubleAccount& account, const std::optiona
 
   tables_.accounts.erase(account.email);
   data_.objects.erase(id);
+  feed_.forget(id);
   data_.lastRevision.erase(id);
   std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.accountID == id; });
   std::erase_if(tables_.devices, [&](const auto& entry) { return entry.second.accountID == id; });

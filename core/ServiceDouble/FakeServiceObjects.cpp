@@ -90,16 +90,16 @@ ServiceDone FakeService::putObject(const base::Bytes& bytes, const std::string& 
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(lock_);
     auto token = storageTokenOf(url, storageBase_);
-    auto entry = token ? data_.signedAddresses.find(*token) : data_.signedAddresses.end();
-    if (entry == data_.signedAddresses.end()) return doubleRefusal(403, "storage.refused");
-    const DoubleSigned& address = entry->second;
+    const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
+    if (!entry) return doubleRefusal(403, "storage.refused");
+    const DoubleSigned& address = *entry;
     // A read address never takes a write, and a share's parts stay as they were once it is sent on.
     if (address.use == DoubleAddressUse::download || address.use == DoubleAddressUse::partRead)
       return doubleRefusal(403, "storage.refused");
     if (address.use == DoubleAddressUse::partWrite && !sharePartsOpen(address.key))
       return doubleRefusal(403, "storage.refused");
     const SharedBytes body(bytes);
-    data_.storedBodies.push_back(body);
+    keepBody(body);
     if (address.use == DoubleAddressUse::partWrite)
       data_.shareParts.insert_or_assign(address.key, body);
     else
@@ -182,9 +182,9 @@ ServiceResult<std::optional<base::Bytes>> FakeService::getObject(const std::stri
 
 std::optional<base::Bytes> FakeService::readStorage(const std::string& url) const {
   auto token = storageTokenOf(url, storageBase_);
-  auto entry = token ? data_.signedAddresses.find(*token) : data_.signedAddresses.end();
-  if (entry == data_.signedAddresses.end() || entry->second.expired) return std::nullopt;
-  const DoubleSigned& address = entry->second;
+  const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
+  if (!entry || entry->expired) return std::nullopt;
+  const DoubleSigned& address = *entry;
   if (address.use == DoubleAddressUse::partRead) {
     auto part = data_.shareParts.find(address.key);
     if (part == data_.shareParts.end()) return std::nullopt;

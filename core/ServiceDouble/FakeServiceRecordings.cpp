@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "base/EnumText.hpp"
 #include "core/Account/RecordingCipher.hpp"
@@ -136,7 +135,7 @@ ServiceDone FakeService::putPart(const base::Bytes& bytes, const std::string& ur
     if (pending == data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
     const SharedBytes body(bytes);
-    data_.storedBodies.push_back(body);
+    keepBody(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
     data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
     return {};
@@ -222,18 +221,17 @@ ServiceResult<std::optional<base::Bytes>> FakeService::getRange(const std::strin
     std::lock_guard held(lock_);
     delay = knobs_.rangeDelay;
   }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+  wait(delay, holds_.get_token());
   if (auto logged = take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(lock_);
   auto token = storageTokenOf(url, storageBase_);
-  auto entry = token ? data_.signedAddresses.find(*token) : data_.signedAddresses.end();
-  if (entry == data_.signedAddresses.end() || entry->second.expired || !entry->second.revision ||
-      entry->second.use != DoubleAddressUse::download)
+  const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
+  if (!entry || entry->expired || !entry->revision || entry->use != DoubleAddressUse::download)
     return std::optional<base::Bytes>();
-  auto table = data_.objects.find(entry->second.accountID);
+  auto table = data_.objects.find(entry->accountID);
   if (table == data_.objects.end()) return std::optional<base::Bytes>();
-  auto stored = table->second.find(entry->second.key);
-  if (stored == table->second.end() || stored->second.row.revision != *entry->second.revision ||
+  auto stored = table->second.find(entry->key);
+  if (stored == table->second.end() || stored->second.row.revision != *entry->revision ||
       !stored->second.bytes)
     return std::optional<base::Bytes>();
   const SharedBytes& bytes = *stored->second.bytes;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
@@ -94,7 +93,7 @@ std::shared_ptr<TranscriptionTransport> FakeService::transcriptionTransport() co
   return std::shared_ptr<TranscriptionTransport>(weak_from_this().lock(), static_cast<TranscriptionTransport*>(self));
 }
 
-TransportOutcome FakeService::send(const TransportRequest& request, const Progress& progress, std::stop_token) {
+TransportOutcome FakeService::send(const TransportRequest& request, const Progress& progress, std::stop_token stop) {
   double delay = 0;
   {
     std::lock_guard held(lock_);
@@ -104,7 +103,7 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
   }
   if (progress) progress(1.0);
   // A cancelled wait is no reason to leave the request unanswered.
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+  wait(delay, std::move(stop));
 
   std::lock_guard held(lock_);
   auto who = caller(request.bearer, false);

@@ -37,18 +37,14 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
 }
 
 std::string signAddress(DoubleDataTables& data, DoubleSigned entry) {
-  std::string token = doubleToken();
-  data.signedAddresses.insert_or_assign(token, std::move(entry));
-  return token;
+  return data.signedAddresses.sign(entry);
 }
 
 SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
                         const std::string& storageBase) {
   SyncObjectRow answered = row;
   if (row.deletedAt) return answered;
-  const std::string token =
-      signAddress(data, DoubleSigned{accountID, tableKeyOf(row), row.revision, false, DoubleAddressUse::download});
-  answered.downloadURL = storageBase + token;
+  answered.downloadURL = data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
   return answered;
 }
 

@@ -30,7 +30,7 @@ inline constexpr std::int64_t mostSecondsAhead = 86'400;
 // base64url alphabet, else none. Read by hand, never by a URL parser (that would lower-case it).
 std::optional<std::string> storageTokenOf(std::string_view address, std::string_view base);
 
-// Enters a new address in the signed table and answers its token (32 random bytes, base64url).
+// Enters a new address in the signed table and answers its token (see SignedAddresses).
 std::string signAddress(DoubleDataTables& data, DoubleSigned entry);
 
 // The row as the service answers it: a live row with a new download address for its revision.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
@@ -185,6 +187,131 @@ TEST_F(AgreementTest, APartnersDeletionShowsAsSuch) {
   EXPECT_EQ(view.state, SharingState::stopped);
   EXPECT_EQ(view.stoppedBy, SharingAgreement::Actor::accountDeletion);
   EXPECT_EQ(view.sent + view.received, 0);
+}
+
+class PlantedAgreementTest : public AgreementTest {
+ protected:
+  SharingAgreement viewOf(const Person& viewer) {
+    auto list = service->sharing(viewer.token);
+    EXPECT_TRUE(list && list->size() == 1u);
+    return list && !list->empty() ? list->front() : SharingAgreement{};
+  }
+};
+
+TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
+  using Actor = SharingAgreement::Actor;
+  const DoubleMoment longAgo = clock.now() - std::chrono::hours(24 * 30);
+  const DoubleMoment plantedAt = clock.now();
+  struct Case {
+    const char* name;
+    ScriptedAgreement planted;
+    SharingState state;
+    std::optional<DoubleMoment> askedAt, agreedAt, pausedAt, stoppedAt;
+    std::optional<Actor> pausedBy, stoppedBy;  // as Ada sees them
+    bool sharedDeleted;
+  } cases[] = {
+      {"asked by Ada long ago",
+       {.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = ada.id,
+        .askProof = bytes("ask"), .askedAt = longAgo},
+       SharingState::asked, longAgo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+      {"on, with no times given",
+       {.between = ada.id, .other = bob.id, .state = SharingState::on, .askedBy = ada.id},
+       SharingState::on, plantedAt, plantedAt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+      {"paused by Bob",
+       {.between = bob.id, .other = ada.id, .state = SharingState::paused, .askedBy = ada.id, .pausedBy = bob.id},
+       SharingState::paused, plantedAt, plantedAt, plantedAt, std::nullopt, Actor::them, std::nullopt, false},
+      {"stopped by Bob, deleting what was shared",
+       {.between = ada.id, .other = bob.id, .state = SharingState::stopped, .askedBy = ada.id, .askedAt = longAgo,
+        .stoppedAt = longAgo, .pausedBy = bob.id, .stoppedBy = bob.id, .sharedDeleted = true},
+       SharingState::stopped, longAgo, plantedAt, std::nullopt, longAgo, std::nullopt, Actor::them, true},
+      {"asked, where a pause, a stop and a deletion do not belong",
+       {.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = bob.id, .pausedBy = bob.id,
+        .stoppedBy = bob.id, .sharedDeleted = true},
+       SharingState::asked, plantedAt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    // Each case on a pair of its own, so that none plants over another: Ada and Bob stand for
+    // the pair's first and second.
+    const auto number = std::to_string(&c - cases);
+    const Person first = person("first-" + number + "@example.com"), second = person("second-" + number + "@example.com");
+    ScriptedAgreement planted = c.planted;
+    auto cast = [&](base::UUID& id) { id = id == ada.id ? first.id : second.id; };
+    cast(planted.between), cast(planted.other), cast(planted.askedBy);
+    if (planted.pausedBy) cast(*planted.pausedBy);
+    if (planted.stoppedBy) cast(*planted.stoppedBy);
+    const auto before = service->requests().size();
+    const base::UUID id = service->scriptAgreement(planted);
+    EXPECT_EQ(service->requests().size(), before) << c.name << ": nothing logged";
+
+    const SharingAgreement mine = viewOf(first);
+    EXPECT_EQ(mine.id, id) << c.name;
+    EXPECT_EQ(mine.accountID, second.id) << c.name;
+    EXPECT_EQ(mine.state, c.state) << c.name;
+    EXPECT_EQ(mine.askedBy, planted.askedBy == first.id ? Actor::me : Actor::them) << c.name;
+    EXPECT_EQ(mine.askedAt, c.askedAt) << c.name;
+    EXPECT_EQ(mine.agreedAt, c.agreedAt) << c.name;
+    EXPECT_EQ(mine.pausedAt, c.pausedAt) << c.name;
+    EXPECT_EQ(mine.stoppedAt, c.stoppedAt) << c.name;
+    EXPECT_EQ(mine.pausedBy, c.pausedBy) << c.name;
+    EXPECT_EQ(mine.stoppedBy, c.stoppedBy) << c.name;
+    EXPECT_EQ(mine.sharedDeleted, c.sharedDeleted) << c.name;
+    EXPECT_EQ(viewOf(second).id, id) << c.name << ": the other side sees the same agreement";
+  }
+}
+
+TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSides) {
+  const DoubleMoment askedAt = clock.now() - std::chrono::seconds(90);
+  const base::UUID id = service->scriptAgreement({.between = bob.id, .other = ada.id, .state = SharingState::on,
+                                                  .askedBy = ada.id, .askProof = bytes("ask"),
+                                                  .agreeProof = bytes("agree"), .ackProof = bytes("ack"),
+                                                  .ackAgreeProof = bytes("agree"), .askedAt = askedAt});
+  const SharingAgreement adas = viewOf(ada);
+  EXPECT_EQ(adas.mine, (SharingAgreement::Side{bytes("ask"), Wire::momentText(askedAt), std::nullopt, std::nullopt,
+                                               bytes("ack"), bytes("agree")}));
+  EXPECT_TRUE(adas.mine.askedAtText->ends_with("Z")) << "the form a deleting stop's seal time takes";
+  EXPECT_EQ(adas.theirs, (SharingAgreement::Side{std::nullopt, std::nullopt, bytes("agree"), id, std::nullopt,
+                                                 std::nullopt}))
+      << "an agreement without an ask id names the agreement's own";
+  EXPECT_EQ(viewOf(bob).mine, adas.theirs);
+
+  const base::UUID askID = base::UUID::random();
+  service->scriptAgreement({.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = bob.id,
+                            .agreeProof = bytes("agree"), .agreeAskID = askID});
+  const SharingAgreement again = viewOf(ada);
+  EXPECT_EQ(again.mine.agreeAskID, askID);
+  EXPECT_EQ(again.theirs, SharingAgreement::Side{}) << "Bob asked without a proof; his old words are gone";
+  EXPECT_EQ(again.askedAt, askedAt) << "no time given: the agreement's own stays";
+}
+
+TEST_F(PlantedAgreementTest, PlantingOverThePairsAgreementKeepsItsIdOrderAndStopSeal) {
+  shareBetween();
+  ASSERT_EQ(ask(bob, ada, id), "ok");
+  const MomentSeal seal{base::Bytes(32, 0x5E), "2026-01-01T00:00:00.000Z"};
+  ASSERT_EQ(change(ada, stop(true), seal), "ok stopped");
+
+  EXPECT_EQ(service->scriptAgreement({.between = ada.id, .other = bob.id, .state = SharingState::on,
+                                      .askedBy = ada.id}),
+            id);
+  const DoubleAgreement stored = service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id));
+  EXPECT_EQ(stored.firstAccount, bob.id) << "the first asker stays first";
+  EXPECT_EQ(stored.stopSeal, seal);
+  EXPECT_EQ(stored.stopSealedBy, ada.id);
+  EXPECT_EQ(viewOf(bob).stopSeal, seal);
+  EXPECT_EQ(viewOf(bob).stoppedBy, std::nullopt);
+}
+
+TEST_F(PlantedAgreementTest, ThePlantedAgreementTakesTheWordsThatFollow) {
+  const base::UUID planted = service->scriptAgreement({.between = ada.id, .other = bob.id,
+                                                       .state = SharingState::asked, .askedBy = ada.id,
+                                                       .askProof = bytes("ask")});
+  auto word = [&](const Person& by, const SharingChange& what) {
+    auto answer = service->changeSharing(by.token, planted, what, std::nullopt);
+    return answer ? "ok " + std::string(base::toText(answer->state)) : refusalText(answer.error());
+  };
+  EXPECT_EQ(word(ada, ack()), "403 sharing.wrong_side") << "nobody agreed yet";
+  EXPECT_EQ(word(bob, agree()), "ok asked");
+  EXPECT_EQ(word(ada, ack()), "ok on");
+  EXPECT_EQ(word(bob, {SharingChange::Pause{}}), "ok paused");
 }
 
 }  // namespace

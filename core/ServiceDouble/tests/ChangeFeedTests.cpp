@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
@@ -164,6 +165,26 @@ TEST_F(ChangeFeedTest, RandomWritesForgedRowsAndLimitsDeliverEveryRevisionOnce) 
   const std::set<std::int64_t> got(received.begin(), received.end());
   for (const auto& row : service->objectRows(ada.email)) EXPECT_TRUE(got.contains(row.revision)) << row.revision;
   for (auto revision : forgedRevisions) EXPECT_TRUE(got.contains(revision)) << revision;
+}
+
+TEST_F(ChangeFeedTest, ARowReplacedBehindTheFeedsBackIsPagedAsItNowStands) {
+  std::vector<base::UUID> records;
+  for (int i = 0; i < 4; ++i) records.push_back(base::UUID::random());
+  for (const auto& record : records) storeDetails(ada, record);
+  ASSERT_EQ(revisionsOf(page(0, 10)), (std::vector<std::int64_t>{1, 2, 3, 4}));
+
+  // The table keeps its size and its revisions, so only the removal tells the feed its rows moved.
+  const base::UUID replacement = base::UUID::random();
+  service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    auto& table = data.objects.at(ada.id);
+    auto gone = table.extract(tableKey(SyncObjectKind::details, records[1]));
+    DoubleStored moved = gone.mapped();
+    moved.row.objectID = moved.row.recordID = replacement;
+    table.emplace(tableKey(SyncObjectKind::details, replacement), moved);
+  });
+  const auto again = page(0, 10);
+  ASSERT_EQ(revisionsOf(again), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(again.changes[1].objectID, replacement);
 }
 
 TEST_F(ChangeFeedTest, ScriptedRowsTakeTheAccountsRevisions) {

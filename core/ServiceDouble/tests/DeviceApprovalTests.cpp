@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 #include "core/Account/ApprovalApprover.hpp"
 #include "core/Account/ApprovalRequester.hpp"
@@ -277,6 +280,40 @@ TEST_F(DeviceApprovalTest, TheLongPollAnswersAtOnceWhenSomethingWaitsOrTheWaitIs
   ASSERT_EQ(listed->size(), 2u);
   EXPECT_EQ((*listed)[0].id, first.id) << "oldest first";
   EXPECT_EQ((*listed)[1].id, second.id);
+}
+
+TEST_F(DeviceApprovalTest, TheLongPollHoldsItsWholeWaitInLooksAndAnswersARequestAtTheNextLook) {
+  using namespace std::chrono_literals;
+  auto waits = std::make_shared<SteppedDoubleWaits>();
+  service->setWaits(waits);
+  auto slept = [&] {
+    DoubleWaits::Duration sum{};
+    for (auto pause : waits->slept()) sum += pause;
+    return sum;
+  };
+
+  struct Case {
+    const char* name;
+    std::int64_t wait;
+    DoubleWaits::Duration held;
+  } cases[] = {{"a wait of three seconds", 3, 3s}, {"the longest wait", 25, 25s}, {"a wait beyond it", 90, 25s}};
+  for (const auto& c : cases) {
+    const auto before = slept();
+    EXPECT_TRUE(service->pendingApprovals(signedIn.accessToken, c.wait)->empty()) << c.name;
+    EXPECT_EQ(slept() - before, c.held) << c.name;
+  }
+  EXPECT_TRUE(std::ranges::all_of(waits->slept(), [](auto pause) { return pause <= FakeService::approvalLook; }));
+
+  // A request made while the poll holds is answered at the look after it.
+  waits = std::make_shared<SteppedDoubleWaits>();
+  service->setWaits(waits);
+  waits->onSleep = [&] {
+    if (waits->slept().size() == 10) ask();
+  };
+  auto listed = service->pendingApprovals(signedIn.accessToken, 25);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 1u);
+  EXPECT_EQ(slept(), 10 * FakeService::approvalLook);
 }
 
 class ScriptedApproverTest : public DeviceApprovalTest {

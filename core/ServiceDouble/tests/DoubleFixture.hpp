@@ -3,14 +3,49 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 #include "base/Clock.hpp"
 #include "base/UUID.hpp"
+#include "core/ServiceDouble/DoubleWaits.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace tallowmere::testing {
+
+// The double's waits on a clock of the test's own: every sleep moves it on at once and is
+// remembered. `onSleep` (set before the double waits) is called after each, without the double's
+// lock, so it may call the double: what a wait lets happen meanwhile.
+class SteppedDoubleWaits final : public DoubleWaits {
+ public:
+  std::function<void()> onSleep;
+
+  Duration elapsed() const override {
+    std::lock_guard held(lock_);
+    return now_;
+  }
+  void sleep(Duration duration, std::stop_token) override {
+    {
+      std::lock_guard held(lock_);
+      now_ += duration;
+      slept_.push_back(duration);
+    }
+    if (onSleep) onSleep();
+  }
+  std::vector<Duration> slept() const {
+    std::lock_guard held(lock_);
+    return slept_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  Duration now_{};
+  std::vector<Duration> slept_;
+};
 
 // A double on a clock the test moves, with the few steps most tests start from.
 class DoubleTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
@@ -134,6 +136,33 @@ TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
   EXPECT_EQ(outcomeText(service->commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
   EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, record)->bytes, std::optional(bytes("fives")));
   EXPECT_EQ(service->objectBodies(), (std::vector{bytes("four"), bytes("fives")}));
+}
+
+TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.keptBodyBytes = 10; });
+  auto started = service->startUpload(ada.token, details(record, 12));
+  ASSERT_TRUE(started);
+  struct Case {
+    const char* put;
+    std::vector<const char*> kept;
+  } cases[] = {
+      {"four", {"four"}},
+      {"fives", {"four", "fives"}},
+      {"sixsix", {"sixsix"}},              // the two oldest leave together
+      {"twelve bytes", {"twelve bytes"}},  // alone above the bound, the newest still stays
+      {"x", {"x"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(service->putObject(bytes(c.put), started->url)) << c.put;
+    std::vector<base::Bytes> kept;
+    for (const char* body : c.kept) kept.push_back(bytes(body));
+    EXPECT_EQ(service->objectBodies(), kept) << "after " << c.put;
+    if (std::string(c.put) == "twelve bytes") {
+      ASSERT_EQ(service->commitUpload(ada.token, started->uploadID), 1);
+    }
+  }
+  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, record)->bytes, std::optional(bytes("twelve bytes")))
+      << "a stored object keeps its bytes when the list lets them go";
 }
 
 TEST_F(ObjectStoreTest, RacingWritersOfOneObjectLeaveOneWinner) {

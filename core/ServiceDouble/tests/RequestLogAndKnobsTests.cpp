@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleWaits.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -133,6 +140,68 @@ TEST_F(RequestLogTest, TheClockCanBeReplaced) {
   const auto later = clock.now() + std::chrono::hours(1);
   service->setClock([later] { return later; });
   EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
+}
+
+TEST_F(RequestLogTest, DelaysAreWaitedBeforeTheRequestIsLoggedAndOnlyByTheirCalls) {
+  using namespace std::chrono_literals;
+  auto waits = std::make_shared<SteppedDoubleWaits>();
+  service->setWaits(waits);
+  std::vector<std::size_t> loggedWhileWaiting;
+  waits->onSleep = [&] { loggedWhileWaiting.push_back(service->requests().size()); };
+  service->changeKnobs([](DoubleKnobs& knobs) {
+    knobs.answerDelay = 1.5;
+    knobs.rangeDelay = 0.25;
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::vector<DoubleWaits::Duration> waited;
+  } cases[] = {
+      {"a sign-up start waits the answer delay", [&] { (void)service->signUpStart("ada@example.com"); }, {1500ms}},
+      {"a ranged read waits the range delay", [&] { (void)service->getRange("fake-storage://none", {0, 1}); }, {250ms}},
+      {"a change page waits for neither", [&] { (void)service->changes("no token", 0, 10); }, {}},
+  };
+  for (const auto& c : cases) {
+    const auto before = waits->slept().size();
+    const auto logged = service->requests().size();
+    loggedWhileWaiting.clear();
+    c.call();
+    const auto slept = waits->slept();
+    EXPECT_EQ(std::vector(slept.begin() + static_cast<std::ptrdiff_t>(before), slept.end()), c.waited) << c.name;
+    EXPECT_EQ(loggedWhileWaiting, std::vector<std::size_t>(c.waited.size(), logged)) << c.name << ": logged after";
+    EXPECT_EQ(service->requests().size(), logged + 1) << c.name;
+  }
+}
+
+// The waits on the system's time, noting when one begins.
+class RequestLogNotingWaits final : public DoubleWaits {
+ public:
+  std::atomic<bool> began = false;
+  Duration elapsed() const override { return steady_.elapsed(); }
+  void sleep(Duration duration, std::stop_token stop) override {
+    began = true;
+    steady_.sleep(duration, std::move(stop));
+  }
+
+ private:
+  SteadyDoubleWaits steady_;
+};
+
+TEST_F(RequestLogTest, ReleasingTheHoldsEndsAWaitUnderWayAndTheCallGoesOn) {
+  auto waits = std::make_shared<RequestLogNotingWaits>();
+  service->setWaits(waits);
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.answerDelay = 3600; });  // only the release ends it
+  std::atomic<bool> answered = false;
+  std::thread caller([&] {
+    (void)service->signUpStart("ada@example.com");
+    answered = true;
+  });
+  ASSERT_TRUE(testsupport::eventually([&] { return waits->began.load(); }));
+  service->releaseHolds();
+  EXPECT_TRUE(testsupport::eventually([&] { return answered.load(); }));
+  caller.join();
+  ASSERT_EQ(service->requests().size(), 1u);
+  EXPECT_EQ(service->requests()[0].path, "/v1/sign-up/start");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+// An account signed up on the service double with stand-in keys, for the benchmarks that measure
+// what comes after: the double takes the keys as opaque bytes, so none of them is derived here.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/KDFParameters.hpp"
+#include "core/Account/KeyCopy.hpp"
+#include "core/Account/SealedBytes.hpp"
+#include "core/Service/ServiceSession.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+
+namespace bench {
+
+// Signs the address up under the account id from one computer of this program and answers the
+// session's access token. A refusal aborts: without an account nothing can be measured.
+inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std::string& email,
+                                     const base::UUID& accountID) {
+  using namespace tallowmere;
+  auto challenge = service.signUpStart(email);
+  SignUpRequest request;
+  request.challengeID = challenge.value_or(base::UUID{});
+  request.code = service.latestCode(email).value_or("");
+  request.accountID = accountID;
+  request.passwordSalt = base::Bytes(16, 1);
+  request.kdf = KDFParameters::standard();
+  request.signInSecret = base::bytesOf("sign-in secret");
+  request.passwordCopy =
+      KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("salt")};
+  request.recoveryCopy = request.passwordCopy;
+  request.recoverySecret = base::bytesOf("recovery secret");
+  request.publicKey = base::bytesOf("public key");
+  request.privateKeyCopy = SealedBytes{base::bytesOf("private key"), base::bytesOf("nonce")};
+  request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
+  auto session = service.signUpComplete(request);
+  if (!session) std::abort();
+  return session->accessToken;
+}
+
+}  // namespace bench
