@@ -77,6 +77,7 @@ void BM_LibrarySearchKeyTypedInTheWindow(benchmark::State& state) {
   main.drain();
   app::LibraryWindow window(model, {}, qtbench::english(), {});
   window.present(false);
+  if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
   auto& list = window.list();
   const QString text = QStringLiteral("planning 1234");
   qsizetype typed = 0;

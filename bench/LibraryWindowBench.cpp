@@ -49,15 +49,19 @@ struct ShownWindow {
     model->setShowsDayHeadings(true);
     main.drain();
     window.present(false);
+    exposedAtStart = qtbench::exposed(window);
   }
   bool qt = (qtApplication(), true);  // before the first widget
   base::ManualMainQueue main;
   std::shared_ptr<LibraryModel> model = LibraryModel::make(librarybench::benchApp(main));
   app::LibraryWindow window{model, {}, english(), {}};
+  // A list repainted in a window never exposed paints nothing.
+  bool exposedAtStart = false;
 };
 
 void BM_LibraryListScrollOnePage(benchmark::State& state) {
   ShownWindow shown;
+  if (!shown.exposedAtStart) state.SkipWithError("the window was never exposed");
   auto& list = shown.window.list();
   while (list.model()->rowCount() > 0 && list.verticalScrollBar()->maximum() == 0) QApplication::processEvents();
   int at = 0;
@@ -73,6 +77,7 @@ BENCHMARK(BM_LibraryListScrollOnePage)->Unit(benchmark::kMicrosecond);
 // A click on a row: the selection reaches the model, whose notice redraws the window.
 void BM_LibrarySelectOneRow(benchmark::State& state) {
   ShownWindow shown;
+  if (!shown.exposedAtStart) state.SkipWithError("the window was never exposed");
   auto& list = shown.window.list();
   int row = 1;
   for (auto _ : state) {

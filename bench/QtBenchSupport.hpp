@@ -3,6 +3,8 @@
 // What the benchmarks of windows share: one offscreen Qt application for the process, and the
 // shipped English words.
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 #include <filesystem>
 
 #include "core/Localization/Strings.hpp"
@@ -17,6 +19,17 @@ inline void qtApplication() {
   // Kept for the life of the process: destroying it among the exit handlers would outlive Qt's own.
   static auto* app = new QApplication(argc, argv);
   (void)app;
+}
+
+// Shows a window and lets it take its expose event: a widget repainted before its window was exposed
+// paints nothing, and a benchmark of that measures nothing.
+inline bool exposed(QWidget& window) {
+  window.show();
+  for (int turn = 0; turn < 1000; ++turn) {
+    if (window.windowHandle() && window.windowHandle()->isExposed()) return true;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return false;
 }
 
 inline const tallowmere::L10n::Strings& english() {

@@ -130,6 +130,7 @@ inline void writeScaleRecord(const Path& root, int n, bool recurring, const base
 }  // namespace scale_detail
 
 using scale_detail::scaleResult;
+using scale_detail::scaleSentence;
 using scale_detail::writeScaleRecord;
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Recordings/RecordFolderListing.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -16,22 +17,27 @@ std::string folderStampNanoseconds(const struct timespec& at) {
 }
 
 // "-" for a missing entry: a document that appears changes the stamp too.
-std::string folderStampEntry(const std::filesystem::path& path, bool withChangeTime) {
+std::string folderStampDocument(const RecordFolderListing& listing, const char* name) {
+  if (!listing.kindOf(name)) return "-";
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return "-";
+  if (::lstat((listing.folder() / name).c_str(), &info) != 0) return "-";
+  return FolderStamp::entry(info, false);
+}
+
+}  // namespace
+
+std::string FolderStamp::entry(const struct ::stat& info, bool withChangeTime) {
   auto text = std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
               folderStampNanoseconds(info.st_mtim);
   if (withChangeTime) text += ":" + folderStampNanoseconds(info.st_ctim);
   return text;
 }
 
-}  // namespace
-
-std::string FolderStamp::of(const std::filesystem::path& recordFolder) {
-  auto stamp = folderStampEntry(recordFolder, true);
+std::string FolderStamp::of(const RecordFolderListing& listing) {
+  auto stamp = listing.ownStampEntry();
   for (const char* name : {DetailsStore::fileName, ResultStore::fileName, TranscriptStore::fileName,
                            SavedTranscriptFile::fileName})
-    stamp += " " + folderStampEntry(recordFolder / name, false);
+    stamp += " " + folderStampDocument(listing, name);
   return stamp;
 }
 

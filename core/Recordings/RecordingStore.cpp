@@ -16,6 +16,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Recordings/FolderStamp.hpp"
+#include "core/Recordings/RecordFolderListing.hpp"
 #include "core/Recordings/Trash.hpp"
 #include "core/Recordings/UnstartedRecord.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -33,16 +34,6 @@ namespace {
 std::mutex& foldersLock() {
   static std::mutex lock;
   return lock;
-}
-
-// Symbolic links are never followed into or out of a recordings folder.
-bool isRealFolder(const Path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-bool isRealFile(const Path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 Path standardized(const Path& path) {
@@ -257,16 +248,18 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
   if (!names) return found;
   for (const auto& name : *names) {
     Path folder = in / name;
-    // A record folder or details reached through a link could lie anywhere: not ours.
-    if (!isRealFolder(folder)) continue;
+    // One listing answers the walk's questions of this folder. A record folder or details reached
+    // through a link could lie anywhere: not ours.
+    const auto listing = RecordFolderListing::of(folder);
+    if (!listing) continue;
     // What a write cut short by a crash left behind; a write under way holds its file.
-    files::removeAbandonedTemporaries(folder);
-    if (!isRealFile(folder / DetailsStore::fileName)) {
+    if (listing->holdsTemporaries()) files::removeAbandonedTemporaries(folder);
+    if (!listing->hasFile(DetailsStore::fileName)) {
       // Killed during its first details write: an empty folder, which no one else will remove.
       if (UnstartedRecord::isEmptyRecordFolder(folder) && !madeHere(folder)) takeAwayUnstarted(folder, active);
       continue;
     }
-    const auto stamp = FolderStamp::of(folder);
+    const auto stamp = FolderStamp::of(*listing);
     auto started = RecordingFolderName::startTime(name);
     auto loaded = readDetails(folder);
     if (!loaded) {
@@ -293,11 +286,11 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
     // A start cut short writes its first details before any track, so details listing no track
     // are a recording that never got to record, and are finished as one.
     if (details.state == RecordingDetails::State::recording && !isLeftAlone &&
-        (isRealFile(folder / trackFileName(RecordingDetails::Source::microphone)) ||
-         isRealFile(folder / trackFileName(RecordingDetails::Source::system)) || details.tracks.empty())) {
+        (listing->hasFile(trackFileName(RecordingDetails::Source::microphone)) ||
+         listing->hasFile(trackFileName(RecordingDetails::Source::system)) || details.tracks.empty())) {
       details = recoverOnce(folder, details, totals);
     }
-    fillFacts(folder, details, stamp, totals);
+    fillFacts(*listing, details, stamp, totals);
     if (isLeftAlone && !includingActive) {
       ++totals.leftOut;
     } else {
@@ -307,8 +300,9 @@ std::vector<FoundRecording> RecordingStore::recordings(const Path& in, const std
   return found;
 }
 
-void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& details, const std::string& stamp,
-                               WalkTotals& totals) {
+void RecordingStore::fillFacts(const RecordFolderListing& listing, const RecordingDetails& details,
+                               const std::string& stamp, WalkTotals& totals) {
+  const Path& folder = listing.folder();
   totals.stamps.insert_or_assign(details.id, stamp);
   const auto known = totals.known.find(details.id);
   const bool unchanged = known != totals.known.end() && known->second == stamp;
@@ -325,7 +319,7 @@ void RecordingStore::fillFacts(const Path& folder, const RecordingDetails& detai
   auto sources = details.audioSources();
   bool present = !sources.empty();
   for (auto source : sources) {
-    if (!isRealFile(folder / trackFileName(source))) {
+    if (!listing.hasFile(trackFileName(source))) {
       present = false;
       break;
     }

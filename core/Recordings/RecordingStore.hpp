@@ -29,6 +29,7 @@
 namespace tallowmere {
 
 class OwnWrites;
+class RecordFolderListing;
 class Trash;
 class SessionClock;
 class TranscriptStore;
@@ -195,7 +196,7 @@ class RecordingStore {
   Timestamp now() const;
   // Recovers one interrupted folder unless another scan is doing so; then re-reads it.
   RecordingDetails recoverOnce(const Path& recordFolder, const RecordingDetails& details, WalkTotals& totals);
-  void fillFacts(const Path& recordFolder, const RecordingDetails& details, const std::string& stamp,
+  void fillFacts(const RecordFolderListing& listing, const RecordingDetails& details, const std::string& stamp,
                  WalkTotals& totals);
   bool writeDetails(const RecordingDetails& details, const Path& recordFolder);
   // A record folder this store made in this run: its recording may be starting in it right now.

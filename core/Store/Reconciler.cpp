@@ -309,6 +309,8 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
          "storage.migrated",
          {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
   if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
+  // A run that read and indexed records itself wrote every page of them through the cache.
+  if (run.indexedInRun > 0) store_->releaseCachedPages();
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "core/Store/RecordStore.hpp"
 
+#include <sqlite3.h>
+
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/StoredValues.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -76,6 +78,8 @@ RecordStoreSnapshot RecordStore::readSnapshot(SQLiteConnection& db) {
   }
   return snapshot;
 }
+
+void RecordStore::releaseCachedPages() { (void)sqlite3_db_release_memory(connection_->handle()); }
 
 void RecordStore::waitForWrites() {
   queue_.sync([] {});

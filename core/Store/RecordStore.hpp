@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -106,6 +107,23 @@ class RecordStore final {
                                            base::Clock::WallTime moment);
   static std::int64_t filesSetAside(const std::filesystem::path& beside);
   [[nodiscard]] static SQLResult<void> stampVersion(std::int32_t version, const std::filesystem::path& file);
+
+  // ---- the file's size (RecordStoreCompaction.cpp)
+  // Free pages worth handing back: at least a quarter of the file, and 16 MiB. An upgrade that
+  // drops a table (a 2 GB library's old index) or a library mostly deleted leaves that much;
+  // everyday writes reuse their free pages and never do.
+  static constexpr std::int64_t compactionFloorBytes = std::int64_t{16} << 20;
+  static bool isWorthCompacting(std::int64_t freePages, std::int64_t pages, std::int64_t pageSize);
+  // Rewrites the file without its free pages when that is worth it; answers whether it did. It
+  // holds the queue while it writes the whole file (seconds for a large library), so an opened
+  // store does it on its own `compactionDelay` after opening, once the launch's reads and
+  // reconciliation are behind it, rather than when someone waits for it.
+  bool compactIfWorthIt();
+  static constexpr std::chrono::seconds compactionDelay{60};
+  // On the queue: hands back the cached pages of the file that no statement holds. A run that
+  // wrote a whole library (the first launch's adoption) fills the cache with pages nothing reads
+  // again soon; searches fill it again with the pages they want.
+  void releaseCachedPages();
 
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
@@ -332,6 +350,8 @@ class RecordStore final {
                                              const std::filesystem::path& dataFolder);
 
  private:
+  void compactLater();
+  bool compactOnQueue();
   struct Opened;
   RecordStore(std::filesystem::path url, bool wasCreated, base::UUID deviceID,
               std::unique_ptr<SQLiteConnection> connection, std::shared_ptr<StoreLog> log,

@@ -241,6 +241,8 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
     if (auto keyed = TurnIndexKeys{}.keyLooseEntries(db); !keyed) return std::unexpected(keyed.error());
     return false;
   });
+  // A file an upgrade or many deletions left mostly free is rewritten later, in the background.
+  store->compactLater();
   const auto counts = store->counts();
   opening.logLine(LogLevel::info, "storage.store_opened",
                   {{"version", StoreLogValue::count(counts.schemaVersion)},

@@ -414,6 +414,7 @@ TEST_F(StoreTest, AudioIsPresentOnlyWhenEveryFileOfTheSourcesExists) {
     std::vector<RecordingDetails::Source> trackSources;
     std::vector<const char*> files;
     bool present;
+    std::vector<const char*> linkedToTracksElsewhere = {};
   };
   using S = RecordingDetails::Source;
   using O = RecordingDetails::Origin;
@@ -423,6 +424,8 @@ TEST_F(StoreTest, AudioIsPresentOnlyWhenEveryFileOfTheSourcesExists) {
       {"imported with its file", O::file, {S::file}, {"file.caf"}, true},
       {"imported without its file", O::file, {S::file}, {"microphone.caf"}, false},
       {"imported without tracks", O::file, {}, {"file.caf"}, false},
+      {"recorded, the system file a link to a track elsewhere", O::recorded, {S::microphone, S::system},
+       {"microphone.caf"}, false, {"system.caf"}},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(own_);
@@ -436,6 +439,10 @@ TEST_F(StoreTest, AudioIsPresentOnlyWhenEveryFileOfTheSourcesExists) {
     }
     Path folder = recordFolder(own_, "2024-03-05 100000", d);
     for (const char* file : c.files) track(folder / file, 48'000, 10);
+    for (const char* file : c.linkedToTracksElsewhere) {
+      track(root_ / file, 48'000, 10);
+      std::filesystem::create_symlink(root_ / file, folder / file);
+    }
     EXPECT_EQ(store_->scan(std::nullopt, false, ScanTrigger::request).audioPresent.at(d.id), c.present) << c.what;
   }
 }

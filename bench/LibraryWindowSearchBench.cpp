@@ -1,0 +1,102 @@
+// Typing into the library window's search field on a library of 10,000 records whose transcripts
+// (40 lines each, 400,000 lines) are in the record store's full-text index, as a person waits for
+// each key: the store's own search on its queue (the main thread waits for it, as in the program),
+// the model's rows and day groups, the records list told what changed, and the list painted in a
+// window that was shown and exposed. Two texts: the title words of "Weekly planning 1234", which
+// no transcript holds until "plan" (a transcript word) is typed, and "budget review", words many
+// transcript lines hold.
+#include <benchmark/benchmark.h>
+
+#include <QLineEdit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Library/LibraryWindow.hpp"
+#include "app/Library/RecordsListView.hpp"
+#include "base/Clock.hpp"
+#include "bench/LibraryBenchSupport.hpp"
+#include "bench/QtBenchSupport.hpp"
+#include "bench/RunFolder.hpp"
+#include "bench/ScaleRecords.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Store/RecordRows.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreIndex.hpp"
+
+namespace {
+
+using namespace tallowmere;
+
+constexpr int windowSearchLinesPerRecord = 40;
+
+class WindowSearchQuietLog final : public StoreLog {
+ public:
+  void record(const StoreLogLine&) override {}
+};
+
+// The bench library's records in a store of their own, each with its transcript lines indexed.
+std::shared_ptr<RecordStore> windowSearchStore() {
+  static const std::shared_ptr<RecordStore> store = [] {
+    const auto device = librarybench::numbered(9, 1);
+    auto opening = RecordStore::open(bench::runFolder("tallowmere-window-search-bench") / "record-store.sqlite", device,
+                                     std::make_shared<WindowSearchQuietLog>(), std::make_shared<base::SystemClock>());
+    auto opened = std::get<RecordStore::Ready>(opening).store;
+    const auto rows = librarybench::library().records;
+    opened->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      std::size_t seed = 0;
+      for (auto row : rows) {
+        row.createdAt = row.updatedAt = row.detailsUpdatedAt = row.startedAt;
+        row.deviceID = device;
+        if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+        std::vector<RecordStoreIndex::Turn> turns;
+        for (int n = 0; n < windowSearchLinesPerRecord; ++n)
+          turns.push_back({n * 45.0, "voice:" + std::to_string(n % 3), bench::scaleSentence(seed++)});
+        if (auto done = RecordStoreIndex::replace(db, row.id, turns, row.updatedAt); !done)
+          return std::unexpected(done.error());
+      }
+      return false;
+    });
+    return opened;
+  }();
+  return store;
+}
+
+const char* const windowSearchTexts[] = {"planning 1234", "budget review"};
+
+void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
+  qtbench::qtApplication();
+  base::ManualMainQueue main;
+  auto app = librarybench::benchApp(main);
+  auto store = windowSearchStore();
+  std::size_t transcriptHits = 0;
+  app->search = [store, &transcriptHits](const std::string& text) {
+    auto hits = store->search(text);
+    transcriptHits += hits.size();
+    return hits;
+  };
+  auto model = LibraryModel::make(app);
+  model->setShowsDayHeadings(true);
+  main.drain();
+  app::LibraryWindow window(model, {}, qtbench::english(), {});
+  window.present(false);
+  if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
+  auto& list = window.list();
+  const QString text = QString::fromUtf8(windowSearchTexts[state.range(0)]);
+  qsizetype typed = 0;
+  std::int64_t keys = 0;
+  for (auto _ : state) {
+    typed = typed % text.size() + 1;
+    window.searchField().setText(text.left(typed));
+    main.drain();
+    window.refresh();
+    list.viewport()->repaint();
+    ++keys;
+  }
+  state.SetLabel(windowSearchTexts[state.range(0)]);
+  state.counters["transcriptHitsPerKey"] = keys ? double(transcriptHits) / double(keys) : 0;
+  state.counters["items"] = list.model()->rowCount();
+}
+BENCHMARK(BM_LibraryWindowSearchKeyWithTheStoresSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

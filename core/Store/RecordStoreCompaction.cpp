@@ -1,0 +1,39 @@
+#include <cstdint>
+
+#include "core/Store/RecordStore.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
+  auto value = db.scalar(sql);
+  if (!value || !*value) return 0;
+  return (*value)->integer().value_or(0);
+}
+
+}  // namespace
+
+bool RecordStore::isWorthCompacting(std::int64_t freePages, std::int64_t pages, std::int64_t pageSize) {
+  return pages > 0 && freePages * 4 >= pages && freePages * pageSize >= compactionFloorBytes;
+}
+
+bool RecordStore::compactIfWorthIt() {
+  return queue_.sync([this] { return compactOnQueue(); });
+}
+
+void RecordStore::compactLater() {
+  queue_.asyncAfter(compactionDelay, [this] { (void)compactOnQueue(); });
+}
+
+bool RecordStore::compactOnQueue() {
+  auto& db = *connection_;
+  if (!isWorthCompacting(compactionPragma(db, "PRAGMA freelist_count"), compactionPragma(db, "PRAGMA page_count"),
+                         compactionPragma(db, "PRAGMA page_size")))
+    return false;
+  // One statement that either rewrites the whole file or leaves it as it was; a failure (a full
+  // disk for its copy, say) costs nothing but the try, and the next opening tries again.
+  return db.execute("VACUUM").has_value();
+}
+
+}  // namespace tallowmere
