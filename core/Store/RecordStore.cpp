@@ -1,5 +1,6 @@
 #include "core/Store/RecordStore.hpp"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include "core/Store/RecordRows.hpp"
@@ -79,7 +80,12 @@ RecordStoreSnapshot RecordStore::readSnapshot(SQLiteConnection& db) {
   return snapshot;
 }
 
-void RecordStore::releaseCachedPages() { (void)sqlite3_db_release_memory(connection_->handle()); }
+void RecordStore::releaseCachedPages() {
+  (void)sqlite3_db_release_memory(connection_->handle());
+  // The freed pages stay with the allocator, in the heap of this queue's thread, until it is asked
+  // to hand free memory back: without that the program's resident memory did not fall at all.
+  (void)malloc_trim(0);
+}
 
 void RecordStore::waitForWrites() {
   queue_.sync([] {});

@@ -120,9 +120,9 @@ class RecordStore final {
   // reconciliation are behind it, rather than when someone waits for it.
   bool compactIfWorthIt();
   static constexpr std::chrono::seconds compactionDelay{60};
-  // On the queue: hands back the cached pages of the file that no statement holds. A run that
-  // wrote a whole library (the first launch's adoption) fills the cache with pages nothing reads
-  // again soon; searches fill it again with the pages they want.
+  // On the queue: hands back the cached pages of the file that no statement holds, and the memory
+  // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
+  // the cache with pages nothing reads again soon; searches fill it again with the pages they want.
   void releaseCachedPages();
 
   ~RecordStore();
