@@ -201,7 +201,8 @@ class SharesPass final : public SharesPassRun {
   std::optional<ShareKeyPair> pair_;
   bool termsRead_ = false;
   std::map<base::UUID, UnansweredClaim> unansweredClaims_;
-  std::set<base::Bytes> rejectedProofs_;
+  // Kept as text: GCC 12 at -O3 misreads the bound of the memcmp a set of byte vectors compares with.
+  std::set<std::string> rejectedProofs_;
   std::map<base::UUID, SharingState> seenStates_;
 };
 

@@ -206,7 +206,7 @@ void SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& ke
 
 void SharesPass::reject(const base::Bytes& proof, marlowgate::LogToken word) {
   // Each bad proof is logged once for the pass's life.
-  if (!rejectedProofs_.insert(proof).second) return;
+  if (!rejectedProofs_.insert(std::string(proof.begin(), proof.end())).second) return;
   setup_.log->error(LogCategories::sharing, ErrorCode::sharingProofRejected, {{"word", marlowgate::LogValue::token(word)}});
 }
 
