@@ -67,7 +67,8 @@ void signedAddressText(std::string& text, const Token& token) {
 
 SignedAddresses& SignedAddresses::operator=(const SignedAddresses& other) {
   if (this != &other) {
-    entries_ = other.entries_;
+    chunks_ = other.chunks_;
+    count_ = other.count_;
     random_.clear();
     used_ = 0;
   }
@@ -87,12 +88,14 @@ SignedAddresses::Secret SignedAddresses::freshSecret() {
 
 void SignedAddresses::enter(Entry entry, std::string& text) {
   entry.secret = freshSecret();
-  const std::uint64_t number = entries_.size();
+  const std::uint64_t number = count_;
   std::array<std::uint8_t, tokenBytes> token{};
   for (std::size_t at = 0; at < 8; ++at) token[at] = static_cast<std::uint8_t>(number >> (56 - 8 * at));
   std::ranges::copy(entry.secret, token.begin() + 8);
   signedAddressText(text, token);
-  entries_.push_back(std::move(entry));
+  if (count_ % entriesPerChunk == 0) chunks_.emplace_back().reserve(entriesPerChunk);
+  chunks_.back().push_back(std::move(entry));
+  ++count_;
 }
 
 std::string SignedAddresses::sign(const DoubleSigned& address) {
@@ -121,8 +124,8 @@ std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) con
   if (!bytes) return std::nullopt;
   std::uint64_t number = 0;
   for (std::size_t at = 0; at < 8; ++at) number = (number << 8) | (*bytes)[at];
-  if (number >= entries_.size()) return std::nullopt;
-  const Secret& secret = entries_[number].secret;
+  if (number >= count_) return std::nullopt;
+  const Secret& secret = entry(number).secret;
   // The number alone finds an entry; only its secret opens it.
   if (!std::equal(secret.begin(), secret.end(), bytes->begin() + 8)) return std::nullopt;
   return static_cast<std::size_t>(number);
@@ -131,7 +134,7 @@ std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) con
 std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const {
   const auto number = numberOf(token);
   if (!number) return std::nullopt;
-  const Entry& entry = entries_[*number];
+  const Entry& entry = this->entry(*number);
   // A download entry keeps its object's kind and id; its key is written out only when it is read.
   const bool byObject = entry.use == DoubleAddressUse::download && entry.key.empty();
   return DoubleSigned{entry.accountID, byObject ? tableKey(entry.kind, entry.objectID) : entry.key, entry.revision,
@@ -139,12 +142,13 @@ std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const 
 }
 
 void SignedAddresses::expire(std::string_view token) {
-  if (const auto number = numberOf(token)) entries_[*number].expired = true;
+  if (const auto number = numberOf(token)) entry(*number).expired = true;
 }
 
 void SignedAddresses::expireDownloads() {
-  for (auto& entry : entries_)
-    if (entry.revision) entry.expired = true;
+  for (auto& chunk : chunks_)
+    for (auto& entry : chunk)
+      if (entry.revision) entry.expired = true;
 }
 
 }  // namespace tallowmere

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
@@ -32,7 +32,7 @@ class SignedAddresses {
   SignedAddresses() = default;
   // A copy holds the same entries but none of the random bytes drawn for the original's next
   // tokens, so that no two tables ever hand out the same secret.
-  SignedAddresses(const SignedAddresses& other) : entries_(other.entries_) {}
+  SignedAddresses(const SignedAddresses& other) : chunks_(other.chunks_), count_(other.count_) {}
   SignedAddresses& operator=(const SignedAddresses& other);
   SignedAddresses(SignedAddresses&&) = default;
   SignedAddresses& operator=(SignedAddresses&&) = default;
@@ -48,9 +48,9 @@ class SignedAddresses {
   // The address under the token reads nothing from now on; so does every download address.
   void expire(std::string_view token);
   void expireDownloads();
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return count_; }
 
-  bool operator==(const SignedAddresses& other) const { return entries_ == other.entries_; }
+  bool operator==(const SignedAddresses& other) const { return chunks_ == other.chunks_; }
 
  private:
   using Secret = std::array<std::uint8_t, secretBytes>;
@@ -71,8 +71,15 @@ class SignedAddresses {
   void enter(Entry entry, std::string& text);
   // The number of the entry the token opens.
   std::optional<std::size_t> numberOf(std::string_view token) const;
+  Entry& entry(std::size_t number) { return chunks_[number / entriesPerChunk][number % entriesPerChunk]; }
+  const Entry& entry(std::size_t number) const { return chunks_[number / entriesPerChunk][number % entriesPerChunk]; }
 
-  std::deque<Entry> entries_;  // in signing order, numbered from 0
+  // The entries in signing order, numbered from 0, in chunks made whole at once: entries are kept
+  // for the double's life, and one small allocation each among the short-lived ones of every
+  // answer would leave the heap in pieces.
+  static constexpr std::size_t entriesPerChunk = 4096;
+  std::vector<std::vector<Entry>> chunks_;
+  std::size_t count_ = 0;
   base::Bytes random_;         // drawn and not yet used, from `used_` on
   std::size_t used_ = 0;
 };
