@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/SentLineView.hpp"
