@@ -66,8 +66,9 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   SentLineView& line = heading().sentLine();
   ASSERT_TRUE(line.isVisibleTo(&heading()));
   const auto linkFact = [&]() -> ShareFactRow* {
-    for (auto* row : window->findChildren<ShareFactRow*>())
-      if (row->withdrawLink()) return row;
+    // The row is a plain widget class: found by its name, then cast.
+    for (auto* widget : window->findChildren<QWidget*>("library.inspector.share"))
+      if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && row->withdrawLink()) return row;
     return nullptr;
   };
   ASSERT_NE(linkFact(), nullptr) << "the inspector lists the link, waiting to be opened";
