@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <algorithm>
 
 #include "app/Library/LibraryWords.hpp"
@@ -153,13 +152,6 @@ class PaintCount final : public QObject {
   }
 };
 
-void pressKey(QWidget& field, Qt::Key key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(&field, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(&field, &release);
-}
-
 // The model's notices, then the view's refresh and the repaints it asked for.
 void settleView(base::ManualMainQueue& main) {
   main.drain();
@@ -182,7 +174,7 @@ void BM_NamingFieldKeystroke(benchmark::State& state) {
   app::SpeakerNameField& field = view.naming().field();
   if (!view.naming().isShown() || !field.isVisible())
     return state.SkipWithError("the record view does not show the naming field");
-  for (const QChar letter : QString::fromStdString(draftBefore)) pressKey(field, Qt::Key(letter.toUpper().unicode()), QString(letter));
+  for (const QChar letter : QString::fromStdString(draftBefore)) qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), QString(letter));
   settleView(record.main);
   if (*record.model->draft != draftBefore || field.text().toStdString() != draftBefore)
     return state.SkipWithError("typing in the field did not change the draft");
@@ -190,8 +182,8 @@ void BM_NamingFieldKeystroke(benchmark::State& state) {
   PaintCount painted;
   bool typed = false;
   for (auto _ : state) {
-    if (typed) pressKey(field, Qt::Key_Backspace, {});
-    else pressKey(field, Qt::Key_E, "e");
+    if (typed) qtbench::pressKey(field, Qt::Key_Backspace, {});
+    else qtbench::pressKey(field, Qt::Key_E, "e");
     settleView(record.main);
     typed = !typed;
     if (*record.model->draft != (typed ? draftAfter : draftBefore)) {

@@ -3,6 +3,8 @@
 // What the benchmarks of windows share: one offscreen Qt application for the process, and the
 // shipped English words.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <filesystem>
@@ -38,6 +40,14 @@ inline const tallowmere::L10n::Strings& english() {
           tallowmere::L10n::Strings::folderName,
       {"en_US"});
   return *strings;
+}
+
+// One key pressed and let go over `target`, as the keyboard sends it.
+inline void pressKey(QWidget& target, Qt::Key key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(&target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(&target, &release);
 }
 
 }  // namespace qtbench

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
@@ -35,13 +34,6 @@ std::vector<ShareCandidate> shareBenchPeople() {
   return people;
 }
 
-void shareBenchKey(QLineEdit& field, Qt::Key key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(&field, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(&field, &release);
-}
-
 void ShareSheetTypingKey(benchmark::State& state) {
   qtbench::qtApplication();
   QWidget window;
@@ -56,11 +48,11 @@ void ShareSheetTypingKey(benchmark::State& state) {
   std::int64_t keys = 0;
   for (auto _ : state) {
     for (const QChar letter : shareTypedName) {
-      shareBenchKey(field, Qt::Key(letter.toUpper().unicode()), letter);
+      qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), letter);
       ++keys;
     }
     for (int n = 0; n < shareTypedName.size(); ++n) {
-      shareBenchKey(field, Qt::Key_Backspace, {});
+      qtbench::pressKey(field, Qt::Key_Backspace, {});
       ++keys;
     }
     // What a person sees after each word: the sheet laid out and drawn.

@@ -83,6 +83,7 @@ struct RecordFactsView::Shown {
     // partners to whom every meeting can be offered.
     std::vector<std::pair<ShareFact, std::optional<SharingPartner>>> shares{};
     std::vector<EveryMeetingOfferRows::Partner> offers{};
+    std::optional<base::UUID> withdrawFailed{};
     bool operator==(const Happened&) const = default;
   };
   struct Recording {
@@ -320,6 +321,7 @@ void RecordFactsView::buildHappened() {
                            !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
   for (const auto& fact : library_->shareFacts(open.id)) happened.shares.emplace_back(fact, library_->stopPartner(fact, open.id));
   happened.offers = LibrarySharingViews::offers(*library_, open.id);
+  happened.withdrawFailed = library_->withdrawFailed.get();
   if (shown_->happened == happened) return;
   shown_->happened = happened;
   emptyLayout(happened_->layout());
@@ -363,7 +365,7 @@ void RecordFactsView::addSharing(FactsGroup& group) {
   std::weak_ptr<LibraryModel> weak = library_;
   for (const auto& [fact, partner] : happened.shares) {
     ShareFactRow::Acts acts{.withdraw = [weak](const base::UUID& shareID) {
-      // A withdrawn link leaves the facts; one that cannot be withdrawn stays.
+      // A withdrawn link leaves the facts; one that cannot be withdrawn stays, saying so.
       if (auto model = weak.lock()) model->withdrawShare(shareID, [](SharesDone) {});
     }};
     std::optional<std::string> stopWith;
@@ -381,7 +383,9 @@ void RecordFactsView::addSharing(FactsGroup& group) {
                                   });
       };
     }
-    group.rows().addWidget(new ShareFactRow(fact, stopWith, strings_, dates, appearance_, std::move(acts), &group));
+    auto* row = new ShareFactRow(fact, stopWith, strings_, dates, appearance_, std::move(acts), &group);
+    row->showWithdrawFailed(happened.withdrawFailed);
+    group.rows().addWidget(row);
   }
   if (happened.offers.empty()) return;
   auto* offers = new EveryMeetingOfferRows(strings_, appearance_, [weak](const base::UUID& personID) {

@@ -140,9 +140,9 @@ void RecordHeading::showSharing() {
   const auto& line = library_->sentLine.get();
   const bool showsLine = open && line && line->recordID == open->id;
   if (showsLine) {
-    sentLine_->showLine(*line);
+    sentLine_->showLine(*line, library_->withdrawFailed.get() == line->shareID);
     std::weak_ptr<LibraryModel> weak = library_;
-    // The line goes with the share; a withdrawal that fails leaves it up.
+    // The line goes with the share; a withdrawal that fails leaves it up, saying so.
     sentLine_->withdraw = [weak, share = line->shareID] {
       if (auto model = weak.lock()) model->withdrawShare(share, [](SharesDone) {});
     };

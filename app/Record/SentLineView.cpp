@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/QtColour.hpp"
@@ -25,8 +26,11 @@ std::string SentLineView::words(const L10n::Strings& strings, const SentLine& li
 SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.share.line");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 6, 8, 6);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 6, 8, 6);
+  column->setSpacing(4);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   words_ = new QLabel(this);
   words_->setObjectName("library.share.line.words");
@@ -42,6 +46,14 @@ SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, 
   });
   row->addWidget(words_, 1, Qt::AlignTop);
   row->addWidget(withdraw_, 0, Qt::AlignTop);
+  column->addLayout(row);
+  failed_ = new QLabel(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), this);
+  failed_->setObjectName("library.share.line.withdrawFailed");
+  failed_->setTextFormat(Qt::PlainText);
+  failed_->setWordWrap(true);
+  failed_->setFont(Typography::callout());
+  failed_->hide();
+  column->addWidget(failed_);
   setAppearance(appearance);
 }
 
@@ -50,6 +62,8 @@ void SentLineView::setAppearance(Appearance appearance) {
   QPalette colours = words_->palette();
   colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
   words_->setPalette(colours);
+  colours.setColor(QPalette::WindowText, qColour(Palette::errorText, appearance));
+  failed_->setPalette(colours);
   withdraw_->setAppearance(appearance);
 }
 
@@ -61,6 +75,9 @@ void SentLineView::paintEvent(QPaintEvent*) {
   painter.fillPath(well, qColour(Palette::libraryWell, appearance_));
 }
 
-void SentLineView::showLine(const SentLine& line) { words_->setText(QString::fromStdString(words(strings_, line))); }
+void SentLineView::showLine(const SentLine& line, bool withdrawFailed) {
+  words_->setText(QString::fromStdString(words(strings_, line)));
+  failed_->setVisible(withdrawFailed);
+}
 
 }  // namespace tallowmere::app

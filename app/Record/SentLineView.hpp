@@ -18,7 +18,8 @@ namespace tallowmere::app {
 class LinkButton;
 
 // The short line in the record heading right after the record was shared: with whom and how the
-// link went out, and a link that withdraws the share. It draws the line it is given and calls the
+// link went out, and a link that withdraws the share; under it, when the withdrawal failed, words
+// that say so. It draws the line it is given and calls the
 // action it is given; it changes nothing by itself.
 class SentLineView final : public QWidget {
   Q_OBJECT
@@ -27,12 +28,14 @@ class SentLineView final : public QWidget {
   SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
 
   static std::string words(const L10n::Strings& strings, const SentLine& line);
-  void showLine(const SentLine& line);
+  // With the words that the line's last withdrawal failed, when it did.
+  void showLine(const SentLine& line, bool withdrawFailed = false);
   void setAppearance(Appearance appearance);
   std::function<void()> withdraw;
 
   QLabel& wordsLabel() const { return *words_; }
   LinkButton& withdrawLink() const { return *withdraw_; }
+  QLabel& failedLine() const { return *failed_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +45,7 @@ class SentLineView final : public QWidget {
   Appearance appearance_;
   QLabel* words_;
   LinkButton* withdraw_;
+  QLabel* failed_;
 };
 
 }  // namespace tallowmere::app

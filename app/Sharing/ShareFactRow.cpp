@@ -80,6 +80,17 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
     row->addWidget(withdraw_, 0, Qt::AlignTop);
   }
   column->addLayout(row);
+  if (const auto* link = std::get_if<ShareFact::LinkWaiting>(&fact.value)) {
+    link_ = link->shareID;
+    failed_ = sharingLine(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), Typography::callout(),
+                          Palette::errorText, appearance, "library.inspector.share.withdrawFailed");
+    failed_->hide();
+    column->addWidget(failed_);
+  }
+}
+
+void ShareFactRow::showWithdrawFailed(const std::optional<base::UUID>& failedShare) {
+  if (failed_) failed_->setVisible(link_ && failedShare == link_);
 }
 
 }  // namespace tallowmere::app

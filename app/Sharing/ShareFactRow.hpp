@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Sharing/ShareDates.hpp"
+#include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/ShareFact.hpp"
 
@@ -36,7 +37,11 @@ class ShareFactRow final : public QWidget {
   // What happened and when.
   static std::string state(const L10n::Strings& strings, const ShareDates& dates, const ShareFact& fact);
 
+  // Says so under a waiting link whose withdrawal failed (the model's `withdrawFailed`).
+  void showWithdrawFailed(const std::optional<base::UUID>& failedShare);
+
   QLabel& stateLine() const { return *state_; }
+  QLabel* failedLine() const { return failed_; }
   QPushButton* withdrawLink() const { return withdraw_; }
   QPushButton* stopLink() const { return stop_; }
 
@@ -45,6 +50,8 @@ class ShareFactRow final : public QWidget {
   QLabel* state_;
   QPushButton* withdraw_ = nullptr;
   QPushButton* stop_ = nullptr;
+  std::optional<base::UUID> link_;
+  QLabel* failed_ = nullptr;
 };
 
 }  // namespace tallowmere::app

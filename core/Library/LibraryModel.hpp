@@ -974,6 +974,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // sharing facts read it. `sentLine` is the line under a record just shared by link.
   Observed<std::int64_t> sharesVersion{notifier_, 0};
   Observed<std::optional<SentLine>> sentLine{notifier_};
+  // The share whose withdrawal last failed, for the line and the fact that offered it; cleared as
+  // the next withdrawal begins.
+  Observed<std::optional<base::UUID>> withdrawFailed{notifier_};
 
   // Exports. `exports` tells whether one is copying record files (a video removal waits for it).
   // The counters of exports are the application's (`LibraryApp::countExportWritten` and the like).

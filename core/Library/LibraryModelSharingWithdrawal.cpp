@@ -39,8 +39,12 @@ SharesDone LibraryModel::withdrawSignedOut(const base::UUID& shareID, bool claim
 }
 
 void LibraryModel::withdrawShare(const base::UUID& shareID, SharingDone done) {
+  withdrawFailed.set(std::nullopt);
   auto settle = [this, shareID](const SharesDone& outcome) {
-    if (!outcome) return;
+    if (!outcome) {
+      withdrawFailed.set(shareID);
+      return;
+    }
     if (*sentLine && (*sentLine)->shareID == shareID) sentLine.set(std::nullopt);
     bumpShares();
   };

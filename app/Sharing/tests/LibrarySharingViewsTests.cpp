@@ -4,11 +4,13 @@
 #include <QTest>
 
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/SentLineView.hpp"
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/RenamedAwaySheet.hpp"
+#include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "core/Localization/Keys.hpp"
@@ -48,6 +50,50 @@ TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLi
   EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz by a copied link; sent once online")
       << "the pass could not send it";
   Helpers::writeScreenshot(window->recordView().grab().toImage(), "record-heading-sent-line");
+}
+
+TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheLinksFact) {
+  const auto record = shareableRecord(1);
+  model->decideSharing(true);
+  openWindow(record);
+  model->requestShare();
+  auto* sheet = shown<ShareSheet>();
+  ASSERT_NE(sheet, nullptr);
+  sheet->field().setText("Ana Ruiz");
+  sheet->sendButton().click();
+  pass->answer();
+  settle();
+  SentLineView& line = heading().sentLine();
+  ASSERT_TRUE(line.isVisibleTo(&heading()));
+  const auto linkFact = [&]() -> ShareFactRow* {
+    // The row is a plain widget class: found by its name, then cast.
+    for (auto* widget : window->findChildren<QWidget*>("library.inspector.share"))
+      if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && row->withdrawLink()) return row;
+    return nullptr;
+  };
+  ASSERT_NE(linkFact(), nullptr) << "the inspector lists the link, waiting to be opened";
+  EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
+  EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+
+  line.withdrawLink().click();
+  pass->answer(SharesFailure{ShareRefusal::notAllowed});
+  settle();
+  EXPECT_TRUE(line.isVisibleTo(&heading())) << "the share stays, and so does its line";
+  EXPECT_TRUE(line.failedLine().isVisibleTo(&line));
+  EXPECT_EQ(line.failedLine().text(), "The share could not be withdrawn.");
+  ASSERT_NE(linkFact(), nullptr);
+  EXPECT_TRUE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+  EXPECT_EQ(linkFact()->failedLine()->text(), "The share could not be withdrawn.");
+  writeScreenshot(window->grab().toImage(), "library-withdraw-failed");
+
+  // Asked again from the fact: the words go while it is tried, and the line goes with the share.
+  linkFact()->withdrawLink()->click();
+  settle();
+  EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
+  EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+  pass->answer();
+  settle();
+  EXPECT_FALSE(line.isVisibleTo(&heading()));
 }
 
 TEST_F(LibrarySharingViewsTest, TheHeadingSaysWhoseAnswerIsAwaitedAndCancelStopsTheAsk) {

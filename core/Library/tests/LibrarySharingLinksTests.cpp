@@ -196,10 +196,12 @@ TEST_F(LibrarySharingLinksTest, WithdrawingClearsTheLineOnlyOnceTheShareIsWithdr
   EXPECT_FALSE(outcomes.at(0));
   EXPECT_TRUE(model->sentLine.get());
   EXPECT_EQ(model->sharesVersion.get(), version);
+  EXPECT_EQ(model->withdrawFailed.get(), share) << "the line and the fact say that it failed";
 
   sharing->pass = nullptr;  // signed out: the share never reached the service and goes here
   model->withdrawShare(share, noted());
   EXPECT_TRUE(outcomes.at(1));
+  EXPECT_EQ(model->withdrawFailed.get(), std::nullopt) << "a new attempt clears the failure";
   EXPECT_EQ(store->share(share)->state, ShareState::withdrawn);
   EXPECT_EQ(model->sentLine.get(), std::nullopt);
   EXPECT_EQ(model->sharesVersion.get(), version + 1);
@@ -214,6 +216,7 @@ TEST_F(LibrarySharingLinksTest, SignedOutASentLinkIsNotReportedWithdrawnWhileItS
   EXPECT_EQ(std::get<ShareRefusal>(outcomes[0].error()), ShareRefusal::notAllowed);
   EXPECT_EQ(store->share(shareID(1))->state, ShareState::sent);
   EXPECT_TRUE(model->sentLine.get());
+  EXPECT_EQ(model->withdrawFailed.get(), shareID(1));
 }
 
 TEST_F(LibrarySharingLinksTest, SelectingAnotherRecordDropsTheSentLine) {
