@@ -173,7 +173,8 @@ TEST_F(SyncUploadTest, FailedPassesWaitLongerEachTimeUpToTenMinutesAndASuccessSt
   engine.nudge();
   ASSERT_TRUE(sleeper->settlesAt(2));
   sleeper->advanceSeconds(2);
-  EXPECT_EQ(nextWait(), 5);
+  // The poll's own wait stays pending until the loop has taken the nudge, so wait for the new one.
+  EXPECT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{5}; }));
   EXPECT_EQ(std::ranges::count(codes(), "sync.unreachable"), 2);
   engine.stop();
 }
