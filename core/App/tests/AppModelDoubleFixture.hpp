@@ -49,6 +49,12 @@ class HandNetworkPath final : public NetworkPathMonitor {
 
 class AppModelOnTheDoubleTest : public AppModelTest {
  protected:
+  void SetUp() override {
+    AppModelTest::SetUp();
+    // In the test's own data folder, which exists only from here on.
+    crashStore = std::make_shared<CrashReportStore>(dataFolder(), base::UUID::random());
+  }
+
   // The environment the model is made with: the double as its service; the test starts the
   // events sender and the reports watch's timer itself.
   AppEnvironment doubleEnvironment() {
@@ -98,8 +104,7 @@ class AppModelOnTheDoubleTest : public AppModelTest {
   const std::string email = "zoe@example.org";
   const std::string password = "correct horse battery";
   // The watch's store and its way to the sender, made before the model as the program makes them.
-  std::shared_ptr<CrashReportStore> crashStore =
-      std::make_shared<CrashReportStore>(dataFolder(), base::UUID::random());
+  std::shared_ptr<CrashReportStore> crashStore;
   std::shared_ptr<ForwardingCrashReportSending> crashReports = std::make_shared<ForwardingCrashReportSending>();
 };
 
