@@ -141,10 +141,6 @@ void AppModel::transcriptFinal(const base::UUID&) {
   // reaches the library and the Markdown copy through the record store already.
 }
 
-// An update install that waited for the program to be idle runs now. (No configuration model
-// fetches yet, so no configuration waits.)
-void AppModel::becameIdle() { updates_->becameIdle(); }
-
 void AppModel::openedForNaming(NamingOpening how) {
   using marlowgate::LogValue;
   record(TallowmereEvent::featureUsed(usage::UsedFeature::nameSpeakers, usage::EntryMethod::app));
