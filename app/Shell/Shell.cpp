@@ -37,6 +37,7 @@
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
+#include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/StatusItemDisplay.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -126,9 +127,13 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
         return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
       },
       [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
-  shell->watch_ = std::make_unique<platform::ProgramWatch>(
-      platform::ProgramWatch::Setup{.environment = *environment, .executable = options.executable, .sender = nullptr});
+  // The watch starts before the model: its reports wait for the sender the model makes.
+  auto crashReports = std::make_shared<ForwardingCrashReportSending>();
+  shell->watch_ = std::make_unique<platform::ProgramWatch>(platform::ProgramWatch::Setup{
+      .environment = *environment, .executable = options.executable, .sender = crashReports});
   AppModel::Components components;
+  components.crashReportStore = shell->watch_->store();
+  components.crashReportsThrough = crashReports;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
   components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
@@ -137,17 +142,13 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
     if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
     self->webOpener_->open(address);
   };
-  shell->updates_ = std::make_shared<UpdatesModel>(*environment, mainQueue);
-  components.updates = shell->updates_;
   components.reportImages = std::make_shared<platform::QtReportImageCoder>();
   components.networkPath = std::make_shared<platform::QtNetworkPath>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
-  // The diagnostics file tells of the updates (read on the main thread) and of the crash and
-  // stall watch (read where the file is made).
+  shell->updates_ = shell->model_->updatesModel();
+  // The diagnostics file tells of the crash and stall watch (read where the file is made).
   shell->model_->diagnosticsSources = {
-      .onMainThread = [updates = std::weak_ptr(shell->updates_)](DiagnosticsBuilder::State& state) {
-        if (auto held = updates.lock()) state.updates = updateFacts(*held);
-      },
+      .onMainThread = nullptr,
       .whereMade = [watch = shell->watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }};
   shell->build(options);
   return shell;
@@ -214,6 +215,10 @@ void Shell::build(const Options& options) {
   shutdown_ = std::make_unique<platform::ShutdownWatch>([this] { quit(QuitCoordinator::Origin::system); }, mainQueue_);
   // The session ending (the session manager's last word before it logs out) is the system's quit.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, [this] { quit(QuitCoordinator::Origin::system); });
+  // A window of the program coming to the front: the replies to the person's reports are asked for.
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) model_->appBecameActive();
+  });
 
   // The meeting window follows the model's meeting window state: it shows with each recording.
   meetingWindow_ = MeetingWindowController::forDesktop(model_, *strings_, display_, [this] {
