@@ -100,6 +100,8 @@ AppModel::~AppModel() {
   // Deliveries of reports and diagnostics files under way end before the stores they read go.
   if (reportWork_) reportWork_->shutdown();
   if (diagnosticsWork_) diagnosticsWork_->shutdown();
+  // The sharing pass ends its last step before the stores it writes go.
+  endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();

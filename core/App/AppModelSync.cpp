@@ -64,6 +64,7 @@ void AppModel::startSync() {
   setup.passes = std::make_shared<SyncPasses>();
   setup.files = std::make_shared<FileFactsCache>();
   setup.deletionLimiter = deletionLimiter_;
+  setup.sealer = sharingSeals(session->accountID, *key);
   setup.ownWrites = ownWrites_;
   setup.transcripts = transcriptStore_;
   setup.applier = fileApplier_;
@@ -109,9 +110,9 @@ void AppModel::answerHeldDeletions(const HeldDeletionQuestion& question, bool ke
                                    std::function<void(std::int64_t)> done) {
   if (!recordStore_) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  // The sharing side's sealer comes with sharing; until then nothing is passed on.
-  std::shared_ptr<SharingSeals> sealer =
-      account_->session() && account_->accountKey() ? std::make_shared<NoSharingSeals>() : nullptr;
+  const auto& session = account_->session();
+  const auto key = account_->accountKey();
+  std::shared_ptr<SharingSeals> sealer = session && key ? sharingSeals(session->accountID, *key)() : nullptr;
   auto answers = std::make_shared<HeldDeletionAnswers>(
       recordStore_,
       RecordDeletionCarrier(recordStore_, environment_.trash, environment_.log, environment_.identifiers.deviceID,
