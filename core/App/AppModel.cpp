@@ -94,6 +94,9 @@ AppModel::~AppModel() {
     store_->setHoldCount({});
     store_->setKnownFolders({});
   }
+  // The engines' and passes' signed-in calls may wait for this thread: the account's queue closes
+  // first, so each such call answers unreachable and nothing below waits on itself.
+  account_->close();
   // Sync stops before the stores it writes go; its last work ends on its own queue.
   stopSync();
   if (syncWork_) syncWork_->shutdown();

@@ -182,10 +182,8 @@ void AppModel::endSharing() {
   if (!sharing_) return;
   auto& hold = *sharing_;
   if (hold.signedIn) hold.signedIn->store(false);
-  // A signed-in call of the pass or of the library's actions may wait for this thread: the
-  // account's queue closes first, so each such call unwinds as unreachable and nothing waits here
-  // for long.
-  account_->close();
+  // The account's queue is closed by now (~AppModel): a signed-in call of the pass or of the
+  // library's actions that waited for this thread has unwound as unreachable.
   hold.workers->shutdown();
   hold.work.shutdown();
   hold.link.reset();

@@ -4,7 +4,6 @@
 
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/AccountModel/AccountModelAuthorized.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/FileFactsCache.hpp"
@@ -14,18 +13,6 @@
 #include "core/Sync/SyncPasses.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-SyncSetup::Authorize appSyncAuthorize(std::weak_ptr<AppModel> weak) {
-  return [weak](const SyncSetup::Body& body) -> ServiceDone {
-    auto model = weak.lock();
-    if (!model) return std::unexpected(ServiceError(ServiceUnreachable{}));
-    return model->account().authorized<void>([&](const std::string& token) { return body(token); });
-  };
-}
-
-}  // namespace
 
 void AppModel::startSync() {
   if (syncEngine_ || !recordStore_ || quitting_) return;
@@ -44,7 +31,8 @@ void AppModel::startSync() {
   setup.accountID = session->accountID;
   setup.accountKey = *key;
   setup.deviceID = environment_.identifiers.deviceID;
-  setup.authorize = appSyncAuthorize(weak);
+  // Through the account model alone: the engine's thread never holds (and so never ends) this model.
+  setup.authorize = serviceTokenSupplier();
   // Read on the engine's thread: a copy of the flag the main thread keeps.
   auto on = std::make_shared<std::atomic<bool>>(account_->syncOn());
   setup.allowed = [on] { return on->load(); };
