@@ -47,6 +47,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -483,6 +484,8 @@ void Shell::openLibrary(bool byLaunch) {
     auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
     auto library = LibraryModel::make(std::move(live));
     LibraryPeople::attach(*library, model_);
+    // The share controls follow the running sharing pass: enabled while an account is signed in.
+    library->attachSharing(model_->librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };

@@ -101,6 +101,9 @@ AppModel::~AppModel() {
     store_->setHoldCount({});
     store_->setKnownFolders({});
   }
+  // The engines' and passes' signed-in calls may wait for this thread: the account's queue closes
+  // first, so each such call answers unreachable and nothing below waits on itself.
+  account_->close();
   // Sync stops before the stores it writes go; its last work ends on its own queue.
   stopSync();
   if (syncWork_) syncWork_->shutdown();
@@ -108,6 +111,8 @@ AppModel::~AppModel() {
   if (crashWork_) crashWork_->shutdown();
   if (reportWork_) reportWork_->shutdown();
   if (diagnosticsWork_) diagnosticsWork_->shutdown();
+  // The sharing pass ends its last step before the stores it writes go.
+  endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();

@@ -50,6 +50,12 @@ enum class LimitOutcome;
 
 class AccountModel;
 class DeletionLimiter;
+class LibrarySharingApp;
+class SharesPass;
+struct AppModelSharingHold;
+struct SharingAgreement;
+class SharingSeals;
+struct AccountKey;
 class SyncEngine;
 class DownloadedRecordings;
 class RecordingFetch;
@@ -228,6 +234,23 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
                            std::function<void(std::int64_t)> done = {});
 
+  // ---- the sharing pass (AppModelSharing.cpp); main thread
+  // Makes the pass of the signed-in account whose records are open here (with a record store and
+  // the account key) and, where background work runs on its own, starts its loop once the last
+  // account's pass has ended. Called whenever the records open.
+  void startSharesPass();
+  // At sign-out: what the pass handed over goes, its signed-in calls are refused from now on, and
+  // it stops off the main thread.
+  void stopSharesPass();
+  // The running pass; none while signed out. Its operations block: call them off the main thread.
+  std::shared_ptr<SharesPass> sharesPass() const;
+  // What the pass last handed over: the agreements as this side shows them, and the sender of
+  // each received record. Empty while signed out.
+  const std::vector<SharingAgreement>& sharingAgreements() const;
+  const std::map<base::UUID, base::UUID>& receivedFrom() const;
+  // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
+  std::shared_ptr<LibrarySharingApp> librarySharing();
+
   // ---- problem reports and the diagnostics file (AppModelReports.cpp); main thread
   // A new model for a problem-report window, and for a My Reports window. None once the report
   // parts are gone (never while the model lives).
@@ -300,8 +323,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Yes keeps sync on and records the consent to sync; not now switches sync off. Either way the
   // question is not asked again.
   void answerRecordingsSync(bool yes);
-  // The people with whom every meeting is shared. No sharing pass runs in this program yet, so
-  // no such agreement exists and the count stays 0 until one does.
+  // The people with whom every meeting is shared, as of the agreements the sharing pass last
+  // handed over; 0 while signed out.
   std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
 
   // ---- required update
@@ -582,6 +605,17 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
+  // The sharing pass and what it handed over (AppModelSharing.cpp); made with the account.
+  std::shared_ptr<AppModelSharingHold> sharing_;
+  void makeSharing();
+  // As the model goes: the account's queue closes so that no signed-in call waits for the main
+  // thread, then the pass's last step ends before the stores go.
+  void endSharing();
+  // The standing shares of a record whose transcript became final, off the main thread.
+  void sendStandingShares(const base::UUID& recordID);
+  // Record sync's deletion seals of the account: the sharing side's sealer, made afresh for each
+  // use; it holds the account model weakly and never this model.
+  std::function<std::shared_ptr<SharingSeals>()> sharingSeals(const base::UUID& accountID, const AccountKey& key) const;
   bool syncNudgesInstalled_ = false;
   void startRecordingSync(const SyncSetup& setup);
   void stopRecordingSync();

@@ -136,9 +136,10 @@ void AppModel::makePlayer() {
   };
 }
 
-void AppModel::transcriptFinal(const base::UUID&) {
-  // The seen mark of shared records and the standing shares wait for sharing; a final transcript
-  // reaches the library and the Markdown copy through the record store already.
+void AppModel::transcriptFinal(const base::UUID& recordID) {
+  // The every-meeting partners among its speakers get it. A final transcript reaches the library
+  // and the Markdown copy through the record store already.
+  sendStandingShares(recordID);
 }
 
 void AppModel::openedForNaming(NamingOpening how) {
