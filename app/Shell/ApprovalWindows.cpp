@@ -43,12 +43,13 @@ void ApprovalWindows::follow() {
     auto window = std::make_unique<ApprovalWindow>(model_->approvalWatcher(), request.id,
                                                    session ? session->email : std::string{}, look_);
     window->adjustSize();
+    window->show();
+    // Centred once shown, when the frame around it is known.
     if (screenArea_) {
       auto place = window->frameGeometry();
       place.moveCenter(screenArea_().center());
       window->move(place.topLeft());
     }
-    window->show();
     window->raise();
     windows_.emplace(request.id, std::move(window));
   }

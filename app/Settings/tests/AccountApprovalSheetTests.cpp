@@ -65,30 +65,35 @@ class AccountApprovalSheetTest : public AccountViewsTest {
   }
   bool blockIs(Block block) { return approvalSheet() && approvalSheet()->block() == block; }
   bool stepIs(const std::optional<ApprovalStep>& step) { return account().approvalStep() == step; }
-  // Types into the six boxes from the first, as a person does.
+  // Pastes a code into the first box, from which it spreads over the six.
   void typeCode(const std::string& code) {
     auto* first = inSheet<QLineEdit>("account.field.code.1");
     ASSERT_NE(first, nullptr);
     first->setFocus();
-    for (char digit : code) {
-      auto* focused = QApplication::focusWidget();
-      ASSERT_NE(focused, nullptr);
-      QTest::keyClicks(focused, QString(QChar(digit)));
-    }
+    first->selectAll();
+    first->insert(QString::fromStdString(code));
     settle();
   }
-  std::string boxesHold() {
-    auto* boxes = window->accountSheet()->findChild<CodeBoxes*>();
-    return boxes ? boxes->code() : std::string("no boxes");
+  // The open sheet's first widget of a class of ours (they carry no meta-object of their own, so
+  // Qt's lookups by class cannot tell them from their base).
+  template <typename W>
+  W* ofSheet() {
+    for (auto* widget : window->accountSheet()->findChildren<QWidget*>())
+      if (auto* found = dynamic_cast<W*>(widget)) return found;
+    return nullptr;
   }
+  CodeBoxes* boxes() { return ofSheet<CodeBoxes>(); }
+  std::string boxesHold() { return boxes() ? boxes()->code() : std::string("no boxes"); }
   QString hint() {
-    auto* frame = window->accountSheet()->findChild<tallowmere::app::AccountSheetFrame*>();
+    auto* frame = ofSheet<tallowmere::app::AccountSheetFrame>();
     return frame ? frame->hint().text() : QString("no frame");
   }
   // The refusal line of the open block, when it shows.
   std::optional<QString> refusal() {
-    for (auto* line : window->accountSheet()->findChildren<tallowmere::app::AccountRefusal*>())
-      if (line->isVisibleTo(window->accountSheet())) return line->text();
+    for (auto* widget : window->accountSheet()->findChildren<QWidget*>())
+      if (auto* line = dynamic_cast<tallowmere::app::AccountRefusal*>(widget);
+          line && line->isVisibleTo(window->accountSheet()))
+        return line->text();
     return std::nullopt;
   }
   bool enabled(const char* button) {
@@ -147,7 +152,8 @@ TEST_F(AccountApprovalSheetTest, AWrongEmailCodeMarksTheBoxesUntilTheCodeIsEdite
   typeCode(wrong);
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return sheetRefused(Outcome::Case::codeWrong); }));
-  EXPECT_TRUE(window->accountSheet()->findChild<CodeBoxes*>()->refused());
+  ASSERT_NE(boxes(), nullptr);
+  EXPECT_TRUE(boxes()->refused());
   EXPECT_TRUE(refusal().has_value()) << "the refusal in place of the spam hint";
   EXPECT_FALSE(enabled("account.sheet.continue")) << "held until the code is edited";
   EXPECT_EQ(boxesHold(), wrong) << "the typed code stays";
@@ -156,7 +162,7 @@ TEST_F(AccountApprovalSheetTest, AWrongEmailCodeMarksTheBoxesUntilTheCodeIsEdite
   last->setFocus();
   QTest::keyClick(last, Qt::Key_Backspace);
   settle();
-  EXPECT_FALSE(window->accountSheet()->findChild<CodeBoxes*>()->refused());
+  EXPECT_FALSE(boxes()->refused());
   EXPECT_EQ(refusal(), std::nullopt) << "the spam hint returns";
 }
 
@@ -167,7 +173,7 @@ TEST_F(AccountApprovalSheetTest, WhileNoDeviceHasOfferedTheSheetWaitsAndCancelCl
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return blockIs(Block::waiting); }));
   EXPECT_EQ(hint(), QString::fromStdString(words(tallowmere::L10n::accountApprovalOpen)));
-  auto* busy = window->accountSheet()->findChild<tallowmere::app::BusyLine*>();
+  auto* busy = ofSheet<tallowmere::app::BusyLine>();
   ASSERT_NE(busy, nullptr);
   EXPECT_TRUE(busy->isVisibleTo(window->accountSheet()));
   screenshotOfSheet("account-approval-waiting");

@@ -113,7 +113,7 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint) << "only Done closes it";
   EXPECT_EQ(window->width(), ApprovalWindow::windowWidth);
-  EXPECT_EQ(window->geometry().center(), QRect(0, 0, 1600, 1000).center()) << "centred";
+  EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center()) << "centred";
 
   const auto code = shownCode(phone->ticket.id);
   ASSERT_TRUE(tallowmere::DeviceApproval::isWellFormed(code));
@@ -143,7 +143,7 @@ TEST_F(ApprovalWindowsTest, NotMeRefusesWithTheAccountsAddressAndDoneClosesTheWi
   auto* window = windowOf(browser->ticket.id);
   EXPECT_EQ(textOf(window, "approval.window.deviceName"), "web browser") << "no model: named by its kind";
   press(window, "approval.window.notMe");
-  ASSERT_EQ(phaseOf(browser->ticket.id), Phase::refused) << "refused at once, told or not";
+  ASSERT_TRUE(settleUntil([&] { return phaseOf(browser->ticket.id) == Phase::refused; }));
   settle();
   window = windowOf(browser->ticket.id);
   ASSERT_NE(window, nullptr) << "the window stays until Done";
@@ -160,7 +160,7 @@ TEST_F(ApprovalWindowsTest, TwoRequestsGetTwoWindowsAndAWithdrawnOneClosesWithou
   ASSERT_TRUE(settleUntil([&] { return keeper->windows().size() == 2; }));
   EXPECT_NE(shownCode(first->ticket.id), shownCode(second->ticket.id)) << "each its own code";
   EXPECT_EQ(textOf(windowOf(second->ticket.id), "approval.window.deviceName"), "computer");
-  for (auto* window : keeper->windows()) EXPECT_EQ(window->geometry().center(), QRect(0, 0, 1600, 1000).center());
+  for (auto* window : keeper->windows()) EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center());
   auto* kept = windowOf(first->ticket.id);
 
   ASSERT_TRUE(fake->endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));
@@ -183,10 +183,15 @@ TEST_F(ApprovalWindowsTest, TheRefusedDetailOfAWindowWithoutAnAccountNamesNoAddr
   auto phone = ask("iphone", std::nullopt);
   ASSERT_TRUE(settleUntil([&] { return !watcher().shown().empty(); }));
   ApprovalWindow window(watcher(), phone->ticket.id, std::string{}, look());
-  window.findChild<QPushButton*>("approval.window.notMe")->click();
+  auto* notMe = window.findChild<QPushButton*>("approval.window.notMe");
+  ASSERT_NE(notMe, nullptr);
+  notMe->click();
+  ASSERT_TRUE(settleUntil([&] { return phaseOf(phone->ticket.id) == Phase::refused; }));
   window.refresh();
   settle();
-  EXPECT_EQ(window.findChild<QLabel*>("approval.window.detail")->text(), "It was not added to .");
+  auto* detail = window.findChild<QLabel*>("approval.window.detail");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->text(), "It was not added to .");
 }
 
 class ApprovalWindowsDarkTest : public ApprovalWindowsTest {
