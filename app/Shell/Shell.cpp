@@ -21,6 +21,7 @@
 #include "app/Reports/MyReportsWindowController.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportWindowController.hpp"
+#include "app/Shell/ApprovalWindows.hpp"
 #include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/UI/Announcer.hpp"
@@ -95,6 +96,7 @@ Shell::Shell(base::MainQueue& mainQueue, std::filesystem::path executable)
 Shell::~Shell() {
   // The watchers first: nothing may call into the model while it goes.
   systemEvents_.reset();
+  approvalWindows_.reset();
   shutdown_.reset();
   signals_.reset();
   follower_.reset();
@@ -231,6 +233,12 @@ void Shell::build(const Options& options) {
   settings_ = std::make_unique<settings::SettingsWindows>(
       model_, *strings_, mainQueue_,
       std::make_shared<settings::DiagnosticsFileLink>(model_));
+  // Requests of other devices to join the account, each in a window of its own while signed in.
+  approvalWindows_ = std::make_unique<ApprovalWindows>(
+      model_, settings::Look{*strings_, platform::currentDesktopLook().appearance}, [] {
+        auto* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+      });
   consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
   buildUpdates();
   buildReports();
@@ -250,8 +258,16 @@ void Shell::build(const Options& options) {
   dailyState_.start();
   systemEvents_ = std::make_unique<platform::SystemEvents>(
       platform::SystemEvents::Callbacks{
-          .willSleep = [model = model_] { model->systemWillSleep(); },
-          .didWake = [model = model_] { model->systemDidWake(); },
+          .willSleep =
+              [this, model = model_] {
+                model->systemWillSleep();
+                approvalWindows_->systemWillSleep();
+              },
+          .didWake =
+              [this, model = model_] {
+                model->systemDidWake();
+                approvalWindows_->systemDidWake();
+              },
           .screenLocked = [model = model_] { model->screenLocked(); },
           .screenUnlocked = [model = model_] { model->screenUnlocked(); },
           .volumeMounted = [model = model_] { model->volumesChanged(); },
