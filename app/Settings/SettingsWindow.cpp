@@ -129,7 +129,7 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
           });
         });
   }
-  AccountSheetContext context{model_->account(), *sheets_, look, {}, services_.clipboard, services_.files};
+  AccountSheetContext context{model_->account(), *sheets_, look, services_.clipboard, services_.files};
   presenter_ = std::make_unique<AccountSheetPresenter>(
       *this, context,
       AccountSheetPresenter::Hooks{

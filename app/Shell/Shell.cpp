@@ -21,6 +21,7 @@
 #include "app/Reports/MyReportsWindowController.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportWindowController.hpp"
+#include "app/Shell/ApprovalWindows.hpp"
 #include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/UI/Announcer.hpp"
@@ -37,6 +38,7 @@
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
+#include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/StatusItemDisplay.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -46,6 +48,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -93,6 +96,7 @@ Shell::Shell(base::MainQueue& mainQueue, std::filesystem::path executable)
 Shell::~Shell() {
   // The watchers first: nothing may call into the model while it goes.
   systemEvents_.reset();
+  approvalWindows_.reset();
   shutdown_.reset();
   signals_.reset();
   follower_.reset();
@@ -126,9 +130,13 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
         return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
       },
       [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
-  shell->watch_ = std::make_unique<platform::ProgramWatch>(
-      platform::ProgramWatch::Setup{.environment = *environment, .executable = options.executable, .sender = nullptr});
+  // The watch starts before the model: its reports wait for the sender the model makes.
+  auto crashReports = std::make_shared<ForwardingCrashReportSending>();
+  shell->watch_ = std::make_unique<platform::ProgramWatch>(platform::ProgramWatch::Setup{
+      .environment = *environment, .executable = options.executable, .sender = crashReports});
   AppModel::Components components;
+  components.crashReportStore = shell->watch_->store();
+  components.crashReportsThrough = crashReports;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
   components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
@@ -137,17 +145,13 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
     if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
     self->webOpener_->open(address);
   };
-  shell->updates_ = std::make_shared<UpdatesModel>(*environment, mainQueue);
-  components.updates = shell->updates_;
   components.reportImages = std::make_shared<platform::QtReportImageCoder>();
   components.networkPath = std::make_shared<platform::QtNetworkPath>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
-  // The diagnostics file tells of the updates (read on the main thread) and of the crash and
-  // stall watch (read where the file is made).
+  shell->updates_ = shell->model_->updatesModel();
+  // The diagnostics file tells of the crash and stall watch (read where the file is made).
   shell->model_->diagnosticsSources = {
-      .onMainThread = [updates = std::weak_ptr(shell->updates_)](DiagnosticsBuilder::State& state) {
-        if (auto held = updates.lock()) state.updates = updateFacts(*held);
-      },
+      .onMainThread = nullptr,
       .whereMade = [watch = shell->watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }};
   shell->build(options);
   return shell;
@@ -214,6 +218,10 @@ void Shell::build(const Options& options) {
   shutdown_ = std::make_unique<platform::ShutdownWatch>([this] { quit(QuitCoordinator::Origin::system); }, mainQueue_);
   // The session ending (the session manager's last word before it logs out) is the system's quit.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, [this] { quit(QuitCoordinator::Origin::system); });
+  // A window of the program coming to the front: the replies to the person's reports are asked for.
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) model_->appBecameActive();
+  });
 
   // The meeting window follows the model's meeting window state: it shows with each recording.
   meetingWindow_ = MeetingWindowController::forDesktop(model_, *strings_, display_, [this] {
@@ -225,6 +233,12 @@ void Shell::build(const Options& options) {
   settings_ = std::make_unique<settings::SettingsWindows>(
       model_, *strings_, mainQueue_,
       std::make_shared<settings::DiagnosticsFileLink>(model_));
+  // Requests of other devices to join the account, each in a window of its own while signed in.
+  approvalWindows_ = std::make_unique<ApprovalWindows>(
+      model_, settings::Look{*strings_, platform::currentDesktopLook().appearance}, [] {
+        auto* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+      });
   consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
   buildUpdates();
   buildReports();
@@ -244,8 +258,16 @@ void Shell::build(const Options& options) {
   dailyState_.start();
   systemEvents_ = std::make_unique<platform::SystemEvents>(
       platform::SystemEvents::Callbacks{
-          .willSleep = [model = model_] { model->systemWillSleep(); },
-          .didWake = [model = model_] { model->systemDidWake(); },
+          .willSleep =
+              [this, model = model_] {
+                model->systemWillSleep();
+                approvalWindows_->systemWillSleep();
+              },
+          .didWake =
+              [this, model = model_] {
+                model->systemDidWake();
+                approvalWindows_->systemDidWake();
+              },
           .screenLocked = [model = model_] { model->screenLocked(); },
           .screenUnlocked = [model = model_] { model->screenUnlocked(); },
           .volumeMounted = [model = model_] { model->volumesChanged(); },
@@ -478,6 +500,8 @@ void Shell::openLibrary(bool byLaunch) {
     auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
     auto library = LibraryModel::make(std::move(live));
     LibraryPeople::attach(*library, model_);
+    // The share controls follow the running sharing pass: enabled while an account is signed in.
+    library->attachSharing(model_->librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };

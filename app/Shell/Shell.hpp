@@ -42,6 +42,7 @@ class TerminationSignals;
 
 namespace tallowmere::app {
 
+class ApprovalWindows;
 class FirstRunWindow;
 class LibraryWindow;
 class MeetingWindowController;
@@ -149,6 +150,7 @@ class Shell {
   std::unique_ptr<platform::TerminationSignals> signals_;
   std::unique_ptr<platform::ShutdownWatch> shutdown_;
   std::unique_ptr<platform::SystemEvents> systemEvents_;
+  std::unique_ptr<ApprovalWindows> approvalWindows_;
   std::unique_ptr<platform::FileManagerReveal> files_;
   std::unique_ptr<platform::WebOpener> webOpener_;
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.

@@ -281,8 +281,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 
   // ---- what the approval watcher of a signed-in computer uses
   // Closes the account's queue ahead of the model's own end: a call waiting for a step on the
-  // main thread unwinds, and nothing starts on it any more. The application's approval watcher,
-  // which goes right before the account model, closes it so that its own end waits for nothing.
+  // main thread unwinds, and nothing starts on it any more; a signed-in call made on another
+  // thread from then on answers unreachable at once. The application model closes it before it
+  // waits for the engines and passes whose calls may be waiting for the main thread.
   void close() { queue_.close(); }
   const std::shared_ptr<ServiceClient>& service() const { return service_; }
   const AppEnvironment& environment() const { return environment_; }
@@ -348,6 +349,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 
   void restore();
   static ServiceError sessionExpired();
+  // `authorized` without its answer for a closed queue.
+  template <SignedInCallBody Body>
+  std::invoke_result_t<Body&, const std::string&> authorizedSteps(Body& body);
   // A signed-in call blocks on the service and on the main thread: on the main thread it would
   // wait on itself. Stops the program with a message.
   void requireOffMain() const;

@@ -12,6 +12,18 @@ namespace tallowmere {
 template <SignedInCallBody Body>
 std::invoke_result_t<Body&, const std::string&> AccountModel::authorized(Body&& body) {
   requireOffMain();
+  // The account's own operations unwind through `Gone` once the queue closes; a caller on any
+  // other thread (an engine, a pass, a sender) is answered as if the service were out of reach.
+  if (queue_.isCurrent()) return authorizedSteps(body);
+  try {
+    return authorizedSteps(body);
+  } catch (const AccountQueue::Gone&) {
+    return std::unexpected(ServiceError(ServiceUnreachable{}));
+  }
+}
+
+template <SignedInCallBody Body>
+std::invoke_result_t<Body&, const std::string&> AccountModel::authorizedSteps(Body& body) {
   auto held = queue_.onMain([this] { return session(); });
   if (!held) return std::unexpected(sessionExpired());
   auto first = body(held->accessToken);

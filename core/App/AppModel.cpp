@@ -24,7 +24,9 @@
 #include "core/Settings/SettingsRecordingFolders.hpp"
 #include "core/Store/EventSink.hpp"
 #include "core/Sync/SyncEngine.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
+#include "core/Updates/UpdatesModel.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -78,7 +80,12 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       openWebAddress_(std::move(components.openWebAddress)) {
   reportImages_ = std::move(components.reportImages);
   networkPath_ = std::move(components.networkPath);
-  if (!updates_) updates_ = std::make_shared<NoUpdates>();
+  crashReportStore_ = std::move(components.crashReportStore);
+  crashReportsThrough_ = std::move(components.crashReportsThrough);
+  if (!updates_) {
+    updatesModel_ = std::make_shared<UpdatesModel>(environment_, mainQueue_);
+    updates_ = updatesModel_;
+  }
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
@@ -94,12 +101,18 @@ AppModel::~AppModel() {
     store_->setHoldCount({});
     store_->setKnownFolders({});
   }
+  // The engines' and passes' signed-in calls may wait for this thread: the account's queue closes
+  // first, so each such call answers unreachable and nothing below waits on itself.
+  account_->close();
   // Sync stops before the stores it writes go; its last work ends on its own queue.
   stopSync();
   if (syncWork_) syncWork_->shutdown();
   // Deliveries of reports and diagnostics files under way end before the stores they read go.
+  if (crashWork_) crashWork_->shutdown();
   if (reportWork_) reportWork_->shutdown();
   if (diagnosticsWork_) diagnosticsWork_->shutdown();
+  // The sharing pass ends its last step before the stores it writes go.
+  endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();
@@ -152,11 +165,13 @@ void AppModel::build() {
   if (!recordStore_) copier_.reset();
   if (!copier_ && recordStore_) makeCopier();
   if (recordStore_) attachRecordStore();
+  makeConfiguration();
   takeConfigurationInForce();
   followSetupAndConsent();
   makeAccount();
   makeReports();
   makeEventsSender();
+  makeCrashReportSender();
 }
 
 void AppModel::openRecordStore() {
@@ -241,9 +256,13 @@ marlowgate::Timestamp AppModel::now() const {
 void AppModel::record(const TallowmereEvent& event) const { environment_.record(event); }
 
 void AppModel::setRecording(RecordingActivity activity) {
+  const bool ran = state_.recording.isRecordingOrPaused();
   set(state_.recording, activity);
   const bool runs = state_.recording.isRecordingOrPaused();
   if (setup_->recordingRuns != runs) setup_->recordingRuns = runs;
+  // A recording that ended with nothing to transcribe leaves the program idle now; otherwise the
+  // transcription queue says so when it is done.
+  if (ran && !runs && !transcriptions_->isTranscribing()) becameIdle();
 }
 
 void AppModel::setStoreSnapshot(RecordStoreSnapshot snapshot) {

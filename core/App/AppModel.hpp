@@ -50,6 +50,12 @@ enum class LimitOutcome;
 
 class AccountModel;
 class DeletionLimiter;
+class LibrarySharingApp;
+class SharesPass;
+struct AppModelSharingHold;
+struct SharingAgreement;
+class SharingSeals;
+struct AccountKey;
 class SyncEngine;
 class DownloadedRecordings;
 class RecordingFetch;
@@ -67,6 +73,13 @@ class ReportImageCoder;
 class ReportSender;
 class ReportsAccount;
 class NetworkPathMonitor;
+class CrashReportSender;
+class CrashReportStore;
+class ForwardingCrashReportSending;
+class ConfigurationModel;
+class RemoteConfig;
+class ReportsWatch;
+class UpdatesModel;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -106,7 +119,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::shared_ptr<EventsSenderLink> eventsSender;
     std::shared_ptr<MarkdownCopierLink> copier;
     std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
-    // Absent: `NoUpdates`, which never requires an update.
+    // Absent: the model's own `UpdatesModel`.
     std::shared_ptr<UpdatesLink> updates = nullptr;
     // What the launch finishes before its first scan; absent: nothing is left half done.
     std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
@@ -121,6 +134,11 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // the model makes the program's `EventsSender` over the environment's service; absent, the
     // inert one.
     std::shared_ptr<NetworkPathMonitor> networkPath = nullptr;
+    // The store of crash, hang and stall reports the program's watch fills, and the watch's way to
+    // the sender. Given with a network path, the model makes the program's crash-report sender and
+    // the launch hands it on; absent, the reports wait in their store.
+    std::shared_ptr<CrashReportStore> crashReportStore = nullptr;
+    std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough = nullptr;
   };
 
   static constexpr double scanSettleSeconds = 0.3;
@@ -216,6 +234,23 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
                            std::function<void(std::int64_t)> done = {});
 
+  // ---- the sharing pass (AppModelSharing.cpp); main thread
+  // Makes the pass of the signed-in account whose records are open here (with a record store and
+  // the account key) and, where background work runs on its own, starts its loop once the last
+  // account's pass has ended. Called whenever the records open.
+  void startSharesPass();
+  // At sign-out: what the pass handed over goes, its signed-in calls are refused from now on, and
+  // it stops off the main thread.
+  void stopSharesPass();
+  // The running pass; none while signed out. Its operations block: call them off the main thread.
+  std::shared_ptr<SharesPass> sharesPass() const;
+  // What the pass last handed over: the agreements as this side shows them, and the sender of
+  // each received record. Empty while signed out.
+  const std::vector<SharingAgreement>& sharingAgreements() const;
+  const std::map<base::UUID, base::UUID>& receivedFrom() const;
+  // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
+  std::shared_ptr<LibrarySharingApp> librarySharing();
+
   // ---- problem reports and the diagnostics file (AppModelReports.cpp); main thread
   // A new model for a problem-report window, and for a My Reports window. None once the report
   // parts are gone (never while the model lives).
@@ -223,6 +258,16 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<MyReportsModel> makeMyReportsModel();
   // The one sender of problem reports of the run.
   const std::shared_ptr<ReportSender>& reportSender() const { return reportSender_; }
+  // The watch for replies to the reports the person sent; started at launch.
+  const std::shared_ptr<ReportsWatch>& reportsWatch() const { return reportsWatch_; }
+  // The program became the active one: the reports watch asks again (at most once a minute).
+  void appBecameActive();
+  // ---- live configuration and software updates (AppModelConfiguration.cpp); main thread
+  // Keeps the remote configuration current from launch on; a newer one applies while idle.
+  // None only in an environment without a configuration holder.
+  ConfigurationModel* configuration() const { return configuration_.get(); }
+  // The model's own updates model; none when the owner gave the updates.
+  const std::shared_ptr<UpdatesModel>& updatesModel() const { return updatesModel_; }
   // Makes the diagnostics file on the queue "app.tallowmere.diagnostics" from what the models
   // hold now; the setup's `makingDiagnostics` is set while any making runs. `done` runs on the
   // main thread with the file and its text, unless the model went first.
@@ -242,6 +287,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The running engines the diagnostics read off the main thread.
   std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
   const std::shared_ptr<EventsSenderLink>& eventsSender() const { return eventsSender_; }
+  // The program's sender of crash, hang and stall reports; none without a report store or a
+  // network path.
+  const std::shared_ptr<CrashReportSender>& crashReportSender() const { return crashReports_; }
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -275,8 +323,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Yes keeps sync on and records the consent to sync; not now switches sync off. Either way the
   // question is not asked again.
   void answerRecordingsSync(bool yes);
-  // The people with whom every meeting is shared. No sharing pass runs in this program yet, so
-  // no such agreement exists and the count stays 0 until one does.
+  // The people with whom every meeting is shared, as of the agreements the sharing pass last
+  // handed over; 0 while signed out.
   std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
 
   // ---- required update
@@ -471,8 +519,15 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void wireSignedInCalls();
   // The draft store's sender of problem reports and its account (AppModelReports.cpp).
   void makeReports();
+  void makeReportsWatch();
   // The program's sender of usage events, unless the owner gave one (AppModelSenders.cpp).
   void makeEventsSender();
+  // The sender of the watch's crash reports, when the owner gave their store (AppModelSenders.cpp).
+  void makeCrashReportSender();
+  std::function<void()> accountTurnedUsageOff();
+  // The remote configuration and what follows it (AppModelConfiguration.cpp).
+  void makeConfiguration();
+  void configurationApplied(const RemoteConfig& config);
   void transcriptFinal(const base::UUID& recordID);
   void becameIdle();
   // The remote configuration in force when the model is made: the setup's and the minimum build.
@@ -536,11 +591,31 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<base::SerialQueue> reportWork_;
   std::shared_ptr<ReportImageCoder> reportImages_;
   std::shared_ptr<NetworkPathMonitor> networkPath_;
+  // Crash reports: the watch's store and its way to the sender, the sender and its drains' queue.
+  std::shared_ptr<CrashReportStore> crashReportStore_;
+  std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough_;
+  std::shared_ptr<CrashReportSender> crashReports_;
+  std::shared_ptr<base::SerialQueue> crashWork_;
+  std::shared_ptr<ReportsWatch> reportsWatch_;
+  base::Observation reportsAccountSeen_;
+  std::unique_ptr<ConfigurationModel> configuration_;
+  std::shared_ptr<UpdatesModel> updatesModel_;
   std::shared_ptr<base::SerialQueue> diagnosticsWork_;
   int diagnosticsMaking_ = 0;
   bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
+  // The sharing pass and what it handed over (AppModelSharing.cpp); made with the account.
+  std::shared_ptr<AppModelSharingHold> sharing_;
+  void makeSharing();
+  // As the model goes: the account's queue closes so that no signed-in call waits for the main
+  // thread, then the pass's last step ends before the stores go.
+  void endSharing();
+  // The standing shares of a record whose transcript became final, off the main thread.
+  void sendStandingShares(const base::UUID& recordID);
+  // Record sync's deletion seals of the account: the sharing side's sealer, made afresh for each
+  // use; it holds the account model weakly and never this model.
+  std::function<std::shared_ptr<SharingSeals>()> sharingSeals(const base::UUID& accountID, const AccountKey& key) const;
   bool syncNudgesInstalled_ = false;
   void startRecordingSync(const SyncSetup& setup);
   void stopRecordingSync();

@@ -26,6 +26,7 @@ void AppModel::makeAccount() {
     if (!model) return;
     model->setup_->accountChanged(signedIn, true);
     if (!signedIn) {
+      model->stopSharesPass();
       model->approvalWatcher_->stop();
       model->consent_->accountEnded();
       model->forgetDownloads();
@@ -59,6 +60,13 @@ void AppModel::makeAccount() {
   setup_->accountChanged(account_->session().has_value(), false);
   wireSignedInCalls();
   makeApprovalWatcher();
+  // The sharing pass runs whenever the account's records are open: at launch, after unlocking and
+  // after every sign-in.
+  makeSharing();
+  account_->recordsOpened = [weak, opened = std::move(account_->recordsOpened)] {
+    if (opened) opened();
+    if (auto model = weak.lock()) model->startSharesPass();
+  };
   account_->resumeSync();
 }
 

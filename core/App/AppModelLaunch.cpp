@@ -8,11 +8,15 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/EventsSenderLink.hpp"
+#include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Reports/ReportSender.hpp"
+#include "core/Reports/ReportsWatch.hpp"
+#include "core/Service/CrashReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -58,6 +62,10 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   record(TallowmereEvent::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
                                     usage::word(setup_->engine()), openedAtLogin));
   (void)consent_->recordDefaultsIfNeeded();
+  // The watch's reports go from here on, once a first launch has its consent defaults: what the
+  // watch asked before waited for the sender.
+  if (environment_.crashReportsOnItsOwn && crashReportsThrough_ && crashReports_)
+    crashReportsThrough_->forwardTo(crashReports_);
   setup_->migrateMarkdownCopyIfNeeded();
 
   // Files a crash left half changed are finished first: the scan then reconciles them as they
@@ -72,9 +80,12 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   makeRoomForDownloads();
   recordDailyStateIfNeeded();
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
+  if (configuration_) configuration_->start();
   updates_->appDidLaunch();
   noteRequiredUpdate();
   reportSender_->sendWaiting();
+  if (environment_.reportsWatchOnItsOwn) reportsWatch_->start();
+  reportsWatch_->check(ReportsWatch::Reason::launch);
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
   account_->settlePendingRecoveryKey();
 }
@@ -151,6 +162,7 @@ void AppModel::systemWillSleep() {
 void AppModel::systemDidWake() {
   recordDailyStateIfNeeded();
   if (session_) session_->systemDidWake();
+  if (configuration_) configuration_->wake();
   refresh(true);
 }
 
@@ -184,10 +196,14 @@ void AppModel::appWillTerminate() {
   if (copier_) copier_->flush();
   account_->keepUnsavedSession();
   eventsSender_->endForQuit();
+  if (crashReportsThrough_) crashReportsThrough_->forwardTo(nullptr);
+  if (configuration_) configuration_->stop();
+  reportsWatch_->stop();
   stopSync();
   // Each queue finishes what it holds (the stopped engine's end, a delivery or a file under way)
   // and takes nothing more.
   if (syncWork_) syncWork_->shutdown();
+  if (crashWork_) crashWork_->shutdown();
   if (reportWork_) reportWork_->shutdown();
   if (diagnosticsWork_) diagnosticsWork_->shutdown();
 }

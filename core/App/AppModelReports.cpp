@@ -17,6 +17,8 @@
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportRecorder.hpp"
 #include "core/Reports/ReportSender.hpp"
+#include "core/Reports/ReportsWatch.hpp"
+#include "core/Settings/Settings.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 
 namespace tallowmere {
@@ -58,6 +60,41 @@ void AppModel::makeReports() {
                                       env.service, env.consentLedger, env.log,
                                       [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
                                       nullptr, &mainQueue_, reportsOn(reportWork_), reportsAfter(meetingTimers_)});
+  makeReportsWatch();
+}
+
+void AppModel::makeReportsWatch() {
+  const auto& env = environment_;
+  reportsWatch_ = ReportsWatch::make({
+      .account = reportsAccount_,
+      .service = env.service,
+      .settings = std::make_shared<Settings>(env.settings),
+      .notifier = env.notifier,
+      .log = env.log,
+      .clock = clock_,
+      .utcOffset = [](base::Clock::WallTime at) { return marlowgate::Timestamp::inLocalZone(at).offsetSeconds; },
+      .mainQueue = &mainQueue_,
+      .background = reportsOn(reportWork_),
+      .afterBoottime = reportsAfter(meetingTimers_),
+  });
+  // Once the records open (a sign-in, an unlock) the watch asks at once; once they close it forgets
+  // what it had, as it may no longer ask.
+  auto couldAsk = std::make_shared<bool>(reportsAccount_->session() && !reportsAccount_->recordsLocked());
+  reportsAccountSeen_ = reportsAccount_->observe([weak = weak_from_this(), couldAsk] {
+    auto model = weak.lock();
+    if (!model || model->quitting_) return;
+    const bool mayAsk = model->reportsAccount_->session() && !model->reportsAccount_->recordsLocked();
+    const bool opened = mayAsk && !*couldAsk;
+    *couldAsk = mayAsk;
+    if (opened)
+      model->reportsWatch_->check(ReportsWatch::Reason::signedIn);
+    else
+      model->reportsWatch_->accountChanged();
+  });
+}
+
+void AppModel::appBecameActive() {
+  if (!quitting_) reportsWatch_->check(ReportsWatch::Reason::becameActive);
 }
 
 std::shared_ptr<ReportDraftModel> AppModel::makeReportDraftModel() {
@@ -98,7 +135,7 @@ std::shared_ptr<ReportDraftModel> AppModel::makeReportDraftModel() {
 std::shared_ptr<MyReportsModel> AppModel::makeMyReportsModel() {
   const auto& env = environment_;
   return MyReportsModel::make({reportsAccount_, env.service, reportSender_,
-                               ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), nullptr, env.log,
+                               ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsWatch_, env.log,
                                [env](const TallowmereEvent& event) { env.record(event); }, env.appInfo, &mainQueue_,
                                reportsOn(reportWork_)});
 }

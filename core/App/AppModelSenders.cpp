@@ -1,15 +1,20 @@
-// The background sender of usage events the model makes for the program: the service client,
-// consent, the signed-in account and its token, the network path, and a return of the network
-// that also sends the waiting problem reports.
+// The background senders the model makes for the program. The sender of usage events: the
+// service client, consent, the signed-in account and its token, the network path, and a return of
+// the network that also sends the waiting problem reports and crash reports. The sender of the
+// crash, hang and stall reports the program's watch stores, over the same account and service.
 #include <memory>
 #include <mutex>
 #include <random>
 
 #include "base/MainQueue.hpp"
+#include "base/SerialQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/SignedInSenders.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/App/SessionClockTime.hpp"
+#include "core/Meeting/MainTimers.hpp"
+#include "core/Service/CrashReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/EventContextHolder.hpp"
@@ -51,23 +56,59 @@ void AppModel::makeEventsSender() {
       },
       .signedInAccount = [context = env.eventContext] { return context->accountID(); },
       .authorize = senders.events,
-      // On the sender's queue: the consent model follows the account on the main thread.
-      .accountTurnedOff = [weak, &main] {
-        main.post([weak] {
-          if (auto model = weak.lock(); model && !model->quitting_) (void)model->consent_->followAccount(false, false);
-        });
-      },
+      .accountTurnedOff = accountTurnedUsageOff(),
       .log = env.log,
       .now = [clock = env.clock] { return clock->wallTime(); },
       .after = nullptr,
       .random = senderRandom(),
       .path = networkPath_,
-      // The problem reports waiting for the network go as well.
+      // The problem reports and crash reports waiting for the network go as well.
       .networkReturned = [weak, &main] {
         main.post([weak] {
-          if (auto model = weak.lock(); model && !model->quitting_) model->reportSender_->sendWaiting();
+          auto model = weak.lock();
+          if (!model || model->quitting_) return;
+          model->reportSender_->sendWaiting();
+          if (model->crashReports_) model->crashReports_->networkReturned();
         });
       },
+  });
+}
+
+// Either sender may hear it, on its own queue: the consent model follows the account on the main
+// thread.
+std::function<void()> AppModel::accountTurnedUsageOff() {
+  return [weak = weak_from_this(), &main = mainQueue_] {
+    main.post([weak] {
+      if (auto model = weak.lock(); model && !model->quitting_) (void)model->consent_->followAccount(false, false);
+    });
+  };
+}
+
+void AppModel::makeCrashReportSender() {
+  if (!crashReportStore_ || !networkPath_) return;
+  const auto& env = environment_;
+  const auto senders = signedInSenders();
+  // Each drain blocks on the service, one report at a time, on a queue of its own.
+  crashWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.crash-sender");
+  crashReports_ = CrashReportSender::make({
+      .store = crashReportStore_,
+      .service = env.service,
+      .consent = [ledger = env.consentLedger] {
+        return ledger && ledger->allows(purposeID(TallowmerePurpose::crashReporting));
+      },
+      .signedIn = senders.signedIn,
+      .authorize = senders.crashReports,
+      .accountTurnedOff = accountTurnedUsageOff(),
+      .log = env.log,
+      .clock = std::make_shared<SessionClockTime>(env.clock),
+      .run = [queue = std::weak_ptr(crashWork_)](std::function<void()> drain) {
+        if (auto held = queue.lock()) held->async(std::move(drain));
+      },
+      // The wait is timed on the main thread; the drain it starts goes to the queue again.
+      .after = [timers = meetingTimers_](double seconds, std::function<void()> retry) {
+        (void)timers->after(seconds, std::move(retry));
+      },
+      .random = senderRandom(),
   });
 }
 

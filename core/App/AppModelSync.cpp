@@ -4,7 +4,6 @@
 
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/AccountModel/AccountModelAuthorized.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/FileFactsCache.hpp"
@@ -14,18 +13,6 @@
 #include "core/Sync/SyncPasses.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-SyncSetup::Authorize appSyncAuthorize(std::weak_ptr<AppModel> weak) {
-  return [weak](const SyncSetup::Body& body) -> ServiceDone {
-    auto model = weak.lock();
-    if (!model) return std::unexpected(ServiceError(ServiceUnreachable{}));
-    return model->account().authorized<void>([&](const std::string& token) { return body(token); });
-  };
-}
-
-}  // namespace
 
 void AppModel::startSync() {
   if (syncEngine_ || !recordStore_ || quitting_) return;
@@ -44,7 +31,8 @@ void AppModel::startSync() {
   setup.accountID = session->accountID;
   setup.accountKey = *key;
   setup.deviceID = environment_.identifiers.deviceID;
-  setup.authorize = appSyncAuthorize(weak);
+  // Through the account model alone: the engine's thread never holds (and so never ends) this model.
+  setup.authorize = serviceTokenSupplier();
   // Read on the engine's thread: a copy of the flag the main thread keeps.
   auto on = std::make_shared<std::atomic<bool>>(account_->syncOn());
   setup.allowed = [on] { return on->load(); };
@@ -64,6 +52,7 @@ void AppModel::startSync() {
   setup.passes = std::make_shared<SyncPasses>();
   setup.files = std::make_shared<FileFactsCache>();
   setup.deletionLimiter = deletionLimiter_;
+  setup.sealer = sharingSeals(session->accountID, *key);
   setup.ownWrites = ownWrites_;
   setup.transcripts = transcriptStore_;
   setup.applier = fileApplier_;
@@ -109,9 +98,9 @@ void AppModel::answerHeldDeletions(const HeldDeletionQuestion& question, bool ke
                                    std::function<void(std::int64_t)> done) {
   if (!recordStore_) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  // The sharing side's sealer comes with sharing; until then nothing is passed on.
-  std::shared_ptr<SharingSeals> sealer =
-      account_->session() && account_->accountKey() ? std::make_shared<NoSharingSeals>() : nullptr;
+  const auto& session = account_->session();
+  const auto key = account_->accountKey();
+  std::shared_ptr<SharingSeals> sealer = session && key ? sharingSeals(session->accountID, *key)() : nullptr;
   auto answers = std::make_shared<HeldDeletionAnswers>(
       recordStore_,
       RecordDeletionCarrier(recordStore_, environment_.trash, environment_.log, environment_.identifiers.deviceID,

@@ -28,8 +28,8 @@ void AppModel::setTermsWindowOpen(bool open) {
 
 void AppModel::setMinimumBuild(AppModelState::MinimumBuild minimum) { set(state_.minimumBuild, std::move(minimum)); }
 
-// No configuration model fetches yet: the configuration in force is the environment's (the kept or
-// built-in copy), read once when the model is made.
+// Read once more when the model is made, whatever the configuration model announced: the holder's
+// copy is the one in force.
 void AppModel::takeConfigurationInForce() {
   if (!environment_.remoteConfig) return;
   const RemoteConfig config = environment_.remoteConfig->applied();

@@ -136,14 +136,11 @@ void AppModel::makePlayer() {
   };
 }
 
-void AppModel::transcriptFinal(const base::UUID&) {
-  // The seen mark of shared records and the standing shares wait for sharing; a final transcript
-  // reaches the library and the Markdown copy through the record store already.
+void AppModel::transcriptFinal(const base::UUID& recordID) {
+  // The every-meeting partners among its speakers get it. A final transcript reaches the library
+  // and the Markdown copy through the record store already.
+  sendStandingShares(recordID);
 }
-
-// An update install that waited for the program to be idle runs now. (No configuration model
-// fetches yet, so no configuration waits.)
-void AppModel::becameIdle() { updates_->becameIdle(); }
 
 void AppModel::openedForNaming(NamingOpening how) {
   using marlowgate::LogValue;

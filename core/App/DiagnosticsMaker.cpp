@@ -12,7 +12,9 @@
 #include "core/Environment/Notifier.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Playback/RecordPlayer.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Reports/ReportSender.hpp"
+#include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -108,9 +110,17 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
     state.lastWebOpen = DiagnosticsBuilder::WebOpen{.word = opened->word, .at = opened->at};
   state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.syncOn()};
   state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.recordingsSyncAnswer()};
-  // Made by the parts that run them; until they say otherwise nothing is known of them.
   state.configuration = DiagnosticsBuilder::ConfigurationFacts{};
-  state.updates = DiagnosticsBuilder::UpdateFacts{};
+  if (const auto* configuration = model.configuration()) {
+    if (auto at = configuration->fetchedAt()) state.configuration->fetchedAt = diagnosticsMoment(*at);
+    if (auto at = configuration->appliedAt()) state.configuration->appliedAt = diagnosticsMoment(*at);
+  }
+  // Updates the owner gave in place of the model's own tell of themselves through the sources.
+  state.updates = model.updatesModel() ? updateFacts(*model.updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
+  if (const auto& watch = model.reportsWatch())
+    state.reportsWatch = DiagnosticsBuilder::ReportsWatchFacts{.unseen = watch->unseenCount(),
+                                                               .lastCheckedAt = watch->lastCheckedAt()};
+  // The crash-report sender and its store are the watch's, read where the file is made.
   state.crashReports = DiagnosticsBuilder::CrashReportFacts{};
   state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
   if (auto day = env.settings.lastDailyStateDay()) state.usageEvents->lastDailyState = AppModel::dayStart(*day);

@@ -34,7 +34,8 @@ class HangSampler;
 // - the main-thread watch follows the event loop: stalls are counted and logged, a stall of two
 //   seconds or more becomes a stall report (made on that queue, not on the main thread), and a
 //   hang is sampled from its second second on;
-// - the sender is told of every report added; while there is no service it is the inert one.
+// - the sender is told of every report added; without one it is the inert one, and the program
+//   gives one that forwards to the application model's sender once that is made.
 class ProgramWatch {
  public:
   struct Setup {
@@ -55,6 +56,9 @@ class ProgramWatch {
   void consentChanged();
   // At a clean exit: this run's capture is deleted, nothing is left to report.
   void finish();
+
+  // Where the reports wait to be sent; the sender reads and empties it.
+  const std::shared_ptr<CrashReportStore>& store() const { return store_; }
 
   // What the diagnostics file tells of stalls and reports; from any thread.
   void describe(DiagnosticsBuilder::State& state) const;

@@ -35,9 +35,6 @@ struct AccountSheetContext {
   AccountModel& account;
   AccountSheets& sheets;
   Look look;
-  // Asking another device of the account to let this computer in. Device approval is not part of
-  // the program yet: without it the sign-in sheet offers no approval.
-  std::function<void(const std::string& email, std::function<void(AccountOutcome)> done)> startApproval;
   // Where a recovery key is copied (concealed, cleared after a minute) and saved.
   std::shared_ptr<RecoveryKeyClipboard> clipboard;
   std::shared_ptr<FileChooser> files;

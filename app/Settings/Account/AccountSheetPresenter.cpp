@@ -1,5 +1,6 @@
 #include "app/Settings/Account/AccountSheetPresenter.hpp"
 
+#include "app/Settings/Account/AccountApprovalSheet.hpp"
 #include "app/Settings/Account/AccountChangePasswordSheet.hpp"
 #include "app/Settings/Account/AccountCreateSheet.hpp"
 #include "app/Settings/Account/AccountDeleteSheet.hpp"
@@ -87,11 +88,10 @@ QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
     case AccountSheetKind::enterKey: return new AccountEnterKeySheet(context_);
     case AccountSheetKind::changePassword: return new AccountChangePasswordSheet(context_);
     case AccountSheetKind::deleteAccount: return new AccountDeleteSheet(context_);
-    case AccountSheetKind::approval:
-    case AccountSheetKind::deleteAllData:
-      break;
+    case AccountSheetKind::approval: return new AccountApprovalSheet(context_);
+    case AccountSheetKind::deleteAllData: break;
   }
-  // Device approval is not part of the program yet: its route opens nothing and closes at once.
+  // Delete-all is a dialog of its own (see `present`).
   return nullptr;
 }
 

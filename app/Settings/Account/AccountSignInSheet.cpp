@@ -32,22 +32,20 @@ AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* par
   frame.add(password_);
   frame.add(refusal_);
 
-  if (this->context().startApproval) {
-    frame.add(rule(look()));
-    auto* offer = new QWidget;
-    auto* column = new QVBoxLayout(offer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(plainLabel(look(), words(L10n::accountApprovalOffer), Typography::subheadline(),
-                                 Palette::cardSecondaryText, nullptr, true));
-    approve_ = new QPushButton(words(L10n::accountSignInApprove));
-    approve_->setObjectName("account.sheet.approve");
-    approve_->setAutoDefault(false);
-    smallBordered(approve_, look());
-    connect(approve_, &QPushButton::clicked, this, [this] { approve(); });
-    column->addWidget(approve_, 0, Qt::AlignLeft);
-    frame.add(offer);
-  }
+  frame.add(rule(look()));
+  auto* offer = new QWidget;
+  auto* column = new QVBoxLayout(offer);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(plainLabel(look(), words(L10n::accountApprovalOffer), Typography::subheadline(),
+                               Palette::cardSecondaryText, nullptr, true));
+  approve_ = new QPushButton(words(L10n::accountSignInApprove));
+  approve_->setObjectName("account.sheet.approve");
+  approve_->setAutoDefault(false);
+  smallBordered(approve_, look());
+  connect(approve_, &QPushButton::clicked, this, [this] { approve(); });
+  column->addWidget(approve_, 0, Qt::AlignLeft);
+  frame.add(offer);
 
   busy_ = busyLine();
   forgot_ = accountSecondaryButton(words(L10n::accountForgot), appearance(), "account.sheet.forgot");
@@ -71,7 +69,7 @@ void AccountSignInSheet::signIn() {
 
 void AccountSignInSheet::approve() {
   const auto email = sheets().email();
-  run([this, email](auto done) { context().startApproval(email, std::move(done)); },
+  run([this, email](auto done) { account().startApproval(email, std::move(done)); },
       [this](AccountOutcome outcome) {
         if (outcome.what == Case::done) return sheets().show(Route::of(Route::Case::approve));
         setOutcome(outcome);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
+#include "app/Settings/Account/DevicesCard.hpp"
 #include "app/Settings/Account/SyncCard.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/ElidedLabel.hpp"
@@ -138,6 +139,7 @@ void AccountTab::build(const Shape& shape) {
   recoveryShown_.reset();
   sharingShown_.reset();
   sync_ = nullptr;
+  devices_ = nullptr;
   if (blocks_) {
     column_->removeWidget(blocks_);
     blocks_->hide();
@@ -213,6 +215,8 @@ void AccountTab::buildSignedIn(const Shape& shape) {
     blocks->addWidget(notice(look_.words(L10n::accountViewOnWebUnreachable), "account.viewOnWeb.unreachable"));
   sync_ = new SyncCard(look_, model_->account());
   blocks->addWidget(sync_);
+  devices_ = new DevicesCard(look_, model_->account());
+  blocks->addWidget(devices_);
   auto* deleteRow = new QHBoxLayout;
   auto* remove = small(L10n::accountDelete, "account.delete",
                        [this] { sheets_.show(Route::of(Route::Case::deleteAccount)); });
@@ -365,6 +369,7 @@ void AccountTab::updateTexts() {
     sharingWords_->setText(qText(AccountTabWords::sharingWith(*sharingShown_, look_.strings)));
   }
   if (sync_) sync_->update(account.state().locked);
+  if (devices_) devices_->update();
 }
 
 QPushButton* AccountTab::small(L10n::Key words, const char* identifier, std::function<void()> action) {
@@ -396,7 +401,10 @@ void AccountTab::showEvent(QShowEvent* event) {
 void AccountTab::cameIntoView() {
   auto& account = model_->account();
   account.settlePendingRecoveryKey([self = QPointer<AccountTab>(this)] {
-    if (self) self->model_->account().refreshRecoveryKeyFacts();
+    if (!self) return;
+    self->model_->account().refreshRecoveryKeyFacts();
+    // A failed load keeps the list shown before; with none the devices card stays away.
+    self->model_->account().loadDevices([](const std::optional<std::vector<AccountDevice>>&) {});
   });
 }
 

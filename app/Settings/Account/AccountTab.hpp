@@ -28,11 +28,12 @@ class ElidedLabel;
 
 namespace tallowmere::app::settings {
 
+class DevicesCard;
 class SyncCard;
 
 // The account tab: signed out, the introduction with Sign in and Create account; signed in, the
 // account card (address and Sign out, then either the locked block or the password, recovery-key
-// and web rows), the notices, the sharing row, the sync card and Delete account. Every button calls
+// and web rows), the notices, the sharing row, the sync card, the devices card and Delete account. Every button calls
 // one account operation or shows a route; the tab changes no account data itself. Its blocks are
 // made again only when what it shows changes shape; lines that change in place (the sync line
 // above all) set their words alone.
@@ -56,6 +57,7 @@ class AccountTab : public QWidget {
   };
 
   SyncCard* syncCard() const { return sync_; }
+  DevicesCard* devicesCard() const { return devices_; }
   ElidedLabel* emailLine() const { return email_; }
   void refresh();
 
@@ -102,6 +104,7 @@ class AccountTab : public QWidget {
   QLabel* recoveryWords_ = nullptr;
   QLabel* sharingWords_ = nullptr;
   SyncCard* sync_ = nullptr;
+  DevicesCard* devices_ = nullptr;
   std::vector<base::Observation> observations_;
 };
 

@@ -135,7 +135,9 @@ class SettingsWindowTest : public WindowOverModelTest {
     settle();
   }
 
-  static Look look() { return Look{english(), tallowmere::Appearance{}}; }
+  // The look the window opens in; a test may switch it to the dark appearance before `open`.
+  Look look() const { return Look{english(), appearance}; }
+  tallowmere::Appearance appearance{};
 
   // The settings as a fresh reading of the file gives them.
   tallowmere::Settings stored() const {

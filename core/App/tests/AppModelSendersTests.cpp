@@ -1,57 +1,35 @@
-// The sender of usage events the model makes for the program, over the in-process service double:
+// The background senders the model makes for the program, over the in-process service double:
 // the signed-in account's events go with its token, and a model given no network path keeps the
-// inert sender.
-#include <future>
+// inert sender; the crash reports the program's watch stored go once the model launched, and a
+// report the service could not take goes when the network returns.
+#include <cstdio>
 
-#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/EventsSender.hpp"
-#include "core/App/NetworkPathMonitor.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/App/tests/AppModelDoubleFixture.hpp"
+#include "core/Diagnostics/tests/CrashReportSamples.hpp"
+#include "core/Service/CrashReportSender.hpp"
 
 namespace appmodeltest {
 namespace {
 
-class AppModelSendersTest : public AppModelTest {
+class AppModelSendersTest : public AppModelOnTheDoubleTest {
  protected:
-  void launchOnTheDouble(std::shared_ptr<NetworkPathMonitor> path) {
-    auto env = environment();
-    env.service = fake;
-    // The test steps the sender itself.
-    env.eventsSendOnItsOwn = false;
-    events = env.events;
-    events->removeAll();
-    AppModel::Components components;
-    components.transcriptions = transcriptions;
-    components.networkPath = std::move(path);
-    model = AppModel::make(env, main, std::move(components));
-  }
-
-  void signUp() {
-    auto& account = model->account();
-    std::optional<AccountOutcome> outcome;
-    account.startSignUp(email, password, password, [&](AccountOutcome got) { outcome = got; });
-    drainUntil([&] { return outcome.has_value(); });
-    ASSERT_EQ(outcome, AccountOutcome::done());
-    outcome.reset();
-    account.completeSignUp(*fake->latestCode(email), [&](AccountOutcome got) { outcome = got; });
-    drainUntil([&] { return outcome.has_value(); });
-    ASSERT_EQ(outcome, AccountOutcome::done());
-  }
-
-  // One step of the sender on a thread of its own while this thread serves the main queue (the
-  // signed-in call asks the account model there).
   EventsSender::Outcome sendOnce(EventsSender& sender) {
-    auto step = std::async(std::launch::async, [&] { return sender.sendOnce(); });
-    drainUntil([&] { return step.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    return step.get();
+    return servingTheMainQueue([&] { return sender.sendOnce(); });
   }
-
-  // The double's clock holds its own share of the test's clock: a long poll the model started may
-  // still be answered after the test has gone.
-  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([time = clock] { return time->now(); });
-  const std::string email = "zoe@example.org";
-  const std::string password = "correct horse battery";
+  void addCrashReport(int n) {
+    char id[40];
+    std::snprintf(id, sizeof id, "A0000000-0000-4000-8000-%012d", n);
+    auto report = crashtest::stallAt(id, "2026-03-01T10:00:00.000+00:00");
+    report.osVersion = "Linux Debian GNULinux 12.0.0";  // as stripped: no slash reaches the service
+    crashStore->add({report});
+  }
+  std::size_t crashReportsTaken() const { return fake->storedCrashReports().size(); }
+  std::size_t crashRequests() const { return fake->sentDiagnosticsBodies().size(); }
+  // Waits, serving the main queue, until no drain of the crash sender runs.
+  void settleCrashSender() {
+    servingTheMainQueue([sender = model->crashReportSender()] { sender->settle(); });
+  }
 };
 
 TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheService) {
@@ -86,6 +64,54 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
 TEST_F(AppModelSendersTest, WithoutANetworkPathTheSenderIsTheInertOne) {
   launchOnTheDouble(nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NoEventsSender>(model->eventsSender()), nullptr);
+  EXPECT_EQ(model->crashReportSender(), nullptr);
+}
+
+TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhenTheNetworkReturns) {
+  // A report an earlier run left, collected by the watch before the model exists.
+  addCrashReport(1);
+  crashReports->start();
+  auto path = std::make_shared<HandNetworkPath>();
+  launchOnTheDouble(path);
+  ASSERT_NE(model->crashReportSender(), nullptr);
+  acceptTerms();
+  signUp();
+  main.drain();
+  EXPECT_EQ(crashReportsTaken(), 0u) << "nothing goes before the launch";
+
+  model->appDidLaunch(false);
+  drainUntil([&] { return crashReportsTaken() == 1; });
+  settleCrashSender();
+  EXPECT_EQ(crashStore->count(), 0);
+  EXPECT_EQ(crashReports->sentSinceLaunch(), 1);
+
+  // The service cannot take the next one: it waits in the store, and no retry is due yet.
+  fake->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = {{503, "service.unavailable"}}; });
+  addCrashReport(2);
+  crashReports->reportAdded();
+  settleCrashSender();
+  EXPECT_EQ(crashStore->count(), 1);
+  EXPECT_EQ(crashRequests(), 2u);
+  crashReports->reportAdded();
+  settleCrashSender();
+  EXPECT_EQ(crashRequests(), 2u) << "a kick during the wait sends nothing";
+
+  // The network comes back (as the events sender's path watch tells): the wait is over.
+  fake->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith.reset(); });
+  model->eventsSender()->start();
+  drainUntil([&] { return path->watched(); });
+  path->becomeUsable();
+  drainUntil([&] { return crashStore->count() == 0; });
+  settleCrashSender();
+  EXPECT_EQ(crashReportsTaken(), 2u);
+  EXPECT_EQ(crashReports->sentSinceLaunch(), 2);
+
+  // After the quit began, a report added reaches no sender.
+  model->appWillTerminate();
+  addCrashReport(3);
+  crashReports->reportAdded();
+  main.drain();
+  EXPECT_EQ(crashStore->count(), 1);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
+#include "base/Files.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UpdatesLink.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
+#include "packages/config/tests/ConfigFixtures.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -166,16 +171,23 @@ TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimu
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto env = environment();
-    auto document = RemoteConfig::builtIn();
+    std::string version = RemoteConfig::builtIn().version;
+    // A kept copy is the signed envelope an earlier run fetched, beside the data.
+    std::filesystem::remove(dataFolder() / ConfigurationModel::keptFileName);
     if (c.kept) {
-      document.minimumBuild = *c.kept;
-      document.requiredReason = "security";
-      env.remoteConfig->apply(RemoteConfig{document}, marlowgate::ConfigSource::kept);
+      version = "2026-12-01." + std::to_string(*c.kept);
+      auto kept = configfixtures::goodDocument(version);
+      kept["minimumBuild"] = *c.kept;
+      kept["requiredReason"] = "security";
+      ASSERT_TRUE(base::files::writeAtomically(dataFolder() / ConfigurationModel::keptFileName,
+                                              configfixtures::envelopeBytes(kept)));
+      env.remoteConfigPublicKey = configfixtures::publicKey;
+      env.remoteConfigEnvironment = "production";
     }
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, std::make_shared<FeedUpdates>()});
     acceptTerms();
     EXPECT_EQ(model->state().minimumBuild, c.expected);
-    EXPECT_EQ(model->setup().remoteConfig().document, document);
+    EXPECT_EQ(model->setup().remoteConfig().document.version, version);
     EXPECT_EQ(model->requiredUpdate().has_value(), c.blocks);
     EXPECT_EQ(model->canStartRecording(), !c.blocks);
     model.reset();

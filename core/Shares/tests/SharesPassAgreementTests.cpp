@@ -149,6 +149,23 @@ TEST_F(SharesAgreements, RefusesAForgedAgreementAndLogsItOnce) {
   EXPECT_EQ(std::ranges::count(logCodes(), "sharing.proof_rejected"), 1);
 }
 
+TEST_F(SharesAgreements, AnAskTheServiceNamesAsAnotherPartnersIsNotTakenForTheirs) {
+  auto& cal = account("cal");
+  (void)pin(bea(), cal);
+  ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
+  const auto id = agreementID(bea());
+  // The service tells Bea that Ada's ask came from Cal, whom Bea has pinned too.
+  service->changeKnobs([&](DoubleKnobs& knobs) { knobs.answersAgreementWith = {{id, cal.accountID}}; });
+  ASSERT_TRUE(bea().pass->pass());
+  ASSERT_TRUE(bea().pass->pass());
+  EXPECT_FALSE(recordOf(bea(), cal).otherAsks) << "Ada's proof does not verify as Cal's";
+  EXPECT_FALSE(recordOf(bea(), ada()).otherAsks) << "nor is it Ada's, as the service names nobody but Cal";
+  EXPECT_NE(stateOf(bea(), beasAda_), SharingState::asked);
+  const auto shown = lastShown(bea());
+  EXPECT_FALSE(shown && shown->askVerified);
+  EXPECT_EQ(std::ranges::count(logCodes(), "sharing.proof_rejected"), 1) << "logged once over two passes";
+}
+
 TEST_F(SharesAgreements, AsksNobodyWhoIsNotPinned) {
   auto& cal = account("cal");
   const auto before = service->requests().size();

@@ -1,0 +1,140 @@
+#include "app/Settings/Account/DevicesCard.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/Settings/Account/DeviceSymbol.hpp"
+#include "app/Settings/SettingsCard.hpp"
+#include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
+
+namespace tallowmere::app::settings {
+
+DevicesCard::DevicesCard(const Look& look, AccountModel& account, QWidget* parent)
+    : QWidget(parent), look_(look), account_(account) {
+  setObjectName("account.devices");
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(6);
+  auto* heading = plainLabel(look_, look_.words(L10n::devicesHeading), Typography::subheadline(),
+                             Palette::cardSecondaryText, "account.devices.heading");
+  heading->setContentsMargins(2, 0, 0, 0);
+  column_->addWidget(heading);
+  update();
+}
+
+void DevicesCard::update() {
+  const auto& devices = account_.devices();
+  if (devices == shown_ && rows_) return;
+  shown_ = devices;
+  setVisible(devices && !devices->empty());
+  build(devices.value_or(std::vector<AccountDevice>{}));
+}
+
+void DevicesCard::build(const std::vector<AccountDevice>& devices) {
+  if (rows_) {
+    column_->removeWidget(rows_);
+    rows_->hide();
+    rows_->setParent(nullptr);
+    rows_->deleteLater();
+  }
+  auto* card = new SettingsCard(look_, 0);
+  const auto made = DeviceRows::of(devices);
+  auto* list = new QWidget;
+  auto* stack = new QVBoxLayout(list);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  for (std::size_t index = 0; index < made.size(); ++index) {
+    if (index > 0) stack->addWidget(rule(look_));
+    stack->addWidget(row(made[index], index));
+  }
+  if (made.size() >= DeviceRows::scrollingFrom) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("account.devices.scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(scrollHeight);
+    list->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(list);
+    card->addRow(scroll);
+  } else {
+    card->addRow(list);
+  }
+  rows_ = card;
+  column_->addWidget(rows_);
+}
+
+QString DevicesCard::nameOf(const DeviceRow::Name& name) const {
+  switch (name.kind) {
+    case DeviceRow::Name::Kind::browser: return look_.words(L10n::devicesBrowser);
+    case DeviceRow::Name::Kind::model: return qText(name.model);
+    case DeviceRow::Name::Kind::aComputer: break;
+  }
+  return look_.words(L10n::devicesAComputer);
+}
+
+QString DevicesCard::lineOf(const DeviceRow& row) const {
+  const auto& strings = look_.strings;
+  const auto date = strings.longDate(row.date, L10n::Strings::Zone::local);
+  std::string line;
+  switch (row.line) {
+    case DeviceRow::Line::signedInPassword:
+      line = strings.fill(L10n::devicesSignedInPasswordFormat, {L10n::Argument::text("date", date)});
+      break;
+    case DeviceRow::Line::browserFromComputer:
+      line = strings.fill(L10n::devicesBrowserFromComputerFormat, {L10n::Argument::text("date", date)});
+      break;
+    case DeviceRow::Line::approvedFrom:
+      line = strings.fill(L10n::devicesApprovedFromFormat,
+                          {L10n::Argument::text("date", date),
+                           L10n::Argument::text("device", nameOf(row.approver).toStdString())});
+      break;
+  }
+  if (row.current) line = strings.fill(L10n::devicesThisComputerFormat, {L10n::Argument::text("line", line)});
+  return qText(line);
+}
+
+QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
+  auto* row = new QWidget;
+  row->setMinimumHeight(46);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 6, 0, 6);
+  line->setSpacing(10);
+  auto* symbol = new QLabel;
+  symbol->setPixmap(deviceSymbol(device.symbol, look_.colour(Palette::cardSecondaryText), 20, devicePixelRatioF()));
+  line->addWidget(symbol, 0, Qt::AlignVCenter);
+  auto* texts = new QWidget;
+  const auto number = std::to_string(index);
+  texts->setObjectName(QString::fromStdString("account.devices.row" + number));
+  auto* column = new QVBoxLayout(texts);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  const auto name = nameOf(device.name);
+  column->addWidget(plainLabel(look_, name, Typography::body(), Palette::label));
+  auto* detail = plainLabel(look_, lineOf(device), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
+  column->addWidget(detail);
+  texts->setAccessibleName(name + QStringLiteral(", ") + detail->text());
+  line->addWidget(texts, 1);
+  if (!device.current) {
+    auto* signOut = new QPushButton(look_.words(L10n::accountSignOut));
+    signOut->setObjectName(QString::fromStdString("account.devices.signOut" + number));
+    signOut->setAccessibleName(qText(look_.strings.fill(L10n::devicesSignOutLabelFormat,
+                                                        {L10n::Argument::text("device", name.toStdString())})));
+    signOut->setAutoDefault(false);
+    smallBordered(signOut, look_);
+    signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // No question first; a device that cannot be signed out stays listed and nothing is said.
+    connect(signOut, &QPushButton::clicked, this, [this, id = device.id] { account_.signOutDevice(id, [](AccountOutcome) {}); });
+    line->addWidget(signOut, 0, Qt::AlignVCenter);
+  }
+  return row;
+}
+
+}  // namespace tallowmere::app::settings

@@ -1,0 +1,150 @@
+// The devices card of the account tab over the real account model and the service double's
+// devices list, reached through its HTTPS front with the program's own client. Other devices of
+// the account are put in the double's tables as signed-in sessions of their own.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "app/Settings/Account/DevicesCard.hpp"
+#include "app/Settings/tests/AccountViewsFixture.hpp"
+#include "core/ServiceDouble/DoubleRecords.hpp"
+#include "core/ServiceDouble/DoubleState.hpp"
+
+namespace {
+
+using namespace accountviewstest;
+
+struct DevicesCardOther {
+  const char* kind;
+  std::optional<std::string> model;
+  bool approvedByThisComputer = false;
+};
+
+class AccountDevicesCardTest : public AccountViewsTest {
+ protected:
+  void signedInWith(const std::vector<DevicesCardOther>& others) {
+    openAccountTab();
+    signedUpThroughModel();
+    // This computer's own row, as the service knows it.
+    const auto& session = account().session();
+    ASSERT_TRUE(session.has_value());
+    const auto accountID = session->accountID;
+    std::optional<base::UUID> thisDevice;
+    for (const auto& [token, held] : fake->snapshot().tables.sessions)
+      if (held.accountID == accountID) thisDevice = held.deviceID;
+    ASSERT_TRUE(thisDevice.has_value());
+    fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+      std::int64_t day = 1;
+      for (const auto& other : others) {
+        const auto id = base::UUID::random();
+        tables.devices[id] = tallowmere::DoubleDevice{accountID, other.kind, std::nullopt, std::nullopt};
+        tallowmere::DoubleDeviceFacts facts;
+        facts.model = other.model;
+        facts.firstSeen = clock->now() + std::chrono::hours(24 * day);
+        if (other.approvedByThisComputer) {
+          facts.approvedBy = *thisDevice;
+          facts.approvedAt = facts.firstSeen;
+        }
+        tables.deviceFacts[id] = facts;
+        tallowmere::DoubleSession other_session;
+        other_session.accountID = accountID;
+        other_session.deviceID = id;
+        other_session.refreshToken = "refresh-" + id.text();
+        other_session.createdAt = other_session.signedInAt = facts.firstSeen;
+        other_session.accessExpiresAt = facts.firstSeen + std::chrono::hours(1);
+        tables.sessions["access-" + id.text()] = other_session;
+        ++day;
+      }
+    });
+    // The tab loads the list as it comes into view.
+    window->select(SettingsTab::general);
+    settle();
+    window->select(SettingsTab::account);
+    ASSERT_TRUE(settleUntil([&] {
+      return account().devices() && account().devices()->size() == others.size() + 1;
+    }));
+    settle();
+  }
+  DevicesCard* card() { return window->account().devicesCard(); }
+  QString rowText(std::size_t index) {
+    auto* row = card()->findChild<QWidget*>(QString("account.devices.row%1").arg(index));
+    return row ? row->accessibleName() : QString("no row %1").arg(index);
+  }
+};
+
+TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSignedOut) {
+  signedInWith({{"iphone", "Pixel 8", true}, {"web", std::nullopt, true}, {"linux", std::nullopt}});
+  ASSERT_NE(card(), nullptr);
+  EXPECT_TRUE(card()->isVisibleTo(&window->account()));
+  EXPECT_EQ(card()->findChild<QScrollArea*>(), nullptr) << "four devices: no scroll area";
+  struct Row {
+    const char* starts;
+    const char* holds;
+    bool signOut;
+  };
+  // The double lists the devices by when they were first seen: this computer first.
+  const Row rows[] = {
+      {"a computer, Signed in with the password on ", "(this computer)", false},
+      {"Pixel 8, Approved on ", "from a computer", true},
+      {"Web browser, Web browser, approved on ", "", true},
+      {"a computer, Signed in with the password on ", "", true},
+  };
+  for (std::size_t index = 0; index < std::size(rows); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(rowText(index).startsWith(rows[index].starts)) << rowText(index).toStdString();
+    EXPECT_TRUE(rowText(index).contains(rows[index].holds)) << rowText(index).toStdString();
+    auto* signOut = card()->findChild<QPushButton*>(QString("account.devices.signOut%1").arg(index));
+    EXPECT_EQ(signOut != nullptr, rows[index].signOut);
+  }
+  auto* signOutPhone = card()->findChild<QPushButton*>("account.devices.signOut1");
+  ASSERT_NE(signOutPhone, nullptr);
+  EXPECT_EQ(signOutPhone->accessibleName(), "Sign out Pixel 8");
+  screenshot("settings-account-devices");
+
+  signOutPhone->click();
+  ASSERT_TRUE(settleUntil([&] { return account().devices()->size() == 3; })) << "signed out on the service";
+  settle();
+  EXPECT_TRUE(rowText(1).startsWith("Web browser")) << "the rows are made again without it";
+  EXPECT_EQ(card()->findChild<QWidget*>("account.devices.row3"), nullptr);
+}
+
+TEST_F(AccountDevicesCardTest, FiveDevicesScrollInsideAFixedHeight) {
+  signedInWith({{"linux", "One"}, {"linux", "Two"}, {"mac", "Three"}, {"iphone", "Four"}});
+  auto* scroll = card()->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->height(), DevicesCard::scrollHeight);
+}
+
+TEST_F(AccountDevicesCardTest, AFailedLoadKeepsTheListShown) {
+  signedInWith({{"linux", "One"}});
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  window->select(SettingsTab::general);
+  settle();
+  window->select(SettingsTab::account);
+  bool answered = false;
+  account().loadDevices([&](const auto&) { answered = true; });
+  ASSERT_TRUE(settleUntil([&] { return answered; }));
+  settle();
+  EXPECT_TRUE(card()->isVisibleTo(&window->account()));
+  EXPECT_TRUE(rowText(1).startsWith("One"));
+}
+
+class AccountDevicesCardDarkTest : public AccountDevicesCardTest {
+ protected:
+  void SetUp() override {
+    appearance = tallowmere::Appearance{.dark = true};
+    AccountDevicesCardTest::SetUp();
+  }
+};
+
+TEST_F(AccountDevicesCardDarkTest, TheSignedInTabInTheDarkAppearance) {
+  signedInWith({{"iphone", "Pixel 8", true}, {"web", std::nullopt, true}});
+  screenshot("settings-account-signed-in-dark");
+  sheets().show(Route::of(Route::Case::changePassword));
+  settle();
+  screenshotOfSheet("account-change-password-dark");
+}
+
+}  // namespace

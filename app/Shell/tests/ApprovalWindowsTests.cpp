@@ -1,0 +1,211 @@
+// The approval windows of a signed-in computer over the real application model, whose approval
+// watcher long-polls the service double through its HTTPS front with the program's own client.
+// The requesting device is played on the double directly: it asks with the e-mailed code, proves
+// the code a window shows, or withdraws.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+
+#include "app/Settings/tests/AccountViewsFixture.hpp"
+#include "app/Shell/ApprovalWindow.hpp"
+#include "app/Shell/ApprovalWindows.hpp"
+#include "core/Account/ApprovalRequester.hpp"
+#include "core/Account/DeviceApproval.hpp"
+#include "core/AccountModel/ApprovalWatcher.hpp"
+
+namespace {
+
+using namespace accountviewstest;
+using Phase = tallowmere::ApprovalWatcher::Shown::Phase;
+using tallowmere::app::ApprovalWindow;
+using tallowmere::app::ApprovalWindows;
+
+// A device asking to join the account, as the double sees it.
+struct ApprovalWindowsAsker {
+  tallowmere::ApprovalRequester requester;
+  tallowmere::ApprovalTicket ticket;
+};
+
+class ApprovalWindowsTest : public AccountViewsTest {
+ protected:
+  void SetUp() override {
+    AccountViewsTest::SetUp();
+    openAccountTab();
+    signedUpThroughModel();
+    watcher().stop();
+    watcher().pollInterval = std::chrono::milliseconds(20);
+    watcher().longPollSeconds = 1;
+    watcher().start();
+    ASSERT_TRUE(watcher().isRunning());
+    keeper = std::make_unique<ApprovalWindows>(model, look(), [] { return QRect(0, 0, 1600, 1000); });
+  }
+  void TearDown() override {
+    keeper.reset();
+    AccountViewsTest::TearDown();
+  }
+
+  tallowmere::ApprovalWatcher& watcher() { return model->approvalWatcher(); }
+
+  std::unique_ptr<ApprovalWindowsAsker> ask(const char* kind, std::optional<std::string> name) {
+    auto asker = std::make_unique<ApprovalWindowsAsker>();
+    auto challenge = fake->approvalStart(roadEmail);
+    EXPECT_TRUE(challenge.has_value());
+    tallowmere::ServiceDevice device{base::UUID::random(), kind, std::nullopt, std::nullopt, std::move(name)};
+    auto ticket = fake->requestApproval(challenge.value_or(base::UUID{}), fake->latestCode(roadEmail).value_or(""),
+                                        device, asker->requester.srpA(), asker->requester.publicKey());
+    EXPECT_TRUE(ticket.has_value());
+    asker->ticket = ticket.value_or(tallowmere::ApprovalTicket{});
+    return asker;
+  }
+  // The asker types the code its window shows, as a person would.
+  void typeShownCode(ApprovalWindowsAsker& asker) {
+    const auto code = shownCode(asker.ticket.id);
+    auto status = fake->approval(asker.ticket.id, asker.ticket.token);
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(status->offer.has_value());
+    auto proof = asker.requester.prove(code, asker.ticket.id, *status->offer);
+    ASSERT_TRUE(proof.has_value());
+    ASSERT_TRUE(fake->proveApproval(asker.ticket.token, asker.ticket.id, *proof));
+  }
+  std::string shownCode(const base::UUID& id) {
+    for (const auto& shown : watcher().shown())
+      if (shown.id == id) return shown.code;
+    return {};
+  }
+  std::optional<Phase> phaseOf(const base::UUID& id) {
+    for (const auto& shown : watcher().shown())
+      if (shown.id == id) return shown.phase;
+    return std::nullopt;
+  }
+  ApprovalWindow* windowOf(const base::UUID& id) {
+    for (auto* window : keeper->windows())
+      if (window->id() == id) return window;
+    return nullptr;
+  }
+  QString textOf(ApprovalWindow* window, const char* name) {
+    auto* label = window ? window->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QString("none: %1").arg(name);
+  }
+  void press(ApprovalWindow* window, const char* name) {
+    ASSERT_NE(window, nullptr);
+    auto* button = window->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+    settle();
+  }
+  void screenshotOf(ApprovalWindow* window, const std::string& name) {
+    ASSERT_NE(window, nullptr);
+    settle();
+    writeScreenshot(window->grab().toImage(), name);
+  }
+
+  std::unique_ptr<ApprovalWindows> keeper;
+};
+
+TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWithIt) {
+  auto phone = ask("iphone", "Pixel 8");
+  ASSERT_TRUE(settleUntil([&] { return windowOf(phone->ticket.id) != nullptr; }));
+  auto* window = windowOf(phone->ticket.id);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint) << "only Done closes it";
+  EXPECT_EQ(window->width(), ApprovalWindow::windowWidth);
+  EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center()) << "centred";
+
+  const auto code = shownCode(phone->ticket.id);
+  ASSERT_TRUE(tallowmere::DeviceApproval::isWellFormed(code));
+  auto* codeLabel = window->findChild<QLabel*>("approval.window.code");
+  ASSERT_NE(codeLabel, nullptr);
+  EXPECT_EQ(codeLabel->text().toStdString(), tallowmere::DeviceApproval::grouped(code)) << "three, a gap, three";
+  EXPECT_EQ(codeLabel->accessibleName().toStdString(),
+            "Code: " + tallowmere::DeviceApproval::spoken(code)) << "read digit by digit";
+  EXPECT_EQ(textOf(window, "approval.window.deviceName"), "Pixel 8");
+  EXPECT_TRUE(textOf(window, "approval.window.asked").startsWith("A phone asked on ")) << textOf(window, "approval.window.asked").toStdString();
+  screenshotOf(window, "approval-window-waiting");
+
+  typeShownCode(*phone);
+  ASSERT_TRUE(settleUntil([&] { return phaseOf(phone->ticket.id) == Phase::approved; }));
+  settle();
+  window = windowOf(phone->ticket.id);
+  EXPECT_EQ(textOf(window, "approval.window.title"), "The phone joined your account.");
+  screenshotOf(window, "approval-window-joined");
+  press(window, "approval.window.done");
+  EXPECT_EQ(windowOf(phone->ticket.id), nullptr) << "Done closes it";
+  EXPECT_TRUE(keeper->windows().empty());
+}
+
+TEST_F(ApprovalWindowsTest, NotMeRefusesWithTheAccountsAddressAndDoneClosesTheWindow) {
+  auto browser = ask("web", std::nullopt);
+  ASSERT_TRUE(settleUntil([&] { return windowOf(browser->ticket.id) != nullptr; }));
+  auto* window = windowOf(browser->ticket.id);
+  EXPECT_EQ(textOf(window, "approval.window.deviceName"), "web browser") << "no model: named by its kind";
+  press(window, "approval.window.notMe");
+  ASSERT_TRUE(settleUntil([&] { return phaseOf(browser->ticket.id) == Phase::refused; }));
+  settle();
+  window = windowOf(browser->ticket.id);
+  ASSERT_NE(window, nullptr) << "the window stays until Done";
+  EXPECT_EQ(textOf(window, "approval.window.title"), "The web browser was refused.");
+  EXPECT_EQ(textOf(window, "approval.window.detail").toStdString(), "It was not added to " + roadEmail + ".");
+  screenshotOf(window, "approval-window-refused");
+  press(window, "approval.window.done");
+  EXPECT_EQ(windowOf(browser->ticket.id), nullptr);
+}
+
+TEST_F(ApprovalWindowsTest, TwoRequestsGetTwoWindowsAndAWithdrawnOneClosesWithoutAPress) {
+  auto first = ask("linux", "ThinkPad");
+  auto second = ask("mac", std::nullopt);
+  ASSERT_TRUE(settleUntil([&] { return keeper->windows().size() == 2; }));
+  EXPECT_NE(shownCode(first->ticket.id), shownCode(second->ticket.id)) << "each its own code";
+  EXPECT_EQ(textOf(windowOf(second->ticket.id), "approval.window.deviceName"), "computer");
+  for (auto* window : keeper->windows()) EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center());
+  auto* kept = windowOf(first->ticket.id);
+
+  ASSERT_TRUE(fake->endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));
+  ASSERT_TRUE(settleUntil([&] { return windowOf(second->ticket.id) == nullptr; })) << "withdrawn: closed by itself";
+  ASSERT_EQ(keeper->windows().size(), 1u);
+  EXPECT_EQ(keeper->windows()[0], kept) << "the request that stays keeps its window";
+}
+
+TEST_F(ApprovalWindowsTest, SleepStopsTheWatcherAndWakeStartsItAgain) {
+  keeper->systemWillSleep();
+  EXPECT_FALSE(watcher().isRunning());
+  keeper->systemDidWake();
+  EXPECT_TRUE(watcher().isRunning());
+  auto phone = ask("iphone", "Pixel 8");
+  ASSERT_TRUE(settleUntil([&] { return windowOf(phone->ticket.id) != nullptr; })) << "listening again after the wake";
+}
+
+// A window made while no account is signed in names no address.
+TEST_F(ApprovalWindowsTest, TheRefusedDetailOfAWindowWithoutAnAccountNamesNoAddress) {
+  auto phone = ask("iphone", std::nullopt);
+  ASSERT_TRUE(settleUntil([&] { return !watcher().shown().empty(); }));
+  ApprovalWindow window(watcher(), phone->ticket.id, std::string{}, look());
+  auto* notMe = window.findChild<QPushButton*>("approval.window.notMe");
+  ASSERT_NE(notMe, nullptr);
+  notMe->click();
+  ASSERT_TRUE(settleUntil([&] { return phaseOf(phone->ticket.id) == Phase::refused; }));
+  window.refresh();
+  settle();
+  auto* detail = window.findChild<QLabel*>("approval.window.detail");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->text(), "It was not added to .");
+}
+
+class ApprovalWindowsDarkTest : public ApprovalWindowsTest {
+ protected:
+  void SetUp() override {
+    appearance = tallowmere::Appearance{.dark = true};
+    ApprovalWindowsTest::SetUp();
+  }
+};
+
+TEST_F(ApprovalWindowsDarkTest, TheWaitingWindowInTheDarkAppearance) {
+  auto phone = ask("iphone", "Pixel 8");
+  ASSERT_TRUE(settleUntil([&] { return windowOf(phone->ticket.id) != nullptr; }));
+  screenshotOf(windowOf(phone->ticket.id), "approval-window-waiting-dark");
+}
+
+}  // namespace

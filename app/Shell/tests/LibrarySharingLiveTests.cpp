@@ -1,0 +1,161 @@
+// The library window over the running program, its sharing attached as the shell attaches it: a
+// share made in the window's share sheet goes through the signed-in account's own sharing pass to
+// the service double.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Library/LibraryWindow.hpp"
+#include "app/Sharing/ShareFlow.hpp"
+#include "app/Sharing/ShareSheet.hpp"
+#include "app/UI/tests/WidgetTesting.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/LiveLibraryApp.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharingApp.hpp"
+#include "core/People/tests/RecordingsWithPeople.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/RecordStore.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+const std::string liveSharingEmail = "ines@example.org";
+const std::string liveSharingPassword = "correct horse battery";
+
+class LibrarySharingLiveTest : public appmodeltest::AppModelTest {
+ protected:
+  struct Helpers : WidgetTest {
+    using WidgetTest::english;
+    using WidgetTest::writeScreenshot;
+  };
+
+  void SetUp() override {
+    AppModelTest::SetUp();
+    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    auto env = environment();
+    env.service = fake;
+    env.syncRunsOnItsOwn = false;  // only the library's own passes run
+    events = env.events;
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    disk.emplace(*model);
+    model->appDidLaunch(false);
+    main.drain();
+    library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
+    library->attachSharing(model->librarySharing());
+    window = std::make_unique<LibraryWindow>(library, LibraryActions{}, Helpers::english(), Appearance{});
+    window->follow(model->changeNotifier());
+    window->resize(1200, 700);
+    window->present(false);
+    pump();
+  }
+  void TearDown() override {
+    window.reset();
+    library.reset();
+    AppModelTest::TearDown();
+    qt_.reset();
+  }
+
+  void pump() {
+    model->waitForStore();
+    for (int turn = 0; turn < 4; ++turn) {
+      main.drain();
+      QCoreApplication::processEvents();
+    }
+    window->refresh();
+  }
+  AccountOutcome awaitOutcome(const std::function<void(AccountModel::Done)>& start) {
+    std::optional<AccountOutcome> outcome;
+    start([&](AccountOutcome o) { outcome = o; });
+    drainUntil([&] { return outcome.has_value(); });
+    return outcome.value_or(AccountOutcome::of(AccountOutcome::Case::refused));
+  }
+  void signUp() {
+    auto& account = model->account();
+    ASSERT_EQ(awaitOutcome([&](auto done) {
+                account.startSignUp(liveSharingEmail, liveSharingPassword, liveSharingPassword, done);
+              }),
+              AccountOutcome::done());
+    const auto code = fake->latestCode(liveSharingEmail);
+    ASSERT_TRUE(code);
+    ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
+    account.confirmRecoveryKeyKept();
+    pump();
+  }
+  QAction* shareCommand() const { return window->toolbarAction("library.toolbar.share"); }
+
+  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
+  std::optional<tallowmere::testing::RecordingsWithPeople> disk;
+  std::shared_ptr<LibraryModel> library;
+  std::unique_ptr<LibraryWindow> window;
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "app_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> qt_;
+};
+
+TEST_F(LibrarySharingLiveTest, SignedOutTheShareCommandWaitsAndSignedInItIsOffered) {
+  library->select(disk->records[0]);
+  pump();
+  EXPECT_EQ(library->shareAvailability(), ShareAvailability::signedOut);
+  signUp();
+  library->select(disk->records[0]);
+  pump();
+  EXPECT_EQ(library->shareAvailability(), ShareAvailability::available);
+  ASSERT_NE(shareCommand(), nullptr);
+  EXPECT_TRUE(shareCommand()->isEnabled());
+
+  model->account().endLocally();
+  pump();
+  EXPECT_EQ(library->shareAvailability(), ShareAvailability::signedOut) << "signed out again";
+}
+
+TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheService) {
+  signUp();
+  library->decideSharing(true);  // the person's consent to sharing
+  library->select(disk->records[0]);
+  pump();
+  ASSERT_EQ(library->shareAvailability(), ShareAvailability::available);
+
+  library->requestShare();
+  auto* sheet = dynamic_cast<ShareSheet*>(window->shareFlow().sheets().shown());
+  ASSERT_NE(sheet, nullptr);
+  const auto grace = model->recordStore()->findOrMakePerson(
+      "Grace Hopper", marlowgate::Timestamp::inLocalZone(clock->now()));
+  ASSERT_TRUE(grace);
+  sheet->choose({grace->id, grace->name});
+  sheet->chooseScope(ShareChoice::justThis);
+  sheet->sendButton().click();
+
+  // The link share is made on the pass's actor, then one pass sends it; both answer on the main thread.
+  drainUntil([&] {
+    QCoreApplication::processEvents();
+    return library->sentLine.get().has_value();
+  });
+  const auto line = *library->sentLine.get();
+  EXPECT_EQ(line.name, "Grace Hopper");
+  drainUntil([&] {
+    QCoreApplication::processEvents();
+    const auto sent = model->recordStore()->share(line.shareID);
+    return sent && sent->state != ShareState::pending;
+  });
+  const auto row = model->recordStore()->share(line.shareID);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->state, ShareState::sent) << row->lastCode.value_or("");
+  EXPECT_EQ(row->recordID, disk->records[0]);
+  EXPECT_TRUE(fake->share(line.shareID)) << "the service holds the committed share";
+  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
+  Helpers::writeScreenshot(window->grab().toImage(), "library-live-share-sent");
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

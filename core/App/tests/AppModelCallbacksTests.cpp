@@ -1,0 +1,187 @@
+// What each callback the model installs starts and ends, over the real components and the
+// in-process service double: one case per callback, each on a fresh model that launched as the
+// program launches (the program's own senders over a network path, the crash-report store of the
+// program's watch).
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/AccountModel/ApprovalWatcher.hpp"
+#include "core/App/EventsSender.hpp"
+#include "core/App/tests/AppModelDoubleFixture.hpp"
+#include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Diagnostics/tests/CrashReportSamples.hpp"
+#include "core/Environment/AppNotification.hpp"
+#include "core/Reports/ReportsWatch.hpp"
+#include "core/Service/CrashReportSender.hpp"
+#include "core/Sync/SyncEngine.hpp"
+#include "packages/consent/ConsentLedger.hpp"
+
+namespace appmodeltest {
+namespace {
+
+class AppModelCallbacksTest;
+
+struct CallbackCase {
+  const char* name;
+  // Before the model is made (what an earlier run left).
+  std::function<void(AppModelCallbacksTest&)> before;
+  std::function<void(AppModelCallbacksTest&)> act;
+  std::function<void(AppModelCallbacksTest&)> expect;
+};
+
+class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::WithParamInterface<CallbackCase> {
+ public:
+  // What the cases reach of the fixtures.
+  using AppModelOnTheDoubleTest::crashReports;
+  using AppModelOnTheDoubleTest::crashStore;
+  using AppModelOnTheDoubleTest::email;
+  using AppModelOnTheDoubleTest::fake;
+  using AppModelOnTheDoubleTest::signUp;
+  using AppModelTest::drainUntil;
+  using AppModelTest::main;
+  using AppModelTest::model;
+
+  void launchAsTheProgram() {
+    settingsStore->setBoolean(true, "syncOn");
+    auto env = doubleEnvironment();
+    env.syncRunsOnItsOwn = false;  // the engine is made; its loops are not this test's
+    launchOnTheDouble(env, path);
+    acceptTerms();
+    model->appDidLaunch(false);
+    main.drain();
+  }
+  EventsSender& events() { return *std::dynamic_pointer_cast<EventsSender>(model->eventsSender()); }
+  EventsSender::Outcome sendEventsOnce() {
+    return servingTheMainQueue([&] { return events().sendOnce(); });
+  }
+  bool allows(TallowmerePurpose purpose) const {
+    return model->environment().consentLedger->allows(purposeID(purpose));
+  }
+  bool toldSignedOutByService() const {
+    for (const auto& shown : notifier->shown())
+      if (std::holds_alternative<AppNotification::SignedOutByService>(shown.value)) return true;
+    return false;
+  }
+  void addCrashReport() {
+    auto report = crashtest::stallAt("A0000000-0000-4000-8000-000000000001", "2026-03-01T10:00:00.000+00:00");
+    report.osVersion = "Linux Debian GNULinux 12.0.0";  // as stripped: no slash reaches the service
+    crashStore->add({report});
+  }
+  void settleCrashSender() {
+    servingTheMainQueue([sender = model->crashReportSender()] { sender->settle(); });
+  }
+  void signOut() {
+    bool done = false;
+    model->account().signOut([&] { done = true; });
+    drainUntil([&] { return done; });
+  }
+
+  std::shared_ptr<HandNetworkPath> path = std::make_shared<HandNetworkPath>();
+  SyncEngine* engineAtSignUp = nullptr;
+};
+
+void callbackNothingBefore(AppModelCallbacksTest&) {}
+
+const std::vector<CallbackCase> callbackCases = {
+    {"SigningUpStartsTheWatcherSyncAndTheReportsCheckOnce", callbackNothingBefore,
+     [](AppModelCallbacksTest& t) {
+       t.signUp();
+       t.engineAtSignUp = t.model->syncEngine();
+       // The records open again (an unlock): nothing is started a second time.
+       t.model->account().resumeSync();
+       t.main.drain();
+     },
+     [](AppModelCallbacksTest& t) {
+       EXPECT_TRUE(t.model->approvalWatcher().isRunning());
+       ASSERT_NE(t.engineAtSignUp, nullptr);
+       EXPECT_EQ(t.model->syncEngine(), t.engineAtSignUp) << "the engine of the sign-up, not a second one";
+       t.drainUntil([&] { return t.model->reportsWatch()->lastCheckedAt().has_value(); });
+     }},
+    {"SigningOutStopsTheWatcherAndSync", callbackNothingBefore,
+     [](AppModelCallbacksTest& t) {
+       t.signUp();
+       t.signOut();
+     },
+     [](AppModelCallbacksTest& t) {
+       EXPECT_FALSE(t.model->approvalWatcher().isRunning());
+       EXPECT_EQ(t.model->syncEngine(), nullptr);
+       EXPECT_EQ(t.model->reportsWatch()->unseenCount(), 0);
+       EXPECT_FALSE(t.toldSignedOutByService()) << "the person's own sign-out is not announced";
+     }},
+    {"TheServiceEndingTheSessionStopsThemAndSaysSo", callbackNothingBefore,
+     [](AppModelCallbacksTest& t) {
+       t.signUp();
+       t.fake->expireSessions(t.email);
+       // The next signed-in call finds the session gone.
+       t.model->followAccountUsage(false);
+       t.drainUntil([&] { return !t.model->account().session().has_value(); });
+     },
+     [](AppModelCallbacksTest& t) {
+       EXPECT_TRUE(t.toldSignedOutByService());
+       EXPECT_FALSE(t.model->approvalWatcher().isRunning());
+       EXPECT_EQ(t.model->syncEngine(), nullptr);
+     }},
+    {"TheAccountTurningUsageOffStopsUsageEventsAndCrashReports", callbackNothingBefore,
+     [](AppModelCallbacksTest& t) {
+       t.signUp();
+       t.fake->setUsageReportingOf(t.email, false);
+       // The events intake answers that the account sends no usage events.
+       for (int step = 0; step < 4 && t.allows(TallowmerePurpose::usageReporting); ++step) {
+         (void)t.sendEventsOnce();
+         t.main.drain();
+       }
+     },
+     [](AppModelCallbacksTest& t) {
+       EXPECT_FALSE(t.allows(TallowmerePurpose::usageReporting));
+       EXPECT_FALSE(t.allows(TallowmerePurpose::crashReporting));
+       EXPECT_TRUE(t.events().stopped());
+     }},
+    {"WithdrawnConsentStopsUsageEvents", callbackNothingBefore,
+     [](AppModelCallbacksTest& t) {
+       const auto stored = t.fake->storedEvents().size();
+       t.model->setUsageReporting(false);
+       t.main.drain();
+       EXPECT_EQ(t.fake->storedEvents().size(), stored);
+     },
+     [](AppModelCallbacksTest& t) {
+       EXPECT_TRUE(t.events().stopped());
+       EXPECT_TRUE(std::holds_alternative<EventsSender::NotAllowed>(t.sendEventsOnce()) ||
+                   std::holds_alternative<EventsSender::NothingToSend>(t.sendEventsOnce()));
+       EXPECT_FALSE(t.allows(TallowmerePurpose::usageReporting));
+     }},
+    {"ACrashReportFoundAtLaunchIsSentOnce",
+     [](AppModelCallbacksTest& t) {
+       t.addCrashReport();
+       t.crashReports->start();  // the watch's start after it collected the report
+     },
+     [](AppModelCallbacksTest& t) {
+       t.signUp();
+       t.drainUntil([&] { return t.fake->storedCrashReports().size() == 1; });
+       t.settleCrashSender();
+       // Told again (the network returned, another kick): nothing is sent twice.
+       t.crashReports->reportAdded();
+       t.model->crashReportSender()->networkReturned();
+       t.settleCrashSender();
+     },
+     [](AppModelCallbacksTest& t) {
+       EXPECT_EQ(t.fake->storedCrashReports().size(), 1u);
+       EXPECT_EQ(t.fake->sentDiagnosticsBodies().size(), 1u);
+       EXPECT_EQ(t.crashStore->count(), 0);
+     }},
+};
+
+TEST_P(AppModelCallbacksTest, StartsAndEndsWhatItShould) {
+  const auto& c = GetParam();
+  c.before(*this);
+  launchAsTheProgram();
+  c.act(*this);
+  c.expect(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCallback, AppModelCallbacksTest, ::testing::ValuesIn(callbackCases),
+                         [](const ::testing::TestParamInfo<CallbackCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace appmodeltest

@@ -1,0 +1,138 @@
+// The sharing pass's half in the application model: made only for a signed-in account whose key
+// is here, dropped at sign-out with what it had handed over, refused the account's token from then
+// on, and never holding up the model as it goes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/Account/AccountKey.hpp"
+#include "core/Account/AccountKeyStore.hpp"
+#include "core/Account/AccountLocalItems.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
+#include "core/Library/LibrarySharingApp.hpp"
+#include "core/Shares/SharesPass.hpp"
+#include "testsupport/Eventually.hpp"
+
+namespace appmodeltest {
+namespace {
+
+using namespace tallowmere;
+
+class AppModelSharing : public AppModelTest {
+ protected:
+  // A session kept from an earlier run; its account key is on this computer or not.
+  void launchSignedIn(bool withKey, bool loopRuns = false) {
+    AccountSession session;
+    session.accountID = base::UUID::random();
+    session.email = "zoe@example.org";
+    session.deviceID = base::UUID::random();
+    session.accessToken = "access-1";
+    session.accessExpiresAt = marlowgate::Timestamp::inLocalZone(clock->now() + std::chrono::hours(1));
+    session.refreshToken = "refresh-1";
+    session.passwordCopyStale = !withKey;
+    ASSERT_TRUE(AccountLocalItems(secrets, base::UUID{}).store(session));
+    auto env = environment();
+    env.syncRunsOnItsOwn = loopRuns;
+    events = env.events;
+    const auto key = AccountKey::make();
+    if (withKey) {
+      ASSERT_TRUE(env.accountKeys->write(session.accountID, key.key.view()));
+    }
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    main.drain();
+  }
+
+  static const ServiceError& sessionExpired() {
+    static const ServiceError expired = ServiceRefused{401, "account.session_expired", std::nullopt};
+    return expired;
+  }
+};
+
+TEST_F(AppModelSharing, NoPassWithoutASignedInAccountWhoseKeyIsHere) {
+  launch();
+  main.drain();
+  EXPECT_EQ(model->sharesPass(), nullptr) << "signed out";
+  model->stopSharesPass();  // nothing to stop: no harm
+  EXPECT_TRUE(model->sharingAgreements().empty());
+  EXPECT_EQ(model->librarySharing()->sharesPass(), nullptr);
+  model.reset();
+  main.drain();
+
+  launchSignedIn(false);
+  EXPECT_EQ(model->sharesPass(), nullptr) << "the key is not on this computer";
+}
+
+TEST_F(AppModelSharing, ASignedInAccountGetsAPassAndTheLibraryALinkToIt) {
+  launchSignedIn(true);
+  ASSERT_NE(model->sharesPass(), nullptr);
+  auto library = model->librarySharing();
+  EXPECT_NE(library->sharesPass(), nullptr);
+  EXPECT_EQ(library->recordStore(), model->recordStore());
+  // Without the person's consent to sharing no link share is made.
+  auto refused = model->sharesPass()->makeLinkShare(base::UUID::random(), std::nullopt, false, false,
+                                                    "https://tallowmere.example");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), SharesFailure(ShareRefusal::notAllowed));
+}
+
+TEST_F(AppModelSharing, SigningOutDropsThePassAndItGetsNoTokenOfTheAccountAnyMore) {
+  launchSignedIn(true);
+  auto pass = model->sharesPass();
+  ASSERT_NE(pass, nullptr);
+  auto library = model->librarySharing();
+  int told = 0;
+  auto observation = library->observeSharing([&] { ++told; });
+  const auto revision = library->sharingAgreementsRevision();
+
+  model->account().endLocally();
+  main.drain();
+  EXPECT_EQ(model->sharesPass(), nullptr);
+  EXPECT_EQ(library->sharesPass(), nullptr);
+  EXPECT_GT(library->sharingAgreementsRevision(), revision);
+  EXPECT_GE(told, 1) << "the library hears that the pass went";
+  EXPECT_EQ(model->peopleSharingCount(), 0);
+
+  bool ran = false;
+  const auto answer = pass->call<int>([&](const std::string&) -> ServiceResult<int> {
+    ran = true;
+    return 1;
+  });
+  EXPECT_FALSE(ran);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), sessionExpired());
+}
+
+// The fault this guards against: a pass inside a signed-in call waits for the main thread, and
+// the model going on the main thread waits for the pass.
+TEST_F(AppModelSharing, TheModelGoesWhileAPassCallWaitsForTheMainThread) {
+  launchSignedIn(true, true);
+  auto pass = model->sharesPass();
+  ASSERT_NE(pass, nullptr);
+  bool ran = false;
+  auto answer = std::async(std::launch::async, [pass, &ran] {
+    return pass->call<int>([&](const std::string&) -> ServiceResult<int> {
+      ran = true;
+      return 1;
+    });
+  });
+  // The call (or the loop's own first pass) is waiting for the main thread, which does not run.
+  ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
+  const std::weak_ptr<AppModel> released = model;
+  model.reset();
+  EXPECT_TRUE(released.expired());
+  const auto result = answer.get();
+  EXPECT_FALSE(ran);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(std::holds_alternative<ServiceUnreachable>(result.error()) || result.error() == sessionExpired());
+  pass.reset();
+  main.drain();
+}
+
+}  // namespace
+}  // namespace appmodeltest
