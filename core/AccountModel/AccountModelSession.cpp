@@ -53,6 +53,7 @@ ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refre
 ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refreshToken, const Settle& settle) {
   struct Plan {
     std::optional<ServiceSession> held;
+    bool ended = false;
     std::shared_future<ServiceResult<ServiceSession>> joined;
     std::shared_ptr<std::promise<ServiceResult<ServiceSession>>> own;
   };
@@ -62,6 +63,12 @@ ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refre
     // that token's session and no other.
     if (auto running = refreshing_.find(refreshToken); running != refreshing_.end()) {
       plan.joined = running->second.result;
+      return plan;
+    }
+    // A renewal that comes after the session ended (another call's refresh ended it, between this
+    // call's look at the session and now) must not spend the token a second time.
+    if (settle && !*session_) {
+      plan.ended = true;
       return plan;
     }
     if (*session_ && (*session_)->refreshToken != refreshToken) {
@@ -78,6 +85,7 @@ ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refre
     if (settle) queue_.onMain([&] { settle(result); });
     return result;
   };
+  if (plan.ended) return settled(std::unexpected(sessionExpired()));
   if (plan.held) return settled(*plan.held);
   if (!plan.own) return settled(plan.joined.get());
 
@@ -120,6 +128,7 @@ AccountModel::Retry AccountModel::settleRefresh(const AccountSession& captured,
     if (refusal && refusal->status == 401) {
       if (isHeld(captured)) endedByService();
     } else if (refusal && refusal->status == 403 && refusal->code == "account.disabled") {
+      // Every call that shared the refresh says so in the log; only the first ends the session.
       log().error(LogCategories::account, "account.disabled");
       if (isHeld(captured)) endLocally();
     }

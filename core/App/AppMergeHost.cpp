@@ -27,7 +27,7 @@ void AppMergeHost::undoMerge(const MergeMemento& memento, const base::UUID& merg
 }
 
 void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) {
-  app_->syncHeldRecords.set(ids);
+  app_->syncHeldRecords->set(ids);
 }
 
 void AppMergeHost::awaitCopy(const base::UUID& id) { app_->recordsAwaitingCopy.insert(id); }

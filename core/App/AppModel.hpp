@@ -206,7 +206,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;
   // Records a merge of records keeps out of recording-file sync while it runs or can be undone.
-  base::Locked<std::set<base::UUID>> syncHeldRecords;
+  // Shared with the sync engine's thread, which reads it without holding this model.
+  const std::shared_ptr<base::Locked<std::set<base::UUID>>> syncHeldRecords =
+      std::make_shared<base::Locked<std::set<base::UUID>>>();
   // Counts a merge of records committed, or ended by a failure, in this run's diagnostics.
   void countMerge(bool committed);
 

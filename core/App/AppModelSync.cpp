@@ -44,10 +44,8 @@ void AppModel::startSync() {
       if (auto model = weak.lock()) model->account_->reportSync(status);
     });
   };
-  setup.held = [weak] {
-    auto model = weak.lock();
-    return model ? model->syncHeldRecords.get() : std::set<base::UUID>{};
-  };
+  // Read on the engine's thread: were it to hold this model, the model could end there.
+  setup.held = [held = syncHeldRecords] { return held->get(); };
   setup.downloadedRecordings = environment_.dataFolder / "Downloaded Recordings";
   setup.passes = std::make_shared<SyncPasses>();
   setup.files = std::make_shared<FileFactsCache>();

@@ -60,6 +60,13 @@ class PumpedMainQueue final : public base::MainQueue {
       ++ran_;
     }
   }
+  // Waits, running nothing, until `count` items of work wait to be run: a test orders work posted
+  // from two threads this way.
+  void waitForPending(std::size_t count) {
+    std::unique_lock guard(lock_);
+    if (!wake_.wait_for(guard, std::chrono::seconds(60), [&] { return pending_.size() >= count; }))
+      ADD_FAILURE() << "fewer than " << count << " items reached the main queue in a minute";
+  }
   // Runs exactly `count` more items of posted work.
   void runItems(int count) {
     auto until = ran_ + count;

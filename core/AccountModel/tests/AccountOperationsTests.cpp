@@ -276,6 +276,50 @@ TEST_F(AccountOperations, ARefreshIsSharedOnlyByCallersWithItsToken) {
   EXPECT_EQ((*other)->accessToken, "access-of-refresh-9");
 }
 
+// Two calls refused at once: the first refreshes, and its refresh ends the session (the account is
+// disabled) just after the second looked at the session and before it asked for a refresh. The
+// second must not spend the refresh token again, and the end is logged once.
+TEST_F(AccountOperations, ARefreshThatEndedTheSessionIsNotStartedAgainByACallThatLookedBefore) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  bool entered = false;  // main thread only
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<int> refreshes{0};
+  service->onRefresh = [&](const std::string&) {
+    if (++refreshes == 1) {
+      main.post([&] { entered = true; });
+      released.wait();
+    }
+    return ServiceResult<ServiceSession>(std::unexpected(ScriptedService::refusal(403, "account.disabled")));
+  };
+  make();
+  auto supply = AccountModel::tokenSupplier(model);
+  std::atomic<int> answered{0};
+  auto call = [&] {
+    (void)supply([](const std::string&) -> ServiceDone {
+      return std::unexpected(ScriptedService::refusal(401, "account.session_expired"));
+    });
+    ++answered;
+    main.post([] {});
+  };
+  std::thread a(call);
+  main.runUntil([&] { return entered; });
+  std::thread b(call);
+  main.runItems(1);        // b's look at the session before its call
+  main.waitForPending(1);  // b's look at the session after its call was refused
+  release.set_value();
+  main.waitForPending(2);  // a's refresh answered: its end of the session waits behind b's look
+  main.runItems(2);        // b finds the session held; then a's refresh ends it
+  main.runUntil([&] { return answered == 2; });
+  a.join();
+  b.join();
+  EXPECT_EQ(refreshes.load(), 1);
+  EXPECT_EQ(model->session(), std::nullopt);
+  EXPECT_EQ(logged("account"), std::vector<std::string>{"account.disabled"}) << "the one refresh's caller says so";
+}
+
 TEST_F(AccountOperations, SignedInCallsRenewOnceAndEndTheSessionTheServiceRefuses) {
   TestAccount account("correct horse battery");
   struct Row {

@@ -2,6 +2,8 @@
 // and how each refusal leaves the file's row.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecordingCipher.hpp"
 #include "core/Sync/RecordingFileKey.hpp"
@@ -26,9 +28,12 @@ class RecordingFileUploadTest : public RecordingSyncFixture {
   SyncResult<void> send(const RecordingFileRow& row, std::int64_t files = 1, std::int64_t later = 0) {
     return sync().onQueue([&] { return sync().send(row, files, later); });
   }
+  // In part order: two parts go at once, so they may arrive either way round.
   std::vector<std::int64_t> bodySizes() {
+    std::map<std::int64_t, std::int64_t> byPart;
+    for (const auto& put : service_->puts) byPart[put.part] = static_cast<std::int64_t>(put.body.size());
     std::vector<std::int64_t> sizes;
-    for (const auto& put : service_->puts) sizes.push_back(static_cast<std::int64_t>(put.body.size()));
+    for (const auto& [part, size] : byPart) sizes.push_back(size);
     return sizes;
   }
   std::vector<std::int64_t> bytesLeft() {

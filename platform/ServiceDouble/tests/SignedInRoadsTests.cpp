@@ -115,13 +115,16 @@ TEST_F(SignedInRoads, AnExpiredAccessTokenIsRefreshedOnceAndTheRotatedTokensAreK
   EXPECT_EQ(account().hasRecoveryKeyCopy(), true) << "the read went through with the new token";
 }
 
-TEST_F(SignedInRoads, ADisabledAccountEndsHereWithOneLogLine) {
+// The sign-in's own reads (account settings, terms, unseen reports) may still be on their way and
+// share the one refresh: each of its callers logs the refusal, so the line comes at least once.
+TEST_F(SignedInRoads, ADisabledAccountEndsHereAfterOneRefreshWithItsLogLine) {
   double_->setDisabled(roadsEmail, true);
   finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(account().session(), std::nullopt);
   EXPECT_EQ(stored(), std::nullopt);
+  EXPECT_EQ(refreshRequests(), 1);
   auto lines = accountLines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "account.disabled"), 1);
+  EXPECT_GE(std::count(lines.begin(), lines.end(), "account.disabled"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "account.signed_out_by_service"), 0);
   EXPECT_FALSE(noticeShown()) << "ended here, not by the service";
 }
