@@ -2,6 +2,7 @@
 // and how each refusal leaves the file's row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/Account/KeyDerivation.hpp"
