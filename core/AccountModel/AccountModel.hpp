@@ -62,8 +62,9 @@ struct AccountState {
   bool operator==(const AccountState&) const = default;
 };
 
-// Makes the deletion seals of every sharing partner of the account. Sharing is not built yet:
-// until it is, the program has `NoDeletionSeals`, and an account is deleted without seals.
+// Makes the deletion seals of every sharing partner of the account. The application model gives
+// the account the sharing's own sealer; without it (`NoDeletionSeals`) an account is deleted
+// without seals.
 class AccountDeletionSealer {
  public:
   virtual ~AccountDeletionSealer() = default;

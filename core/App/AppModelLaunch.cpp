@@ -200,6 +200,9 @@ void AppModel::appWillTerminate() {
   if (configuration_) configuration_->stop();
   reportsWatch_->stop();
   stopSync();
+  // The sharing pass makes no signed-in call from here on and its loop ends; a pass under way may
+  // wait for this thread, so its end is awaited on the pass's work queue, never here.
+  stopSharesPass();
   // Each queue finishes what it holds (the stopped engine's end, a delivery or a file under way)
   // and takes nothing more.
   if (syncWork_) syncWork_->shutdown();

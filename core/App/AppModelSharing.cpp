@@ -17,6 +17,7 @@
 #include "core/Library/SharingPartner.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
+#include "core/Shares/SealerAccountSeals.hpp"
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/SharesSetup.hpp"
@@ -76,7 +77,11 @@ std::function<void(const AccountTerms&)> appWebTerms(std::shared_ptr<marlowgate:
 
 }  // namespace
 
-void AppModel::makeSharing() { sharing_ = std::make_shared<AppModelSharingHold>(mainQueue_); }
+void AppModel::makeSharing() {
+  sharing_ = std::make_shared<AppModelSharingHold>(mainQueue_);
+  // The account's deletion seals every partner of the partners file it is shared with.
+  account_->deletionSealer = std::make_shared<SealerAccountSeals>(recordStore_, environment_.service);
+}
 
 std::shared_ptr<SharesPass> AppModel::sharesPass() const { return sharing_->pass; }
 const std::vector<SharingAgreement>& AppModel::sharingAgreements() const { return sharing_->agreements; }

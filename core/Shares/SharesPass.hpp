@@ -172,16 +172,19 @@ class SharesPass final : public SharesPassRun {
   SharesResult<bool> tombstoneClaimed(const ShareRow& share);
   SharesDone mirrorAgreements();
   // One service agreement against this side's record of it: verifies the proofs, records the
-  // words, gathers the acknowledgements to send and fills the fields the library reads.
-  void mirrorOne(SharingAgreement& agreement, const SharingPairKey& key, PartnersAgreement& entry,
+  // words, gathers the acknowledgements to send and fills the fields the library reads. False
+  // when a proof of the other side failed its check: the listing is then not the partner's.
+  bool mirrorOne(SharingAgreement& agreement, const SharingPairKey& key, PartnersAgreement& entry,
                  std::vector<std::pair<base::UUID, SharingChange>>& acks);
   // Remembers a proof of the other side that failed its check; logs it the first time only.
   void reject(const base::Bytes& proof, marlowgate::LogToken word);
   // People pinned on another device get the partner's columns here.
   void restorePins(const PartnersFile& file);
   // The shown agreements, the standing consent, the people's states and the other side's changes.
+  // A partner named only by a listing that was not theirs keeps the state it had here.
   void settleStates(const std::vector<SharingAgreement>& agreements,
-                    const std::map<base::UUID, PartnersAgreement>& working);
+                    const std::map<base::UUID, PartnersAgreement>& working,
+                    const std::set<base::UUID>& disownedPartners);
   void recordOthersChange(const SharingAgreement& agreement, std::optional<SharingState> state);
   SharesResult<std::vector<SharingAgreement>> listAgreements();
   SharesDone ask(const base::UUID& accountID);

@@ -72,6 +72,7 @@ SharesDone SharesPass::mirrorAgreements() {
       working.emplace(partner.accountID, partner.agreement.value_or(Agreement{}));
     std::map<base::UUID, Agreement> updates;
     std::vector<std::pair<base::UUID, SharingChange>> acks;
+    std::set<base::UUID> disowned;
     for (auto& agreement : agreements) {
       if (!agreement.accountID) continue;
       auto pinned = pairKey(*agreement.accountID, read->file);
@@ -79,7 +80,15 @@ SharesDone SharesPass::mirrorAgreements() {
       if (!*pinned) continue;
       auto& entry = working[*agreement.accountID];
       const auto before = entry;
-      mirrorOne(agreement, (*pinned)->key, entry, acks);
+      const auto acksBefore = acks.size();
+      if (!mirrorOne(agreement, (*pinned)->key, entry, acks)) {
+        // A listing that carries a proof its named partner did not make is not that partner's:
+        // it records nothing, answers nothing and moves nothing the person sees of them.
+        entry = before;
+        acks.erase(acks.begin() + static_cast<std::ptrdiff_t>(acksBefore), acks.end());
+        disowned.insert(agreement.id);
+        continue;
+      }
       if (entry != before) updates[*agreement.accountID] = entry;
     }
     if (!updates.empty()) {
@@ -113,21 +122,30 @@ SharesDone SharesPass::mirrorAgreements() {
       listedOne->state = answer->state;
       listedOne->mine = answer->mine;
     }
-    settleStates(agreements, working);
+    std::set<base::UUID> disownedPartners;
+    for (const auto& agreement : agreements)
+      if (disowned.contains(agreement.id)) disownedPartners.insert(*agreement.accountID);
+    std::erase_if(agreements, [&](const SharingAgreement& agreement) { return disowned.contains(agreement.id); });
+    settleStates(agreements, working, disownedPartners);
     return {};
   });
 }
 
-void SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& key, PartnersAgreement& entry,
+bool SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& key, PartnersAgreement& entry,
                            std::vector<std::pair<base::UUID, SharingChange>>& acks) {
   const auto& me = setup_.accountID;
   const auto& partner = *agreement.accountID;
+  bool theirsVerified = true;
+  const auto refuse = [&](const base::Bytes& proof, marlowgate::LogToken word) {
+    theirsVerified = false;
+    reject(proof, word);
+  };
   if (agreement.state == SharingState::paused && agreement.pausedBy == Actor::me && !entry.pausedByMeAt)
     entry.pausedByMeAt = agreement.pausedAt ? mirrorStamp(*agreement.pausedAt) : nowStamp();
   if (agreement.state == SharingState::stopped) {
     const auto stop = agreement.stoppedAt ? mirrorStamp(*agreement.stoppedAt) : nowStamp();
     if (entry.takesStop(stop)) entry = Agreement::stopped(entry.stopMoment(stop), stop);
-    return;
+    return true;
   }
   // This account's own ask, as the service holds it.
   if (agreement.mine.askProof && agreement.mine.askedAtText) {
@@ -144,7 +162,7 @@ void SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& ke
     const auto& proof = *agreement.theirs.askProof;
     const auto& text = *agreement.theirs.askedAtText;
     const bool valid = key.verifiesAsk(proof, agreement.id, partner, text);
-    if (!valid) reject(proof, "ask");
+    if (!valid) refuse(proof, "ask");
     const auto at = Wire::moment(text);
     if (valid && at && !entry.hasBothWords() && entry.isAfterStop(mirrorStamp(*at))) {
       const auto proofText = mirrorProofText(proof);
@@ -163,12 +181,12 @@ void SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& ke
           break;
         }
     if (!mine) {
-      if (!entry.stoppedAt && entry.asks && !entry.asks->empty()) reject(proof, "agreement");
+      if (!entry.stoppedAt && entry.asks && !entry.asks->empty()) refuse(proof, "agreement");
     } else {
       std::optional<base::Bytes> askProof;
       if (mine->kind == Agreement::Ask::Kind::record && mine->proof) askProof = Wire::bytes(*mine->proof);
       if (!key.verifiesAgreement(proof, mine->id, askProof, partner)) {
-        reject(proof, "agreement");
+        refuse(proof, "agreement");
       } else {
         if (!entry.otherAgreedAt) {
           entry.otherAgreedAt = nowStamp();
@@ -191,17 +209,18 @@ void SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& ke
       if (key.verifiesAck(*agreement.theirs.ackProof, *agreement.theirs.ackAgreeProof, partner))
         entry.otherAckedAt = nowStamp();
       else
-        reject(*agreement.theirs.ackProof, "ack");
+        refuse(*agreement.theirs.ackProof, "ack");
     }
   }
   // What the library offers or shows while the two words are not both there.
-  if (entry.hasBothWords()) return;
+  if (!theirsVerified || entry.hasBothWords()) return theirsVerified;
   if (const auto shown = shownAsk(entry)) {
     agreement.askVerified = true;
     agreement.askPutAway = entry.hasPutAway(*shown);
   } else if (entry.agreements && !entry.agreements->empty()) {
     agreement.agreedWaiting = true;
   }
+  return true;
 }
 
 void SharesPass::reject(const base::Bytes& proof, marlowgate::LogToken word) {
@@ -224,7 +243,8 @@ void SharesPass::restorePins(const PartnersFile& file) {
 }
 
 void SharesPass::settleStates(const std::vector<SharingAgreement>& agreements,
-                              const std::map<base::UUID, PartnersAgreement>& working) {
+                              const std::map<base::UUID, PartnersAgreement>& working,
+                              const std::set<base::UUID>& disownedPartners) {
   // What the person sees: "on" or "paused" only once this side holds both words.
   std::vector<SharingAgreement> shown = agreements;
   for (auto& agreement : shown) {
@@ -284,6 +304,8 @@ void SharesPass::settleStates(const std::vector<SharingAgreement>& agreements,
       auto byID = std::ranges::find(agreements, *sharing.sharingAgreementID, &SharingAgreement::id);
       if (byID != agreements.end()) agreement = &*byID;
     }
+    // Named only by a listing that was not theirs: what the person saw of them stays.
+    if (!agreement && disownedPartners.contains(sharing.accountID)) continue;
     std::optional<SharingState> state;
     if (agreement) {
       state = agreement->state;

@@ -134,5 +134,40 @@ TEST_F(AppModelSharing, TheModelGoesWhileAPassCallWaitsForTheMainThread) {
   main.drain();
 }
 
+// The quit ends the pass: no signed-in call from then on, the loop stopped and the pass let go,
+// and no new pass after it; none of it waits on the main thread, where a pass call may wait.
+TEST_F(AppModelSharing, TheQuitEndsThePassWithoutWaitingOnAPassCallThatWaitsForTheMainThread) {
+  launchSignedIn(true, true);
+  auto pass = model->sharesPass();
+  ASSERT_NE(pass, nullptr);
+  SharesPass* const running = pass.get();
+  auto answer = std::async(std::launch::async, [running] {
+    return running->call<int>([](const std::string&) -> ServiceResult<int> { return 1; });
+  });
+  ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
+
+  model->appWillTerminate();
+  EXPECT_EQ(model->sharesPass(), nullptr);
+  EXPECT_EQ(model->librarySharing()->sharesPass(), nullptr);
+  // The call that waited was answered as the main thread came back; the loop's end and the
+  // pass's release happen on the pass's work queue.
+  drainUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  (void)answer.get();
+  drainUntil([&] { return pass.use_count() == 1; });
+
+  bool ran = false;
+  const auto after = pass->call<int>([&](const std::string&) -> ServiceResult<int> {
+    ran = true;
+    return 1;
+  });
+  EXPECT_FALSE(ran) << "no token after the quit";
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error(), sessionExpired());
+
+  model->startSharesPass();
+  EXPECT_EQ(model->sharesPass(), nullptr) << "no new pass once the quit began";
+  pass.reset();
+}
+
 }  // namespace
 }  // namespace appmodeltest

@@ -209,6 +209,23 @@ class SharesTest : public testing::DoubleTest {
     return person->id;
   }
 
+  // The partner in the owner's partners file and as a person of the owner's library.
+  base::UUID pin(SharesAccount& owner, const SharesAccount& partner) {
+    const auto person = personFor(owner, partner, std::nullopt);
+    PartnersFile::Partner entry;
+    entry.accountID = partner.accountID;
+    entry.publicKey = partner.publicKeyText();
+    entry.name = partner.email;
+    entry.personIDs = {person};
+    entry.pinnedAt = marlowgate::Timestamp::inLocalZone(clock.now());
+    entry.viaShareID = base::UUID::random();
+    EXPECT_TRUE(owner.pass->changePartners([&](PartnersFile& file) -> SharesDone {
+      if (!file.pin(entry)) return std::unexpected(ShareRefusal::unreadable);
+      return {};
+    }));
+    return person;
+  }
+
   std::vector<std::string> logCodes() { return kept_.codes(); }
 
   std::filesystem::path root_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/Shares/tests/SharesFixture.hpp"
 
@@ -22,22 +25,6 @@ class SharesAgreements : public SharesTest {
     beasAda_ = pin(bea(), ada());
   }
 
-  // The partner in the owner's partners file and as a person of the owner's library.
-  base::UUID pin(SharesAccount& owner, const SharesAccount& partner) {
-    const auto person = personFor(owner, partner, std::nullopt);
-    PartnersFile::Partner entry;
-    entry.accountID = partner.accountID;
-    entry.publicKey = partner.publicKeyText();
-    entry.name = partner.email;
-    entry.personIDs = {person};
-    entry.pinnedAt = marlowgate::Timestamp::inLocalZone(clock.now());
-    entry.viaShareID = base::UUID::random();
-    EXPECT_TRUE(owner.pass->changePartners([&](PartnersFile& file) -> SharesDone {
-      if (!file.pin(entry)) return std::unexpected(ShareRefusal::unreadable);
-      return {};
-    }));
-    return person;
-  }
   std::optional<SharingState> stateOf(SharesAccount& owner, const base::UUID& person) {
     const auto sharing = owner.store->sharing(person);
     return sharing ? sharing->sharingState : std::nullopt;
@@ -164,6 +151,59 @@ TEST_F(SharesAgreements, AnAskTheServiceNamesAsAnotherPartnersIsNotTakenForTheir
   const auto shown = lastShown(bea());
   EXPECT_FALSE(shown && shown->askVerified);
   EXPECT_EQ(std::ranges::count(logCodes(), "sharing.proof_rejected"), 1) << "logged once over two passes";
+}
+
+// The listing that names Cal carries Ada's proof: whatever Bea's library showed of Cal before,
+// it shows after, and the listing is not handed to the library as Cal's.
+TEST_F(SharesAgreements, AListingNamingAnotherPartnerLeavesThatPartnersShownStateAsItWas) {
+  struct Case {
+    const char* shows;
+    std::optional<SharingState> calBefore;
+  };
+  const std::vector<Case> cases{
+      {"no every-meeting state before", std::nullopt},
+      {"sharing on before", SharingState::on},
+      {"paused before", SharingState::paused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const auto row = std::to_string(&c - cases.data());
+    auto& asker = account("asker" + row);
+    auto& asked = account("asked" + row);
+    auto& cal = account("cal" + row);
+    service->scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(), base::UUID::random());
+    (void)pin(asker, asked);
+    (void)pin(asked, asker);
+    const auto calHere = pin(asked, cal);
+    if (c.calBefore) {
+      auto sharing = asked.store->sharing(calHere);
+      ASSERT_TRUE(sharing);
+      sharing->sharingState = c.calBefore;
+      ASSERT_EQ(asked.store->setSharing(*sharing, calHere, marlowgate::Timestamp::inLocalZone(clock.now())),
+                RecordStore::Outcome::done);
+    }
+    const auto before = asked.store->sharing(calHere);
+    const auto rejectedBefore = std::ranges::count(logCodes(), "sharing.proof_rejected");
+
+    ASSERT_TRUE(asker.pass->askEveryMeeting(asked.accountID));
+    const auto id = agreementID(asked);
+    service->changeKnobs([&](DoubleKnobs& knobs) { knobs.answersAgreementWith = {{id, cal.accountID}}; });
+    ASSERT_TRUE(asked.pass->pass());
+    ASSERT_TRUE(asked.pass->pass());
+
+    EXPECT_EQ(asked.store->sharing(calHere), before) << "Cal's state and agreement here are as they were";
+    EXPECT_FALSE(recordOf(asked, cal).otherAsks);
+    {
+      std::lock_guard guard(asked.heard->mutex);
+      ASSERT_FALSE(asked.heard->agreements.empty());
+      for (const auto& agreement : asked.heard->agreements.back()) {
+        EXPECT_NE(agreement.id, id) << "the listing is not handed over";
+        EXPECT_NE(agreement.accountID, std::optional(cal.accountID));
+      }
+    }
+    EXPECT_EQ(std::ranges::count(logCodes(), "sharing.proof_rejected") - rejectedBefore, 1)
+        << "the rejected proof is logged once over two passes";
+  }
 }
 
 TEST_F(SharesAgreements, AsksNobodyWhoIsNotPinned) {

@@ -9,10 +9,12 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/DeletionSeal.hpp"
+#include "core/Sharing/SharingPairKey.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Store/HeldDeletion.hpp"
 
@@ -160,6 +162,75 @@ TEST_F(SharesDeletions, ProvedDeletionsAreCarriedOutOnlyWhileTheHourHoldsTenAtMo
         EXPECT_EQ(held->reason, HeldDeletion::Reason::many);
       }
     }
+  }
+}
+
+// Ada's record went to Bea, who claimed it; Cal is a partner of Ada's too. Only Bea's seal under
+// the pair key of Ada and Bea, for that share, deletes Ada's record.
+TEST_F(SharesDeletions, ARecordDeletionIsCarriedOutOnlyUnderThePairKeyOfTheShareAndItsClaimer) {
+  enum class Sealer { beaWithAda, beaWithCal, calWithAda };
+  struct Case {
+    const char* shows;
+    Sealer sealer;
+    bool claimedAsCal;  // the claim names Cal as the one who deletes
+    bool anotherShare;  // the seal covers another share of the record
+    bool carried;
+  };
+  const std::vector<Case> cases{
+      {"Bea's seal with Ada for the share", Sealer::beaWithAda, false, false, true},
+      {"Bea's seal with Cal: a wrong pair", Sealer::beaWithCal, false, false, false},
+      {"Cal's seal with Ada, named as Bea's", Sealer::calWithAda, false, false, false},
+      {"Cal's seal with Ada as Cal's: Cal never claimed the share", Sealer::calWithAda, true, false, false},
+      {"Bea's seal with Ada for another share", Sealer::beaWithAda, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const auto row = std::to_string(&c - cases.data());
+    auto& ada = account("ada" + row);
+    auto& bea = account("bea" + row);
+    auto& cal = account("cal" + row);
+    (void)pin(ada, bea);
+    (void)pin(ada, cal);
+    const auto record = makeRecord(ada, 1);
+    const auto now = marlowgate::Timestamp::inLocalZone(clock.now());
+    ShareRow share;
+    share.id = base::UUID::random();
+    share.recordID = record;
+    share.state = ShareState::claimed;
+    share.createdAt = now;
+    share.sentAt = share.claimedAt = now;
+    share.claimedByAccountID = bea.accountID;
+    ASSERT_EQ(ada.store->putShare(share, now), RecordStore::Outcome::done);
+    ASSERT_EQ(ada.store->setProvedAccount(bea.accountID, share.id, now), RecordStore::Outcome::done);
+
+    const auto& [owner, other] = c.sealer == Sealer::beaWithAda   ? std::pair{&bea, &ada}
+                                 : c.sealer == Sealer::beaWithCal ? std::pair{&bea, &cal}
+                                                                  : std::pair{&cal, &ada};
+    auto key = SharingPairKey::make(owner->pair, owner->accountID, other->pair.publicKey(), other->accountID);
+    ASSERT_TRUE(key);
+    const auto by = c.claimedAsCal ? cal.accountID : bea.accountID;
+    const auto sealedShare = c.anotherShare ? base::UUID::random() : share.id;
+    const auto seal = key->deletionSeal(SharingPairKey::RecordDeletion{sealedShare, record, by});
+    DeletionClaim claim;
+    claim.seal = base::Bytes(seal.begin(), seal.end());
+    claim.kind = "record";
+    claim.by = by;
+    claim.shareID = share.id;
+    claim.senderRecordID = record;
+    const SharedDeletion deletion{record, claim, false};
+
+    const auto unprovedBefore = std::ranges::count(logCodes(), "sync.deletion_unproved");
+    EXPECT_EQ(deleteHere(ada, {deletion}).deletedForBoth, c.carried ? 1 : 0);
+    EXPECT_EQ(deleteHere(ada, {deletion}).deletedForBoth, 0) << "judged once it is gone or held";
+    EXPECT_EQ(ada.store->record(record)->deletedAt.has_value(), c.carried);
+    const auto held = ada.store->heldDeletion(record);
+    EXPECT_EQ(held.has_value(), !c.carried);
+    if (held) {
+      EXPECT_EQ(held->reason, HeldDeletion::Reason::sharedUnproved);
+      EXPECT_EQ(held->otherAccountID, std::optional(bea.accountID)) << "the question names the one the share went to";
+    }
+    EXPECT_EQ(std::ranges::count(logCodes(), "sync.deletion_unproved") - unprovedBefore, c.carried ? 0 : 1)
+        << "logged once over two passes";
   }
 }
 
