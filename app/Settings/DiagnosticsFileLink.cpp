@@ -1,14 +1,13 @@
 #include "app/Settings/DiagnosticsFileLink.hpp"
 
-#include <string_view>
 #include <utility>
 
-#include "base/Files.hpp"
 #include "core/App/AppModel.hpp"
 
 namespace tallowmere::app::settings {
 
-DiagnosticsFileLink::DiagnosticsFileLink(std::shared_ptr<AppModel> model) : model_(std::move(model)) {}
+DiagnosticsFileLink::DiagnosticsFileLink(std::shared_ptr<AppModel> model)
+    : model_(model), save_(model ? model->diagnosticsSaver() : nullptr) {}
 
 void DiagnosticsFileLink::make(std::function<void(std::optional<File>)> done) {
   auto model = model_.lock();
@@ -19,7 +18,7 @@ void DiagnosticsFileLink::make(std::function<void(std::optional<File>)> done) {
 }
 
 bool DiagnosticsFileLink::save(const std::string& text, const std::filesystem::path& to) {
-  return base::files::writeAtomically(to, std::string_view(text)).has_value();
+  return save_ && save_(text, to);
 }
 
 }  // namespace tallowmere::app::settings

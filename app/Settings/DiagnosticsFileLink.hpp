@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Settings/SettingsPorts.hpp"
 
@@ -22,6 +25,8 @@ class DiagnosticsFileLink final : public DiagnosticsLink {
 
  private:
   std::weak_ptr<AppModel> model_;
+  // Taken on the main thread when made: saving runs off it and must not hold the model there.
+  std::function<bool(const std::string&, const std::filesystem::path&)> save_;
 };
 
 }  // namespace tallowmere::app::settings

@@ -275,6 +275,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // main thread with the file and its text, unless the model went first.
   using DiagnosticsMade = std::function<void(const DiagnosticsFile& file, const std::string& text)>;
   void makeDiagnosticsInBackground(DiagnosticsMade done);
+  // Writes a diagnostics text whole to the chosen place, from any thread, and says how it went in
+  // the log and the usage events. It holds the log and the events, not this model.
+  using DiagnosticsSaver = std::function<bool(const std::string& text, const std::filesystem::path& to)>;
+  DiagnosticsSaver diagnosticsSaver() const;
   // What the parts outside the model add to the file (the shell sets it once).
   DiagnosticsSources diagnosticsSources;
   // The facts of the running installation for each crash, hang and stall report made at a moment:

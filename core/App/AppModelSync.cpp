@@ -5,6 +5,8 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Environment/UsageWords.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/HeldDeletionAnswers.hpp"
@@ -105,9 +107,16 @@ void AppModel::answerHeldDeletions(const HeldDeletionQuestion& question, bool ke
                             clock_),
       sealer, clock_);
   auto& main = mainQueue_;
-  syncWork_->async([answers, ids = question.recordIDs, keep, done = std::move(done), &main] {
+  // The answer is counted once the records are handled, with how many were.
+  auto answered = [weak = weak_from_this(), reason = usage::word(question.reason), keep](std::int64_t changed) {
+    if (auto model = weak.lock()) model->record(TallowmereEvent::deletionQuestionAnswered(reason, !keep, changed));
+  };
+  syncWork_->async([answers, ids = question.recordIDs, keep, answered, done = std::move(done), &main] {
     const auto changed = keep ? answers->keep(ids) : answers->moveToTrash(ids);
-    if (done) main.post([done, changed] { done(changed); });
+    main.post([answered, done, changed] {
+      answered(changed);
+      if (done) done(changed);
+    });
   });
 }
 

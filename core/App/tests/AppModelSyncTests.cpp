@@ -49,6 +49,15 @@ TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   EXPECT_EQ(kept, 2);
   EXPECT_TRUE(model->heldDeletionQuestions().empty());
   EXPECT_EQ(store->heldDeletionCounts(), (tallowmere::RecordStore::HeldDeletionCounts{0, 2}));
+
+  // The answer is counted with the question's reason and how many records it handled.
+  std::optional<marlowgate::JSONObject> answered;
+  for (const auto& queued : events->queued())
+    if (queued.name == "deletion_question_answered") answered = queued.properties;
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->at("reason"), marlowgate::JSONValue("many"));
+  EXPECT_EQ(answered->at("answer"), marlowgate::JSONValue("keep"));
+  EXPECT_EQ(answered->at("records"), marlowgate::JSONValue(std::int64_t(2)));
 }
 
 }  // namespace
