@@ -1,8 +1,13 @@
 // Problem reports and the diagnostics file: the report parts the model owns for the run, the
 // models of the report windows, the diagnostics made in the background, and the facts of the
 // running installation that every crash, hang and stall report carries.
+#include <algorithm>
 #include <charconv>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
@@ -19,6 +24,7 @@
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Sync/SyncSleeper.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 
 namespace tallowmere {
@@ -38,6 +44,57 @@ std::function<ReportSender::Cancel(double, std::function<void()>)> reportsAfter(
     return [timer] { timer->cancel(); };
   };
 }
+
+// The reports watch's half-hour wait, on the clock that counts through sleep: a check that fell
+// due while the lid was closed comes at the wake, not half an hour after it. The watch keeps one
+// wait at a time, so they run one after another on a queue of their own; a cancelled wait, and
+// every wait once the watch goes, ends at once.
+class ReportsBootTimers {
+ public:
+  explicit ReportsBootTimers(base::MainQueue& mainQueue)
+      : mainQueue_(mainQueue), queue_(std::make_unique<base::SerialQueue>("app.tallowmere.reports-watch")) {}
+  ~ReportsBootTimers() {
+    {
+      std::lock_guard held(lock_);
+      ending_ = true;
+      for (auto& wait : waits_) wait.request_stop();
+    }
+    queue_->shutdown();
+  }
+  ReportsBootTimers(const ReportsBootTimers&) = delete;
+  ReportsBootTimers& operator=(const ReportsBootTimers&) = delete;
+
+  ReportsWatch::Cancel after(double seconds, std::function<void()> work) {
+    std::stop_source stop;
+    {
+      std::lock_guard held(lock_);
+      if (ending_) return [] {};
+      waits_.push_back(stop);
+    }
+    queue_->async([this, stop, seconds, work = std::move(work)]() mutable {
+      sleeper_.sleep(syncSeconds(seconds), stop.get_token());
+      forget(stop);
+      if (stop.stop_requested()) return;
+      mainQueue_.post([stop, work = std::move(work)] {
+        if (!stop.stop_requested()) work();
+      });
+    });
+    return [stop]() mutable { stop.request_stop(); };
+  }
+
+ private:
+  void forget(const std::stop_source& stop) {
+    std::lock_guard held(lock_);
+    std::erase(waits_, stop);
+  }
+
+  base::MainQueue& mainQueue_;
+  BootClockSleeper sleeper_;
+  std::mutex lock_;
+  std::vector<std::stop_source> waits_;
+  bool ending_ = false;
+  std::unique_ptr<base::SerialQueue> queue_;
+};
 
 // The build as a decimal number with an optional sign; 0 when it is not one.
 std::int64_t crashRunningBuild(const std::string& text) {
@@ -75,7 +132,10 @@ void AppModel::makeReportsWatch() {
       .utcOffset = [](base::Clock::WallTime at) { return marlowgate::Timestamp::inLocalZone(at).offsetSeconds; },
       .mainQueue = &mainQueue_,
       .background = reportsOn(reportWork_),
-      .afterBoottime = reportsAfter(meetingTimers_),
+      .afterBoottime = [timers = std::make_shared<ReportsBootTimers>(mainQueue_)](double seconds,
+                                                                                   std::function<void()> work) {
+        return timers->after(seconds, std::move(work));
+      },
   });
   // Once the records open (a sign-in, an unlock) the watch asks at once; once they close it forgets
   // what it had, as it may no longer ask.

@@ -7,6 +7,7 @@
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
+#include "platform/ServiceDouble/DoubleFrontCodes.hpp"
 
 namespace tallowmere::platform {
 
@@ -24,6 +25,7 @@ struct LoopbackServiceDoubleParts {
 std::shared_ptr<ServiceClient> loopbackServiceDouble(const AppInfo& appInfo) {
   auto parts = std::make_shared<LoopbackServiceDoubleParts>();
   parts->service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  DoubleFrontCodes::followTestSetting(*parts->service);
   parts->front = std::make_unique<DoubleFront>(parts->service);
   CurlServiceTransport::Settings settings;
   settings.certificateAuthorities = parts->front->certificateFile();

@@ -97,10 +97,10 @@ bool asksForTitle(const QImage& screen, const ProgramWindow& meeting) {
 }
 
 // What the display shows now, kept in the screenshots folder beside the windows' pictures.
-void keepPictureOf(const std::string& display) {
+void keepPictureOf(const std::string& display, const std::string& name = "program-road") {
   const auto folder = fs::current_path() / "screenshots";
   fs::create_directories(folder);
-  screenOf(display).save(QString::fromStdString((folder / "program-road.png").string()));
+  screenOf(display).save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
 class ProgramRoad : public ::testing::Test {
@@ -122,7 +122,7 @@ class ProgramRoad : public ::testing::Test {
   }
   void TearDown() override {
     // Where a road ends early, what the display showed then, for a person reviewing the run.
-    if (HasFailure() && display_ && display_->ready()) keepPictureOf(screen_);
+    if (HasFailure() && display_ && display_->ready()) keepPictureOf(screen_, failedPicture_);
   }
 
   std::vector<std::string> environment() const {
@@ -160,8 +160,64 @@ class ProgramRoad : public ::testing::Test {
   ScriptedHttpsServer provider_;
   Sandbox sandbox_;
   std::string screen_;
+  std::string failedPicture_ = "program-road";
   std::optional<RunningProgram> running_;
 };
+
+// The program's shown windows that were not there before, popups left out: a sheet just opened.
+std::optional<ProgramWindow> windowOpenedSince(const std::string& display, const std::vector<ProgramWindow>& before) {
+  for (const auto& window : programWindows(display)) {
+    const bool known = std::any_of(before.begin(), before.end(), [&](const ProgramWindow& w) { return w.id == window.id; });
+    if (!known && !window.popup) return window;
+  }
+  return std::nullopt;
+}
+
+// The heading of an account sheet as the display shows it: it changes with the sheet's step.
+QImage headingOf(const std::string& display, const ProgramWindow& sheet) {
+  return screenOf(display).copy(sheet.x + 16, sheet.y + 12, 220, 20);
+}
+
+// Whether the sheet shows a heading of another step than `before`: drawn, and not that one.
+bool headingShownOtherThan(const std::string& display, const ProgramWindow& sheet, const QImage& before) {
+  const QImage now = headingOf(display, sheet);
+  bool inked = false;
+  for (int y = 0; y < now.height() && !inked; ++y)
+    for (int x = 0; x < now.width() && !inked; ++x) inked = QColor(now.pixel(x, y)).lightness() < 120;
+  return inked && now != before;
+}
+
+// Whether the code step's box (0 to 5) shows a digit: dark ink across several columns of its
+// middle, where an empty box's caret is a single one.
+bool codeBoxHoldsADigit(const QImage& screen, const ProgramWindow& sheet, std::size_t box) {
+  const QImage middle = screen.copy(sheet.x + 16 + 40 * int(box) + 7, sheet.y + 66, 17, 20);
+  int inkedColumns = 0;
+  for (int x = 0; x < middle.width(); ++x) {
+    bool inked = false;
+    for (int y = 0; y < middle.height() && !inked; ++y) inked = QColor(middle.pixel(x, y)).lightness() < 120;
+    inkedColumns += inked;
+  }
+  return inkedColumns >= 3;
+}
+
+// The one-time code the double sent last to `email`, from the lines "<e-mail> <code>" of the file
+// the program's double writes in a test build.
+std::optional<std::string> codeSentTo(const fs::path& codes, const std::string& email) {
+  std::ifstream in(codes);
+  std::optional<std::string> code;
+  for (std::string address, sent; in >> address >> sent;)
+    if (address == email) code = sent;
+  return code;
+}
+
+// Whether the keyring on the session bus holds the program's item of this name.
+bool keyringHolds(const std::string& account) {
+  const auto found = commandOutput(
+      "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method "
+      "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" + account +
+      "'}\" 2>/dev/null");
+  return found && found->find("/org/freedesktop/secrets/collection/") != std::string::npos;
+}
 
 TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   const auto program = installProgram(sandbox_.root() / "program", provider_.address());
@@ -278,3 +334,84 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
 }
 
 }  // namespace
+
+// A new person creates an account through the account sheets of the settings window, with the
+// code the program's own double "e-mailed" (a test build writes it to a file of the test's), keeps
+// the recovery key, and sees the signed-in account tab; the session is in the keyring. The program
+// then ends cleanly on SIGTERM.
+TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShowsItSignedIn) {
+  failedPicture_ = "program-account-road";
+  const auto program = installProgram(sandbox_.root() / "program", provider_.address());
+  const auto codes = sandbox_.root() / "double-codes.txt";
+  auto variables = environment();
+  variables.push_back("TALLOWMERE_TEST_DOUBLE_CODES=" + codes.string());
+  auto& running = running_.emplace(sandbox_, std::vector<std::string>{}, variables, "account-road", program.string());
+  ASSERT_TRUE(running.started());
+  const std::string email = "grace.hopper@example.org";
+  const std::string password = "a long enough password";
+
+  focused("Welcome to Tallowmere", running);
+  ASSERT_TRUE(press(screen(), "Return"));
+  ASSERT_TRUE(waitFor([&] { return !programWindow(screen(), "Welcome to Tallowmere"); }, roadPatience)) << running.output();
+  EXPECT_FALSE(keyringHolds("account-session")) << "nobody is signed in yet";
+
+  // Settings from the library's sidebar, then its Account tab: signed out, it offers to create one.
+  auto library = focused("Library", running);
+  ASSERT_TRUE(clickIn(screen(), library.id, 42, library.height - 22));
+  auto settings = focused("General", running);
+  ASSERT_TRUE(clickIn(screen(), settings.id, 196, 14));
+  settings = focused("Account", running);
+  auto before = programWindows(screen());
+  ASSERT_TRUE(clickIn(screen(), settings.id, 378, 173));  // Create Account…
+
+  // The sheet: address, password twice, Return; the code from the "e-mail", Return.
+  std::optional<ProgramWindow> sheet;
+  ASSERT_TRUE(waitFor([&] { return (sheet = windowOpenedSince(screen(), before)).has_value(); }, roadPatience))
+      << running.output();
+  ASSERT_TRUE(waitFor([&] { return focusWindow(screen(), sheet->id); }, roadPatience));
+  ASSERT_TRUE(type(screen(), email));
+  ASSERT_TRUE(press(screen(), "Tab"));
+  ASSERT_TRUE(type(screen(), password));
+  ASSERT_TRUE(press(screen(), "Tab"));
+  ASSERT_TRUE(type(screen(), password));
+  const auto detailsHeading = headingOf(screen(), *sheet);
+  ASSERT_TRUE(press(screen(), "Return"));
+  std::optional<std::string> code;
+  ASSERT_TRUE(waitFor([&] { return (code = codeSentTo(codes, email)).has_value() || !running.isRunning(); }, roadPatience))
+      << "the double sent no code\n" << running.output();
+  ASSERT_EQ(code->size(), 6u) << *code;
+  // Once the sheet asks for the code, into the first of its six boxes, which the person clicks;
+  // the focus moves on by itself.
+  ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(screen(), *sheet, detailsHeading); }, roadPatience)) << running.output();
+  ASSERT_TRUE(waitFor([&] { return focusWindow(screen(), sheet->id); }, roadPatience));
+  ASSERT_TRUE(clickIn(screen(), sheet->id, 32, 75));
+  // A digit at a time, as the boxes take them: each one shows before the next is typed.
+  for (std::size_t box = 0; box < code->size(); ++box) {
+    ASSERT_TRUE(type(screen(), code->substr(box, 1)));
+    ASSERT_TRUE(waitFor([&] { return codeBoxHoldsADigit(screenOf(screen()), *sheet, box); }, roadPatience))
+        << "box " << box + 1 << "\n" << running.output();
+  }
+  const auto codeHeading = headingOf(screen(), *sheet);
+  ASSERT_TRUE(press(screen(), "Return"));
+
+  // The recovery key, shown once: "I Have Kept It", then Done.
+  ASSERT_TRUE(waitFor([&] { return keyringHolds("account-session") || !running.isRunning(); }, roadPatience))
+      << "the new session is kept in the keyring\n" << running.output();
+  ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(screen(), *sheet, codeHeading); }, roadPatience)) << running.output();
+  EXPECT_TRUE(keyringHolds("recovery-key-pending")) << "the key waits to be kept";
+  const auto keyHeading = headingOf(screen(), *sheet);
+  ASSERT_TRUE(clickIn(screen(), sheet->id, 22, 222));
+  ASSERT_TRUE(clickIn(screen(), sheet->id, 430, 259));
+  EXPECT_TRUE(waitFor([&] { return !keyringHolds("recovery-key-pending"); }, roadPatience))
+      << "kept: the key no longer waits\n" << running.output();
+  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(screen(), before); }, roadPatience)) << "no sheet is left open";
+  // Drawn again where the sheet was: the tab, signed in, is all there is to see.
+  EXPECT_TRUE(waitFor([&] { return headingOf(screen(), *sheet) != keyHeading; }, roadPatience));
+
+  EXPECT_TRUE(keyringHolds("account-session"));
+  keepPictureOf(screen(), "program-account-road");
+
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();
+  EXPECT_TRUE(keyringHolds("account-session")) << "a quit keeps the session for the next start";
+}
