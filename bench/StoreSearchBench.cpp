@@ -216,8 +216,9 @@ struct PlainSearch {
   std::size_t run(const std::string& expression) {
     if (!statement)
       sqlite3_prepare_v2(db,
-                         "SELECT turns.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = "
-                         "turnIndex.rowid CROSS JOIN records ON records.id = turns.recordID WHERE turnIndex MATCH ? "
+                         "SELECT turnRecords.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = "
+                         "turnIndex.rowid CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef CROSS JOIN "
+                         "records ON records.id = turnRecords.recordID WHERE turnIndex MATCH ? "
                          "AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?",
                          -1, &statement, nullptr);
     sqlite3_reset(statement);

@@ -22,6 +22,7 @@
 #include "core/Environment/RetrySource.hpp"
 #include "core/Export/ExportActivity.hpp"
 #include "core/Export/ExportAvailability.hpp"
+#include "core/Export/RecordingFetch.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryListFilter.hpp"
@@ -287,9 +288,15 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The open record's files of those kinds made on another computer and not here.
   std::vector<RecordingFileRow> awayFiles(const std::set<SyncObjectKind>& kinds);
   std::optional<RecordingPlace> recordingPlace(SyncObjectKind kind);
-  // Whether the open record's audio is still elsewhere; then nothing plays. Fetching recording
-  // files from the service comes with recording-file sync.
-  bool fetchAwayAudio();
+  // Whether the open record's audio is still elsewhere; then nothing plays now. Starts fetching
+  // it when the program can; for `play` it plays once every track is here.
+  bool fetchAwayAudio(DownloadReason reason);
+  // Starts fetching one recording file from the service, unless this window fetches it already or
+  // nothing can fetch. Fetched audio of the record still open reloads the player.
+  void fetchRecording(const base::UUID& fileID, DownloadReason reason);
+  // The open record's files of a kind that are not here: audio plays (fetched first); screen and
+  // camera videos are fetched.
+  void fetchRecording(SyncObjectKind kind);
   void playRecording();
   // Stamps the record's downloaded copies as played now.
   void notePlayed(const base::UUID& record);
@@ -805,6 +812,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void registerMergeUndo(const base::UUID& mergeID);
   void undoMerge(const base::UUID& mergeID);
   void holdFromSync();
+  // A fetch of this window ended: audio of the record open at its start, now all here, is
+  // loaded and played when the person asked.
+  void fetchEnded(const base::UUID& fileID, RecordingFetchOutcome outcome, const std::optional<base::UUID>& openedWith,
+                  bool audio);
   void reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings, const Timestamp& started);
   // One-record exports (LibraryModelExport.cpp).
   struct FolderExportTask;

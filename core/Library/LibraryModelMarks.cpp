@@ -3,6 +3,7 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/Attendees.hpp"
+#include "core/Export/RecordingFetch.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -154,7 +155,7 @@ void LibraryModel::playMoment(const base::UUID& markID) {
   }
   const auto clip = ClipCutter::window(mark->at.value, naming_->details.length.value, naming_->details.cuts);
   // Audio still on the service is being fetched; nothing plays now.
-  if (fetchAwayAudio()) return;
+  if (fetchAwayAudio(DownloadReason::clip)) return;
   player.playMoment(clip.start, clip.end);
   playingMoment.set(player.playsMoment() ? std::optional(markID) : std::nullopt);
 }

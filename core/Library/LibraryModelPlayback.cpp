@@ -1,6 +1,7 @@
 // Following playback: the player holds the record the view shows, and the transcript follows it.
 #include <algorithm>
 
+#include "core/Export/RecordingFetch.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -65,7 +66,7 @@ void LibraryModel::togglePlayback() {
   if (!player.isPlaying()) {
     following.set(true);
     // Audio made on another computer and not here yet plays only once it is fetched.
-    if (fetchAwayAudio()) return;
+    if (fetchAwayAudio(DownloadReason::play)) return;
     if (open()) notePlayed(open()->id);
   }
   player.toggle();

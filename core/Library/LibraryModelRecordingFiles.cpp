@@ -2,8 +2,14 @@
 // computer, on the service or downloaded.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
+#include "base/MainQueue.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Export/RecordingFetch.hpp"
 #include "core/Formats/PlainFileName.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -104,12 +110,94 @@ std::optional<RecordingPlace> LibraryModel::recordingPlace(SyncObjectKind kind) 
   return RecordingPlace{RecordingPlace::NotHere{total}};
 }
 
-bool LibraryModel::fetchAwayAudio() {
-  const auto away = awayFiles({SyncObjectKind::audio});
-  return std::any_of(away.begin(), away.end(), [](const RecordingFileRow& row) {
-    return row.state == FileState::onService || row.state == FileState::downloading ||
-           row.state == FileState::noRoom || row.state == FileState::unreadable || row.state == FileState::failed;
-  });
+bool LibraryModel::fetchAwayAudio(DownloadReason reason) {
+  std::vector<base::UUID> missing;
+  for (const auto& row : awayFiles({SyncObjectKind::audio}))
+    if (row.state == FileState::onService || row.state == FileState::downloading || row.state == FileState::noRoom ||
+        row.state == FileState::unreadable || row.state == FileState::failed)
+      missing.push_back(row.id);
+  if (missing.empty()) return false;
+  if (app_->recordingFetch()) {
+    if (reason == DownloadReason::play) playWhenFetched.set(true);
+    for (const auto& id : missing) fetchRecording(id, reason);
+  }
+  return true;
+}
+
+void LibraryModel::fetchRecording(const base::UUID& fileID, DownloadReason reason) {
+  if (recordingFetches->contains(fileID)) return;
+  std::shared_ptr<RecordingFetch> fetch = app_->recordingFetch();
+  if (!fetch) return;
+  const std::optional<base::UUID> openedWith = open() ? std::optional(open()->id) : std::nullopt;
+  bool audio = false;
+  // The record's other copies stay while this one makes room: its second track must not push
+  // out its first.
+  std::set<base::UUID> keeping;
+  for (const auto& row : openRecordingFiles()) {
+    if (row.id == fileID)
+      audio = row.kind == SyncObjectKind::audio;
+    else
+      keeping.insert(row.id);
+  }
+  recordingFetches.change([&](auto& fetches) { fetches[fileID] = 0; });
+
+  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  base::MainQueue& main = app_->mainQueue();
+  std::thread([fetch = std::move(fetch), fileID, reason, keeping = std::move(keeping), weak, &main, openedWith,
+               audio]() mutable {
+    const auto progress = [weak, &main, fileID](double fraction) {
+      main.post([weak, fileID, fraction] {
+        auto model = weak.lock();
+        if (!model || !model->recordingFetches->contains(fileID)) return;  // late: the fetch has ended
+        model->recordingFetches.change([&](auto& fetches) { fetches[fileID] = fraction; });
+      });
+    };
+    const RecordingFetchOutcome outcome = fetch->fetch(fileID, reason, keeping, progress);
+    fetch.reset();  // the downloader is let go before the main thread hears of the end
+    main.post([weak, fileID, outcome, openedWith, audio] {
+      if (auto model = weak.lock()) model->fetchEnded(fileID, outcome, openedWith, audio);
+    });
+  }).detach();
+}
+
+void LibraryModel::fetchEnded(const base::UUID& fileID, RecordingFetchOutcome outcome,
+                              const std::optional<base::UUID>& openedWith, bool audio) {
+  recordingFetches.change([&](auto& fetches) { fetches.erase(fileID); });
+  const std::optional<base::UUID> openNow = open() ? std::optional(open()->id) : std::nullopt;
+  if (outcome != RecordingFetchOutcome::downloaded) {
+    // What the fetch ran into shows through the row it wrote; a play waited for in vain is over.
+    if (openNow == openedWith) playWhenFetched.set(false);
+    return;
+  }
+  if (!audio || !openNow || openNow != openedWith || !awayFiles({SyncObjectKind::audio}).empty()) return;
+  OpenRecord record = *open();
+  if (!record.audioHere && audioHere(record.id, record.folder)) {
+    // A record that shows its player only with its tracks here shows it from now on.
+    record.audioHere = true;
+    setOpen(record);
+  }
+  LibraryPlayer& player = app_->player();
+  // Two tracks whose fetches end together each find every track here: the first end loads and
+  // plays them, and the second must not load them again under the sound.
+  if (player.isPlaying() && player.loadedRecordID() == record.id) return;
+  player.open(record.id, record.folder, record.length, player.position(), tracks(record.id, record.folder));
+  if (!*playWhenFetched) return;
+  playWhenFetched.set(false);
+  following.set(true);
+  notePlayed(record.id);
+  player.toggle();
+}
+
+void LibraryModel::fetchRecording(SyncObjectKind kind) {
+  if (kind == SyncObjectKind::audio) {
+    if (!app_->player().isPlaying()) togglePlayback();
+    return;
+  }
+  if (!open() || !app_->hasRecordStore()) return;
+  std::vector<base::UUID> missing;
+  for (const auto& row : openRecordingFiles())
+    if (row.kind == kind && isAway(row) && row.state != FileState::downloaded) missing.push_back(row.id);
+  for (const auto& id : missing) fetchRecording(id, DownloadReason::play);
 }
 
 void LibraryModel::playRecording() {

@@ -81,6 +81,8 @@ std::vector<std::string> RecordStoreSchema::indexStatements() {
       "CREATE INDEX imagesByRecord ON images (recordID)",
       "CREATE INDEX recordPeopleByRecordAndPerson ON recordPeople (recordID, personID, role)",
       "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1",
+      "CREATE UNIQUE INDEX turnRecordsByRecord ON turnRecords (recordID)",
+      "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)",
   };
 }
 

@@ -11,6 +11,9 @@ namespace {
 
 using Handle = SQLiteConnectionHandle;
 
+constexpr const char* linesOfVersion15 =
+    "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordID TEXT, start REAL, speaker TEXT, text TEXT)";
+
 // Runs each text in order; the first failure ends the step.
 SQLResult<void> executeAll(Handle db, const std::vector<std::string>& statements) {
   for (const auto& sql : statements)
@@ -156,7 +159,8 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        [](Handle db) -> SQLResult<void> {
          auto indexed = db.columns("turnIndex");
          if (!indexed) return std::unexpected(indexed.error());
-         if (auto done = createTable(db, "turns"); !done) return done;
+         // The lines as version 15 kept them, naming record and speaker by their texts.
+         if (auto done = db.execute(linesOfVersion15); !done) return done;
          std::vector<std::string> statements;
          if (std::ranges::find(*indexed, "recordID") != indexed->end())
            statements.push_back(
@@ -165,6 +169,31 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
          if (!indexed->empty()) statements.push_back("DROP TABLE turnIndex");
          statements.push_back(RecordStoreSchema::create(RecordStoreSchema::table("turnIndex")));
          statements.push_back("INSERT INTO turnIndex (turnIndex) VALUES ('rebuild')");
+         for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
+         return executeAll(db, statements);
+       }},
+      {15,
+       "The lines name their record and speaker by small numbers: the tables `turnRecords` and `turnSpeakers` take "
+       "each record id and speaker key of `turns` once, with a unique index each, and `turns` is made again with "
+       "`recordRef` and `speakerRef` in place of the two texts, every line keeping its key and text, so the "
+       "full-text index stays as it is; its three triggers are made again on the new table.",
+       [](Handle db) -> SQLResult<void> {
+         if (auto done = createTable(db, "turnRecords"); !done) return done;
+         if (auto done = createTable(db, "turnSpeakers"); !done) return done;
+         const auto all = RecordStoreSchema::indexStatements();
+         std::vector<std::string> statements{
+             all[8],
+             all[9],
+             "INSERT INTO turnRecords (recordID) SELECT recordID FROM turns GROUP BY recordID ORDER BY min(id)",
+             "INSERT INTO turnSpeakers (speaker) SELECT speaker FROM turns GROUP BY speaker ORDER BY min(id)",
+             // The old table's triggers go with it.
+             "ALTER TABLE turns RENAME TO turnsOfVersion15",
+             RecordStoreSchema::create(RecordStoreSchema::table("turns")),
+             "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT line.id, r.id, line.start, s.id, line.text "
+             "FROM turnsOfVersion15 AS line JOIN turnRecords AS r ON r.recordID = line.recordID JOIN turnSpeakers AS s "
+             "ON s.speaker = line.speaker ORDER BY line.id",
+             "DROP TABLE turnsOfVersion15",
+         };
          for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
          return executeAll(db, statements);
        }},

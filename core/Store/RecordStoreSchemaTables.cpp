@@ -388,6 +388,22 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             false, false},
        },
        false},
+      {"turnRecords",
+       "The records whose lines `turns` holds, each once, numbered for the lines to name them by: a line names its "
+       "record by this small number rather than by the record's id. Derived, like the lines. Version 16.",
+       {
+           {"id", K::integer, "integer", "The number the lines name the record by.", true, false},
+           {"recordID", K::text, "UUID", "The record.", false, true},
+       },
+       false},
+      {"turnSpeakers",
+       "The speaker keys of the lines in `turns`, each once, numbered for the lines to name them by. Derived, like "
+       "the lines. Version 16.",
+       {
+           {"id", K::integer, "integer", "The number the lines name the speaker by.", true, false},
+           {"speaker", K::text, "text", "The person's id, or \"voice:3\" for a voice with no name.", false, false},
+       },
+       false},
       {"turns",
        "Every transcript's spoken lines, one row per line as the Markdown copy joins them, kept once: what the "
        "full-text index `turnIndex` is built over, derived from the transcript files and rebuilt from them. The "
@@ -395,9 +411,11 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
        "by start). Version 15.",
        {
            {"id", K::integer, "integer", "The line's place in the search order.", true, false},
-           {"recordID", K::text, "UUID", "The record the line belongs to.", false, true},
+           {"recordRef", K::integer, "integer", "The record the line belongs to: its number in `turnRecords`. Version 16.",
+            false, true},
            {"start", K::real, "seconds", "Where the line starts, in recording time.", false, false},
-           {"speaker", K::text, "text", "The person's id, or \"voice:3\" for a voice with no name.", false, false},
+           {"speakerRef", K::integer, "integer", "Who spoke: the number of the speaker key in `turnSpeakers`. Version 16.",
+            false, true},
            {"text", K::text, "text", "What was said in the line.", false, false},
        },
        false},

@@ -50,11 +50,12 @@ std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_
   const auto words = terms(text);
   if (words.empty() || limit <= 0) return {};
   // The rowid order is the answer's order (see TurnIndexKeys): the index is walked from its top
-  // and each match's line and record looked up, so the query stops at the limit without sorting
+  // and each match's line, its record's number and the record looked up, so the query stops at the limit without sorting
   // anything. CROSS JOIN keeps the index as the outer loop.
   constexpr std::string_view query =
-      "SELECT turns.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
-      "CROSS JOIN records ON records.id = turns.recordID "
+      "SELECT turnRecords.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
+      "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef CROSS JOIN records ON records.id = "
+      "turnRecords.recordID "
       "WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC LIMIT ?";
   // Each hit is decoded where SQLite holds its row, with no copy of the row in between: the first
   // search after opening runs on memory the store's thread has not used yet, where every

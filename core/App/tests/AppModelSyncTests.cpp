@@ -10,6 +10,13 @@
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
+#include "core/App/LiveLibraryApp.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/RecordPlayerLink.hpp"
+#include "core/Library/RecordingPlace.hpp"
+#include "core/Playback/EnginePlayback.hpp"
+#include "core/Playback/RecordPlayer.hpp"
+#include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
@@ -150,6 +157,7 @@ class TwoAppModelsTest : public AppModelRecordingSyncTest {
     env.folders = access;
     env.trash = std::make_shared<FolderTrash>(root / "TrashB");
     env.service = fake;
+    env.trackPlayback = playbackB;
     modelB = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     std::optional<tallowmere::AccountOutcome> outcome;
     modelB->account().signIn("grace@example.org", "correct horse battery",
@@ -165,12 +173,20 @@ class TwoAppModelsTest : public AppModelRecordingSyncTest {
     return done.get();
   }
 
+  void recordOnAAndPassOnB();
+
+  base::UUID recordID;
+  fs::path folderA;
   std::shared_ptr<MemoryStore> settingsB = std::make_shared<MemoryStore>();
   std::shared_ptr<SecretStore> secretsB = std::make_shared<MemorySecretStore>();
+  // B's sound goes to a sink whose clock the test moves.
+  std::shared_ptr<tallowmere::VirtualAudioSink> soundB = std::make_shared<tallowmere::VirtualAudioSink>();
+  std::shared_ptr<tallowmere::EnginePlayback> playbackB = std::make_shared<tallowmere::EnginePlayback>(soundB);
   std::shared_ptr<AppModel> modelB;
 };
 
-TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetchedOnDemand) {
+// A records two seconds and sends the record and its tracks; B signs in and takes the record in.
+void TwoAppModelsTest::recordOnAAndPassOnB() {
   launchSignedIn();
   acceptTerms();
   model->apply(model->store().scan(std::nullopt, false, tallowmere::ScanTrigger::launch));
@@ -179,8 +195,8 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   ASSERT_TRUE(model->syncEngine() && model->recordingSync());
 
   start();
-  const auto id = model->session()->id();
-  const auto folderA = model->session()->folder();
+  recordID = model->session()->id();
+  folderA = model->session()->folder();
   record(2.0);
   model->finishRecording();
   model->waitForStore();
@@ -192,6 +208,11 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   ASSERT_TRUE(modelB->syncEngine() && modelB->recordingFetch());
   ASSERT_TRUE(offMain([&] { return modelB->syncEngine()->pass().has_value(); }));
   modelB->waitForStore();
+}
+
+TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetchedOnDemand) {
+  ASSERT_NO_FATAL_FAILURE(recordOnAAndPassOnB());
+  const auto id = recordID;
   // The record is in B's library, its documents here and its tracks on the service only.
   const auto rowsB = modelB->storeSnapshot().records;
   ASSERT_EQ(rowsB.size(), 1u);
@@ -217,6 +238,68 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   ASSERT_TRUE(made && fetched);
   EXPECT_GT(made->size(), 2u * 48'000 * 2 * 9 / 10) << "two seconds of sound";
   EXPECT_TRUE(*made == *fetched);
+}
+
+// B's library plays the record: its tracks, only on the service, are fetched first, the window
+// follows the fetch, a failed fetch is said and ends the wait, and once both tracks are here the
+// player plays A's sound.
+TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThenPlaysThem) {
+  ASSERT_NO_FATAL_FAILURE(recordOnAAndPassOnB());
+  auto library = tallowmere::LibraryModel::make(std::make_shared<tallowmere::LiveLibraryApp>(
+      modelB, main, std::make_shared<tallowmere::RecordPlayerLink>(modelB->player())));
+  library->select(recordID, tallowmere::OpenSource::list);
+  main.drain();
+  ASSERT_TRUE(library->open());
+  std::int64_t onService = 0;
+  for (const auto& row : modelB->recordStore()->recordingFiles(recordID)) {
+    ASSERT_EQ(row.kind, tallowmere::SyncObjectKind::audio);
+    ASSERT_TRUE(row.objectSize);
+    onService += *row.objectSize;
+  }
+  ASSERT_GT(onService, 0);
+  using Place = tallowmere::RecordingPlace;
+  EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
+
+  // The service cannot be reached: the fetch fails, the wish to play ends, nothing plays.
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  library->playRecording();
+  EXPECT_TRUE(*library->playWhenFetched);
+  EXPECT_EQ(library->recordingFetches->size(), 2u) << "both tracks";
+  drainUntil([&] { return library->recordingFetches->empty(); });
+  EXPECT_FALSE(*library->playWhenFetched);
+  EXPECT_FALSE(modelB->player()->isPlaying());
+  EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
+  for (const auto& row : modelB->recordStore()->recordingFiles(recordID))
+    EXPECT_EQ(row.state, tallowmere::RecordingFileState::failed) << row.fileName;
+
+  // Reached again: the window follows both fetches to their end, then plays.
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
+  std::vector<Place> shown;
+  auto watching = library->changeNotifier().observe([&] {
+    if (auto place = library->recordingPlace(tallowmere::SyncObjectKind::audio);
+        place && (shown.empty() || shown.back() != *place))
+      shown.push_back(*place);
+  });
+  library->playRecording();
+  drainUntil([&] { return library->recordingFetches->empty(); });
+  EXPECT_FALSE(*library->playWhenFetched);
+  EXPECT_TRUE(modelB->player()->isPlaying());
+  EXPECT_EQ(modelB->player()->recordID(), recordID);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), (Place{Place::Downloading{0, onService}}));
+  EXPECT_TRUE(std::holds_alternative<Place::Downloaded>(shown.back().value));
+  for (const auto& row : modelB->recordStore()->recordingFiles(recordID)) {
+    EXPECT_EQ(row.state, tallowmere::RecordingFileState::downloaded) << row.fileName;
+    EXPECT_TRUE(row.lastPlayedAt) << "stamped as played: " << row.fileName;
+  }
+
+  playbackB->waitUntilQueuedWorkRan();
+  soundB->advanceSeconds(0.5);
+  const auto heard = soundB->output();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](float sample) { return std::abs(sample) > 0.01f; }))
+      << "A's sound is heard on B";
+  library->playRecording();  // playing already: nothing more
+  EXPECT_TRUE(modelB->player()->isPlaying());
 }
 
 }  // namespace

@@ -19,15 +19,18 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesEighteenTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesTwentyTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 29u);
-  for (std::size_t i = 0; i < 18; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE ")) << i;
-  for (std::size_t i = 18; i < 26; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
-  for (std::size_t i = 26; i < 29; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
+  ASSERT_EQ(statements.size(), 33u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
+                                                   statements[i].starts_with("CREATE VIRTUAL TABLE "))
+                                       << i;
+  for (std::size_t i = 20; i < 28; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  for (std::size_t i = 28; i < 30; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
+  for (std::size_t i = 30; i < 33; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 213u);
+  ASSERT_EQ(paths.size(), 217u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "folderStamps.stamp");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -41,8 +44,7 @@ TEST(RecordStoreSchema, DescribesEighteenTablesAndTheirColumnsInOrder) {
   // Every table but store, the lines, the full-text table and the folder stamps starts with the
   // five row columns: the lines and stamps are this computer's own and never travel as rows.
   for (const auto& table : RecordStoreSchema::tables()) {
-    if (table.name == "store" || table.name == "turns" || table.name == "turnIndex" || table.name == "folderStamps")
-      continue;
+    if (table.name == "store" || table.name.starts_with("turn") || table.name == "folderStamps") continue;
     std::vector<std::string> first;
     for (std::size_t i = 0; i < 5; ++i) first.push_back(table.columns[i].name);
     EXPECT_EQ(first, (std::vector<std::string>{"id", "createdAt", "updatedAt", "deletedAt", "deviceID"})) << table.name;
@@ -59,7 +61,9 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
       {"store",
        "CREATE TABLE store (deviceID TEXT, createdAt TEXT, lastReconciledAt TEXT, notice TEXT, syncAccountID TEXT, "
        "syncRevision INTEGER, syncLastSuccessAt TEXT)"},
-      {"turns", "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordID TEXT, start REAL, speaker TEXT, text TEXT)"},
+      {"turns",
+       "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef INTEGER, text TEXT)"},
+      {"turnRecords", "CREATE TABLE turnRecords (id INTEGER PRIMARY KEY, recordID TEXT)"},
       {"turnIndex",
        "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='turns', content_rowid='id', columnsize=0, "
        "tokenize='unicode61 remove_diacritics 2')"},
@@ -68,11 +72,13 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "deviceID TEXT, name TEXT, projectID TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[18],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[20],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[23], "CREATE INDEX imagesByRecord ON images (recordID)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[25],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[25], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[27],
             "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[29],
+            "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)");
 }
 
 TEST(RecordStoreSchema, MakesAFileOnceAndOnlyOnce) {
@@ -90,16 +96,16 @@ TEST(RecordStoreSchema, MakesAFileOnceAndOnlyOnce) {
 
 TEST(RecordStoreSchema, FullTextIndexIgnoresAccentsAndUnindexedColumns) {
   auto db = freshStore();
-  ASSERT_TRUE(db->run("INSERT INTO turns (recordID, start, speaker, text) VALUES (?, ?, ?, ?)",
-                      {"7A1C1E6E-8B7B-4B3F-9B51-0C6E3F1D2A11", 12.5, "voice:3", "Le café était fermé"}));
+  ASSERT_TRUE(db->run("INSERT INTO turns (recordRef, start, speakerRef, text) VALUES (?, ?, ?, ?)",
+                      {std::int64_t{7}, 12.5, std::int64_t{3}, "Le café était fermé"}));
   struct Case {
     const char* query;
     int hits;
   };
   const Case cases[] = {
-      {"cafe", 1},  {"café", 1}, {"etait", 1}, {"FERME", 1}, {"7A1C1E6E", 0},  // the record id is stored, not searched
-      {"12.5", 0},                                                             // neither is the start
-      {"voice", 0},                                                            // nor the speaker key
+      {"cafe", 1}, {"café", 1}, {"etait", 1}, {"FERME", 1}, {"7", 0},  // the record is stored, not searched
+      {"12.5", 0},                                                     // neither is the start
+      {"3", 0},                                                        // nor the speaker
   };
   for (const auto& c : cases) {
     auto found =
@@ -137,7 +143,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 14u);
+  ASSERT_EQ(steps.size(), 15u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());

@@ -189,6 +189,97 @@ TEST(SearchAcrossTheUpgrade, EverySearchFindsTheSameLinesBeforeAndAfterTheLinesA
   EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnIndex_content'"));
 }
 
+// A person's store from before the lines named their record and speaker by numbers answers every
+// search as it did: every line keeps its key and text, so the index is left as it was, and the
+// index keeps following the lines written after the upgrade.
+TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFoundAsBefore) {
+  ScratchFolder folder;
+  const auto file = folder / "record-store.sqlite";
+  writeStoreFileOfVersion(file, 15, storeDevice.text());
+  const std::string kept = "0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69";  // the record the old file holds
+  const std::string deleted = uuid(2).text();
+  const std::string person = "6C18C0F3-79E6-4397-B755-53D3B357F123";
+  const std::string listKeys = "SELECT group_concat(id) FROM (SELECT id FROM turns ORDER BY id)";
+  std::optional<SQLValue> keysBefore;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    ASSERT_TRUE(
+        db->run("INSERT INTO records (id, startedAtMilliseconds, state, availability, deletedAt) VALUES "
+                "(?, ?, 'named', 'present', '2024-02-01T00:00:00.000+00:00')",
+                {deleted, std::int64_t{1704164646000}}));
+    struct Line {
+      const std::string& record;
+      std::int64_t startedAt;
+      double start;
+      std::string speaker;
+      std::string text;
+    };
+    const std::vector<Line> lines{
+        {kept, 1704164645000, 1, "voice:1", "The budget is final"},
+        {kept, 1704164645000, 2.25, person, "Un café à Zürich"},
+        {kept, 1704164645000, 3, "voice:3", "budget forecast review"},
+        {kept, 1704164645000, 4, "voice:1", "She said \"hello\" twice"},
+        {kept, 1704164645000, 5, person, "don't stop the budget"},
+        {deleted, 1704164646000, 1, "voice:1", "budget discarded"},
+    };
+    std::map<std::int64_t, std::int64_t> used;
+    for (const auto& line : lines) {
+      // Written as version 15 wrote them: the triggers put each line in the index.
+      const auto key = TurnIndexKeys{}.block(line.startedAt).last - used[line.startedAt]++;
+      ASSERT_TRUE(db->run("INSERT INTO turns (id, recordID, start, speaker, text) VALUES (?, ?, ?, ?, ?)",
+                          {key, line.record, line.start, line.speaker, line.text}));
+    }
+    keysBefore = *db->scalar(listKeys);
+  }
+  const std::vector<std::string> searches{"budget",    "BUDGET final", "cafe zurich", "budget forecast",
+                                          "\"hello\"", "don't",        "stop budget", "voice",
+                                          "4397",      "discarded",    "the",         "nothing at all"};
+  std::map<std::string, std::vector<SearchHit>> before;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    for (const auto& typed : searches) {
+      auto rows = db->rows(
+          "SELECT turns.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid CROSS "
+          "JOIN records ON records.id = turns.recordID WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER "
+          "BY turnIndex.rowid DESC",
+          {SQLValue(RecordStoreSearch::matchExpression(RecordStoreSearch::terms(typed)))});
+      ASSERT_TRUE(rows) << typed;
+      for (const auto& row : *rows) before[typed].push_back({*base::UUID::fromText(*row[0].text()), *row[1].real()});
+    }
+  }
+  ASSERT_EQ(before["budget"].size(), 3u);  // the fixture finds something, and not the deleted record's line
+  ASSERT_EQ(before["cafe zurich"], (std::vector<SearchHit>{{*base::UUID::fromText(kept), 2.25}}));
+
+  auto log = std::make_shared<MemoryStoreLog>();
+  auto opening = RecordStore::open(file, storeDevice, log, std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    EXPECT_EQ(*db->scalar(listKeys), keysBefore) << "every line keeps its key";
+    EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnRecords"))->integer(), 2);
+    EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnSpeakers"))->integer(), 3) << "each speaker key once";
+    EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnsOfVersion15'"));
+    EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"))
+        << "the index matches the lines";
+  }
+
+  // The record's lines written again after the upgrade: the index drops the old and takes the new.
+  const auto keptID = *base::UUID::fromText(kept);
+  ASSERT_EQ(store->indexTranscript(keptID, {{7, person, "the budget was amended"}, {9, "voice:4", "agreed"}},
+                                   marlowgate::Timestamp{1704164700000, 0}),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(store->search("budget"), (std::vector<SearchHit>{{keptID, 7}}));
+  EXPECT_EQ(store->search("agreed"), (std::vector<SearchHit>{{keptID, 9}}));
+  EXPECT_TRUE(store->search("zurich").empty());
+  store.reset();
+  auto db = std::move(*SQLiteConnection::open(file, false));
+  EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"));
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnSpeakers"))->integer(), 4) << "a new speaker key is numbered";
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnRecords"))->integer(), 2) << "the record keeps its number";
+}
+
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
   EXPECT_EQ(RecordStoreSearch::terms(" a\tb\n\nc\u00A0d "), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(RecordStoreSearch::matchExpression({"say", "\"hi\"", "a*"}), "text : (\"say\" \"\"\"hi\"\"\" \"a*\")");

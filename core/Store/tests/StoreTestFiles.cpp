@@ -76,6 +76,9 @@ const std::string oldTurnIndex =
     "CREATE VIRTUAL TABLE turnIndex USING fts5(recordID UNINDEXED, start UNINDEXED, speaker, text, "
     "tokenize='unicode61 remove_diacritics 2')";
 
+const std::string turnsOfVersion15 =
+    "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordID TEXT, start REAL, speaker TEXT, text TEXT)";
+
 void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID) {
   auto db = std::move(*SQLiteConnection::open(path, false));
   ASSERT_TRUE(db->execute("BEGIN"));  // one write to the disk, not one per statement
@@ -94,6 +97,11 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
       ASSERT_TRUE(db->execute(oldTurnIndex));
       continue;
     }
+    if (old.name == "turns" && version < 16) {
+      // Until version 16 a line named its record and speaker by their texts.
+      ASSERT_TRUE(db->execute(turnsOfVersion15));
+      continue;
+    }
     ASSERT_TRUE(db->execute(RecordStoreSchema::create(old))) << old.name;
   }
   // The first shares table, never written, lived until version 11.
@@ -106,7 +114,13 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
     if (version < 14 && (index.find("recordPeopleByRecordAndPerson") != std::string::npos ||
                          index.find("peopleWhoAreUsers") != std::string::npos))
       continue;
+    if (version < 16 && index.find(" ON turn") != std::string::npos) continue;
     ASSERT_TRUE(db->execute(index)) << index;
+  }
+  if (version >= 15) {
+    for (const auto& trigger : RecordStoreSchema::triggerStatements()) {
+      ASSERT_TRUE(db->execute(trigger)) << trigger;
+    }
   }
   ASSERT_TRUE(db->run("INSERT INTO store (deviceID, createdAt, lastReconciledAt, notice) VALUES (?, ?, NULL, NULL)",
                       {deviceID, "2024-01-02T03:04:05.000+00:00"}));

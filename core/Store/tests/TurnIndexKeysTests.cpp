@@ -159,11 +159,17 @@ TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheSt
   putRecord(1, 1'000'000);
   putRecord(2, 2'000'000);
   // Written the plain way, the older recording's lines last and out of order; record 9 has no row.
-  const std::string plain = "INSERT INTO turns (recordID, start, speaker, text) VALUES (?, ?, 'voice:1', ?)";
-  exec(plain, {stored::id(uuid(2)), 3.0, "draft two"});
-  exec(plain, {stored::id(uuid(9)), 1.0, "draft nobody"});
-  exec(plain, {stored::id(uuid(1)), 8.0, "draft one late"});
-  exec(plain, {stored::id(uuid(1)), 2.0, "draft one"});
+  exec("INSERT INTO turnSpeakers (speaker) VALUES ('voice:1')");
+  auto plain = [this](int record, double start, const char* text) {
+    exec("INSERT OR IGNORE INTO turnRecords (recordID) VALUES (?)", {stored::id(uuid(record))});
+    exec("INSERT INTO turns (recordRef, start, speakerRef, text) VALUES ((SELECT id FROM turnRecords WHERE recordID "
+         "= ?), ?, (SELECT id FROM turnSpeakers WHERE speaker = 'voice:1'), ?)",
+         {stored::id(uuid(record)), start, text});
+  };
+  plain(2, 3.0, "draft two");
+  plain(9, 1.0, "draft nobody");
+  plain(1, 8.0, "draft one late");
+  plain(1, 2.0, "draft one");
   exec("UPDATE records SET indexedAt = ?", {stored::moment(at(50))});
   ASSERT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 4);
 

@@ -2,6 +2,8 @@
 // the loop waits after a failed pass.
 #include <gtest/gtest.h>
 
+#include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/tests/RecordingSyncFixture.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
@@ -158,6 +160,42 @@ TEST_F(RecordingFilePassTest, OnlySyncedPresentRecordsWithoutHeldDeletionsGiveFi
     ASSERT_TRUE(own);
     EXPECT_EQ(own->size(), c.gives ? 1u : 0u);
     EXPECT_EQ(row(1, "microphone.caf").has_value(), c.gives);
+  }
+}
+
+// Each read the step rests on, failing: an empty answer in its place would look like files never
+// seen (their rows rewritten) or like no deletion held (the held record's files sent).
+TEST_F(RecordingFilePassTest, AStoreReadThatFailsGivesNoFilesAndThePassSendsNoneOfThem) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"the recording-file rows", "DROP TABLE recordingFiles"},
+      {"the held deletions", "DROP TABLE heldDeletions"},
+      {"the records", "DROP TABLE records"},
+      {"the sync objects", "DROP TABLE syncObjects"},
+  };
+  for (const auto& [read, drop] : cases) {
+    SCOPED_TRACE(read);
+    fresh();
+    makeRecord(1, {{"microphone.caf", "m1"}});
+    makeRecord(2, {{"microphone.caf", "m2"}});
+    ASSERT_TRUE(store_->holdDeletion(syncID(2), 3, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
+    auto seen = sync().onQueue([this] { return sync().ownFiles(); });
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(seen->size(), 1u) << "while every read works, only the record without a held deletion gives files";
+    const auto before = row(1, "microphone.caf");
+    ASSERT_TRUE(before);
+
+    const auto sql = std::string(drop);
+    ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = db.run(sql, {}); !done) return std::unexpected(done.error());
+      return false;
+    }),
+              RecordStore::Outcome::done);
+    EXPECT_FALSE(sync().onQueue([this] { return sync().ownFiles(); }));
+    (void)sync().pass();
+    EXPECT_TRUE(service_->starts.empty()) << "no file was sent";
+    if (sql != "DROP TABLE recordingFiles") {
+      EXPECT_EQ(row(1, "microphone.caf"), before) << "its row is as it was";
+    }
   }
 }
 
