@@ -22,6 +22,7 @@
 #include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
 #include "core/ServiceDouble/DoubleWaits.hpp"
+#include "core/ServiceDouble/RecycledBuffers.hpp"
 #include "core/ServiceDouble/ScriptedAgreement.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 
@@ -488,6 +489,8 @@ class FakeService final : public ServiceClient,
   DoubleKnobs knobs_;
   DoubleTables tables_;
   DoubleDataTables data_;
+  // A replaced recording version's part buffers, for the parts of the next one (memory, not state).
+  RecycledBuffers recycledParts_;
   DoubleReportTables reports_;
   ChangeFeed feed_;
   std::string storageBase_ = "fake-storage://";

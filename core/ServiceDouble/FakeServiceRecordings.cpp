@@ -134,7 +134,7 @@ ServiceDone FakeService::putPart(const base::Bytes& bytes, const std::string& ur
     auto pending = data_.pendingRecordings.find(address->second.uploadID);
     if (pending == data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
-    const SharedBytes body(bytes);
+    const SharedBytes body(recycledParts_.copyOf(bytes));
     keepBody(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
     data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
@@ -205,6 +205,9 @@ std::optional<ServiceResult<std::int64_t>> FakeService::commitRecording(const ba
   SharedBytes joined = SharedBytes::joined(bodies);
   row.size = static_cast<std::int64_t>(joined.size());
   row.revision = data_.nextRevision(accountID);
+  // The version replaced goes; its buffers wait for the parts of the next one.
+  if (existing != table.end() && existing->second.bytes)
+    recycledParts_.keep(std::move(*existing->second.bytes).release());
   table.insert_or_assign(key, DoubleStored{row, std::move(joined)});
   return ServiceResult<std::int64_t>(row.revision);
 }

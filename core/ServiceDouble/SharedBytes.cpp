@@ -8,7 +8,7 @@ namespace tallowmere {
 
 SharedBytes::SharedBytes(base::Bytes bytes) {
   size_ = bytes.size();
-  pieces_.push_back(std::make_shared<const base::Bytes>(std::move(bytes)));
+  pieces_.push_back(std::make_shared<base::Bytes>(std::move(bytes)));
   ends_.push_back(size_);
 }
 
@@ -50,6 +50,16 @@ base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
     written += count;
   }
   return out;
+}
+
+std::vector<base::Bytes> SharedBytes::release() && {
+  std::vector<base::Bytes> buffers;
+  for (auto& piece : pieces_)
+    if (piece.use_count() == 1) buffers.push_back(std::move(*std::const_pointer_cast<base::Bytes>(piece)));
+  pieces_.clear();
+  ends_.clear();
+  size_ = 0;
+  return buffers;
 }
 
 bool SharedBytes::operator==(const SharedBytes& other) const {

@@ -24,12 +24,18 @@ class SharedBytes {
   // The bytes from `from` up to, not including, `to`; both within the size.
   base::Bytes copy(std::size_t from, std::size_t to) const;
 
+  // The buffers nothing else holds, handed over whole for bytes of the same sizes to come; the
+  // buffers still shared are let go. Empty afterwards.
+  std::vector<base::Bytes> release() &&;
+
   bool operator==(const SharedBytes& other) const;
   bool operator==(const base::Bytes& other) const { return *this == SharedBytes::view(other); }
 
  private:
   static SharedBytes view(const base::Bytes& bytes);
 
+  // Every buffer made here is a mutable one seen through a const pointer, so a sole holder may
+  // hand it on; only the borrowed view of a comparison is truly const, and it is never released.
   std::vector<std::shared_ptr<const base::Bytes>> pieces_;
   std::vector<std::size_t> ends_;  // where each piece ends in the whole
   std::size_t size_ = 0;

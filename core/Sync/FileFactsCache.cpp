@@ -70,7 +70,7 @@ std::optional<FileHead> FileFactsCache::head(const std::filesystem::path& file, 
   return head;
 }
 
-void FileFactsCache::keep(const std::set<std::string>& paths) {
+void FileFactsCache::keep(const std::unordered_set<std::string>& paths) {
   std::lock_guard guard(mutex_);
   std::erase_if(entries_, [&](const auto& entry) { return !paths.contains(entry.first); });
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/Formats/FileHead.hpp"
 #include "core/Sync/FileFacts.hpp"
@@ -35,7 +35,7 @@ class FileFactsCache {
   // Always read from disk, for sending exactly these bytes; the cache takes what was read.
   std::optional<FileHead> head(const std::filesystem::path& file, FileFacts::Role role);
   // Drops every entry whose path is not in `paths`.
-  void keep(const std::set<std::string>& paths);
+  void keep(const std::unordered_set<std::string>& paths);
 
   std::int64_t readCount() const;
   static std::optional<Stamp> stamp(const std::filesystem::path& file);
@@ -47,7 +47,7 @@ class FileFactsCache {
   };
 
   mutable std::mutex mutex_;
-  std::map<std::string, Entry> entries_;
+  std::unordered_map<std::string, Entry> entries_;
   std::int64_t readCount_ = 0;
 };
 

@@ -50,11 +50,19 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
     const auto total = static_cast<std::int64_t>(page->changes.size());
     if (total > 0) setup_.status(SyncStatus{SyncStatus::Syncing{0, total}});
     if (auto judged = judgeDeletions(page->changes); !judged) return std::unexpected(judged.error());
+    // The cursor is stored once for the page, or at the last row handled when the pass ends
+    // inside it, rather than after every row: each store write is a commit of its own, and a row
+    // handled again after a crash is passed over by its object's stored revision.
+    std::int64_t handled = after;
+    auto endsInPage = [&](SyncFailure failure) -> SyncResult<void> {
+      (void)setup_.store->setSyncRevision(handled);
+      return std::unexpected(std::move(failure));
+    };
     for (std::int64_t i = 0; i < total; ++i) {
-      if (cancelled()) return std::unexpected(SyncStop::cancelled);
+      if (cancelled()) return endsInPage(SyncStop::cancelled);
       const auto& row = page->changes[static_cast<std::size_t>(i)];
-      if (auto applied = applyRow(row, outcome); !applied) return std::unexpected(applied.error());
-      (void)setup_.store->setSyncRevision(row.revision);
+      if (auto applied = applyRow(row, outcome); !applied) return endsInPage(applied.error());
+      handled = std::max(handled, row.revision);
       setup_.status(SyncStatus{SyncStatus::Syncing{i + 1, total}});
     }
     const std::int64_t next =

@@ -2,7 +2,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "base/Files.hpp"
 #include "base/Random.hpp"
@@ -48,6 +53,57 @@ bool isConflict(const ServiceError& error) {
   return refused && refused->status == 409 && refused->code == "sync.conflict";
 }
 
+// The object states of one pass, found by kind and object id, and the live ones by record, so
+// that a pass over a large library looks each up once instead of walking every state per record.
+class UploadStates {
+ public:
+  explicit UploadStates(const std::vector<SyncObjectState>& states) {
+    byObject_.reserve(states.size());
+    for (const auto& state : states) {
+      byObject_.emplace(Key{state.kind, state.objectID}, &state);
+      if (!state.isTombstone) liveByRecord_[state.recordID].push_back(&state);
+    }
+  }
+  const SyncObjectState* of(SyncObjectKind kind, const base::UUID& id) const {
+    auto found = byObject_.find(Key{kind, id});
+    return found == byObject_.end() ? nullptr : found->second;
+  }
+  // The record's states that are not deleted on the service, in the store's order.
+  const std::vector<const SyncObjectState*>& liveOf(const base::UUID& recordID) const {
+    static const std::vector<const SyncObjectState*> none;
+    auto found = liveByRecord_.find(recordID);
+    return found == liveByRecord_.end() ? none : found->second;
+  }
+
+ private:
+  struct Key {
+    SyncObjectKind kind;
+    base::UUID id;
+    bool operator==(const Key&) const = default;
+  };
+  struct IDHash {
+    std::size_t operator()(const base::UUID& id) const {
+      std::uint64_t high = 0, low = 0;
+      std::memcpy(&high, id.bytes.data(), sizeof high);
+      std::memcpy(&low, id.bytes.data() + sizeof high, sizeof low);
+      return static_cast<std::size_t>(high * 0x9E3779B97F4A7C15ULL ^ low);
+    }
+    std::size_t operator()(const Key& key) const {
+      return (*this)(key.id) ^ (static_cast<std::size_t>(key.kind) * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+  std::unordered_map<Key, const SyncObjectState*, IDHash> byObject_;
+  std::unordered_map<base::UUID, std::vector<const SyncObjectState*>, IDHash> liveByRecord_;
+};
+
+// A live record and the paths of its two documents.
+struct UploadDocuments {
+  const RecordRow* row;
+  std::filesystem::path folder;
+  std::filesystem::path details;
+  std::filesystem::path transcript;
+};
+
 }  // namespace
 
 SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
@@ -60,15 +116,8 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
   if (!all) return std::unexpected(uploadFailure(all.error()));
   std::set<base::UUID> heldDeletions;
   for (const auto& hold : *holds) heldDeletions.insert(hold.recordID);
-  std::map<std::string, SyncObjectState> byKey;
-  for (const auto& state : *states) byKey.emplace(state.key(), state);
-  auto stateOf = [&](SyncObjectKind kind, const base::UUID& id) -> const SyncObjectState* {
-    SyncObjectState probe;
-    probe.kind = kind;
-    probe.objectID = id;
-    auto found = byKey.find(probe.key());
-    return found == byKey.end() ? nullptr : &found->second;
-  };
+  const UploadStates known(*states);
+  auto stateOf = [&](SyncObjectKind kind, const base::UUID& id) { return known.of(kind, id); };
   const auto held = setup_.held();
 
   std::vector<Owed> list;
@@ -78,22 +127,30 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
     owed.row = row;
     owed.folder = row.folder();
     owed.deleted = true;
-    for (const auto& state : *states)
-      if (state.recordID == row.id && !state.isTombstone && state.revision > 0) owed.tombstones.push_back(state);
+    for (const auto* state : known.liveOf(row.id))
+      if (state->revision > 0) owed.tombstones.push_back(*state);
     if (!owed.tombstones.empty()) list.push_back(std::move(owed));
   }
 
-  std::vector<RecordRow> live;
+  std::vector<const RecordRow*> live;
   for (const auto& row : *all)
-    if (!row.deletedAt && row.availability == RecordRow::Availability::present) live.push_back(row);
-  std::set<std::string> documents;
-  for (const auto& row : live) {
-    documents.insert((row.folder() / "details.json").string());
-    documents.insert((row.folder() / "record-transcript.json").string());
+    if (!row.deletedAt && row.availability == RecordRow::Availability::present) live.push_back(&row);
+  // Each document's path, made once: the facts cache keeps these and drops every other entry.
+  std::vector<UploadDocuments> paths;
+  paths.reserve(live.size());
+  std::unordered_set<std::string> documents;
+  documents.reserve(2 * live.size());
+  for (const auto* row : live) {
+    auto folder = row->folder();
+    auto details = folder / "details.json";
+    auto transcript = folder / "record-transcript.json";
+    documents.insert(details.string());
+    documents.insert(transcript.string());
+    paths.push_back({row, std::move(folder), std::move(details), std::move(transcript)});
   }
   setup_.files->keep(documents);
-  std::stable_sort(live.begin(), live.end(), [](const RecordRow& a, const RecordRow& b) {
-    return a.startedAt.millisecondsSince1970 > b.startedAt.millisecondsSince1970;
+  std::stable_sort(paths.begin(), paths.end(), [](const UploadDocuments& a, const UploadDocuments& b) {
+    return a.row->startedAt.millisecondsSince1970 > b.row->startedAt.millisecondsSince1970;
   });
 
   std::int64_t withoutTranscript = 0, tooLarge = 0, missing = 0;
@@ -101,10 +158,10 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
   const auto transcriptVersion = FileKinds::transcript().currentVersion;
   const std::string newer(toText(ErrorCode::formatNewerVersion));
   const std::string unproved(toText(ErrorCode::syncDeletionUnproved));
-  for (const auto& row : live) {
+  for (const auto& document : paths) {
+    const RecordRow& row = *document.row;
     if (held.contains(row.id)) continue;
-    const auto folder = row.folder();
-    auto details = setup_.files->facts(folder / "details.json", FileFacts::Role::details);
+    auto details = setup_.files->facts(document.details, FileFacts::Role::details);
     if (!details || details->formatVersion > detailsVersion) continue;
     const auto* detailsState = stateOf(SyncObjectKind::details, row.id);
     if (detailsState && (detailsState->lastCode == newer || detailsState->isTombstone ||
@@ -112,11 +169,9 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
       continue;
     if (heldDeletions.contains(row.id) || details->recordState == "recording") continue;
     Owed owed;
-    owed.row = row;
-    owed.folder = folder;
     owed.details = !detailsState || !detailsState->sentUpdatedAt || *detailsState->sentUpdatedAt != details->updatedAt;
 
-    auto transcript = setup_.files->facts(folder / "record-transcript.json", FileFacts::Role::transcript);
+    auto transcript = setup_.files->facts(document.transcript, FileFacts::Role::transcript);
     if (!transcript) {
       ++withoutTranscript;
     } else {
@@ -134,7 +189,7 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
       named.insert(image.id);
       const auto* imageState = stateOf(SyncObjectKind::image, image.id);
       if (imageState && (imageState->revision > 0 || imageState->isTombstone)) continue;
-      auto size = uploadFileSize(folder / "images" / image.fileName);
+      auto size = uploadFileSize(document.folder / "images" / image.fileName);
       if (!size)
         ++missing;
       else if (*size <= imageLimit)
@@ -142,12 +197,14 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
       else
         ++tooLarge;
     }
-    for (const auto& state : *states)
-      if (state.kind == SyncObjectKind::image && state.recordID == row.id && !state.isTombstone &&
-          !named.contains(state.objectID))
-        owed.imageTombstones.push_back(state);
-    if (owed.details || owed.transcript || !owed.images.empty() || !owed.imageTombstones.empty())
+    for (const auto* state : known.liveOf(row.id))
+      if (state->kind == SyncObjectKind::image && !named.contains(state->objectID))
+        owed.imageTombstones.push_back(*state);
+    if (owed.details || owed.transcript || !owed.images.empty() || !owed.imageTombstones.empty()) {
+      owed.row = row;
+      owed.folder = document.folder;
       list.push_back(std::move(owed));
+    }
   }
 
   SyncCounts counts;

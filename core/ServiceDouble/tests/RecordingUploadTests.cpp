@@ -225,5 +225,46 @@ TEST_F(RecordingUploadTest, RangesReadExactlyTheirBytesOfOneRevision) {
   EXPECT_EQ(service->getRange(renewed, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
 }
 
+// A new version of a recording is put into the buffers of the version it replaces, where nothing
+// else still holds them: the new version reads back as sent, and bodies the request log still
+// holds keep their bytes.
+TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillHeldChanges) {
+  struct Case {
+    const char* name;
+    std::size_t keptBodyBytes;
+    std::size_t logged;  // of the three versions' nine bodies, those the log still holds
+  };
+  const Case cases[] = {
+      {"the log holds every body", 1'000'000, 9},
+      {"the log holds only the newest", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service->changeKnobs([&](DoubleKnobs& knobs) { knobs.keptBodyBytes = c.keptBodyBytes; });
+    const std::size_t loggedBefore = service->objectBodies().size();
+    std::vector<base::Bytes> versions, bodies;
+    const auto current = service->object(ada.token, SyncObjectKind::audio, file);
+    std::int64_t revision = current ? current->revision : 0;
+    for (std::uint8_t seed = 1; seed <= 3; ++seed) {
+      base::Bytes version = pattern(361);
+      for (auto& byte : version) byte = static_cast<std::uint8_t>(byte ^ (seed * 0x55));
+      // Parts of 204, 128 and 29 bytes: the sealed layout of 361 bytes at a part size of 100.
+      for (const auto& [from, to] : {std::pair{0, 204}, std::pair{204, 332}, std::pair{332, 361}})
+        bodies.emplace_back(version.begin() + from, version.begin() + to);
+      auto committed = upload(version, 100, revision);
+      ASSERT_TRUE(committed);
+      revision = *committed;
+      const auto address = service->object(ada.token, SyncObjectKind::audio, file)->downloadURL;
+      ASSERT_TRUE(address);
+      EXPECT_EQ(service->getRange(*address, {0, 361}).value_or(std::nullopt), version) << int(seed);
+      versions.push_back(std::move(version));
+    }
+    const auto logged = service->objectBodies();
+    ASSERT_EQ(logged.size(), c.keptBodyBytes == 0 ? 1 : loggedBefore + 9);
+    const auto held = static_cast<std::ptrdiff_t>(c.logged);
+    EXPECT_TRUE(std::equal(bodies.end() - held, bodies.end(), logged.end() - held));
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere::testing

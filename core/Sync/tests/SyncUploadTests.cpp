@@ -193,5 +193,41 @@ TEST_F(SyncUploadTest, AFailedStoreReadIsNoEmptyTable) {
   EXPECT_TRUE(rowsOf(SyncObjectKind::details).empty());
 }
 
+// Tombstones go for exactly what a record no longer has: an image its details stopped naming goes,
+// and nothing of its other objects or of another record's goes with it.
+TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
+  const auto folder = a.makeRecord(1, 1'700'000'100, {1, 2});
+  a.makeRecord(2, 1'700'000'100, {3});
+  ASSERT_TRUE(a.pass());
+  auto details = a.details(1);
+  std::erase_if(details.images, [](const RecordingDetails::Image& image) { return image.id == syncID(1002); });
+  details.updatedAt = marlowgate::Timestamp{1'700'000'200'000, 3600};
+  a.writeDetails(folder, details);
+  ASSERT_TRUE(a.pass());
+
+  struct Case {
+    SyncObjectKind kind;
+    int object;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {SyncObjectKind::image, 1002, true},       {SyncObjectKind::image, 1001, false},
+      {SyncObjectKind::image, 1003, false},      {SyncObjectKind::details, 1, false},
+      {SyncObjectKind::transcript, 1, false},    {SyncObjectKind::details, 2, false},
+      {SyncObjectKind::transcript, 2, false},
+  };
+  const auto rows = service->objectRows(email);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(base::toText(c.kind)) + " " + std::to_string(c.object));
+    auto row = std::ranges::find_if(
+        rows, [&](const SyncObjectRow& r) { return r.kind == c.kind && r.objectID == syncID(c.object); });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->deletedAt.has_value(), c.deleted);
+  }
+  // Sent once: the next pass leaves every row as it is.
+  ASSERT_TRUE(a.pass());
+  EXPECT_EQ(service->objectRows(email), rows);
+}
+
 }  // namespace
 }  // namespace tallowmere::synctest

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/Sync/tests/TwoComputers.hpp"
+
+namespace tallowmere::synctest {
+namespace {
+
+class SyncDownloadTest : public TwoComputersTest {
+ protected:
+  std::int64_t transcriptRevision(int n) {
+    const auto rows = service->objectRows(email);
+    auto row = std::ranges::find_if(rows, [&](const SyncObjectRow& r) {
+      return r.kind == SyncObjectKind::transcript && r.objectID == syncID(n);
+    });
+    EXPECT_NE(row, rows.end()) << n;
+    return row == rows.end() ? -1 : row->revision;
+  }
+  std::string transcriptOn(SyncComputer& computer, int n) {
+    auto record = computer.store->record(syncID(n));
+    if (!record) return "<no record>";
+    return base::files::readText(record->folder() / "record-transcript.json").value_or("<none>");
+  }
+};
+
+// A pass that ends inside a page keeps every row it finished: the stored cursor stands at the
+// last of them, so the next pass asks after it and takes the rest.
+TEST_F(SyncDownloadTest, APassEndingInsideAPageKeepsTheRowsItFinished) {
+  for (int n = 1; n <= 3; ++n) a.makeRecord(n, 1'700'000'100);
+  ASSERT_TRUE(a.pass());
+  ASSERT_TRUE(b.pass());
+
+  // A sends the records newest first, so each round's page lists the transcripts of 3, 2, 1.
+  struct Case {
+    const char* name;
+    int broken;                      // the record whose transcript B cannot read
+    std::optional<int> lastFinished;  // the record of the row the cursor stands at; none: the page's start
+  };
+  const Case cases[] = {
+      {"the page's first row", 3, std::nullopt},
+      {"a row inside the page", 2, 3},
+      {"the page's last row", 1, 2},
+  };
+  std::int64_t seconds = 1'700'000'100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = b.store->syncCursor().revision;
+    seconds += 100;
+    for (int n = 1; n <= 3; ++n) a.writeTranscript(a.store->record(syncID(n))->folder(), seconds);
+    ASSERT_TRUE(a.pass());
+    ASSERT_LT(transcriptRevision(3), transcriptRevision(2));
+    ASSERT_LT(transcriptRevision(2), transcriptRevision(1));
+
+    // A folder where the broken record's transcript belongs: B cannot read its local document.
+    const auto local = b.store->record(syncID(c.broken))->folder() / "record-transcript.json";
+    std::filesystem::remove(local);
+    std::filesystem::create_directories(local);
+    auto failed = b.pass();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(isStop(failed.error(), SyncStop::localUnreadable));
+    EXPECT_EQ(b.store->syncCursor().revision, c.lastFinished ? transcriptRevision(*c.lastFinished) : before);
+    for (int n = 3; n > c.broken; --n) EXPECT_EQ(transcriptOn(b, n), transcriptOn(a, n)) << n;
+
+    std::filesystem::remove(local);
+    ASSERT_TRUE(b.pass());
+    EXPECT_EQ(b.store->syncCursor().revision, transcriptRevision(1));
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(transcriptOn(b, n), transcriptOn(a, n)) << n;
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::synctest
