@@ -9,17 +9,13 @@
 #include <set>
 #include <string>
 
-#include "base/FileLocks.hpp"
 #include "base/Files.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Formats/OwnWrites.hpp"
-#include "core/Recordings/SystemTrash.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Shares/tests/ReceivingRecordSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
-#include "core/Sync/SyncSetup.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
@@ -32,44 +28,23 @@ namespace {
 class ReceivingOverTheFront : public ::testing::Test, public ReceivingWorld {
  protected:
   ReceivingOverTheFront() {
-    platform::CurlServiceTransport::Settings settings;
-    settings.certificateAuthorities = front.certificateFile();
-    wire = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1.0", "1",
-                                                std::make_shared<platform::CurlServiceTransport>(settings));
-    SyncSetup setup;
-    setup.store = store;
-    setup.newRecordsFolder = folder.path() / "Recordings";
-    setup.service = wire;
-    setup.accountID = bob.id;
-    setup.accountKey = bob.key;
-    setup.deviceID = tallowmere::testing::storeDevice;
-    setup.authorize = [token = bob.token](const SyncSetup::Body& body) { return body(token); };
-    setup.allowed = [] { return true; };
-    setup.trash = trash;
-    setup.log = lines.log();
-    setup.clock = clock;
-    setup.ownWrites = ownWrites;
-    setup.transcripts = transcripts;
-    setup.applier = applier;
-    bobsSync = std::make_unique<SyncEngine>(setup);
     auto shares = setupOf(bob, store);
     shares.service = wire;
     bobsShares = std::make_unique<SharesPass>(std::move(shares));
   }
-  ~ReceivingOverTheFront() override {
-    bobsSync.reset();
-    bobsShares.reset();
+  ~ReceivingOverTheFront() override { bobsShares.reset(); }
+
+  static std::shared_ptr<HttpsServiceClient> wireTo(const platform::DoubleFront& front) {
+    platform::CurlServiceTransport::Settings settings;
+    settings.certificateAuthorities = front.certificateFile();
+    return std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1.0", "1",
+                                                std::make_shared<platform::CurlServiceTransport>(settings));
   }
 
   platform::DoubleFront front{service};
-  std::shared_ptr<HttpsServiceClient> wire;
-  std::shared_ptr<OwnWrites> ownWrites = std::make_shared<OwnWrites>(*clock);
-  base::FileLocks locks;
-  std::shared_ptr<TranscriptStore> transcripts = std::make_shared<TranscriptStore>(*ownWrites, *clock, locks);
-  std::shared_ptr<RecordFileApplier> applier = std::make_shared<RecordFileApplier>(store, *ownWrites, clock, *transcripts);
-  std::shared_ptr<SystemTrash> trash =
-      std::make_shared<SystemTrash>(folder.path() / "Trash", [clock = clock] { return clock->now(); });
-  std::unique_ptr<SyncEngine> bobsSync;
+  std::shared_ptr<HttpsServiceClient> wire = wireTo(front);
+  ReceivingRecordSync bobsLibrary{*this, wire};
+  SyncEngine* const bobsSync = &bobsLibrary.engine();
   std::unique_ptr<SharesPass> bobsShares;
 };
 
