@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/FileLocks.hpp"
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Formats/OwnWrites.hpp"
-#include "core/Recordings/SystemTrash.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Shares/tests/ReceivingRecordSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
-#include "core/Sync/SyncSetup.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace {
@@ -27,28 +23,7 @@ using namespace tallowmere::receivingtest;
 
 class ReceivingEndToEnd : public ReceivingTest {
  protected:
-  ReceivingEndToEnd() {
-    SyncSetup setup;
-    setup.store = store;
-    setup.newRecordsFolder = folder.path() / "Recordings";
-    setup.service = service;
-    setup.accountID = bob.id;
-    setup.accountKey = bob.key;
-    setup.deviceID = tallowmere::testing::storeDevice;
-    setup.authorize = [token = bob.token](const SyncSetup::Body& body) { return body(token); };
-    setup.allowed = [] { return true; };
-    setup.trash = trash;
-    setup.log = lines.log();
-    setup.clock = clock;
-    setup.ownWrites = ownWrites;
-    setup.transcripts = transcripts;
-    setup.applier = applier;
-    bobsSync = std::make_unique<SyncEngine>(setup);
-  }
-  ~ReceivingEndToEnd() override {
-    bobsSync.reset();
-    bobsShares.reset();
-  }
+  ~ReceivingEndToEnd() override { bobsShares.reset(); }
 
   // Bob's sharing pass as the application makes it at sign-in: a new one has no unanswered claims.
   SharesPass& newSharesPass() {
@@ -57,13 +32,8 @@ class ReceivingEndToEnd : public ReceivingTest {
     return *bobsShares;
   }
 
-  std::shared_ptr<OwnWrites> ownWrites = std::make_shared<OwnWrites>(*clock);
-  base::FileLocks locks;
-  std::shared_ptr<TranscriptStore> transcripts = std::make_shared<TranscriptStore>(*ownWrites, *clock, locks);
-  std::shared_ptr<RecordFileApplier> applier = std::make_shared<RecordFileApplier>(store, *ownWrites, clock, *transcripts);
-  std::shared_ptr<SystemTrash> trash =
-      std::make_shared<SystemTrash>(folder.path() / "Trash", [clock = clock] { return clock->now(); });
-  std::unique_ptr<SyncEngine> bobsSync;
+  ReceivingRecordSync bobsLibrary{*this, service};
+  SyncEngine* const bobsSync = &bobsLibrary.engine();
   std::unique_ptr<SharesPass> bobsShares;
 };
 

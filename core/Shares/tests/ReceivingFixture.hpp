@@ -6,7 +6,9 @@
 // double answers it, with every deletion batch and share-ledger note kept for the test to read.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,7 +16,10 @@
 #include <vector>
 
 #include "core/Account/AccountKey.hpp"
+#include "base/Files.hpp"
 #include "core/Account/ShareKeyPair.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -25,8 +30,11 @@
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Sharing/StandingShareKeyWrap.hpp"
 #include "core/Sharing/tests/ShareRecordFolder.hpp"
+#include "core/Store/RecordRow.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/SystemLog.hpp"
 
@@ -94,6 +102,26 @@ class ReceivingLines {
  private:
   std::mutex mutex_;
   std::vector<std::string> lines_;
+};
+
+// A folder of the world's own under the temporary folder, gone with it. Header-only, so the
+// front's tests (outside core's test program) can make a world too.
+class ReceivingFolder {
+ public:
+  ReceivingFolder() {
+    char pattern[] = "/tmp/tallowmere-receiving-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~ReceivingFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ReceivingFolder(const ReceivingFolder&) = delete;
+  ReceivingFolder& operator=(const ReceivingFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 // What the pass gives its steps, done over the double for one account.
@@ -253,18 +281,29 @@ class ReceivingWorld {
   Sent sendStanding(int images = 0) { return sendStandingFrom(ada, std::nullopt, images); }
   Sent sendStandingFrom(const ReceivingAccount& from, std::optional<ShareManifest::Sender> sender = std::nullopt,
                         int images = 0) {
-    sharingtest::ShareRecordFolder folder;
+    // The sender's record folder, as its pass reads it to make the copy.
+    ReceivingFolder sending;
+    std::filesystem::create_directories(sending.path() / "images");
+    RecordRow record;
+    record.id = sharingtest::recordOfFolder;
+    record.folderPath = sending.path().string();
+    record.state = RecordRow::State::named;
     auto details = sharingtest::fullDetails();
     for (int i = 1; i <= images; ++i) {
       details.images.push_back(sharingtest::shareImage(i, "image" + std::to_string(i) + ".png"));
-      folder.writeFile("images/image" + std::to_string(i) + ".png", base::bytesOf("image " + std::to_string(i)));
+      EXPECT_TRUE(base::files::writeAtomically(sending.path() / "images" / ("image" + std::to_string(i) + ".png"),
+                                               base::bytesOf("image " + std::to_string(i)),
+                                               base::files::Durability::ordinary));
     }
-    folder.writeDetails(details);
-    folder.writeTranscript(sharingtest::sharedTranscript(true));
+    EXPECT_TRUE(marlowgate::VersionedFile::write(details, sending.path() / "details.json",
+                                                 FileKinds::detailsKind(details), sharingtest::detailsUser));
+    EXPECT_TRUE(marlowgate::VersionedFile::write(sharingtest::sharedTranscript(true),
+                                                 sending.path() / TranscriptStore::fileName, FileKinds::transcript(),
+                                                 sharingtest::detailsUser));
     // The service lists incoming shares by their moment of creation: one second apart, in order.
     clock->advance(std::chrono::seconds(1));
     Sent sent{base::UUID::random(), ShareKey::make()};
-    auto copy = ShareCopy::make(folder.row, images > 0, ShareKind::standing,
+    auto copy = ShareCopy::make(record, images > 0, ShareKind::standing,
                                 sender.value_or(ShareManifest::Sender{from.id, from.publicKeyText(), from.email}),
                                 false, from.id, testing::at(2000), sent.shareID, sent.key);
     EXPECT_TRUE(copy);
@@ -395,7 +434,7 @@ class ReceivingWorld {
     return out;
   }
 
-  testing::ScratchFolder folder;
+  ReceivingFolder folder;
   std::shared_ptr<testing::MemoryStoreLog> storeLog = std::make_shared<testing::MemoryStoreLog>();
   std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
   std::shared_ptr<FakeService> service = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
