@@ -311,6 +311,7 @@ Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& sca
   if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
   // A run that read and indexed records itself wrote every page of them through the cache.
   if (run.indexedInRun > 0) store_->releaseCachedPages();
+  if (!result.failed && run.indexedInRun >= packAfterRecords) store_->packLater();
   return result;
 }
 

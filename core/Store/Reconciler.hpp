@@ -53,6 +53,10 @@ class Reconciler final {
   Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
              std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts);
 
+  // A run that read and indexed at least this many records itself (a first launch) has the store
+  // pack its file afterwards.
+  std::int64_t packAfterRecords = 256;
+
   // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
   // the store queue too: it waits for the runs it queued.
   ~Reconciler();

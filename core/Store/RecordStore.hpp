@@ -124,6 +124,11 @@ class RecordStore final {
   // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
   // the cache with pages nothing reads again soon; searches fill it again with the pages they want.
   void releaseCachedPages();
+  // On the queue: queues one rewrite of the whole file after the work queued so far. A run that
+  // adopted a library wrote it latest record first, each record's lines below the last one's,
+  // which leaves the lines' pages about four fifths full; the rewrite packs them (a fifth of a
+  // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records.
+  void packLater();
 
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;

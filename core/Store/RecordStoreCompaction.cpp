@@ -26,6 +26,13 @@ void RecordStore::compactLater() {
   queue_.asyncAfter(compactionDelay, [this] { (void)compactOnQueue(); });
 }
 
+void RecordStore::packLater() {
+  queue_.async([this] {
+    // A failure (no room for the copy, say) leaves the file as it was.
+    if (connection_->execute("VACUUM")) releaseCachedPages();
+  });
+}
+
 bool RecordStore::compactOnQueue() {
   auto& db = *connection_;
   if (!isWorthCompacting(compactionPragma(db, "PRAGMA freelist_count"), compactionPragma(db, "PRAGMA page_count"),

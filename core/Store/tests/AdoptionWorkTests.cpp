@@ -78,7 +78,8 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
   }
 
   // Adds records first..last to the library on disk (as the scan would report them).
-  void addRecords(int first, int last, AdoptedPeople people, AdoptedDocuments documents = AdoptedDocuments::inTheScan) {
+  void addRecords(int first, int last, AdoptedPeople people, AdoptedDocuments documents = AdoptedDocuments::inTheScan,
+                  int rounds = 1) {
     for (int n = first; n <= last; ++n) {
       const auto names = attendeesOf(n, people);
       RecordingDetails d;
@@ -102,7 +103,7 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
       std::filesystem::create_directories(folder);
       scan_.recordings.push_back({FoundRecording::Readable{d, folder}});
       scan_.audioPresent[d.id] = true;
-      auto state = transcribed(n, names);
+      auto state = transcribed(n, names, rounds);
       if (documents == AdoptedDocuments::inTheScan) {
         scan_.states[d.id] = std::move(state);
         continue;
@@ -114,8 +115,9 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
     }
   }
 
-  // Two voices named after the first two attendees and the user's own voice, each saying a line.
-  static TranscriptionState transcribed(int n, const std::vector<std::string>& names) {
+  // Two voices named after the first two attendees and the user's own voice, each saying a line
+  // in each of `rounds` rounds.
+  static TranscriptionState transcribed(int n, const std::vector<std::string>& names, int rounds = 1) {
     TranscriptionResult result;
     result.id = uuid(2'000'000 + n);
     result.recordingID = uuid(n);
@@ -133,12 +135,18 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
       result.voices.back().id = voiceID;
       result.voices.back().number = v + 1;
       result.voices.back().isUser = isUser;
-      transcript.turns.push_back({voiceID, marlowgate::Seconds(v * 10.0), marlowgate::Seconds(v * 10.0 + 8),
-                                  "the budget for the quarter, line " + std::to_string(v)});
       if (!isUser)
         transcript.names.push_back({uuid(5'000'000 + n * 10 + v), result.updatedAt, result.updatedAt, std::nullopt,
                                     voiceID, names[static_cast<std::size_t>(v)], false, std::nullopt});
     }
+    // The voices take turns, so that every turn is a line of its own.
+    for (int round = 0; round < rounds; ++round)
+      for (int v = 0; v < 3; ++v) {
+        const double start = (round * 3 + v) * 10.0;
+        transcript.turns.push_back({transcript.voices[static_cast<std::size_t>(v)].id, marlowgate::Seconds(start),
+                                    marlowgate::Seconds(start + 8),
+                                    "the budget for the quarter, line " + std::to_string(v)});
+      }
     return {TranscriptionState::Complete{result, transcript}};
   }
 
@@ -194,6 +202,32 @@ INSTANTIATE_TEST_SUITE_P(People, AdoptionWorkTest,
                            if (info.param.documents == AdoptedDocuments::readByTheRun) name += "_readByTheRun";
                            return name;
                          });
+
+// A first launch adopts the library latest record first, so each record's lines go in below the
+// last record's and leave the lines' pages part empty; a run that read and indexed many records
+// itself packs the file once it is done.
+TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPacked) {
+  auto unusedShare = [this] {
+    store_->waitForWrites();
+    auto unused = value("SELECT sum(unused) FROM dbstat WHERE name = 'turns'");
+    auto pages = value("SELECT sum(pgsize) FROM dbstat WHERE name = 'turns'");
+    EXPECT_TRUE(unused && pages && unused->integer() && pages->integer());
+    return pages && pages->integer() ? double(unused->integer().value_or(0)) / double(*pages->integer()) : 1.0;
+  };
+  // Scans list the latest record first.
+  reconciler_->packAfterRecords = 1'000;
+  for (int n = 120; n > 60; --n) addRecords(n, n, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun, 40);
+  reconcile(60);
+  const double unpacked = unusedShare();
+  EXPECT_GT(unpacked, 0.1) << "the pages a latest-first adoption leaves";
+
+  reconciler_->packAfterRecords = 60;
+  for (int n = 60; n > 0; --n) addRecords(n, n, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun, 40);
+  reconcile(60);
+  EXPECT_LT(unusedShare(), 0.03) << "before packing: " << unpacked;
+  EXPECT_EQ(*value("SELECT count(*) FROM turns"), SQLValue(std::int64_t{120 * 120}));
+  exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");  // the index matches its lines
+}
 
 // The work above is only worth counting if the links it makes are the right ones.
 TEST_F(AdoptionWorkTest, RecurringPeopleShareOnePersonEachWithTheirNewestAppearance) {
