@@ -31,13 +31,13 @@ std::optional<FileFactsCache::Stamp> FileFactsCache::stamp(const std::filesystem
                static_cast<std::uint64_t>(status.st_dev)};
 }
 
-std::optional<FileFacts> FileFactsCache::facts(const std::filesystem::path& file, FileFacts::Role role) {
-  const auto key = file.string();
+std::shared_ptr<const FileFacts> FileFactsCache::facts(const std::filesystem::path& file, FileFacts::Role role) {
+  const std::string& key = file.native();
   auto current = stamp(file);
   if (!current) {
     std::lock_guard guard(mutex_);
     entries_.erase(key);
-    return std::nullopt;
+    return nullptr;
   }
   {
     std::lock_guard guard(mutex_);
@@ -45,9 +45,9 @@ std::optional<FileFacts> FileFactsCache::facts(const std::filesystem::path& file
     if (found != entries_.end() && found->second.stamp == *current) return found->second.facts;
   }
   // The stamp was taken before the read: a file that changes meanwhile is read again next time.
-  std::optional<FileFacts> read;
+  std::shared_ptr<const FileFacts> read;
   if (auto bytes = base::files::readFile(file))
-    if (auto head = FileHead::parse(*bytes)) read = FileFacts::of(*head, role);
+    if (auto head = FileHead::parse(*bytes)) read = std::make_shared<const FileFacts>(FileFacts::of(*head, role));
   std::lock_guard guard(mutex_);
   ++readCount_;
   entries_[key] = Entry{*current, read};
@@ -59,8 +59,8 @@ std::optional<FileHead> FileFactsCache::head(const std::filesystem::path& file, 
   auto current = stamp(file);
   std::optional<FileHead> head;
   if (auto bytes = base::files::readFile(file)) head = FileHead::parse(*bytes);
-  std::optional<FileFacts> read;
-  if (head) read = FileFacts::of(*head, role);
+  std::shared_ptr<const FileFacts> read;
+  if (head) read = std::make_shared<const FileFacts>(FileFacts::of(*head, role));
   std::lock_guard guard(mutex_);
   ++readCount_;
   if (!current)

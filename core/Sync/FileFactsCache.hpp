@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,8 +31,9 @@ class FileFactsCache {
   };
 
   // From the cache while the file's stamp holds; none when the file is missing, unreadable or
-  // has no head (such answers are cached too).
-  std::optional<FileFacts> facts(const std::filesystem::path& file, FileFacts::Role role);
+  // has no head (such answers are cached too). Shared and never changed: a pass over a large
+  // library copies nothing per document.
+  std::shared_ptr<const FileFacts> facts(const std::filesystem::path& file, FileFacts::Role role);
   // Always read from disk, for sending exactly these bytes; the cache takes what was read.
   std::optional<FileHead> head(const std::filesystem::path& file, FileFacts::Role role);
   // Drops every entry whose path is not in `paths`.
@@ -43,7 +45,7 @@ class FileFactsCache {
  private:
   struct Entry {
     Stamp stamp;
-    std::optional<FileFacts> facts;
+    std::shared_ptr<const FileFacts> facts;
   };
 
   mutable std::mutex mutex_;

@@ -1,0 +1,77 @@
+// What the signed-in account tab costs per sync report while it lists twenty devices: a report
+// sets the sync line's words and nothing else; the devices card, whose list has not changed, is
+// left as it is. Measured per report, beside setting the same words on a bare label in the same
+// run (the goal: at most one and a half times the label).
+
+#include <benchmark/benchmark.h>
+
+#include <QLabel>
+
+#include "app/Settings/Account/DevicesCard.hpp"
+#include "bench/SignedInAccountTab.hpp"
+#include "core/AccountModel/ApprovalWatcher.hpp"
+#include "core/ServiceDouble/DoubleRecords.hpp"
+#include "core/ServiceDouble/DoubleState.hpp"
+
+namespace {
+
+constexpr int devicesBenchDevices = 20;
+
+// The account's other nineteen devices, each signed in with a session of its own on the double.
+void addOtherDevicesForBench(accounttabbench::SignedInAccountTab& fixture, const base::UUID& accountID) {
+  // Nothing else talks to the service while the tab is measured.
+  fixture.model->approvalWatcher().stop();
+  fixture.service->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+    const auto now = std::chrono::system_clock::now();
+    for (int index = 1; index < devicesBenchDevices; ++index) {
+      const auto id = base::UUID::random();
+      tables.devices[id] = tallowmere::DoubleDevice{accountID, index % 3 == 0 ? "web" : "linux", std::nullopt, std::nullopt};
+      tallowmere::DoubleDeviceFacts facts;
+      facts.model = "Computer " + std::to_string(index);
+      facts.firstSeen = now + std::chrono::seconds(index);
+      tables.deviceFacts[id] = facts;
+      tallowmere::DoubleSession session;
+      session.accountID = accountID;
+      session.deviceID = id;
+      session.refreshToken = "refresh-" + id.text();
+      session.createdAt = session.signedInAt = facts.firstSeen;
+      session.accessExpiresAt = facts.firstSeen + std::chrono::hours(1);
+      tables.sessions["access-" + id.text()] = session;
+    }
+  });
+  std::optional<bool> loaded;
+  fixture.model->account().loadDevices([&](const auto& devices) { loaded = devices.has_value(); });
+  while (!loaded) fixture.main.drain();
+}
+
+accounttabbench::SignedInAccountTab& devicesTab() {
+  static auto* tab = new accounttabbench::SignedInAccountTab("devices-bench@example.org", addOtherDevicesForBench);
+  return *tab;
+}
+
+void AccountDevicesTabSyncReport(benchmark::State& state) {
+  auto& fixture = devicesTab();
+  const auto& devices = fixture.model->account().devices();
+  if (!devices || devices->size() != devicesBenchDevices) {
+    state.SkipWithError("the account does not list twenty devices");
+    return;
+  }
+  if (!fixture.tab->devicesCard() || !fixture.tab->devicesCard()->isVisible()) {
+    state.SkipWithError("the tab shows no devices card");
+    return;
+  }
+  std::int64_t done = 0;
+  for (auto _ : state) fixture.report(++done);
+}
+BENCHMARK(AccountDevicesTabSyncReport)->Iterations(1000);
+
+void AccountDevicesBareLabel(benchmark::State& state) {
+  qtbench::qtApplication();
+  QLabel label;
+  label.show();
+  std::int64_t done = 0;
+  for (auto _ : state) accounttabbench::setBareLabel(label, ++done);
+}
+BENCHMARK(AccountDevicesBareLabel)->Iterations(1000);
+
+}  // namespace
