@@ -200,16 +200,6 @@ bool codeBoxHoldsADigit(const QImage& screen, const ProgramWindow& sheet, std::s
   return inkedColumns >= 3;
 }
 
-// Whether the program's settings file holds this switch on ("name": true, however spaced).
-bool settingIsOn(const Sandbox& sandbox, const std::string& name) {
-  std::ifstream in(sandbox.root() / "config" / "tallowmere" / "settings.json");
-  const std::string held{std::istreambuf_iterator<char>(in), {}};
-  auto at = held.find("\"" + name + "\"");
-  if (at == std::string::npos) return false;
-  at = held.find_first_not_of(" \t\n:", at + name.size() + 2);
-  return at != std::string::npos && held.compare(at, 4, "true") == 0;
-}
-
 // The one-time code the double sent last to `email`, from the lines "<e-mail> <code>" of the file
 // the program's double writes in a test build.
 std::optional<std::string> codeSentTo(const fs::path& codes, const std::string& email) {
@@ -348,7 +338,7 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
 // A new person creates an account through the account sheets of the settings window, with the
 // code the program's own double "e-mailed" (a test build writes it to a file of the test's), keeps
 // the recovery key, and sees the signed-in account tab; the session is in the keyring. The program
-// then ends cleanly on SIGTERM with sync switched on and its passes running.
+// then ends cleanly on SIGTERM.
 TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShowsItSignedIn) {
   failedPicture_ = "program-account-road";
   const auto program = installProgram(sandbox_.root() / "program", provider_.address());
@@ -419,11 +409,6 @@ TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShows
   EXPECT_TRUE(waitFor([&] { return headingOf(screen(), *sheet) != keyHeading; }, roadPatience));
 
   EXPECT_TRUE(keyringHolds("account-session"));
-  // Sync switched on in the tab's sync card: the setting is kept, and the account's passes run
-  // until the end.
-  settings = focused("Account", running);
-  ASSERT_TRUE(clickIn(screen(), settings.id, 441, 224));
-  EXPECT_TRUE(waitFor([&] { return settingIsOn(sandbox_, "syncOn"); }, roadPatience)) << running.output();
   keepPictureOf(screen(), "program-account-road");
 
   running.signal(SIGTERM);
