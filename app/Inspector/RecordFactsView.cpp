@@ -361,7 +361,7 @@ void RecordFactsView::buildHappened() {
 
 void RecordFactsView::addSharing(FactsGroup& group) {
   const auto& happened = *shown_->happened;
-  const auto dates = ShareDates{};
+  const auto dates = ShareDates::inLocale(strings_.locale());
   std::weak_ptr<LibraryModel> weak = library_;
   for (const auto& [fact, partner] : happened.shares) {
     ShareFactRow::Acts acts{.withdraw = [weak](const base::UUID& shareID) {

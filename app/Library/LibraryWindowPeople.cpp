@@ -11,6 +11,7 @@
 #include "app/Sharing/LibrarySharingViews.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/Sharing/SharingFactsGroup.hpp"
+#include "core/Localization/Strings.hpp"
 #include "app/People/PeopleQuestions.hpp"
 #include "app/People/PeopleScreen.hpp"
 #include "app/People/SeriesScreen.hpp"
@@ -37,7 +38,7 @@ void LibraryWindow::makePeopleScreens() {
   peopleFacts_->setSharing(
       {.partner = [this](const base::UUID& personID) { return library_->sharingPartner(personID); },
        .facts = [this](const SharingPartner& partner) -> QWidget* {
-         return new SharingFactsGroup(*LibrarySharingViews::factsPartner(partner), strings_, ShareDates{}, appearance_,
+         return new SharingFactsGroup(*LibrarySharingViews::factsPartner(partner), strings_, ShareDates::inLocale(strings_.locale()), appearance_,
                                       LibrarySharingViews::factsActs(library_), shareFlow_->sheets());
        }});
   // Selections and acts on the screens are the people model's: the facts column follows them.

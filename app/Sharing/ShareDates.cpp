@@ -31,6 +31,10 @@ QString ShareDates::longDate(const std::optional<marlowgate::Timestamp>& at) con
   return locale.toString(shareDateTime(*at, zone).date(), format.trimmed());
 }
 
+ShareDates ShareDates::inLocale(const std::string& catalogueLocale) {
+  return ShareDates{.locale = QLocale(QString::fromStdString(catalogueLocale))};
+}
+
 QString ShareDates::longDate(const std::optional<std::chrono::system_clock::time_point>& at) const {
   if (!at) return {};
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch()).count();

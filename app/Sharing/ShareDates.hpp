@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "packages/formats/Timestamp.hpp"
 
@@ -23,6 +24,10 @@ struct ShareDates {
   // The locale's long date without the weekday or a time: "December 17, 2026".
   QString longDate(const std::optional<marlowgate::Timestamp>& at) const;
   QString longDate(const std::optional<std::chrono::system_clock::time_point>& at) const;
+
+  // In the catalogue's locale ("en", "pl"), the one the record dates are written in, and this
+  // computer's time zone: what the windows show.
+  static ShareDates inLocale(const std::string& catalogueLocale);
 };
 
 }  // namespace tallowmere::app

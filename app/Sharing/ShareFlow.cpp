@@ -122,7 +122,7 @@ void ShareFlow::showRenamedAway(const std::optional<RenamedAway>& away) {
   if (!setup_.window) return;
   std::weak_ptr<LibraryModel> library = setup_.library;
   auto* sheet = new RenamedAwaySheet(
-      {.name = away->name, .sharedAt = away->sharedAt}, *setup_.strings, ShareDates{}, setup_.appearance,
+      {.name = away->name, .sharedAt = away->sharedAt}, *setup_.strings, ShareDates::inLocale(setup_.strings->locale()), setup_.appearance,
       {.leave =
            [library, share = away->shareID] {
              if (auto model = library.lock()) model->leaveRenamedAway(share);

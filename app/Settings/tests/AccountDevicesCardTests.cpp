@@ -24,7 +24,8 @@ struct DevicesCardOther {
 
 class AccountDevicesCardTest : public AccountViewsTest {
  protected:
-  void signedInWith(const std::vector<DevicesCardOther>& others) {
+  // With `dropThisComputer` the service lists the others only (none when there are none).
+  void signedInWith(const std::vector<DevicesCardOther>& others, bool dropThisComputer = false) {
     openAccountTab();
     signedUpThroughModel();
     // This computer's own row, as the service knows it.
@@ -36,6 +37,7 @@ class AccountDevicesCardTest : public AccountViewsTest {
       if (held.accountID == accountID) thisDevice = held.deviceID;
     ASSERT_TRUE(thisDevice.has_value());
     fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+      if (dropThisComputer) tables.devices.erase(*thisDevice);
       std::int64_t day = 1;
       for (const auto& other : others) {
         const auto id = base::UUID::random();
@@ -62,9 +64,8 @@ class AccountDevicesCardTest : public AccountViewsTest {
     window->select(SettingsTab::general);
     settle();
     window->select(SettingsTab::account);
-    ASSERT_TRUE(settleUntil([&] {
-      return account().devices() && account().devices()->size() == others.size() + 1;
-    }));
+    const auto listed = others.size() + (dropThisComputer ? 0 : 1);
+    ASSERT_TRUE(settleUntil([&] { return account().devices() && account().devices()->size() == listed; }));
     settle();
   }
   DevicesCard* card() { return window->account().devicesCard(); }
@@ -130,6 +131,63 @@ TEST_F(AccountDevicesCardTest, AFailedLoadKeepsTheListShown) {
   EXPECT_TRUE(card()->isVisibleTo(&window->account()));
   EXPECT_TRUE(rowText(1).startsWith("One"));
 }
+
+// What the card shows for the lists a load can bring, and that a load that fails changes nothing.
+struct DevicesListCase {
+  const char* name;
+  std::vector<DevicesCardOther> others;
+  bool dropThisComputer;  // the service lists no device at all
+  bool nextLoadFails;
+  bool cardShown;
+  std::vector<const char*> rowsStart;  // with "(this computer)" only on the first when it is listed
+};
+
+class AccountDevicesListTest : public AccountDevicesCardTest,
+                               public ::testing::WithParamInterface<DevicesListCase> {};
+
+TEST_P(AccountDevicesListTest, TheCardShowsWhatTheLastGoodLoadListed) {
+  const auto& given = GetParam();
+  signedInWith(given.others, given.dropThisComputer);
+  if (given.nextLoadFails) {
+    fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+    std::optional<std::optional<std::vector<tallowmere::AccountDevice>>> answer;
+    account().loadDevices([&](const auto& listed) { answer = listed; });
+    ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt) << "the failed load answers no list";
+    settle();
+  }
+  ASSERT_NE(card(), nullptr);
+  EXPECT_EQ(card()->isVisibleTo(&window->account()), given.cardShown);
+  ASSERT_TRUE(account().devices().has_value());
+  EXPECT_EQ(account().devices()->size(), given.rowsStart.size()) << "the list kept";
+  for (std::size_t index = 0; index < given.rowsStart.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(rowText(index).startsWith(given.rowsStart[index])) << rowText(index).toStdString();
+    EXPECT_EQ(rowText(index).contains("(this computer)"), index == 0 && !given.dropThisComputer);
+    auto* signOut = card()->findChild<QPushButton*>(QString("account.devices.signOut%1").arg(index));
+    EXPECT_EQ(signOut != nullptr, index > 0) << "only another device can be signed out from here";
+  }
+  EXPECT_EQ(card()->findChild<QWidget*>(QString("account.devices.row%1").arg(given.rowsStart.size())), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AccountDevicesListTest,
+    ::testing::Values(
+        DevicesListCase{"NoDevices", {}, true, false, false, {}},
+        DevicesListCase{"ThisComputerOnly", {}, false, false, true, {"a computer, Signed in with the password on "}},
+        DevicesListCase{"ADeviceWithoutAModel",
+                        {{"linux", std::nullopt}},
+                        false,
+                        false,
+                        true,
+                        {"a computer, Signed in with the password on ", "a computer, Signed in with the password on "}},
+        DevicesListCase{"AFailedLoadKeepsTheLastList",
+                        {{"iphone", "Pixel 8"}},
+                        false,
+                        true,
+                        true,
+                        {"a computer, Signed in with the password on ", "Pixel 8, Signed in with the password on "}}),
+    [](const ::testing::TestParamInfo<DevicesListCase>& info) { return std::string(info.param.name); });
 
 class AccountDevicesCardDarkTest : public AccountDevicesCardTest {
  protected:

@@ -14,6 +14,10 @@
 #include "core/Account/ApprovalRequester.hpp"
 #include "core/Account/DeviceApproval.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
+#include "core/App/EventsSenderLink.hpp"
+#include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/MemoryStore.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace {
 
@@ -26,6 +30,32 @@ using tallowmere::app::ApprovalWindows;
 struct ApprovalWindowsAsker {
   tallowmere::ApprovalRequester requester;
   tallowmere::ApprovalTicket ticket;
+};
+
+// Another computer of the person's: an application model of its own on a data folder of its own,
+// talking to the same service through the same front, on the test's main queue.
+struct ApprovalWindowsNewComputer {
+  std::shared_ptr<FolderTrash> trash;
+  std::shared_ptr<AppModel> model;
+
+  ApprovalWindowsNewComputer(const fs::path& root, const std::shared_ptr<base::ManualClock>& clock,
+                             const std::shared_ptr<tallowmere::ServiceClient>& service, base::ManualMainQueue& main)
+      : trash(std::make_shared<FolderTrash>(root / "Trash")) {
+    fs::create_directories(root);
+    auto env = AppEnvironment::make(root / "data", std::make_shared<tallowmere::MemoryStore>(),
+                                    std::make_shared<tallowmere::MemorySecretStore>(),
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                                    AppInfo{"1.4", "140", "abc", false}, false, [clock] { return clock->now(); });
+    env.capture = std::make_shared<FakeEngine>();
+    env.clock = std::make_shared<SystemClock>(clock);
+    env.trash = trash;
+    env.service = service;
+    model = AppModel::make(env, main, {std::make_shared<tallowmere::NoTranscriptionQueue>(),
+                                       std::make_shared<tallowmere::NoEventsSender>(), nullptr, nullptr});
+    main.drain();
+    model->account().approvalPollInterval = std::chrono::milliseconds(20);
+  }
+  tallowmere::AccountModel& account() { return model->account(); }
 };
 
 class ApprovalWindowsTest : public AccountViewsTest {
@@ -135,6 +165,43 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
   press(window, "approval.window.done");
   EXPECT_EQ(windowOf(phone->ticket.id), nullptr) << "Done closes it";
   EXPECT_TRUE(keeper->windows().empty());
+}
+
+// The whole exchange between two application models: the new computer asks through the service,
+// the signed-in one's window shows the code, the person types it on the new computer, which then
+// holds the account's key and is open; the window says the computer joined.
+TEST_F(ApprovalWindowsTest, AnotherComputersRequestShowsAWindowWhoseCodeLetsItIn) {
+  ApprovalWindowsNewComputer newComputer(root / "new-computer", clock, service, main);
+  std::optional<Outcome> asked;
+  newComputer.account().startApproval(roadEmail, [&](Outcome outcome) { asked = outcome; });
+  ASSERT_TRUE(settleUntil([&] { return asked.has_value(); }));
+  ASSERT_EQ(asked, Outcome::done());
+  asked.reset();
+  newComputer.account().requestApproval(lastCode(), [&](Outcome outcome) { asked = outcome; });
+  ASSERT_TRUE(settleUntil([&] { return asked.has_value(); }));
+  ASSERT_EQ(asked, Outcome::done());
+
+  ASSERT_TRUE(settleUntil([&] { return keeper->windows().size() == 1; })) << "the signed-in computer shows a window";
+  auto* window = keeper->windows().front();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(textOf(window, "approval.window.deviceName"), "computer") << "no model given: named by its kind";
+  // The person reads the code off the window (three digits, a gap, three) and types it on the new computer.
+  ASSERT_TRUE(settleUntil([&] { return newComputer.account().approvalStep() == tallowmere::ApprovalStep::code(0); }))
+      << "the new computer waits for the code";
+  std::string shown;
+  for (const char c : textOf(window, "approval.window.code").toStdString())
+    if (c >= '0' && c <= '9') shown += c;
+  ASSERT_EQ(shown.size(), 6u) << shown;
+  newComputer.account().typeApprovalCode(shown);
+
+  ASSERT_TRUE(settleUntil([&] { return newComputer.account().state().isOpen(); })) << "let in";
+  EXPECT_EQ(newComputer.account().accountKey(), account().accountKey()) << "with the account's own key";
+  ASSERT_TRUE(settleUntil([&] { return textOf(window, "approval.window.title") == "The computer joined your account."; }))
+      << textOf(window, "approval.window.title").toStdString();
+  press(window, "approval.window.done");
+  EXPECT_TRUE(keeper->windows().empty());
+  newComputer.model.reset();
+  main.drain();
 }
 
 TEST_F(ApprovalWindowsTest, NotMeRefusesWithTheAccountsAddressAndDoneClosesTheWindow) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,6 +156,22 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   EXPECT_EQ(row->recordID, disk->records[0]);
   EXPECT_TRUE(fake->share(line.shareID)) << "the service holds the committed share";
   EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
+  // The pass answers on the main thread after it wrote the row, and the window redraws on the turn
+  // after that: only then does the inspector's fact say what the store says.
+  auto factState = [&] {
+    auto* state = window->findChild<QLabel*>("library.inspector.share.state");
+    return state ? state->text().toStdString() : std::string("no share fact");
+  };
+  drainUntil([&] {
+    QCoreApplication::processEvents();
+    return factState().starts_with("Link made ");
+  });
+  EXPECT_TRUE(factState().starts_with("Link made ")) << factState();
+  // Its moment is written as the record's own dates are, in the catalogue's English: hours and
+  // minutes on the twelve-hour clock, whatever the process's own locale.
+  const auto moment = factState();
+  EXPECT_TRUE(moment.ends_with(" AM") || moment.ends_with(" PM")) << moment;
+  EXPECT_EQ(std::count(moment.begin(), moment.end(), ':'), 1) << "no seconds: " << moment;
   Helpers::writeScreenshot(window->grab().toImage(), "library-live-share-sent");
 }
 
