@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "base/EnumText.hpp"
+#include "core/Events/NamingMethod.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "packages/events/EventToken.hpp"
 #include "packages/logging/FixedText.hpp"
@@ -89,17 +90,6 @@ enum class UsedFeature {
 };
 enum class EntryMethod { app, intent, launch };
 enum class StoreRebuildReason { firstLaunch, unreadable, upgradeFailed };
-enum class NamingMethod {
-  typed,
-  chosenFromRecord,
-  chosenFromLibrary,
-  proposal,
-  merged,
-  notParticipant,
-  speakersView,
-  confirmedSuggestion,
-  voiceLine
-};
 enum class CopyReason { completed, titleChanged, attendeesChanged, speakersNamed, renamed, turnMoved, speakersReset };
 enum class CopyOutcome { written, waiting, moved };
 enum class ReassignTarget { named, unnamed, user };

@@ -20,6 +20,7 @@
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Environment/RetrySource.hpp"
+#include "core/Events/NamingMethod.hpp"
 #include "core/Export/ExportActivity.hpp"
 #include "core/Export/ExportAvailability.hpp"
 #include "core/Export/RecordingFetch.hpp"
@@ -32,6 +33,7 @@
 #include "core/Library/LibrarySearch.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/Media/DroppedImage.hpp"
+#include "core/Library/Media/ImageAdding.hpp"
 #include "core/Library/Media/LibraryScreenshot.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
@@ -42,6 +44,7 @@
 #include "core/Library/EveryMeetingAsk.hpp"
 #include "core/Library/SentLine.hpp"
 #include "core/Library/ShareAvailability.hpp"
+#include "core/Library/ShareChoice.hpp"
 #include "core/Library/SharingMemo.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Merge/MergeRefusal.hpp"
@@ -66,13 +69,8 @@ class SerialQueue;
 
 namespace tallowmere {
 
-namespace usage {
-enum class NamingMethod;
-}  // namespace usage
 using NamingMethod = usage::NamingMethod;
 
-enum class ImageAdding;
-enum class ShareChoice;
 class LibraryApp;
 class LibraryDrops;
 class LibraryPeople;

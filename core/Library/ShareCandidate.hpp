@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Library/ShareChoice.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordPersonLink.hpp"
 
 namespace tallowmere {
-
-// What the person chose in the share sheet: this record only, or this record with the ask to
-// share every meeting from now on.
-enum class ShareChoice { justThis, everyMeeting };
 
 // A person of the open record offered as the recipient of a link.
 struct ShareCandidate {

@@ -5,12 +5,10 @@
 
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Library/Media/ImageAdding.hpp"
 #include "packages/logging/LogName.hpp"
 
 namespace tallowmere {
-
-// How an image came to a record.
-enum class ImageAdding { dropped, pasted };
 
 // The usage events of a record's media in the library.
 struct MediaUsageEvents {
