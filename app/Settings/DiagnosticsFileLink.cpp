@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/App/AppModel.hpp"
+#include "core/DiagnosticsFile/DiagnosticsFile.hpp"
 
 namespace tallowmere::app::settings {
 

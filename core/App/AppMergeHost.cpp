@@ -1,6 +1,7 @@
 #include "core/App/AppMergeHost.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 

@@ -21,7 +21,7 @@
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelState.hpp"
-#include "core/App/DiagnosticsMaker.hpp"
+#include "core/App/DiagnosticsSources.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Diagnostics/CrashReportStripper.hpp"
@@ -29,12 +29,13 @@
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
 #include "core/Recordings/FolderWatch.hpp"
-#include "core/Recordings/RecordingStore.hpp"
-#include "core/Recordings/ScanWorker.hpp"
+#include "core/Recordings/FolderAccessHold.hpp"
+#include "core/Recordings/RecordingScan.hpp"
+#include "core/Recordings/ScanDelivery.hpp"
+#include "core/Recordings/ScanTrigger.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Store/Reconciler.hpp"
-#include "core/Store/RecordFileApplier.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/ReconcileOutcome.hpp"
+#include "core/Store/RecordEdit.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 
 namespace base {
@@ -86,6 +87,13 @@ class EventsSenderLink;
 class LaunchRecovery;
 class MarkdownCopierLink;
 class OwnWrites;
+struct DiagnosticsFile;
+class Reconciler;
+class RecordFileApplier;
+struct RecordFileChange;
+class RecordingStore;
+class RecordStore;
+class ScanWorker;
 class SetupModel;
 class TranscriptStore;
 class TranscriptionQueueLink;
@@ -107,8 +115,7 @@ class ApprovalWatcher;
 class AppModel : public std::enable_shared_from_this<AppModel> {
  public:
   using Path = std::filesystem::path;
-  using Scan = RecordingStore::Scan;
-  using ReconcileOutcome = Reconciler::Outcome;
+  using Scan = RecordingScan;
 
   // Components the owner may give in place of the model's own. An absent transcription queue or
   // Markdown copier is made by the model (the copier only with a record store); an absent
@@ -417,7 +424,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::optional<double> maximumSeconds(const base::UUID& recordID) const;
   // The people of the store, the user left out, most recently seen first.
   std::vector<std::string> peopleSuggestionNames();
-  RecordingStore::FolderAccessHold holdAccess(const Path& url);
+  FolderAccessHold holdAccess(const Path& url);
   void chooseEngine(TranscriptionEngine engine);
   // Every failed transcription, now.
   void retryTranscription();
@@ -457,7 +464,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   base::SerialQueue& fileWriter() { return *fileWriter_; }
   // A record file the program wrote outside a recording: noted as its own write and taken into
   // the record store at once, without waiting for a scan. Nothing without a store.
-  void recordFileWritten(RecordFileApplier::FileChange change, std::optional<RecordStore::Edit> edit);
+  void recordFileWritten(RecordFileChange change, std::optional<RecordEdit> edit);
   // The speaker resets made since launch, for the diagnostics; observers are told of each.
   void countSpeakerReset();
   // The library's exports since launch, kept in the state for the diagnostics; observers are told
@@ -547,7 +554,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Settles the merges an earlier run left in the scanned folders (AppModelMerges.cpp); true when
   // some were found, so the folders must be scanned again.
   bool settleMerges(const Scan& scan);
-  ScanWorker::Deliver scanDelivery();
+  ScanDelivery scanDelivery();
   void requestScan(ScanTrigger trigger);
   void drainScans();
   void reconcile(const Scan& scan);

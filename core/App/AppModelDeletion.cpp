@@ -4,6 +4,7 @@
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
+#include "core/Recordings/ScanWorker.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {

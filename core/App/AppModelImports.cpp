@@ -2,6 +2,8 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Store/RecordFileApplier.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {

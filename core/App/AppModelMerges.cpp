@@ -1,6 +1,8 @@
 // Launch recovery of record merges: the record store is asked about sources and follows the files.
 #include "core/App/AppModel.hpp"
 #include "core/Merge/MergeRecovery.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 namespace {

@@ -11,6 +11,7 @@
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -1,4 +1,6 @@
 #include "core/App/AppModel.hpp"
+#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 

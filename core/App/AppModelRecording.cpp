@@ -18,7 +18,9 @@
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/Meeting/SessionRecording.hpp"
 #include "core/Recordings/FolderAccess.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "core/Store/RecordFileApplier.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -13,6 +13,7 @@
 #include "base/SerialQueue.hpp"
 #include "core/App/AccountReports.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/EventContextHolder.hpp"

@@ -6,6 +6,9 @@
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Recordings/ScanWorker.hpp"
+#include "core/Store/Reconciler.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 

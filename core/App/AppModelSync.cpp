@@ -7,6 +7,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/HeldDeletionAnswers.hpp"

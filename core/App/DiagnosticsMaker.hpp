@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/App/DiagnosticsSources.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
 
 namespace tallowmere {
@@ -12,15 +13,6 @@ namespace tallowmere {
 class AppModel;
 class UpdatesModel;
 struct RecordingFileRow;
-
-// What parts of the program outside the application model add to the diagnostics file.
-struct DiagnosticsSources {
-  // Read on the main thread when the maker is made: main-thread models (the updates model).
-  std::function<void(DiagnosticsBuilder::State&)> onMainThread;
-  // Read where the file is made, off the main thread: what is safe from any thread (the crash
-  // and stall watch).
-  std::function<void(DiagnosticsBuilder::State&)> whereMade;
-};
 
 // The application's side of the diagnostics file. On the main thread `diagnosticsMaker` reads the
 // folders and the microphone permission again and copies what the models hold now (setup,

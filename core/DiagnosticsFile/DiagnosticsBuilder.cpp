@@ -16,6 +16,7 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
+#include "packages/logging/KeptLog.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

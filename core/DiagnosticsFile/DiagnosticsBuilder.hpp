@@ -29,6 +29,7 @@
 
 namespace tallowmere {
 
+struct DiagnosticsState;
 class SigningFacts;
 class TranscriptStore;
 
@@ -145,56 +146,7 @@ struct DiagnosticsBuilder {
     bool operator==(const ReportsWatchFacts&) const = default;
   };
 
-  struct State {
-    AppEnvironment environment;
-    std::shared_ptr<const SigningFacts> signing{};
-    // A scan made for this file, the recording in progress included.
-    RecordingStore::Scan scan{};
-    // Reads the transcript left by a failed transcription, to tell a partial one.
-    std::shared_ptr<const TranscriptStore> transcripts{};
-    TranscriptionEngine engine = TranscriptionEngine::openAI;
-    FolderChoice transcriptsFolder = FolderChoice::notChosen;
-    FolderChoice recordingsFolder = FolderChoice::notChosen;
-    MicrophonePermission microphonePermission = MicrophonePermission::notAsked;
-    std::optional<Active> active{};
-    AppModelStoreState storeState = AppModelStoreState::ok;
-    std::optional<RecordStoreCounts> store{};
-    std::int64_t playbackStarted = 0;
-    std::int64_t playbackFailed = 0;
-    // Every record row that has a Markdown-copy state.
-    std::map<base::UUID, RecordRow::CopyState> copies{};
-    std::int64_t stalls = 0;
-    std::int64_t longestStallMs = 0;
-    std::int64_t exportsCompleted = 0;
-    std::int64_t exportsFailed = 0;
-    std::int64_t speakerResets = 0;
-    std::int64_t recordsMerged = 0;
-    std::int64_t mergesFailed = 0;
-    std::int64_t recordingsIncluded = 0;
-    std::int64_t screenshotsTaken = 0;
-    std::int64_t stillsSaved = 0;
-    std::int64_t screenRecordingsRemoved = 0;
-    std::int64_t screenBytesFreed = 0;
-    std::int64_t cameraRecordingsRemoved = 0;
-    CameraPermission cameraPermission = CameraPermission::notAsked;
-    NotificationPermission notificationPermission{};
-    // The usage events waiting in the queue.
-    std::int64_t eventsQueued = 0;
-    std::optional<AccountFacts> account{};
-    std::optional<SyncFacts> syncState{};
-    std::optional<UsageEventFacts> usageEvents{};
-    std::optional<WebOpen> lastWebOpen{};
-    std::optional<RecordingSyncFacts> recordingSync{};
-    std::optional<std::int64_t> lastWholeExportRecords{};
-    std::int64_t wholeExportsStopped = 0;
-    std::optional<SharingCounts> sharing{};
-    std::optional<ConfigurationFacts> configuration{};
-    std::optional<UpdateFacts> updates{};
-    std::optional<TranscriptionTransportChoice> transcriptionTransport{};
-    std::optional<CrashReportFacts> crashReports{};
-    std::optional<ReportFacts> reports{};
-    std::optional<ReportsWatchFacts> reportsWatch{};
-  };
+  using State = DiagnosticsState;
 
   // The whole file. Flushes the log first (it waits on the log's own queue, so never call it
   // there) and asks the environment's clock for the moment.
@@ -207,6 +159,58 @@ struct DiagnosticsBuilder {
                                               const std::map<base::UUID, TranscriptionState>& states,
                                               const std::map<base::UUID, RecordRow::CopyState>& copies,
                                               const TranscriptStore* transcripts);
+};
+
+// One snapshot of the program, everything the diagnostics file says.
+struct DiagnosticsState {
+  AppEnvironment environment;
+  std::shared_ptr<const SigningFacts> signing{};
+  // A scan made for this file, the recording in progress included.
+  RecordingStore::Scan scan{};
+  // Reads the transcript left by a failed transcription, to tell a partial one.
+  std::shared_ptr<const TranscriptStore> transcripts{};
+  TranscriptionEngine engine = TranscriptionEngine::openAI;
+  DiagnosticsBuilder::FolderChoice transcriptsFolder = DiagnosticsBuilder::FolderChoice::notChosen;
+  DiagnosticsBuilder::FolderChoice recordingsFolder = DiagnosticsBuilder::FolderChoice::notChosen;
+  MicrophonePermission microphonePermission = MicrophonePermission::notAsked;
+  std::optional<DiagnosticsBuilder::Active> active{};
+  AppModelStoreState storeState = AppModelStoreState::ok;
+  std::optional<RecordStoreCounts> store{};
+  std::int64_t playbackStarted = 0;
+  std::int64_t playbackFailed = 0;
+  // Every record row that has a Markdown-copy state.
+  std::map<base::UUID, RecordRow::CopyState> copies{};
+  std::int64_t stalls = 0;
+  std::int64_t longestStallMs = 0;
+  std::int64_t exportsCompleted = 0;
+  std::int64_t exportsFailed = 0;
+  std::int64_t speakerResets = 0;
+  std::int64_t recordsMerged = 0;
+  std::int64_t mergesFailed = 0;
+  std::int64_t recordingsIncluded = 0;
+  std::int64_t screenshotsTaken = 0;
+  std::int64_t stillsSaved = 0;
+  std::int64_t screenRecordingsRemoved = 0;
+  std::int64_t screenBytesFreed = 0;
+  std::int64_t cameraRecordingsRemoved = 0;
+  CameraPermission cameraPermission = CameraPermission::notAsked;
+  NotificationPermission notificationPermission{};
+  // The usage events waiting in the queue.
+  std::int64_t eventsQueued = 0;
+  std::optional<DiagnosticsBuilder::AccountFacts> account{};
+  std::optional<DiagnosticsBuilder::SyncFacts> syncState{};
+  std::optional<DiagnosticsBuilder::UsageEventFacts> usageEvents{};
+  std::optional<DiagnosticsBuilder::WebOpen> lastWebOpen{};
+  std::optional<DiagnosticsBuilder::RecordingSyncFacts> recordingSync{};
+  std::optional<std::int64_t> lastWholeExportRecords{};
+  std::int64_t wholeExportsStopped = 0;
+  std::optional<SharingCounts> sharing{};
+  std::optional<DiagnosticsBuilder::ConfigurationFacts> configuration{};
+  std::optional<DiagnosticsBuilder::UpdateFacts> updates{};
+  std::optional<TranscriptionTransportChoice> transcriptionTransport{};
+  std::optional<DiagnosticsBuilder::CrashReportFacts> crashReports{};
+  std::optional<DiagnosticsBuilder::ReportFacts> reports{};
+  std::optional<DiagnosticsBuilder::ReportsWatchFacts> reportsWatch{};
 };
 
 }  // namespace tallowmere

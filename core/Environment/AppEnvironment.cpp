@@ -38,6 +38,7 @@
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 #include "packages/consent/ConsentLedger.hpp"
+#include "packages/logging/KeptLog.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

@@ -20,7 +20,7 @@
 #include "core/Settings/Settings.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
-#include "packages/logging/KeptLog.hpp"
+#include "packages/logging/KeptLogOpening.hpp"
 
 namespace base {
 class FileLocks;
@@ -102,7 +102,7 @@ struct AppEnvironment {
   std::shared_ptr<MachineFacts> machine;
   AppInfo appInfo;
   bool logsEachEvent = false;
-  marlowgate::KeptLog::Opening keptLogOpening;
+  marlowgate::KeptLogOpening keptLogOpening;
   // The consent, share and terms ledgers in the data folder, for the user identifier.
   std::shared_ptr<marlowgate::ConsentLedger> consentLedger;
   // The remote configuration in force (the built-in one until the configuration model applies

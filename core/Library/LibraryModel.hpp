@@ -54,11 +54,11 @@
 #include "core/Naming/RecordPerson.hpp"
 #include "core/Naming/SpeakerLines.hpp"
 #include "core/Naming/Suggestions.hpp"
-#include "core/Recordings/RecordingStore.hpp"
+#include "core/Recordings/FolderAccessHold.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/RecordRow.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordEdit.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "core/Undo/UndoManager.hpp"
@@ -76,6 +76,7 @@ class LibraryDrops;
 class LibraryPeople;
 class LibrarySharesPass;
 class LibrarySharingApp;
+class RecordStore;
 class Settings;
 class WholeExport;
 struct DeleteSharing;
@@ -260,7 +261,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // imports changed; rereads no file while the row's stamps are those the record was opened from.
   void refreshOpen();
   // Holds access to the record folder of an image file inside it; the caller releases it.
-  RecordingStore::FolderAccessHold holdAccessToImage(const Path& image);
+  FolderAccessHold holdAccessToImage(const Path& image);
 
   // ---- following playback (LibraryModelPlayback.cpp)
   bool showsPlayer() const;
@@ -473,7 +474,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void setParticipant(const base::UUID& voiceID);
   // Queues the write of the named transcript on the file-writer queue and returns at once; a
   // failed write is shown to the person.
-  void write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit);
+  void write(const Transcript& transcript, const Path& folder, std::optional<RecordEdit> edit);
 
   // ---- moving turns to other voices (LibraryModelTurnMoves.cpp); each move is one undo step
   // A turn of the transcript (by its place in the turns) and the voice it is to belong to.
@@ -802,7 +803,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   bool removeImageEntries(const std::vector<RecordingDetails::Image>& chosen);
   bool setImageTime(const base::UUID& image, std::optional<double> time, const base::UUID& record);
   void registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record);
-  std::optional<RecordingStore::FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
+  std::optional<FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
   void mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergeID,
                   const base::UUID& mergedID, std::optional<MergeStep> failing);
@@ -877,7 +878,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
  public:
   // ---- fields, in the order of the window's concerns
   // Core, selection and playback.
-  std::optional<RecordingStore::FolderAccessHold> hold;  // the open record's folder
+  std::optional<FolderAccessHold> hold;  // the open record's folder
   std::function<std::string(LibraryUndoAction)> undoActionName = [](LibraryUndoAction) { return std::string(); };
   Observed<std::optional<base::UUID>> selection{notifier_};
   Observed<std::set<base::UUID>> selectedRecords{notifier_};
@@ -961,7 +962,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
 
   // Merges.
   Observed<std::optional<MergeProgress>> merging{notifier_};
-  std::vector<RecordingStore::FolderAccessHold> mergeHolds;
+  std::vector<FolderAccessHold> mergeHolds;
   Observed<std::optional<MergeRefusal>> mergeRefused{notifier_};
   std::vector<PendingMerge> pendingMerges;  // oldest first
 

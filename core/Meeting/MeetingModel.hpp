@@ -21,6 +21,9 @@
 #include "core/Meeting/MeetingUsageEvents.hpp"
 #include "core/Meeting/ScreenshotNames.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
+#include "packages/logging/LogLevel.hpp"
+#include "packages/logging/LogLine.hpp"
+#include "packages/logging/LogName.hpp"
 
 namespace base {
 class MainQueue;

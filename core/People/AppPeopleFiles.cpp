@@ -7,6 +7,9 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/People/PeopleActJournal.hpp"
 #include "core/People/PeopleHolds.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/logging/Log.hpp"
 

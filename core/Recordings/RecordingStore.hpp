@@ -18,7 +18,9 @@
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Recordings/FolderAccess.hpp"
+#include "core/Recordings/FolderAccessHold.hpp"
 #include "core/Recordings/FoundRecording.hpp"
+#include "core/Recordings/RecordingScan.hpp"
 #include "core/Recordings/RecordingStoreLog.hpp"
 #include "core/Recordings/ScanTrigger.hpp"
 #include "core/Recordings/WatchedFolder.hpp"
@@ -46,10 +48,7 @@ class RecordingStore {
  public:
   using Path = std::filesystem::path;
 
-  // Whoever receives a hold calls `release` exactly once when its work in the folder is done.
-  struct FolderAccessHold {
-    std::function<void()> release;
-  };
+  using FolderAccessHold = tallowmere::FolderAccessHold;
 
   struct NewRecordingPlace {
     Path folder;
@@ -80,33 +79,7 @@ class RecordingStore {
   // whole then never has every record's result and transcript in memory at once.
   enum class Documents { read, leftUnread };
 
-  struct Scan {
-    std::vector<FoundRecording> recordings;  // newest first
-    // For every readable, finished recording.
-    std::map<base::UUID, TranscriptionState> states;
-    std::int64_t foldersLookedIn = 0;
-    std::int64_t foldersUnreachable = 0;
-    std::int64_t recovered = 0;
-    std::vector<WatchedFolder> lookedIn;
-    std::optional<std::int64_t> holdCount;
-    // For every readable recording, the active one included: whether all its audio files exist.
-    std::map<base::UUID, bool> audioPresent;
-    std::map<base::UUID, SavedTranscript> oldRecords;
-    // For every readable recording, its folder's stamp, taken before its documents were read.
-    std::map<base::UUID, std::string> stamps;
-    // The finished recordings whose stamp was the known one: neither `states` nor `oldRecords`
-    // has them.
-    std::set<base::UUID> unchanged;
-    // The finished recordings whose documents a scan that left them unread would have read (see
-    // `Documents`): neither `states` nor `oldRecords` has them.
-    std::set<base::UUID> unread;
-
-    // The present attendees' names, once each by their comparison key, newest recording first.
-    std::vector<std::string> attendeeNames() const;
-    // Finished transcripts held back until their voices are named.
-    std::int64_t heldTranscripts() const;
-    bool operator==(const Scan&) const = default;
-  };
+  using Scan = RecordingScan;
 
   // What one folder walk adds up.
   struct WalkTotals {

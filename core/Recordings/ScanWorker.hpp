@@ -9,6 +9,7 @@
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Recordings/ScanDelivery.hpp"
 
 namespace tallowmere {
 
@@ -21,7 +22,7 @@ namespace tallowmere {
 // thread; deliveries run on the worker's queue.
 class ScanWorker : public std::enable_shared_from_this<ScanWorker> {
  public:
-  using Deliver = std::function<void(const RecordingStore::Scan&)>;
+  using Deliver = ScanDelivery;
   // Runs the work once, after the delay in seconds, on some other thread.
   using Schedule = std::function<void(double seconds, std::function<void()> work)>;
 

@@ -12,6 +12,7 @@
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
 #include "core/Store/HoldOffs.hpp"
+#include "core/Store/ReconcileOutcome.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Recordings/RecordingStore.hpp"
@@ -30,25 +31,7 @@ class TranscriptStore;
 // unchanged since the store was filled from them; the stamp of every other folder is kept.
 class Reconciler final {
  public:
-  struct Outcome {
-    std::int64_t adopted = 0;
-    std::int64_t markedMissing = 0;
-    std::int64_t foundAgain = 0;
-    std::int64_t revived = 0;
-    std::int64_t refreshed = 0;
-    std::int64_t duplicates = 0;
-    std::int64_t discardedRemoved = 0;
-    std::int64_t peopleMade = 0;
-    bool isMigration = false;
-    std::int64_t toIndex = 0;
-    bool failed = false;
-    std::int64_t skippedHeld = 0;
-    std::int64_t skippedStale = 0;
-    // The present live records whose transcript waits for its voices to be named, after the run:
-    // the whole library's count, which a scan that passes over unchanged folders cannot give.
-    std::int64_t held = 0;
-    bool operator==(const Outcome&) const = default;
-  };
+  using Outcome = ReconcileOutcome;
 
   Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
              std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts);

@@ -11,6 +11,7 @@
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Store/RecordFileChange.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptionResult.hpp"
@@ -27,27 +28,7 @@ class TranscriptStore;
 // every transcript write, is handed to the store's edit handler.
 class RecordFileApplier final {
  public:
-  // A written record file with the folder it lies in.
-  struct FileChange {
-    struct Details {
-      RecordingDetails details;
-      std::filesystem::path folder;
-    };
-    struct Result {
-      TranscriptionResult result;
-      std::filesystem::path folder;
-    };
-    struct TranscriptFile {
-      Transcript transcript;
-      std::filesystem::path folder;
-    };
-    std::variant<Details, Result, TranscriptFile> value;
-
-    const std::filesystem::path& folder() const;
-    base::UUID recordID() const;
-    // "details.json", "transcription.json" or "record-transcript.json".
-    std::string fileName() const;
-  };
+  using FileChange = RecordFileChange;
 
   RecordFileApplier(std::shared_ptr<RecordStore> store, OwnWrites& ownWrites, std::shared_ptr<const base::Clock> clock,
                     const TranscriptStore& transcripts);

@@ -25,6 +25,7 @@
 #include "core/Store/PeopleActOutcome.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/PersonSharing.hpp"
+#include "core/Store/RecordEdit.hpp"
 #include "core/Store/RecordPersonLink.hpp"
 #include "core/Store/RecordReceived.hpp"
 #include "core/Store/RecordStoreCounts.hpp"
@@ -51,7 +52,7 @@ namespace tallowmere {
 class RecordStore final {
  public:
   enum class Outcome { done, failed };
-  enum class Edit { title, attendees, transcript, turnMoved, speakersReset, userNameEntry };
+  using Edit = RecordEdit;
   enum class RebuildReason { unreadable, upgradeFailed };
 
   struct Ready {

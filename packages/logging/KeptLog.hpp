@@ -9,6 +9,7 @@
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/FormatFailure.hpp"
+#include "packages/logging/KeptLogOpening.hpp"
 #include "packages/logging/LogLine.hpp"
 
 namespace marlowgate {
@@ -26,19 +27,7 @@ class KeptLog {
   static constexpr const char* kindName = "kept-log";
   static constexpr std::int64_t kindVersion = 1;
 
-  // How the file was found when the kept log was made.
-  struct Opening {
-    enum class State {
-      startedAfresh,  // it existed but could not be read (`reason`), and was replaced by an empty one
-      found,          // it was read
-      created,        // there was none; the first line creates it
-      newerVersion,   // a newer version wrote it; it is left untouched, lines stay in memory
-    };
-    State state = State::created;
-    std::optional<FormatFailure> reason;  // only for startedAfresh
-
-    bool operator==(const Opening&) const = default;
-  };
+  using Opening = KeptLogOpening;
 
   KeptLog(std::filesystem::path url, base::UUID userID);
   ~KeptLog();  // runs the appends already queued

@@ -14,6 +14,7 @@
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace settingstest {

@@ -7,6 +7,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Playback/RecordPlayer.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"

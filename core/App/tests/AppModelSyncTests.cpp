@@ -17,6 +17,7 @@
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"

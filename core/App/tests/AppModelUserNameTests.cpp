@@ -2,6 +2,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/OwnWrites.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Store/StoredValues.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 

@@ -13,6 +13,7 @@ extern "C" {
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Media/tests/MediaFixtures.hpp"
+#include "core/Store/RecordStore.hpp"
 
 namespace appmodeltest {
 namespace {

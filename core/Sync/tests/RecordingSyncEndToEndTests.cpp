@@ -2,6 +2,7 @@
 // played on the other byte for byte, also when uploads are cut short; and deletions carried over.
 #include <gtest/gtest.h>
 
+#include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
