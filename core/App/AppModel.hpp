@@ -23,7 +23,10 @@
 #include "core/App/AppModelState.hpp"
 #include "core/App/DiagnosticsSources.hpp"
 #include "core/App/StoreRebuildReason.hpp"
-#include "core/Capture/RecordingSession.hpp"
+#include "core/Capture/RecordingCameraState.hpp"
+#include "core/Capture/RecordingLimitPrompt.hpp"
+#include "core/Capture/RecordingScreenState.hpp"
+#include "core/Capture/RecordingStopReason.hpp"
 #include "core/Diagnostics/CrashReportStripper.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
@@ -91,6 +94,10 @@ struct DiagnosticsFile;
 class Reconciler;
 class RecordFileApplier;
 struct RecordFileChange;
+class RecordingSession;
+struct RecordingSessionDependencies;
+struct RecordingSnapshot;
+struct RecordingStartFailure;
 class RecordingStore;
 class RecordStore;
 class ScanWorker;
@@ -164,11 +171,11 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const AppModelState& state() const { return state_; }
   const AppEnvironment& environment() const { return environment_; }
   bool isRecordingOrPaused() const { return state_.isRecordingOrPaused(); }
-  const std::optional<RecordingSession::StopReason>& stopReason() const { return stopReason_; }
-  const std::optional<RecordingSession::LimitPrompt>& limitPrompt() const { return limitPrompt_; }
+  const std::optional<RecordingStopReason>& stopReason() const { return stopReason_; }
+  const std::optional<RecordingLimitPrompt>& limitPrompt() const { return limitPrompt_; }
   // The running recording's screen and camera video, byte counts in whole millions.
-  const std::optional<RecordingSession::ScreenState>& screen() const { return screen_; }
-  const std::optional<RecordingSession::CameraState>& camera() const { return camera_; }
+  const std::optional<RecordingScreenState>& screen() const { return screen_; }
+  const std::optional<RecordingCameraState>& camera() const { return camera_; }
   const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
   std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
   const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
@@ -503,8 +510,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void continueStart(std::function<void()> settled);
   void beginStart(std::function<void()> settled);
   void started(const std::shared_ptr<RecordingSession>& session,
-               const std::expected<void, RecordingSession::StartFailure>& outcome);
-  RecordingSession::Dependencies sessionDependencies() const;
+               const std::expected<void, RecordingStartFailure>& outcome);
+  RecordingSessionDependencies sessionDependencies() const;
   double maximumLengthSeconds() const;
   void maximumChanged();
   // A required update that can be installed: no recording starts until it is.
@@ -515,8 +522,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void recordLimitReached(usage::LimitOutcome outcome, double elapsed) const;
   void showLevels(const std::map<AppModelState::Source, double>& levels);
   void switched(usage::ChangedSetting setting);
-  void followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session);
-  void followVideo(const RecordingSession::Snapshot& snapshot);
+  void followMicrophone(const RecordingSnapshot& snapshot, const RecordingSession& session);
+  void followVideo(const RecordingSnapshot& snapshot);
   void closeRecordStore();
   void makeTranscriptionQueue();
   void followTranscriptionQueue(TranscriptionQueue& queue);
@@ -651,10 +658,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Raised by every deletion of everything: a start asked before it does not go on after it.
   std::uint64_t deletions_ = 0;
   std::optional<Path> accessedFolder_;
-  std::optional<RecordingSession::StopReason> stopReason_;
-  std::optional<RecordingSession::LimitPrompt> limitPrompt_;
-  std::optional<RecordingSession::ScreenState> screen_;
-  std::optional<RecordingSession::CameraState> camera_;
+  std::optional<RecordingStopReason> stopReason_;
+  std::optional<RecordingLimitPrompt> limitPrompt_;
+  std::optional<RecordingScreenState> screen_;
+  std::optional<RecordingCameraState> camera_;
   std::vector<Path> busyFolders_;
   std::shared_ptr<AudioImports> imports_;
   base::Observation importsSeen_;

@@ -3,6 +3,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Recordings/ScanWorker.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"

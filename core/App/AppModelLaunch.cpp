@@ -11,6 +11,7 @@
 #include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"

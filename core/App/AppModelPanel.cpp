@@ -5,6 +5,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/TallowmereEvent.hpp"

@@ -5,6 +5,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"

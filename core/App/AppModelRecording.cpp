@@ -7,6 +7,7 @@
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/AppNotification.hpp"

@@ -2,6 +2,7 @@
 // is reconciled into the record store off the main thread, and comes back through a second one.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"

@@ -15,6 +15,14 @@
 #include "base/Files.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
+#include "core/Capture/RecordingCameraState.hpp"
+#include "core/Capture/RecordingEnding.hpp"
+#include "core/Capture/RecordingLimitPrompt.hpp"
+#include "core/Capture/RecordingScreenState.hpp"
+#include "core/Capture/RecordingSessionDependencies.hpp"
+#include "core/Capture/RecordingSnapshot.hpp"
+#include "core/Capture/RecordingStartFailure.hpp"
+#include "core/Capture/RecordingStopReason.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -55,90 +63,15 @@ struct SourceFormat;
 class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
  public:
   using Source = RecordingDetails::Source;
-
-  struct Dependencies {
-    std::shared_ptr<CaptureEngine> engine;
-    std::shared_ptr<SessionClock> clock;
-    std::shared_ptr<marlowgate::Log> log;
-    std::shared_ptr<SleepGuard> sleepGuard;
-    std::shared_ptr<DiskSpace> disk;
-    base::UUID userID;
-    // The UTC offset in force at a moment; nothing means the machine's own zone.
-    std::function<std::int32_t(base::Clock::WallTime)> utcOffset;
-    std::function<bool()> hasReceivedSystemAudio = [] { return false; };
-    std::function<void()> noteSystemAudioReceived = [] {};
-    std::function<void(const RecordingDetails&, const base::files::Path&)> detailsWritten = [](auto&, auto&) {};
-    // Writes the details file of the folder; nothing means `DetailsStore::write` for `userID`.
-    // Runs on the session's details queue, never where the audio is drained.
-    std::function<std::expected<void, marlowgate::FormatFailure>(const RecordingDetails&, const base::files::Path&)>
-        writeDetailsFile;
-    std::function<void()> makeRoom = [] {};
-    bool writesOnItsOwn = false;  // run the 50 ms beat timer (the owner may beat with `tick` instead)
-    double countdownSeconds = 60;
-    // The usage-event queue; the session checks no consent itself.
-    std::function<void(const TallowmereEvent&)> record = [](const TallowmereEvent&) {};
-    ScreenQualitySet screenQuality = ScreenQualitySet::of(ScreenQuality::smallest);
-    std::optional<std::string> cameraDevice;  // the person's camera; absent for the default one
-    bool logsMicrophoneLevel = false;         // log the microphone's peak level every second
-  };
-
-  enum class StopReason { diskFull, writeFailed };
-
-  struct Ending {
-    enum class Kind { finishedAtMaximum, stopped, finished, discarded };
-    Kind kind = Kind::finished;
-    bool byCountdown = false;              // finishedAtMaximum only
-    std::optional<StopReason> stopReason;  // stopped only
-    bool operator==(const Ending&) const = default;
-  };
-
-  struct LimitPrompt {
-    double reachedSeconds = 0;
-    std::int64_t secondsLeft = 0;
-    bool operator==(const LimitPrompt&) const = default;
-  };
-
   using OffCause = RecordingDetails::OffStretch::Cause;
-
-  struct ScreenState {
-    bool isOn = false;
-    bool waitingForPermission = false;
-    std::optional<OffCause> stopped;
-    std::int64_t bytes = 0;
-    bool operator==(const ScreenState&) const = default;
-  };
-
-  struct CameraState {
-    bool isOn = false;
-    bool waitingForPermission = false;
-    bool inUse = false;
-    std::optional<OffCause> stopped;
-    std::int64_t bytes = 0;
-    bool operator==(const CameraState&) const = default;
-  };
-
-  struct Snapshot {
-    enum class Activity { none, recording, paused };
-    Activity activity = Activity::none;
-    double elapsed = 0;
-    std::map<Source, double> levels;  // the sources that are on, 0 to 1
-    double sleptSeconds = 0;
-    std::set<Source> stoppedSources;
-    bool systemAudioSeemsRefused = false;
-    std::optional<LimitPrompt> limit;
-    std::optional<Ending> ending;
-    std::optional<ScreenState> screen;  // absent when the screen video never ran and is off
-    std::optional<CameraState> camera;
-    std::map<Source, double> fallbackSources;  // on the built-in microphone since this recording second
-    std::optional<RecordingDetails::Device> microphoneDevice;
-    bool operator==(const Snapshot&) const = default;
-  };
-
-  // Failures of the start: a file could not be made, or the first details could not be written.
-  struct StartFailure {
-    std::optional<base::files::FileError> file;
-    std::optional<marlowgate::FormatFailure> details;
-  };
+  using Dependencies = RecordingSessionDependencies;
+  using StopReason = RecordingStopReason;
+  using Ending = RecordingEnding;
+  using LimitPrompt = RecordingLimitPrompt;
+  using ScreenState = RecordingScreenState;
+  using CameraState = RecordingCameraState;
+  using Snapshot = RecordingSnapshot;
+  using StartFailure = RecordingStartFailure;
 
   static constexpr double beatSeconds = 0.05;
   static constexpr double housekeepingSeconds = 10;

@@ -2,6 +2,7 @@
 
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/LoginItem.hpp"

@@ -8,6 +8,7 @@
 #include "app/Limit/LimitWindow.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -19,6 +19,7 @@
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/Meeting/TitleLine.hpp"
 #include "app/Meeting/tests/MeetingWindowFixture.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
 

@@ -9,6 +9,7 @@
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Meeting/MeetingModel.hpp"

@@ -4,6 +4,7 @@
 
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Secrets/SecretAccount.hpp"

@@ -2,6 +2,7 @@
 
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 
 namespace appmodeltest {

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Meeting/MeetingWindow.hpp"

@@ -1,6 +1,7 @@
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
 namespace appmodeltest {

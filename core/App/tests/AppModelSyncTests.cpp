@@ -8,6 +8,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/RecordingFileID.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
 #include "core/App/LiveLibraryApp.hpp"

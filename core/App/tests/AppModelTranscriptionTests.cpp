@@ -12,6 +12,7 @@ extern "C" {
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Export/Copies/tests/PathFolders.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Export/WholeExportValues.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"

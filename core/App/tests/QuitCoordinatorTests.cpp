@@ -4,6 +4,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 
 #include "core/App/SetupModel.hpp"
+#include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 
 namespace appmodeltest {
