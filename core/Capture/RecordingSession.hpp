@@ -23,22 +23,12 @@
 #include "core/Capture/RecordingSnapshot.hpp"
 #include "core/Capture/RecordingStartFailure.hpp"
 #include "core/Capture/RecordingStopReason.hpp"
-#include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "packages/formats/FormatFailure.hpp"
 
-namespace marlowgate {
-class Log;
-}  // namespace marlowgate
-
 namespace tallowmere {
 
-class CaptureEngine;
-class DiskSpace;
-class SessionClock;
-class SleepGuard;
-class TallowmereEvent;
 struct CameraEvent;
 struct ScreenEvent;
 struct ScreenImage;
