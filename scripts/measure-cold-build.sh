@@ -57,6 +57,7 @@ if [ "$run_tests" = yes ]; then
   status=0
   (cd "$build" && LC_ALL=C taskset -c "$cores" ctest -j 2 --timeout 600 > "$work/test.log" 2>&1) || status=$?
   tested=$(date +%s)
-  tail -n 3 "$work/test.log"
+  # The summary: how many passed, and the names of those that failed (the folder goes at exit).
+  sed -n '/tests passed/,$p' "$work/test.log"
   echo "tests on two cores: $(((tested - start) / 60)) min $(((tested - start) % 60)) s wall (ctest status $status)"
 fi
