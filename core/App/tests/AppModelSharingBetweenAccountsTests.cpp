@@ -23,6 +23,7 @@
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
