@@ -200,6 +200,9 @@ void AppModel::appWillTerminate() {
   if (crashReportsThrough_) crashReportsThrough_->forwardTo(nullptr);
   if (configuration_) configuration_->stop();
   reportsWatch_->stop();
+  // A sync pass or a sender may wait inside a signed-in call for this thread, which is about to
+  // wait for their ends: the account's queue closes first, so each such call answers unreachable.
+  account_->close();
   stopSync();
   // The sharing pass makes no signed-in call from here on and its loop ends; a pass under way may
   // wait for this thread, so its end is awaited on the pass's work queue, never here.

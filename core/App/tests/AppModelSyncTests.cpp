@@ -121,6 +121,23 @@ TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactl
   EXPECT_TRUE(model->downloadedRecordings());  // the folder of copies needs only the store
 }
 
+// The fault this guards against: a sync pass inside a signed-in call waits for the main thread,
+// and the quit on the main thread waits for the engine's end.
+TEST_F(AppModelRecordingSyncTest, TheQuitEndsSyncWhileAPassWaitsForTheMainThread) {
+  launchSignedIn();
+  model->startSync();
+  ASSERT_TRUE(model->syncEngine());
+  SyncEngine* const engine = model->syncEngine();
+  auto passed = std::async(std::launch::async, [engine] { return engine->pass(); });
+  // The pass's first signed-in call asks the main thread for the session; the main thread does not run.
+  ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
+
+  model->appWillTerminate();  // hangs here if the engine's end waits for the pass
+  EXPECT_FALSE(model->syncEngine());
+  EXPECT_FALSE(passed.get()) << "the pass's call answers as if the service were out of reach";
+  main.drain();
+}
+
 TEST_F(AppModelRecordingSyncTest, RecordingFilesGoOnlyAfterTheAnswerYes) {
   launchSignedIn();
   model->startSync();

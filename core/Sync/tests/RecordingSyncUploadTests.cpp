@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecordingCipher.hpp"
@@ -122,7 +123,12 @@ TEST_F(RecordingFileUploadTest, AResumeSendsOnlyThePartsTheServiceLacksAtTheirSi
   resumed.state = State::sending;
   service_->held = {{1, 114}, {2, 37}, {3, 38}, {0, 38}, {9, 38}, {3, 38}};
   std::vector<std::int64_t> partsDoneWritten;
-  service_->onPut = [&](std::int64_t) { partsDoneWritten.push_back(this->row(1, "microphone.caf")->partsDone); };
+  std::mutex written;  // two parts go at once, each on a thread of its own
+  service_->onPut = [&](std::int64_t) {
+    const auto done = this->row(1, "microphone.caf")->partsDone;
+    std::lock_guard guard(written);
+    partsDoneWritten.push_back(done);
+  };
   ASSERT_TRUE(send(resumed));
   EXPECT_EQ(service_->addressRanges, (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 5}}));
   std::vector<std::int64_t> parts;
