@@ -24,13 +24,13 @@ QString paneWords(const L10n::Strings& strings, L10n::Key key) { return QString:
 }  // namespace
 
 InspectorPane::InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
-                             Appearance appearance, Acts acts, Parts parts, QWidget* parent)
+                             Appearance appearance, Acts acts, Views views, QWidget* parent)
     : QWidget(parent),
       library_(std::move(library)),
       strings_(strings),
       appearance_(appearance),
       acts_(std::move(acts)),
-      parts_(std::move(parts)) {
+      views_(std::move(views)) {
   setObjectName("library.inspector");
   setAccessibleName(paneWords(strings_, L10n::toolbarInspector));
   auto* column = new QVBoxLayout(this);
@@ -95,7 +95,7 @@ void InspectorPane::refresh() {
   strip_->setVisible(records);
   if (!records) {
     statusRow_->hide();
-    if (!people_) people_ = parts_.people ? parts_.people(this) : new QWidget(this);
+    if (!people_) people_ = views_.people ? views_.people(this) : new QWidget(this);
     shownKey_.reset();
     showContent(people_);
     return;
@@ -135,7 +135,7 @@ void InspectorPane::refresh() {
     facts_->refresh();
   } else if (current == InspectorTab::images) {
     shownKey_.reset();
-    if (!images_) images_ = parts_.images ? parts_.images(this) : new QWidget(this);
+    if (!images_) images_ = views_.images ? views_.images(this) : new QWidget(this);
     showContent(images_);
   } else {
     const auto& open = *library_->open();

@@ -43,8 +43,8 @@ class InspectorPane final : public QWidget {
   Q_OBJECT
 
  public:
-  // Views made by other parts of the window; a part not given leaves its place empty.
-  struct Parts {
+  // Views the window makes elsewhere; one not given leaves its place empty.
+  struct Views {
     std::function<QWidget*(QWidget* parent)> images;
     std::function<QWidget*(QWidget* parent)> people;  // the people or series screen's selection
   };
@@ -58,7 +58,7 @@ class InspectorPane final : public QWidget {
   };
 
   InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
-                Parts parts = {}, QWidget* parent = nullptr);
+                Views views = {}, QWidget* parent = nullptr);
   ~InspectorPane() override;
 
   // Reads the model again; changes only what differs.
@@ -83,7 +83,7 @@ class InspectorPane final : public QWidget {
   const L10n::Strings& strings_;
   Appearance appearance_;
   Acts acts_;
-  Parts parts_;
+  Views views_;
   InspectorTabs tabs_;
   std::optional<InspectorView> seenView_;
   std::optional<std::optional<base::UUID>> seenVoice_;

@@ -347,8 +347,8 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
             if (record_) record_->hits().fieldFrame = frame;
           },
       .sheets = &shareFlow_->sheets()};
-  InspectorPane::Parts parts;
-  parts.images = [this](QWidget* parent) -> QWidget* {
+  InspectorPane::Views views;
+  views.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(
         {library_, strings_, appearance_, *dialogs_,
          ImagesTab::Acts{
@@ -358,7 +358,7 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
              .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
         parent);
   };
-  auto* inspector = new InspectorPane(library_, strings_, appearance_, std::move(acts), std::move(parts), pane);
+  auto* inspector = new InspectorPane(library_, strings_, appearance_, std::move(acts), std::move(views), pane);
   auto* fill = new QVBoxLayout(pane);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(inspector);
