@@ -255,8 +255,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // the account key) and, where background work runs on its own, starts its loop once the last
   // account's pass has ended. Called whenever the records open.
   void startSharesPass();
-  // At sign-out: what the pass handed over goes, its signed-in calls are refused from now on, and
-  // it stops off the main thread.
+  // At sign-out and at the quit: what the pass handed over goes, its signed-in calls are refused
+  // from now on, and it stops off the main thread.
   void stopSharesPass();
   // The running pass; none while signed out. Its operations block: call them off the main thread.
   std::shared_ptr<SharesPass> sharesPass() const;

@@ -4,6 +4,7 @@
 // service of uploads in parts, and the recording-file sync over them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -184,7 +185,7 @@ class RecordingSyncFixture : public ::testing::Test {
       statuses_.push_back(status);
     };
     sync.downloadedRecordings = root_ / "Downloaded Recordings";
-    made.allowed = [this] { return allowed_(); };
+    made.allowed = [this] { return allowed_.load(); };
     made.partSize = partSize_;
     return made;
   }
@@ -260,7 +261,8 @@ class RecordingSyncFixture : public ::testing::Test {
   AccountKey accountKey_ = AccountKey::make();
   KeptSyncLines kept_;
   std::shared_ptr<marlowgate::Log> log_ = kept_.log();
-  std::function<bool()> allowed_ = [] { return true; };
+  // Read by the pass and set from a part's callback, which may run on another thread.
+  std::atomic<bool> allowed_{true};
   std::int64_t partSize_ = 8'388'608;
   std::mutex eventsLock_;
   std::vector<TallowmereEvent> events_;

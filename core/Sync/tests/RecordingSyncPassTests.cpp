@@ -58,7 +58,7 @@ TEST_F(RecordingFilePassTest, TheStatusCountsTheFilesAndBytesStillToGo) {
 
 TEST_F(RecordingFilePassTest, NotAllowedThePassDoesNothingAtAll) {
   makeRecord(1, {{"microphone.caf", "m"}});
-  allowed_ = [] { return false; };
+  allowed_ = false;
   ASSERT_TRUE(sync().pass());
   EXPECT_TRUE(service_->callWords().empty());
   EXPECT_TRUE(store_->allRecordingFiles().empty());
@@ -69,7 +69,7 @@ TEST_F(RecordingFilePassTest, NotAllowedThePassDoesNothingAtAll) {
 TEST_F(RecordingFilePassTest, AnAnswerOfNoDuringAFileStopsBeforeTheNext) {
   makeRecord(1, {{"microphone.caf", "m"}, {"system.caf", "s"}, {"screen.mp4", "v"}}, withScreen);
   service_->onPut = [&](std::int64_t) {
-    if (service_->starts.size() == 2) allowed_ = [] { return false; };
+    if (service_->starts.size() == 2) allowed_ = false;
   };
   ASSERT_TRUE(sync().pass());
   EXPECT_EQ(sentNames(), (std::vector<std::string>{"000001 microphone.caf", "000001 system.caf"}));
