@@ -13,6 +13,7 @@
 #include "core/Store/RecordStorePeople.hpp"
 #include "core/Store/RecordStoreSpeakers.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/SyncBatch.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
 
 namespace tallowmere {
@@ -105,12 +106,36 @@ void RecordFileApplier::applyFileWritten(const FileChange& change, std::optional
   store_->sync([&] { applyOnQueue(change, edit); });
 }
 
+RecordStore::Outcome RecordFileApplier::applySyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime) {
+  auto outcome = RecordStore::Outcome::failed;
+  store_->sync([&] {
+    Signatures linked;
+    outcome = store_->transactSyncBatch(batch, writeTime, [&](SQLiteConnection& db, const FileChange& change) {
+      return applyInside(db, change, std::nullopt, linked);
+    });
+    if (outcome == RecordStore::Outcome::done) keepSignatures(linked);
+  });
+  return outcome;
+}
+
 void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<RecordStore::Edit> edit) {
+  Signatures linked;
+  const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    linked.clear();
+    return applyInside(db, change, edit, linked);
+  });
+  if (outcome == RecordStore::Outcome::done) keepSignatures(linked);
+}
+
+void RecordFileApplier::keepSignatures(const Signatures& linked) {
+  for (const auto& [id, signature] : linked) syncedAttendees_[id] = signature;
+}
+
+SQLResult<bool> RecordFileApplier::applyInside(SQLiteConnection& db, const FileChange& change,
+                                               std::optional<RecordStore::Edit> edit, Signatures& linked) {
   const auto now = Timestamp::inLocalZone(clock_->now());
   const auto deviceID = store_->deviceID();
   const auto id = change.recordID();
-  // The signature is kept only once the links it stands for are committed.
-  std::optional<std::string> linkedSignature;
 
   auto applyResult = [&](SQLiteConnection& db, const TranscriptionResult& result) -> SQLResult<bool> {
     auto found = readRow(db, id);
@@ -195,7 +220,7 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
       RETURN_IF_FAILED(RecordRows::insertRecord(db, RecordDerivation::row(in, transcripts_)));
       RETURN_IF_FAILED(store_->syncReceived(id, receivedBlock(details), db));
       RETURN_IF_FAILED(people.syncAttendeeLinks(db, id, details, now));
-      linkedSignature = signature;
+      linked[id] = signature;
       return true;
     }
     auto row = **found;
@@ -229,9 +254,12 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
           row.state = details.isStoppedAtMaximumAwaitingTranscribe() ? State::stopped : State::waiting;
         break;
     }
-    const auto cached = syncedAttendees_.find(id);
-    const auto cachedSignature =
-        cached == syncedAttendees_.end() ? std::nullopt : std::optional<std::string>(cached->second);
+    // Links made earlier in the same transaction come first: they are what the rows hold now.
+    std::optional<std::string> cachedSignature;
+    if (auto inside = linked.find(id); inside != linked.end())
+      cachedSignature = inside->second;
+    else if (auto cached = syncedAttendees_.find(id); cached != syncedAttendees_.end())
+      cachedSignature = cached->second;
     if (row.markdownState) {
       if (row.title != kept.title) store_->raiseEdit(id, RecordStore::Edit::title);
       auto differ = RecordStorePeople::attendeeNamesDiffer(db, id, details, cachedSignature, signature);
@@ -245,18 +273,14 @@ void RecordFileApplier::applyOnQueue(const FileChange& change, std::optional<Rec
              row.folderPath != kept.folderPath || row.hasVideo != kept.hasVideo;
     }
     RETURN_IF_FAILED(people.syncAttendeeLinks(db, id, details, now));
-    linkedSignature = signature;
+    linked[id] = signature;
     return true;
   };
 
-  const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
-    linkedSignature.reset();
-    if (const auto* d = std::get_if<FileChange::Details>(&change.value)) return applyDetails(db, d->details, d->folder);
-    if (const auto* r = std::get_if<FileChange::Result>(&change.value)) return applyResult(db, r->result);
-    const auto& t = std::get<FileChange::TranscriptFile>(change.value);
-    return applyTranscript(db, t.transcript, t.folder);
-  });
-  if (outcome == RecordStore::Outcome::done && linkedSignature) syncedAttendees_[id] = *linkedSignature;
+  if (const auto* d = std::get_if<FileChange::Details>(&change.value)) return applyDetails(db, d->details, d->folder);
+  if (const auto* r = std::get_if<FileChange::Result>(&change.value)) return applyResult(db, r->result);
+  const auto& t = std::get<FileChange::TranscriptFile>(change.value);
+  return applyTranscript(db, t.transcript, t.folder);
 }
 
 }  // namespace tallowmere

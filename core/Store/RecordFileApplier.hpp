@@ -20,6 +20,7 @@ namespace tallowmere {
 
 class OwnWrites;
 class TranscriptStore;
+struct SyncBatch;
 
 // Brings one record's row up to date right after the program writes one of its files, without
 // waiting for a folder scan: details keep the row, attendee links, images and received columns in
@@ -41,6 +42,10 @@ class RecordFileApplier final {
   // The same without noting or folding; waits until the file is applied. Not from the store queue.
   void applyFileWritten(const FileChange& change, std::optional<RecordStore::Edit> edit);
 
+  // A page of received rows: their states, their files applied to the rows and the cursor, in one
+  // transaction of the store, so that a failure leaves none of it. Waits; not from the store queue.
+  RecordStore::Outcome applySyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime);
+
   // A recording was discarded: drops its details still waiting to be applied (so that they cannot
   // bring the row back afterwards), then tombstones its row. Waits; not from the store queue.
   RecordStore::Outcome recordDiscarded(const base::UUID& recordID, const marlowgate::Timestamp& moment);
@@ -49,7 +54,12 @@ class RecordFileApplier final {
   static std::string attendeeSignature(const RecordingDetails& details);
 
  private:
+  // The attendee signature of every record whose links a transaction made, kept once it commits.
+  using Signatures = std::map<base::UUID, std::string>;
   void applyOnQueue(const FileChange& change, std::optional<RecordStore::Edit> edit);
+  SQLResult<bool> applyInside(SQLiteConnection& db, const FileChange& change, std::optional<RecordStore::Edit> edit,
+                              Signatures& linked);
+  void keepSignatures(const Signatures& linked);
 
   std::shared_ptr<RecordStore> store_;
   OwnWrites& ownWrites_;

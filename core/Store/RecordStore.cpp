@@ -46,6 +46,7 @@ RecordStore::Outcome RecordStore::transact(const Body& body) {
     sharingWritten_ = false;
     return Outcome::failed;
   }
+  ++commits_;
   if (sharingWritten_) sharingWrites_.change([](std::int64_t& count) { ++count; });
   if (*result) publish();
   sharingWritten_ = false;

@@ -45,6 +45,9 @@
 
 namespace tallowmere {
 
+struct RecordFileChange;
+struct SyncBatch;
+
 // The library's index: one SQLite file mirroring the recording folders, which stay the truth.
 // One connection, one serial queue ("app.tallowmere.record-store") that runs every statement,
 // every transaction, every publish and every handler. The waiting operations below may be called
@@ -263,6 +266,26 @@ class RecordStore final {
   std::vector<SyncObjectState> syncObjects();
   std::optional<SyncObjectState> syncObject(SyncObjectKind kind, const base::UUID& objectID);
   Outcome putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime);
+  // A page of received rows in one transaction: every state, then `applyFile` for every file (the
+  // files are left out without it), then the cursor, never backwards. A failure anywhere leaves
+  // none of it. `transactSyncBatch` is the same for code already on the queue.
+  using SyncBatchFile = std::function<SQLResult<bool>(SQLiteConnection&, const RecordFileChange&)>;
+  Outcome writeSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
+                         const SyncBatchFile& applyFile = {});
+  Outcome transactSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
+                            const SyncBatchFile& applyFile);
+  // The states carrying one last code, e.g. the changes passed over while their record was held.
+  SQLResult<std::vector<SyncObjectState>> readSyncObjectsMarked(const std::string& lastCode);
+  // How far the file has been written: rows changed and commits made through this store, and
+  // commits by any other connection to the same file. Equal marks mean nothing was written in
+  // between, so a reader may keep what it read at the first; a mark taken before a read never
+  // hides a write made after it.
+  struct WriteMark {
+    std::int64_t own = 0;
+    std::int64_t others = 0;
+    bool operator==(const WriteMark&) const = default;
+  };
+  WriteMark writeMark();
   // The reads a sync pass rests on answer a failure rather than an empty table, so that a failed
   // read never passes for "nothing held" or "nothing sent yet".
   SQLResult<std::vector<SyncObjectState>> readAllSyncObjects();
@@ -412,6 +435,7 @@ class RecordStore final {
   base::Locked<std::int64_t> sharingWrites_;
   base::Locked<bool> eventWriteFailed_;
   bool sharingWritten_ = false;                   // only on queue_
+  std::int64_t commits_ = 0;                      // only on queue_
   std::set<std::string> reportedUnreadableRows_;  // only on queue_
 
   // Last, so that it stops before the connection it uses goes.

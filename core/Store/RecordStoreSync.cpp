@@ -1,9 +1,42 @@
 // The sync binding in the store row and the sync-object rows of the record sync.
+#include "base/Expected.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/SyncBatch.hpp"
 
 namespace tallowmere {
+
+namespace {
+
+SQLResult<void> putSyncState(SQLiteConnection& db, const SyncObjectState& state, const marlowgate::Timestamp& writeTime,
+                             const base::UUID& deviceID) {
+  auto done = db.run(
+      "INSERT INTO syncObjects (id, createdAt, updatedAt, deletedAt, deviceID, kind, recordID, sentUpdatedAt, "
+      "revision, pendingSince, lastCode)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "ON CONFLICT(id) DO UPDATE SET updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt, deviceID = "
+      "excluded.deviceID,\n  recordID = excluded.recordID, sentUpdatedAt = excluded.sentUpdatedAt, revision = "
+      "excluded.revision,\n  pendingSince = excluded.pendingSince, lastCode = excluded.lastCode",
+      {state.key(), writeTime.text(), writeTime.text(), state.isTombstone ? SQLValue(writeTime.text()) : SQLValue(),
+       deviceID.text(), stored::choice(state.kind), state.recordID.text(), stored::text(state.sentUpdatedAt),
+       state.revision, stored::moment(state.pendingSince), stored::text(state.lastCode)});
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+// Never backwards, even if another write raised it meanwhile.
+SQLResult<void> raiseSyncRevision(SQLiteConnection& db, std::int64_t revision) {
+  auto done = db.run("UPDATE store SET syncRevision = ? WHERE COALESCE(syncRevision, 0) < ?", {revision, revision});
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+std::int64_t syncStoreWhole(SQLiteConnection& db, std::string_view sql) {
+  auto value = db.scalar(sql);
+  return value && *value ? stored::readWhole(**value).value_or(-1) : -1;
+}
+
+}  // namespace
 
 std::string SyncObjectState::key() const { return std::string(base::toText(kind)) + "/" + objectID.text(); }
 
@@ -56,11 +89,7 @@ RecordStore::Outcome RecordStore::setSyncRevision(std::int64_t revision) {
   });
   if (revision <= stored) return Outcome::done;
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    // Never backwards, even if another write raised it between the two trips.
-    if (auto done =
-            db.run("UPDATE store SET syncRevision = ? WHERE COALESCE(syncRevision, 0) < ?", {revision, revision});
-        !done)
-      return std::unexpected(done.error());
+    RETURN_IF_FAILED(raiseSyncRevision(db, revision));
     return false;
   });
 }
@@ -134,17 +163,44 @@ std::optional<SyncObjectState> RecordStore::syncObject(SyncObjectKind kind, cons
 
 RecordStore::Outcome RecordStore::putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime) {
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    auto done = db.run(
-        "INSERT INTO syncObjects (id, createdAt, updatedAt, deletedAt, deviceID, kind, recordID, sentUpdatedAt, "
-        "revision, pendingSince, lastCode)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
-        "ON CONFLICT(id) DO UPDATE SET updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt, deviceID = "
-        "excluded.deviceID,\n  recordID = excluded.recordID, sentUpdatedAt = excluded.sentUpdatedAt, revision = "
-        "excluded.revision,\n  pendingSince = excluded.pendingSince, lastCode = excluded.lastCode",
-        {state.key(), writeTime.text(), writeTime.text(), state.isTombstone ? SQLValue(writeTime.text()) : SQLValue(),
-         deviceID_.text(), stored::choice(state.kind), state.recordID.text(), stored::text(state.sentUpdatedAt),
-         state.revision, stored::moment(state.pendingSince), stored::text(state.lastCode)});
-    if (!done) return std::unexpected(done.error());
+    RETURN_IF_FAILED(putSyncState(db, state, writeTime, deviceID_));
     return false;
+  });
+}
+
+RecordStore::Outcome RecordStore::writeSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
+                                                 const SyncBatchFile& applyFile) {
+  return queue_.sync([&] { return transactSyncBatch(batch, writeTime, applyFile); });
+}
+
+RecordStore::Outcome RecordStore::transactSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
+                                                    const SyncBatchFile& applyFile) {
+  if (batch.empty()) return Outcome::done;
+  return transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    for (const auto& state : batch.states) RETURN_IF_FAILED(putSyncState(db, state, writeTime, deviceID_));
+    bool changed = false;
+    if (applyFile)
+      for (const auto& file : batch.files) {
+        auto applied = applyFile(db, file);
+        if (!applied) return std::unexpected(applied.error());
+        changed = *applied || changed;
+      }
+    if (batch.revision) RETURN_IF_FAILED(raiseSyncRevision(db, *batch.revision));
+    return changed;
+  });
+}
+
+SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjectsMarked(const std::string& lastCode) {
+  return onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "lastCode = ?", {lastCode}); });
+}
+
+RecordStore::WriteMark RecordStore::writeMark() {
+  return onQueue([&](SQLiteConnection& db) {
+    // Rows changed by this connection (rolled-back ones too: a mark that moves too often only
+    // costs a read) and its commits, which count schema changes as well; the data version moves
+    // with every commit of another connection.
+    return WriteMark{syncStoreWhole(db, "SELECT total_changes()") + commits_,
+                     syncStoreWhole(db, "PRAGMA data_version")};
   });
 }
 

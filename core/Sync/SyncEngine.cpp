@@ -9,6 +9,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "core/Sync/SyncPasses.hpp"
+#include "core/Sync/UploadBasis.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -171,18 +172,28 @@ std::string SyncEngine::documentFileName(SyncObjectKind kind) {
 
 std::optional<RecordRow> SyncEngine::localRecord(const base::UUID& recordID) const {
   auto row = setup_.store->record(recordID);
+  // Details this page wrote make the row present in that folder once the page is stored, as the
+  // applier would have at once.
+  if (auto folder = page_.folderOf(recordID); folder && !(row && row->deletedAt)) {
+    if (!row) {
+      row = RecordRow{};
+      row->id = recordID;
+    }
+    row->folderPath = folder->string();
+    row->availability = RecordRow::Availability::present;
+  }
   if (!row || row->deletedAt || row->availability != RecordRow::Availability::present) return std::nullopt;
   return row;
 }
 
 void SyncEngine::moveRevision(const SyncObjectRow& row, std::optional<ErrorCode> code) {
-  auto state = setup_.store->syncObject(row.kind, row.objectID);
+  auto state = stateOf(row.kind, row.objectID);
   if (!state) state = SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt,
                                       std::nullopt, false};
   state->revision = row.revision;
   if (code) state->lastCode = std::string(toText(*code));
   // A failed write leaves the old state, and the row comes again.
-  (void)setup_.store->putSyncObject(*state, setup_.now());
+  putState(*state);
 }
 
 void SyncEngine::lowerPending(bool image) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,12 +24,14 @@
 #include "core/Sync/SignedInCall.hpp"
 #include "core/Sync/SyncCounts.hpp"
 #include "core/Sync/SyncLoop.hpp"
+#include "core/Sync/SyncPageWrites.hpp"
 #include "core/Sync/SyncSetup.hpp"
 #include "core/Sync/SyncStop.hpp"
 
 namespace tallowmere {
 
 enum class ErrorCode;
+class UploadBasis;
 
 // Keeps the records' documents in step with their sealed copies on the service, for one account.
 // An actor: every step of a pass runs on its queue "app.tallowmere.sync", one at a time. `start`,
@@ -160,8 +163,20 @@ class SyncEngine {
   // document, the other is kept beside it. True when the received version goes on to be written.
   SyncResult<bool> settleLocal(const SyncObjectRow& row, const base::Bytes& received,
                                const std::filesystem::path& folder, SyncPassOutcome& outcome);
-  SyncResult<void> pullMissing(const RecordRow& record, const std::filesystem::path& folder,
+  SyncResult<void> pullMissing(const base::UUID& recordID, const std::filesystem::path& folder,
                                SyncPassOutcome& outcome);
+  // The store writes of a download page (SyncEnginePage.cpp): held in `page_` while a page is
+  // open, so that the page is stored in one transaction, and written at once otherwise. The state
+  // reads see the page's own states first.
+  std::optional<SyncObjectState> stateOf(SyncObjectKind kind, const base::UUID& objectID);
+  void putState(const SyncObjectState& state);
+  SyncResult<void> writeDocument(base::ByteView data, const std::filesystem::path& target);
+  void documentWritten(const SyncPageWrites::Document& document);
+  // Flushes the page's files, then stores its states, its documents' rows and `revision` in one
+  // transaction; a failure stores none of it. The page stays open, empty.
+  SyncResult<void> settlePage(std::optional<std::int64_t> revision);
+  // Stores the page so far and runs `handle` with its writes going to the store at once.
+  SyncResult<void> outsidePage(const std::function<SyncResult<void>()>& handle);
   std::optional<base::Bytes> open(const SyncObjectRow& row, base::ByteView sealed);
   void keptConflict(SyncPassOutcome& outcome);
   void countRefusedOlder();
@@ -182,6 +197,9 @@ class SyncEngine {
   std::int64_t tombstonesSent_ = 0;
   std::optional<DeletionProof> proof_;
   std::map<std::string, DeletionVerdict> pageVerdicts_;
+  SyncPageWrites page_;
+  // What the last upload pass read from the store, while the store's write mark stands.
+  std::unique_ptr<const UploadBasis> uploadBasis_;
   bool holdsMany_ = false;
   std::int64_t refusalsMet_ = 0;
   std::stop_token stop_;

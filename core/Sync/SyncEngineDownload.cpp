@@ -1,5 +1,6 @@
 // The download side of a pass: the change feed page by page, each row applied by its kind.
 #include <algorithm>
+#include <functional>
 
 #include "base/Files.hpp"
 #include "core/Account/LowerIDText.hpp"
@@ -34,6 +35,11 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
   if (auto taken = takeHeldChanges(outcome); !taken) return std::unexpected(taken.error());
   std::int64_t after = setup_.store->syncCursor().revision;
   bool resetDone = false;
+  // The page's writes are held only while this pass runs through a page.
+  struct PageClosing {
+    SyncPageWrites& page;
+    ~PageClosing() { page.close(); }
+  } closing{page_};
   while (true) {
     if (cancelled()) return std::unexpected(SyncStop::cancelled);
     auto page = call<SyncChangesPage>(
@@ -50,12 +56,14 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
     const auto total = static_cast<std::int64_t>(page->changes.size());
     if (total > 0) setup_.status(SyncStatus{SyncStatus::Syncing{0, total}});
     if (auto judged = judgeDeletions(page->changes); !judged) return std::unexpected(judged.error());
-    // The cursor is stored once for the page, or at the last row handled when the pass ends
-    // inside it, rather than after every row: each store write is a commit of its own, and a row
-    // handled again after a crash is passed over by its object's stored revision.
+    // The page is stored in one transaction at its end: its states, its documents' rows and the
+    // cursor; when the pass ends inside it, what was handled so far with the cursor at the last
+    // row handled. A row handled again after a crash is passed over by its object's stored
+    // revision, or applied again from the same version.
     std::int64_t handled = after;
+    page_.open();
     auto endsInPage = [&](SyncFailure failure) -> SyncResult<void> {
-      (void)setup_.store->setSyncRevision(handled);
+      (void)settlePage(handled);
       return std::unexpected(std::move(failure));
     };
     for (std::int64_t i = 0; i < total; ++i) {
@@ -67,7 +75,8 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
     }
     const std::int64_t next =
         std::max(total > 0 ? page->changes.back().revision : after, page->nextAfter);
-    (void)setup_.store->setSyncRevision(next);
+    if (auto stored = settlePage(next); !stored) return stored;
+    page_.close();
     if (!page->hasMore) {
       counter_.change([](SyncCounts& counts) { counts.revisionBehind = 0; });
       return {};
@@ -79,39 +88,55 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
 }
 
 SyncResult<void> SyncEngine::applyRow(const SyncObjectRow& row, SyncPassOutcome& outcome) {
-  if (auto state = setup_.store->syncObject(row.kind, row.objectID); state && state->revision >= row.revision)
-    return {};
+  if (auto state = stateOf(row.kind, row.objectID); state && state->revision >= row.revision) return {};
   if (setup_.held().contains(row.recordID)) {
     setup_.log->event(LogCategories::cloudSync, LogEvent::syncChangeToMergedSource);
     // Marked, revision kept, so that the change is looked up again once the hold ends.
-    auto state = setup_.store->syncObject(row.kind, row.objectID)
+    auto state = stateOf(row.kind, row.objectID)
                      .value_or(SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt,
                                                std::nullopt, false});
     state.lastCode = heldChangeCode;
-    (void)setup_.store->putSyncObject(state, setup_.now());
+    putState(state);
     return {};
   }
   switch (row.kind) {
     case SyncObjectKind::details:
-      return row.isTombstone() ? applyRecordDeletion(row, outcome) : applyDetails(row, outcome);
+      return row.isTombstone() ? outsidePage([&] { return applyRecordDeletion(row, outcome); })
+                               : applyDetails(row, outcome);
     case SyncObjectKind::transcript:
-      return row.isTombstone() ? applyObjectDeletion(row, outcome) : applyTranscript(row, outcome);
+      return row.isTombstone() ? outsidePage([&] { return applyObjectDeletion(row, outcome); })
+                               : applyTranscript(row, outcome);
     case SyncObjectKind::image:
-      return row.isTombstone() ? applyObjectDeletion(row, outcome) : applyImage(row, outcome);
+      return row.isTombstone() ? outsidePage([&] { return applyObjectDeletion(row, outcome); })
+                               : applyImage(row, outcome);
     case SyncObjectKind::audio:
     case SyncObjectKind::screen:
     case SyncObjectKind::camera:
-      return applyRecordingFile(row, outcome);
+      return outsidePage([&] { return applyRecordingFile(row, outcome); });
     case SyncObjectKind::other:
       return {};
   }
   return {};
 }
 
+SyncResult<void> SyncEngine::outsidePage(const std::function<SyncResult<void>()>& handle) {
+  if (!page_.isOpen()) return handle();
+  // Deletions and recording files read and write the store in many ways of their own: what the
+  // page holds so far is stored first, and they write as they go.
+  if (auto stored = settlePage(std::nullopt); !stored) return stored;
+  page_.close();
+  auto handled = handle();
+  page_.open();
+  return handled;
+}
+
 SyncResult<void> SyncEngine::takeHeldChanges(SyncPassOutcome& outcome) {
   const auto held = setup_.held();
-  for (auto state : setup_.store->syncObjects()) {
-    if (state.lastCode != heldChangeCode || held.contains(state.recordID)) continue;
+  auto marked = setup_.store->readSyncObjectsMarked(heldChangeCode);
+  // A mark that cannot be read is no mark: the pass ends rather than leave a change behind.
+  if (!marked) return std::unexpected(SyncStop::localUnreadable);
+  for (const auto& state : *marked) {
+    if (held.contains(state.recordID)) continue;
     auto current = call<SyncObjectRow>(
         [&](const std::string& token) { return setup_.service->object(token, state.kind, state.objectID); });
     // An object the service no longer knows leaves nothing to take; any other failure ends the pass.
@@ -131,7 +156,7 @@ SyncResult<void> SyncEngine::takeHeldChanges(SyncPassOutcome& outcome) {
 
 SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutcome& outcome) {
   if (auto record = setup_.store->record(row.recordID); record && record->deletedAt) {
-    auto state = setup_.store->syncObject(SyncObjectKind::details, row.recordID);
+    auto state = stateOf(SyncObjectKind::details, row.recordID);
     // Deleted here and its tombstone not yet on the service: the deletion goes out, the change
     // is refused.
     if (state && !state->isTombstone && state->revision > 0) {
@@ -145,7 +170,7 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
       state = SyncObjectState{SyncObjectKind::details, row.recordID, row.recordID, row.updatedAt, row.revision,
                               std::nullopt, std::nullopt, false};
     }
-    (void)setup_.store->putSyncObject(*state, setup_.now());
+    putState(*state);
     return {};
   }
   auto older = refusesOlder(row);
@@ -165,13 +190,11 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
   if (!written) return std::unexpected(written.error());
   if (!*written) return {};
   ++outcome.received;
-  auto record = local ? *local : setup_.store->record(row.recordID).value_or(RecordRow{});
-  return pullMissing(record, folder, outcome);
+  return pullMissing(row.recordID, folder, outcome);
 }
 
-SyncResult<void> SyncEngine::pullMissing(const RecordRow& record, const std::filesystem::path& folder,
+SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::filesystem::path& folder,
                                          SyncPassOutcome& outcome) {
-  const auto recordID = record.id;
   if (auto details = DetailsStore::read(folder)) {
     for (const auto& image : details->images) {
       if (base::files::exists(folder / "images" / image.fileName)) continue;
@@ -199,7 +222,7 @@ SyncResult<bool> SyncEngine::settleLocal(const SyncObjectRow& row, const base::B
   if (std::holds_alternative<FileHead::Unreadable>(head)) return std::unexpected(SyncStop::localUnreadable);
   const auto* found = std::get_if<FileHead>(&head);
   if (!found) return true;  // none, or not one of ours: the write keeps a foreign file beside
-  auto state = setup_.store->syncObject(row.kind, row.recordID);
+  auto state = stateOf(row.kind, row.recordID);
   const bool unchanged = (state && state->sentUpdatedAt == found->updatedAt) || found->updatedAt == row.updatedAt;
   if (unchanged) return true;
   const auto l = downloadMoment(found->updatedAt), r = downloadMoment(row.updatedAt);
@@ -211,17 +234,14 @@ SyncResult<bool> SyncEngine::settleLocal(const SyncObjectRow& row, const base::B
   if (!kept) return std::unexpected(kept.error());
   keptConflict(outcome);
   if (receivedWins) return true;
-  (void)setup_.store->putSyncObject(
-      {row.kind, row.recordID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt, false},
-      setup_.now());
+  putState({row.kind, row.recordID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt, false});
   return false;
 }
 
 SyncResult<void> SyncEngine::applyTranscript(const SyncObjectRow& row, SyncPassOutcome& outcome) {
   auto local = localRecord(row.recordID);
   if (!local) return {};
-  if (auto state = setup_.store->syncObject(SyncObjectKind::transcript, row.objectID);
-      state && state->revision >= row.revision)
+  if (auto state = stateOf(SyncObjectKind::transcript, row.objectID); state && state->revision >= row.revision)
     return {};
   auto older = refusesOlder(row);
   if (!older) return std::unexpected(older.error());
@@ -248,8 +268,7 @@ SyncResult<void> SyncEngine::applyImage(const SyncObjectRow& row, SyncPassOutcom
   auto entry = std::find_if(details->images.begin(), details->images.end(),
                             [&](const auto& image) { return image.id == row.objectID; });
   if (entry == details->images.end()) return {};
-  if (auto state = setup_.store->syncObject(SyncObjectKind::image, row.objectID);
-      state && state->revision >= row.revision)
+  if (auto state = stateOf(SyncObjectKind::image, row.objectID); state && state->revision >= row.revision)
     return {};
   auto older = refusesOlder(row);
   if (!older) return std::unexpected(older.error());
@@ -262,14 +281,11 @@ SyncResult<void> SyncEngine::applyImage(const SyncObjectRow& row, SyncPassOutcom
   const auto images = folder / "images";
   if (auto made = base::files::makeFolders(images); !made) return std::unexpected(made.error());
   if (setup_.ownWrites) setup_.ownWrites->note(images / entry->fileName);
-  if (auto written = SyncFileWrites::writeAtomically(**bytes, images / entry->fileName, *setup_.log); !written)
-    return std::unexpected(written.error());
+  if (auto written = writeDocument(**bytes, images / entry->fileName); !written) return written;
   // The state only once the file is there, so a failed write brings the row again.
-  (void)setup_.store->putSyncObject({SyncObjectKind::image, row.objectID, row.recordID, row.updatedAt, row.revision,
-                                     std::nullopt, std::nullopt, false},
-                                    setup_.now());
-  if (setup_.applier)
-    setup_.applier->applyFileWritten({RecordFileApplier::FileChange::Details{*details, folder}}, std::nullopt);
+  putState({SyncObjectKind::image, row.objectID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt,
+            false});
+  documentWritten({SyncObjectKind::details, row.recordID, folder});
   ++outcome.received;
   ++outcome.images;
   return {};

@@ -83,7 +83,7 @@ SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& ro
 }
 
 SyncResult<bool> SyncEngine::refusesOlder(const SyncObjectRow& row) {
-  auto state = setup_.store->syncObject(row.kind, row.objectID);
+  auto state = stateOf(row.kind, row.objectID);
   if (!state) return false;
   if (!state->isTombstone) {
     if (!state->sentUpdatedAt) return false;

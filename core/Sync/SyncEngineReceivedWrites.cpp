@@ -1,5 +1,7 @@
 // Writing received documents into record folders without ever losing a version: the newer of
 // the two becomes the document, the other is kept beside it as a conflict copy.
+#include <algorithm>
+
 #include "base/Files.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -71,14 +73,15 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
   if (std::holds_alternative<FileHead::Unreadable>(local)) return std::unexpected(SyncStop::localUnreadable);
   if (const auto* foreign = std::get_if<FileHead::NotTheApps>(&local)) {
     if (auto kept = keepBeside(foreign->data, setup_.deviceID); !kept) return std::unexpected(kept.error());
-  } else if (const auto* head = std::get_if<FileHead>(&local)) {
+  } else if (const auto* head = std::get_if<FileHead>(&local);
+             head && !std::ranges::equal(head->data, data)) {  // the same bytes: nothing to keep
     if (!receivedWins(row, head->updatedAt, setup_.deviceID)) {
       if (auto kept = keepBeside(data, row.deviceID); !kept) return std::unexpected(kept.error());
-      auto state = setup_.store->syncObject(row.kind, row.objectID);
+      auto state = stateOf(row.kind, row.objectID);
       if (!state) state = SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt,
                                           std::nullopt, false};
       state->revision = std::max(state->revision, row.revision);
-      (void)setup_.store->putSyncObject(*state, setup_.now());
+      putState(*state);
       return false;
     }
     if (keepingTheLocalBeside)
@@ -90,29 +93,21 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
   // written.
   if (auto made = base::files::makeFolders(folder); !made) return std::unexpected(made.error());
   if (setup_.ownWrites) setup_.ownWrites->note(target);
-  if (auto written = SyncFileWrites::writeAtomically(data, target, *setup_.log); !written)
-    return std::unexpected(written.error());
+  if (auto written = writeDocument(data, target); !written) return std::unexpected(written.error());
   const std::int64_t received = row.formatVersion.value_or(0);
   const bool newer = received > knownVersion(row.kind);
   SyncObjectState state{row.kind, row.objectID, row.recordID, row.updatedAt, row.revision, std::nullopt,
                         newer ? std::optional<std::string>(std::string(toText(ErrorCode::formatNewerVersion)))
                               : std::nullopt,
                         false};
-  (void)setup_.store->putSyncObject(state, setup_.now());
+  putState(state);
   if (newer) {
     // Kept on disk for a later version of the program; the store is not filled from it.
     setup_.log->error(LogCategories::cloudSync, ErrorCode::syncNewerFormat);
     return true;
   }
-  if (!setup_.applier) return true;
-  if (row.kind == SyncObjectKind::details) {
-    if (auto details = DetailsStore::read(folder))
-      setup_.applier->applyFileWritten({RecordFileApplier::FileChange::Details{*details, folder}}, std::nullopt);
-  } else if (setup_.transcripts) {
-    if (auto transcript = setup_.transcripts->read(folder))
-      setup_.applier->applyFileWritten({RecordFileApplier::FileChange::TranscriptFile{*transcript, folder}},
-                                       std::nullopt);
-  }
+  documentWritten({row.kind == SyncObjectKind::details ? SyncObjectKind::details : SyncObjectKind::transcript,
+                   row.recordID, folder});
   return true;
 }
 
@@ -121,9 +116,14 @@ std::filesystem::path SyncEngine::newFolder(base::ByteView details) const {
   auto decoded = marlowgate::VersionedFile::decode(text, FileKinds::recordingDetails());
   const auto start = decoded ? decoded->record.startedAt : setup_.now();
   const auto& parent = setup_.newRecordsFolder;
+  const auto id = decoded ? std::optional(decoded->record.id) : std::nullopt;
   return parent / RecordingFolderName::freeName(start, [&](const std::string& name) {
            std::error_code error;
-           return std::filesystem::exists(std::filesystem::symlink_status(parent / name, error));
+           if (!std::filesystem::exists(std::filesystem::symlink_status(parent / name, error))) return false;
+           // A folder of this very record, left by a page whose store write never happened (a
+           // crash, a refused commit), is taken again rather than doubled.
+           auto there = DetailsStore::read(parent / name);
+           return !(id && there && there->id == *id);
          });
 }
 

@@ -23,6 +23,7 @@
 #include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
+#include "core/Sync/UploadBasis.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -53,75 +54,26 @@ bool isConflict(const ServiceError& error) {
   return refused && refused->status == 409 && refused->code == "sync.conflict";
 }
 
-// The object states of one pass, found by kind and object id, and the live ones by record, so
-// that a pass over a large library looks each up once instead of walking every state per record.
-class UploadStates {
- public:
-  explicit UploadStates(const std::vector<SyncObjectState>& states) {
-    byObject_.reserve(states.size());
-    for (const auto& state : states) {
-      byObject_.emplace(Key{state.kind, state.objectID}, &state);
-      if (!state.isTombstone) liveByRecord_[state.recordID].push_back(&state);
-    }
-  }
-  const SyncObjectState* of(SyncObjectKind kind, const base::UUID& id) const {
-    auto found = byObject_.find(Key{kind, id});
-    return found == byObject_.end() ? nullptr : found->second;
-  }
-  // The record's states that are not deleted on the service, in the store's order.
-  const std::vector<const SyncObjectState*>& liveOf(const base::UUID& recordID) const {
-    static const std::vector<const SyncObjectState*> none;
-    auto found = liveByRecord_.find(recordID);
-    return found == liveByRecord_.end() ? none : found->second;
-  }
-
- private:
-  struct Key {
-    SyncObjectKind kind;
-    base::UUID id;
-    bool operator==(const Key&) const = default;
-  };
-  struct IDHash {
-    std::size_t operator()(const base::UUID& id) const {
-      std::uint64_t high = 0, low = 0;
-      std::memcpy(&high, id.bytes.data(), sizeof high);
-      std::memcpy(&low, id.bytes.data() + sizeof high, sizeof low);
-      return static_cast<std::size_t>(high * 0x9E3779B97F4A7C15ULL ^ low);
-    }
-    std::size_t operator()(const Key& key) const {
-      return (*this)(key.id) ^ (static_cast<std::size_t>(key.kind) * 0x9E3779B97F4A7C15ULL);
-    }
-  };
-  std::unordered_map<Key, const SyncObjectState*, IDHash> byObject_;
-  std::unordered_map<base::UUID, std::vector<const SyncObjectState*>, IDHash> liveByRecord_;
-};
-
-// A live record and the paths of its two documents.
-struct UploadDocuments {
-  const RecordRow* row;
-  std::filesystem::path folder;
-  std::filesystem::path details;
-  std::filesystem::path transcript;
-};
-
 }  // namespace
 
 SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
   const auto kept = counter_.get();
-  auto holds = setup_.store->readHeldDeletions();
-  if (!holds) return std::unexpected(uploadFailure(holds.error()));
-  auto states = setup_.store->readAllSyncObjects();
-  if (!states) return std::unexpected(uploadFailure(states.error()));
-  auto all = setup_.store->readRecordsForSync(true);
-  if (!all) return std::unexpected(uploadFailure(all.error()));
-  std::set<base::UUID> heldDeletions;
-  for (const auto& hold : *holds) heldDeletions.insert(hold.recordID);
-  const UploadStates known(*states);
-  auto stateOf = [&](SyncObjectKind kind, const base::UUID& id) { return known.of(kind, id); };
+  // The store is read again only when something wrote it since the last pass read it.
+  const auto mark = setup_.store->writeMark();
+  if (!uploadBasis_ || uploadBasis_->mark() != mark) {
+    uploadBasis_.reset();
+    auto read = UploadBasis::read(*setup_.store, mark);
+    if (!read) return std::unexpected(uploadFailure(read.error()));
+    uploadBasis_ = std::move(*read);
+    // The facts cache keeps these and drops every other entry.
+    setup_.files->keep(uploadBasis_->documentPaths());
+  }
+  const UploadBasis& known = *uploadBasis_;
+  auto stateOf = [&](SyncObjectKind kind, const base::UUID& id) { return known.state(kind, id); };
   const auto held = setup_.held();
 
   std::vector<Owed> list;
-  for (const auto& row : *all) {
+  for (const auto& row : known.rows()) {
     if (!row.deletedAt || held.contains(row.id)) continue;
     Owed owed;
     owed.row = row;
@@ -132,33 +84,12 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
     if (!owed.tombstones.empty()) list.push_back(std::move(owed));
   }
 
-  std::vector<const RecordRow*> live;
-  for (const auto& row : *all)
-    if (!row.deletedAt && row.availability == RecordRow::Availability::present) live.push_back(&row);
-  // Each document's path, made once: the facts cache keeps these and drops every other entry.
-  std::vector<UploadDocuments> paths;
-  paths.reserve(live.size());
-  std::unordered_set<std::string> documents;
-  documents.reserve(2 * live.size());
-  for (const auto* row : live) {
-    auto folder = row->folder();
-    auto details = folder / "details.json";
-    auto transcript = folder / "record-transcript.json";
-    documents.insert(details.string());
-    documents.insert(transcript.string());
-    paths.push_back({row, std::move(folder), std::move(details), std::move(transcript)});
-  }
-  setup_.files->keep(documents);
-  std::stable_sort(paths.begin(), paths.end(), [](const UploadDocuments& a, const UploadDocuments& b) {
-    return a.row->startedAt.millisecondsSince1970 > b.row->startedAt.millisecondsSince1970;
-  });
-
   std::int64_t withoutTranscript = 0, tooLarge = 0, missing = 0;
   const auto detailsVersion = FileKinds::recordingDetails().currentVersion;
   const auto transcriptVersion = FileKinds::transcript().currentVersion;
   const std::string newer(toText(ErrorCode::formatNewerVersion));
   const std::string unproved(toText(ErrorCode::syncDeletionUnproved));
-  for (const auto& document : paths) {
+  for (const auto& document : known.present()) {
     const RecordRow& row = *document.row;
     if (held.contains(row.id)) continue;
     auto details = setup_.files->facts(document.details, FileFacts::Role::details);
@@ -167,7 +98,7 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
     if (detailsState && (detailsState->lastCode == newer || detailsState->isTombstone ||
                          detailsState->lastCode == unproved))
       continue;
-    if (heldDeletions.contains(row.id) || details->recordState == "recording") continue;
+    if (known.holdsDeletion(row.id) || details->recordState == "recording") continue;
     Owed owed;
     owed.details = !detailsState || !detailsState->sentUpdatedAt || *detailsState->sentUpdatedAt != details->updatedAt;
 

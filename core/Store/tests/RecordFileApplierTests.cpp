@@ -7,6 +7,7 @@
 #include "core/Store/RecordFileApplier.hpp"
 #include "core/Store/RecordRows.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/SyncBatch.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
@@ -218,6 +219,64 @@ TEST_F(RecordFileApplierTest, ATranscriptReplacesTheIndexAndReachesTheEditHandle
   EXPECT_EQ(snapshots_, before);
   EXPECT_TRUE(store_->search("stranger").empty());
   EXPECT_EQ(edits_.size(), 2u);
+}
+
+// A page of received documents: the record's row made from its details, its transcript indexed,
+// their states stored and the cursor moved, as one transaction that publishes once; a step that
+// fails leaves no row, no state and the cursor where it was.
+TEST_F(RecordFileApplierTest, AReceivedPageAppliesItsFilesWithTheirStatesOrNothing) {
+  const SyncObjectState detailsState{SyncObjectKind::details, uuid(1), uuid(1), at(150).text(), 7,
+                                     std::nullopt,            std::nullopt, false};
+  auto transcriptState = detailsState;
+  transcriptState.kind = SyncObjectKind::transcript;
+  transcriptState.revision = 8;
+  const SyncBatch batch{{detailsState, transcriptState},
+                        {detailsChange(details("Received", {"Ada"})),
+                         {Change::TranscriptFile{transcript(600, "received words"), recordFolder()}}},
+                        8};
+  struct Case {
+    const char* name;
+    std::string refusal;  // a trigger that makes one step fail
+  };
+  const Case cases[] = {
+      {"a state refused", "BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript'"},
+      {"the row refused", "BEFORE INSERT ON records"},
+      {"the index refused", "BEFORE INSERT ON turns"},
+      {"nothing refused", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool lands = c.refusal.empty();
+    if (!lands) exec("CREATE TEMP TRIGGER refusePage " + c.refusal + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const int before = snapshots_;
+    EXPECT_EQ(applier_->applySyncBatch(batch, at(700)),
+              lands ? RecordStore::Outcome::done : RecordStore::Outcome::failed);
+    EXPECT_EQ(snapshots_, before + (lands ? 1 : 0));
+    EXPECT_EQ(store_->record(uuid(1)).has_value(), lands);
+    EXPECT_EQ(store_->search("received").size(), lands ? 1u : 0u);
+    EXPECT_EQ(attendeeLinks(), lands ? 1 : 0);
+    EXPECT_EQ(store_->syncObjects(), lands ? (std::vector<SyncObjectState>{detailsState, transcriptState})
+                                           : std::vector<SyncObjectState>{});
+    EXPECT_EQ(store_->syncCursor().revision, lands ? 8 : 0);
+    if (!lands) exec("DROP TRIGGER refusePage");
+  }
+  EXPECT_EQ(row().title, "Received");
+  EXPECT_EQ(row().transcriptUpdatedAt, at(600));
+}
+
+// Details of one record written twice in one page: the second is compared with the links the
+// first made inside the page, not with what was linked before it.
+TEST_F(RecordFileApplierTest, AttendeesChangedTwiceInOnePageEndWithTheLast) {
+  applier_->applyFileWritten(detailsChange(details("Plan", {"Ada"})), {});
+  const SyncBatch batch{{}, {detailsChange(details("Plan", {"Grace"})), detailsChange(details("Plan", {"Ada"}))}, {}};
+  ASSERT_EQ(applier_->applySyncBatch(batch, at(700)), RecordStore::Outcome::done);
+  auto links = store_->links(uuid(1));
+  std::erase_if(links, [](const RecordPersonLink& link) { return link.deletedAt.has_value(); });
+  ASSERT_EQ(links.size(), 1u);
+  std::string name;
+  for (const auto& person : store_->allPeople())
+    if (person.id == links[0].personID) name = person.name;
+  EXPECT_EQ(name, "Ada");
 }
 
 }  // namespace

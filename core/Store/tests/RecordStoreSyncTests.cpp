@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "core/Store/SyncBatch.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -112,6 +116,127 @@ TEST_F(Sync, ObjectRowsAreKeyedByKindAndUpperCaseId) {
   EXPECT_EQ(all[2].objectID, uuid(13));
   EXPECT_EQ(store_->syncObject(SyncObjectKind::details, *base::UUID::fromText("00000000-0000-4000-8000-00000000000A")),
             std::nullopt);
+}
+
+// A page's states, applied files and cursor are one transaction: each case writes one batch over
+// a store holding object 10 at revision 3 and the cursor at 40.
+TEST_F(Sync, ABatchLandsWholeOrNotAtAll) {
+  auto revised = object(10);
+  revised.revision = 8;
+  revised.lastCode.reset();
+  auto other = object(11);
+  other.kind = SyncObjectKind::transcript;
+  const RecordFileChange file{RecordFileChange::TranscriptFile{Transcript{}, "/nowhere"}};
+  const std::string refuseOther =
+      "CREATE TEMP TRIGGER refuseSyncBatch BEFORE INSERT ON syncObjects WHEN NEW.id = '" + other.key() +
+      "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+  const std::string refuseCursor =
+      "CREATE TEMP TRIGGER refuseSyncBatch BEFORE UPDATE OF syncRevision ON store BEGIN SELECT RAISE(ABORT, "
+      "'refused'); END";
+
+  struct Case {
+    const char* name;
+    SyncBatch batch;
+    std::string trigger;  // makes one step of the batch fail
+    bool fileFails;       // the second applied file fails
+    bool lands;
+    std::int64_t cursor;  // afterwards
+  };
+  const Case cases[] = {
+      {"states and cursor", {{revised, other}, {}, 55}, "", false, true, 55},
+      {"the later state of one object wins", {{other, revised, object(10)}, {}, std::nullopt}, "", false, true, 40},
+      {"a cursor below the stored one stays", {{revised}, {}, 30}, "", false, true, 40},
+      {"files applied with their states", {{revised}, {file, file}, 55}, "", false, true, 55},
+      {"a state refused", {{revised, other}, {file}, 55}, refuseOther, false, false, 40},
+      {"a file refused", {{revised}, {file, file}, 55}, "", true, false, 40},
+      {"the cursor refused", {{revised}, {file}, 55}, refuseCursor, false, false, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM syncObjects");
+    exec("UPDATE store SET syncRevision = 40, syncLastSuccessAt = NULL");
+    ASSERT_EQ(store_->putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
+    if (!c.trigger.empty()) exec(c.trigger);
+    int applied = 0;
+    // Each applied file leaves its mark in the same transaction; the second fails when asked.
+    auto applyFile = [&](SQLiteConnection& db, const RecordFileChange&) -> SQLResult<bool> {
+      if (++applied == 2 && c.fileFails) return std::unexpected(SQLiteFailure{1});
+      if (auto done = db.run("UPDATE store SET syncLastSuccessAt = ?", {at(applied).text()}); !done)
+        return std::unexpected(done.error());
+      return false;
+    };
+    EXPECT_EQ(store_->writeSyncBatch(c.batch, at(2), applyFile),
+              c.lands ? RecordStore::Outcome::done : RecordStore::Outcome::failed);
+    EXPECT_EQ(store_->syncCursor().revision, c.cursor);
+    const auto files = static_cast<std::int64_t>(c.batch.files.size());
+    EXPECT_EQ(store_->syncCursor().lastSuccessAt,
+              c.lands && files > 0 ? std::optional(at(files)) : std::nullopt);
+    std::vector<SyncObjectState> expected{object(10)};
+    if (c.lands) {
+      for (const auto& state : c.batch.states) {
+        auto same = std::find_if(expected.begin(), expected.end(),
+                                 [&](const SyncObjectState& e) { return e.key() == state.key(); });
+        if (same == expected.end())
+          expected.push_back(state);
+        else
+          *same = state;
+      }
+    }
+    EXPECT_EQ(store_->syncObjects(), expected);
+    if (!c.trigger.empty()) exec("DROP TRIGGER refuseSyncBatch");
+  }
+  EXPECT_EQ(store_->writeSyncBatch(SyncBatch{}, at(3)), RecordStore::Outcome::done) << "an empty batch writes nothing";
+}
+
+TEST_F(Sync, MarkedStatesAreReadByTheirCodeAlone) {
+  auto held = object(10);
+  held.lastCode = "sync.change_held";
+  auto otherCode = object(11);
+  auto noCode = object(12);
+  noCode.lastCode.reset();
+  auto heldToo = object(13);
+  heldToo.kind = SyncObjectKind::image;
+  heldToo.lastCode = "sync.change_held";
+  for (const auto& state : {held, otherCode, noCode, heldToo})
+    ASSERT_EQ(store_->putSyncObject(state, at(1)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->readSyncObjectsMarked("sync.change_held"), (std::vector<SyncObjectState>{held, heldToo}));
+  EXPECT_EQ(store_->readSyncObjectsMarked("sync.nothing"), std::vector<SyncObjectState>{});
+}
+
+// The write mark moves with every write that could change what a sync pass reads, by this store
+// or by any other connection to its file, and stands still while only reads happen.
+TEST_F(Sync, TheWriteMarkMovesWithEveryWriterAndOnlyWithWrites) {
+  ASSERT_EQ(store_->putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
+  auto otherConnection = SQLiteConnection::open(store_->url().string(), false);
+  ASSERT_TRUE(otherConnection);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"reads only",
+       [&] {
+         (void)store_->syncObjects();
+         (void)store_->records();
+         (void)store_->syncCursor();
+       },
+       false},
+      {"a state put", [&] { ASSERT_EQ(store_->putSyncObject(object(11), at(2)), RecordStore::Outcome::done); }, true},
+      {"the same state put again",
+       [&] { ASSERT_EQ(store_->putSyncObject(object(11), at(2)), RecordStore::Outcome::done); }, true},
+      {"the cursor raised", [&] { ASSERT_EQ(store_->setSyncRevision(90), RecordStore::Outcome::done); }, true},
+      {"a commit that changes no row", [&] { exec("UPDATE records SET title = 'x' WHERE 0"); }, true},
+      {"a table dropped", [&] { exec("DROP TABLE heldDeletions"); }, true},
+      {"another connection's commit",
+       [&] { ASSERT_TRUE((*otherConnection)->execute("UPDATE syncObjects SET revision = 9")); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = store_->writeMark();
+    c.act();
+    EXPECT_EQ(store_->writeMark() != before, c.moves);
+  }
 }
 
 }  // namespace

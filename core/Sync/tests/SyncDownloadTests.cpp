@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/Sync/tests/TwoComputers.hpp"
 
@@ -68,6 +70,42 @@ TEST_F(SyncDownloadTest, APassEndingInsideAPageKeepsTheRowsItFinished) {
     EXPECT_EQ(b.store->syncCursor().revision, transcriptRevision(1));
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(transcriptOn(b, n), transcriptOn(a, n)) << n;
   }
+}
+
+// A page is stored whole or not at all: when the store refuses its write, no record, state or
+// cursor of it is kept, and the next pass takes the page again into the folders it wrote, without
+// doubling a record or keeping a copy of its own version beside it.
+TEST_F(SyncDownloadTest, APageTheStoreRefusesLeavesNothingAndComesAgainWhole) {
+  for (int n = 1; n <= 3; ++n) a.makeRecord(n, 1'700'000'100);
+  ASSERT_TRUE(a.pass());
+  auto refuse = [&](const std::string& sql) {
+    ASSERT_EQ(b.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = db.run(sql); !done) return std::unexpected(done.error());
+      return false;
+    }),
+              RecordStore::Outcome::done);
+  };
+  // The page's last state cannot be written: its transcripts' states are refused.
+  refuse("CREATE TRIGGER refusedPage BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript' BEGIN "
+         "SELECT RAISE(ABORT, 'refused'); END");
+  auto failed = b.pass();
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(isStop(failed.error(), SyncStop::writeRefused));
+  EXPECT_TRUE(b.store->records().empty());
+  EXPECT_TRUE(b.store->syncObjects().empty());
+  EXPECT_EQ(b.store->syncCursor().revision, 0);
+
+  refuse("DROP TRIGGER refusedPage");
+  ASSERT_TRUE(b.pass());
+  ASSERT_EQ(b.store->records().size(), 3u);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(transcriptOn(b, n), transcriptOn(a, n)) << n;
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(b.recordings())) {
+    folders.push_back(entry.path().filename().string());
+    for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+      EXPECT_EQ(file.path().filename().string().find("conflict"), std::string::npos) << file.path();
+  }
+  EXPECT_EQ(folders.size(), 3u);
 }
 
 }  // namespace

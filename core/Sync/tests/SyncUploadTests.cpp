@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -227,6 +229,57 @@ TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
   // Sent once: the next pass leaves every row as it is.
   ASSERT_TRUE(a.pass());
   EXPECT_EQ(service->objectRows(email), rows);
+}
+
+// A pass after a quiet one reads the store again only when something wrote it, this program or
+// any other holder of the file, and looks at every document on disk either way: each change
+// below, made after a quiet pass, is sent by the next.
+TEST_F(SyncUploadTest, APassAfterAQuietOneMissesNoChange) {
+  auto otherConnection = SQLiteConnection::open((a.data / "store.sqlite").string(), false);
+  ASSERT_TRUE(otherConnection);
+  auto olderSentState = [](int n) {
+    return "UPDATE syncObjects SET sentUpdatedAt = 'older' WHERE id = 'details/" + syncID(n).text() + "'";
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> change;
+  };
+  const Case cases[] = {
+      {"its details rewritten on disk alone",
+       [&](int n) {
+         auto details = a.details(n);
+         details.updatedAt = marlowgate::Timestamp{1'700'000'500'000, 3600};
+         auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), syncID(99));
+         ASSERT_TRUE(text);
+         ASSERT_TRUE(base::files::writeAtomically(a.store->record(syncID(n))->folder() / "details.json", *text));
+       }},
+      {"its state changed through the store",
+       [&](int n) {
+         const auto sql = olderSentState(n);
+         ASSERT_EQ(a.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+           if (auto done = db.run(sql); !done) return std::unexpected(done.error());
+           return false;
+         }),
+                   RecordStore::Outcome::done);
+       }},
+      {"its state changed by another connection to the store's file",
+       [&](int n) { ASSERT_TRUE((*otherConnection)->execute(olderSentState(n))); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.makeRecord(++n, 1'700'000'100);
+    ASSERT_TRUE(a.pass());
+    auto quiet = a.pass();
+    ASSERT_TRUE(quiet);
+    ASSERT_EQ(quiet->sent, 0);
+    const auto objectsBefore = rowsOf(SyncObjectKind::details).size();
+    c.change(n);
+    auto next = a.pass();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->sent, 1);
+    EXPECT_EQ(rowsOf(SyncObjectKind::details).size(), objectsBefore);
+  }
 }
 
 }  // namespace
