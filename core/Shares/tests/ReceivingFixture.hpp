@@ -283,23 +283,7 @@ class ReceivingWorld {
                         int images = 0) {
     // The sender's record folder, as its pass reads it to make the copy.
     ReceivingFolder sending;
-    std::filesystem::create_directories(sending.path() / "images");
-    RecordRow record;
-    record.id = sharingtest::recordOfFolder;
-    record.folderPath = sending.path().string();
-    record.state = RecordRow::State::named;
-    auto details = sharingtest::fullDetails();
-    for (int i = 1; i <= images; ++i) {
-      details.images.push_back(sharingtest::shareImage(i, "image" + std::to_string(i) + ".png"));
-      EXPECT_TRUE(base::files::writeAtomically(sending.path() / "images" / ("image" + std::to_string(i) + ".png"),
-                                               base::bytesOf("image " + std::to_string(i)),
-                                               base::files::Durability::ordinary));
-    }
-    EXPECT_TRUE(marlowgate::VersionedFile::write(details, sending.path() / "details.json",
-                                                 FileKinds::detailsKind(details), sharingtest::detailsUser));
-    EXPECT_TRUE(marlowgate::VersionedFile::write(sharingtest::sharedTranscript(true),
-                                                 sending.path() / TranscriptStore::fileName, FileKinds::transcript(),
-                                                 sharingtest::detailsUser));
+    const auto record = writeRecordFolder(sending.path(), images);
     // The service lists incoming shares by their moment of creation: one second apart, in order.
     clock->advance(std::chrono::seconds(1));
     Sent sent{base::UUID::random(), ShareKey::make()};
@@ -310,6 +294,39 @@ class ReceivingWorld {
     auto uploaded = ShareTransfer::upload(*copy, *service, from.token, bob.id, wrapFor(from, bob, sent));
     EXPECT_TRUE(uploaded);
     return sent;
+  }
+  // A finished record's folder at `path` (details with `images` pictures, a completed
+  // transcript), and the row that points at it.
+  static RecordRow writeRecordFolder(const std::filesystem::path& path, int images = 0) {
+    std::filesystem::create_directories(path / "images");
+    RecordRow record;
+    record.id = sharingtest::recordOfFolder;
+    record.folderPath = path.string();
+    record.state = RecordRow::State::named;
+    auto details = sharingtest::fullDetails();
+    for (int i = 1; i <= images; ++i) {
+      details.images.push_back(sharingtest::shareImage(i, "image" + std::to_string(i) + ".png"));
+      EXPECT_TRUE(base::files::writeAtomically(path / "images" / ("image" + std::to_string(i) + ".png"),
+                                               base::bytesOf("image " + std::to_string(i)),
+                                               base::files::Durability::ordinary));
+    }
+    EXPECT_TRUE(marlowgate::VersionedFile::write(details, path / "details.json", FileKinds::detailsKind(details),
+                                                 sharingtest::detailsUser));
+    EXPECT_TRUE(marlowgate::VersionedFile::write(sharingtest::sharedTranscript(true), path / TranscriptStore::fileName,
+                                                 FileKinds::transcript(), sharingtest::detailsUser));
+    return record;
+  }
+  // A finished record of Bob's own in his store, its folder under the world's, ready to share.
+  RecordRow putOwnRecord() {
+    auto record = writeRecordFolder(folder.path() / "Recordings" / "own");
+    record.createdAt = record.updatedAt = record.startedAt = record.detailsUpdatedAt = testing::at(1000);
+    record.deviceID = testing::storeDevice;
+    record.title = "Planning";
+    EXPECT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertRecord(db, record); !done) return std::unexpected(done.error());
+      return false;
+    }), RecordStore::Outcome::done);
+    return record;
   }
   // The share's key as `from` wraps it for `to`.
   static base::Bytes wrapFor(const ReceivingAccount& from, const ReceivingAccount& to, const Sent& sent) {

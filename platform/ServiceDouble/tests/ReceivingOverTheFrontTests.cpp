@@ -1,13 +1,17 @@
-// The receiving steps of the sharing pass and the recipient's record sync through the program's
-// own HTTPS client and libcurl, against the double behind its loopback front: a standing share
-// claimed over the wire reaches the library through record sync byte for byte, and a claim whose
-// answer was lost on the way back converges without a second share or copy.
+// The sharing pass and the recipient's record sync through the program's own HTTPS client and
+// libcurl, against the double behind its loopback front: a standing share claimed over the wire
+// reaches the library through record sync byte for byte; every road to a claim, and every road of
+// a share going up, ends with one share and at most one copy.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Files.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -24,15 +28,17 @@ namespace tallowmere::receivingtest {
 namespace {
 
 // Ada sends in process; everything of Bob's (his sharing pass, his record sync, and the storage
-// reads and writes their signed addresses lead to) goes over the front.
-class ReceivingOverTheFront : public ::testing::Test, public ReceivingWorld {
- protected:
-  ReceivingOverTheFront() {
+// reads and writes their signed addresses lead to) goes over the front. A world is whole once
+// made, so a table of cases makes one for each.
+class FrontWorld : public ReceivingWorld {
+ public:
+  FrontWorld() {
     auto shares = setupOf(bob, store);
     shares.service = wire;
+    shares.sharingAllowed = [] { return true; };
     bobsShares = std::make_unique<SharesPass>(std::move(shares));
   }
-  ~ReceivingOverTheFront() override { bobsShares.reset(); }
+  ~FrontWorld() { bobsShares.reset(); }
 
   static std::shared_ptr<HttpsServiceClient> wireTo(const platform::DoubleFront& front) {
     platform::CurlServiceTransport::Settings settings;
@@ -41,12 +47,22 @@ class ReceivingOverTheFront : public ::testing::Test, public ReceivingWorld {
                                                 std::make_shared<platform::CurlServiceTransport>(settings));
   }
 
+  // The service's shares of the record, whatever their state.
+  std::vector<DoubleShare> serviceSharesOf(const base::UUID& recordID) {
+    std::vector<DoubleShare> found;
+    for (const auto& [id, share] : service->snapshot().data.sharesByID)
+      if (share.senderRecordID == recordID) found.push_back(share);
+    return found;
+  }
+
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> wire = wireTo(front);
   ReceivingRecordSync bobsLibrary{*this, wire};
   SyncEngine* const bobsSync = &bobsLibrary.engine();
   std::unique_ptr<SharesPass> bobsShares;
 };
+
+class ReceivingOverTheFront : public ::testing::Test, public FrontWorld {};
 
 TEST_F(ReceivingOverTheFront, AStandingShareClaimedOverTheWireReachesTheLibraryThroughRecordSync) {
   bobSharesWithAda();
@@ -86,23 +102,118 @@ TEST_F(ReceivingOverTheFront, AStandingShareClaimedOverTheWireReachesTheLibraryT
   EXPECT_TRUE(store->heldDeletions().empty());
 }
 
-TEST_F(ReceivingOverTheFront, AClaimWhoseAnswerWasLostOnTheWayBackConvergesWithoutASecondCopy) {
-  bobSharesWithAda();
-  const auto sent = sendStanding();
-  service->changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextClaimAnswer = true; });
-  const auto first = bobsShares->pass();
-  ASSERT_FALSE(first);
-  EXPECT_EQ(bobsShares->unansweredClaims().size(), 1u);
-  EXPECT_EQ(serviceShare(sent.shareID).state, DoubleShareState::claimed);
+TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOneCopyOrRefusedWithNone) {
+  struct Case {
+    const char* shows;
+    std::function<void(DoubleKnobs&)> fault;
+    bool senderNamesBobsKey;  // the copy's manifest names another key than the one Bob pinned
+    bool firstPassDone;
+    std::size_t unansweredAfterFirst;
+    std::vector<std::string> logged;  // by the first pass
+    std::int64_t receivedBySecond;
+    DoubleShareState onTheService;
+    std::size_t copies;  // Bob's details objects on the service, and records in his library
+  };
+  const std::vector<Case> cases{
+      // No longer offered once claimed: the next pass has nothing to claim again.
+      {"a claim whose answer is lost on the way back is found claimed",
+       [](DoubleKnobs& k) { k.losesNextClaimAnswer = true; }, false, false, 1, {}, 0, DoubleShareState::claimed, 1},
+      // Still offered: claimed into the record already uploaded, nothing fetched or uploaded again.
+      {"a claim that never reached the service is answered again", [](DoubleKnobs& k) { k.failsNextClaim = true; },
+       false, false, 1, {}, 1, DoubleShareState::claimed, 1},
+      {"a copy sealed by a sender naming another key is refused", {}, true, true, 0, {"share.pin_mismatch from=copy"}, 0,
+       DoubleShareState::waiting, 0},
+  };
+  for (const auto& c : cases) {
+    FrontWorld w;
+    w.bobSharesWithAda();
+    const auto sent = c.senderNamesBobsKey
+                          ? w.sendStandingFrom(w.ada, ShareManifest::Sender{w.ada.id, w.bob.publicKeyText(), "Ada"})
+                          : w.sendStanding();
+    if (c.fault) w.service->changeKnobs(c.fault);
+    const auto first = w.bobsShares->pass();
+    EXPECT_EQ(first.has_value(), c.firstPassDone) << c.shows;
+    EXPECT_EQ(w.bobsShares->unansweredClaims().size(), c.unansweredAfterFirst) << c.shows;
+    EXPECT_EQ(w.sharingLines(), c.logged) << c.shows;
+    const auto second = w.bobsShares->pass();
+    ASSERT_TRUE(second) << c.shows;
+    EXPECT_EQ(second->received, c.receivedBySecond) << c.shows;
+    EXPECT_TRUE(w.bobsShares->unansweredClaims().empty()) << c.shows;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, c.onTheService) << c.shows;
+    EXPECT_EQ(w.bobsObjects(SyncObjectKind::details).size(), c.copies) << c.shows;
 
-  const auto second = bobsShares->pass();
-  ASSERT_TRUE(second);
-  EXPECT_EQ(second->received, 0) << "no longer offered: nothing to claim again";
-  EXPECT_TRUE(bobsShares->unansweredClaims().empty());
-  EXPECT_EQ(bobsObjects(SyncObjectKind::details).size(), 1u);
-  ASSERT_TRUE(bobsSync->pass());
-  ASSERT_EQ(store->records().size(), 1u);
-  EXPECT_EQ(serviceShare(sent.shareID).claimedRecordID, store->records()[0].id);
+    ASSERT_TRUE(w.bobsSync->pass()) << c.shows;
+    const auto records = w.store->records();
+    ASSERT_EQ(records.size(), c.copies) << c.shows;
+    if (c.copies > 0) {
+      EXPECT_EQ(w.serviceShare(sent.shareID).claimedRecordID, records[0].id) << c.shows;
+      EXPECT_EQ(w.store->recordForShare(sent.shareID), records[0].id) << c.shows;
+    }
+    EXPECT_TRUE(w.store->heldDeletions().empty()) << c.shows;
+  }
+}
+
+TEST(ReceivingOverTheFrontRoads, EveryRoadOfALinkShareGoingUpEndsWithOneShareOnTheServiceAsTheRowSays) {
+  struct Case {
+    const char* shows;
+    bool commitAnswerLost;
+    bool withdrawnWhileAPartGoesUp;
+    bool firstPassDone;
+    ShareState here;
+    DoubleShareState onTheService;
+    bool committed;
+  };
+  const std::vector<Case> cases{
+      {"a commit whose answer is lost is found done by the next read", true, false, false, ShareState::sent,
+       DoubleShareState::waiting, true},
+      {"a share withdrawn while a part goes up ends withdrawn there too", false, true, true, ShareState::withdrawn,
+       DoubleShareState::withdrawn, false},
+  };
+  for (const auto& c : cases) {
+    FrontWorld w;
+    const auto record = w.putOwnRecord();
+    const auto made = w.bobsShares->makeLinkShare(record.id, std::nullopt, true, false, "https://tallowmere.example");
+    ASSERT_TRUE(made) << c.shows;
+    const auto shareID = made->row.id;
+    if (c.commitAnswerLost) w.service->changeKnobs([](DoubleKnobs& k) { k.losesNextCommitAnswer = true; });
+
+    std::promise<void> putHeld;
+    std::promise<void> letPutGo;
+    auto letGo = letPutGo.get_future().share();
+    std::atomic<bool> firstPut = true;
+    if (c.withdrawnWhileAPartGoesUp)
+      w.service->changeKnobs([&](DoubleKnobs& k) {
+        // Runs on the front's thread that serves the PUT, before the double takes the bytes.
+        k.holdPuts = [&, letGo] {
+          if (!firstPut.exchange(false)) return;
+          putHeld.set_value();
+          letGo.wait();
+        };
+      });
+    auto passing = std::async(std::launch::async, [&] { return w.bobsShares->pass(); });
+    if (c.withdrawnWhileAPartGoesUp) {
+      putHeld.get_future().wait();
+      // The person's withdrawal goes over the wire while the part is still on its way.
+      EXPECT_TRUE(w.bobsShares->withdraw(shareID)) << c.shows;
+      letPutGo.set_value();
+    }
+    const auto first = passing.get();
+    w.service->changeKnobs([](DoubleKnobs& k) { k.holdPuts = {}; });
+    EXPECT_EQ(first.has_value(), c.firstPassDone) << c.shows;
+    if (first) {
+      EXPECT_EQ(first->sent, 0) << c.shows;
+    }
+
+    const auto second = w.bobsShares->pass();
+    ASSERT_TRUE(second) << c.shows;
+    EXPECT_EQ(second->sent, 0) << c.shows << ": nothing goes up again";
+    EXPECT_EQ(w.store->share(shareID)->state, c.here) << c.shows;
+    const auto onTheService = w.serviceSharesOf(record.id);
+    ASSERT_EQ(onTheService.size(), 1u) << c.shows;
+    EXPECT_EQ(onTheService[0].id, shareID) << c.shows;
+    EXPECT_EQ(onTheService[0].state, c.onTheService) << c.shows;
+    EXPECT_EQ(onTheService[0].committed, c.committed) << c.shows;
+  }
 }
 
 }  // namespace
