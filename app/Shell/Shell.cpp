@@ -584,7 +584,10 @@ void Shell::terminate() {
   model_->appWillTerminate();
   installStagedUpdate();
   watch_->finish();
-  QCoreApplication::quit();
+  // The quit is decided: no window may turn it down now. (A plain quit asks every window to close
+  // first, and one that refuses, such as an approval window, which only its Done button closes,
+  // would keep the program running with its model already ended.)
+  QCoreApplication::exit(0);
 }
 
 }  // namespace tallowmere::app
