@@ -47,4 +47,19 @@ bool askToDiscard(const Words& words, const std::string& detail) {
   return box->clickedButton() == discard;
 }
 
+bool askHeldDeletion(const Words& words, const std::string& title, const std::string& body) {
+  std::unique_ptr<QMessageBox> box(makeBox(QString::fromStdString(title)));
+  box->setInformativeText(QString::fromStdString(body + "\n\n" + words(L10n::deletionAlertKept.literal)));
+  auto* keep = box->addButton(text(words, L10n::deletionAlertKeep.literal), QMessageBox::AcceptRole);
+  keep->setObjectName("alert.deletion.keep");
+  auto* trash = box->addButton(text(words, L10n::deletionAlertTrash.literal), QMessageBox::DestructiveRole);
+  trash->setObjectName("alert.deletion.trash");
+  // Only the pointer (or the button's own shortcut) moves records to the Trash.
+  box->setDefaultButton(keep);
+  box->setEscapeButton(keep);
+  box->setObjectName("alert.deletion");
+  box->exec();
+  return box->clickedButton() == trash;
+}
+
 }  // namespace tallowmere::app::Questions

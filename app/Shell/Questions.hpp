@@ -23,5 +23,9 @@ QuitCoordinator::Answer askToQuit(const Words& words);
 // when the person chose the destructive button with the pointer or its own shortcut.
 bool askToDiscard(const Words& words, const std::string& detail);
 
+// Records whose deletion reached this computer and was held back: `title` and `body` say which.
+// True only for Move to Trash; Return and Escape keep them, as the Keep button does.
+bool askHeldDeletion(const Words& words, const std::string& title, const std::string& body);
+
 }  // namespace Questions
 }  // namespace tallowmere::app

@@ -24,6 +24,7 @@
 #include "app/Shell/ApprovalWindows.hpp"
 #include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
+#include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/Shell/LoginItemRegistration.hpp"
 #include "app/Shell/MainMenu.hpp"
@@ -96,6 +97,7 @@ Shell::Shell(base::MainQueue& mainQueue, std::filesystem::path executable)
 Shell::~Shell() {
   // The watchers first: nothing may call into the model while it goes.
   systemEvents_.reset();
+  heldDeletions_.reset();
   approvalWindows_.reset();
   shutdown_.reset();
   signals_.reset();
@@ -222,6 +224,12 @@ void Shell::build(const Options& options) {
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) model_->appBecameActive();
   });
+  // Deletions held back are asked about whenever the program becomes active, after start-up
+  // (below) and as the account's sync status changes.
+  heldDeletions_ = std::make_unique<HeldDeletionQuestions>(model_, *strings_);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive && heldDeletions_) heldDeletions_->askIfNeeded();
+  });
 
   // The meeting window follows the model's meeting window state: it shows with each recording.
   meetingWindow_ = MeetingWindowController::forDesktop(model_, *strings_, display_, [this] {
@@ -289,6 +297,7 @@ void Shell::build(const Options& options) {
   if (!tray)
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { quit(QuitCoordinator::Origin::person); });
   showTermsAtLaunch();
+  QTimer::singleShot(0, qApp, [this] { heldDeletions_->askIfNeeded(); });
 }
 
 void Shell::buildMenu() {
@@ -584,7 +593,10 @@ void Shell::terminate() {
   model_->appWillTerminate();
   installStagedUpdate();
   watch_->finish();
-  QCoreApplication::quit();
+  // The quit is decided: no window may turn it down now. (A plain quit asks every window to close
+  // first, and one that refuses, such as an approval window, which only its Done button closes,
+  // would keep the program running with its model already ended.)
+  QCoreApplication::exit(0);
 }
 
 }  // namespace tallowmere::app

@@ -44,6 +44,7 @@ namespace tallowmere::app {
 
 class ApprovalWindows;
 class FirstRunWindow;
+class HeldDeletionQuestions;
 class LibraryWindow;
 class MeetingWindowController;
 class PanelFollower;
@@ -151,6 +152,8 @@ class Shell {
   std::unique_ptr<platform::ShutdownWatch> shutdown_;
   std::unique_ptr<platform::SystemEvents> systemEvents_;
   std::unique_ptr<ApprovalWindows> approvalWindows_;
+  // The question about deletions from the service held back on this computer.
+  std::unique_ptr<HeldDeletionQuestions> heldDeletions_;
   std::unique_ptr<platform::FileManagerReveal> files_;
   std::unique_ptr<platform::WebOpener> webOpener_;
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,11 +21,14 @@
 #include "app/Shell/tests/DesktopDriving.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "platform/Capture/tests/VirtualDisplay.hpp"
+#include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
 // The whole road of a new person through the real program, by the keyboard, the menu bar and a
@@ -103,6 +113,14 @@ void keepPictureOf(const std::string& display, const std::string& name = "progra
   screenOf(display).save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
+// One computer of a road: the display its program shows its windows on, the session bus of its
+// keyring, and the program.
+struct RoadComputer {
+  std::string display;
+  std::string bus;
+  RunningProgram& program;
+};
+
 class ProgramRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,11 +143,13 @@ class ProgramRoad : public ::testing::Test {
     if (HasFailure() && display_ && display_->ready()) keepPictureOf(screen_, failedPicture_);
   }
 
-  std::vector<std::string> environment() const {
-    std::vector<std::string> variables{
-        std::string("DBUS_SESSION_BUS_ADDRESS=") + std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-        "DISPLAY=" + display_->name(), "QT_QPA_PLATFORM=xcb", "PULSE_SERVER=" + sound_->address(),
-        "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + provider_.certificateFile().string()};
+  // What a program of the road starts with: the display it shows its windows on, the session bus
+  // of its keyring, the sound server, and the certificates it trusts in place of the system's.
+  std::vector<std::string> environment(const std::string& display, const std::string& bus,
+                                       const fs::path& certificates) const {
+    std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + bus, "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                       "PULSE_SERVER=" + sound_->address(),
+                                       "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + certificates.string()};
     // The whole road goes through the desktop's libraries (the keyring's among them), which are
     // built without frame pointers: a leak reported from inside them carries its whole stack only
     // when allocations are unwound the slow way, and only a whole stack can be told apart from
@@ -141,17 +161,41 @@ class ProgramRoad : public ::testing::Test {
     }
     return variables;
   }
+  // The first computer's: the road's display and keyring, the provider's certificate.
+  std::vector<std::string> environment() const {
+    return environment(display_->name(), keyring_->busAddress(), provider_.certificateFile());
+  }
   const std::string& screen() const { return screen_; }
 
   // The program's window of this title, with the keyboard.
-  ProgramWindow focused(const std::string& title, RunningProgram& program) {
+  ProgramWindow focused(const std::string& title, RunningProgram& program) { return focusedOn(screen(), title, program); }
+  ProgramWindow focusedOn(const std::string& display, const std::string& title, RunningProgram& program) {
     std::optional<ProgramWindow> window;
-    EXPECT_TRUE(waitFor([&] { return (window = programWindow(screen(), title)) || !program.isRunning(); }, roadPatience))
+    EXPECT_TRUE(waitFor([&] { return (window = programWindow(display, title)) || !program.isRunning(); }, roadPatience))
         << title << "\n" << program.output();
     if (!window) return {};
-    EXPECT_TRUE(waitFor([&] { return focusWindow(screen(), window->id); }, roadPatience)) << title;
+    EXPECT_TRUE(waitFor([&] { return focusWindow(display, window->id); }, roadPatience)) << title;
     return *window;
   }
+
+  // The terms window comes up beside the library window; Return agrees.
+  void agreeToTerms(const RoadComputer& computer) {
+    focusedOn(computer.display, "Welcome to Tallowmere", computer.program);
+    ASSERT_TRUE(press(computer.display, "Return"));
+    ASSERT_TRUE(waitFor([&] { return !programWindow(computer.display, "Welcome to Tallowmere"); }, roadPatience))
+        << computer.program.output();
+  }
+  // The settings window opened from the library's sidebar, at its Account tab.
+  ProgramWindow accountTab(const RoadComputer& computer) {
+    auto library = focusedOn(computer.display, "Library", computer.program);
+    EXPECT_TRUE(clickIn(computer.display, library.id, 42, library.height - 22));
+    auto settings = focusedOn(computer.display, "General", computer.program);
+    EXPECT_TRUE(clickIn(computer.display, settings.id, 196, 14));
+    return focusedOn(computer.display, "Account", computer.program);
+  }
+  void createAccount(const RoadComputer& computer, const std::string& email, const std::string& password,
+                     const std::function<std::optional<std::string>()>& codeSent);
+  void typeIntoCodeBoxes(const RoadComputer& computer, const ProgramWindow& sheet, const std::string& code);
 
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<PrivateKeyring> keyring_;
@@ -210,14 +254,153 @@ std::optional<std::string> codeSentTo(const fs::path& codes, const std::string& 
   return code;
 }
 
-// Whether the keyring on the session bus holds the program's item of this name.
-bool keyringHolds(const std::string& account) {
+// Whether the program's settings file says sync is on.
+bool settingsHoldSyncOn(const fs::path& file) {
+  std::ifstream in(file);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  static const std::regex on(R"("syncOn"\s*:\s*true)");
+  return std::regex_search(text, on);
+}
+
+// Whether the keyring on this session bus holds the program's item of this name.
+bool keyringHolds(const std::string& bus, const std::string& account) {
   const auto found = commandOutput(
-      "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method "
+      "DBUS_SESSION_BUS_ADDRESS='" + bus +
+      "' gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method "
       "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" + account +
       "'}\" 2>/dev/null");
   return found && found->find("/org/freedesktop/secrets/collection/") != std::string::npos;
 }
+
+// A digit at a time into the six boxes of a sheet's code step, as the boxes take them: the person
+// clicks the first, the focus moves on by itself, and each digit shows before the next is typed.
+void ProgramRoad::typeIntoCodeBoxes(const RoadComputer& computer, const ProgramWindow& sheet, const std::string& code) {
+  ASSERT_TRUE(waitFor([&] { return focusWindow(computer.display, sheet.id); }, roadPatience));
+  ASSERT_TRUE(clickIn(computer.display, sheet.id, 32, 75));
+  for (std::size_t box = 0; box < code.size(); ++box) {
+    ASSERT_TRUE(type(computer.display, code.substr(box, 1)));
+    ASSERT_TRUE(waitFor([&] { return codeBoxHoldsADigit(screenOf(computer.display), sheet, box); }, roadPatience))
+        << "box " << box + 1 << "\n" << computer.program.output();
+  }
+}
+
+// Create Account… in the signed-out account tab: the address, the password twice, the code the
+// double "e-mailed" (as `codeSent` finds it), the recovery key kept; the session is then in the
+// computer's keyring and the tab, signed in, is all there is to see.
+void ProgramRoad::createAccount(const RoadComputer& computer, const std::string& email, const std::string& password,
+                                const std::function<std::optional<std::string>()>& codeSent) {
+  const auto& display = computer.display;
+  auto& running = computer.program;
+  const auto settings = accountTab(computer);
+  auto before = programWindows(display);
+  ASSERT_TRUE(clickIn(display, settings.id, 378, 173));  // Create Account…
+
+  // The sheet: address, password twice, Return; the code from the "e-mail", Return.
+  std::optional<ProgramWindow> sheet;
+  ASSERT_TRUE(waitFor([&] { return (sheet = windowOpenedSince(display, before)).has_value(); }, roadPatience))
+      << running.output();
+  ASSERT_TRUE(waitFor([&] { return focusWindow(display, sheet->id); }, roadPatience));
+  ASSERT_TRUE(type(display, email));
+  ASSERT_TRUE(press(display, "Tab"));
+  ASSERT_TRUE(type(display, password));
+  ASSERT_TRUE(press(display, "Tab"));
+  ASSERT_TRUE(type(display, password));
+  const auto detailsHeading = headingOf(display, *sheet);
+  ASSERT_TRUE(press(display, "Return"));
+  std::optional<std::string> code;
+  ASSERT_TRUE(waitFor([&] { return (code = codeSent()).has_value() || !running.isRunning(); }, roadPatience))
+      << "the double sent no code\n" << running.output();
+  ASSERT_EQ(code->size(), 6u) << *code;
+  // Once the sheet asks for the code, into its six boxes.
+  ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, detailsHeading); }, roadPatience))
+      << running.output();
+  typeIntoCodeBoxes(computer, *sheet, *code);
+  if (HasFatalFailure()) return;
+  const auto codeHeading = headingOf(display, *sheet);
+  ASSERT_TRUE(press(display, "Return"));
+
+  // The recovery key, shown once: "I Have Kept It", then Done.
+  ASSERT_TRUE(waitFor([&] { return keyringHolds(computer.bus, "account-session") || !running.isRunning(); }, roadPatience))
+      << "the new session is kept in the keyring\n" << running.output();
+  ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, codeHeading); }, roadPatience))
+      << running.output();
+  EXPECT_TRUE(keyringHolds(computer.bus, "recovery-key-pending")) << "the key waits to be kept";
+  const auto keyHeading = headingOf(display, *sheet);
+  ASSERT_TRUE(clickIn(display, sheet->id, 22, 222));
+  ASSERT_TRUE(clickIn(display, sheet->id, 430, 259));
+  EXPECT_TRUE(waitFor([&] { return !keyringHolds(computer.bus, "recovery-key-pending"); }, roadPatience))
+      << "kept: the key no longer waits\n" << running.output();
+  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, roadPatience)) << "no sheet is left open";
+  // Drawn again where the sheet was: the tab, signed in, is all there is to see.
+  EXPECT_TRUE(waitFor([&] { return headingOf(display, *sheet) != keyHeading; }, roadPatience));
+  EXPECT_TRUE(keyringHolds(computer.bus, "account-session"));
+}
+
+// The lines of text a window shows, read off the display as a person reads them.
+std::vector<std::string> linesShownIn(const std::string& display, const ProgramWindow& window) {
+  // Twice the size: the reader takes larger glyphs more surely.
+  const QImage picture = screenOf(display)
+                             .copy(window.x, window.y, window.width, window.height)
+                             .scaled(window.width * 2, window.height * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) return {};
+  auto lines = tallowmere::platform::TesseractTextRecognizer().lines(
+      base::ByteView(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())));
+  return lines ? std::move(*lines) : std::vector<std::string>{};
+}
+
+// Letters and digits alone, in lower case: a line read off the screen compared without its spaces
+// and marks, which the reader may take for others.
+std::string lettersOf(const std::string& text) {
+  std::string letters;
+  for (const char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) letters += char(std::tolower(static_cast<unsigned char>(c)));
+  return letters;
+}
+
+// Whether a window shows a line that says `words`.
+bool windowSays(const std::string& display, const ProgramWindow& window, const std::string& words) {
+  const auto wanted = lettersOf(words);
+  for (const auto& line : linesShownIn(display, window))
+    if (lettersOf(line).find(wanted) != std::string::npos) return true;
+  return false;
+}
+
+// The code an approval window shows: its line of six digits and no letters (three, a gap, three).
+std::optional<std::string> approvalCodeShown(const std::string& display, const ProgramWindow& window) {
+  for (const auto& line : linesShownIn(display, window)) {
+    std::string digits;
+    bool letters = false;
+    for (const char c : line) {
+      if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+      letters = letters || std::isalpha(static_cast<unsigned char>(c));
+    }
+    if (!letters && digits.size() == 6) return digits;
+  }
+  return std::nullopt;
+}
+
+// Keeps a picture of a display when the test has failed by the time this goes (before the
+// display does).
+struct ProgramRoadPictureOnFailure {
+  std::string display;
+  std::string name;
+  ~ProgramRoadPictureOnFailure() {
+    if (::testing::Test::HasFailure()) keepPictureOf(display, name);
+  }
+};
+
+// One service double for several programs, as the test's own: its loopback front, whose address
+// and certificate each program is given, and the codes it "e-mails", read straight from it.
+struct ProgramRoadDouble {
+  std::shared_ptr<tallowmere::FakeService> service =
+      std::make_shared<tallowmere::FakeService>([] { return std::chrono::system_clock::now(); });
+  tallowmere::platform::DoubleFront front{service};
+
+  std::vector<std::string> settings() const { return {"TALLOWMERE_TEST_DOUBLE_ADDRESS=" + front.address()}; }
+};
 
 TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   const auto program = installProgram(sandbox_.root() / "program", provider_.address());
@@ -337,8 +520,8 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
 
 // A new person creates an account through the account sheets of the settings window, with the
 // code the program's own double "e-mailed" (a test build writes it to a file of the test's), keeps
-// the recovery key, and sees the signed-in account tab; the session is in the keyring. The program
-// then ends cleanly on SIGTERM.
+// the recovery key, and sees the signed-in account tab; the session is in the keyring. With sync
+// switched on, the program then ends cleanly on SIGTERM.
 TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShowsItSignedIn) {
   failedPicture_ = "program-account-road";
   const auto program = installProgram(sandbox_.root() / "program", provider_.address());
@@ -347,71 +530,133 @@ TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShows
   variables.push_back("TALLOWMERE_TEST_DOUBLE_CODES=" + codes.string());
   auto& running = running_.emplace(sandbox_, std::vector<std::string>{}, variables, "account-road", program.string());
   ASSERT_TRUE(running.started());
+  const RoadComputer computer{screen(), keyring_->busAddress(), running};
   const std::string email = "grace.hopper@example.org";
-  const std::string password = "a long enough password";
 
-  focused("Welcome to Tallowmere", running);
-  ASSERT_TRUE(press(screen(), "Return"));
-  ASSERT_TRUE(waitFor([&] { return !programWindow(screen(), "Welcome to Tallowmere"); }, roadPatience)) << running.output();
-  EXPECT_FALSE(keyringHolds("account-session")) << "nobody is signed in yet";
-
-  // Settings from the library's sidebar, then its Account tab: signed out, it offers to create one.
-  auto library = focused("Library", running);
-  ASSERT_TRUE(clickIn(screen(), library.id, 42, library.height - 22));
-  auto settings = focused("General", running);
-  ASSERT_TRUE(clickIn(screen(), settings.id, 196, 14));
-  settings = focused("Account", running);
-  auto before = programWindows(screen());
-  ASSERT_TRUE(clickIn(screen(), settings.id, 378, 173));  // Create Account…
-
-  // The sheet: address, password twice, Return; the code from the "e-mail", Return.
-  std::optional<ProgramWindow> sheet;
-  ASSERT_TRUE(waitFor([&] { return (sheet = windowOpenedSince(screen(), before)).has_value(); }, roadPatience))
-      << running.output();
-  ASSERT_TRUE(waitFor([&] { return focusWindow(screen(), sheet->id); }, roadPatience));
-  ASSERT_TRUE(type(screen(), email));
-  ASSERT_TRUE(press(screen(), "Tab"));
-  ASSERT_TRUE(type(screen(), password));
-  ASSERT_TRUE(press(screen(), "Tab"));
-  ASSERT_TRUE(type(screen(), password));
-  const auto detailsHeading = headingOf(screen(), *sheet);
-  ASSERT_TRUE(press(screen(), "Return"));
-  std::optional<std::string> code;
-  ASSERT_TRUE(waitFor([&] { return (code = codeSentTo(codes, email)).has_value() || !running.isRunning(); }, roadPatience))
-      << "the double sent no code\n" << running.output();
-  ASSERT_EQ(code->size(), 6u) << *code;
-  // Once the sheet asks for the code, into the first of its six boxes, which the person clicks;
-  // the focus moves on by itself.
-  ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(screen(), *sheet, detailsHeading); }, roadPatience)) << running.output();
-  ASSERT_TRUE(waitFor([&] { return focusWindow(screen(), sheet->id); }, roadPatience));
-  ASSERT_TRUE(clickIn(screen(), sheet->id, 32, 75));
-  // A digit at a time, as the boxes take them: each one shows before the next is typed.
-  for (std::size_t box = 0; box < code->size(); ++box) {
-    ASSERT_TRUE(type(screen(), code->substr(box, 1)));
-    ASSERT_TRUE(waitFor([&] { return codeBoxHoldsADigit(screenOf(screen()), *sheet, box); }, roadPatience))
-        << "box " << box + 1 << "\n" << running.output();
-  }
-  const auto codeHeading = headingOf(screen(), *sheet);
-  ASSERT_TRUE(press(screen(), "Return"));
-
-  // The recovery key, shown once: "I Have Kept It", then Done.
-  ASSERT_TRUE(waitFor([&] { return keyringHolds("account-session") || !running.isRunning(); }, roadPatience))
-      << "the new session is kept in the keyring\n" << running.output();
-  ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(screen(), *sheet, codeHeading); }, roadPatience)) << running.output();
-  EXPECT_TRUE(keyringHolds("recovery-key-pending")) << "the key waits to be kept";
-  const auto keyHeading = headingOf(screen(), *sheet);
-  ASSERT_TRUE(clickIn(screen(), sheet->id, 22, 222));
-  ASSERT_TRUE(clickIn(screen(), sheet->id, 430, 259));
-  EXPECT_TRUE(waitFor([&] { return !keyringHolds("recovery-key-pending"); }, roadPatience))
-      << "kept: the key no longer waits\n" << running.output();
-  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(screen(), before); }, roadPatience)) << "no sheet is left open";
-  // Drawn again where the sheet was: the tab, signed in, is all there is to see.
-  EXPECT_TRUE(waitFor([&] { return headingOf(screen(), *sheet) != keyHeading; }, roadPatience));
-
-  EXPECT_TRUE(keyringHolds("account-session"));
+  agreeToTerms(computer);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(keyringHolds(computer.bus, "account-session")) << "nobody is signed in yet";
+  createAccount(computer, email, "a long enough password", [&] { return codeSentTo(codes, email); });
+  if (HasFatalFailure()) return;
   keepPictureOf(screen(), "program-account-road");
+
+  // Sync switched on in the tab's Sync card: the choice is kept, the engine runs its passes, and
+  // the quit below has to end them.
+  const auto settings = focused("Account", running);
+  ASSERT_TRUE(clickIn(screen(), settings.id, 441, 224));
+  const auto settingsFile = sandbox_.root() / "config" / "tallowmere" / "settings.json";
+  EXPECT_TRUE(waitFor([&] { return settingsHoldSyncOn(settingsFile) || !running.isRunning(); }, roadPatience))
+      << "sync is switched on\n" << running.output();
+  keepPictureOf(screen(), "program-account-sync-on");
 
   running.signal(SIGTERM);
   EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();
-  EXPECT_TRUE(keyringHolds("account-session")) << "a quit keeps the session for the next start";
+  EXPECT_TRUE(keyringHolds(computer.bus, "account-session")) << "a quit keeps the session for the next start";
+}
+
+// A second computer of the person's signs in to the account the first one made: its own home,
+// display and keyring, one service for both. From its Sign In sheet it asks to be approved, types
+// the code the service e-mailed, and then the code the first computer's approval window shows;
+// that lets it in with the account's key, and its account tab shows it signed in.
+TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
+  failedPicture_ = "program-sign-in-first";
+  ProgramRoadDouble service;
+  const std::string email = "katherine.johnson@example.org";
+  auto firstVariables = environment(display_->name(), keyring_->busAddress(), service.front.certificateFile());
+  firstVariables.push_back(service.settings().front());
+  const auto firstProgram = installProgram(sandbox_.root() / "program", provider_.address());
+  auto& firstRunning = running_.emplace(sandbox_, std::vector<std::string>{}, firstVariables, "first", firstProgram.string());
+  ASSERT_TRUE(firstRunning.started());
+  const RoadComputer first{screen(), keyring_->busAddress(), firstRunning};
+  agreeToTerms(first);
+  if (HasFatalFailure()) return;
+  createAccount(first, email, "a long enough password", [&] { return service.service->latestCode(email); });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(service.service->liveSessions(email), 1);
+
+  // The second computer: a home, a display and a keyring of its own.
+  Sandbox secondHome;
+  VirtualDisplay secondDisplay(1280, 800);
+  ASSERT_TRUE(secondDisplay.ready());
+  PrivateKeyring secondKeyring;
+  ASSERT_TRUE(secondKeyring.ready());
+  auto secondVariables = environment(secondDisplay.name(), secondKeyring.busAddress(), service.front.certificateFile());
+  secondVariables.push_back(service.settings().front());
+  const auto secondProgram = installProgram(secondHome.root() / "program", provider_.address());
+  RunningProgram secondRunning(secondHome, {}, secondVariables, "second", secondProgram.string());
+  ASSERT_TRUE(secondRunning.started());
+  ProgramRoadPictureOnFailure secondPicture{secondDisplay.name(), "program-sign-in-second"};
+  const RoadComputer second{secondDisplay.name(), secondKeyring.busAddress(), secondRunning};
+  agreeToTerms(second);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(keyringHolds(second.bus, "account-session"));
+
+  // Sign In…, beside Create Account…; the address, then Approve from Another Device.
+  const auto settings = accountTab(second);
+  const auto before = programWindows(second.display);
+  ASSERT_TRUE(clickIn(second.display, settings.id, 266, 173));
+  std::optional<ProgramWindow> sheet;
+  ASSERT_TRUE(waitFor([&] { return (sheet = windowOpenedSince(second.display, before)).has_value(); }, roadPatience))
+      << secondRunning.output();
+  ASSERT_TRUE(waitFor([&] { return focusWindow(second.display, sheet->id); }, roadPatience));
+  ASSERT_TRUE(type(second.display, email));
+  const auto codeBefore = service.service->latestCode(email);
+  ASSERT_TRUE(clickIn(second.display, sheet->id, 107, 220));
+  std::optional<std::string> emailed;
+  ASSERT_TRUE(waitFor([&] { return (emailed = service.service->latestCode(email)) != codeBefore; }, roadPatience))
+      << "the service sent no code for the approval\n" << secondRunning.output();
+
+  // The sheet says where the code went; the code into its six boxes, Return.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return (sheet = windowOpenedSince(second.display, before)) &&
+               windowSays(second.display, *sheet, "We sent a six-digit code to " + email);
+      },
+      roadPatience))
+      << secondRunning.output();
+  typeIntoCodeBoxes(second, *sheet, *emailed);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(press(second.display, "Return"));
+
+  // The first computer's approval window comes up with a code; the second asks for it.
+  std::optional<ProgramWindow> approval;
+  ASSERT_TRUE(waitFor([&] { return (approval = programWindow(first.display, "A device asks to join your account")).has_value(); },
+                      roadPatience))
+      << firstRunning.output();
+  std::optional<std::string> shown;
+  ASSERT_TRUE(waitFor([&] { return (shown = approvalCodeShown(first.display, *approval)).has_value(); }, roadPatience))
+      << "no code to read on the first computer's approval window";
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return (sheet = windowOpenedSince(second.display, before)) &&
+               windowSays(second.display, *sheet, "Type the code your other device shows.");
+      },
+      roadPatience))
+      << secondRunning.output();
+  typeIntoCodeBoxes(second, *sheet, *shown);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(press(second.display, "Return"));
+
+  // Let in: the session in the second computer's keyring, the sheet gone, its account tab signed
+  // in to the account; the first computer's window says the computer joined.
+  ASSERT_TRUE(waitFor([&] { return keyringHolds(second.bus, "account-session") || !secondRunning.isRunning(); }, roadPatience))
+      << secondRunning.output();
+  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience)) << "no sheet is left open";
+  EXPECT_EQ(service.service->liveSessions(email), 2) << "both computers are signed in";
+  EXPECT_TRUE(waitFor([&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
+                      roadPatience))
+      << "the second computer's account tab shows the account signed in";
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return (approval = programWindow(first.display, "A device asks to join your account")) &&
+               windowSays(first.display, *approval, "The computer joined your account.");
+      },
+      roadPatience));
+  keepPictureOf(second.display, "program-sign-in-second");
+  keepPictureOf(first.display, "program-sign-in-first");
+
+  for (auto* running : {&secondRunning, &firstRunning}) {
+    running->signal(SIGTERM);
+    EXPECT_EQ(running->waitForExit(roadPatience), 0) << running->output();
+  }
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +23,10 @@ inline bool programIsInstalled(const char* program) {
 class PrivateKeyring {
  public:
   PrivateKeyring() {
-    home_ = std::filesystem::temp_directory_path() / ("tallowmere-keyring-" + std::to_string(::getpid()));
+    // A folder of its own for each keyring: a test of two computers runs two at once.
+    static std::atomic<int> made = 0;
+    home_ = std::filesystem::temp_directory_path() /
+            ("tallowmere-keyring-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
     std::filesystem::create_directories(home_);
     environment_.set("HOME", home_.c_str());
     environment_.set("XDG_DATA_HOME", (home_ / "data").c_str());
@@ -37,6 +41,7 @@ class PrivateKeyring {
     busPid_ = std::atoi(pid);
     std::string text(address);
     text.erase(text.find_last_not_of("\n") + 1);
+    busAddress_ = text;
     environment_.set("DBUS_SESSION_BUS_ADDRESS", text.c_str());
 
     int input[2];
@@ -67,6 +72,9 @@ class PrivateKeyring {
   }
 
   bool ready() const { return ready_; }
+  // The private bus the keyring is on; DBUS_SESSION_BUS_ADDRESS names it while this lives, until
+  // a later keyring takes the variable over.
+  const std::string& busAddress() const { return busAddress_; }
 
  private:
   // Until the daemon owns its name on the bus; a minute allows for a busy machine.
@@ -76,6 +84,7 @@ class PrivateKeyring {
 
   EnvironmentOverride environment_;
   std::filesystem::path home_;
+  std::string busAddress_;
   pid_t busPid_ = -1;
   pid_t keyringPid_ = -1;
   bool ready_ = false;

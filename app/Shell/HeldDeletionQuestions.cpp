@@ -1,0 +1,67 @@
+#include "app/Shell/HeldDeletionQuestions.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Shell/Questions.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Localization/Strings.hpp"
+#include "core/Sync/HeldDeletionQuestion.hpp"
+
+namespace tallowmere::app {
+namespace {
+
+// A modal window, or a sheet on any window: the person is in the middle of something else.
+bool heldDeletionQuestionsWouldInterrupt() {
+  if (QApplication::activeModalWidget()) return true;
+  for (const auto* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->isModal()) return true;
+  return false;
+}
+
+}  // namespace
+
+HeldDeletionQuestions::HeldDeletionQuestions(std::shared_ptr<AppModel> model, const L10n::Strings& strings, Hooks hooks)
+    : model_(std::move(model)), strings_(strings), hooks_(std::move(hooks)) {
+  if (!hooks_.isActive) hooks_.isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  if (!hooks_.ask)
+    hooks_.ask = [this](const L10n::TitleAndBody& question) {
+      return Questions::askHeldDeletion([this](std::string_view key) { return strings_.words(key); }, question.title,
+                                        question.body);
+    };
+  syncSeen_ = model_->account().syncStatus();
+  syncFollowed_ = model_->account().changeNotifier().observe([this] { syncMayHaveChanged(); });
+}
+
+void HeldDeletionQuestions::syncMayHaveChanged() {
+  const auto now = model_->account().syncStatus();
+  if (now == syncSeen_) return;
+  syncSeen_ = now;
+  askIfNeeded();
+}
+
+void HeldDeletionQuestions::askIfNeeded() {
+  if (*asking_ || !hooks_.isActive() || heldDeletionQuestionsWouldInterrupt()) return;
+  const auto questions = model_->heldDeletionQuestions();
+  if (questions.empty()) return;
+  const auto question = questions.front();
+  *asking_ = true;
+  const bool moveToTrash = hooks_.ask(L10n::deletionAlert(strings_, question));
+  model_->answerHeldDeletions(question, !moveToTrash,
+                              [this, asking = std::weak_ptr<bool>(asking_)](std::int64_t changed) {
+                                const auto stillHere = asking.lock();
+                                if (!stillHere) return;
+                                *stillHere = false;
+                                // An answer that could change nothing (the Trash refused the
+                                // records) would only bring the same question straight back: it
+                                // waits for the next occasion instead.
+                                if (changed > 0) askIfNeeded();
+                              });
+}
+
+}  // namespace tallowmere::app
