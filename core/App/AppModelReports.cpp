@@ -216,7 +216,13 @@ void AppModel::makeDiagnosticsInBackground(DiagnosticsMade done) {
     if (!model) return;
     auto file = make();
     std::string text = file ? file->text() : std::string();
-    main->post([model = std::move(model), done, file = std::move(file), text = std::move(text)] {
+    main->post([model = std::move(model), done, file = std::move(file), text = std::move(text)]() mutable {
+      // The making's hold ends here, on the main thread; if it was the last, the owner let the
+      // model go while the file was made, and nobody is left to answer.
+      std::weak_ptr<AppModel> owned = model;
+      model.reset();
+      model = owned.lock();
+      if (!model) return;
       if (--model->diagnosticsMaking_ == 0 && model->setup_->makingDiagnostics) {
         model->setup_->makingDiagnostics = false;
         model->setup_->changeNotifier().notifyChanged();
