@@ -3,7 +3,11 @@
 // The benchmark's own thread as the main thread: work posted from other threads waits until the
 // benchmark runs it, and `runUntil` runs such work (never sleeping) until the awaited answer came.
 // It notes the longest single step it ran, for benchmarks that report how long the main thread
-// was held.
+// was held, and the processor time the thread spent in that step and in its busiest step: a long
+// step with little processor time of its own is the machine's load (the thread was preempted),
+// not work on the main thread.
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,11 +42,28 @@ class BenchMainQueue final : public base::MainQueue {
         pending_.pop_front();
       }
       const auto start = Clock::now();
+      const auto startWorked = threadTime();
       work();
-      longest = std::max(longest, Clock::now() - start);
+      const auto took = Clock::now() - start;
+      const auto worked = threadTime() - startWorked;
+      if (took > longest) {
+        longest = took;
+        longestWorked = worked;
+      }
+      busiest = std::max(busiest, worked);
     }
   }
+  // Clears the three figures below.
+  void resetSteps() { longest = longestWorked = busiest = {}; }
   Clock::duration longest{};
+  std::chrono::nanoseconds longestWorked{};  // the processor time of the longest step
+  std::chrono::nanoseconds busiest{};        // the most processor time of one step
+
+  static std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  }
 
  private:
   std::mutex lock_;
