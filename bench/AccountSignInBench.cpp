@@ -71,6 +71,7 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
     }
     BenchClock::duration longest{};
     std::chrono::nanoseconds longestWorked{}, busiest{};
+    long longestWaits = 0, longestPreemptions = 0;
     for (auto _ : state) {
       state.PauseTiming();
       model.endLocally();
@@ -83,6 +84,8 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
       if (main.longest > longest) {
         longest = main.longest;
         longestWorked = main.longestWorked;
+        longestWaits = main.longestWaits;
+        longestPreemptions = main.longestPreemptions;
       }
       busiest = std::max(busiest, main.busiest);
     }
@@ -92,6 +95,9 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
     // the length was the thread waiting for a processor, not working.
     state.counters["longestMainStepCpuMs"] = ms(longestWorked);
     state.counters["busiestMainStepCpuMs"] = ms(busiest);
+    // How the longest step gave up the processor: waiting for something, or preempted.
+    state.counters["longestMainStepWaits"] = double(longestWaits);
+    state.counters["longestMainStepPreempted"] = double(longestPreemptions);
   }
   std::filesystem::remove_all(folder);
 }
