@@ -70,18 +70,34 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
       return;
     }
     BenchClock::duration longest{};
+    std::chrono::nanoseconds longestWorked{}, busiest{};
+    long longestWaits = 0, longestPreemptions = 0;
     for (auto _ : state) {
       state.PauseTiming();
       model.endLocally();
-      main.longest = {};
+      main.resetSteps();
       state.ResumeTiming();
       if (await([&](auto done) { model.signIn(benchEmail, benchPassword, done); }) != AccountOutcome::done()) {
         state.SkipWithError("the sign-in failed");
         break;
       }
-      longest = std::max(longest, main.longest);
+      if (main.longest > longest) {
+        longest = main.longest;
+        longestWorked = main.longestWorked;
+        longestWaits = main.longestWaits;
+        longestPreemptions = main.longestPreemptions;
+      }
+      busiest = std::max(busiest, main.busiest);
     }
-    state.counters["longestMainStepMs"] = std::chrono::duration<double, std::milli>(longest).count();
+    auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
+    state.counters["longestMainStepMs"] = ms(longest);
+    // Its processor time, and the most any one step took: far below the longest step's length,
+    // the length was the thread waiting for a processor, not working.
+    state.counters["longestMainStepCpuMs"] = ms(longestWorked);
+    state.counters["busiestMainStepCpuMs"] = ms(busiest);
+    // How the longest step gave up the processor: waiting for something, or preempted.
+    state.counters["longestMainStepWaits"] = double(longestWaits);
+    state.counters["longestMainStepPreempted"] = double(longestPreemptions);
   }
   std::filesystem::remove_all(folder);
 }

@@ -16,10 +16,16 @@
 
 namespace bench {
 
+// The sharing key pair an account publishes at sign-up: stand-ins unless a benchmark shares.
+struct DoubleBenchSharingKeys {
+  base::Bytes publicKey = base::bytesOf("public key");
+  tallowmere::SealedBytes privateKeyCopy{base::bytesOf("private key"), base::bytesOf("nonce")};
+};
+
 // Signs the address up under the account id from one computer of this program and answers the
 // session's access token. A refusal aborts: without an account nothing can be measured.
 inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std::string& email,
-                                     const base::UUID& accountID) {
+                                     const base::UUID& accountID, const DoubleBenchSharingKeys& keys = {}) {
   using namespace tallowmere;
   auto challenge = service.signUpStart(email);
   SignUpRequest request;
@@ -28,13 +34,13 @@ inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std
   request.accountID = accountID;
   request.passwordSalt = base::Bytes(16, 1);
   request.kdf = KDFParameters::standard();
-  request.signInSecret = base::bytesOf("sign-in secret");
+  request.signInSecret = base::bytesOf("sign-in secret of " + email);
   request.passwordCopy =
       KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("salt")};
   request.recoveryCopy = request.passwordCopy;
-  request.recoverySecret = base::bytesOf("recovery secret");
-  request.publicKey = base::bytesOf("public key");
-  request.privateKeyCopy = SealedBytes{base::bytesOf("private key"), base::bytesOf("nonce")};
+  request.recoverySecret = base::bytesOf("recovery secret of " + email);
+  request.publicKey = keys.publicKey;
+  request.privateKeyCopy = keys.privateKeyCopy;
   request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
   auto session = service.signUpComplete(request);
   if (!session) std::abort();

@@ -21,6 +21,7 @@
 #include "base/Clock.hpp"
 #include "base/Files.hpp"
 #include "base/Random.hpp"
+#include "bench/DoubleBenchSignUp.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/AccountKey.hpp"
@@ -88,27 +89,10 @@ struct ClaimBenchAccount {
   std::string token;
 
   ClaimBenchAccount(FakeService& service, std::string address) : email(std::move(address)) {
-    auto challenge = service.signUpStart(email);
-    SignUpRequest request;
-    request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service.latestCode(email).value_or("");
-    request.accountID = id;
-    request.passwordSalt = base::Bytes(16, 1);
-    request.kdf = KDFParameters::standard();
-    request.signInSecret = base::bytesOf("sign-in secret of " + email);
-    request.passwordCopy =
-        KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("salt")};
-    request.recoveryCopy = request.passwordCopy;
-    request.recoverySecret = base::bytesOf("recovery secret of " + email);
-    request.publicKey = base::Bytes(pair.publicKey().begin(), pair.publicKey().end());
     auto sealed = pair.sealPrivateKey(key, id);
     if (!sealed) std::abort();
-    request.privateKeyCopy = *sealed;
-    request.device =
-        ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
-    auto session = service.signUpComplete(request);
-    if (!session) std::abort();
-    token = session->accessToken;
+    token = bench::signUpOnTheDouble(service, email, id,
+                                     {base::Bytes(pair.publicKey().begin(), pair.publicKey().end()), *sealed});
   }
   std::string publicKeyText() const { return Wire::base64url(pair.publicKey()); }
 };

@@ -392,6 +392,11 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // Sign-in's steps after the password was stretched; off the main thread.
   AccountOutcome signInWithKeys(const std::string& email, const PasswordKeys& keys, const base::Bytes& salt,
                                 const KDFParameters& kdf, std::uint64_t endings);
+  // The first step of a flow by e-mailed code (an approval, a password reset), off the main
+  // thread: refused while signed in; the challenge `start` asks the service for and the trimmed
+  // address are kept for the code's step.
+  AccountOutcome startCodeChallenge(const std::string& email,
+                                    const std::function<ServiceResult<base::UUID>(const std::string&)>& start);
   // Signs a session out on the service that this computer will not keep.
   void dropServiceSession(const ServiceSession& session);
   // Whether an operation that began at `endings` may still adopt a session: nothing ended the

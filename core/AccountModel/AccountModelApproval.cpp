@@ -27,16 +27,8 @@ bool approvalUnreachable(const ServiceError& error) { return std::holds_alternat
 
 void AccountModel::startApproval(std::string email, Done done) {
   queue_.start<AccountOutcome>(
-      [this, email = std::move(email)]() -> AccountOutcome {
-        if (queue_.onMain([this] { return session_->has_value(); })) return AccountOutcome::of(Case::refused);
-        auto address = AccountTexts::trimmedAddress(email);
-        auto challenge = service_->approvalStart(address);
-        if (!challenge) return outcomeOf(challenge.error(), log());
-        queue_.onMain([&] {
-          challengeID_ = *challenge;
-          codeEmail_.set(address);
-        });
-        return AccountOutcome::done();
+      [this, email = std::move(email)] {
+        return startCodeChallenge(email, [this](const std::string& address) { return service_->approvalStart(address); });
       },
       std::move(done));
 }

@@ -159,18 +159,24 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
 
 void AccountModel::startEmailReset(std::string email, Done done) {
   queue_.start<AccountOutcome>(
-      [this, email = std::move(email)]() -> AccountOutcome {
-        if (queue_.onMain([this] { return session().has_value(); })) return AccountOutcome::of(Case::refused);
-        auto address = AccountTexts::trimmedAddress(email);
-        auto challenge = service_->passwordResetStart(address);
-        if (!challenge) return outcomeOf(challenge.error(), log());
-        queue_.onMain([&] {
-          challengeID_ = *challenge;
-          codeEmail_.set(address);
-        });
-        return AccountOutcome::done();
+      [this, email = std::move(email)] {
+        return startCodeChallenge(email,
+                                  [this](const std::string& address) { return service_->passwordResetStart(address); });
       },
       std::move(done));
+}
+
+AccountOutcome AccountModel::startCodeChallenge(
+    const std::string& email, const std::function<ServiceResult<base::UUID>(const std::string&)>& start) {
+  if (queue_.onMain([this] { return session_->has_value(); })) return AccountOutcome::of(Case::refused);
+  auto address = AccountTexts::trimmedAddress(email);
+  auto challenge = start(address);
+  if (!challenge) return outcomeOf(challenge.error(), log());
+  queue_.onMain([&] {
+    challengeID_ = *challenge;
+    codeEmail_.set(address);
+  });
+  return AccountOutcome::done();
 }
 
 void AccountModel::completeEmailReset(std::string code, std::string password, std::string again, Done done) {
