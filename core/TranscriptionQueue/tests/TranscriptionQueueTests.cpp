@@ -17,6 +17,14 @@ std::int64_t count(const std::vector<std::string>& codes, const std::string& cod
   return std::ranges::count(codes, code);
 }
 
+// An engine step that completes its job once the test releases it, so that the run stays under way.
+ScriptedTranscriber::Step completesWhenReleased(std::shared_future<void> released) {
+  return [released](const TranscriptionJob& job, ResultStore& store) {
+    released.wait();
+    (void)store.write(tallowmere::testing::completeResult(job.recordingID));
+  };
+}
+
 TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecording) {
   auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   auto tuesday = recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000");
@@ -51,11 +59,7 @@ TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecor
 TEST_F(QueueTest, KicksDuringARunLeadToExactlyOneMoreRun) {
   recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   std::promise<void> release;
-  auto released = release.get_future().share();
-  engine_->steps = {[released](const TranscriptionJob& job, ResultStore& store) {
-    released.wait();
-    (void)store.write(tallowmere::testing::completeResult(job.recordingID));
-  }};
+  engine_->steps = {completesWhenReleased(release.get_future().share())};
   queue_->kick(TranscriptionQueue::Trigger::launch);
   while (!queue_->isTranscribing()) main_.drain();
   for (int i = 0; i < 5; ++i) queue_->kick(TranscriptionQueue::Trigger::panelOpened);
@@ -91,11 +95,7 @@ TEST_F(QueueTest, AKickWithAScanTakesItsFirstTurnFromThatScan) {
 TEST_F(QueueTest, AKickWithAScanDuringARunLeadsToOneMoreRun) {
   auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   std::promise<void> release;
-  auto released = release.get_future().share();
-  engine_->steps = {[released](const TranscriptionJob& job, ResultStore& store) {
-    released.wait();
-    (void)store.write(tallowmere::testing::completeResult(job.recordingID));
-  }};
+  engine_->steps = {completesWhenReleased(release.get_future().share())};
   queue_->kick(TranscriptionQueue::Trigger::launch);
   while (!queue_->isTranscribing()) main_.drain();
   queue_->kickWith(recordings_->scan(std::nullopt, false, ScanTrigger::launch));
