@@ -416,19 +416,26 @@ void RecordFactsView::buildRecording() {
     if (!acts_.recordingOpen->erase(id)) acts_.recordingOpen->insert(id);
     QTimer::singleShot(0, this, [this] { refresh(); });
   };
-  acts.offers = [this](SyncObjectKind kind, RecordingPlaceLine::Act act) {
-    using Act = RecordingPlaceLine::Act;
-    if (act == Act::removeDownloads) return static_cast<bool>(library_->openDownloadedRecordings);
-    // Fetching a movie from the service comes with recording-file sync; audio plays (and is
-    // fetched for playing) through the player.
-    return kind == SyncObjectKind::audio;
+  acts.offers = [this](SyncObjectKind, RecordingPlaceLine::Act act) {
+    if (act == RecordingPlaceLine::Act::removeDownloads) return static_cast<bool>(library_->openDownloadedRecordings);
+    return true;
   };
-  acts.place = [this](SyncObjectKind, RecordingPlaceLine::Act act) {
-    if (act == RecordingPlaceLine::Act::removeDownloads) {
-      if (library_->openDownloadedRecordings) library_->openDownloadedRecordings();
-      return;
+  // A file not here, or a copy that could not be read, is fetched (audio by playing, which
+  // fetches first); what is here plays.
+  acts.place = [this](SyncObjectKind kind, RecordingPlaceLine::Act act) {
+    using Act = RecordingPlaceLine::Act;
+    switch (act) {
+      case Act::removeDownloads:
+        if (library_->openDownloadedRecordings) library_->openDownloadedRecordings();
+        return;
+      case Act::fetch:
+      case Act::tryAgain:
+        return library_->fetchRecording(kind);
+      case Act::play:
+        return library_->playRecording();
+      case Act::none:
+        return;
     }
-    library_->playRecording();
   };
   acts.remove = [this, id = open.id](RecordedVideo video) {
     const auto& ask = video == RecordedVideo::screen ? library_->askToRemoveScreenRecording

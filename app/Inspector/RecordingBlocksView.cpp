@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/Inspector/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
+#include "app/Record/RecordingDownloadBar.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -28,23 +28,6 @@ const PaletteColour& toneColour(RecordingBlocks::Tone tone) {
 QString blockText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-RecordingDownloadBar::RecordingDownloadBar(double share, Appearance appearance, QWidget* parent)
-    : QWidget(parent), share_(share), appearance_(appearance) {
-  setFixedHeight(4);
-  setObjectName("library.recording.bar");
-}
-
-void RecordingDownloadBar::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(qColour(Palette::libraryHairline, appearance_));
-  painter.drawRoundedRect(QRectF(rect()), 2, 2);
-  if (share_ <= 0) return;
-  painter.setBrush(qColour(Palette::label, appearance_));
-  painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 2, 2);
-}
 
 RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearance appearance,
                                          const RecordingBlocks::Section& section, bool open, RecordingBlockActs acts,

@@ -40,19 +40,4 @@ class RecordingBlocksView final : public QWidget {
   RecordingBlockActs acts_;
 };
 
-// The download bar: a track and the share fetched so far.
-class RecordingDownloadBar final : public QWidget {
-  Q_OBJECT
-
- public:
-  RecordingDownloadBar(double share, Appearance appearance, QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  double share_;
-  Appearance appearance_;
-};
-
 }  // namespace tallowmere::app

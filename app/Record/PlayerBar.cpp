@@ -10,6 +10,7 @@
 
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/PlayerMessage.hpp"
+#include "app/Record/RecordingDownloadBar.hpp"
 
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -154,6 +155,9 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   message_ = new QLabel(this);
   message_->setTextFormat(Qt::PlainText);
   message_->setFont(Typography::callout());
+  fetchBar_ = new RecordingDownloadBar(0, appearance, this);
+  fetchBar_->setFixedWidth(90);
+  fetchBar_->hide();
   showEveryone_ = new LinkButton(QString::fromStdString(strings_.words(L10n::playerShowEveryone)),
                                  Typography::callout(), appearance, this);
   showEveryone_->setObjectName("library.player.showEveryone");
@@ -186,6 +190,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   for (QWidget* part : std::initializer_list<QWidget*>{play_, position_, length_}) row->addWidget(part);
   row->addWidget(stripSlot_, 1);
   row->addWidget(message_);
+  row->addWidget(fetchBar_);
   row->addWidget(showEveryone_);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(5);
@@ -211,6 +216,7 @@ void PlayerBar::setAppearance(Appearance appearance) {
   colours.setColor(QPalette::Window, qColour(Palette::libraryHairline, appearance));
   divider_->setPalette(colours);
   showEveryone_->setAppearance(appearance);
+  fetchBar_->setAppearance(appearance);
   still_->setIcon(toggleFace(false, {}, qColour(Palette::librarySecondaryText, appearance), cameraGlyph));
   // Drawn again in the new colours at the next refresh.
   shownGlyph_.reset();
@@ -277,18 +283,20 @@ void PlayerBar::showMessage() {
   const auto message = PlayerMessage::of(*library, strings_);
   message_->setVisible(message.has_value());
   showEveryone_->setVisible(message && message->kind == Kind::showing);
+  fetchBar_->setVisible(message && message->kind == Kind::fetching);
   if (!message) return;
   setIfChanged(*message_, QString::fromStdString(message->words));
+  if (message->kind == Kind::fetching) fetchBar_->setShare(message->fetched);
   if (shownMessageKind_ == message->kind) return;
   shownMessageKind_ = message->kind;
-  const char* identifier = message->kind == Kind::stillOnMaker ? "library.player.fetching"
-                           : message->kind == Kind::showing    ? "library.player.showing"
-                                                               : "";
+  const bool aboutTheAudio = message->kind == Kind::fetching || message->kind == Kind::stillOnMaker;
+  const char* identifier = aboutTheAudio                    ? "library.player.fetching"
+                           : message->kind == Kind::showing ? "library.player.showing"
+                                                            : "";
   message_->setObjectName(identifier);
   QPalette colours = message_->palette();
-  colours.setColor(
-      QPalette::WindowText,
-      qColour(message->kind == Kind::stillOnMaker ? Palette::librarySecondaryText : Palette::label, appearance_));
+  colours.setColor(QPalette::WindowText,
+                   qColour(aboutTheAudio ? Palette::librarySecondaryText : Palette::label, appearance_));
   message_->setPalette(colours);
   message_->setFont(message->kind == Kind::speaking ? Typography::weighted(Typography::callout(), QFont::DemiBold)
                                                     : Typography::callout());

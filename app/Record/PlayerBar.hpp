@@ -24,6 +24,7 @@ class Strings;
 namespace tallowmere::app {
 
 class LinkButton;
+class RecordingDownloadBar;
 
 // The row of playback controls under the record's heading: play or pause, the playback position
 // and the record's length, room for the speaker strip, one line of words (the audio still on the
@@ -51,6 +52,8 @@ class PlayerBar final : public QWidget {
   QLabel& length() const { return *length_; }
   QLabel& failedLine() const { return *failed_; }
   QLabel& message() const { return *message_; }
+  // Beside the message while a play waits for its audio to be fetched.
+  RecordingDownloadBar& fetchBar() const { return *fetchBar_; }
   LinkButton& showEveryone() const { return *showEveryone_; }
   QToolButton& stillButton() const { return *still_; }
   QToolButton& lanesToggle() const { return *lanes_; }
@@ -76,6 +79,7 @@ class PlayerBar final : public QWidget {
   QLabel* length_;
   QWidget* stripSlot_;
   QLabel* message_;
+  RecordingDownloadBar* fetchBar_;
   LinkButton* showEveryone_;
   QToolButton* still_;
   QToolButton* video_;

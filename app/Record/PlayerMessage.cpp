@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/RecordingPlace.hpp"
+#include "core/Library/RecordingPlaceLine.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -47,7 +49,28 @@ bool failedHere(LibraryModel& library) {
   return !place || std::holds_alternative<RecordingPlace::Downloaded>(place->value);
 }
 
+namespace {
+
+// The bytes of the audio fetched so far and of all of it, while a play waits for them.
+std::optional<RecordingPlace::Downloading> fetchingToPlay(LibraryModel& library) {
+  if (!library.playWhenFetched.get()) return std::nullopt;
+  const auto place = library.recordingPlace(SyncObjectKind::audio);
+  const auto* downloading = place ? std::get_if<RecordingPlace::Downloading>(&place->value) : nullptr;
+  if (!downloading) return std::nullopt;
+  return *downloading;
+}
+
+}  // namespace
+
 std::optional<Message> of(LibraryModel& library, const L10n::Strings& strings) {
+  if (const auto fetching = fetchingToPlay(library)) {
+    const auto& locale = strings.locale();
+    return Message{
+        Message::Kind::fetching,
+        strings.fill(L10n::playerStartingFormat, {A::text("done", DisplayFormats::bytes(fetching->done, locale)),
+                                                  A::text("total", DisplayFormats::bytes(fetching->of, locale))}),
+        RecordingPlaceLine::downloaded(fetching->done, fetching->of)};
+  }
   if (stillOnMaker(library)) return Message{Message::Kind::stillOnMaker, strings.words(L10n::recordingStillOnMaker)};
   if (auto showing = selectionLine(library, strings, library.selectedVoice.get()))
     return Message{Message::Kind::showing, std::move(*showing)};

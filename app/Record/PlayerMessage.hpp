@@ -17,17 +17,20 @@ namespace tallowmere::app::PlayerMessage {
 
 struct Message {
   enum class Kind {
+    fetching,      // a play waits for the audio being fetched; a download bar stands beside it
     stillOnMaker,  // the audio has not left the computer that recorded it
     showing,       // a speaker is selected; offers to show everyone again
     speaking,      // who speaks under the playhead while the record plays
   };
   Kind kind;
   std::string words;
+  // How much of the audio is here, 0 to 1, while fetching.
+  double fetched = 0;
   bool operator==(const Message&) const = default;
 };
 
-// The first that applies: the audio still on the computer that recorded it, the selected speaker,
-// who speaks while playing; none otherwise.
+// The first that applies: a play waiting for audio being fetched, the audio still on the computer
+// that recorded it, the selected speaker, who speaks while playing; none otherwise.
 std::optional<Message> of(LibraryModel& library, const L10n::Strings& strings);
 
 // The words that name the speaker of `voice` (set-aside voices share one sentence); none when no

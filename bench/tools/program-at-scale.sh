@@ -2,7 +2,9 @@
 # The real program on a generated library, as a person meets it: the first launch, which adopts
 # every record, then a relaunch over the unchanged library. For each it prints when the store's
 # reconciliation ended (its own log line), the resident memory then and after 30 s idle, and the
-# store file's size.
+# store file's size. Where Xvfb and xdotool are installed, three more relaunches run on a virtual
+# display and print when the library window became visible, beside when the launch scan and the
+# reconciliation ended (their own log lines, in seconds from the start).
 #
 #   bench/tools/program-at-scale.sh BUILD_FOLDER WORK_FOLDER RECORDS [recurring|spread]
 #
@@ -15,8 +17,10 @@ if [ $# -lt 3 ]; then
   echo "usage: $0 BUILD_FOLDER WORK_FOLDER RECORDS [recurring|spread]" >&2
   exit 2
 fi
-build=$1
-work=$2
+# Absolute paths: the XDG folders must be absolute, and relative ones are ignored.
+build=$(realpath "$1")
+mkdir -p "$2"
+work=$(realpath "$2")
 records=$3
 people=${4:-recurring}
 
@@ -63,5 +67,39 @@ run() {
   echo "$label: store $(stat -c %s "$store") bytes"
 }
 
+# One relaunch on a virtual display: the seconds until the library window ("Library") is mapped.
+shown() {
+  label=$1
+  log="$work/$label.log"
+  display=:$(( 90 + $$ % 9 ))
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  server=$!
+  waited=0
+  until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do
+    sleep 0.05
+    waited=$((waited + 1))
+    if [ $waited -ge 200 ]; then echo "$label: Xvfb did not start" >&2; kill "$server"; return 1; fi
+  done
+  started=$(date +%s.%N)
+  DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/app/tallowmere" >"$log" 2>&1 &
+  pid=$!
+  until DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name '^Library$' >/dev/null 2>&1; do
+    if ! kill -0 "$pid" 2>/dev/null; then echo "$label: the program ended; log in $log" >&2; break; fi
+    sleep 0.02
+  done
+  window=$(date +%s.%N)
+  waited=0
+  while ! grep -q 'storage.reconciled' "$log" && [ $waited -lt 600 ]; do sleep 0.1; waited=$((waited + 1)); done
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  kill "$server"
+  wait "$server" 2>/dev/null || true
+  echo "$label: library window shown after $(awk "BEGIN { printf \"%.2f\", $window - $started }") s;" \
+    "$(grep -o 'storage.scanned.*' "$log" | head -2 | tr '\n' ' ')"
+}
+
 run first
 run relaunch
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  for n in 1 2 3; do shown "window$n"; done
+fi

@@ -220,8 +220,9 @@ void AppModel::attachRecordStore() {
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto& main = mainQueue_;
   store.onChange([weak, &main](const RecordStoreSnapshot& snapshot) {
-    main.post([weak, snapshot] {
-      if (auto model = weak.lock()) model->setStoreSnapshot(snapshot);
+    // One copy of the library's rows on its way to the main thread, moved into place there.
+    main.post([weak, snapshot]() mutable {
+      if (auto model = weak.lock()) model->setStoreSnapshot(std::move(snapshot));
     });
   });
 

@@ -481,9 +481,15 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped);
 
  private:
+  // What the launch does next with a scan of its own (see `appDidLaunch`); other scans are applied.
+  enum class LaunchStep { settleMerges, removeAbandonedImports, apply };
+  struct Delivered {
+    Scan scan;
+    std::optional<LaunchStep> launch;
+  };
   struct Mailbox {
     std::mutex lock;
-    std::vector<Scan> kept;
+    std::vector<Delivered> kept;
     // Set when the model goes: a scan that finishes later must not reach a main queue that may be gone.
     bool closed = false;
   };
@@ -561,8 +567,15 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Settles the merges an earlier run left in the scanned folders (AppModelMerges.cpp); true when
   // some were found, so the folders must be scanned again.
   bool settleMerges(const Scan& scan);
-  ScanDelivery scanDelivery();
+  ScanDelivery scanDelivery(std::optional<LaunchStep> launch = std::nullopt);
   void requestScan(ScanTrigger trigger);
+  // The launch over a filled store scans on the scan worker, so that the windows show the stored
+  // library meanwhile, and goes on from `step` once the scan is here.
+  void requestLaunchScan(LaunchStep step);
+  void launchScanned(const Scan& scan, LaunchStep step);
+  // Once the launch's reconciliation is done: the store's cached pages and the free memory its
+  // copies of the scan and the snapshots left behind go back to the system.
+  void handBackLaunchMemory();
   void drainScans();
   void reconcile(const Scan& scan);
   void drainReconciled();
@@ -599,6 +612,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<FolderWatch> folderWatch_;
 
   std::shared_ptr<Mailbox> scans_ = std::make_shared<Mailbox>();
+  // A scan of the launch asked for and not yet applied.
+  bool launchScanPending_ = false;
   std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
 
   // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and

@@ -17,6 +17,7 @@
 #include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Service/CrashReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
@@ -72,12 +73,19 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   // Files a crash left half changed are finished first: the scan then reconciles them as they
   // are meant to be, not as the crash left them.
   if (launchRecovery_) launchRecovery_->finishBeforeScan(*this);
-  auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
-  if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
-  // Imports a previous run left unfinished go to the Trash; the scan then no longer finds them.
-  if (imports_->removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
-  apply(scan);
-  transcriptions_->kick();
+  if (recordStore_ && !pendingRebuildEvent_) {
+    // The store already holds the library, and the windows show it while the folders are scanned
+    // and reconciled behind them: a scan of ten thousand records' details takes a second or more.
+    requestLaunchScan(LaunchStep::settleMerges);
+  } else {
+    // A new or rebuilt store is filled before the main thread goes on, and without a store the
+    // scan is all the library has.
+    auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+    if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+    if (imports_->removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+    apply(scan);
+    transcriptions_->kick();
+  }
   makeRoomForDownloads();
   recordDailyStateIfNeeded();
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
@@ -89,6 +97,29 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   reportsWatch_->check(ReportsWatch::Reason::launch);
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
   account_->settlePendingRecoveryKey();
+}
+
+void AppModel::launchScanned(const Scan& scan, LaunchStep step) {
+  // Each step that changed the folders scans them again and goes on with the next step.
+  if (step == LaunchStep::settleMerges && settleMerges(scan))
+    return requestLaunchScan(LaunchStep::removeAbandonedImports);
+  // Imports a previous run left unfinished go to the Trash; the scan then no longer finds them.
+  if (step != LaunchStep::apply && imports_->removeAbandoned(scan) > 0) return requestLaunchScan(LaunchStep::apply);
+  launchScanPending_ = false;
+  apply(scan);
+  handBackLaunchMemory();
+  // The scan worker's scans read every changed record's documents, so the queue's first turn
+  // needs no scan of its own.
+  transcriptions_->kickWith(scan);
+}
+
+void AppModel::handBackLaunchMemory() {
+  if (!recordStore_) return;
+  // Behind the reconciliation on its queue, whose copy of the scan is gone by then; the store's
+  // own queue then runs it after the reconciliation's writes.
+  reconciling_->async([store = std::weak_ptr(recordStore_)] {
+    if (auto held = store.lock()) held->releaseCachedPagesLater();
+  });
 }
 
 AppModel::Scan AppModel::scanRecordings() {

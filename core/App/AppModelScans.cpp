@@ -15,16 +15,16 @@
 
 namespace tallowmere {
 
-ScanWorker::Deliver AppModel::scanDelivery() {
+ScanWorker::Deliver AppModel::scanDelivery(std::optional<LaunchStep> launch) {
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto mailbox = scans_;
   auto* main = &mainQueue_;
-  return [weak, mailbox, main](const Scan& scan) {
+  return [weak, mailbox, main, launch](const Scan& scan) {
     // Posted under the mailbox's lock: the model's destructor closes the mailbox under the same lock,
     // so the main queue is still there while a delivery posts to it.
     std::lock_guard guard(mailbox->lock);
     if (mailbox->closed) return;
-    mailbox->kept.push_back(scan);
+    mailbox->kept.push_back({scan, launch});
     main->post([weak] {
       if (auto model = weak.lock()) model->drainScans();
     });
@@ -35,13 +35,23 @@ void AppModel::requestScan(ScanTrigger trigger) { scanner_->request(trigger, sca
 
 void AppModel::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
 
+void AppModel::requestLaunchScan(LaunchStep step) {
+  launchScanPending_ = true;
+  scanner_->request(ScanTrigger::launch, scanDelivery(step));
+}
+
 void AppModel::drainScans() {
-  std::vector<Scan> taken;
+  std::vector<Delivered> taken;
   {
     std::lock_guard guard(scans_->lock);
     taken.swap(scans_->kept);
   }
-  for (const auto& scan : taken) apply(scan);
+  for (const auto& delivered : taken) {
+    if (delivered.launch)
+      launchScanned(delivered.scan, *delivered.launch);
+    else
+      apply(delivered.scan);
+  }
 }
 
 void AppModel::apply(const Scan& scan) {
@@ -185,8 +195,11 @@ void AppModel::recordFilesChanged() {
 
 void AppModel::waitForStore() {
   fileWriter_->sync([] {});
-  scanner_->waitUntilIdle();
-  drainScans();
+  // The launch may ask for a further scan of its own as it takes one in.
+  do {
+    scanner_->waitUntilIdle();
+    drainScans();
+  } while (launchScanPending_);
   if (!recordStore_) return;
   reconciling_->sync([] {});
   drainReconciled();

@@ -88,6 +88,10 @@ void RecordStore::releaseCachedPages() {
   (void)malloc_trim(0);
 }
 
+void RecordStore::releaseCachedPagesLater() {
+  queue_.async([this] { releaseCachedPages(); });
+}
+
 void RecordStore::waitForWrites() {
   queue_.sync([] {});
 }

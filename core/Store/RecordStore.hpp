@@ -128,6 +128,9 @@ class RecordStore final {
   // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
   // the cache with pages nothing reads again soon; searches fill it again with the pages they want.
   void releaseCachedPages();
+  // Queues `releaseCachedPages` after the work queued so far. A launch over a filled store reads
+  // every row for the first snapshot and again for its reconciliation: pages searches rarely want.
+  void releaseCachedPagesLater();
   // On the queue: queues one rewrite of the whole file after the work queued so far. A run that
   // adopted a library wrote it latest record first, each record's lines below the last one's,
   // which leaves the lines' pages about four fifths full; the rewrite packs them (a fifth of a

@@ -90,16 +90,24 @@ void TranscriptionQueue::onMain(Work work) {
 // ---- kicks and runs ----
 
 void TranscriptionQueue::kick(Trigger trigger) {
+  if (startRun(trigger)) nextTurn();
+}
+
+void TranscriptionQueue::kickWith(const RecordingScan& scan) {
+  if (startRun(Trigger::finish)) onScan(scan);
+}
+
+bool TranscriptionQueue::startRun(Trigger trigger) {
   if (trigger == Trigger::settingsChanged) untouchedFailures_.clear();
   stopped_ = false;
   if (running_) {
     kickedWhileRunning_ = true;
-    return;
+    return false;
   }
   running_ = true;
   last_.reset();
   letGo_.clear();
-  nextTurn();
+  return true;
 }
 
 void TranscriptionQueue::nextTurn() {

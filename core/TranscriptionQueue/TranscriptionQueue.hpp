@@ -50,6 +50,7 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
 
   void kick(Trigger trigger);
   void kick() override { kick(Trigger::finish); }
+  void kickWith(const RecordingScan& scan) override;
   void setupChanged() override { kick(Trigger::settingsChanged); }
   void retry() override;
   void retry(const base::UUID& recordingID) override;
@@ -89,6 +90,8 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   };
 
   // A run: turns of scan, pick and work until nothing is left or the queue stops.
+  // True when the kick starts one; a kick during a run is noted for its end.
+  bool startRun(Trigger trigger);
   void nextTurn();
   void onScan(const RecordingStore::Scan& scan);
   std::optional<Pick> next(const RecordingStore::Scan& scan) const;

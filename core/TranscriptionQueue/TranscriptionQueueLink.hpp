@@ -9,6 +9,8 @@
 
 namespace tallowmere {
 
+struct RecordingScan;
+
 // What the application model asks of the transcription queue. The queue itself is made by the
 // transcription subsystem; until it is there the model holds `NoTranscriptionQueue`, which never
 // runs anything and so never reports a record as being transcribed.
@@ -17,6 +19,12 @@ class TranscriptionQueueLink {
   virtual ~TranscriptionQueueLink() = default;
   // Starts a run, or notes the kick while one is going; returns at once.
   virtual void kick() = 0;
+  // A kick with a scan taken just before it that read every changed record's documents: the run's
+  // first turn picks from it rather than scanning the folders again.
+  virtual void kickWith(const RecordingScan& scan) {
+    (void)scan;
+    kick();
+  }
   // A kick after the person's transcription setup changed: records whose failure left them as
   // they were are tried again too.
   virtual void setupChanged() = 0;

@@ -19,9 +19,12 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Store/PersonRow.hpp"
 #include "core/Store/RecordPersonLink.hpp"
+#include "core/Store/RecordingFileRow.hpp"
+#include "testsupport/Eventually.hpp"
 
 // The inspector over the real library model with records on disk (the record view's fixture).
 namespace tallowmere::app::testing {
@@ -296,6 +299,74 @@ TEST_F(InspectorPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone)
   ASSERT_NE(microphone, nullptr);
   EXPECT_TRUE(microphone->isVisible());
   writeScreenshot(pane->grab().toImage(), "inspector-facts");
+}
+
+// A record made on another computer: its audio and screen video are on the service, and the copy
+// of its camera video here could not be read. Each block's button fetches its own kind; audio by
+// playing, which fetches it first.
+TEST_F(InspectorPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
+  auto fetch = std::make_shared<library::GatedRecordingFetch>();
+  app->fetch = fetch;
+  addRecord(1, "Weekly sync", meeting());
+  auto file = [](SyncObjectKind kind, const char* name, RecordingFileState state) {
+    RecordingFileRow row;
+    row.id = base::UUID::nameBased(recordID(1), name);
+    row.recordID = recordID(1);
+    row.kind = kind;
+    row.fileName = name;
+    row.objectSize = 4000;
+    row.state = state;
+    return row;
+  };
+  app->fileRows = {file(SyncObjectKind::audio, "microphone.caf", RecordingFileState::onService),
+                   file(SyncObjectKind::screen, "screen.mp4", RecordingFileState::onService),
+                   file(SyncObjectKind::camera, "camera.mp4", RecordingFileState::unreadable)};
+  ++app->fileRowsVersion;
+  model->select(recordID(1));
+  auto open = *model->open();
+  open.screen = RecordingDetails::Screen{};
+  open.camera = RecordingDetails::Camera{};
+  model->setOpen(open);
+  recordingOpen.insert(recordID(1));
+  showPane(270, 900);
+  writeScreenshot(pane->grab().toImage(), "inspector-recording-away");
+
+  struct Case {
+    const char* name;
+    int block;           // its button's place among the blocks' buttons
+    const char* button;  // its words
+    const char* file;    // the file a fetch starts for
+    bool waitsToPlay;
+    // While it comes, a file merely not here waits for it; an unreadable copy still says so.
+    qsizetype buttonsMeanwhile;
+  };
+  const Case cases[] = {
+      {"the audio is fetched, to play once here", 0, "Download and Play", "microphone.caf", true, 1},
+      {"the screen video is fetched", 1, "Download and Play", "screen.mp4", false, 1},
+      {"the camera video's unreadable copy is fetched again", 2, "Try Again", "camera.mp4", false, 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    settlePane();
+    const auto buttons = pane->findChildren<QPushButton*>("library.recording.download");
+    ASSERT_EQ(buttons.size(), 3) << c.name << ": one button in each block";
+    EXPECT_EQ(buttons[c.block]->text().toStdString(), c.button) << c.name;
+    buttons[c.block]->click();
+    ASSERT_TRUE(testsupport::eventually([&] { return fetch->calls().size() == i + 1; })) << c.name;
+    const auto call = fetch->calls().back();
+    EXPECT_EQ(call.fileID, base::UUID::nameBased(recordID(1), c.file)) << c.name;
+    EXPECT_EQ(call.reason, DownloadReason::play) << c.name;
+    EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
+    settlePane();
+    EXPECT_EQ(pane->findChildren<QPushButton*>("library.recording.download").size(), c.buttonsMeanwhile) << c.name;
+    if (i == 1) writeScreenshot(pane->grab().toImage(), "inspector-recording-fetching");
+    // The fetch fails; the rows stay as they were, and each block offers its button again.
+    fetch->answer(call.fileID, RecordingFetchOutcome::failed);
+    ASSERT_TRUE(testsupport::eventually([&] {
+      settle();
+      return model->recordingFetches->empty();
+    })) << c.name;
+  }
 }
 
 TEST_F(InspectorPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheFacts) {

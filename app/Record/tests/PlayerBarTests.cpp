@@ -2,12 +2,18 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/PlayerMessage.hpp"
+#include "app/Record/RecordingDownloadBar.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/tests/GatedRecordingFetch.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -126,6 +132,66 @@ TEST_F(PlayerBarBehaviour, WhereTheAudioLiesDecidesWhetherItCanBePlayed) {
       EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
     }
   }
+}
+
+// The record's audio lies on the service and the program can fetch it; each fetch tells of its
+// first quarter and then waits for the test.
+class PlayerBarFetching : public PlayerBarBehaviour {
+ protected:
+  void SetUp() override {
+    PlayerBarBehaviour::SetUp();
+    fetch = std::make_shared<library::GatedRecordingFetch>();
+    app->fetch = fetch;
+    audioIs(RecordingFileState::onService);
+    settle();
+  }
+  void TearDown() override {
+    // Every fetch still waiting ends, so that no thread outlives the fixture's main queue.
+    for (const auto& call : fetch->calls()) fetch->answer(call.fileID, RecordingFetchOutcome::failed);
+    EXPECT_TRUE(testsupport::eventually([&] {
+      settle();
+      return model->recordingFetches->empty();
+    }));
+    PlayerBarBehaviour::TearDown();
+  }
+  const base::UUID audioFile = base::UUID::nameBased(recordID(1), "audio");
+  std::shared_ptr<library::GatedRecordingFetch> fetch;
+};
+
+TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool waitsToPlay;
+    std::optional<std::string> words;  // with the download bar beside them
+  };
+  const Case cases[] = {
+      {"fetched for a clip: nobody waits to play it", [&] { model->fetchRecording(audioFile, DownloadReason::clip); },
+       false, std::nullopt},
+      {"play pressed while it comes", [&] { QTest::mouseClick(&bar().playButton(), Qt::LeftButton); }, true,
+       "Fetching the recording: 250 bytes of 1 kB"},
+      {"pressed again: the wait to play is cancelled, the download goes on",
+       [&] { QTest::mouseClick(&bar().playButton(), Qt::LeftButton); }, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    c.act();
+    ASSERT_TRUE(testsupport::eventually([&] {
+      settle();
+      const auto& fetches = *model->recordingFetches;
+      return fetches.contains(audioFile) && fetches.at(audioFile) == 0.25;
+    })) << c.name;
+    EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
+    EXPECT_EQ(bar().playButton().accessibleName().toStdString(), c.waitsToPlay ? "Pause" : "Play") << c.name;
+    EXPECT_EQ(bar().message().isVisible(), c.words.has_value()) << c.name;
+    EXPECT_EQ(bar().fetchBar().isVisible(), c.words.has_value()) << c.name;
+    if (!c.words) continue;
+    EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
+    EXPECT_EQ(bar().message().objectName().toStdString(), "library.player.fetching") << c.name;
+    EXPECT_EQ(bar().fetchBar().share(), 0.25) << c.name;
+    EXPECT_EQ(bar().fetchBar().width(), 90) << c.name;
+    writeScreenshot(bar().grab().toImage(), "player-bar-fetching");
+  }
+  EXPECT_EQ(fetch->calls().size(), 1u) << "one download of the one track";
 }
 
 TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {

@@ -3,6 +3,10 @@
 // are retried through the model.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+#include <thread>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -20,6 +24,7 @@ extern "C" {
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/tests/QueueFixture.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -146,6 +151,65 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   ASSERT_EQ(onDisk.size(), 1u);
   EXPECT_EQ(onDisk[0].extension(), ".md");
   EXPECT_EQ(onDisk[0].filename().string(), copied->markdownFileName.value_or(""));
+}
+
+// A relaunch over a filled store leaves the main thread to the windows, which show the stored
+// library: the folders are scanned once, on the scan worker, and the transcription queue's first
+// turn picks from that scan.
+TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAndTranscribesFromThatScan) {
+  // A first run with a queue that never transcribes records two meetings.
+  launch();
+  acceptTerms();
+  model->appDidLaunch(false);
+  const auto older = recordOne().first;
+  clock->advance(std::chrono::seconds(5));
+  const auto newer = recordOne().first;
+  model->waitForStore();
+  model.reset();
+  main.drain();
+
+  std::promise<void> counted;
+  auto scansCounted = counted.get_future().share();
+  transcriber->steps = {[scansCounted](const TranscriptionJob& job, ResultStore& store) {
+                          scansCounted.wait();
+                          ScriptedTranscriber::completes()(job, store);
+                        },
+                        ScriptedTranscriber::completes()};
+  launchTranscribing();
+  EXPECT_EQ(model->storeSnapshot().records.size(), 2u) << "the stored library, before any scan";
+  const auto log = model->environment().log;
+  auto scanTriggers = [log] {
+    log->flush();
+    std::vector<std::string> triggers;
+    for (const auto& line : log->recentLines(2000))
+      if (line.code == "storage.scanned") {
+        const auto* trigger = line.values.at("trigger").string();
+        triggers.push_back(trigger ? *trigger : "?");
+      }
+    return triggers;
+  };
+  const auto earlierRuns = scanTriggers();  // the kept log carries the first run's lines
+  const auto mainThread = std::this_thread::get_id();
+  model->appDidLaunch(false);
+  {
+    std::lock_guard guard(folders->lock);
+    EXPECT_EQ(std::ranges::count(folders->threads, mainThread), 0) << "no folder was scanned on the main thread";
+  }
+
+  drainUntil([&] { return model->transcriptions().isTranscribing(); });
+  EXPECT_EQ(model->transcriptions().active(), older) << "the older waiting recording first";
+  const auto triggers = scanTriggers();
+  ASSERT_GE(triggers.size(), earlierRuns.size());
+  EXPECT_EQ(std::vector(triggers.begin() + std::ptrdiff_t(earlierRuns.size()), triggers.end()),
+            std::vector<std::string>{"launch"})
+      << "the queue's first turn scanned nothing again";
+  counted.set_value();
+
+  waitForRow(older, RowState::held);
+  waitForRow(newer, RowState::held);
+  EXPECT_EQ(transcriber->jobs, (std::vector<base::UUID>{older, newer}));
+  std::lock_guard guard(folders->lock);
+  EXPECT_EQ(std::ranges::count(folders->threads, mainThread), 0);
 }
 
 TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording) {

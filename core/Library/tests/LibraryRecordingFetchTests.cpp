@@ -12,6 +12,7 @@
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/RecordingPlace.hpp"
+#include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "testsupport/Eventually.hpp"
@@ -37,48 +38,6 @@ RecordingFileRow awayRow(int n, int record, SyncObjectKind kind, std::int64_t si
   row.state = state;
   return row;
 }
-
-// A downloader the test answers by hand: each fetch reports a quarter done, then waits until the
-// test gives the outcome of that file.
-class GatedRecordingFetch final : public RecordingFetch {
- public:
-  struct Call {
-    base::UUID fileID;
-    DownloadReason reason;
-    std::set<base::UUID> keeping;
-    bool operator==(const Call&) const = default;
-  };
-
-  RecordingFetchOutcome fetch(const base::UUID& fileID, DownloadReason reason, const std::set<base::UUID>& keeping,
-                              const std::function<void(double fraction)>& progress) override {
-    {
-      std::lock_guard lock(mutex_);
-      calls_.push_back({fileID, reason, keeping});
-    }
-    progress(0.25);
-    std::unique_lock lock(mutex_);
-    answered_.wait(lock, [&] { return outcomes_.contains(fileID); });
-    const FetchOutcome outcome = outcomes_.at(fileID);
-    outcomes_.erase(fileID);
-    return outcome;
-  }
-
-  void answer(const base::UUID& fileID, FetchOutcome outcome) {
-    std::lock_guard lock(mutex_);
-    outcomes_[fileID] = outcome;
-    answered_.notify_all();
-  }
-  std::vector<Call> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable answered_;
-  std::vector<Call> calls_;
-  std::map<base::UUID, FetchOutcome> outcomes_;
-};
 
 // Record 1 is open and shows its player; its files live on the service and another computer.
 class LibraryRecordingFetchTest : public LibraryTest {

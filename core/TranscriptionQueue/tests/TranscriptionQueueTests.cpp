@@ -17,6 +17,14 @@ std::int64_t count(const std::vector<std::string>& codes, const std::string& cod
   return std::ranges::count(codes, code);
 }
 
+// An engine step that completes its job once the test releases it, so that the run stays under way.
+ScriptedTranscriber::Step completesWhenReleased(std::shared_future<void> released) {
+  return [released](const TranscriptionJob& job, ResultStore& store) {
+    released.wait();
+    (void)store.write(tallowmere::testing::completeResult(job.recordingID));
+  };
+}
+
 TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecording) {
   auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   auto tuesday = recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000");
@@ -51,11 +59,7 @@ TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecor
 TEST_F(QueueTest, KicksDuringARunLeadToExactlyOneMoreRun) {
   recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   std::promise<void> release;
-  auto released = release.get_future().share();
-  engine_->steps = {[released](const TranscriptionJob& job, ResultStore& store) {
-    released.wait();
-    (void)store.write(tallowmere::testing::completeResult(job.recordingID));
-  }};
+  engine_->steps = {completesWhenReleased(release.get_future().share())};
   queue_->kick(TranscriptionQueue::Trigger::launch);
   while (!queue_->isTranscribing()) main_.drain();
   for (int i = 0; i < 5; ++i) queue_->kick(TranscriptionQueue::Trigger::panelOpened);
@@ -63,6 +67,43 @@ TEST_F(QueueTest, KicksDuringARunLeadToExactlyOneMoreRun) {
   settle();
   EXPECT_EQ(idle_, 1) << "idle only after the one extra run";
   EXPECT_EQ(engine_->jobs.size(), 1u);
+}
+
+// The launch hands the queue the scan it has just taken: the run's first turn picks from it, and
+// the turns after it scan the folders as every turn does.
+TEST_F(QueueTest, AKickWithAScanTakesItsFirstTurnFromThatScan) {
+  auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+  auto tuesday = recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000");
+  engine_->steps = {ScriptedTranscriber::completes(), ScriptedTranscriber::completes()};
+  const auto launchScan = recordings_->scan(std::nullopt, false, ScanTrigger::launch);
+  ASSERT_EQ(log_->scans.size(), 1u);
+
+  queue_->kickWith(launchScan);
+  EXPECT_EQ(queue_->active(), monday.id) << "the oldest waiting recording of the scan handed in";
+  EXPECT_EQ(log_->scans.size(), 1u) << "the first turn scans nothing itself";
+  settle();
+
+  EXPECT_EQ(engine_->jobs, (std::vector<base::UUID>{monday.id, tuesday.id}));
+  const auto scans = log_->scans;
+  EXPECT_GT(scans.size(), 1u) << "the next turns scan again";
+  EXPECT_TRUE(std::ranges::all_of(scans.begin() + 1, scans.end(),
+                                  [](const auto& scan) { return scan.trigger == ScanTrigger::transcription; }));
+  EXPECT_EQ(idle_, 1);
+}
+
+// A kick with a scan while a run goes on is a kick like any other: one more run follows.
+TEST_F(QueueTest, AKickWithAScanDuringARunLeadsToOneMoreRun) {
+  auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+  std::promise<void> release;
+  engine_->steps = {completesWhenReleased(release.get_future().share())};
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  while (!queue_->isTranscribing()) main_.drain();
+  queue_->kickWith(recordings_->scan(std::nullopt, false, ScanTrigger::launch));
+  EXPECT_EQ(queue_->active(), monday.id);
+  release.set_value();
+  settle();
+  EXPECT_EQ(engine_->jobs, std::vector<base::UUID>{monday.id}) << "the scan handed in is not taken up again";
+  EXPECT_EQ(idle_, 1);
 }
 
 // Every way a job can end without a transcript, and what the queue does about each.

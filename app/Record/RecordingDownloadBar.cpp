@@ -1,0 +1,38 @@
+#include "app/Record/RecordingDownloadBar.hpp"
+
+#include <QPainter>
+
+#include "app/UI/QtColour.hpp"
+
+namespace tallowmere::app {
+
+RecordingDownloadBar::RecordingDownloadBar(double share, Appearance appearance, QWidget* parent)
+    : QWidget(parent), share_(share), appearance_(appearance) {
+  setFixedHeight(4);
+  setObjectName("library.recording.bar");
+}
+
+void RecordingDownloadBar::setShare(double share) {
+  if (share == share_) return;
+  share_ = share;
+  update();
+}
+
+void RecordingDownloadBar::setAppearance(Appearance appearance) {
+  if (appearance == appearance_) return;
+  appearance_ = appearance;
+  update();
+}
+
+void RecordingDownloadBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(qColour(Palette::libraryHairline, appearance_));
+  painter.drawRoundedRect(QRectF(rect()), 2, 2);
+  if (share_ <= 0) return;
+  painter.setBrush(qColour(Palette::label, appearance_));
+  painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 2, 2);
+}
+
+}  // namespace tallowmere::app
