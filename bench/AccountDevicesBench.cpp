@@ -6,11 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QLabel>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Settings/Account/DevicesCard.hpp"
+#include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "bench/SignedInAccountTab.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
-#include "core/ServiceDouble/DoubleRecords.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
 
 namespace {
@@ -21,23 +25,13 @@ constexpr int devicesBenchDevices = 20;
 void addOtherDevicesForBench(accounttabbench::SignedInAccountTab& fixture, const base::UUID& accountID) {
   // Nothing else talks to the service while the tab is measured.
   fixture.model->approvalWatcher().stop();
+  const auto now = std::chrono::system_clock::now();
+  std::vector<otherdevices::OtherDevice> others;
+  for (int index = 1; index < devicesBenchDevices; ++index)
+    others.push_back({index % 3 == 0 ? "web" : "linux", "Computer " + std::to_string(index),
+                       now + std::chrono::seconds(index), std::nullopt});
   fixture.service->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
-    const auto now = std::chrono::system_clock::now();
-    for (int index = 1; index < devicesBenchDevices; ++index) {
-      const auto id = base::UUID::random();
-      tables.devices[id] = tallowmere::DoubleDevice{accountID, index % 3 == 0 ? "web" : "linux", std::nullopt, std::nullopt};
-      tallowmere::DoubleDeviceFacts facts;
-      facts.model = "Computer " + std::to_string(index);
-      facts.firstSeen = now + std::chrono::seconds(index);
-      tables.deviceFacts[id] = facts;
-      tallowmere::DoubleSession session;
-      session.accountID = accountID;
-      session.deviceID = id;
-      session.refreshToken = "refresh-" + id.text();
-      session.createdAt = session.signedInAt = facts.firstSeen;
-      session.accessExpiresAt = facts.firstSeen + std::chrono::hours(1);
-      tables.sessions["access-" + id.text()] = session;
-    }
+    otherdevices::addOtherDevices(tables, accountID, others);
   });
   std::optional<bool> loaded;
   fixture.model->account().loadDevices([&](const auto& devices) { loaded = devices.has_value(); });

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <chrono>
+#include <cstdint>
+#include <vector>
 
 #include "app/Settings/Account/DevicesCard.hpp"
 #include "app/Settings/tests/AccountViewsFixture.hpp"
-#include "core/ServiceDouble/DoubleRecords.hpp"
+#include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
 
 namespace {
@@ -36,29 +39,14 @@ class AccountDevicesCardTest : public AccountViewsTest {
     for (const auto& [token, held] : fake->snapshot().tables.sessions)
       if (held.accountID == accountID) thisDevice = held.deviceID;
     ASSERT_TRUE(thisDevice.has_value());
+    std::vector<otherdevices::OtherDevice> devices;
+    std::int64_t day = 1;
+    for (const auto& other : others)
+      devices.push_back({other.kind, other.model, clock->now() + std::chrono::hours(24 * day++),
+                         other.approvedByThisComputer ? thisDevice : std::nullopt});
     fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
       if (dropThisComputer) tables.devices.erase(*thisDevice);
-      std::int64_t day = 1;
-      for (const auto& other : others) {
-        const auto id = base::UUID::random();
-        tables.devices[id] = tallowmere::DoubleDevice{accountID, other.kind, std::nullopt, std::nullopt};
-        tallowmere::DoubleDeviceFacts facts;
-        facts.model = other.model;
-        facts.firstSeen = clock->now() + std::chrono::hours(24 * day);
-        if (other.approvedByThisComputer) {
-          facts.approvedBy = *thisDevice;
-          facts.approvedAt = facts.firstSeen;
-        }
-        tables.deviceFacts[id] = facts;
-        tallowmere::DoubleSession other_session;
-        other_session.accountID = accountID;
-        other_session.deviceID = id;
-        other_session.refreshToken = "refresh-" + id.text();
-        other_session.createdAt = other_session.signedInAt = facts.firstSeen;
-        other_session.accessExpiresAt = facts.firstSeen + std::chrono::hours(1);
-        tables.sessions["access-" + id.text()] = other_session;
-        ++day;
-      }
+      otherdevices::addOtherDevices(tables, accountID, devices);
     });
     // The tab loads the list as it comes into view.
     window->select(SettingsTab::general);

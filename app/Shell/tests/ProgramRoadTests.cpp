@@ -395,11 +395,12 @@ struct ProgramRoadPictureOnFailure {
 // One service double for several programs, as the test's own: its loopback front, whose address
 // and certificate each program is given, and the codes it "e-mails", read straight from it.
 struct ProgramRoadDouble {
-  std::shared_ptr<tallowmere::FakeService> service =
+  std::shared_ptr<tallowmere::FakeService> fake =
       std::make_shared<tallowmere::FakeService>([] { return std::chrono::system_clock::now(); });
-  tallowmere::platform::DoubleFront front{service};
+  tallowmere::platform::DoubleFront front{fake};
 
-  std::vector<std::string> settings() const { return {"TALLOWMERE_TEST_DOUBLE_ADDRESS=" + front.address()}; }
+  // What has a program of a test build talk to this double rather than to one of its own.
+  std::string setting() const { return "TALLOWMERE_TEST_DOUBLE_ADDRESS=" + front.address(); }
 };
 
 TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
@@ -560,19 +561,19 @@ TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShows
 // that lets it in with the account's key, and its account tab shows it signed in.
 TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   failedPicture_ = "program-sign-in-first";
-  ProgramRoadDouble service;
+  ProgramRoadDouble shared;
   const std::string email = "katherine.johnson@example.org";
-  auto firstVariables = environment(display_->name(), keyring_->busAddress(), service.front.certificateFile());
-  firstVariables.push_back(service.settings().front());
+  auto firstVariables = environment(display_->name(), keyring_->busAddress(), shared.front.certificateFile());
+  firstVariables.push_back(shared.setting());
   const auto firstProgram = installProgram(sandbox_.root() / "program", provider_.address());
   auto& firstRunning = running_.emplace(sandbox_, std::vector<std::string>{}, firstVariables, "first", firstProgram.string());
   ASSERT_TRUE(firstRunning.started());
   const RoadComputer first{screen(), keyring_->busAddress(), firstRunning};
   agreeToTerms(first);
   if (HasFatalFailure()) return;
-  createAccount(first, email, "a long enough password", [&] { return service.service->latestCode(email); });
+  createAccount(first, email, "a long enough password", [&] { return shared.fake->latestCode(email); });
   if (HasFatalFailure()) return;
-  ASSERT_EQ(service.service->liveSessions(email), 1);
+  ASSERT_EQ(shared.fake->liveSessions(email), 1);
 
   // The second computer: a home, a display and a keyring of its own.
   Sandbox secondHome;
@@ -580,8 +581,8 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   ASSERT_TRUE(secondDisplay.ready());
   PrivateKeyring secondKeyring;
   ASSERT_TRUE(secondKeyring.ready());
-  auto secondVariables = environment(secondDisplay.name(), secondKeyring.busAddress(), service.front.certificateFile());
-  secondVariables.push_back(service.settings().front());
+  auto secondVariables = environment(secondDisplay.name(), secondKeyring.busAddress(), shared.front.certificateFile());
+  secondVariables.push_back(shared.setting());
   const auto secondProgram = installProgram(secondHome.root() / "program", provider_.address());
   RunningProgram secondRunning(secondHome, {}, secondVariables, "second", secondProgram.string());
   ASSERT_TRUE(secondRunning.started());
@@ -600,10 +601,10 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
       << secondRunning.output();
   ASSERT_TRUE(waitFor([&] { return focusWindow(second.display, sheet->id); }, roadPatience));
   ASSERT_TRUE(type(second.display, email));
-  const auto codeBefore = service.service->latestCode(email);
+  const auto codeBefore = shared.fake->latestCode(email);
   ASSERT_TRUE(clickIn(second.display, sheet->id, 107, 220));
   std::optional<std::string> emailed;
-  ASSERT_TRUE(waitFor([&] { return (emailed = service.service->latestCode(email)) != codeBefore; }, roadPatience))
+  ASSERT_TRUE(waitFor([&] { return (emailed = shared.fake->latestCode(email)) != codeBefore; }, roadPatience))
       << "the service sent no code for the approval\n" << secondRunning.output();
 
   // The sheet says where the code went; the code into its six boxes, Return.
@@ -642,7 +643,7 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   ASSERT_TRUE(waitFor([&] { return keyringHolds(second.bus, "account-session") || !secondRunning.isRunning(); }, roadPatience))
       << secondRunning.output();
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience)) << "no sheet is left open";
-  EXPECT_EQ(service.service->liveSessions(email), 2) << "both computers are signed in";
+  EXPECT_EQ(shared.fake->liveSessions(email), 2) << "both computers are signed in";
   EXPECT_TRUE(waitFor([&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
                       roadPatience))
       << "the second computer's account tab shows the account signed in";

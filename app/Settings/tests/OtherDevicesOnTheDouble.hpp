@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/ServiceDouble/DoubleRecords.hpp"
+#include "core/ServiceDouble/DoubleState.hpp"
+
+// Other devices of an account put straight into the service double's tables, each signed in with a
+// session of its own, for the account tab's devices card (its tests and its benchmark).
+namespace otherdevices {
+
+struct OtherDevice {
+  std::string kind;  // "linux", "iphone", "web"
+  std::optional<std::string> model;
+  tallowmere::DoubleMoment firstSeen;
+  // The device that approved this one, at `firstSeen`; none: it signed in with the password.
+  std::optional<base::UUID> approvedBy;
+};
+
+inline void addOtherDevices(tallowmere::DoubleTables& tables, const base::UUID& accountID,
+                            const std::vector<OtherDevice>& devices) {
+  for (const auto& device : devices) {
+    const auto id = base::UUID::random();
+    tables.devices[id] = tallowmere::DoubleDevice{accountID, device.kind, std::nullopt, std::nullopt};
+    tallowmere::DoubleDeviceFacts facts;
+    facts.model = device.model;
+    facts.firstSeen = device.firstSeen;
+    if (device.approvedBy) {
+      facts.approvedBy = *device.approvedBy;
+      facts.approvedAt = device.firstSeen;
+    }
+    tables.deviceFacts[id] = facts;
+    tallowmere::DoubleSession session;
+    session.accountID = accountID;
+    session.deviceID = id;
+    session.refreshToken = "refresh-" + id.text();
+    session.createdAt = session.signedInAt = device.firstSeen;
+    session.accessExpiresAt = device.firstSeen + std::chrono::hours(1);
+    tables.sessions["access-" + id.text()] = session;
+  }
+}
+
+}  // namespace otherdevices
