@@ -54,9 +54,14 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   const bool received = std::holds_alternative<ShareFact::Received>(fact.value);
-  column->addWidget(
-      new FactRow(QString::fromStdString(strings.words(received ? L10n::factsFrom : L10n::factsSharedWith)),
-                  QString::fromStdString(shareFactName(fact)), Palette::label, appearance));
+  // A share whose person the library does not know (none named, deleted, or not yet read into
+  // the library) has no name to show: "Shared with" over nothing reads as a fault, so the row
+  // says only what happened.
+  const auto name = QString::fromStdString(shareFactName(fact)).trimmed();
+  if (!name.isEmpty())
+    column->addWidget(new FactRow(
+        QString::fromStdString(strings.words(received ? L10n::factsFrom : L10n::factsSharedWith)), name,
+        Palette::label, appearance));
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
   state_ = sharingLine(QString::fromStdString(state(strings, dates, fact)), Typography::callout(),

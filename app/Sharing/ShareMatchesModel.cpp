@@ -28,6 +28,8 @@ QVariant ShareMatchesModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(person(index.row()).name);
     case Qt::FontRole:
       return Typography::body();
+    case placeRole:
+      return shown_[index.row()];
     default:
       return {};
   }

@@ -11,6 +11,9 @@ namespace tallowmere::app {
 // `ShareRecipient`. A new set of matches tells the view only when it differs.
 class ShareMatchesModel final : public QAbstractListModel {
  public:
+  // The person's place in the recipient's people, for a view that keeps something per person.
+  static constexpr int placeRole = Qt::UserRole + 1;
+
   explicit ShareMatchesModel(const ShareRecipient& recipient, QObject* parent = nullptr);
 
   void show(std::vector<int> matches);

@@ -11,7 +11,9 @@ namespace tallowmere::app {
 
 // Who the share sheet would send to, worked out from what the person chose or typed: the people
 // of the record that match the letters typed, and the recipient's name. The people's names are
-// folded once, so narrowing the list on every key costs no more than comparing the letters.
+// folded once, and each search starts from the matches of the last letters that the new ones
+// hold (a name holding "grace h" holds "grace" too), so a letter typed looks only at the people
+// left and a letter taken back finds its matches already made.
 class ShareRecipient {
  public:
   explicit ShareRecipient(std::vector<ShareCandidate> people);
@@ -27,6 +29,12 @@ class ShareRecipient {
  private:
   std::vector<ShareCandidate> people_;
   std::vector<QString> folded_;
+  // Searches made, each holding the letters of the one before it: the words typed so far.
+  struct Search {
+    QString needle;
+    std::vector<int> found;
+  };
+  mutable std::vector<Search> searches_;
 };
 
 }  // namespace tallowmere::app

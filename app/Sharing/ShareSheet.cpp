@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/Sharing/ShareMatchDelegate.hpp"
 #include "app/Sharing/ShareMatchesModel.hpp"
+#include "app/Sharing/ShareSheetSentence.hpp"
 #include "app/Sharing/SharingDot.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
@@ -123,6 +125,7 @@ QWidget* ShareSheet::makeMatches() {
   list_->setObjectName("share.sheet.person");
   matches_ = new ShareMatchesModel(recipient_, list_);
   list_->setModel(matches_);
+  list_->setItemDelegate(new ShareMatchDelegate(recipient_.people().size(), list_));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setUniformItemSizes(true);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,7 +146,7 @@ QWidget* ShareSheet::makeMatches() {
 QWidget* ShareSheet::makeNameLines() {
   nameLines_ = new QWidget;
   auto* column = shareSheetColumn(nameLines_, 12);
-  already_ = line({}, Typography::callout(), Palette::label, "share.sheet.already");
+  already_ = sentence(Typography::callout(), Palette::label, "share.sheet.already");
   column->addWidget(already_);
 
   scopeBlock_ = new QWidget;
@@ -171,8 +174,8 @@ QWidget* ShareSheet::makeNameLines() {
   scope->addWidget(justThis_);
   scope->addWidget(everyMeeting_);
   const int under = everyMeeting_->iconSize().width() + 8;
-  everyMeetingDetail_ = line({}, Typography::callout(), Palette::cardSecondaryText);
-  everyMeetingStarts_ = line({}, Typography::callout(), Palette::cardSecondaryText);
+  everyMeetingDetail_ = sentence(Typography::callout(), Palette::cardSecondaryText);
+  everyMeetingStarts_ = sentence(Typography::callout(), Palette::cardSecondaryText);
   for (auto* detail : {everyMeetingDetail_, everyMeetingStarts_}) {
     detail->setContentsMargins(under, 0, 0, 0);
     scope->addWidget(detail);
@@ -181,12 +184,16 @@ QWidget* ShareSheet::makeNameLines() {
 
   auto* linkRow = new QHBoxLayout;
   linkRow->setSpacing(10);
-  link_ = line({}, Typography::callout(), Palette::label, "share.sheet.anyoneWithLink");
+  link_ = sentence(Typography::callout(), Palette::label, "share.sheet.anyoneWithLink");
   linkRow->addWidget(new SharingDot(6, qColour(Palette::needsYouDot, appearance()), link_->fontMetrics().height()), 0,
                      Qt::AlignTop);
   linkRow->addWidget(link_, 1);
   column->addLayout(linkRow);
   return nameLines_;
+}
+
+ShareSheetSentence* ShareSheet::sentence(const QFont& font, const PaletteColour& colour, const char* identifier) const {
+  return new ShareSheetSentence(font, qColour(colour, appearance()), identifier);
 }
 
 std::optional<std::string> ShareSheet::recipientName() const { return ShareRecipient::name(chosen_, field_->text()); }
@@ -224,7 +231,9 @@ void ShareSheet::refresh() {
   const bool listShown = !matches.empty();
   const int rows = std::min<int>(static_cast<int>(matches.size()), shareSheetListedRows);
   matches_->show(matches);
-  if (listShown) list_->setFixedHeight(rows * std::max(list_->sizeHintForRow(0), 1) + 2);
+  // Every row is one name in one font: measured once, not for every key.
+  if (listShown && rowHeight_ == 0) rowHeight_ = std::max(list_->sizeHintForRow(0), 1);
+  if (listShown) list_->setFixedHeight(rows * rowHeight_ + 2);
 
   const auto name = recipientName();
   const bool nameChanged = name != shownName_;
@@ -239,6 +248,8 @@ void ShareSheet::refresh() {
   matchesBlock_->setVisible(listShown);
   nameLines_->setVisible(name.has_value());
   if (name && nameChanged) {
+    // New words alone leave the sheet's shape to its next layout: the sentences measure themselves
+    // then, and the sheet follows their heights.
     const auto named = Argument::text("name", *name);
     already_->setText(sharingText(strings_.fill(L10n::shareSheetAlreadyFormat, {named})));
     everyMeetingDetail_->setText(sharingText(strings_.fill(L10n::shareSheetEveryMeetingDetailFormat, {named})));
@@ -246,7 +257,7 @@ void ShareSheet::refresh() {
     link_->setText(sharingText(strings_.fill(L10n::shareSheetAnyoneWithLinkFormat, {named})));
   }
   const bool on = alreadyOn();
-  reshaped = reshaped || already_->isHidden() == on || nameChanged;
+  reshaped = reshaped || already_->isHidden() == on;
   already_->setVisible(on);
   scopeBlock_->setVisible(!on);
   shownName_ = name;

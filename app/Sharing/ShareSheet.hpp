@@ -21,6 +21,7 @@ class Strings;
 namespace tallowmere::app {
 
 class ShareMatchesModel;
+class ShareSheetSentence;
 
 // With whom the open record is shared, and how far: one of the record's people, picked from a
 // list that narrows as letters are typed, or a name typed whole; this record alone or every
@@ -69,11 +70,11 @@ class ShareSheet final : public SharingSheet {
   // The names listed under the field, in order.
   QStringList listed() const;
   QLabel& leavesLine() const { return *leaves_; }
-  QLabel& alreadyLine() const { return *already_; }
+  ShareSheetSentence& alreadyLine() const { return *already_; }
   QWidget& scopeChoice() const { return *scopeBlock_; }
   QRadioButton& justThisChoice() const { return *justThis_; }
   QRadioButton& everyMeetingChoice() const { return *everyMeeting_; }
-  QLabel& linkLine() const { return *link_; }
+  ShareSheetSentence& linkLine() const { return *link_; }
   QLabel& failureLine() const { return *failure_; }
   QLabel* offlineLine() const { return offline_; }
   QPushButton& sendButton() const { return *send_; }
@@ -87,6 +88,7 @@ class ShareSheet final : public SharingSheet {
   QWidget* makeRecipientRow();
   QWidget* makeMatches();
   QWidget* makeNameLines();
+  ShareSheetSentence* sentence(const QFont& font, const PaletteColour& colour, const char* identifier = nullptr) const;
   void unchoose();
   void refresh();
   void send();
@@ -99,6 +101,7 @@ class ShareSheet final : public SharingSheet {
   bool sending_ = false;
   bool focusedOnce_ = false;
   std::optional<std::string> shownName_;
+  int rowHeight_ = 0;
 
   QLineEdit* field_ = nullptr;
   QPushButton* token_ = nullptr;
@@ -107,13 +110,13 @@ class ShareSheet final : public SharingSheet {
   ShareMatchesModel* matches_ = nullptr;
   QLabel* leaves_ = nullptr;
   QWidget* nameLines_ = nullptr;
-  QLabel* already_ = nullptr;
+  ShareSheetSentence* already_ = nullptr;
   QWidget* scopeBlock_ = nullptr;
   QRadioButton* justThis_ = nullptr;
   QRadioButton* everyMeeting_ = nullptr;
-  QLabel* everyMeetingDetail_ = nullptr;
-  QLabel* everyMeetingStarts_ = nullptr;
-  QLabel* link_ = nullptr;
+  ShareSheetSentence* everyMeetingDetail_ = nullptr;
+  ShareSheetSentence* everyMeetingStarts_ = nullptr;
+  ShareSheetSentence* link_ = nullptr;
   QLabel* failure_ = nullptr;
   QLabel* offline_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LibraryTestsQt.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -36,16 +37,11 @@ inline RecordRow fixtureRecord(int n, const char* startedAt, std::string title,
 
 class LibraryWindowTest : public library::LibraryTest {
  protected:
-  // The widget tests' own helpers: the shipped English words, waiting on the event loop, pictures.
-  struct Helpers : WidgetTest {
-    using WidgetTest::english;
-    using WidgetTest::waitFor;
-    using WidgetTest::writeScreenshot;
-  };
+  using Helpers = LibraryTestHelpers;
 
   void SetUp() override {
     LibraryTest::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qt_.ensure();
     make();
   }
   void TearDown() override {
@@ -103,10 +99,7 @@ class LibraryWindowTest : public library::LibraryTest {
   std::unique_ptr<QMenuBar> menu;
 
  private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
+  LibraryTestsQt qt_;
 };
 
 }  // namespace tallowmere::app::testing

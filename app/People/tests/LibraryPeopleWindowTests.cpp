@@ -9,6 +9,7 @@
 
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/People/MergePersonSheet.hpp"
 #include "app/People/PeopleLineView.hpp"
 #include "app/People/PeopleListModel.hpp"
@@ -18,58 +19,22 @@
 #include "app/People/ScreenHead.hpp"
 #include "app/People/SeriesScreen.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
-#include "core/App/LiveLibraryApp.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Library/LibraryPlayer.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleModel.hpp"
-#include "core/People/tests/RecordingsWithPeople.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
 
 // The library window over the running program with two records on disk (Ann speaks in both, Bob
 // is listed in both): the people screen is reached from the sidebar as a person reaches it.
-class LibraryPeopleWindowTest : public appmodeltest::AppModelTest {
+class LibraryPeopleWindowTest : public LiveLibraryWindowTest {
  protected:
-  struct Helpers : WidgetTest {
-    using WidgetTest::english;
-    using WidgetTest::writeScreenshot;
-  };
-
-  void SetUp() override {
-    AppModelTest::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
-    launch();
-    disk.emplace(*model);
-    model->appDidLaunch(false);
-    main.drain();
-    library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
-    people = &LibraryPeople::attach(*library, model);
-    window = std::make_unique<LibraryWindow>(library, LibraryActions{}, Helpers::english(), Appearance{});
-    window->follow(model->changeNotifier());
-    window->resize(1200, 700);
-    window->present(false);
-    pump();
-  }
-  void TearDown() override {
-    window.reset();
-    library.reset();
-    AppModelTest::TearDown();
-    qt_.reset();
-  }
-
-  // Runs the acts' file work, the models' notices and the window's redraws.
-  void pump() {
+  void attach() override { people = &LibraryPeople::attach(*library, model); }
+  void settleActs() override {
     drainUntil([&] { return !*people->model().peopleActRunning; });
-    model->waitForStore();
-    for (int turn = 0; turn < 4; ++turn) {
-      main.drain();
-      QCoreApplication::processEvents();
-    }
-    window->refresh();
   }
+
   std::vector<std::string> rowNames() const {
     std::vector<std::string> names;
     for (const auto& entry : window->peopleScreen()->rows().entries()) names.push_back(entry.name);
@@ -86,16 +51,7 @@ class LibraryPeopleWindowTest : public appmodeltest::AppModelTest {
     return {};
   }
 
-  std::optional<tallowmere::testing::RecordingsWithPeople> disk;
-  std::shared_ptr<LibraryModel> library;
   LibraryPeople* people = nullptr;
-  std::unique_ptr<LibraryWindow> window;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecordsAndBackGivesThemBack) {

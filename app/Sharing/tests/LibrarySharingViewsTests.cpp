@@ -96,6 +96,56 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   EXPECT_FALSE(line.isVisibleTo(&heading()));
 }
 
+// A link's fact names its person as the library knows them. One whose person the library does
+// not know (the share names nobody, or the person is not yet read into the library) says what
+// happened without a name, and names them once the library knows them.
+TEST_F(LibrarySharingViewsTest, ALinksFactNamesThePersonOnlyOnceTheLibraryKnowsThem) {
+  const auto nobody = shareableRecord(1);
+  const auto known = shareableRecord(2);
+  const auto later = shareableRecord(3);
+  putShare(1, nobody, std::nullopt, ShareKind::link, ShareState::sent);
+  putShare(2, known, addPerson("Ines Moreau"), ShareKind::link, ShareState::sent);
+  openWindow(nobody);
+  // Made after the library last read the store's people.
+  putShare(3, later, addPerson("Ana Ruiz"), ShareKind::link, ShareState::sent);
+
+  const auto factLines = [&] {
+    QStringList lines;
+    for (auto* row : window->findChildren<QWidget*>("library.inspector.share")) {
+      if (!row->isVisibleTo(window.get())) continue;  // rows of an earlier draw, on their way out
+      for (const auto* label : row->findChildren<QLabel*>())
+        if (label->isVisibleTo(row)) lines << label->text();
+    }
+    return lines;
+  };
+  struct Case {
+    const char* shows;
+    base::UUID record;
+    bool published;  // the library has read the store's people since the share was made
+    QStringList named;  // the name line, none without a name
+  };
+  const Case cases[] = {
+      {"a link naming nobody", nobody, false, {}},
+      {"a link to a person of the library", known, false, {"Shared with", "Ines Moreau"}},
+      {"a link to a person the library does not know yet", later, false, {}},
+      {"the same link once the library knows them", later, true, {"Shared with", "Ana Ruiz"}},
+  };
+  for (const auto& c : cases) {
+    if (c.published) {
+      // As the application model does after a write: a new snapshot, and the library redraws.
+      publish();
+      model->changeNotifier().notifyChanged();
+    }
+    model->select(c.record);
+    settle();
+    const auto lines = factLines();
+    ASSERT_FALSE(lines.isEmpty()) << c.shows << ": the inspector lists the link";
+    EXPECT_TRUE(lines.back().startsWith("Link made ")) << c.shows << ": " << lines.back().toStdString();
+    EXPECT_EQ(lines.mid(0, lines.size() - 1), c.named) << c.shows << ": " << lines.join(" | ").toStdString();
+    if (c.record == nobody) writeScreenshot(window->grab().toImage(), "inspector-share-fact-nobody");
+  }
+}
+
 TEST_F(LibrarySharingViewsTest, TheHeadingSaysWhoseAnswerIsAwaitedAndCancelStopsTheAsk) {
   const auto record = shareableRecord(2);
   const auto ines = addPerson("Ines Moreau");

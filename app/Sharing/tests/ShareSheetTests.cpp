@@ -8,7 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "app/Sharing/ShareRecipient.hpp"
 #include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/ShareSheetSentence.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -176,6 +178,8 @@ TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
     QStringList all;
     for (const auto* label : shown.findChildren<QLabel*>())
       if (label->isVisibleTo(&shown)) all << label->text();
+    for (const auto* sentence : shown.findChildren<ShareSheetSentence*>())
+      if (sentence->isVisibleTo(&shown)) all << sentence->text();
     return all;
   }();
   EXPECT_TRUE(texts.contains("Every meeting with ana@example.org is shared with them, and theirs with you."));
@@ -248,6 +252,70 @@ TEST_F(ShareSheetTest, ALateAnswerToAClosedSheetChangesNothing) {
   sheet();  // the first sheet is gone
   late("The record could not be shared.");
   SUCCEED();
+}
+
+
+// The list after each text typed is the list a fresh sheet shows for that text, whatever was
+// typed before it: narrowing from earlier letters never keeps or drops a person it should not.
+TEST(ShareRecipientMatches, WhateverWasTypedBeforeTheListIsThatOfTheTextAlone) {
+  const std::vector<ShareCandidate> people{shareInes, shareMarek, shareBo, {base::UUID::random(), "Linus Nessa"},
+                                           {base::UUID::random(), "Nessa Inlet"}};
+  struct Case {
+    const char* shows;
+    std::vector<QString> typed;
+  };
+  const Case cases[] = {
+      {"letters typed one after another", {"i", "in", "ine", "ines"}},
+      {"letters taken back one after another", {"ines", "ine", "in", "i", ""}},
+      {"taken back, then typed again otherwise", {"ine", "in", "inl", "inle"}},
+      {"a text holding none of the last letters", {"ines", "mar", "li"}},
+      {"the last letters inside the new ones, not at their start", {"ess", "ness", "s n", "as in"}},
+      {"case and white space aside", {"in", "IN", "  ine ", "INES"}},
+      {"a text that matches nobody, then one letter less", {"inesx", "ines"}},
+  };
+  for (const auto& c : cases) {
+    ShareRecipient recipient(people);
+    for (const auto& typed : c.typed)
+      EXPECT_EQ(recipient.matches(typed, false), ShareRecipient(people).matches(typed, false))
+          << c.shows << ": " << typed.toStdString();
+  }
+}
+
+// The lines that name the recipient wrap onto as many lines as the name needs: the sheet grows
+// for a long name and shrinks back for a short one, and every line shows whole.
+TEST_F(ShareSheetTest, TheSheetGrowsAndShrinksWithTheLinesOfTheNameTyped) {
+  auto& shown = sheet();
+  // What the event loop does before it draws: the layouts' requests, each level asking the one
+  // around it, so a few rounds reach the sheet itself.
+  const auto laidOut = [] {
+    for (int level = 0; level < 8; ++level) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  };
+  const auto whole = [&] {
+    for (const auto* sentence : shown.findChildren<ShareSheetSentence*>()) {
+      if (!sentence->isVisibleTo(&shown)) continue;
+      if (sentence->height() != sentence->heightForWidth(sentence->width())) return false;
+      if (sentence->mapTo(&shown, QPoint(0, sentence->height())).y() > shown.height()) return false;
+    }
+    return true;
+  };
+  const QString longName = "ana.maria.de.los.angeles.santisima.trinidad.rodriguez.montoya.y.castillo"
+                           ".del.valle@correo.example.org";
+  type(shown, "ana");
+  laidOut();
+  EXPECT_TRUE(whole());
+  const int shortHeight = shown.height();
+
+  type(shown, longName);
+  laidOut();
+  EXPECT_TRUE(whole()) << "a long name";
+  EXPECT_GT(shown.height(), shortHeight) << "a long name needs more lines: the sheet grows";
+  EXPECT_EQ(shown.linkLine().text(), "It goes to " + longName + " as a link: anyone with the link can read it.");
+  writeScreenshot(shown.grab().toImage(), "share-sheet-long-name");
+
+  type(shown, "ana");
+  laidOut();
+  EXPECT_TRUE(whole()) << "back to a short name";
+  EXPECT_EQ(shown.height(), shortHeight) << "back to a short name: the sheet shrinks back";
 }
 
 }  // namespace

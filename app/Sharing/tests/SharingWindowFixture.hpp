@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LibraryTestsQt.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
@@ -111,14 +112,10 @@ class WindowLinkSender final : public LinkSender {
 
 class SharingWindowTest : public library::LibrarySharingTest {
  protected:
-  struct Helpers : WidgetTest {
-    using WidgetTest::english;
-    using WidgetTest::waitFor;
-    using WidgetTest::writeScreenshot;
-  };
+  using Helpers = LibraryTestHelpers;
 
   void SetUp() override {
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qt_.ensure();
     library::LibrarySharingTest::SetUp();
     pass = std::make_shared<FakeSharesPass>(store);
     sharing->pass = pass;
@@ -174,10 +171,7 @@ class SharingWindowTest : public library::LibrarySharingTest {
   std::unique_ptr<LibraryWindow> window;
 
  private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
+  LibraryTestsQt qt_;
 };
 
 }  // namespace tallowmere::app::testing

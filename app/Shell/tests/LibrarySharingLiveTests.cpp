@@ -13,16 +13,13 @@
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/App/LiveLibraryApp.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
-#include "core/People/tests/RecordingsWithPeople.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/RecordStore.hpp"
 
@@ -32,47 +29,14 @@ namespace {
 const std::string liveSharingEmail = "ines@example.org";
 const std::string liveSharingPassword = "correct horse battery";
 
-class LibrarySharingLiveTest : public appmodeltest::AppModelTest {
+class LibrarySharingLiveTest : public LiveLibraryWindowTest {
  protected:
-  struct Helpers : WidgetTest {
-    using WidgetTest::english;
-    using WidgetTest::writeScreenshot;
-  };
-
-  void SetUp() override {
-    AppModelTest::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
-    auto env = environment();
+  void adjust(AppEnvironment& env) override {
     env.service = fake;
     env.syncRunsOnItsOwn = false;  // only the library's own passes run
-    events = env.events;
-    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
-    disk.emplace(*model);
-    model->appDidLaunch(false);
-    main.drain();
-    library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
-    library->attachSharing(model->librarySharing());
-    window = std::make_unique<LibraryWindow>(library, LibraryActions{}, Helpers::english(), Appearance{});
-    window->follow(model->changeNotifier());
-    window->resize(1200, 700);
-    window->present(false);
-    pump();
   }
-  void TearDown() override {
-    window.reset();
-    library.reset();
-    AppModelTest::TearDown();
-    qt_.reset();
-  }
+  void attach() override { library->attachSharing(model->librarySharing()); }
 
-  void pump() {
-    model->waitForStore();
-    for (int turn = 0; turn < 4; ++turn) {
-      main.drain();
-      QCoreApplication::processEvents();
-    }
-    window->refresh();
-  }
   AccountOutcome awaitOutcome(const std::function<void(AccountModel::Done)>& start) {
     std::optional<AccountOutcome> outcome;
     start([&](AccountOutcome o) { outcome = o; });
@@ -94,15 +58,6 @@ class LibrarySharingLiveTest : public appmodeltest::AppModelTest {
   QAction* shareCommand() const { return window->toolbarAction("library.toolbar.share"); }
 
   std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
-  std::optional<tallowmere::testing::RecordingsWithPeople> disk;
-  std::shared_ptr<LibraryModel> library;
-  std::unique_ptr<LibraryWindow> window;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 TEST_F(LibrarySharingLiveTest, SignedOutTheShareCommandWaitsAndSignedInItIsOffered) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+#include <QWidget>
+#include <array>
+
+namespace tallowmere::app {
+
+// A sentence of the share sheet that names the recipient, so its words change with every key
+// typed: plain text wrapped at the width it is given, laid out at most once per text and width
+// and drawn from that same layout. A new text is only kept until the sheet next lays itself out
+// or draws: the keys typed before then cost no layout of their own.
+class ShareSheetSentence final : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShareSheetSentence(const QFont& font, const QColor& colour, const char* identifier = nullptr,
+                     QWidget* parent = nullptr);
+
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // Lays the text out at the whole width `width` (margins included); the height it needs.
+  int layOut(int width) const;
+  int textWidth(int width) const;
+  void forget();
+
+  QString text_;
+  QColor colour_;
+  mutable QTextLayout layout_;
+  mutable int laidOutWidth_ = -1;
+  mutable int laidOutHeight_ = 0;
+  // The heights asked for at other widths since the text last changed, a few at a time.
+  struct Measured {
+    int width = -1;
+    int height = 0;
+  };
+  mutable std::array<Measured, 3> measured_{};
+  mutable std::size_t nextMeasured_ = 0;
+};
+
+}  // namespace tallowmere::app
