@@ -25,16 +25,16 @@ run-double: setup build/double/build.ninja
 	cmake --build build/double -j $(JOBS) --target tallowmere
 	./build/double/app/tallowmere
 
-# The test build compiles a few files as one unit with precompiled headers (cmake/Unity.cmake,
-# cmake/Precompile.cmake); `make test UNITY=0` builds every file on its own with nothing
-# precompiled, in a folder of its own. The settings are given at every run, so a folder configured
-# earlier with others follows them.
+# The test build compiles many files as one unit with precompiled headers (cmake/Unity.cmake,
+# cmake/Precompile.cmake) and carries line tables only (cmake/DebugInfo.cmake); `make test UNITY=0`
+# builds every file on its own with nothing precompiled, in a folder of its own. The settings are
+# given at every run, so a folder configured earlier with others follows them.
 UNITY ?= 1
 TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
 TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON)
 
 test: setup
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON $(TEST_SETTINGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(JOBS) --timeout 600
 

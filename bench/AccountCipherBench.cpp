@@ -21,13 +21,13 @@ namespace {
 
 using namespace tallowmere;
 
-constexpr std::size_t recordingBenchBytes = 64u << 20;
+constexpr std::size_t cipherBenchRecordingBytes = 64u << 20;
 constexpr std::size_t objectBenchBytes = 25u << 20;
 
 const base::Bytes& accountBenchPlaintext(std::size_t count) {
-  static const base::Bytes bytes = base::randomBytes(recordingBenchBytes);
+  static const base::Bytes bytes = base::randomBytes(cipherBenchRecordingBytes);
   static const base::Bytes object(bytes.begin(), bytes.begin() + objectBenchBytes);
-  return count == recordingBenchBytes ? bytes : object;
+  return count == cipherBenchRecordingBytes ? bytes : object;
 }
 
 void argon2idStandardCosts(benchmark::State& state) {
@@ -68,14 +68,14 @@ void plainAESGCMLoop(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
 }
-BENCHMARK(plainAESGCMLoop)->Arg(recordingBenchBytes)->Arg(objectBenchBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainAESGCMLoop)->Arg(cipherBenchRecordingBytes)->Arg(objectBenchBytes)->Unit(benchmark::kMillisecond);
 
 RecordingBinding recordingBenchBinding() {
   return {base::UUID::random(), base::UUID::random(), base::UUID::random(), "screen"};
 }
 
 void sealRecordingFile(benchmark::State& state) {
-  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
   auto binding = recordingBenchBinding();
   auto accountKey = AccountKey::make();
   auto fileKey = SymmetricKey::make();
@@ -87,7 +87,7 @@ void sealRecordingFile(benchmark::State& state) {
 BENCHMARK(sealRecordingFile)->Unit(benchmark::kMillisecond);
 
 void openRecordingFile(benchmark::State& state) {
-  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
   auto binding = recordingBenchBinding();
   auto accountKey = AccountKey::make();
   auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
@@ -103,7 +103,7 @@ BENCHMARK(openRecordingFile)->Unit(benchmark::kMillisecond);
 
 // The upload's way: the header, then each 8 MiB part sealed on its own and handed on.
 void sealRecordingFileByParts(benchmark::State& state) {
-  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
   auto binding = recordingBenchBinding();
   auto accountKey = AccountKey::make();
   auto fileKey = SymmetricKey::make();
@@ -127,7 +127,7 @@ BENCHMARK(sealRecordingFileByParts)->Unit(benchmark::kMillisecond);
 
 // The download's way: each part opened from its own range of the sealed file.
 void openRecordingFileByParts(benchmark::State& state) {
-  const auto& plaintext = accountBenchPlaintext(recordingBenchBytes);
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
   auto binding = recordingBenchBinding();
   auto accountKey = AccountKey::make();
   auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),

@@ -18,7 +18,7 @@ class SilentLog final : public StoreLog {
   void record(const StoreLogLine&) override {}
 };
 
-base::UUID numbered(int kind, int n) {
+base::UUID storeBenchID(int kind, int n) {
   char text[40];
   std::snprintf(text, sizeof text, "%08d-0000-4000-8000-%012d", kind, n);
   return *base::UUID::fromText(text);
@@ -26,10 +26,10 @@ base::UUID numbered(int kind, int n) {
 
 RecordRow record(int n) {
   RecordRow row;
-  row.id = numbered(1, n);
+  row.id = storeBenchID(1, n);
   row.createdAt = marlowgate::Timestamp{1'700'000'000'000 + n * 1000LL, 3600};
   row.updatedAt = row.createdAt;
-  row.deviceID = numbered(9, 1);
+  row.deviceID = storeBenchID(9, 1);
   row.folderPath = "/home/ada/Recordings/2026-06-09 Meeting " + std::to_string(n);
   row.title = "Weekly planning " + std::to_string(n);
   row.startedAt = marlowgate::Timestamp{1'700'000'000'000 + n * 86'400'000LL, 3600};
@@ -40,37 +40,37 @@ RecordRow record(int n) {
   row.voicesNamed = 3;
   row.detailsUpdatedAt = row.updatedAt;
   row.imageCount = 2;
-  row.imageStack = {{numbered(4, n), "a.png"}, {numbered(5, n), "b.png"}};
+  row.imageStack = {{storeBenchID(4, n), "a.png"}, {storeBenchID(5, n), "b.png"}};
   return row;
 }
 
 std::shared_ptr<RecordStore> libraryStore() {
   static std::shared_ptr<RecordStore> store = [] {
     const auto folder = bench::runFolder("tallowmere-store-bench");
-    auto opening = RecordStore::open(folder / "record-store.sqlite", numbered(9, 1), std::make_shared<SilentLog>(),
+    auto opening = RecordStore::open(folder / "record-store.sqlite", storeBenchID(9, 1), std::make_shared<SilentLog>(),
                                      std::make_shared<base::SystemClock>());
     auto made = std::get<RecordStore::Ready>(opening).store;
     made->write([](SQLiteConnection& db) -> SQLResult<bool> {
       for (int n = 0; n < 5000; ++n) (void)RecordRows::insertRecord(db, record(n));
       for (int n = 0; n < 2000; ++n) {
         PersonRow person;
-        person.id = numbered(2, n);
+        person.id = storeBenchID(2, n);
         person.createdAt = person.updatedAt = marlowgate::Timestamp{1'700'000'000'000, 0};
-        person.deviceID = numbered(9, 1);
+        person.deviceID = storeBenchID(9, 1);
         person.name = "Person " + std::to_string(n);
         person.nameKey = "person " + std::to_string(n);
         (void)RecordRows::insertPerson(db, person);
       }
       for (int n = 0; n < 50'000; ++n) {
-        RecordPersonLink link{numbered(3, n),
+        RecordPersonLink link{storeBenchID(3, n),
                               marlowgate::Timestamp{1'700'000'000'000, 0},
                               marlowgate::Timestamp{1'700'000'000'000, 0},
                               std::nullopt,
-                              numbered(9, 1),
-                              numbered(1, n % 5000),
-                              numbered(2, (n * 7) % 2000),
+                              storeBenchID(9, 1),
+                              storeBenchID(1, n % 5000),
+                              storeBenchID(2, (n * 7) % 2000),
                               RecordPersonLink::Role::attendee,
-                              numbered(6, n),
+                              storeBenchID(6, n),
                               std::nullopt};
         (void)RecordRows::insertLink(db, link);
       }

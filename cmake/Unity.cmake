@@ -14,7 +14,15 @@
 #
 # Compiled on their own: sources with their own compile definitions or options, sources marked
 # SKIP_UNITY_BUILD_INCLUSION, and sources that include their own moc output.
-set(TALLOWMERE_UNITY_BATCH_SIZE 12 CACHE STRING "Largest number of source files per unity batch")
+#
+# The batch size trades a cold build against a one-file change. A batch compiles the inline and
+# template functions its files use once, and at -O0 emitting them is most of a batch's time, so
+# the larger the batch the less is compiled twice: at 48 (most areas' tests in one batch) the
+# large areas compile in 27 to 40 % less processor time than at 12, at up to 4 GB of memory per
+# compile. A change to one file compiles its whole batch again (up to three minutes for the
+# largest); a developer who edits one area often may prefer -DTALLOWMERE_UNITY_BATCH_SIZE=12, or
+# `make test UNITY=0`.
+set(TALLOWMERE_UNITY_BATCH_SIZE 48 CACHE STRING "Largest number of source files per unity batch")
 
 # tallowmere_unity_sources(<out_var> <target> <source>...) sets <out_var> to what the target compiles.
 function(tallowmere_unity_sources out target)

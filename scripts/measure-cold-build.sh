@@ -35,7 +35,7 @@ build="$work/clone/build/test"
 # An empty cache of its own: every compile is a miss, as on a new machine.
 export CCACHE_DIR="$work/ccache"
 cmake -S "$work/clone" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON \
-  -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${settings[@]}" > "$work/configure.log"
+  -DTALLOWMERE_DEBUG_INFO=lines -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${settings[@]}" > "$work/configure.log"
 
 start=$(date +%s)
 if ! taskset -c "$cores" cmake --build "$build" -j 2 "${targets[@]}" > "$work/build.log" 2>&1; then
@@ -49,6 +49,7 @@ echo "cold build on two cores: $(((built - start) / 60)) min $(((built - start) 
 # .ninja_log lines: start ms, end ms, mtime, output, hash.
 awk -F'\t' 'NR > 1 { total += $2 - $1; steps++ }
             END { printf "build steps: %d, compiler and linker time: %d min\n", steps, total / 60000 }' "$build/.ninja_log"
+echo "build folder: $(du -sh "$build" | cut -f1), its compiler cache: $(du -sh "$CCACHE_DIR" | cut -f1)"
 echo "slowest 20 steps (seconds):"
 awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$build/.ninja_log" | sort -rn | head -n 20
 

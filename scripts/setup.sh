@@ -10,6 +10,8 @@ flock 9
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
+  # a fast linker for the large test executables (cmake/Linker.cmake)
+  mold
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # base and packages layers

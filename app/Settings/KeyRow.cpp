@@ -17,7 +17,7 @@
 namespace tallowmere::app::settings {
 namespace {
 
-using Case = SetupModel::KeyField::Case;
+using KeyCase = SetupModel::KeyField::Case;
 
 struct Line {
   L10n::Key key;
@@ -27,9 +27,9 @@ struct Line {
 // The message under the row, first match wins.
 std::optional<Line> lineFor(const SetupModel::KeyField& key, bool replacementRefused) {
   if (replacementRefused) return Line{L10n::keyReplacementNotValid, true};
-  if (key.kind == Case::notValid) return Line{L10n::keyNotValid, true};
-  if (key.kind == Case::saved && key.state == OpenAIKeyState::rejected) return Line{L10n::keyNotValid, true};
-  if (key.kind == Case::saved && key.state == OpenAIKeyState::unchecked) return Line{L10n::keyCouldNotCheck, false};
+  if (key.kind == KeyCase::notValid) return Line{L10n::keyNotValid, true};
+  if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::rejected) return Line{L10n::keyNotValid, true};
+  if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::unchecked) return Line{L10n::keyCouldNotCheck, false};
   return std::nullopt;
 }
 
@@ -129,7 +129,7 @@ void KeyRow::edited(const QString& text) {
 void KeyRow::check() {
   pause_.stop();
   const auto typed = entry_->text().toStdString();
-  if (typed.empty() || setup_.key().kind == Case::checking) return;
+  if (typed.empty() || setup_.key().kind == KeyCase::checking) return;
   // A key still being typed, or a fragment, stays here.
   if (!SetupModel::isPlausibleKey(typed)) return;
   setup_.enterKey(typed);
@@ -141,8 +141,8 @@ void KeyRow::focusEntry() {
 
 void KeyRow::refresh() {
   const auto& key = setup_.key();
-  const bool saved = key.kind == Case::saved;
-  const bool checking = key.kind == Case::checking;
+  const bool saved = key.kind == KeyCase::saved;
+  const bool checking = key.kind == KeyCase::checking;
   entryLine_->setVisible(!saved);
   savedLine_->setVisible(saved);
   // A saved key leaves nothing typed behind; a refused one stays in the field to be corrected.
@@ -153,7 +153,7 @@ void KeyRow::refresh() {
   entry_->setEnabled(!checking);
   busy_->setVisible(checking);
   checking_->setVisible(checking);
-  const bool refused = key.kind == Case::notValid;
+  const bool refused = key.kind == KeyCase::notValid;
   entry_->setStyleSheet(refused ? QString("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 2px 4px;"
                                           " background: %2; }")
                                       .arg(look_.colour(Palette::errorBorder).name(QColor::HexArgb),
