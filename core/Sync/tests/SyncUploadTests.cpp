@@ -157,13 +157,15 @@ TEST_F(SyncUploadTest, FailedPassesWaitLongerEachTimeUpToTenMinutesAndASuccessSt
   };
   for (int i = 0; i < 9; ++i) {
     waits.push_back(nextWait());
+    // The service comes back during the ninth wait, while no pass runs: the next pass succeeds.
+    if (i == 8) service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
     sleeper->advanceSeconds(waits.back());
   }
   EXPECT_EQ(waits, (std::vector<double>{5, 10, 20, 40, 80, 160, 320, 600, 600}));
   EXPECT_EQ(std::ranges::count(codes(), "sync.unreachable"), 1);
-  // The service comes back: the pass succeeds and the loop polls again.
-  service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
-  sleeper->advanceSeconds(nextWait());
+  // After the success the loop polls again.
+  EXPECT_EQ(nextWait(), 300);
+  sleeper->advanceSeconds(300);
   EXPECT_EQ(nextWait(), 300);
   {
     std::lock_guard guard(statusLock);
