@@ -83,7 +83,7 @@ std::shared_ptr<BenchSharingApp> sharedLibrary(const RecordStoreSnapshot& snapsh
   return sharing;
 }
 
-// The record whose inspector is drawn: one with a share.
+// The record whose facts pane is drawn: one with a share.
 const base::UUID sharedOpenRecord = numbered(1, 5);
 
 struct SharingLibrary {

@@ -21,7 +21,7 @@ class ScreenshotTarget;
 
 // Makes the image views of a library window as the panes that host them want them: the images
 // tab, the screenshot band of the record's people, and the two together as the facts pane shows
-// them until the inspector with its tabs takes them over.
+// them until the facts pane with its tabs takes them over.
 namespace ImageViews {
 
 struct Context {

@@ -96,7 +96,7 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_ = new ImagesGrid(*this, library_, strings_, appearance, acts_, cache);
   scroller_->setWidget(grid_);
-  scroller_->setAccessibleName(imagesTabWords(strings_, L10n::inspectorImages));
+  scroller_->setAccessibleName(imagesTabWords(strings_, L10n::factsPaneImages));
   pages_->addWidget(empty_);
   pages_->addWidget(scroller_);
   observation_ = library_->changeNotifier().observe([this] { refresh(); });
@@ -141,7 +141,7 @@ ImagesGrid::ImagesGrid(ImagesTab& tab, std::shared_ptr<LibraryModel> library, co
       cache_(cache) {
   setObjectName("library.images.grid");
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(imagesTabWords(strings_, L10n::inspectorImages));
+  setAccessibleName(imagesTabWords(strings_, L10n::factsPaneImages));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

@@ -8,7 +8,7 @@
 namespace tallowmere::app {
 
 // The layout of one library window that no model owns: the sidebar as a rail, and the record
-// facts (the inspector pane) giving way when the window is too narrow. Kept in memory only.
+// facts (the facts pane) giving way when the window is too narrow. Kept in memory only.
 struct LibraryLayout {
   bool rail = false;
   // The window is too narrow for the facts beside the words: the facts pane is folded away.

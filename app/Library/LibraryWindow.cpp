@@ -25,7 +25,7 @@
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Images/ImageViews.hpp"
-#include "app/Inspector/InspectorPane.hpp"
+#include "app/FactsPane/FactsPane.hpp"
 #include "app/Record/Video/VideoWindow.hpp"
 #include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/ImagePreview.hpp"
@@ -138,10 +138,10 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   listPane_ = makeListPane();
   facts_ = new Ground(Palette::libraryFactsGround, appearance_);
   facts_->setObjectName("library.facts");
-  facts_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
+  facts_->setAccessibleName(windowWords(strings_, L10n::toolbarFactsPane));
   facts_->setMinimumWidth(LibraryLayout::factsMinimum);
   facts_->setMaximumWidth(factsMaximum);
-  inspector_ = makeInspector(facts_);
+  factsPane_ = makeFactsPane(facts_);
 
   split_ = new HairlineSplitter(Qt::Horizontal, qColour(Palette::libraryHairline, appearance_), this);
   split_->setObjectName("library.split");
@@ -324,21 +324,21 @@ QWidget* LibraryWindow::makeMiddlePane() {
 
   factsOverlay_ = new Ground(Palette::libraryFactsGround, appearance_, middle_);
   factsOverlay_->setObjectName("library.facts.overlay");
-  factsOverlay_->setAccessibleName(windowWords(strings_, L10n::toolbarInspector));
-  overlayInspector_ = makeInspector(factsOverlay_);
+  factsOverlay_->setAccessibleName(windowWords(strings_, L10n::toolbarFactsPane));
+  overlayFactsPane_ = makeFactsPane(factsOverlay_);
   factsOverlay_->hide();
   return middle_;
 }
 
-// The inspector filling a facts pane; the column and the pane over the words each have one.
+// The facts pane filling its column; the column and the pane over the words each have one.
 VideoWindow& LibraryWindow::videoWindow() {
   // A window of its own, not the library's child: it stays when the library window closes.
   if (!videoWindow_) videoWindow_ = std::make_unique<VideoWindow>(record_->videos(), strings_, appearance_);
   return *videoWindow_;
 }
 
-InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
-  InspectorPane::Acts acts{
+FactsPane* LibraryWindow::makeFactsPane(QWidget* pane) {
+  FactsPane::Acts acts{
       .resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); },
       .reveal = [this](const std::filesystem::path& file) { reveal_->show({file}); },
       .recordingOpen = &layout_.recordingOpen,
@@ -347,7 +347,7 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
             if (record_) record_->hits().fieldFrame = frame;
           },
       .sheets = &shareFlow_->sheets()};
-  InspectorPane::Views views;
+  FactsPane::Views views;
   views.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(
         {library_, strings_, appearance_, *dialogs_,
@@ -358,11 +358,11 @@ InspectorPane* LibraryWindow::makeInspector(QWidget* pane) {
              .reveal = [this](const std::vector<std::filesystem::path>& files) { reveal_->show(files); }}},
         parent);
   };
-  auto* inspector = new InspectorPane(library_, strings_, appearance_, std::move(acts), std::move(views), pane);
+  auto* factsPane = new FactsPane(library_, strings_, appearance_, std::move(acts), std::move(views), pane);
   auto* fill = new QVBoxLayout(pane);
   fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(inspector);
-  return inspector;
+  fill->addWidget(factsPane);
+  return factsPane;
 }
 
 void LibraryWindow::makeToolbar() {
@@ -396,7 +396,7 @@ void LibraryWindow::makeToolbar() {
   space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(space);
   add("library.toolbar.share", L10n::menuShare, [this] { shareRecord(); });
-  add("library.toolbarItem.facts", L10n::toolbarInspector, [this] { toggleFacts(); });
+  add("library.toolbarItem.facts", L10n::toolbarFactsPane, [this] { toggleFacts(); });
 }
 
 void LibraryWindow::follow(base::ChangeNotifier& notifier) {
@@ -505,9 +505,9 @@ void LibraryWindow::validateToolbar() {
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
       windowWords(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
-  const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
+  const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();
   toolbarAction("library.toolbarItem.facts")
-      ->setToolTip(windowWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector).toHtmlEscaped());
+      ->setToolTip(windowWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane).toHtmlEscaped());
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
@@ -537,7 +537,7 @@ void LibraryWindow::toggleFacts() {
   if (layout_.factsGaveWay)
     layout_.factsOverWords = !layout_.factsOverWords;
   else
-    library_->inspectorShown.set(!library_->inspectorShown.get());
+    library_->factsPaneShown.set(!library_->factsPaneShown.get());
   placeFacts();
   validateToolbar();
 }
@@ -553,7 +553,7 @@ void LibraryWindow::applyFactsRule() {
 }
 
 void LibraryWindow::placeFacts() {
-  facts_->setVisible(!layout_.factsGaveWay && library_->inspectorShown.get());
+  facts_->setVisible(!layout_.factsGaveWay && library_->factsPaneShown.get());
   const bool over = layout_.factsGaveWay && layout_.factsOverWords;
   factsOverlay_->setVisible(over);
   if (over) {

@@ -42,7 +42,7 @@ class ImagePreview;
 class RecordExport;
 class ShareFlow;
 class WholeExportWindow;
-class InspectorPane;
+class FactsPane;
 class LibrarySidebar;
 class MergeProgressView;
 class MessageBand;
@@ -72,8 +72,8 @@ class LibraryWindow final : public QMainWindow {
   LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions, const L10n::Strings& strings,
                 Appearance appearance, QWidget* parent = nullptr);
   ~LibraryWindow() override;
-  // The inspector of the facts column.
-  InspectorPane& inspector() const { return *inspector_; }
+  // The facts pane of the facts column.
+  FactsPane& factsPane() const { return *factsPane_; }
   // The one window that shows a movie of the open record larger; made on first use.
   VideoWindow& videoWindow();
   RecordView& recordView() const { return *record_; }
@@ -145,7 +145,7 @@ class LibraryWindow final : public QMainWindow {
  private:
   QWidget* makeListPane();
   QWidget* makeMiddlePane();
-  InspectorPane* makeInspector(QWidget* pane);
+  FactsPane* makeFactsPane(QWidget* pane);
   void makeToolbar();
   // The model's request hooks that this window answers (LibraryWindowHooks.cpp).
   void fillModelHooks();
@@ -239,8 +239,8 @@ class LibraryWindow final : public QMainWindow {
   QWidget* blank_ = nullptr;
   QWidget* facts_ = nullptr;
   QWidget* factsOverlay_ = nullptr;
-  InspectorPane* inspector_ = nullptr;
-  InspectorPane* overlayInspector_ = nullptr;
+  FactsPane* factsPane_ = nullptr;
+  FactsPane* overlayFactsPane_ = nullptr;
   RecordToolbarButton* recordButton_ = nullptr;
   PeopleScreen* people_ = nullptr;
   SeriesScreen* series_ = nullptr;

@@ -174,9 +174,9 @@ void LibraryWindow::validateCommands() {
     c.toggleList->setText(commandWords(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
   }
   if (c.toggleFacts) {
-    const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->inspectorShown.get();
+    const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();
     c.toggleFacts->setEnabled(active);
-    c.toggleFacts->setText(commandWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowInspector));
+    c.toggleFacts->setText(commandWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane));
   }
   if (c.toggleDayHeadings) {
     c.toggleDayHeadings->setEnabled(active);

@@ -17,7 +17,7 @@ namespace tallowmere::app {
 PeopleFactsPane::PeopleFactsPane(PeopleModel& model, PeopleActions actions, const L10n::Strings& strings,
                                  Appearance appearance, QWidget* parent)
     : QScrollArea(parent), model_(model), actions_(std::move(actions)), strings_(strings), appearance_(appearance) {
-  setObjectName("library.inspector");
+  setObjectName("library.factsPane");
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,7 +72,7 @@ void PeopleFactsPane::showFacts(LibraryScreen screen) {
   } else if (const auto* series = std::get_if<SeriesEntry>(&facts.shown)) {
     made = new SeriesFacts(model_, *series, strings_, appearance_);
   } else {
-    auto* line = new QLabel(QString::fromStdString(strings_.words(L10n::inspectorNoRecord)));
+    auto* line = new QLabel(QString::fromStdString(strings_.words(L10n::factsPaneNoRecord)));
     line->setObjectName("library.speakers.empty");
     line->setTextFormat(Qt::PlainText);
     line->setAlignment(Qt::AlignCenter);

@@ -6,7 +6,7 @@
 
 namespace tallowmere::app {
 
-// The download bar: a track and the share fetched so far, 0 to 1. The inspector's recording
+// The download bar: a track and the share fetched so far, 0 to 1. The facts pane's recording
 // blocks and the player bar's fetching row show it; a share set again repaints only when it moved.
 class RecordingDownloadBar final : public QWidget {
   Q_OBJECT

@@ -21,7 +21,7 @@ EveryMeetingOfferRows::EveryMeetingOfferRows(const L10n::Strings& strings, Appea
       appearance_(appearance),
       offer_(std::move(offer)),
       column_(new QVBoxLayout(this)) {
-  setObjectName("library.inspector.everyMeeting");
+  setObjectName("library.factsPane.everyMeeting");
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(4);
   hide();
@@ -43,7 +43,7 @@ void EveryMeetingOfferRows::show(const std::vector<Partner>& partners) {
                                 Palette::librarySecondaryText, appearance_, nullptr, false));
     auto* ask = new LinkButton(QString::fromStdString(strings_.words(L10n::everyMeetingOffer)), Typography::callout(),
                                appearance_);
-    ask->setObjectName("library.inspector.everyMeeting.offer");
+    ask->setObjectName("library.factsPane.everyMeeting.offer");
     ask->setAccessibleName(QString::fromStdString(
         strings_.fill(L10n::everyMeetingOfferLabelFormat, {L10n::Argument::text("name", partner.name)})));
     connect(ask, &QPushButton::clicked, this, [this, id = partner.personID] {

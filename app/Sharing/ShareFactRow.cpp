@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/Inspector/FactViews.hpp"
+#include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Sharing/SharingLine.hpp"
 #include "app/UI/Typography.hpp"
@@ -49,7 +49,7 @@ std::string ShareFactRow::state(const L10n::Strings& strings, const ShareDates& 
 ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> stopWith, const L10n::Strings& strings,
                            const ShareDates& dates, Appearance appearance, Acts acts, QWidget* parent)
     : QWidget(parent), acts_(std::move(acts)) {
-  setObjectName("library.inspector.share");
+  setObjectName("library.factsPane.share");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
@@ -65,20 +65,20 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
   state_ = sharingLine(QString::fromStdString(state(strings, dates, fact)), Typography::callout(),
-                       Palette::librarySecondaryText, appearance, "library.inspector.share.state");
+                       Palette::librarySecondaryText, appearance, "library.factsPane.share.state");
   row->addWidget(state_, 1);
   if (stopWith && acts_.stop) {
     stop_ = new LinkButton(
         QString::fromStdString(strings.fill(L10n::factsStopSharingWithFormat, {Argument::text("name", *stopWith)})),
         Typography::callout(), appearance);
-    stop_->setObjectName("library.inspector.share.stop");
+    stop_->setObjectName("library.factsPane.share.stop");
     connect(stop_, &QPushButton::clicked, this, [this] { acts_.stop(); });
     row->addWidget(stop_, 0, Qt::AlignTop);
   }
   if (const auto* link = std::get_if<ShareFact::LinkWaiting>(&fact.value)) {
     withdraw_ =
         new LinkButton(QString::fromStdString(strings.words(L10n::shareWithdraw)), Typography::callout(), appearance);
-    withdraw_->setObjectName("library.inspector.share.withdraw");
+    withdraw_->setObjectName("library.factsPane.share.withdraw");
     connect(withdraw_, &QPushButton::clicked, this, [this, id = link->shareID] {
       if (acts_.withdraw) acts_.withdraw(id);
     });
@@ -88,7 +88,7 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
   if (const auto* link = std::get_if<ShareFact::LinkWaiting>(&fact.value)) {
     link_ = link->shareID;
     failed_ = sharingLine(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), Typography::callout(),
-                          Palette::errorText, appearance, "library.inspector.share.withdrawFailed");
+                          Palette::errorText, appearance, "library.factsPane.share.withdrawFailed");
     failed_->hide();
     column->addWidget(failed_);
   }

@@ -19,7 +19,7 @@ class Strings;
 
 namespace tallowmere::app {
 
-// One sharing fact of the open record in the inspector: with whom (or from whom), what happened
+// One sharing fact of the open record in the facts pane: with whom (or from whom), what happened
 // and when, and the one act that fits it: withdrawing a link nobody has opened yet, or stopping the
 // every-meeting sharing the fact belongs to (offered only where that sharing has an agreement).
 class ShareFactRow final : public QWidget {

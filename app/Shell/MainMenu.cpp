@@ -134,7 +134,7 @@ std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
            {"notParticipant", L10n::menuNotParticipant.literal, none()}});
   addMenu(*bar, words, L10n::menuView.literal,
           {{"toggleList", L10n::menuShowSidebar.literal, ctrl | meta | Qt::Key_S},
-           {"toggleFacts", L10n::menuShowInspector.literal, ctrl | meta | Qt::Key_I},
+           {"toggleFacts", L10n::menuShowFactsPane.literal, ctrl | meta | Qt::Key_I},
            separator,
            {"toggleDayHeadings", L10n::menuShowDayHeadings.literal, none()},
            {"toggleLanes", L10n::menuShowLanes.literal, none()}});

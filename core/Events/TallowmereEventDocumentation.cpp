@@ -287,7 +287,7 @@ marlowgate::EventDocumentation TallowmereEvent::documentation(Kind kind) {
                 "Merge… on several selected."}}};
     case Kind::recordEdited:
       return {"record_edited",
-              "One of a record's editable fields was changed in the Library's inspector: its title, its people, its "
+              "One of a record's editable fields was changed in the Library's facts pane: its title, its people, its "
               "series or its group.",
               {{"field", OneOf{usage::wordsOf<usage::EditedField>()}, "Which field. Never what it says."}}};
     case Kind::recordsMerged:

@@ -41,8 +41,8 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   showsDayHeadings.set(stored.showDayHeadings());
   lanesExpanded.set(stored.speakerLanesExpanded());
   videoPaneProportion.set(stored.videoPaneHeight());
-  inspectorShown.set(stored.inspectorShown());
-  inspectorView.set(stored.inspectorView());
+  factsPaneShown.set(stored.factsPaneShown());
+  factsPaneView.set(stored.factsPaneView());
   videoPaneHidden.set(stored.videoPaneHidden());
   withStates = [this](std::vector<DisplayLine> lines) {
     return VoiceStates::withStates(naming_ ? &*naming_ : nullptr, std::move(lines));

@@ -513,8 +513,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void hoverVoice(const std::optional<base::UUID>& voiceID) { hoveredVoice.set(voiceID); }
   bool isLit(const DisplayLine::Turn& turn) const;
   bool isSelectedSpeaker(const std::vector<base::UUID>& voices);
-  void setInspectorShown(bool shown);
-  void setInspectorView(InspectorView view);
+  void setFactsPaneShown(bool shown);
+  void setFactsPaneView(FactsPaneView view);
   void setVideoPaneHidden(bool hidden);
   // The open record's screen and camera movies, in its folder or a downloaded copy; nothing once
   // removed or when the file is in neither place.
@@ -914,9 +914,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Fills in each turn's voice state from the naming of the open record (`VoiceStates`).
   std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates;
 
-  // Inspector, transcript jump and images.
-  Observed<bool> inspectorShown{notifier_, true};
-  Observed<InspectorView> inspectorView{notifier_, InspectorView::record};
+  // Facts pane, transcript jump and images.
+  Observed<bool> factsPaneShown{notifier_, true};
+  Observed<FactsPaneView> factsPaneView{notifier_, FactsPaneView::record};
   Observed<std::optional<JumpRequest>> jumpRequest{notifier_};
   Observed<std::optional<base::UUID>> selectedImage{notifier_};
   Observed<std::set<base::UUID>> selectedImages{notifier_};

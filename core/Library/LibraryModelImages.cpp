@@ -123,12 +123,12 @@ bool LibraryModel::removeImageEntries(const std::vector<RecordingDetails::Image>
 }
 
 void LibraryModel::showImages() {
-  if (!*inspectorShown) {
-    inspectorShown.set(true);
-    settings().setInspectorShown(true);
+  if (!*factsPaneShown) {
+    factsPaneShown.set(true);
+    settings().setFactsPaneShown(true);
   }
-  inspectorView.set(InspectorView::images);
-  settings().setInspectorView(InspectorView::images);
+  factsPaneView.set(FactsPaneView::images);
+  settings().setFactsPaneView(FactsPaneView::images);
 }
 
 std::vector<RecordingDetails::Image> LibraryModel::stacked(std::vector<RecordingDetails::Image> images) {

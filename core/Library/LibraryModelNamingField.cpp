@@ -36,8 +36,8 @@ void LibraryModel::beginNaming(const base::UUID& voice, const std::vector<std::i
   namingInSpeakersView.set(inSpeakersView);
   namingAlone.set(alone);
   if (!inSpeakersView) {
-    setInspectorShown(true);
-    setInspectorView(InspectorView::speakers);
+    setFactsPaneShown(true);
+    setFactsPaneView(FactsPaneView::speakers);
   }
   editingVoice.set(voiceID);
   editingSegments.set(segments);

@@ -1,4 +1,4 @@
-// The speakers of the open record, what speaks for their names, and the inspector's settings.
+// The speakers of the open record, what speaks for their names, and the facts pane's settings.
 #include <algorithm>
 
 #include "core/Environment/AppEnvironment.hpp"
@@ -79,8 +79,8 @@ std::vector<LibraryModel::IndexedTurn> LibraryModel::turnLines(const base::UUID&
 }
 
 void LibraryModel::openFirstUnnamed() {
-  setInspectorShown(true);
-  setInspectorView(InspectorView::speakers);
+  setFactsPaneShown(true);
+  setFactsPaneView(FactsPaneView::speakers);
   for (const auto& line : speakerLines())
     if (!std::holds_alternative<VoiceState::Confirmed>(line.state.value)) {
       selectSpeaker(line.id());
@@ -105,12 +105,12 @@ bool LibraryModel::isSelectedSpeaker(const std::vector<base::UUID>& voices) {
   return std::any_of(voices.begin(), voices.end(), [&](const auto& id) { return contains(selected, id); });
 }
 
-void LibraryModel::setInspectorShown(bool shown) {
-  if (inspectorShown.set(shown)) settings().setInspectorShown(shown);
+void LibraryModel::setFactsPaneShown(bool shown) {
+  if (factsPaneShown.set(shown)) settings().setFactsPaneShown(shown);
 }
 
-void LibraryModel::setInspectorView(InspectorView view) {
-  if (inspectorView.set(view)) settings().setInspectorView(view);
+void LibraryModel::setFactsPaneView(FactsPaneView view) {
+  if (factsPaneView.set(view)) settings().setFactsPaneView(view);
 }
 
 void LibraryModel::setVideoPaneHidden(bool hidden) {

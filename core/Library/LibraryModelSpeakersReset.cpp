@@ -135,7 +135,7 @@ void LibraryModel::settleReset(const Transcript& transcript) {
   const auto needing = transcript.voicesNeedingNames();
   if (transcript.heldAt && !needing.empty()) {
     selectedVoice.set(needing.front().id);
-    setInspectorView(InspectorView::speakers);
+    setFactsPaneView(FactsPaneView::speakers);
   }
 }
 

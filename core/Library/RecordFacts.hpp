@@ -15,10 +15,10 @@
 #include "core/Naming/VoiceStates.hpp"
 #include "packages/formats/Timestamp.hpp"
 
-// What the inspector tells of the open record, decided here so the pane only draws it.
+// What the facts pane tells of the open record, decided here so the pane only draws it.
 namespace tallowmere::RecordFacts {
 
-// What fills the inspector under its tab strip on the records screen.
+// What fills the facts pane under its tab strip on the records screen.
 struct Content {
   // A merge under way whose record is the only selection: joined of total.
   struct Merging {

@@ -25,7 +25,7 @@ std::string blockSize(const L10n::Strings& strings, L10n::FormatKey key, std::in
 // The microphone block: with its files elsewhere it tells its length and place; otherwise only the
 // stretches in which the computer's microphone stood in, when there were any.
 std::optional<Block> microphoneBlock(const L10n::Strings& strings, const OpenRecord& open, const Facts& facts) {
-  const std::string identifier = "library.inspector.microphone";
+  const std::string identifier = "library.factsPane.microphone";
   if (!open.file && facts.audio) {
     Block block{identifier, strings.words(L10n::microphone), Tone::primary, {}};
     block.items.push_back(Line{DisplayFormats::shortLength(open.length, strings.locale()), Tone::secondary, {}});
@@ -45,18 +45,18 @@ Block fileBlock(const L10n::Strings& strings, const OpenRecord& open, const Fact
   const auto& file = *open.file;
   std::string kind = file.kind;
   for (auto& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  Block block{"inspector.file", strings.words(L10n::inspectorFile), Tone::primary, {}};
+  Block block{"factsPane.file", strings.words(L10n::factsPaneFile), Tone::primary, {}};
   // The catalogue's sentence names the file; its kind follows in capitals.
   block.items.push_back(
-      Line{strings.fill(L10n::inspectorFileNameFormat, {A::text("name", file.name + " (" + kind + ")")}),
+      Line{strings.fill(L10n::factsPaneFileNameFormat, {A::text("name", file.name + " (" + kind + ")")}),
            Tone::primary,
            {}});
   block.items.push_back(
-      Line{strings.fill(L10n::inspectorFileTrackFormat,
+      Line{strings.fill(L10n::factsPaneFileTrackFormat,
                         {A::text("name", DisplayFormats::sampleRate(file.sampleRate, strings.locale()))}),
            Tone::primary,
            {}});
-  block.items.push_back(Line{strings.fill(L10n::inspectorFileImportedFormat,
+  block.items.push_back(Line{strings.fill(L10n::factsPaneFileImportedFormat,
                                           {A::text("date", DisplayFormats::recordingStart(file.importedAt,
                                                                                           strings.locale()))}),
                              Tone::secondary,
@@ -119,7 +119,7 @@ Block videoBlock(const L10n::Strings& strings, const VideoBlockInput& in) {
 
 Block imagesBlock(const L10n::Strings& strings, const OpenRecord& open) {
   const auto summary = summarise(open.images);
-  return Block{"inspector.images",
+  return Block{"factsPane.images",
                strings.words(L10n::imagesBlock),
                Tone::primary,
                {Line{L10n::imagesSummary(strings, summary), Tone::primary, {}},
@@ -131,12 +131,12 @@ Block imagesBlock(const L10n::Strings& strings, const OpenRecord& open) {
 std::string microphoneWords(const L10n::Strings& strings, const std::vector<MicrophoneStretch>& stretches,
                             double length) {
   if (stretches.size() == 1 && !stretches.front().end)
-    return strings.fill(L10n::inspectorMicrophoneFellBackFormat,
+    return strings.fill(L10n::factsPaneMicrophoneFellBackFormat,
                         {A::text("device", ElapsedClock::panel(stretches.front().start))});
   std::vector<L10n::MicrophoneSpan> spans;
   for (const auto& stretch : stretches)
     spans.push_back({ElapsedClock::panel(stretch.start), ElapsedClock::panel(stretch.end.value_or(length))});
-  return L10n::inspectorMicrophoneReturned(strings, spans);
+  return L10n::factsPaneMicrophoneReturned(strings, spans);
 }
 
 ImageSummary summarise(const std::vector<RecordingDetails::Image>& images) {
@@ -175,20 +175,20 @@ Section of(const L10n::Strings& strings, const OpenRecord& open, const Facts& fa
     section.blocks.push_back(std::move(*microphone));
   }
   if (open.file) {
-    words.push_back(strings.words(L10n::inspectorFile));
+    words.push_back(strings.words(L10n::factsPaneFile));
     section.blocks.push_back(fileBlock(strings, open, facts));
   }
   if (const auto& s = open.screen) {
-    words.push_back(strings.words(L10n::inspectorScreen));
-    section.blocks.push_back(videoBlock(strings, {RecordedVideo::screen, "", strings.words(L10n::inspectorScreen),
-                                                  "inspector.screen.removed", std::nullopt, s->width, s->height,
+    words.push_back(strings.words(L10n::factsPaneScreen));
+    section.blocks.push_back(videoBlock(strings, {RecordedVideo::screen, "", strings.words(L10n::factsPaneScreen),
+                                                  "factsPane.screen.removed", std::nullopt, s->width, s->height,
                                                   s->imagesPerSecond, s->bytes, s->removedAt, s->bytesFreed,
                                                   s->offStretches, facts.screen, facts.screenOffer}));
   }
   if (const auto& c = open.camera) {
-    words.push_back(strings.words(L10n::inspectorCamera));
-    section.blocks.push_back(videoBlock(strings, {RecordedVideo::camera, "inspector.camera",
-                                                  strings.words(L10n::inspectorCamera), "inspector.camera.removed",
+    words.push_back(strings.words(L10n::factsPaneCamera));
+    section.blocks.push_back(videoBlock(strings, {RecordedVideo::camera, "factsPane.camera",
+                                                  strings.words(L10n::factsPaneCamera), "factsPane.camera.removed",
                                                   c->device.name, c->width, c->height, c->imagesPerSecond, c->bytes,
                                                   c->removedAt, c->bytesFreed, c->offStretches, facts.camera,
                                                   facts.cameraOffer}));

@@ -18,7 +18,7 @@ class Strings;
 
 // The how-it-was-recorded section of the record facts: a header with a one-line summary, and the
 // microphone, imported file, screen, camera and images blocks under it while it is open. Worked out
-// here as lines of words with their tone, so the inspector only lays them out.
+// here as lines of words with their tone, so the facts pane only lays them out.
 namespace tallowmere::RecordingBlocks {
 
 enum class Tone { primary, secondary };

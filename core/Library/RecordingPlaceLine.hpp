@@ -9,7 +9,7 @@ class Strings;
 }
 
 // The line that tells where a record's recording files of one kind are, and the one act that fits
-// it; the inspector's recording blocks and the video pane say the same sentence.
+// it; the facts pane's recording blocks and the video pane say the same sentence.
 namespace tallowmere::RecordingPlaceLine {
 
 // The act offered under the line.

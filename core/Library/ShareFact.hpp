@@ -11,7 +11,7 @@
 
 namespace tallowmere {
 
-// One sharing fact of a record, as the inspector lists it: with whom it is shared and how, or
+// One sharing fact of a record, as the facts pane lists it: with whom it is shared and how, or
 // from whom it came.
 struct ShareFact {
   // A link made and not opened yet; `waitingToSend` while the service does not have it.

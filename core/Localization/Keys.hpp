@@ -16,7 +16,7 @@ namespace tallowmere::L10n {
 #undef TALLOWMERE_KEY
 #undef TALLOWMERE_FORMAT_KEY
 
-// The facts item of the View menu is titled like the inspector's: one key under two names.
-inline constexpr Key menuShowFacts = menuShowInspector;
+// The facts item of the View menu is titled like the facts pane's: one key under two names.
+inline constexpr Key menuShowFacts = menuShowFactsPane;
 
 }  // namespace tallowmere::L10n

@@ -8,8 +8,8 @@
 
 namespace tallowmere {
 
-// The tab shown in the library window's inspector. Stored as its raw text.
-enum class InspectorView {
+// The tab shown in the library window's facts pane. Stored as its raw text.
+enum class FactsPaneView {
   record,
   speakers,
   images,
@@ -18,8 +18,8 @@ enum class InspectorView {
 }  // namespace tallowmere
 
 template <>
-struct base::EnumTexts<tallowmere::InspectorView> {
-  using E = tallowmere::InspectorView;
+struct base::EnumTexts<tallowmere::FactsPaneView> {
+  using E = tallowmere::FactsPaneView;
   static constexpr std::array<std::pair<E, std::string_view>, 3> cases{{
       {E::record, "record"},
       {E::speakers, "speakers"},

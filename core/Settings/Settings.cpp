@@ -198,11 +198,11 @@ void Settings::setLibraryWindowFrame(const std::optional<StoredFrame>& value) {
            encoded(JSONObject{{"x", value->x}, {"y", value->y}, {"width", value->width}, {"height", value->height}}));
 }
 
-InspectorView Settings::inspectorView() const {
-  return caseOf<InspectorView>(text(SettingsKey::inspectorView)).value_or(InspectorView::record);
+FactsPaneView Settings::factsPaneView() const {
+  return caseOf<FactsPaneView>(text(SettingsKey::factsPaneView)).value_or(FactsPaneView::record);
 }
-void Settings::setInspectorView(InspectorView value) {
-  setText(SettingsKey::inspectorView, std::string(base::toText(value)));
+void Settings::setFactsPaneView(FactsPaneView value) {
+  setText(SettingsKey::factsPaneView, std::string(base::toText(value)));
 }
 
 ExportFormat Settings::exportFormat() const {

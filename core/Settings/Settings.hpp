@@ -76,10 +76,10 @@ class Settings {
   void setMarkdownCopyOn(bool value) { setFlag(SettingsKey::markdownCopyOn, value); }
   bool showDayHeadings() const { return flag(SettingsKey::showDayHeadings, false); }
   void setShowDayHeadings(bool value) { setFlag(SettingsKey::showDayHeadings, value); }
-  bool inspectorShown() const { return flag(SettingsKey::inspectorShown, true); }
-  void setInspectorShown(bool value) { setFlag(SettingsKey::inspectorShown, value); }
-  InspectorView inspectorView() const;
-  void setInspectorView(InspectorView value);
+  bool factsPaneShown() const { return flag(SettingsKey::factsPaneShown, true); }
+  void setFactsPaneShown(bool value) { setFlag(SettingsKey::factsPaneShown, value); }
+  FactsPaneView factsPaneView() const;
+  void setFactsPaneView(FactsPaneView value);
   ExportFormat exportFormat() const;
   void setExportFormat(ExportFormat value);
   bool screenOn() const { return flag(SettingsKey::screenOn, false); }

@@ -203,17 +203,17 @@ TEST_F(LibraryWindowTests, TheFactsToggleOverlaysTheFactsOnlyWhileTheyGaveWay) {
   w.resize(1100, 700);
   settle();
   ASSERT_TRUE(w.layout().factsGaveWay);
-  const bool shown = model->inspectorShown.get();
+  const bool shown = model->factsPaneShown.get();
   w.toggleFacts();
   EXPECT_TRUE(w.layout().factsOverWords);
-  EXPECT_EQ(model->inspectorShown.get(), shown);
+  EXPECT_EQ(model->factsPaneShown.get(), shown);
   EXPECT_TRUE(w.findChild<QWidget*>("library.facts.overlay")->isVisible());
   w.resize(1400, 800);
   settle();
   EXPECT_FALSE(w.layout().factsGaveWay);
   EXPECT_FALSE(w.findChild<QWidget*>("library.facts.overlay")->isVisible());
   w.toggleFacts();
-  EXPECT_EQ(model->inspectorShown.get(), !shown);
+  EXPECT_EQ(model->factsPaneShown.get(), !shown);
 }
 
 TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {

@@ -244,10 +244,10 @@ TEST_F(RecordHeading, TheVoicesToNameLinkOpensTheFirstVoiceToName) {
   auto& link = view->heading().voicesLink();
   ASSERT_TRUE(link.isVisible()) << "the record waits for names";
   EXPECT_FALSE(view->heading().imagesLink().isVisible()) << "the record has no images";
-  ASSERT_EQ(model->inspectorView.get(), InspectorView::record);
+  ASSERT_EQ(model->factsPaneView.get(), FactsPaneView::record);
   link.click();
   settle();
-  EXPECT_EQ(model->inspectorView.get(), InspectorView::speakers)
+  EXPECT_EQ(model->factsPaneView.get(), FactsPaneView::speakers)
       << "the speakers are shown, the first to name selected";
   writeScreenshot(view->grab().toImage(), "record-view-heading");
 }

@@ -141,7 +141,7 @@ TEST_F(EveryMeetingViewsTest, OfferRowsAskEachPartnerAndShareOneIdentifier) {
   EXPECT_TRUE(rows.findChildren<QPushButton*>().isEmpty()) << "no partners, no rows";
   const base::UUID bo = base::UUID::random();
   rows.show({{ines, "Ines Moreau"}, {bo, "Bo Lind"}});
-  const auto links = rows.findChildren<QPushButton*>("library.inspector.everyMeeting.offer");
+  const auto links = rows.findChildren<QPushButton*>("library.factsPane.everyMeeting.offer");
   ASSERT_EQ(links.size(), 2);
   QStringList labels;
   for (auto* link : links) labels << link->accessibleName();

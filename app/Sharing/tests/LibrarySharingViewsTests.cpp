@@ -67,11 +67,11 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   ASSERT_TRUE(line.isVisibleTo(&heading()));
   const auto linkFact = [&]() -> ShareFactRow* {
     // The row is a plain widget class: found by its name, then cast.
-    for (auto* widget : window->findChildren<QWidget*>("library.inspector.share"))
+    for (auto* widget : window->findChildren<QWidget*>("library.factsPane.share"))
       if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && row->withdrawLink()) return row;
     return nullptr;
   };
-  ASSERT_NE(linkFact(), nullptr) << "the inspector lists the link, waiting to be opened";
+  ASSERT_NE(linkFact(), nullptr) << "the facts pane lists the link, waiting to be opened";
   EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
   EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
 
@@ -111,7 +111,7 @@ TEST_F(LibrarySharingViewsTest, ALinksFactNamesThePersonOnlyOnceTheLibraryKnowsT
 
   const auto factLines = [&] {
     QStringList lines;
-    for (auto* row : window->findChildren<QWidget*>("library.inspector.share")) {
+    for (auto* row : window->findChildren<QWidget*>("library.factsPane.share")) {
       if (!row->isVisibleTo(window.get())) continue;  // rows of an earlier draw, on their way out
       for (const auto* label : row->findChildren<QLabel*>())
         if (label->isVisibleTo(row)) lines << label->text();
@@ -139,10 +139,10 @@ TEST_F(LibrarySharingViewsTest, ALinksFactNamesThePersonOnlyOnceTheLibraryKnowsT
     model->select(c.record);
     settle();
     const auto lines = factLines();
-    ASSERT_FALSE(lines.isEmpty()) << c.shows << ": the inspector lists the link";
+    ASSERT_FALSE(lines.isEmpty()) << c.shows << ": the facts pane lists the link";
     EXPECT_TRUE(lines.back().startsWith("Link made ")) << c.shows << ": " << lines.back().toStdString();
     EXPECT_EQ(lines.mid(0, lines.size() - 1), c.named) << c.shows << ": " << lines.join(" | ").toStdString();
-    if (c.record == nobody) writeScreenshot(window->grab().toImage(), "inspector-share-fact-nobody");
+    if (c.record == nobody) writeScreenshot(window->grab().toImage(), "facts-pane-share-fact-nobody");
   }
 }
 

@@ -113,7 +113,7 @@ TEST_F(ShareFactRowTest, AFactOffersOnlyTheActThatFitsIt) {
   ShareFactRow shown({ShareFact::LinkWaiting{share, "Ines Moreau", afterMidnight, ShareSentVia::mail, false}},
                      std::nullopt, english(), dates, Appearance{}, {});
   shown.resize(280, shown.sizeHint().height());
-  writeScreenshot(shown.grab().toImage(), "inspector-share-fact-row");
+  writeScreenshot(shown.grab().toImage(), "facts-pane-share-fact-row");
 }
 
 }  // namespace

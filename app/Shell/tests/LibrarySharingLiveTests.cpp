@@ -112,9 +112,9 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   EXPECT_TRUE(fake->share(line.shareID)) << "the service holds the committed share";
   EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
   // The pass answers on the main thread after it wrote the row, and the window redraws on the turn
-  // after that: only then does the inspector's fact say what the store says.
+  // after that: only then does the facts pane's fact say what the store says.
   auto factState = [&] {
-    auto* state = window->findChild<QLabel*>("library.inspector.share.state");
+    auto* state = window->findChild<QLabel*>("library.factsPane.share.state");
     return state ? state->text().toStdString() : std::string("no share fact");
   };
   drainUntil([&] {

@@ -94,7 +94,7 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
       {"mergeRecords", "menu.mergeRecords", ""},
       {"mergeRefusalLine", "menu.mergeRecords", ""},
       {"toggleList", "menu.showSidebar", "Meta+Ctrl+S"},
-      {"toggleFacts", "menu.showInspector", "Meta+Ctrl+I"},
+      {"toggleFacts", "menu.showFactsPane", "Meta+Ctrl+I"},
       {"toggleLanes", "menu.showLanes", ""},
       {"minimize", "menu.minimize", "Ctrl+M"},
       {"maximize", "menu.zoom", ""},

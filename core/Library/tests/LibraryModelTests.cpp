@@ -20,26 +20,26 @@ TEST_F(LibraryTest, ReadsTheSixViewSettingsWhenMade) {
     bool dayHeadings;
     bool lanes;
     std::optional<double> videoPane;
-    bool inspector;
-    InspectorView tab;
+    bool factsPane;
+    FactsPaneView tab;
     bool videoHidden;
   };
   const std::vector<Case> cases = {
-      {"nothing stored gives the defaults", [](MemoryStore&) {}, false, true, std::nullopt, true, InspectorView::record,
+      {"nothing stored gives the defaults", [](MemoryStore&) {}, false, true, std::nullopt, true, FactsPaneView::record,
        false},
       {"stored values are taken",
        [](MemoryStore& s) {
          s.setBoolean(true, "showDayHeadings");
          s.setBoolean(false, "speakerLanesExpanded");
          s.setInteger(2500, "videoPaneHeight");
-         s.setBoolean(false, "inspectorShown");
-         s.setString("images", "inspectorView");
+         s.setBoolean(false, "factsPaneShown");
+         s.setString("images", "factsPaneView");
          s.setBoolean(true, "videoPaneHidden");
        },
-       true, false, 0.25, false, InspectorView::images, true},
-      {"an inspector tab that is not a case name reads as the record tab",
-       [](MemoryStore& s) { s.setString("Images", "inspectorView"); }, false, true, std::nullopt, true,
-       InspectorView::record, false},
+       true, false, 0.25, false, FactsPaneView::images, true},
+      {"a facts pane tab that is not a case name reads as the record tab",
+       [](MemoryStore& s) { s.setString("Images", "factsPaneView"); }, false, true, std::nullopt, true,
+       FactsPaneView::record, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -49,8 +49,8 @@ TEST_F(LibraryTest, ReadsTheSixViewSettingsWhenMade) {
     EXPECT_EQ(*m.showsDayHeadings, c.dayHeadings);
     EXPECT_EQ(*m.lanesExpanded, c.lanes);
     EXPECT_EQ(*m.videoPaneProportion, c.videoPane);
-    EXPECT_EQ(*m.inspectorShown, c.inspector);
-    EXPECT_EQ(*m.inspectorView, c.tab);
+    EXPECT_EQ(*m.factsPaneShown, c.factsPane);
+    EXPECT_EQ(*m.factsPaneView, c.tab);
     EXPECT_EQ(*m.videoPaneHidden, c.videoHidden);
     EXPECT_TRUE(events().empty()) << "making the model records nothing";
   }

@@ -134,7 +134,7 @@ TEST_F(NamingFieldTest, TheFieldNamesTheVoiceTheWholeSpeakerOrOneVoiceLineAsItWa
 TEST_F(NamingFieldTest, EscapeDropsTheDraftAndAnotherLabelKeepsIt) {
   model->select(recordID(1), OpenSource::list);
   model->beginNaming(voice(4), {3}, false, false);
-  EXPECT_EQ(*model->inspectorView, InspectorView::speakers) << "a transcript line shows the speakers";
+  EXPECT_EQ(*model->factsPaneView, FactsPaneView::speakers) << "a transcript line shows the speakers";
   EXPECT_EQ(*model->selectedVoice, voice(4));
   EXPECT_EQ(*model->editingSegments, std::vector<std::int64_t>{3});
   model->updateDraft("Grace");

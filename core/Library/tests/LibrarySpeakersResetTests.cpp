@@ -40,7 +40,7 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
   EXPECT_EQ(recorded.back().properties.at("after"), marlowgate::JSONValue(std::int64_t(4)));
   EXPECT_EQ(app->speakerResets, 1) << "counted for the diagnostics";
   EXPECT_EQ(*model->selectedVoice, voice(2)) << "the first voice to name is selected";
-  EXPECT_EQ(*model->inspectorView, InspectorView::speakers);
+  EXPECT_EQ(*model->factsPaneView, FactsPaneView::speakers);
   ASSERT_TRUE(model->naming());
   EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Transcript::Choice::none());
 

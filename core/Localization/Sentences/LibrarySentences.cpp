@@ -49,14 +49,14 @@ std::string screenSize(const Strings& strings, std::int64_t width, std::int64_t 
                        A::text("rate", strings.number(rate))});
 }
 
-std::string inspectorMicrophoneReturned(const Strings& strings, const std::vector<MicrophoneSpan>& spans) {
-  const auto separator = strings.words(inspectorMicrophoneSpanJoin);
+std::string factsPaneMicrophoneReturned(const Strings& strings, const std::vector<MicrophoneSpan>& spans) {
+  const auto separator = strings.words(factsPaneMicrophoneSpanJoin);
   std::string joined;
   for (const auto& span : spans) {
     if (!joined.empty()) joined += separator;
-    joined += strings.fill(inspectorMicrophoneSpanFormat, {A::text("start", span.start), A::text("end", span.end)});
+    joined += strings.fill(factsPaneMicrophoneSpanFormat, {A::text("start", span.start), A::text("end", span.end)});
   }
-  return strings.fill(inspectorMicrophoneReturnedFormat, {A::text("spans", joined)});
+  return strings.fill(factsPaneMicrophoneReturnedFormat, {A::text("spans", joined)});
 }
 
 std::string stats(const Strings& strings, std::int64_t turns, std::string_view length) {

@@ -30,7 +30,7 @@ std::string joinSpoken(const Strings& strings, std::string_view time, std::strin
 std::string libraryGap(const Strings& strings, std::string_view length, std::optional<RecordingSource> source);
 // Width, height and frame rate, as the locale writes numbers.
 std::string screenSize(const Strings& strings, std::int64_t width, std::int64_t height, std::int64_t rate);
-std::string inspectorMicrophoneReturned(const Strings& strings, const std::vector<MicrophoneSpan>& spans);
+std::string factsPaneMicrophoneReturned(const Strings& strings, const std::vector<MicrophoneSpan>& spans);
 std::string stats(const Strings& strings, std::int64_t turns, std::string_view length);
 std::string announceRenamed(const Strings& strings, std::int64_t turns, std::string_view name);
 // Voices left to name and names left to keep, joined by the heading separator; empty when none.

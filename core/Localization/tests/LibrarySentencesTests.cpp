@@ -46,10 +46,10 @@ TEST(LibrarySentences, NumbersWrittenIntoTextsUseTheLocalesGrouping) {
 }
 
 TEST(LibrarySentences, MicrophoneSpansAreJoinedByTheirSeparator) {
-  EXPECT_EQ(inspectorMicrophoneReturned(libraryEnglish(), {{"0:10", "0:20"}}), "It came back from 0:10 to 0:20.");
-  EXPECT_EQ(inspectorMicrophoneReturned(libraryEnglish(), {{"0:10", "0:20"}, {"1:00", "1:30"}}),
+  EXPECT_EQ(factsPaneMicrophoneReturned(libraryEnglish(), {{"0:10", "0:20"}}), "It came back from 0:10 to 0:20.");
+  EXPECT_EQ(factsPaneMicrophoneReturned(libraryEnglish(), {{"0:10", "0:20"}, {"1:00", "1:30"}}),
             "It came back from 0:10 to 0:20, from 1:00 to 1:30.");
-  EXPECT_EQ(inspectorMicrophoneReturned(libraryEnglish(), {}), "It came back .");
+  EXPECT_EQ(factsPaneMicrophoneReturned(libraryEnglish(), {}), "It came back .");
 }
 
 TEST(LibrarySentences, NamingCountsShowOnlyWhatIsLeft) {

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FLAG(microphoneOn, MicrophoneOn, true), FLAG(systemAudioOn, SystemAudioOn, true),
                     FLAG(hasReceivedSystemAudio, HasReceivedSystemAudio, false),
                     FLAG(firstLaunchDone, FirstLaunchDone, false), FLAG(markdownCopyOn, MarkdownCopyOn, false),
-                    FLAG(showDayHeadings, ShowDayHeadings, false), FLAG(inspectorShown, InspectorShown, true),
+                    FLAG(showDayHeadings, ShowDayHeadings, false), FLAG(factsPaneShown, FactsPaneShown, true),
                     FLAG(screenOn, ScreenOn, false), FLAG(videoPaneHidden, VideoPaneHidden, false),
                     FLAG(speakerLanesExpanded, SpeakerLanesExpanded, true),
                     FLAG(exportIncludesRecording, ExportIncludesRecording, false),
@@ -92,7 +92,7 @@ std::string engineOf(const Settings& s) { return optionalText(s.engine()); }
 std::string transportOf(const Settings& s) { return optionalText(s.transcriptionTransport()); }
 std::string keyStateOf(const Settings& s) { return std::string(base::toText(s.openAIKeyState())); }
 std::string qualityOf(const Settings& s) { return std::string(toText(s.screenQuality())); }
-std::string inspectorOf(const Settings& s) { return std::string(base::toText(s.inspectorView())); }
+std::string factsPaneOf(const Settings& s) { return std::string(base::toText(s.factsPaneView())); }
 std::string exportOf(const Settings& s) { return std::string(base::toText(s.exportFormat())); }
 std::string channelOf(const Settings& s) { return std::string(base::toText(s.updateChannel())); }
 std::string syncAnswerOf(const Settings& s) { return std::string(base::toText(s.recordingsSyncAnswer())); }
@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"keyStateUnknown", SettingsKey::openAIKeyState, "good", keyStateOf, "none"},
         ChoiceCase{"qualityBalanced", SettingsKey::screenQuality, "balanced", qualityOf, "balanced"},
         ChoiceCase{"qualityBest", SettingsKey::screenQuality, "best", qualityOf, "smallest"},
-        ChoiceCase{"inspectorImages", SettingsKey::inspectorView, "images", inspectorOf, "images"},
-        ChoiceCase{"inspectorUnknown", SettingsKey::inspectorView, "people", inspectorOf, "record"},
+        ChoiceCase{"factsPaneImages", SettingsKey::factsPaneView, "images", factsPaneOf, "images"},
+        ChoiceCase{"factsPaneUnknown", SettingsKey::factsPaneView, "people", factsPaneOf, "record"},
         ChoiceCase{"exportPdf", SettingsKey::exportFormat, "pdf", exportOf, "pdf"},
         ChoiceCase{"exportOther", SettingsKey::exportFormat, "PDF", exportOf, "markdown"},
         ChoiceCase{"channelBeta", SettingsKey::updateChannel, "beta", channelOf, "beta"},
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                          s.setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
                        },
                        [](Settings& s) { s.setLibraryWindowFrame(std::nullopt); }, isData},
-        StoredFormCase{SettingsKey::inspectorView, [](Settings& s) { s.setInspectorView(InspectorView::images); },
+        StoredFormCase{SettingsKey::factsPaneView, [](Settings& s) { s.setFactsPaneView(FactsPaneView::images); },
                        nullptr, isText},
         StoredFormCase{SettingsKey::exportFormat, [](Settings& s) { s.setExportFormat(ExportFormat::pdf); }, nullptr,
                        isText},

@@ -173,12 +173,12 @@ TEST_F(LibraryMediaTest, TheStackIsTheThreeNewestImagesWithoutAttendeeScreenshot
   EXPECT_TRUE(LibraryModel::stacked({}).empty());
 }
 
-TEST_F(LibraryMediaTest, ShowingImagesOpensTheInspectorOnItsImagesTab) {
-  model->inspectorShown.set(false);
+TEST_F(LibraryMediaTest, ShowingImagesOpensTheFactsPaneOnItsImagesTab) {
+  model->factsPaneShown.set(false);
   model->showImages();
-  EXPECT_TRUE(*model->inspectorShown);
-  EXPECT_EQ(*model->inspectorView, InspectorView::images);
-  EXPECT_EQ(app->env.settings.inspectorView(), InspectorView::images);
+  EXPECT_TRUE(*model->factsPaneShown);
+  EXPECT_EQ(*model->factsPaneView, FactsPaneView::images);
+  EXPECT_EQ(app->env.settings.factsPaneView(), FactsPaneView::images);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/Inspector/ScreenshotStatusView.hpp"
+#include "app/FactsPane/ScreenshotStatusView.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/Inspector/FactViews.hpp"
+#include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"

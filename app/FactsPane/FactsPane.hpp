@@ -11,7 +11,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
-#include "core/Library/InspectorTabs.hpp"
+#include "core/Library/FactsPaneTabs.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 
 class QRectF;
@@ -30,16 +30,16 @@ namespace tallowmere::app {
 class SheetSlot;
 
 class HistoryView;
-class InspectorTabStrip;
+class FactsPaneTabStrip;
 class RecordFactsView;
 class ScreenshotStatusView;
 
-// The inspector: the facts of whatever the person selected, in the library window's right-hand
+// The facts pane: the facts of whatever the person selected, in the library window's right-hand
 // column (and a second one over the words when that column gave way). On the records screen a
 // strip of three tabs (facts, images, history) stands over the chosen tab's content; on the
 // people and series screens the facts of their selection show without tabs. It reads the library
-// model after each of its notices and changes it only through `setInspectorView`.
-class InspectorPane final : public QWidget {
+// model after each of its notices and changes it only through `setFactsPaneView`.
+class FactsPane final : public QWidget {
   Q_OBJECT
 
  public:
@@ -57,15 +57,15 @@ class InspectorPane final : public QWidget {
     SheetSlot* sheets = nullptr;
   };
 
-  InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
+  FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
                 Views views = {}, QWidget* parent = nullptr);
-  ~InspectorPane() override;
+  ~FactsPane() override;
 
   // Reads the model again; changes only what differs.
   void refresh();
 
-  InspectorTab tab() const;
-  InspectorTabStrip& tabStrip() const { return *strip_; }
+  FactsPaneTab tab() const;
+  FactsPaneTabStrip& tabStrip() const { return *strip_; }
   ScreenshotStatusView& screenshotStatus() const { return *status_; }
   // The content under the strip now shown.
   QWidget* content() const;
@@ -84,10 +84,10 @@ class InspectorPane final : public QWidget {
   Appearance appearance_;
   Acts acts_;
   Views views_;
-  InspectorTabs tabs_;
-  std::optional<InspectorView> seenView_;
+  FactsPaneTabs tabs_;
+  std::optional<FactsPaneView> seenView_;
   std::optional<std::optional<base::UUID>> seenVoice_;
-  InspectorTabStrip* strip_;
+  FactsPaneTabStrip* strip_;
   ScreenshotStatusView* status_;
   QWidget* statusRow_;
   QVBoxLayout* body_;

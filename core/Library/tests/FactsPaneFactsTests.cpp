@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Library/InspectorTabs.hpp"
+#include "core/Library/FactsPaneTabs.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Library/RecordingBlocks.hpp"
 #include "core/Library/RecordingPlaceLine.hpp"
@@ -28,68 +28,68 @@ const L10n::Strings& factsEnglish() { return L10n::shippedEnglish(); }
 
 // ---- tabs
 
-TEST(InspectorTabs, ChoosingATabChangesTheStoredViewOnlyBetweenFactsAndImages) {
+TEST(FactsPaneTabs, ChoosingATabChangesTheStoredViewOnlyBetweenFactsAndImages) {
   struct Case {
-    InspectorView view;
-    InspectorTab chosen;
-    std::optional<InspectorView> set;
-    InspectorTab shown;  // with the view set
+    FactsPaneView view;
+    FactsPaneTab chosen;
+    std::optional<FactsPaneView> set;
+    FactsPaneTab shown;  // with the view set
   };
   const std::vector<Case> cases{
-      {InspectorView::speakers, InspectorTab::facts, std::nullopt, InspectorTab::facts},
-      {InspectorView::record, InspectorTab::facts, std::nullopt, InspectorTab::facts},
-      {InspectorView::images, InspectorTab::facts, InspectorView::record, InspectorTab::facts},
-      {InspectorView::speakers, InspectorTab::images, InspectorView::images, InspectorTab::images},
-      {InspectorView::images, InspectorTab::history, std::nullopt, InspectorTab::history},
-      {InspectorView::speakers, InspectorTab::history, std::nullopt, InspectorTab::history},
+      {FactsPaneView::speakers, FactsPaneTab::facts, std::nullopt, FactsPaneTab::facts},
+      {FactsPaneView::record, FactsPaneTab::facts, std::nullopt, FactsPaneTab::facts},
+      {FactsPaneView::images, FactsPaneTab::facts, FactsPaneView::record, FactsPaneTab::facts},
+      {FactsPaneView::speakers, FactsPaneTab::images, FactsPaneView::images, FactsPaneTab::images},
+      {FactsPaneView::images, FactsPaneTab::history, std::nullopt, FactsPaneTab::history},
+      {FactsPaneView::speakers, FactsPaneTab::history, std::nullopt, FactsPaneTab::history},
   };
   for (const auto& c : cases) {
-    InspectorTabs tabs;
+    FactsPaneTabs tabs;
     const auto set = tabs.choose(c.chosen, c.view);
     EXPECT_EQ(set, c.set) << static_cast<int>(c.chosen);
     EXPECT_EQ(tabs.current(set.value_or(c.view)), c.shown) << static_cast<int>(c.chosen);
   }
 }
 
-TEST(InspectorTabs, HistoryGivesWayToAViewChangeOrAChosenVoiceButNotToClearingTheVoice) {
-  InspectorTabs tabs;
-  tabs.choose(InspectorTab::history, InspectorView::images);
+TEST(FactsPaneTabs, HistoryGivesWayToAViewChangeOrAChosenVoiceButNotToClearingTheVoice) {
+  FactsPaneTabs tabs;
+  tabs.choose(FactsPaneTab::history, FactsPaneView::images);
   tabs.voiceSelected(std::nullopt);
-  EXPECT_EQ(tabs.current(InspectorView::images), InspectorTab::history);
+  EXPECT_EQ(tabs.current(FactsPaneView::images), FactsPaneTab::history);
   tabs.voiceSelected(voice(1));
-  EXPECT_EQ(tabs.current(InspectorView::images), InspectorTab::images);
+  EXPECT_EQ(tabs.current(FactsPaneView::images), FactsPaneTab::images);
 
-  tabs.choose(InspectorTab::history, InspectorView::record);
+  tabs.choose(FactsPaneTab::history, FactsPaneView::record);
   tabs.viewChanged();
-  EXPECT_EQ(tabs.current(InspectorView::speakers), InspectorTab::facts);
+  EXPECT_EQ(tabs.current(FactsPaneView::speakers), FactsPaneTab::facts);
 }
 
-TEST(InspectorTabs, PositionsOutsideTheStripChooseNothing) {
-  EXPECT_EQ(InspectorTabs::at(-1), std::nullopt);
-  EXPECT_EQ(InspectorTabs::at(0), InspectorTab::facts);
-  EXPECT_EQ(InspectorTabs::at(2), InspectorTab::history);
-  EXPECT_EQ(InspectorTabs::at(3), std::nullopt);
+TEST(FactsPaneTabs, PositionsOutsideTheStripChooseNothing) {
+  EXPECT_EQ(FactsPaneTabs::at(-1), std::nullopt);
+  EXPECT_EQ(FactsPaneTabs::at(0), FactsPaneTab::facts);
+  EXPECT_EQ(FactsPaneTabs::at(2), FactsPaneTab::history);
+  EXPECT_EQ(FactsPaneTabs::at(3), std::nullopt);
 }
 
-TEST(InspectorTabs, TheScreenshotStatusStandsOverEveryTabButADragTheFactsTargetShows) {
+TEST(FactsPaneTabs, TheScreenshotStatusStandsOverEveryTabButADragTheFactsTargetShows) {
   using S = LibraryScreenshot;
   struct Case {
     S state;
-    InspectorTab tab;
+    FactsPaneTab tab;
     bool accepts;
     bool shown;
   };
   const std::vector<Case> cases{
-      {{S::Rest{}}, InspectorTab::images, true, false},
-      {{S::Reading{}}, InspectorTab::facts, true, true},
-      {{S::Added{2, 1}}, InspectorTab::history, true, true},
-      {{S::NothingFound{}}, InspectorTab::facts, false, true},
-      {{S::DragOver{}}, InspectorTab::facts, true, false},
-      {{S::DragOver{}}, InspectorTab::images, true, true},
-      {{S::DragOver{}}, InspectorTab::facts, false, true},
+      {{S::Rest{}}, FactsPaneTab::images, true, false},
+      {{S::Reading{}}, FactsPaneTab::facts, true, true},
+      {{S::Added{2, 1}}, FactsPaneTab::history, true, true},
+      {{S::NothingFound{}}, FactsPaneTab::facts, false, true},
+      {{S::DragOver{}}, FactsPaneTab::facts, true, false},
+      {{S::DragOver{}}, FactsPaneTab::images, true, true},
+      {{S::DragOver{}}, FactsPaneTab::facts, false, true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
-    EXPECT_EQ(InspectorTabs::showsScreenshotStatus(cases[i].state, cases[i].tab, cases[i].accepts), cases[i].shown)
+    EXPECT_EQ(FactsPaneTabs::showsScreenshotStatus(cases[i].state, cases[i].tab, cases[i].accepts), cases[i].shown)
         << i;
 }
 
@@ -242,7 +242,7 @@ TEST(RecordingBlocks, AnImportedFileCountsItsConvertedTrackBesideTheFile) {
   // With its audio elsewhere the place stands in the file block, never in a microphone block.
   const auto away = RecordingBlocks::of(factsEnglish(), open, awayAudio);
   ASSERT_EQ(away.blocks.size(), 1u);
-  EXPECT_EQ(away.blocks[0].identifier, "inspector.file");
+  EXPECT_EQ(away.blocks[0].identifier, "factsPane.file");
   EXPECT_TRUE(std::holds_alternative<RecordingBlocks::Place>(away.blocks[0].items.back()));
   const auto here = RecordingBlocks::of(factsEnglish(), open, {});
   EXPECT_EQ(lineTexts(here.blocks[0]).back(), "1 MB on this computer");

@@ -1,4 +1,4 @@
-#include "app/Inspector/FactViews.hpp"
+#include "app/FactsPane/FactViews.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +21,7 @@ QLabel* factWords(const QString& words, const PaletteColour& colour, Appearance 
   return label;
 }
 
-InspectorLine::InspectorLine(const QString& words, Appearance appearance, QWidget* parent) : QWidget(parent) {
+FactsPaneLine::FactsPaneLine(const QString& words, Appearance appearance, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   words_ = factWords(words, Palette::librarySecondaryText, appearance, this);
@@ -33,7 +33,7 @@ InspectorLine::InspectorLine(const QString& words, Appearance appearance, QWidge
   column->addStretch(1);
 }
 
-QString InspectorLine::words() const { return words_->text(); }
+QString FactsPaneLine::words() const { return words_->text(); }
 
 FactsGroup::FactsGroup(const QString& heading, bool last, Appearance appearance, QWidget* parent)
     : QWidget(parent), hairline_(qColour(Palette::libraryHairline, appearance)), last_(last) {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Inspector/FactViews.hpp"
-#include "app/Inspector/InspectorPane.hpp"
-#include "app/Inspector/InspectorTabStrip.hpp"
-#include "app/Inspector/RecordFactsView.hpp"
-#include "app/Inspector/ScreenshotStatusView.hpp"
-#include "app/Inspector/SpeakerRow.hpp"
+#include "app/FactsPane/FactViews.hpp"
+#include "app/FactsPane/FactsPane.hpp"
+#include "app/FactsPane/FactsPaneTabStrip.hpp"
+#include "app/FactsPane/RecordFactsView.hpp"
+#include "app/FactsPane/ScreenshotStatusView.hpp"
+#include "app/FactsPane/SpeakerRow.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
@@ -26,23 +26,23 @@
 #include "core/Store/RecordingFileRow.hpp"
 #include "testsupport/Eventually.hpp"
 
-// The inspector over the real library model with records on disk (the record view's fixture).
+// The facts pane over the real library model with records on disk (the record view's fixture).
 namespace tallowmere::app::testing {
 namespace {
 
-class InspectorPaneBehaviour : public RecordViewTest {
+class FactsPaneBehaviour : public RecordViewTest {
  protected:
   void TearDown() override {
     pane.reset();
     RecordViewTest::TearDown();
   }
 
-  InspectorPane& showPane(int width = 270, int height = 700) {
-    InspectorPane::Acts acts;
+  FactsPane& showPane(int width = 270, int height = 700) {
+    FactsPane::Acts acts;
     acts.recordingOpen = &recordingOpen;
     acts.resetSpeakers = [this](const base::UUID& id) { resetAsked.push_back(id); };
     acts.reveal = [this](const std::filesystem::path& file) { revealed.push_back(file); };
-    pane = std::make_unique<InspectorPane>(model, english(), Appearance{}, std::move(acts));
+    pane = std::make_unique<FactsPane>(model, english(), Appearance{}, std::move(acts));
     pane->resize(width, height);
     pane->show();
     settle();
@@ -67,14 +67,14 @@ class InspectorPaneBehaviour : public RecordViewTest {
     return values;
   }
 
-  std::unique_ptr<InspectorPane> pane;
+  std::unique_ptr<FactsPane> pane;
   std::set<base::UUID> recordingOpen;
   std::vector<base::UUID> resetAsked;
   std::vector<std::filesystem::path> revealed;
 };
 
 // The copy line lives in the facts (no longer in the record's heading).
-TEST_F(InspectorPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
+TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   app->copyFolder = root / "Meeting notes";
   copyState = RecordRow::CopyState::written;
   addRecord(1, "Weekly sync", meeting());
@@ -85,7 +85,7 @@ TEST_F(InspectorPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   EXPECT_EQ(line->wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
   line->link().click();
   EXPECT_EQ(revealed, std::vector<std::filesystem::path>{root / "Meeting notes" / "Weekly sync.md"});
-  writeScreenshot(pane->grab().toImage(), "inspector-copy-line");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-copy-line");
 
   app->copyFolder.reset();
   model->select(std::nullopt);
@@ -97,23 +97,23 @@ TEST_F(InspectorPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   EXPECT_FALSE(line->link().isVisible());
 }
 
-TEST_F(InspectorPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections) {
+TEST_F(FactsPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
   auto& strip = showPane().tabStrip();
-  ASSERT_EQ(pane->tab(), InspectorTab::facts);
+  ASSERT_EQ(pane->tab(), FactsPaneTab::facts);
   struct Step {
     Qt::Key key;
     Qt::LayoutDirection direction;
-    InspectorTab then;
+    FactsPaneTab then;
   };
   const std::vector<Step> steps{
-      {Qt::Key_Left, Qt::LeftToRight, InspectorTab::facts},     // held at the first tab
-      {Qt::Key_Right, Qt::LeftToRight, InspectorTab::images},
-      {Qt::Key_Right, Qt::LeftToRight, InspectorTab::history},
-      {Qt::Key_Right, Qt::LeftToRight, InspectorTab::history},  // and at the last
-      {Qt::Key_Right, Qt::RightToLeft, InspectorTab::images},   // mirrored
-      {Qt::Key_Left, Qt::RightToLeft, InspectorTab::history},
+      {Qt::Key_Left, Qt::LeftToRight, FactsPaneTab::facts},     // held at the first tab
+      {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::images},
+      {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::history},
+      {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::history},  // and at the last
+      {Qt::Key_Right, Qt::RightToLeft, FactsPaneTab::images},   // mirrored
+      {Qt::Key_Left, Qt::RightToLeft, FactsPaneTab::history},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     strip.setLayoutDirection(steps[i].direction);
@@ -121,18 +121,18 @@ TEST_F(InspectorPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirect
     EXPECT_EQ(pane->tab(), steps[i].then) << i;
   }
   // The images tab is the stored view; history left it so.
-  EXPECT_EQ(model->inspectorView.get(), InspectorView::images);
+  EXPECT_EQ(model->factsPaneView.get(), FactsPaneView::images);
   strip.setLayoutDirection(Qt::RightToLeft);
   EXPECT_GT(strip.third(0).left(), strip.third(2).left());
 }
 
-TEST_F(InspectorPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChooseTabs) {
+TEST_F(FactsPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChooseTabs) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
   auto& strip = showPane().tabStrip();
   QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&strip);
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->text(QAccessible::Name).toStdString(), english().words(L10n::inspectorViewPicker));
+  EXPECT_EQ(group->text(QAccessible::Name).toStdString(), english().words(L10n::factsPaneViewPicker));
   ASSERT_EQ(group->childCount(), 3);
   std::vector<std::string> names;
   for (int i = 0; i < 3; ++i) {
@@ -142,33 +142,33 @@ TEST_F(InspectorPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsCh
     EXPECT_EQ(radio->parent(), group);
     names.push_back(radio->text(QAccessible::Name).toStdString());
   }
-  EXPECT_EQ(names, (std::vector<std::string>{english().words(L10n::factsTab), english().words(L10n::inspectorImages),
+  EXPECT_EQ(names, (std::vector<std::string>{english().words(L10n::factsTab), english().words(L10n::factsPaneImages),
                                              english().words(L10n::historyTab)}));
   const QRect middle = group->child(1)->rect();
   EXPECT_EQ(group->childAt(middle.center().x(), middle.center().y()), group->child(1));
   group->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   settlePane();
-  EXPECT_EQ(pane->tab(), InspectorTab::history);
+  EXPECT_EQ(pane->tab(), FactsPaneTab::history);
   EXPECT_TRUE(group->child(2)->state().checked);
 }
 
-TEST_F(InspectorPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
+TEST_F(FactsPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
   auto& strip = showPane().tabStrip();
   strip.choose(2);
   settlePane();
-  ASSERT_EQ(pane->tab(), InspectorTab::history);
+  ASSERT_EQ(pane->tab(), FactsPaneTab::history);
   EXPECT_EQ(pane->content()->objectName(), "library.history");
   model->selectSpeaker(std::nullopt);
   settlePane();
-  EXPECT_EQ(pane->tab(), InspectorTab::history);
+  EXPECT_EQ(pane->tab(), FactsPaneTab::history);
   model->selectSpeaker(model->speakerLines().front().id());
   settlePane();
-  EXPECT_EQ(pane->tab(), InspectorTab::facts);
+  EXPECT_EQ(pane->tab(), FactsPaneTab::facts);
 }
 
-TEST_F(InspectorPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
+TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
   struct Case {
     const char* name;
     RecordRow::State state;
@@ -195,7 +195,7 @@ TEST_F(InspectorPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
   }
 }
 
-TEST_F(InspectorPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
+TEST_F(FactsPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
   showPane();
@@ -225,10 +225,10 @@ TEST_F(InspectorPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   const auto before = model->selectedVoice.get();
   key(list, Qt::Key_Down);
   EXPECT_EQ(model->selectedVoice.get(), before);
-  writeScreenshot(pane->grab().toImage(), "inspector-naming");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-naming");
 }
 
-TEST_F(InspectorPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
+TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
   // ß has no capital of its own: upper-cased in full it is SS. A letter and its accent stay one.
   const std::vector<std::string> invited{"\u00dfara \u00d6berg", "e\u0301mile stra\u00dfe", "jo"};
   addRecord(1, "Weekly sync", meeting());
@@ -259,26 +259,26 @@ TEST_F(InspectorPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
     ASSERT_TRUE(shown.contains(c.name)) << c.name;
     EXPECT_TRUE(std::ranges::count(shown[c.name], c.initials)) << c.name << " wears " << ::testing::PrintToString(shown[c.name]);
   }
-  writeScreenshot(pane->grab().toImage(), "inspector-attendee-initials");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-attendee-initials");
 }
 
-TEST_F(InspectorPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {
+TEST_F(FactsPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {
   addRecord(1, "Weekly sync", meeting());
   addRecord(2, "Planning", meeting());
   model->selectRecords({recordID(1), recordID(2)});
   showPane();
-  auto* line = dynamic_cast<InspectorLine*>(pane->content());
+  auto* line = dynamic_cast<FactsPaneLine*>(pane->content());
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->words().toStdString(), "2 records selected");
   EXPECT_TRUE(pane->tabStrip().isVisible());
   model->select(std::nullopt);
   settlePane();
-  line = dynamic_cast<InspectorLine*>(pane->content());
+  line = dynamic_cast<FactsPaneLine*>(pane->content());
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->words().toStdString(), english().words(L10n::inspectorNoRecord));
+  EXPECT_EQ(line->words().toStdString(), english().words(L10n::factsPaneNoRecord));
 }
 
-TEST_F(InspectorPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone) {
+TEST_F(FactsPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
   auto open = *model->open();
@@ -295,16 +295,16 @@ TEST_F(InspectorPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone)
   settlePane();
   EXPECT_TRUE(recordingOpen.contains(recordID(1)));
   EXPECT_EQ(pane->findChild<QLabel*>("library.facts.howRecorded.summary"), nullptr);
-  auto* microphone = pane->findChild<QWidget*>("library.inspector.microphone");
+  auto* microphone = pane->findChild<QWidget*>("library.factsPane.microphone");
   ASSERT_NE(microphone, nullptr);
   EXPECT_TRUE(microphone->isVisible());
-  writeScreenshot(pane->grab().toImage(), "inspector-facts");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-facts");
 }
 
 // A record made on another computer: its audio and screen video are on the service, and the copy
 // of its camera video here could not be read. Each block's button fetches its own kind; audio by
 // playing, which fetches it first.
-TEST_F(InspectorPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
+TEST_F(FactsPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
   auto fetch = std::make_shared<library::GatedRecordingFetch>();
   app->fetch = fetch;
   addRecord(1, "Weekly sync", meeting());
@@ -329,7 +329,7 @@ TEST_F(InspectorPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService
   model->setOpen(open);
   recordingOpen.insert(recordID(1));
   showPane(270, 900);
-  writeScreenshot(pane->grab().toImage(), "inspector-recording-away");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-recording-away");
 
   struct Case {
     const char* name;
@@ -359,7 +359,7 @@ TEST_F(InspectorPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService
     EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
     settlePane();
     EXPECT_EQ(pane->findChildren<QPushButton*>("library.recording.download").size(), c.buttonsMeanwhile) << c.name;
-    if (i == 1) writeScreenshot(pane->grab().toImage(), "inspector-recording-fetching");
+    if (i == 1) writeScreenshot(pane->grab().toImage(), "facts-pane-recording-fetching");
     // The fetch fails; the rows stay as they were, and each block offers its button again.
     fetch->answer(call.fileID, RecordingFetchOutcome::failed);
     ASSERT_TRUE(testsupport::eventually([&] {
@@ -369,7 +369,7 @@ TEST_F(InspectorPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService
   }
 }
 
-TEST_F(InspectorPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheFacts) {
+TEST_F(FactsPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheFacts) {
   addRecord(1, "Weekly sync", meeting());
   model->select(recordID(1));
   showPane();

@@ -10,16 +10,16 @@ class QVBoxLayout;
 
 namespace tallowmere::app {
 
-// The widgets the inspector's facts are made of. They are handed finished words and choose only
+// The widgets the facts pane's facts are made of. They are handed finished words and choose only
 // fonts, colours and spacing; words that come from outside are always shown as plain text.
 
 // One quiet sentence in place of facts there are none of (no record open, several chosen, nobody
 // speaking), centred in whatever height the column gives it.
-class InspectorLine final : public QWidget {
+class FactsPaneLine final : public QWidget {
   Q_OBJECT
 
  public:
-  InspectorLine(const QString& words, Appearance appearance, QWidget* parent = nullptr);
+  FactsPaneLine(const QString& words, Appearance appearance, QWidget* parent = nullptr);
   QString words() const;
 
  private:
@@ -59,7 +59,7 @@ class FactRow final : public QWidget {
   QLabel* value_;
 };
 
-// Plain words in the inspector's body font and the given colour, wrapping unless asked not to.
+// Plain words in the facts pane's body font and the given colour, wrapping unless asked not to.
 QLabel* factWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent,
                   bool wraps = true);
 

@@ -1,14 +1,14 @@
-#include "app/Inspector/InspectorPane.hpp"
+#include "app/FactsPane/FactsPane.hpp"
 
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/Inspector/FactViews.hpp"
-#include "app/Inspector/HistoryView.hpp"
-#include "app/Inspector/InspectorTabStrip.hpp"
-#include "app/Inspector/RecordFactsView.hpp"
-#include "app/Inspector/ScreenshotStatusView.hpp"
+#include "app/FactsPane/FactViews.hpp"
+#include "app/FactsPane/HistoryView.hpp"
+#include "app/FactsPane/FactsPaneTabStrip.hpp"
+#include "app/FactsPane/RecordFactsView.hpp"
+#include "app/FactsPane/ScreenshotStatusView.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/RecordFacts.hpp"
@@ -23,7 +23,7 @@ QString paneWords(const L10n::Strings& strings, L10n::Key key) { return QString:
 
 }  // namespace
 
-InspectorPane::InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
+FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
                              Appearance appearance, Acts acts, Views views, QWidget* parent)
     : QWidget(parent),
       library_(std::move(library)),
@@ -31,12 +31,12 @@ InspectorPane::InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::
       appearance_(appearance),
       acts_(std::move(acts)),
       views_(std::move(views)) {
-  setObjectName("library.inspector");
-  setAccessibleName(paneWords(strings_, L10n::toolbarInspector));
+  setObjectName("library.factsPane");
+  setAccessibleName(paneWords(strings_, L10n::toolbarFactsPane));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  strip_ = new InspectorTabStrip(paneWords(strings_, L10n::inspectorViewPicker), appearance_, this);
+  strip_ = new FactsPaneTabStrip(paneWords(strings_, L10n::factsPaneViewPicker), appearance_, this);
   strip_->choose = [this](int position) { choose(position); };
   column->addWidget(strip_);
   statusRow_ = new QWidget(this);
@@ -53,12 +53,12 @@ InspectorPane::InspectorPane(std::shared_ptr<LibraryModel> library, const L10n::
   refresh();
 }
 
-InspectorPane::~InspectorPane() = default;
+FactsPane::~FactsPane() = default;
 
-InspectorTab InspectorPane::tab() const { return tabs_.current(library_->inspectorView.get()); }
-QWidget* InspectorPane::content() const { return content_; }
+FactsPaneTab FactsPane::tab() const { return tabs_.current(library_->factsPaneView.get()); }
+QWidget* FactsPane::content() const { return content_; }
 
-void InspectorPane::refreshSoon() {
+void FactsPane::refreshSoon() {
   if (refreshPending_) return;
   refreshPending_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -67,24 +67,24 @@ void InspectorPane::refreshSoon() {
   });
 }
 
-void InspectorPane::choose(int position) {
-  const auto tab = InspectorTabs::at(position);
+void FactsPane::choose(int position) {
+  const auto tab = FactsPaneTabs::at(position);
   if (!tab) return;
-  const auto view = library_->inspectorView.get();
+  const auto view = library_->factsPaneView.get();
   // The pane's own change of the view must not be taken for the model's. (Assigned as a whole
   // optional: GCC 12 at -O2 mistakes a copy out of `*set` for a dangling pointer.)
   if (const auto set = tabs_.choose(*tab, view)) {
     seenView_ = set;
-    library_->setInspectorView(seenView_.value());
+    library_->setFactsPaneView(seenView_.value());
   }
   strip_->setFocus(Qt::MouseFocusReason);
   refresh();
 }
 
-void InspectorPane::refresh() {
+void FactsPane::refresh() {
   // History gives way to any change of the stored view and to a voice being chosen; neither
   // counts when the pane first shows.
-  const auto view = library_->inspectorView.get();
+  const auto view = library_->factsPaneView.get();
   if (seenView_ && *seenView_ != view) tabs_.viewChanged();
   seenView_ = view;
   const auto& voice = library_->selectedVoice.get();
@@ -101,11 +101,11 @@ void InspectorPane::refresh() {
     return;
   }
   const auto current = tab();
-  strip_->show({paneWords(strings_, L10n::factsTab), paneWords(strings_, L10n::inspectorImages),
+  strip_->show({paneWords(strings_, L10n::factsTab), paneWords(strings_, L10n::factsPaneImages),
                 paneWords(strings_, L10n::historyTab)},
-               InspectorTabs::position(current));
+               FactsPaneTabs::position(current));
   const auto& screenshot = library_->screenshot.get();
-  const bool status = InspectorTabs::showsScreenshotStatus(screenshot, current, library_->acceptsScreenshot());
+  const bool status = FactsPaneTabs::showsScreenshotStatus(screenshot, current, library_->acceptsScreenshot());
   status_->show(screenshot, library_->screenshotNotKept.get());
   statusRow_->setVisible(status);
 
@@ -115,7 +115,7 @@ void InspectorPane::refresh() {
   auto line = [&](const std::string& key, const std::string& words) {
     if (shownKey_ == key) return;
     shownKey_ = key;
-    showContent(new InspectorLine(QString::fromStdString(words), appearance_, this));
+    showContent(new FactsPaneLine(QString::fromStdString(words), appearance_, this));
   };
   using C = RecordFacts::Content;
   if (const auto* merging = std::get_if<C::Merging>(&content.value)) {
@@ -125,15 +125,15 @@ void InspectorPane::refresh() {
     line("several " + std::to_string(several->count),
          strings_.fill(L10n::librarySelectedCountFormat, {L10n::Argument::count("count", several->count)}));
   } else if (std::holds_alternative<C::NoRecord>(content.value)) {
-    line("none", strings_.words(L10n::inspectorNoRecord));
-  } else if (current == InspectorTab::facts) {
+    line("none", strings_.words(L10n::factsPaneNoRecord));
+  } else if (current == FactsPaneTab::facts) {
     shownKey_.reset();
     if (!facts_)
       facts_ = new RecordFactsView(library_, strings_, appearance_,
                                    {acts_.resetSpeakers, acts_.reveal, acts_.recordingOpen, acts_.fieldFrame, acts_.sheets}, this);
     showContent(facts_);
     facts_->refresh();
-  } else if (current == InspectorTab::images) {
+  } else if (current == FactsPaneTab::images) {
     shownKey_.reset();
     if (!images_) images_ = views_.images ? views_.images(this) : new QWidget(this);
     showContent(images_);
@@ -150,7 +150,7 @@ void InspectorPane::refresh() {
 
 // Lines and the history are made for what they show; the facts, images and people views stay and
 // are hidden while another content shows.
-void InspectorPane::showContent(QWidget* content) {
+void FactsPane::showContent(QWidget* content) {
   if (content == content_) return;
   if (content_) {
     body_->removeWidget(content_);
@@ -162,7 +162,7 @@ void InspectorPane::showContent(QWidget* content) {
   content_->show();
 }
 
-void InspectorPane::paintEvent(QPaintEvent*) {
+void FactsPane::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), qColour(Palette::libraryFactsGround, appearance_));
 }
 

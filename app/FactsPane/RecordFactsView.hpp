@@ -28,7 +28,7 @@ class SheetSlot;
 class SpeakerNameField;
 class SpeakerRow;
 
-// The facts tab of the inspector for the open record: when and how long, its speakers and the
+// The facts tab of the facts pane for the open record: when and how long, its speakers and the
 // attendees who did not speak, what has happened to it since, and how it was recorded. Each part
 // is built again only when what it shows changed; speaker rows follow selection and hovering in
 // place, so the row under the pointer is never rebuilt under it.

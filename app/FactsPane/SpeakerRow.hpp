@@ -10,7 +10,7 @@ class QTimer;
 
 namespace tallowmere::app {
 
-// One speaker of the open record in the inspector's speakers list: a round initials badge, the
+// One speaker of the open record in the facts pane's speakers list: a round initials badge, the
 // name (or the naming field while this speaker is named here), its speaking time and turns, and a
 // bar of its share of the longest speaking time. It draws what it is given and hands clicks,
 // hovers and its menu to the list.

@@ -8,15 +8,15 @@
 
 namespace tallowmere::app {
 
-// The strip of three tab words over the inspector. It draws the words, the bar under the current
+// The strip of three tab words over the facts pane. It draws the words, the bar under the current
 // one and the hairline, and never changes the current tab itself: a click or an arrow key asks
 // `choose` for a position, and the pane's next `show` brings the new current tab. For assistive
 // technology it is a radio group with one radio button per tab.
-class InspectorTabStrip final : public QWidget {
+class FactsPaneTabStrip final : public QWidget {
   Q_OBJECT
 
  public:
-  InspectorTabStrip(const QString& label, Appearance appearance, QWidget* parent = nullptr);
+  FactsPaneTabStrip(const QString& label, Appearance appearance, QWidget* parent = nullptr);
 
   void show(const QStringList& words, int selected);
   std::function<void(int)> choose;

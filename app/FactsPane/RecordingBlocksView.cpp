@@ -1,11 +1,11 @@
-#include "app/Inspector/RecordingBlocksView.hpp"
+#include "app/FactsPane/RecordingBlocksView.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Inspector/FactViews.hpp"
+#include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordingDownloadBar.hpp"
 #include "app/UI/QtColour.hpp"
@@ -33,7 +33,7 @@ RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearanc
                                          const RecordingBlocks::Section& section, bool open, RecordingBlockActs acts,
                                          QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance), acts_(std::move(acts)) {
-  setObjectName("library.inspector.recording");
+  setObjectName("library.factsPane.recording");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 8);
   column->setSpacing(2);
@@ -97,7 +97,7 @@ QWidget* RecordingBlocksView::block(const RecordingBlocks::Block& block) {
                      auto* link = new LinkButton(
                          QString::fromStdString(strings_.words(screen ? L10n::screenRemove : L10n::cameraRemove)),
                          Typography::callout(), appearance_, widget);
-                     link->setObjectName(screen ? "inspector.screen.remove" : "inspector.camera.remove");
+                     link->setObjectName(screen ? "factsPane.screen.remove" : "factsPane.camera.remove");
                      link->setEnabled(removal.enabled);
                      connect(link, &QPushButton::clicked, this, [this, video = removal.video] {
                        if (acts_.remove) acts_.remove(video);

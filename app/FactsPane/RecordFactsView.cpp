@@ -1,4 +1,4 @@
-#include "app/Inspector/RecordFactsView.hpp"
+#include "app/FactsPane/RecordFactsView.hpp"
 
 #include <QApplication>
 #include <QDateTime>
@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/Inspector/FactViews.hpp"
+#include "app/FactsPane/FactViews.hpp"
 #include "app/Sharing/EveryMeetingOfferRows.hpp"
 #include "app/Sharing/LibrarySharingViews.hpp"
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
-#include "app/Inspector/RecordingBlocksView.hpp"
-#include "app/Inspector/SpeakerRow.hpp"
+#include "app/FactsPane/RecordingBlocksView.hpp"
+#include "app/FactsPane/SpeakerRow.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
@@ -106,7 +106,7 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
       appearance_(appearance),
       acts_(std::move(acts)),
       shown_(std::make_unique<Shown>()) {
-  setObjectName("library.inspector.record");
+  setObjectName("library.factsPane.record");
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,8 +119,8 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   when_ = new QWidget(content);
   when_->setLayout(new QVBoxLayout);
   when_->layout()->setContentsMargins(0, 0, 0, 0);
-  speakers_ = new FactsGroup(factText(strings_.words(L10n::inspectorPeople)), false, appearance_, content);
-  speakers_->setObjectName("library.inspector.people");
+  speakers_ = new FactsGroup(factText(strings_.words(L10n::factsPanePeople)), false, appearance_, content);
+  speakers_->setObjectName("library.factsPane.people");
   list_ = new QWidget(speakers_);
   list_->setObjectName("library.speakers.list");
   list_->setFocusPolicy(Qt::StrongFocus);
@@ -255,7 +255,7 @@ void RecordFactsView::buildSpeakers() {
       listColumn_->addWidget(row);
     }
   } else if (speakers.body == SpeakersBody::noSpeech) {
-    listColumn_->addWidget(new InspectorLine(factText(strings_.words(L10n::speakersNoSpeech)), appearance_, list_));
+    listColumn_->addWidget(new FactsPaneLine(factText(strings_.words(L10n::speakersNoSpeech)), appearance_, list_));
   } else if (speakers.words) {
     listColumn_->addWidget(factWords(factText(*speakers.words), Palette::librarySecondaryText, appearance_, list_));
   }
@@ -292,7 +292,7 @@ void RecordFactsView::buildSpeakers() {
       QMenu menu(row);
       auto* remove = menu.addAction(factText(strings_.words(L10n::personRemove)), row,
                                     [people, id] { people->remover().removeAttendee(id); });
-      remove->setObjectName("inspector.person.remove");
+      remove->setObjectName("factsPane.person.remove");
       const auto removal = people->remover().removal(id);
       remove->setEnabled(removal == RecordPeopleRemoval::allowed);
       if (removal == RecordPeopleRemoval::speaks)
@@ -351,7 +351,7 @@ void RecordFactsView::buildHappened() {
                                           factText(strings_.words(L10n::factsSharesNone)), Palette::label, appearance_,
                                           group));
     auto* button = new QPushButton(factText(strings_.words(L10n::toolbarExport)), group);
-    button->setObjectName("library.inspector.export");
+    button->setObjectName("library.factsPane.export");
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this] { library_->requestExport(); });
     group->rows().addWidget(button, 0, Qt::AlignLeft);

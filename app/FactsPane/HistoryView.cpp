@@ -1,4 +1,4 @@
-#include "app/Inspector/HistoryView.hpp"
+#include "app/FactsPane/HistoryView.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Inspector/FactViews.hpp"
+#include "app/FactsPane/FactViews.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"

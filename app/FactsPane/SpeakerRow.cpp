@@ -1,4 +1,4 @@
-#include "app/Inspector/SpeakerRow.hpp"
+#include "app/FactsPane/SpeakerRow.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "app/Inspector/InspectorTabStrip.hpp"
+#include "app/FactsPane/FactsPaneTabStrip.hpp"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -24,7 +24,7 @@ constexpr int barHeight = 2;
 // One tab of the strip as assistive technology sees it: a radio button that presses to choose.
 class TabStripRadio final : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  TabStripRadio(InspectorTabStrip* strip, int index) : strip_(strip), index_(index) {}
+  TabStripRadio(FactsPaneTabStrip* strip, int index) : strip_(strip), index_(index) {}
   bool isValid() const override { return strip_ != nullptr; }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
@@ -61,14 +61,14 @@ class TabStripRadio final : public QAccessibleInterface, public QAccessibleActio
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<InspectorTabStrip> strip_;
+  QPointer<FactsPaneTabStrip> strip_;
   int index_;
 };
 
 // The strip itself: a radio group whose children are its tabs.
 class TabStripGroup final : public QAccessibleWidget {
  public:
-  explicit TabStripGroup(InspectorTabStrip* strip) : QAccessibleWidget(strip, QAccessible::Grouping) {}
+  explicit TabStripGroup(FactsPaneTabStrip* strip) : QAccessibleWidget(strip, QAccessible::Grouping) {}
   ~TabStripGroup() override {
     for (auto id : ids_) QAccessible::deleteAccessibleInterface(id);
   }
@@ -93,31 +93,31 @@ class TabStripGroup final : public QAccessibleWidget {
   }
 
  private:
-  InspectorTabStrip* strip() const { return static_cast<InspectorTabStrip*>(widget()); }
+  FactsPaneTabStrip* strip() const { return static_cast<FactsPaneTabStrip*>(widget()); }
   mutable std::vector<QAccessible::Id> ids_;
 };
 
 QAccessibleInterface* tabStripAccessible(const QString& className, QObject* object) {
-  if (className == QLatin1String("tallowmere::app::InspectorTabStrip") && object && object->isWidgetType())
-    return new TabStripGroup(static_cast<InspectorTabStrip*>(object));
+  if (className == QLatin1String("tallowmere::app::FactsPaneTabStrip") && object && object->isWidgetType())
+    return new TabStripGroup(static_cast<FactsPaneTabStrip*>(object));
   return nullptr;
 }
 
 }  // namespace
 
-InspectorTabStrip::InspectorTabStrip(const QString& label, Appearance appearance, QWidget* parent)
+FactsPaneTabStrip::FactsPaneTabStrip(const QString& label, Appearance appearance, QWidget* parent)
     : QWidget(parent), appearance_(appearance) {
   // The factories go with the application object, which tests make more than once: installed
   // again each time, never twice.
   QAccessible::removeFactory(tabStripAccessible);
   QAccessible::installFactory(tabStripAccessible);
-  setObjectName("library.inspector.picker");
+  setObjectName("library.factsPane.picker");
   setAccessibleName(label);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void InspectorTabStrip::show(const QStringList& words, int selected) {
+void FactsPaneTabStrip::show(const QStringList& words, int selected) {
   if (words != words_) {
     words_ = words;
     updateGeometry();
@@ -131,14 +131,14 @@ void InspectorTabStrip::show(const QStringList& words, int selected) {
   QAccessible::updateAccessibility(&checked);
 }
 
-QSize InspectorTabStrip::sizeHint() const {
+QSize FactsPaneTabStrip::sizeHint() const {
   const QFontMetrics metrics(Typography::weighted(Typography::callout(), QFont::DemiBold));
   return {200, stripTop + metrics.height() + wordGap + 1};
 }
 
-QRect InspectorTabStrip::row() const { return rect().adjusted(stripSide, stripTop, -stripSide, 0); }
+QRect FactsPaneTabStrip::row() const { return rect().adjusted(stripSide, stripTop, -stripSide, 0); }
 
-QRect InspectorTabStrip::third(int position) const {
+QRect FactsPaneTabStrip::third(int position) const {
   const QRect strip = row();
   const int count = std::max<int>(1, static_cast<int>(words_.size()));
   const int width = strip.width() / count;
@@ -146,7 +146,7 @@ QRect InspectorTabStrip::third(int position) const {
   return {strip.left() + fromLeading * width, strip.top(), width, strip.height()};
 }
 
-void InspectorTabStrip::paintEvent(QPaintEvent*) {
+void FactsPaneTabStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QColor label = qColour(Palette::label, appearance_);
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance_);
@@ -175,7 +175,7 @@ void InspectorTabStrip::paintEvent(QPaintEvent*) {
   }
 }
 
-void InspectorTabStrip::mousePressEvent(QMouseEvent* event) {
+void FactsPaneTabStrip::mousePressEvent(QMouseEvent* event) {
   for (int i = 0; i < words_.size(); ++i)
     if (third(i).adjusted(0, -stripTop, 0, 0).contains(event->position().toPoint())) {
       if (choose) choose(i);
@@ -183,7 +183,7 @@ void InspectorTabStrip::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void InspectorTabStrip::keyPressEvent(QKeyEvent* event) {
+void FactsPaneTabStrip::keyPressEvent(QKeyEvent* event) {
   const int step = layoutDirection() == Qt::RightToLeft ? -1 : 1;
   int target = 0;
   if (event->key() == Qt::Key_Left)
@@ -197,7 +197,7 @@ void InspectorTabStrip::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-void InspectorTabStrip::changeEvent(QEvent* event) {
+void FactsPaneTabStrip::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LayoutDirectionChange) {
     update();
