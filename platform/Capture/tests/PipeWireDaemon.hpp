@@ -56,7 +56,15 @@ class PipeWireDaemon {
     std::filesystem::remove_all(folder_);
   }
 
-  bool ready() const { return pid_ > 0 && std::filesystem::exists(folder_ / "pipewire-0"); }
+  // Ready once the daemon accepts a connection: its socket file exists a moment before it listens,
+  // and a client connecting in that moment is refused and never gets a node.
+  bool ready() const {
+    if (pid_ <= 0) return false;
+    const int probe = connection();
+    if (probe < 0) return false;
+    ::close(probe);
+    return true;
+  }
 
   // A connection to the daemon, as the desktop portal hands one out.
   int connection() const {
