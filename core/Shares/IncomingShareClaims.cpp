@@ -45,6 +45,14 @@ ErrorCode incomingCodeOf(const SharesFailure& failure) {
   return found == codes.end() ? ErrorCode::shareSendFailed : found->second;
 }
 
+// The share as listed, with the pin its copy is checked against: what a refusal of its copy is
+// remembered by.
+RefusedCopy incomingRefusedCopy(const IncomingShare& share, const std::string& pinnedKey) {
+  RefusedCopy copy{share.senderAccountID, share.senderRecordID, share.keyWrap, share.createdAt, {}, pinnedKey};
+  for (const auto& part : share.parts) copy.parts.push_back({part.name, part.size});
+  return copy;
+}
+
 SharesFailure incomingFailureOf(const ShareTransfer::FetchFailure& failure) {
   if (const auto* service = std::get_if<ServiceError>(&failure)) return *service;
   return ShareRefusal::unreadable;
@@ -59,6 +67,7 @@ SharesDone IncomingShareClaims::claimIncoming(SharesPassOutcome& outcome) {
       [&](const std::string& accessToken) { return setup.service->incomingShares(accessToken); });
   if (!incoming) return std::unexpected(incoming.error());
   if (auto retired = retireUnbacked(*incoming); !retired) return retired;
+  forgetRefusedCopies(*incoming);
   if (incoming->empty()) return {};
   auto pair = run_.sharePair();
   if (!pair) return std::unexpected(pair.error());
@@ -105,6 +114,13 @@ SharesDone IncomingShareClaims::retireUnbacked(const std::vector<IncomingShare>&
   return {};
 }
 
+void IncomingShareClaims::forgetRefusedCopies(const std::vector<IncomingShare>& incoming) {
+  std::set<base::UUID> offered;
+  for (const auto& share : incoming) offered.insert(share.id);
+  for (const auto& [shareID, copy] : run_.refusedCopies())
+    if (!offered.contains(shareID)) run_.dropRefusedCopy(shareID);
+}
+
 SharesDone IncomingShareClaims::claimOne(const IncomingShare& share, const ShareKeyPair& pair,
                                          const PartnersFile& partners, SharesPassOutcome& outcome) {
   const SharesSetup& setup = run_.setup();
@@ -139,17 +155,28 @@ SharesDone IncomingShareClaims::claimOne(const IncomingShare& share, const Share
     return {};
   }
 
+  // A copy refused before is refused again as long as neither it nor the pin changed: its parts
+  // would only be read to the same end.
+  const auto asListed = incomingRefusedCopy(share, partner->publicKey);
+  auto refusePin = [&] {
+    setup.log->error(LogCategories::sharing, ErrorCode::sharePinMismatch,
+                     {{"from", marlowgate::LogValue::token("copy")}});
+    return SharesDone{};
+  };
+  if (auto refused = run_.refusedCopies(); refused.contains(share.id) && refused.at(share.id) == asListed)
+    return refusePin();
+
   auto parts = ShareTransfer::fetch(share.parts, *setup.service);
   if (!parts) return std::unexpected(incomingFailureOf(parts.error()));
   auto opened = ShareClaimer::open(*parts, share.id, *key);
   if (!opened) return std::unexpected(ShareRefusal::unreadable);
   const auto& sender = opened->manifest.sender;
   if (sender.accountID != share.senderAccountID || sender.publicKey != partner->publicKey) {
-    setup.log->error(LogCategories::sharing, ErrorCode::sharePinMismatch,
-                     {{"from", marlowgate::LogValue::token("copy")}});
-    return {};
+    run_.setRefusedCopy(share.id, asListed);
+    return refusePin();
   }
-  auto record = ShareReceiver::make(*opened, RecordingDetails::Received::How::ongoing, base::UUID::random(),
+  run_.dropRefusedCopy(share.id);
+  auto record = ShareReceiver::make(std::move(*opened), RecordingDetails::Received::How::ongoing, base::UUID::random(),
                                     run_.nowStamp(), setup.userID);
   if (!record) return std::unexpected(ShareRefusal::unreadable);
   if (auto claimed = writer.claimAsOwn(*record, share.id, *receipt, token); !claimed) return claimed;

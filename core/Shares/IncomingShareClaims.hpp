@@ -21,6 +21,10 @@ struct PartnersFile;
 // made or fetches, opens, checks the copy's sender against the pin and claims a new record as
 // this account's own (`ClaimedShareWriter`).
 //
+// A copy refused for naming another sender than the pin is remembered by the share as listed and
+// the pin (`RefusedCopy`): while both stay the same, later passes log the refusal again without
+// fetching the parts.
+//
 // A share that fails is logged under a "share." code and tried again next pass; only a service
 // that gives no answer (unreachable, bad answer) ends the step early, and so does a failure of
 // the reads before the first share.
@@ -32,6 +36,8 @@ class IncomingShareClaims {
 
  private:
   [[nodiscard]] SharesDone retireUnbacked(const std::vector<IncomingShare>& incoming);
+  // Drops the remembered refusals of shares no longer offered.
+  void forgetRefusedCopies(const std::vector<IncomingShare>& incoming);
   [[nodiscard]] SharesDone claimOne(const IncomingShare& share, const ShareKeyPair& pair, const PartnersFile& partners,
                                     SharesPassOutcome& outcome);
 

@@ -181,4 +181,18 @@ void SharesPass::dropUnansweredClaim(const base::UUID& shareID) {
   onActor([&] { unansweredClaims_.erase(shareID); });
 }
 
+// ---- copies refused for their sender
+
+std::map<base::UUID, RefusedCopy> SharesPass::refusedCopies() const {
+  return onActor([&] { return refusedCopies_; });
+}
+
+void SharesPass::setRefusedCopy(const base::UUID& shareID, const RefusedCopy& copy) {
+  onActor([&] { refusedCopies_[shareID] = copy; });
+}
+
+void SharesPass::dropRefusedCopy(const base::UUID& shareID) {
+  onActor([&] { refusedCopies_.erase(shareID); });
+}
+
 }  // namespace tallowmere

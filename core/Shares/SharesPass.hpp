@@ -119,6 +119,9 @@ class SharesPass final : public SharesPassRun {
   std::map<base::UUID, UnansweredClaim> unansweredClaims() const override;
   void setUnansweredClaim(const base::UUID& shareID, const UnansweredClaim& claim) override;
   void dropUnansweredClaim(const base::UUID& shareID) override;
+  std::map<base::UUID, RefusedCopy> refusedCopies() const override;
+  void setRefusedCopy(const base::UUID& shareID, const RefusedCopy& copy) override;
+  void dropRefusedCopy(const base::UUID& shareID) override;
 
  private:
   struct Running;
@@ -204,6 +207,7 @@ class SharesPass final : public SharesPassRun {
   std::optional<ShareKeyPair> pair_;
   bool termsRead_ = false;
   std::map<base::UUID, UnansweredClaim> unansweredClaims_;
+  std::map<base::UUID, RefusedCopy> refusedCopies_;
   // Kept as text: GCC 12 at -O3 misreads the bound of the memcmp a set of byte vectors compares with.
   std::set<std::string> rejectedProofs_;
   std::map<base::UUID, SharingState> seenStates_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -40,6 +42,25 @@ struct UnansweredClaim {
   base::UUID recordID;
   std::vector<Written> written;
   bool operator==(const UnansweredClaim&) const = default;
+};
+
+// What a listed incoming share was when its copy was refused for naming another sender than the
+// pinned one, and the pin it was checked against. A share listed the same way (its storage
+// addresses aside, which are signed anew with every listing) under the same pin is refused again
+// without fetching its parts.
+struct RefusedCopy {
+  struct Part {
+    std::string name;
+    std::int64_t size = 0;
+    bool operator==(const Part&) const = default;
+  };
+  base::UUID senderAccountID;
+  base::UUID senderRecordID;
+  base::Bytes keyWrap;
+  std::chrono::system_clock::time_point createdAt;
+  std::vector<Part> parts;
+  std::string pinnedKey;  // the partner's public key text the copy was checked against
+  bool operator==(const RefusedCopy&) const = default;
 };
 
 // One share the other side deleted for both sides, as reading shares hands it to `deleteHere`.
@@ -103,6 +124,11 @@ class SharesPassRun {
   virtual std::map<base::UUID, UnansweredClaim> unansweredClaims() const = 0;
   virtual void setUnansweredClaim(const base::UUID& shareID, const UnansweredClaim& claim) = 0;
   virtual void dropUnansweredClaim(const base::UUID& shareID) = 0;
+
+  // The copies refused for their sender, by share id; in memory only.
+  virtual std::map<base::UUID, RefusedCopy> refusedCopies() const = 0;
+  virtual void setRefusedCopy(const base::UUID& shareID, const RefusedCopy& copy) = 0;
+  virtual void dropRefusedCopy(const base::UUID& shareID) = 0;
 };
 
 }  // namespace tallowmere

@@ -40,21 +40,37 @@ std::expected<ShareReceiver, ShareUnreadable> ShareReceiver::make(const ShareCla
                                                                   const base::UUID& recordID,
                                                                   const marlowgate::Timestamp& now,
                                                                   const base::UUID& userID) {
+  return make(ShareClaimer::Opened(opened), how, recordID, now, userID);
+}
+
+std::expected<ShareReceiver, ShareUnreadable> ShareReceiver::make(ShareClaimer::Opened&& opened,
+                                                                  RecordingDetails::Received::How how,
+                                                                  const base::UUID& recordID,
+                                                                  const marlowgate::Timestamp& now,
+                                                                  const base::UUID& userID) {
   auto details = marlowgate::VersionedFile::decode(receiverText(opened.details), FileKinds::recordingDetails());
   auto transcript = marlowgate::VersionedFile::decode(receiverText(opened.transcript), FileKinds::transcript());
   if (!details || !transcript) return std::unexpected(ShareUnreadable{});
 
-  std::map<base::UUID, const base::Bytes*> bytesByID;
-  for (const auto& image : opened.images) bytesByID.emplace(image.id, &image.data);  // the first bytes win
+  std::map<base::UUID, base::Bytes*> bytesByID;
+  for (auto& image : opened.images) bytesByID.emplace(image.id, &image.data);  // the first bytes win
 
   ShareReceiver received{recordID, ShareCopy::trimmed(std::move(details->record), true), {}, {}, {}, now};
   std::vector<RecordingDetails::Image> kept;
+  // An image the details list twice takes its bytes over once and is copied from there after.
+  std::map<base::UUID, std::size_t> takenAt;
   for (auto image : received.details.images) {
     auto bytes = bytesByID.find(image.id);
     if (bytes == bytesByID.end()) continue;
+    const auto sent = image.id;
     image.id = base::UUID::random();
     image.fileName = image.id.text() + receiverExtension(image.fileName);
-    received.images.push_back({image.id, *bytes->second, image.createdAt});
+    if (auto taken = takenAt.find(sent); taken != takenAt.end())
+      received.images.push_back({image.id, received.images[taken->second].data, image.createdAt});
+    else {
+      takenAt.emplace(sent, received.images.size());
+      received.images.push_back({image.id, std::move(*bytes->second), image.createdAt});
+    }
     kept.push_back(std::move(image));
   }
   auto& rewritten = received.details;

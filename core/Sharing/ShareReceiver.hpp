@@ -41,6 +41,12 @@ struct ShareReceiver {
                                                                           const base::UUID& recordID,
                                                                           const marlowgate::Timestamp& now,
                                                                           const base::UUID& userID);
+  // The same, taking the opened images' bytes over rather than copying them.
+  [[nodiscard]] static std::expected<ShareReceiver, ShareUnreadable> make(ShareClaimer::Opened&& opened,
+                                                                          RecordingDetails::Received::How how,
+                                                                          const base::UUID& recordID,
+                                                                          const marlowgate::Timestamp& now,
+                                                                          const base::UUID& userID);
 };
 
 }  // namespace tallowmere

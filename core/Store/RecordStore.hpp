@@ -269,8 +269,8 @@ class RecordStore final {
   std::vector<SyncObjectState> syncObjects();
   std::optional<SyncObjectState> syncObject(SyncObjectKind kind, const base::UUID& objectID);
   Outcome putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime);
-  // A page of received rows in one transaction: every state, then `applyFile` for every file (the
-  // files are left out without it), then the cursor, never backwards. A failure anywhere leaves
+  // A page of received rows in one transaction: every state and recording-file row, then
+  // `applyFile` for every file (the files are left out without it), then the cursor, never backwards. A failure anywhere leaves
   // none of it. `transactSyncBatch` is the same for code already on the queue.
   using SyncBatchFile = std::function<SQLResult<bool>(SQLiteConnection&, const RecordFileChange&)>;
   Outcome writeSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
@@ -383,6 +383,9 @@ class RecordStore final {
 
  private:
   void compactLater();
+  // One recording-file row written inside a transaction already open (RecordStoreRecordingFiles.cpp).
+  [[nodiscard]] SQLResult<void> upsertRecordingFile(SQLiteConnection& db, const RecordingFileRow& row,
+                                                    const marlowgate::Timestamp& moment);
   bool compactOnQueue();
   struct Opened;
   RecordStore(std::filesystem::path url, bool wasCreated, base::UUID deviceID,

@@ -19,10 +19,9 @@ SQLValue whole(const std::optional<std::int64_t>& value) { return value ? SQLVal
 
 }  // namespace
 
-RecordStore::Outcome RecordStore::putRecordingFile(const RecordingFileRow& row, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) {
-    return bumped(
-        db.run("INSERT INTO recordingFiles (id, createdAt, updatedAt, deletedAt, deviceID, recordID, kind, fileName, "
+SQLResult<void> RecordStore::upsertRecordingFile(SQLiteConnection& db, const RecordingFileRow& row,
+                                                 const marlowgate::Timestamp& moment) {
+  return db.run("INSERT INTO recordingFiles (id, createdAt, updatedAt, deletedAt, deviceID, recordID, kind, fileName, "
                "source, size, state, uploadID,\npartsDone, revision, objectSize, sentAt, downloadedAt, lastPlayedAt, "
                "lastCode, accountID)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
                "ON CONFLICT(id) DO UPDATE SET updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt, deviceID "
@@ -50,9 +49,11 @@ RecordStore::Outcome RecordStore::putRecordingFile(const RecordingFileRow& row, 
                 stored::moment(row.downloadedAt),
                 stored::moment(row.lastPlayedAt),
                 stored::text(row.lastCode),
-                stored::id(row.accountID)}),
-        recordingFileWrites_);
-  });
+                stored::id(row.accountID)});
+}
+
+RecordStore::Outcome RecordStore::putRecordingFile(const RecordingFileRow& row, const marlowgate::Timestamp& moment) {
+  return write([&](SQLiteConnection& db) { return bumped(upsertRecordingFile(db, row, moment), recordingFileWrites_); });
 }
 
 RecordStore::Outcome RecordStore::markPlayed(const base::UUID& fileID, const marlowgate::Timestamp& moment) {

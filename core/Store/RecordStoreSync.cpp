@@ -176,8 +176,9 @@ RecordStore::Outcome RecordStore::writeSyncBatch(const SyncBatch& batch, const m
 RecordStore::Outcome RecordStore::transactSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
                                                     const SyncBatchFile& applyFile) {
   if (batch.empty()) return Outcome::done;
-  return transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+  const auto outcome = transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     for (const auto& state : batch.states) RETURN_IF_FAILED(putSyncState(db, state, writeTime, deviceID_));
+    for (const auto& file : batch.recordingFiles) RETURN_IF_FAILED(upsertRecordingFile(db, file, writeTime));
     bool changed = false;
     if (applyFile)
       for (const auto& file : batch.files) {
@@ -188,6 +189,10 @@ RecordStore::Outcome RecordStore::transactSyncBatch(const SyncBatch& batch, cons
     if (batch.revision) RETURN_IF_FAILED(raiseSyncRevision(db, *batch.revision));
     return changed;
   });
+  // The recording files' readers look again once the rows are in, and only then.
+  if (outcome == Outcome::done && !batch.recordingFiles.empty())
+    recordingFileWrites_.change([](std::int64_t& count) { ++count; });
+  return outcome;
 }
 
 SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjectsMarked(const std::string& lastCode) {

@@ -163,16 +163,21 @@ class SyncEngine {
   // document, the other is kept beside it. True when the received version goes on to be written.
   SyncResult<bool> settleLocal(const SyncObjectRow& row, const base::Bytes& received,
                                const std::filesystem::path& folder, SyncPassOutcome& outcome);
+  // Brings the images and the transcript the received details (`written`, as written) name and
+  // the folder lacks.
   SyncResult<void> pullMissing(const base::UUID& recordID, const std::filesystem::path& folder,
-                               SyncPassOutcome& outcome);
+                               base::ByteView written, SyncPassOutcome& outcome);
   // The store writes of a download page (SyncEnginePage.cpp): held in `page_` while a page is
   // open, so that the page is stored in one transaction, and written at once otherwise. The state
   // reads see the page's own states first.
   std::optional<SyncObjectState> stateOf(SyncObjectKind kind, const base::UUID& objectID);
   void putState(const SyncObjectState& state);
+  std::optional<RecordingFileRow> recordingFileOf(const base::UUID& fileID);
+  void putRecordingFile(const RecordingFileRow& file);
   SyncResult<void> writeDocument(base::ByteView data, const std::filesystem::path& target);
   void documentWritten(const SyncPageWrites::Document& document);
-  // Flushes the page's files, then stores its states, its documents' rows and `revision` in one
+  // Flushes the page's files, then stores its states, its recording files' rows, its documents'
+  // rows and `revision` in one
   // transaction; a failure stores none of it. The page stays open, empty.
   SyncResult<void> settlePage(std::optional<std::int64_t> revision);
   // Stores the page so far and runs `handle` with its writes going to the store at once.

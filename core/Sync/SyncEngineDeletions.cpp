@@ -181,8 +181,7 @@ SyncResult<void> SyncEngine::applyRecordDeletion(const SyncObjectRow& row, SyncP
 }
 
 SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPassOutcome& outcome) {
-  const auto now = setup_.now();
-  auto file = setup_.store->recordingFile(row.objectID);
+  auto file = recordingFileOf(row.objectID);
   if (!file) {
     if (row.isTombstone()) return {};
     RecordingFileRow made;
@@ -194,7 +193,7 @@ SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPa
     made.revision = row.revision;
     made.objectSize = row.size;
     made.accountID = setup_.accountID;
-    (void)setup_.store->putRecordingFile(made, now);
+    putRecordingFile(made);
     ++outcome.received;
     return {};
   }
@@ -210,18 +209,18 @@ SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPa
       file->downloadedAt.reset();
       file->partsDone = 0;
     }
-    (void)setup_.store->putRecordingFile(*file, now);
+    putRecordingFile(*file);
     ++outcome.received;
     return {};
   }
   if (setup_.store->heldDeletion(row.recordID)) {
-    (void)setup_.store->putRecordingFile(*file, now);
+    putRecordingFile(*file);
     return {};
   }
   auto judged = judge().judge(row);
   if (!judged) return std::unexpected(judged.error());
   if (!judged->isProved()) {
-    (void)setup_.store->putRecordingFile(*file, now);
+    putRecordingFile(*file);
     if (row.deviceID != SyncObjectRow::serviceDeviceID()) {
       setup_.log->error(LogCategories::cloudSync, ErrorCode::syncDeletionUnproved);
       counter_.change([](SyncCounts& counts) { ++counts.deletionsUnproved; });
@@ -242,7 +241,7 @@ SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPa
   }
   file->isDeleted = true;
   file->uploadID.reset();
-  (void)setup_.store->putRecordingFile(*file, now);
+  putRecordingFile(*file);
   ++outcome.received;
   return {};
 }

@@ -4,7 +4,9 @@
 
 #include "base/Files.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -13,6 +15,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
+#include "packages/formats/VersionedFile.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -112,7 +115,8 @@ SyncResult<void> SyncEngine::applyRow(const SyncObjectRow& row, SyncPassOutcome&
     case SyncObjectKind::audio:
     case SyncObjectKind::screen:
     case SyncObjectKind::camera:
-      return outsidePage([&] { return applyRecordingFile(row, outcome); });
+      return row.isTombstone() ? outsidePage([&] { return applyRecordingFile(row, outcome); })
+                               : applyRecordingFile(row, outcome);
     case SyncObjectKind::other:
       return {};
   }
@@ -121,8 +125,8 @@ SyncResult<void> SyncEngine::applyRow(const SyncObjectRow& row, SyncPassOutcome&
 
 SyncResult<void> SyncEngine::outsidePage(const std::function<SyncResult<void>()>& handle) {
   if (!page_.isOpen()) return handle();
-  // Deletions and recording files read and write the store in many ways of their own: what the
-  // page holds so far is stored first, and they write as they go.
+  // Deletions read and write the store in many ways of their own: what the page holds so far is
+  // stored first, and they write as they go.
   if (auto stored = settlePage(std::nullopt); !stored) return stored;
   page_.close();
   auto handled = handle();
@@ -190,12 +194,15 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
   if (!written) return std::unexpected(written.error());
   if (!*written) return {};
   ++outcome.received;
-  return pullMissing(row.recordID, folder, outcome);
+  return pullMissing(row.recordID, folder, **bytes, outcome);
 }
 
 SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::filesystem::path& folder,
-                                         SyncPassOutcome& outcome) {
-  if (auto details = DetailsStore::read(folder)) {
+                                         base::ByteView written, SyncPassOutcome& outcome) {
+  // The details just written, as written: no need to read them back from the disk.
+  const std::string_view text(reinterpret_cast<const char*>(written.data()), written.size());
+  if (auto decoded = marlowgate::VersionedFile::decode(text, FileKinds::recordingDetails())) {
+    const auto* details = &decoded->record;
     for (const auto& image : details->images) {
       if (base::files::exists(folder / "images" / image.fileName)) continue;
       auto row = call<SyncObjectRow>(

@@ -45,6 +45,18 @@ void SyncEngine::putState(const SyncObjectState& state) {
     (void)setup_.store->putSyncObject(state, setup_.now());
 }
 
+std::optional<RecordingFileRow> SyncEngine::recordingFileOf(const base::UUID& fileID) {
+  if (const auto* pending = page_.recordingFile(fileID)) return *pending;
+  return setup_.store->recordingFile(fileID);
+}
+
+void SyncEngine::putRecordingFile(const RecordingFileRow& file) {
+  if (page_.isOpen())
+    page_.put(file);
+  else
+    (void)setup_.store->putRecordingFile(file, setup_.now());
+}
+
 SyncResult<void> SyncEngine::writeDocument(base::ByteView data, const std::filesystem::path& target) {
   if (!page_.isOpen()) return SyncFileWrites::writeAtomically(data, target, *setup_.log);
   if (!page_.write(target, data)) {
@@ -78,7 +90,7 @@ SyncResult<void> SyncEngine::settlePage(std::optional<std::int64_t> revision) {
     setup_.log->error(LogCategories::cloudSync, ErrorCode::syncRefused);
     return std::unexpected(SyncStop::writeRefused);
   }
-  SyncBatch batch{page_.states(), {}, revision};
+  SyncBatch batch{page_.states(), {}, revision, page_.recordingFiles()};
   for (const auto& document : page_.documents())
     if (auto change = pageChangeOf(document, setup_.transcripts.get())) batch.files.push_back(std::move(*change));
   page_.clear();

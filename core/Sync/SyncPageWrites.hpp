@@ -10,13 +10,15 @@
 #include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
+#include "core/Store/RecordingFileRow.hpp"
 #include "core/Store/SyncObjectKind.hpp"
 #include "core/Store/SyncObjectState.hpp"
 
 namespace tallowmere {
 
-// What one download page leaves behind, held until the page ends: the objects' states, the record
-// documents whose rows must follow them, and the files written for them. The files are in place at
+// What one download page leaves behind, held until the page ends: the objects' states, the
+// recording files' rows, the record documents whose rows must follow them, and the files written
+// for them. The files are in place at
 // once (the page's later rows read them) but flushed together at the end, before the states are
 // stored, so that no stored state names a version that could still be lost. Only the sync queue
 // touches it.
@@ -36,13 +38,21 @@ class SyncPageWrites {
   void open();
   void close();
   void clear();
-  bool empty() const { return states_.empty() && documents_.empty() && files_.empty(); }
+  bool empty() const {
+    return states_.empty() && recordingFiles_.empty() && documents_.empty() && files_.empty();
+  }
 
   // Replaces an earlier state of the same object in the page.
   void put(const SyncObjectState& state);
   // The page's state of an object, when the page has one.
   const SyncObjectState* state(SyncObjectKind kind, const base::UUID& objectID) const;
   const std::vector<SyncObjectState>& states() const { return states_; }
+
+  // Replaces an earlier row of the same recording file in the page.
+  void put(const RecordingFileRow& file);
+  // The page's row of a recording file, when the page has one.
+  const RecordingFileRow* recordingFile(const base::UUID& fileID) const;
+  const std::vector<RecordingFileRow>& recordingFiles() const { return recordingFiles_; }
 
   // Once each, in the order first written: a record's details before the transcript that needs
   // its row.
@@ -61,6 +71,8 @@ class SyncPageWrites {
   bool open_ = false;
   std::vector<SyncObjectState> states_;
   std::map<std::string, std::size_t> stateAt_;  // key to index in states_
+  std::vector<RecordingFileRow> recordingFiles_;
+  std::map<base::UUID, std::size_t> recordingFileAt_;  // id to index in recordingFiles_
   std::vector<Document> documents_;
   std::vector<std::filesystem::path> files_;
 };

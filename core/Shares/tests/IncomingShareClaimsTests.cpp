@@ -176,6 +176,63 @@ TEST(ClaimingIncoming, ACopyThatNamesAnotherSenderThanThePinIsNeitherUploadedNor
   }
 }
 
+// A refused copy is remembered by the share as listed and the pin it was checked against: while
+// both stand, later passes log the refusal again without reading a part; any change of either
+// has the copy fetched and checked again.
+TEST(ClaimingIncoming, ACopyRefusedForItsSenderIsFetchedAgainOnlyOnceTheShareOrThePinChanged) {
+  struct Case {
+    std::string name;
+    std::function<void(RefusedCopy&)> change;  // to what the first pass remembered
+    bool fetched;
+  };
+  const std::vector<Case> cases{
+      {"nothing changed", [](RefusedCopy&) {}, false},
+      {"another pin", [](RefusedCopy& copy) { copy.pinnedKey += "x"; }, true},
+      {"a part of another size", [](RefusedCopy& copy) { copy.parts.back().size += 1; }, true},
+      {"another key wrap", [](RefusedCopy& copy) { copy.keyWrap.back() ^= 1; }, true},
+      {"another sender record", [](RefusedCopy& copy) { copy.senderRecordID = base::UUID::random(); }, true},
+  };
+  for (const auto& c : cases) {
+    ReceivingWorld w;
+    w.bobSharesWithAda();
+    const auto sent = w.sendStandingFrom(w.ada, ShareManifest::Sender{w.ada.id, w.bob.publicKeyText(), "Ada"});
+    ASSERT_TRUE(incomingPass(w)) << c.name;
+    ASSERT_EQ(w.run->refused.count(sent.shareID), 1u) << c.name;
+    const auto remembered = w.run->refused.at(sent.shareID);
+    c.change(w.run->refused.at(sent.shareID));
+    const auto before = w.service->requests().size();
+    const auto linesBefore = w.sharingLines().size();
+
+    auto outcome = incomingPass(w);
+    ASSERT_TRUE(outcome) << c.name;
+    EXPECT_EQ(outcome->received, 0) << c.name;
+    const auto lines = w.sharingLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
+              std::vector<std::string>{"share.pin_mismatch from=copy"})
+        << c.name;
+    const auto requests = w.requestsSince(before);
+    EXPECT_EQ(std::ranges::count(requests, std::string("GET storage")) > 0, c.fetched) << c.name;
+    for (const auto& request : requests) EXPECT_FALSE(request.ends_with("/claim")) << c.name << ": " << request;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, DoubleShareState::waiting) << c.name;
+    // Checked again, the copy is remembered as it is listed now.
+    ASSERT_EQ(w.run->refused.count(sent.shareID), 1u) << c.name;
+    EXPECT_EQ(w.run->refused.at(sent.shareID), remembered) << c.name;
+  }
+}
+
+TEST_F(ReceivingTest, ARefusedCopyIsForgottenOnceItsShareIsNoLongerOffered) {
+  bobSharesWithAda();
+  const auto refused = sendStandingFrom(ada, ShareManifest::Sender{ada.id, bob.publicKeyText(), "Ada"});
+  const auto kept = sendStandingFrom(ada, ShareManifest::Sender{ada.id, bob.publicKeyText(), "Ada"});
+  ASSERT_TRUE(incomingPass(*this));
+  ASSERT_EQ(run->refused.size(), 2u);
+
+  ASSERT_TRUE(service->withdrawShare(ada.token, refused.shareID, false, {}));
+  ASSERT_TRUE(incomingPass(*this));
+  EXPECT_EQ(run->refused.count(refused.shareID), 0u);
+  EXPECT_EQ(run->refused.count(kept.shareID), 1u);
+}
+
 TEST_F(ReceivingTest, ASharesRecordGoesUpAsBobsOwnSealedObjectsBeforeTheClaim) {
   bobSharesWithAda();
   const auto sent = sendStanding(3);

@@ -191,8 +191,14 @@ class DoublePassRun final : public SharesPassRun {
     unanswered.insert_or_assign(shareID, claim);
   }
   void dropUnansweredClaim(const base::UUID& shareID) override { unanswered.erase(shareID); }
+  std::map<base::UUID, RefusedCopy> refusedCopies() const override { return refused; }
+  void setRefusedCopy(const base::UUID& shareID, const RefusedCopy& copy) override {
+    refused.insert_or_assign(shareID, copy);
+  }
+  void dropRefusedCopy(const base::UUID& shareID) override { refused.erase(shareID); }
 
   std::map<base::UUID, UnansweredClaim> unanswered;
+  std::map<base::UUID, RefusedCopy> refused;
   std::vector<std::vector<SharedDeletion>> deletionBatches;
   std::vector<base::UUID> standingRecorded;
   int pairReads = 0;

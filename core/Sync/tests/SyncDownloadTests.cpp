@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 
 namespace tallowmere::synctest {
@@ -19,6 +20,23 @@ class SyncDownloadTest : public TwoComputersTest {
     });
     EXPECT_NE(row, rows.end()) << n;
     return row == rows.end() ? -1 : row->revision;
+  }
+  // A recording file of record n on the service, as another computer's recording sync leaves it:
+  // a row of the account's feed after everything sent so far.
+  base::UUID putRecordingFileRow(int n, SyncObjectKind kind) {
+    const base::UUID fileID = base::UUID::random();
+    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+      SyncObjectRow row;
+      row.kind = kind;
+      row.objectID = fileID;
+      row.recordID = syncID(n);
+      row.createdAt = row.updatedAt = "2023-11-14T22:13:20.000Z";
+      row.deviceID = a.device;
+      row.size = 4096;
+      row.revision = data.nextRevision(account_);
+      data.objects[account_][tableKey(kind, fileID)] = DoubleStored{row, std::nullopt};
+    });
+    return fileID;
   }
   std::string transcriptOn(SyncComputer& computer, int n) {
     auto record = computer.store->record(syncID(n));
@@ -106,6 +124,44 @@ TEST_F(SyncDownloadTest, APageTheStoreRefusesLeavesNothingAndComesAgainWhole) {
       EXPECT_EQ(file.path().filename().string().find("conflict"), std::string::npos) << file.path();
   }
   EXPECT_EQ(folders.size(), 3u);
+}
+
+// The recording-file rows of a page are stored with its documents in its one transaction: a page
+// the store refuses keeps none of them either, and the next pass stores them with the rest.
+TEST_F(SyncDownloadTest, RecordingFileRowsAreStoredWithTheirPageOrNotAtAll) {
+  for (int n = 1; n <= 2; ++n) a.makeRecord(n, 1'700'000'100);
+  ASSERT_TRUE(a.pass());
+  const std::vector<std::pair<base::UUID, SyncObjectKind>> files{{putRecordingFileRow(1, SyncObjectKind::audio), SyncObjectKind::audio},
+                                                                  {putRecordingFileRow(2, SyncObjectKind::screen), SyncObjectKind::screen}};
+  // The page's last object state cannot be written, after every recording-file row was taken.
+  ASSERT_EQ(b.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto done = db.run("CREATE TRIGGER refusedPage BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript' BEGIN "
+                       "SELECT RAISE(ABORT, 'refused'); END");
+    if (!done) return std::unexpected(done.error());
+    return false;
+  }),
+            RecordStore::Outcome::done);
+  auto failed = b.pass();
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(isStop(failed.error(), SyncStop::writeRefused));
+  for (const auto& [id, kind] : files) EXPECT_FALSE(b.store->recordingFile(id)) << base::toText(kind);
+  EXPECT_TRUE(b.store->records().empty());
+
+  ASSERT_EQ(b.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto done = db.run("DROP TRIGGER refusedPage"); !done) return std::unexpected(done.error());
+    return false;
+  }),
+            RecordStore::Outcome::done);
+  auto passed = b.pass();
+  ASSERT_TRUE(passed);
+  for (const auto& [id, kind] : files) {
+    auto row = b.store->recordingFile(id);
+    ASSERT_TRUE(row) << base::toText(kind);
+    EXPECT_EQ(row->kind, kind);
+    EXPECT_EQ(row->state, RecordingFileState::onService);
+    EXPECT_EQ(row->objectSize, 4096);
+  }
+  EXPECT_EQ(b.store->records().size(), 2u);
 }
 
 }  // namespace
