@@ -68,6 +68,9 @@ class AccountViewsTest : public SettingsWindowTest {
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SettingsWindowTest::TearDown();
+    // The client before the front, whose stop would wait out the keep-alive time (five seconds)
+    // of each connection the client still kept open.
+    service.reset();
     front.reset();
   }
 

@@ -90,6 +90,9 @@ class DeviceApprovalRoads : public ::testing::Test {
   void TearDown() override {
     newComputer.reset();
     signedIn.reset();
+    // The client before the front, whose stop would wait out the keep-alive time (five seconds)
+    // of each connection the client still kept open.
+    client.reset();
     front.reset();
     std::error_code ignored;
     fs::remove_all(folder, ignored);

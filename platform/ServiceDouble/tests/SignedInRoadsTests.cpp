@@ -49,6 +49,9 @@ class SignedInRoads : public AppModelTest {
   }
   void TearDown() override {
     AppModelTest::TearDown();
+    // The client goes first: the front's stop waits for each connection a client still keeps open
+    // to end, which takes the server's keep-alive time (five seconds) when nothing closes it.
+    client.reset();
     front.reset();
   }
 
