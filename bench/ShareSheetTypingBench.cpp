@@ -63,6 +63,37 @@ void ShareSheetTypingKey(benchmark::State& state) {
 }
 BENCHMARK(ShareSheetTypingKey)->Unit(benchmark::kMicrosecond);
 
+// The same letters with the sheet laid out and drawn after every key, as when each key arrives on
+// its own: what one key costs when nothing is folded into the next draw.
+void ShareSheetTypingKeyDrawnEach(benchmark::State& state) {
+  qtbench::qtApplication();
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  app::ShareSheet sheet({.title = "Quarterly planning", .people = shareBenchPeople(), .pictures = 3, .offline = false},
+                        qtbench::english(), Appearance{},
+                        {.everyMeetingOn = [](const base::UUID&) { return false; }, .send = {}, .cancel = {}}, &window);
+  sheet.open();
+  QApplication::processEvents();
+  auto& field = sheet.field();
+  std::int64_t keys = 0;
+  for (auto _ : state) {
+    for (const QChar letter : shareTypedName) {
+      qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), letter);
+      QApplication::processEvents();
+      ++keys;
+    }
+    for (int n = 0; n < shareTypedName.size(); ++n) {
+      qtbench::pressKey(field, Qt::Key_Backspace, {});
+      QApplication::processEvents();
+      ++keys;
+    }
+  }
+  benchmark::DoNotOptimize(sheet.listed().size());
+  state.SetItemsProcessed(keys);
+}
+BENCHMARK(ShareSheetTypingKeyDrawnEach)->Unit(benchmark::kMicrosecond);
+
 void ShareSheetPlainFilterKey(benchmark::State& state) {
   QStringList names;
   for (const auto& person : shareBenchPeople()) names << QString::fromStdString(person.name);

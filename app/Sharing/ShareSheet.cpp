@@ -146,7 +146,7 @@ QWidget* ShareSheet::makeMatches() {
 QWidget* ShareSheet::makeNameLines() {
   nameLines_ = new QWidget;
   auto* column = shareSheetColumn(nameLines_, 12);
-  already_ = sentence(Typography::callout(), Palette::label, "share.sheet.already");
+  already_ = sentence(Typography::callout(), Palette::label, L10n::shareSheetAlreadyFormat, "share.sheet.already");
   column->addWidget(already_);
 
   scopeBlock_ = new QWidget;
@@ -174,8 +174,10 @@ QWidget* ShareSheet::makeNameLines() {
   scope->addWidget(justThis_);
   scope->addWidget(everyMeeting_);
   const int under = everyMeeting_->iconSize().width() + 8;
-  everyMeetingDetail_ = sentence(Typography::callout(), Palette::cardSecondaryText);
-  everyMeetingStarts_ = sentence(Typography::callout(), Palette::cardSecondaryText);
+  everyMeetingDetail_ =
+      sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingDetailFormat);
+  everyMeetingStarts_ =
+      sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingStartsFormat);
   for (auto* detail : {everyMeetingDetail_, everyMeetingStarts_}) {
     detail->setContentsMargins(under, 0, 0, 0);
     scope->addWidget(detail);
@@ -184,7 +186,8 @@ QWidget* ShareSheet::makeNameLines() {
 
   auto* linkRow = new QHBoxLayout;
   linkRow->setSpacing(10);
-  link_ = sentence(Typography::callout(), Palette::label, "share.sheet.anyoneWithLink");
+  link_ = sentence(Typography::callout(), Palette::label, L10n::shareSheetAnyoneWithLinkFormat,
+                   "share.sheet.anyoneWithLink");
   linkRow->addWidget(new SharingDot(6, qColour(Palette::needsYouDot, appearance()), link_->fontMetrics().height()), 0,
                      Qt::AlignTop);
   linkRow->addWidget(link_, 1);
@@ -192,8 +195,14 @@ QWidget* ShareSheet::makeNameLines() {
   return nameLines_;
 }
 
-ShareSheetSentence* ShareSheet::sentence(const QFont& font, const PaletteColour& colour, const char* identifier) const {
-  return new ShareSheetSentence(font, qColour(colour, appearance()), identifier);
+ShareSheetSentence* ShareSheet::sentence(const QFont& font, const PaletteColour& colour, const L10n::FormatKey& words,
+                                         const char* identifier) const {
+  auto* made = new ShareSheetSentence(font, qColour(colour, appearance()), identifier);
+  // Filled with the name the sheet shows when the sentence is next measured or drawn.
+  made->setWords([this, &words] {
+    return sharingText(strings_.fill(words, {Argument::text("name", shownName_.value_or(std::string()))}));
+  });
+  return made;
 }
 
 std::optional<std::string> ShareSheet::recipientName() const { return ShareRecipient::name(chosen_, field_->text()); }
@@ -237,8 +246,8 @@ void ShareSheet::refresh() {
 
   const auto name = recipientName();
   const bool nameChanged = name != shownName_;
-  bool reshaped = matchesBlock_->isHidden() == listShown || field_->isHidden() == !chosen_ ||
-                  nameLines_->isHidden() == name.has_value();
+  // A block shown or hidden asks the sheet's layout again: the sheet takes its new height on the
+  // layout's next pass, once for however many keys came before it.
   field_->setVisible(!chosen_);
   token_->setVisible(chosen_.has_value());
   if (chosen_) {
@@ -247,22 +256,16 @@ void ShareSheet::refresh() {
   }
   matchesBlock_->setVisible(listShown);
   nameLines_->setVisible(name.has_value());
+  shownName_ = name;
   if (name && nameChanged) {
-    // New words alone leave the sheet's shape to its next layout: the sentences measure themselves
-    // then, and the sheet follows their heights.
-    const auto named = Argument::text("name", *name);
-    already_->setText(sharingText(strings_.fill(L10n::shareSheetAlreadyFormat, {named})));
-    everyMeetingDetail_->setText(sharingText(strings_.fill(L10n::shareSheetEveryMeetingDetailFormat, {named})));
-    everyMeetingStarts_->setText(sharingText(strings_.fill(L10n::shareSheetEveryMeetingStartsFormat, {named})));
-    link_->setText(sharingText(strings_.fill(L10n::shareSheetAnyoneWithLinkFormat, {named})));
+    // New words alone leave the sheet's shape to its next layout: the sentences make and measure
+    // their words then, and the sheet follows their heights.
+    for (auto* named : {already_, everyMeetingDetail_, everyMeetingStarts_, link_}) named->wordsChanged();
   }
   const bool on = alreadyOn();
-  reshaped = reshaped || already_->isHidden() == on;
   already_->setVisible(on);
   scopeBlock_->setVisible(!on);
-  shownName_ = name;
   send_->setEnabled(name.has_value() && !sending_);
-  if (reshaped) fitContent();
 }
 
 void ShareSheet::send() {

@@ -16,6 +16,7 @@ class QRadioButton;
 
 namespace tallowmere::L10n {
 class Strings;
+struct FormatKey;
 }
 
 namespace tallowmere::app {
@@ -88,7 +89,8 @@ class ShareSheet final : public SharingSheet {
   QWidget* makeRecipientRow();
   QWidget* makeMatches();
   QWidget* makeNameLines();
-  ShareSheetSentence* sentence(const QFont& font, const PaletteColour& colour, const char* identifier = nullptr) const;
+  ShareSheetSentence* sentence(const QFont& font, const PaletteColour& colour, const L10n::FormatKey& words,
+                               const char* identifier = nullptr) const;
   void unchoose();
   void refresh();
   void send();

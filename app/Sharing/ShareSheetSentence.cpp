@@ -32,7 +32,14 @@ ShareSheetSentence::ShareSheetSentence(const QFont& font, const QColor& colour, 
   layout_.setCacheEnabled(true);
 }
 
+const QString& ShareSheetSentence::text() const {
+  makeWords();
+  return text_;
+}
+
 void ShareSheetSentence::setText(const QString& text) {
+  make_ = nullptr;
+  wordsStale_ = false;
   if (text == text_) return;
   text_ = text;
   setAccessibleName(text_);
@@ -43,7 +50,31 @@ void ShareSheetSentence::setText(const QString& text) {
   update();
 }
 
-void ShareSheetSentence::forget() {
+void ShareSheetSentence::setWords(std::function<QString()> make) {
+  make_ = std::move(make);
+  wordsChanged();
+}
+
+void ShareSheetSentence::wordsChanged() {
+  if (!make_) return;
+  wordsStale_ = true;
+  forget();
+  updateGeometry();
+  update();
+}
+
+void ShareSheetSentence::makeWords() const {
+  if (!wordsStale_) return;
+  wordsStale_ = false;
+  QString made = make_();
+  if (made == text_) return;
+  text_ = std::move(made);
+  // The name a screen reader reads is part of what the words are, made with them.
+  const_cast<ShareSheetSentence*>(this)->setAccessibleName(text_);
+  forget();
+}
+
+void ShareSheetSentence::forget() const {
   laidOutWidth_ = -1;
   measured_.fill({});
   nextMeasured_ = 0;
@@ -55,6 +86,7 @@ int ShareSheetSentence::textWidth(int width) const {
 }
 
 int ShareSheetSentence::layOut(int width) const {
+  makeWords();
   if (width == laidOutWidth_) return laidOutHeight_;
   // Plain words: a line break of the text is the layout's own separator.
   layout_.setText(QString(text_).replace(QLatin1Char('\n'), QChar::LineSeparator));
@@ -74,6 +106,7 @@ int ShareSheetSentence::layOut(int width) const {
 }
 
 int ShareSheetSentence::heightForWidth(int width) const {
+  makeWords();
   if (width == laidOutWidth_) return laidOutHeight_;
   for (const auto& known : measured_)
     if (known.width == width) return known.height;

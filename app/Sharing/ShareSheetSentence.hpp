@@ -6,13 +6,16 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 namespace tallowmere::app {
 
 // A sentence of the share sheet that names the recipient, so its words change with every key
 // typed: plain text wrapped at the width it is given, laid out at most once per text and width
 // and drawn from that same layout. A new text is only kept until the sheet next lays itself out
-// or draws: the keys typed before then cost no layout of their own.
+// or draws: the keys typed before then cost no layout of their own. Words given as a maker are made
+// only when the sentence is next measured, drawn or read, so those keys fill no catalogue entry
+// either.
 class ShareSheetSentence final : public QWidget {
   Q_OBJECT
 
@@ -20,8 +23,11 @@ class ShareSheetSentence final : public QWidget {
   ShareSheetSentence(const QFont& font, const QColor& colour, const char* identifier = nullptr,
                      QWidget* parent = nullptr);
 
-  const QString& text() const { return text_; }
+  const QString& text() const;
   void setText(const QString& text);
+  // The words come from `make`, asked again after each `wordsChanged`.
+  void setWords(std::function<QString()> make);
+  void wordsChanged();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -36,9 +42,13 @@ class ShareSheetSentence final : public QWidget {
   // Lays the text out at the whole width `width` (margins included); the height it needs.
   int layOut(int width) const;
   int textWidth(int width) const;
-  void forget();
+  void forget() const;
+  // Makes the words when they changed since last made; the accessible name follows them.
+  void makeWords() const;
 
-  QString text_;
+  mutable QString text_;
+  std::function<QString()> make_;
+  mutable bool wordsStale_ = false;
   QColor colour_;
   mutable QTextLayout layout_;
   mutable int laidOutWidth_ = -1;

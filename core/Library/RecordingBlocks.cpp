@@ -99,7 +99,10 @@ Block videoBlock(const L10n::Strings& strings, const VideoBlockInput& in) {
         Line{blockSize(strings, L10n::screenFreedFormat, in.bytesFreed.value_or(in.bytes)), Tone::secondary, {}});
   }
   if (in.device) block.items.push_back(Line{*in.device, tone, {}});
-  block.items.push_back(Line{L10n::screenSize(strings, in.width, in.height, in.rate), tone, {}});
+  // The size comes with the record's details, fetched or not; a video whose details never got
+  // a size (nothing above zero) would read "0 × 0", so it shows no size at all.
+  if (in.width > 0 && in.height > 0 && in.rate > 0)
+    block.items.push_back(Line{L10n::screenSize(strings, in.width, in.height, in.rate), tone, {}});
   const auto kind = in.video == RecordedVideo::screen ? SyncObjectKind::screen : SyncObjectKind::camera;
   if (!removed) {
     if (in.place)

@@ -324,12 +324,20 @@ TEST_F(FactsPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
   ++app->fileRowsVersion;
   model->select(recordID(1));
   auto open = *model->open();
+  // The camera's details hold its size; the screen's hold none, so its block has no size line.
   open.screen = RecordingDetails::Screen{};
   open.camera = RecordingDetails::Camera{};
+  open.camera->width = 640;
+  open.camera->height = 480;
+  open.camera->imagesPerSecond = 30;
   model->setOpen(open);
   recordingOpen.insert(recordID(1));
   showPane(270, 900);
   writeScreenshot(pane->grab().toImage(), "facts-pane-recording-away");
+  QStringList sizeLines;
+  for (const auto* label : pane->findChildren<QLabel*>())
+    if (label->isVisibleTo(pane.get()) && label->text().contains("frames a second")) sizeLines << label->text();
+  EXPECT_EQ(sizeLines, QStringList{"640 × 480 at 30 frames a second"});
 
   struct Case {
     const char* name;

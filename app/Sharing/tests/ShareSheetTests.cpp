@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -184,6 +185,32 @@ TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
   }();
   EXPECT_TRUE(texts.contains("Every meeting with ana@example.org is shared with them, and theirs with you."));
   EXPECT_TRUE(texts.contains("Starts once ana@example.org agrees."));
+}
+
+// The sentences make their words when the sheet next lays itself out and draws: what a screen
+// reader reads then names the last recipient, however many keys came before.
+TEST_F(ShareSheetTest, TheSentencesDrawnNameTheLastRecipient) {
+  auto& shown = sheet();
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    QString link;
+  };
+  const Case cases[] = {
+      {"a name typed", [&] { type(shown, "ana@example.org"); },
+       "It goes to ana@example.org as a link: anyone with the link can read it."},
+      {"letters taken back", [&] { QTest::keyClicks(&shown.field(), "\b\b\b\b\b\b\b\b\b\b\b\b"); },
+       "It goes to ana as a link: anyone with the link can read it."},
+      {"another name typed", [&] { type(shown, "bo"); }, "It goes to bo as a link: anyone with the link can read it."},
+      {"a person chosen", [&] { shown.choose(shareMarek); },
+       "It goes to Marek Inesson as a link: anyone with the link can read it."},
+  };
+  for (const auto& c : cases) {
+    c.act();
+    QApplication::processEvents();
+    EXPECT_EQ(shown.linkLine().accessibleName(), c.link) << c.name;
+    EXPECT_EQ(shown.linkLine().height(), shown.linkLine().heightForWidth(shown.linkLine().width())) << c.name;
+  }
 }
 
 TEST_F(ShareSheetTest, TheLeavesLineFollowsTheNumberOfPictures) {

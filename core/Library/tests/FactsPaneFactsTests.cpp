@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,73 @@ TEST(RecordingBlocks, ARemovedVideoKeepsItsBlockWithoutPlaceOrRemoval) {
   for (const auto& item : removed.blocks[0].items) {
     EXPECT_FALSE(std::holds_alternative<RecordingBlocks::Removal>(item));
     EXPECT_FALSE(std::holds_alternative<RecordingBlocks::Place>(item));
+  }
+}
+
+// The size line tells what the record's details say of the video, whether its file is here,
+// fetched or still on the service; details that hold no size show no "0 × 0" line.
+TEST(RecordingBlocks, AVideosSizeLineShowsOnlyWhenItsDetailsHoldASize) {
+  struct Case {
+    const char* name;
+    RecordedVideo video;
+    std::int64_t width, height, rate;
+    std::optional<RecordingPlace> place;
+    const char* size;  // the size line; none shown when null
+  };
+  const RecordingPlace fetched{RecordingPlace::Downloaded{4000, std::nullopt}};
+  const RecordingPlace away{RecordingPlace::NotHere{4000}};
+  const RecordingPlace fetching{RecordingPlace::Downloading{1000, 4000}};
+  const Case cases[] = {
+      {"a screen video made here", RecordedVideo::screen, 1280, 720, 15, std::nullopt,
+       "1,280 × 720 at 15 frames a second"},
+      {"a fetched screen video", RecordedVideo::screen, 1280, 720, 15, fetched, "1,280 × 720 at 15 frames a second"},
+      {"a screen video on the service, its size in the details", RecordedVideo::screen, 1280, 720, 15, away,
+       "1,280 × 720 at 15 frames a second"},
+      {"a screen video with no size, on the service", RecordedVideo::screen, 0, 0, 0, away, nullptr},
+      {"a screen video with no size, being fetched", RecordedVideo::screen, 0, 0, 0, fetching, nullptr},
+      {"a screen video with a size but no rate", RecordedVideo::screen, 1280, 720, 0, away, nullptr},
+      {"a fetched camera video", RecordedVideo::camera, 640, 480, 30, fetched, "640 × 480 at 30 frames a second"},
+      {"a camera video with no size, on the service", RecordedVideo::camera, 0, 0, 0, away, nullptr},
+  };
+  for (const auto& c : cases) {
+    OpenRecord open;
+    RecordingBlocks::Facts facts;
+    const bool screen = c.video == RecordedVideo::screen;
+    if (screen) {
+      open.screen = RecordingDetails::Screen{};
+      open.screen->width = c.width;
+      open.screen->height = c.height;
+      open.screen->imagesPerSecond = c.rate;
+      open.screen->bytes = 3'000'000;
+      facts.screen = c.place;
+    } else {
+      open.camera = RecordingDetails::Camera{};
+      open.camera->device.name = "Desk camera";
+      open.camera->width = c.width;
+      open.camera->height = c.height;
+      open.camera->imagesPerSecond = c.rate;
+      open.camera->bytes = 3'000'000;
+      facts.camera = c.place;
+    }
+    const auto section = RecordingBlocks::of(factsEnglish(), open, facts);
+    ASSERT_EQ(section.blocks.size(), 1u) << c.name;
+    const auto texts = lineTexts(section.blocks[0]);
+    const auto sizeLines = std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.find("frames a second") != std::string::npos;
+    });
+    EXPECT_EQ(sizeLines, c.size ? 1 : 0) << c.name;
+    if (c.size) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), c.size), texts.end()) << c.name;
+    }
+    // The rest of the block stands either way: the camera's name, and the place or the bytes here.
+    if (!screen) {
+      EXPECT_EQ(texts.front(), "Desk camera") << c.name;
+    }
+    if (c.place) {
+      EXPECT_TRUE(std::holds_alternative<RecordingBlocks::Place>(section.blocks[0].items.back())) << c.name;
+    } else {
+      EXPECT_EQ(texts.back(), "3 MB on this computer") << c.name;
+    }
   }
 }
 
