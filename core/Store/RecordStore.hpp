@@ -269,6 +269,8 @@ class RecordStore final {
   std::vector<SyncObjectState> syncObjects();
   std::optional<SyncObjectState> syncObject(SyncObjectKind kind, const base::UUID& objectID);
   Outcome putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime);
+  // The states of the objects of these keys (`SyncObjectState::key`) that have one, in one read.
+  SQLResult<std::vector<SyncObjectState>> readSyncObjectsOf(const std::vector<std::string>& keys);
   // A page of received rows in one transaction: every state and recording-file row, then
   // `applyFile` for every file (the files are left out without it), then the cursor, never backwards. A failure anywhere leaves
   // none of it. `transactSyncBatch` is the same for code already on the queue.

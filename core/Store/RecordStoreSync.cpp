@@ -161,6 +161,17 @@ std::optional<SyncObjectState> RecordStore::syncObject(SyncObjectKind kind, cons
   });
 }
 
+SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjectsOf(const std::vector<std::string>& keys) {
+  // One statement for any number of keys: they go as one JSON array. A key is a kind's name, "/"
+  // and an id's text, so none needs escaping.
+  std::string list = "[";
+  for (const auto& key : keys) list += (list.size() > 1 ? ",\"" : "\"") + key + "\"";
+  list += "]";
+  return onQueue([&](SQLiteConnection& db) {
+    return readSyncObjects(db, "id IN (SELECT value FROM json_each(?))", {list});
+  });
+}
+
 RecordStore::Outcome RecordStore::putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime) {
   return write([&](SQLiteConnection& db) -> SQLResult<bool> {
     RETURN_IF_FAILED(putSyncState(db, state, writeTime, deviceID_));

@@ -171,6 +171,8 @@ class SyncEngine {
   // open, so that the page is stored in one transaction, and written at once otherwise. The state
   // reads see the page's own states first.
   std::optional<SyncObjectState> stateOf(SyncObjectKind kind, const base::UUID& objectID);
+  // Reads the stored states of a page's objects in one go, for `stateOf` while the page is open.
+  void readPageStates(const std::vector<SyncObjectRow>& rows);
   void putState(const SyncObjectState& state);
   std::optional<RecordingFileRow> recordingFileOf(const base::UUID& fileID);
   void putRecordingFile(const RecordingFileRow& file);

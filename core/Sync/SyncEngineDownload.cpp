@@ -65,6 +65,7 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
     // revision, or applied again from the same version.
     std::int64_t handled = after;
     page_.open();
+    readPageStates(page->changes);
     auto endsInPage = [&](SyncFailure failure) -> SyncResult<void> {
       (void)settlePage(handled);
       return std::unexpected(std::move(failure));

@@ -35,6 +35,7 @@ std::optional<RecordFileChange> pageChangeOf(const SyncPageWrites::Document& doc
 
 std::optional<SyncObjectState> SyncEngine::stateOf(SyncObjectKind kind, const base::UUID& objectID) {
   if (const auto* pending = page_.state(kind, objectID)) return *pending;
+  if (const auto* stored = page_.stored(kind, objectID)) return *stored;
   return setup_.store->syncObject(kind, objectID);
 }
 
@@ -43,6 +44,14 @@ void SyncEngine::putState(const SyncObjectState& state) {
     page_.put(state);
   else
     (void)setup_.store->putSyncObject(state, setup_.now());
+}
+
+void SyncEngine::readPageStates(const std::vector<SyncObjectRow>& rows) {
+  std::vector<std::string> keys;
+  keys.reserve(rows.size());
+  for (const auto& row : rows) keys.push_back(SyncObjectState{row.kind, row.objectID, {}, {}, 0, {}, {}, false}.key());
+  // A failed read leaves the rows to read their states one by one.
+  if (auto stored = setup_.store->readSyncObjectsOf(keys)) page_.knowStored(keys, *stored);
 }
 
 std::optional<RecordingFileRow> SyncEngine::recordingFileOf(const base::UUID& fileID) {

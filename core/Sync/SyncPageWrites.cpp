@@ -70,6 +70,7 @@ void SyncPageWrites::close() {
 void SyncPageWrites::clear() {
   states_.clear();
   stateAt_.clear();
+  stored_.clear();
   recordingFiles_.clear();
   recordingFileAt_.clear();
   documents_.clear();
@@ -87,6 +88,16 @@ void SyncPageWrites::put(const SyncObjectState& state) {
 const SyncObjectState* SyncPageWrites::state(SyncObjectKind kind, const base::UUID& objectID) const {
   auto found = stateAt_.find(SyncObjectState{kind, objectID, {}, {}, 0, {}, {}, false}.key());
   return found == stateAt_.end() ? nullptr : &states_[found->second];
+}
+
+void SyncPageWrites::knowStored(const std::vector<std::string>& keys, const std::vector<SyncObjectState>& stored) {
+  for (const auto& key : keys) stored_.try_emplace(key);
+  for (const auto& state : stored) stored_[state.key()] = state;
+}
+
+const std::optional<SyncObjectState>* SyncPageWrites::stored(SyncObjectKind kind, const base::UUID& objectID) const {
+  auto found = stored_.find(SyncObjectState{kind, objectID, {}, {}, 0, {}, {}, false}.key());
+  return found == stored_.end() ? nullptr : &found->second;
 }
 
 void SyncPageWrites::put(const RecordingFileRow& file) {

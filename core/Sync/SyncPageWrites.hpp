@@ -47,6 +47,12 @@ class SyncPageWrites {
   // The page's state of an object, when the page has one.
   const SyncObjectState* state(SyncObjectKind kind, const base::UUID& objectID) const;
   const std::vector<SyncObjectState>& states() const { return states_; }
+  // What the store held for the objects of these keys when the page began (none: no state), so
+  // that the page's rows read their states in one go; forgotten when the page is cleared.
+  void knowStored(const std::vector<std::string>& keys, const std::vector<SyncObjectState>& stored);
+  // The stored state known for an object: null when the page does not know it, an empty optional
+  // when the store had none.
+  const std::optional<SyncObjectState>* stored(SyncObjectKind kind, const base::UUID& objectID) const;
 
   // Replaces an earlier row of the same recording file in the page.
   void put(const RecordingFileRow& file);
@@ -71,6 +77,7 @@ class SyncPageWrites {
   bool open_ = false;
   std::vector<SyncObjectState> states_;
   std::map<std::string, std::size_t> stateAt_;  // key to index in states_
+  std::map<std::string, std::optional<SyncObjectState>> stored_;  // key to the store's state
   std::vector<RecordingFileRow> recordingFiles_;
   std::map<base::UUID, std::size_t> recordingFileAt_;  // id to index in recordingFiles_
   std::vector<Document> documents_;

@@ -188,6 +188,63 @@ TEST_F(Sync, ABatchLandsWholeOrNotAtAll) {
   EXPECT_EQ(store_->writeSyncBatch(SyncBatch{}, at(3)), RecordStore::Outcome::done) << "an empty batch writes nothing";
 }
 
+TEST_F(Sync, ABatchsRecordingFileRowsLandWithItOrNotAtAll) {
+  RecordingFileRow file;
+  file.id = uuid(20);
+  file.recordID = uuid(1);
+  file.kind = SyncObjectKind::audio;
+  file.fileName = "microphone.caf";
+  file.state = RecordingFileState::onService;
+  file.revision = 7;
+  file.objectSize = 4096;
+  auto refused = object(11);
+  refused.kind = SyncObjectKind::transcript;
+  struct Case {
+    const char* name;
+    bool stateRefused;
+  };
+  for (const auto& c : {Case{"the batch lands", false}, Case{"a state of the batch is refused", true}}) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM recordingFiles");
+    if (c.stateRefused)
+      exec("CREATE TEMP TRIGGER refuseSyncBatch BEFORE INSERT ON syncObjects WHEN NEW.id = '" + refused.key() +
+           "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto version = store_->recordingFilesVersion();
+    EXPECT_EQ(store_->writeSyncBatch(SyncBatch{{object(10), refused}, {}, 55, {file}}, at(2)),
+              c.stateRefused ? RecordStore::Outcome::failed : RecordStore::Outcome::done);
+    auto stored = store_->recordingFile(file.id);
+    EXPECT_EQ(stored.has_value(), !c.stateRefused);
+    if (stored) {
+      EXPECT_EQ(stored->revision, 7);
+      EXPECT_EQ(stored->objectSize, 4096);
+    }
+    // The recording files' readers are told only of rows that landed.
+    EXPECT_EQ(store_->recordingFilesVersion(), version + (c.stateRefused ? 0 : 1));
+    if (c.stateRefused) exec("DROP TRIGGER refuseSyncBatch");
+  }
+}
+
+TEST_F(Sync, StatesAreReadByTheirKeysInOneGo) {
+  auto image = object(12);
+  image.kind = SyncObjectKind::image;
+  for (const auto& state : {object(10), object(11), image})
+    ASSERT_EQ(store_->putSyncObject(state, at(1)), RecordStore::Outcome::done);
+  auto otherKind = object(10);
+  otherKind.kind = SyncObjectKind::transcript;
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::vector<SyncObjectState> read;
+  };
+  const Case cases[] = {
+      {"none asked", {}, {}},
+      {"some of them", {object(10).key(), image.key()}, {object(10), image}},
+      {"a key without a state", {object(13).key(), object(11).key()}, {object(11)}},
+      {"the same id of another kind", {otherKind.key()}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store_->readSyncObjectsOf(c.keys), c.read) << c.name;
+}
+
 TEST_F(Sync, MarkedStatesAreReadByTheirCodeAlone) {
   auto held = object(10);
   held.lastCode = "sync.change_held";
