@@ -45,6 +45,8 @@ ServiceResult<std::vector<PendingApproval>> watcherLongPoll(std::shared_ptr<Serv
     std::condition_variable_any answered;
     std::optional<ServiceResult<std::vector<PendingApproval>>> result;
   };
+  // A poll asked for after the stop would leave a thread behind for the service's whole hold.
+  if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
   auto box = std::make_shared<Box>();
   std::thread([box, service = std::move(service), token = std::move(token), wait] {
     auto result = service->pendingApprovals(token, wait);

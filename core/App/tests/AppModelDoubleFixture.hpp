@@ -54,6 +54,13 @@ class AppModelOnTheDoubleTest : public AppModelTest {
     // In the test's own data folder, which exists only from here on.
     crashStore = std::make_shared<CrashReportStore>(dataFolder(), base::UUID::random());
   }
+  // A signed-in model's approval long poll runs on a thread of its own that outlives the model;
+  // releasing the double's holds ends it now rather than up to its whole wait after the test,
+  // when the test program may already be exiting under it.
+  void TearDown() override {
+    AppModelTest::TearDown();
+    fake->releaseHolds();
+  }
 
   // The environment the model is made with: the double as its service; the test starts the
   // events sender and the reports watch's timer itself.

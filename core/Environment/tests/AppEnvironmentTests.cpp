@@ -13,6 +13,7 @@
 #include "core/Store/EventSink.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
+#include "testsupport/QuietRemoval.hpp"
 
 namespace {
 
@@ -27,7 +28,9 @@ class Environment : public ::testing::Test {
               "data";
     std::filesystem::remove_all(folder_.parent_path());
   }
-  void TearDown() override { std::filesystem::remove_all(folder_.parent_path()); }
+  // An environment's log and event writers finish on threads of their own, so a folder may still
+  // gain a file for a moment after the environment was let go.
+  void TearDown() override { EXPECT_TRUE(testsupport::removeOnceQuiet(folder_.parent_path())); }
 
   AppEnvironment make(std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>(),
                       bool logsEachEvent = false) {
@@ -156,7 +159,7 @@ TEST_F(Environment, EventsAreLoggedOnlyWhenAskedTo) {
   quiet.record(TallowmereEvent::usageReportingTurnedOff());
   EXPECT_TRUE(logged(quiet, "events").empty());
 
-  std::filesystem::remove_all(folder_);
+  ASSERT_TRUE(testsupport::removeOnceQuiet(folder_));
   auto chatty = make(std::make_shared<MemorySecretStore>(), true);
   chatty.record(TallowmereEvent::usageReportingTurnedOff());
   chatty.recordWholeExportCompleted(true);
