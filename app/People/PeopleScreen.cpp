@@ -99,8 +99,21 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
   };
   column->addWidget(list_, 1);
 
-  observation_ = model.changeNotifier().observe([this] { refresh(); });
-  refresh();
+  // Filled when first shown and kept up to date while shown: listing every person costs a walk of
+  // the whole library's links, and the window is made with this screen hidden behind the records.
+  observation_ = model.changeNotifier().observe([this] { refreshIfShown(); });
+}
+
+void PeopleScreen::refreshIfShown() {
+  if (isVisible())
+    refresh();
+  else
+    stale_ = true;
+}
+
+void PeopleScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) refresh();
 }
 
 PeopleScreen::~PeopleScreen() { observation_.cancel(); }
@@ -110,6 +123,7 @@ PersonNameEditor* PeopleScreen::editor() const { return editor_; }
 void PeopleScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), qColour(Palette::libraryCanvas, appearance_)); }
 
 void PeopleScreen::refresh() {
+  stale_ = false;
   head_->setHead(QString::fromStdString(PeopleWords::peopleHead(strings_, model_.peopleCount())));
   find_->showText(QString::fromStdString(*model_.peopleFind));
   sort_->showSort(*model_.peopleSort);

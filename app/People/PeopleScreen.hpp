@@ -57,8 +57,10 @@ class PeopleScreen final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void refreshIfShown();
   void refreshRename();
 
   PeopleModel& model_;
@@ -77,6 +79,7 @@ class PeopleScreen final : public QWidget {
   PeopleListView* list_ = nullptr;
   QPointer<PersonNameEditor> editor_;
   std::optional<base::UUID> editorFor_;
+  bool stale_ = true;  // the model changed while the screen was hidden
 };
 
 }  // namespace tallowmere::app

@@ -569,13 +569,20 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool settleMerges(const Scan& scan);
   ScanDelivery scanDelivery(std::optional<LaunchStep> launch = std::nullopt);
   void requestScan(ScanTrigger trigger);
-  // The launch over a filled store scans on the scan worker, so that the windows show the stored
-  // library meanwhile, and goes on from `step` once the scan is here.
+  // The launch scans on the scan worker, so that the windows show the stored library meanwhile
+  // (a new store's fills as its first reconciliation publishes batch by batch), and goes on from
+  // `step` once the scan is here.
   void requestLaunchScan(LaunchStep step);
   void launchScanned(const Scan& scan, LaunchStep step);
   // Once the launch's reconciliation is done: the store's cached pages and the free memory its
   // copies of the scan and the snapshots left behind go back to the system.
   void handBackLaunchMemory();
+  // Once the launch's reconciliation is done, on the main thread: the transcription queue's first
+  // turn when the launch scan left it nothing to pick from (it then finds every folder the
+  // reconciliation read settled in the store), and a new store's daily state, which counts the
+  // records adopted.
+  void afterLaunchReconciled(bool kickTranscriptions);
+  bool dailyStateAwaitsFirstFilling_ = false;
   void drainScans();
   void reconcile(const Scan& scan);
   void drainReconciled();

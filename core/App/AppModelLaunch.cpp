@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -73,13 +74,13 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   // Files a crash left half changed are finished first: the scan then reconciles them as they
   // are meant to be, not as the crash left them.
   if (launchRecovery_) launchRecovery_->finishBeforeScan(*this);
-  if (recordStore_ && !pendingRebuildEvent_) {
-    // The store already holds the library, and the windows show it while the folders are scanned
-    // and reconciled behind them: a scan of ten thousand records' details takes a second or more.
+  if (recordStore_) {
+    // The windows show the stored library while the folders are scanned and reconciled behind
+    // them: a scan of ten thousand records' details takes a second or more, and a new or rebuilt
+    // store's first filling of such a library most of a minute, during which it fills in batches.
     requestLaunchScan(LaunchStep::settleMerges);
   } else {
-    // A new or rebuilt store is filled before the main thread goes on, and without a store the
-    // scan is all the library has.
+    // Without a store the scan is all the library has.
     auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
     if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
     if (imports_->removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
@@ -87,7 +88,11 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
     transcriptions_->kick();
   }
   makeRoomForDownloads();
-  recordDailyStateIfNeeded();
+  // A new or rebuilt store holds no records yet: the day's state waits for its first filling.
+  if (recordStore_ && pendingRebuildEvent_)
+    dailyStateAwaitsFirstFilling_ = true;
+  else
+    recordDailyStateIfNeeded();
   if (environment_.eventsSendOnItsOwn) eventsSender_->start();
   if (configuration_) configuration_->start();
   updates_->appDidLaunch();
@@ -108,9 +113,26 @@ void AppModel::launchScanned(const Scan& scan, LaunchStep step) {
   launchScanPending_ = false;
   apply(scan);
   handBackLaunchMemory();
-  // The scan worker's scans read every changed record's documents, so the queue's first turn
-  // needs no scan of its own.
-  transcriptions_->kickWith(scan);
+  // A scan that read every changed record's documents is all the queue's first turn needs. One
+  // that left them to the reconciliation (a new store's) knows no record's state: the queue scans
+  // for itself once the store holds the folders it read, and it reads none of them again.
+  const bool documentsLeftUnread = !scan.unread.empty();
+  if (!documentsLeftUnread) transcriptions_->kickWith(scan);
+  if (documentsLeftUnread || dailyStateAwaitsFirstFilling_) afterLaunchReconciled(documentsLeftUnread);
+}
+
+void AppModel::afterLaunchReconciled(bool kickTranscriptions) {
+  // Behind the reconciliation on its queue; its outcome reaches the main thread first.
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto* main = &mainQueue_;
+  reconciling_->async([weak, main, kickTranscriptions] {
+    main->post([weak, kickTranscriptions] {
+      auto model = weak.lock();
+      if (!model) return;
+      if (kickTranscriptions) model->transcriptions_->kick();
+      if (std::exchange(model->dailyStateAwaitsFirstFilling_, false)) model->recordDailyStateIfNeeded();
+    });
+  });
 }
 
 void AppModel::handBackLaunchMemory() {

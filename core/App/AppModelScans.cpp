@@ -37,7 +37,10 @@ void AppModel::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
 
 void AppModel::requestLaunchScan(LaunchStep step) {
   launchScanPending_ = true;
-  scanner_->request(ScanTrigger::launch, scanDelivery(step));
+  // A new or rebuilt store reads every record's documents as it adopts it, one record at a time;
+  // a scan that read them all first would hold the whole library's transcripts at once.
+  const auto documents = pendingRebuildEvent_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::read;
+  scanner_->request(ScanTrigger::launch, scanDelivery(step), documents);
 }
 
 void AppModel::drainScans() {
@@ -82,12 +85,8 @@ void AppModel::reconcile(const Scan& scan) {
   const auto& running = runningOrStarting();
   const auto active = running ? std::optional(running->id()) : std::nullopt;
 
-  if (pendingRebuildEvent_) {
-    // The first filling of a new or rebuilt store is complete before the main thread goes on.
-    auto outcome = reconciling_->sync([&] { return reconciler_->reconcile(scan, active, userName, markdownCopyOn); });
-    reconciled(outcome, scan.lookedIn);
-    return;
-  }
+  // Off the main thread, a new or rebuilt store's first filling too: the windows show it growing
+  // as its batches are published.
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto pending = pendingReconciled_;
   auto* main = &mainQueue_;

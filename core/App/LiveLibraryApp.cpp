@@ -39,8 +39,9 @@ AppModelStoreState LiveLibraryApp::storeState() const { return app_->state().sto
 bool LiveLibraryApp::hasRecordStore() const { return app_->recordStore() != nullptr; }
 
 std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
-  const auto& store = app_->recordStore();
-  return store ? store->receivedNames() : std::map<base::UUID, std::string>{};
+  // From the snapshot: asked of the store, the list's first rows would wait behind whatever the
+  // store's queue runs, a first launch's batch of adoptions among them.
+  return app_->storeSnapshot().receivedNames;
 }
 
 std::vector<SearchHit> LiveLibraryApp::searchTranscripts(const std::string& text) {

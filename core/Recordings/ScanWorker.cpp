@@ -23,15 +23,20 @@ ScanWorker::ScanWorker(std::shared_ptr<RecordingStore> store, double settle, Sch
 
 ScanWorker::~ScanWorker() { queue_.shutdown(); }
 
-void ScanWorker::request(ScanTrigger trigger, Deliver deliver) {
+void ScanWorker::request(ScanTrigger trigger, Deliver deliver, RecordingStore::Documents documents) {
   auto token = base::UUID::random();
   bool settles = false;
   {
     std::lock_guard guard(lock_);
     delivers_.push_back(std::move(deliver));
-    if (waiting_) return;  // joins the waiting scan; its trigger is dropped
+    if (waiting_) {
+      // Joins the waiting scan; its trigger is dropped, but not its wish for the documents.
+      if (documents == RecordingStore::Documents::read) waitingDocuments_ = documents;
+      return;
+    }
     waiting_ = true;
     waitingTrigger_ = trigger;
+    waitingDocuments_ = documents;
     if (trigger == ScanTrigger::transcription && settle_ > 0) {
       settling_ = token;
       settles = true;
@@ -58,14 +63,16 @@ void ScanWorker::settleEnded(const base::UUID& token) {
 void ScanWorker::run() {
   std::vector<Deliver> batch;
   ScanTrigger trigger;
+  RecordingStore::Documents documents;
   {
     std::lock_guard guard(lock_);
     waiting_ = false;
     batch.swap(delivers_);
     trigger = waitingTrigger_;
+    documents = waitingDocuments_;
   }
   if (batch.empty()) return;
-  auto scan = store_->scan(std::nullopt, false, trigger);
+  auto scan = store_->scan(std::nullopt, false, trigger, documents);
   for (const auto& deliver : batch) deliver(scan);
 }
 

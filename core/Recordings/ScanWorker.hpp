@@ -31,8 +31,10 @@ class ScanWorker : public std::enable_shared_from_this<ScanWorker> {
                                           Schedule schedule = defaultSchedule());
   ~ScanWorker();  // runs the scans already queued first
 
-  // Returns at once; `deliver` is called exactly once, on the worker's queue.
-  void request(ScanTrigger trigger, Deliver deliver);
+  // Returns at once; `deliver` is called exactly once, on the worker's queue. A scan reads the
+  // changed records' documents unless every request it serves left them unread.
+  void request(ScanTrigger trigger, Deliver deliver,
+               RecordingStore::Documents documents = RecordingStore::Documents::read);
   // Waits for a scan that starts after the call. Not on the worker's queue.
   RecordingStore::Scan scan(ScanTrigger trigger);
   // Cuts a settle delay short and returns once every scan waiting at the call was made and
@@ -51,6 +53,7 @@ class ScanWorker : public std::enable_shared_from_this<ScanWorker> {
   std::mutex lock_;
   bool waiting_ = false;
   ScanTrigger waitingTrigger_ = ScanTrigger::request;
+  RecordingStore::Documents waitingDocuments_ = RecordingStore::Documents::read;
   std::vector<Deliver> delivers_;
   std::optional<base::UUID> settling_;
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/Expected.hpp"
+#include "core/Store/DocumentReadAhead.hpp"
 #include "core/Store/ReceivedBlock.hpp"
 #include "core/Store/RecordDerivation.hpp"
 #include "core/Store/RecordRows.hpp"
@@ -45,13 +46,52 @@ struct Reconciler::Run {
   bool markdownCopyOn;
   Timestamp now;
   base::UUID deviceID;
-  Outcome outcome;
-  std::map<base::UUID, std::optional<HoldSkip>> skips;
-  std::set<base::UUID> seen;
-  std::map<base::UUID, RecordRow> stored;
-  std::vector<IndexWork> toIndex;  // built inside the run, written after it
+  Outcome outcome{};
+  std::map<base::UUID, std::optional<HoldSkip>> skips{};
+  std::set<base::UUID> seen{};
+  std::map<base::UUID, RecordRow> stored{};
+  std::vector<IndexWork> toIndex{};  // built inside the run, written after it
   std::int64_t indexedInRun = 0;   // the records read by the run itself, indexed as they are taken
-  NewAppearances appearances;       // settled once, at the end of the run
+  NewAppearances appearances{};     // settled once per batch, at its end
+  // Batches: the scan's recordings are taken in turn, from `next` on.
+  std::size_t next = 0;
+  std::int64_t batches = 0;
+  bool finished = false;
+  bool neverReconciled = false;
+  std::int64_t peopleBefore = 0;
+  std::int64_t peopleAfter = 0;
+  // The documents the run reads itself, read ahead of it; `readAt` gives each recording's place
+  // among them (absent for one the scan read or left alone).
+  std::vector<std::optional<std::size_t>> readAt{};
+  std::unique_ptr<DocumentReadAhead> documents{};
+
+  void readAhead() {
+    std::vector<const FoundRecording::Readable*> toRead;
+    readAt.assign(scan.recordings.size(), std::nullopt);
+    for (std::size_t i = 0; i < scan.recordings.size(); ++i) {
+      const auto* readable = scan.recordings[i].readable();
+      if (!readable || !scan.unread.contains(readable->details.id)) continue;
+      readAt[i] = toRead.size();
+      toRead.push_back(readable);
+    }
+    if (toRead.empty()) return;
+    const auto& transcripts = owner.transcripts_;
+    documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts](std::size_t i) {
+      const auto& found = *toRead[i];
+      return DocumentReadAhead::Documents{
+          RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
+          SavedTranscriptFile::read(found.folder)};
+    });
+  }
+
+  // Rows written by other work between two batches are read again before the batch takes them.
+  SQLResult<void> readStoredAgain(SQLiteConnection& db, const base::UUID& id) {
+    auto rows = RecordRows::readRecords(db, SQLCondition("id = ?"), {stored::id(id)});
+    if (!rows) return std::unexpected(rows.error());
+    stored.erase(id);
+    for (auto& row : rows->rows) stored.emplace(row.id, std::move(row));
+    return {};
+  }
 
   // Each record's hold-off is asked once per run, when the record is first met.
   bool skipped(const base::UUID& id) {
@@ -72,22 +112,24 @@ struct Reconciler::Run {
     return {};
   }
 
-  SQLResult<void> takeFolder(SQLiteConnection& db, const FoundRecording::Readable& found) {
+  // Answers whether the record was derived and written (not left alone).
+  SQLResult<bool> takeFolder(SQLiteConnection& db, const FoundRecording::Readable& found,
+                             std::optional<std::size_t> readIndex) {
     const auto& id = found.details.id;
     if (active && id == *active) {
       seen.insert(id);
-      return {};
+      return false;
     }
     if (skipped(id)) {
       seen.insert(id);
-      return {};
+      return false;
     }
     if (!seen.insert(id).second) {
       ++outcome.duplicates;
       const bool first = owner.reportedDuplicates_.change([&](auto& ids) { return ids.insert(id).second; });
       // Store lines carry counts, flags and status codes only, so the line names no record.
       if (first) owner.log_->record({LogLevel::error, "storage.record_duplicate", {}});
-      return {};
+      return false;
     }
     auto existing = stored.find(id);
     if (existing == stored.end()) {
@@ -95,7 +137,7 @@ struct Reconciler::Run {
       // as it is, since inserting over it would fail this and every later run.
       auto taken = db.scalar("SELECT id FROM records WHERE id = ?", {stored::id(id)});
       if (!taken) return std::unexpected(taken.error());
-      if (*taken) return {};
+      if (*taken) return false;
     }
     if (scan.unchanged.contains(id)) {
       // Its documents were not read, since the row drawn from them still holds: nothing to do.
@@ -103,17 +145,18 @@ struct Reconciler::Run {
                          existing->second.availability == RecordRow::Availability::present;
       // A row that changed after the scan asked is left for the next scan, which reads the folder.
       if (!holds) ++outcome.skippedStale;
-      return {};
+      return false;
     }
     RecordDerivation::Inputs in;
     in.id = id;
     in.details = found.details;
     if (auto state = scan.states.find(id); state != scan.states.end()) in.state = state->second;
     if (auto old = scan.oldRecords.find(id); old != scan.oldRecords.end()) in.old = old->second;
-    if (scan.unread.contains(id)) {
+    if (readIndex && documents) {
       // Left for this run to read: the record's documents are held only while it is taken.
-      in.state = RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, owner.transcripts_);
-      in.old = SavedTranscriptFile::read(found.folder);
+      auto read = documents->take(*readIndex);
+      in.state = std::move(read.state);
+      in.old = std::move(read.old);
     }
     in.folder = found.folder;
     if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
@@ -126,7 +169,7 @@ struct Reconciler::Run {
     if (existing == stored.end()) {
       ++outcome.adopted;
       RETURN_IF_FAILED(RecordRows::insertRecord(db, row));
-      return follow(db, row, in);
+      return followed(follow(db, row, in));
     }
     const auto& old = existing->second;
     if (old.deletedAt) {
@@ -146,10 +189,15 @@ struct Reconciler::Run {
       auto same = row;
       same.updatedAt = old.updatedAt;
       same.deviceID = old.deviceID;
-      if (same == old) return follow(db, row, in);
+      if (same == old) return followed(follow(db, row, in));
     }
     RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
-    return follow(db, row, in);
+    return followed(follow(db, row, in));
+  }
+
+  static SQLResult<bool> followed(SQLResult<void> done) {
+    if (!done) return std::unexpected(done.error());
+    return true;
   }
 
   // What follows a written row: its links and images, and its transcript's index entries.
@@ -226,69 +274,97 @@ Reconciler::~Reconciler() { store_->waitForWrites(); }
 
 Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
                                           const std::string& userName, bool markdownCopyOn) {
-  Outcome outcome;
-  store_->sync([&] { outcome = reconcileOnQueue(scan, active, userName, markdownCopyOn); });
-  return outcome;
+  // Each batch is a step of its own on the store queue, so that work queued meanwhile (a window's
+  // read, a person's edit) waits for one batch, not for a whole library.
+  return inBatches(scan, active, userName, markdownCopyOn, [&](const std::function<void()>& step) { store_->sync(step); });
 }
 
 void Reconciler::reconcileLater(RecordingStore::Scan scan, std::optional<base::UUID> active, std::string userName,
                                 bool markdownCopyOn, std::function<void(const Outcome&)> done) {
   store_->async([this, scan = std::move(scan), active = std::move(active), userName = std::move(userName),
                  markdownCopyOn, done = std::move(done)] {
-    const auto outcome = reconcileOnQueue(scan, active, userName, markdownCopyOn);
+    const auto outcome =
+        inBatches(scan, active, userName, markdownCopyOn, [](const std::function<void()>& step) { step(); });
     if (done) done(outcome);
   });
 }
 
-Reconciler::Outcome Reconciler::reconcileOnQueue(const RecordingStore::Scan& scan,
-                                                 const std::optional<base::UUID>& active, const std::string& userName,
-                                                 bool markdownCopyOn) {
-  const auto started = clock_->uptime();
-  Run run{*this,
-          scan,
-          active,
-          userName,
-          markdownCopyOn,
-          Timestamp::inLocalZone(clock_->now()),
-          store_->deviceID(),
-          {},
-          {},
-          {},
-          {},
-          {},
-          0,
-          {}};
-  bool neverReconciled = false;
-  std::int64_t peopleBefore = 0;
-  std::int64_t peopleAfter = 0;
-  const bool wasCreated = store_->wasCreated();
+std::int64_t Reconciler::batchRecords(std::int64_t batch) const {
+  // The first batch is small, so that a library being adopted shows its first records at once;
+  // later ones grow, so that publishing the growing library costs little beside the writing.
+  return std::min(firstBatchRecords << std::min<std::int64_t>(batch, 16), largestBatchRecords);
+}
 
-  auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
-    if (wasCreated) {
-      auto last = db.scalar("SELECT lastReconciledAt FROM store");
-      neverReconciled = !last || !*last || !(*last)->text();
+Reconciler::Outcome Reconciler::inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                                          const std::string& userName, bool markdownCopyOn, const OnQueue& onQueue) {
+  const auto started = clock_->uptime();
+  Run run{.owner = *this,
+          .scan = scan,
+          .active = active,
+          .userName = userName,
+          .markdownCopyOn = markdownCopyOn,
+          .now = Timestamp::inLocalZone(clock_->now()),
+          .deviceID = store_->deviceID()};
+  run.readAhead();
+  while (!run.finished && !run.outcome.failed) onQueue([&] { takeBatch(run); });
+  Outcome outcome;
+  onQueue([&] { outcome = finish(run, started); });
+  return outcome;
+}
+
+void Reconciler::takeBatch(Run& run) {
+  const bool first = run.batches == 0;
+  const auto limit = batchRecords(run.batches++);
+  const auto& recordings = run.scan.recordings;
+  bool last = false;
+  const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (first) {
+      if (store_->wasCreated()) {
+        auto reconciledAt = db.scalar("SELECT lastReconciledAt FROM store");
+        run.neverReconciled = !reconciledAt || !*reconciledAt || !(*reconciledAt)->text();
+      }
+      run.peopleBefore = peopleCount(db);
+      RETURN_IF_FAILED(run.readStored(db));
     }
-    peopleBefore = peopleCount(db);
-    RETURN_IF_FAILED(run.readStored(db));
-    for (const auto& found : scan.recordings) {
-      if (auto readable = found.readable()) RETURN_IF_FAILED(run.takeFolder(db, *readable));
+    std::int64_t written = 0;
+    for (; run.next < recordings.size() && written < limit; ++run.next) {
+      const auto* readable = recordings[run.next].readable();
+      if (!readable) continue;
+      if (!first) RETURN_IF_FAILED(run.readStoredAgain(db, readable->details.id));
+      auto took = run.takeFolder(db, *readable, run.readAt[run.next]);
+      if (!took) return std::unexpected(took.error());
+      if (*took) ++written;
     }
-    RETURN_IF_FAILED(run.settleUnseen(db));
+    last = run.next >= recordings.size();
+    if (last) {
+      if (!first) {
+        // Rows may have changed since the first batch read them: the unseen ones are judged now.
+        run.stored.clear();
+        RETURN_IF_FAILED(run.readStored(db));
+      }
+      RETURN_IF_FAILED(run.settleUnseen(db));
+    }
     RETURN_IF_FAILED(run.appearances.settle(db, run.deviceID, run.now));
-    RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
-    peopleAfter = peopleCount(db);
-    auto held = heldCount(db);
-    if (!held) return std::unexpected(held.error());
-    run.outcome.held = *held;
+    if (last) {
+      RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
+      run.peopleAfter = peopleCount(db);
+      auto held = heldCount(db);
+      if (!held) return std::unexpected(held.error());
+      run.outcome.held = *held;
+    }
     return true;
   });
+  run.outcome.failed = outcome == RecordStore::Outcome::failed;
+  run.finished = last && !run.outcome.failed;
+}
 
+Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) {
   auto& result = run.outcome;
-  result.failed = outcome == RecordStore::Outcome::failed;
+  const auto& scan = run.scan;
   if (!result.failed && scan.holdCount)
     store_->holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
-  result.isMigration = neverReconciled && !result.failed;
-  result.peopleMade = result.failed ? 0 : peopleAfter - peopleBefore;
+  result.isMigration = run.neverReconciled && !result.failed;
+  result.peopleMade = result.failed ? 0 : run.peopleAfter - run.peopleBefore;
   result.toIndex = static_cast<std::int64_t>(run.toIndex.size()) + run.indexedInRun;
 
   const auto elapsed = std::chrono::duration<double, std::milli>(clock_->uptime() - started).count();

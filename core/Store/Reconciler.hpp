@@ -22,8 +22,9 @@ namespace tallowmere {
 
 class TranscriptStore;
 
-// Brings the store's records rows into line with a folder scan, in one transaction that is rolled
-// back whole on any error. New folders become rows, found rows are derived again (keeping what
+// Brings the store's records rows into line with a folder scan, in batches of records, each in a
+// transaction that is rolled back whole on any error (a library of a few hundred changed records
+// is one batch). New folders become rows, found rows are derived again (keeping what
 // only the store knows), rows whose folder is gone become missing or unreachable, a tombstoned
 // record found again is revived with exactly the links tombstoned with it, and only a recording
 // discarded while it ran is tombstoned. No row is ever deleted. The recording in progress and
@@ -39,6 +40,12 @@ class Reconciler final {
   // A run that read and indexed at least this many records itself (a first launch) has the store
   // pack its file afterwards.
   std::int64_t packAfterRecords = 256;
+  // A run writes in batches, each in a transaction of its own that publishes the library so far:
+  // the first of this many derived records, each next one twice as large, none larger than the
+  // largest. Records left alone (unchanged folders) do not count. A failed batch ends the run;
+  // the batches before it stay.
+  std::int64_t firstBatchRecords = 32;
+  std::int64_t largestBatchRecords = 256;
 
   // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
   // the store queue too: it waits for the runs it queued.
@@ -68,8 +75,15 @@ class Reconciler final {
     marlowgate::Timestamp transcriptUpdatedAt;
   };
   void queueIndexing(std::vector<IndexWork> work);
-  Outcome reconcileOnQueue(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
-                           const std::string& userName, bool markdownCopyOn);
+  // Runs a step on the store queue: waiting for it there, or at once when already on it.
+  using OnQueue = std::function<void(const std::function<void()>&)>;
+  Outcome inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                    const std::string& userName, bool markdownCopyOn, const OnQueue& onQueue);
+  std::int64_t batchRecords(std::int64_t batch) const;
+  // On the store queue: the run's next batch in one transaction; the last one also settles the
+  // rows no folder was found for.
+  void takeBatch(Run& run);
+  Outcome finish(Run& run, base::Clock::Duration started);
 
   std::shared_ptr<RecordStore> store_;
   std::shared_ptr<StoreLog> log_;

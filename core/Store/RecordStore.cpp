@@ -78,6 +78,7 @@ RecordStoreSnapshot RecordStore::readSnapshot(SQLiteConnection& db) {
     for (const auto& row : *rows)
       if (auto id = stored::readID(row[0])) snapshot.series.push_back({*id, stored::readText(row[1]).value_or("")});
   }
+  snapshot.receivedNames = readReceivedNames(db);
   return snapshot;
 }
 

@@ -405,6 +405,7 @@ class RecordStore final {
   // The readers the accessors and publishing share; refused rows are logged once each.
   std::vector<RecordRow> liveRecords(SQLiteConnection& db);
   RecordStoreSnapshot readSnapshot(SQLiteConnection& db);
+  static std::map<base::UUID, std::string> readReceivedNames(SQLiteConnection& db);
   template <typename Read>
   auto keepReadable(std::string_view table, Read read) -> decltype(read->rows) {
     // Defined here: the topic files of the store instantiate it too.

@@ -233,17 +233,19 @@ std::optional<base::UUID> RecordStore::recordForShare(const base::UUID& shareID)
 }
 
 std::map<base::UUID, std::string> RecordStore::receivedNames() {
-  return onQueue([&](SQLiteConnection& db) {
-    std::map<base::UUID, std::string> names;
-    auto rows = db.rows("SELECT id, receivedFrom FROM records WHERE receivedFrom IS NOT NULL AND deletedAt IS NULL");
-    if (!rows) return names;
-    for (const auto& r : *rows) {
-      auto id = stored::readID(r[0]);
-      auto name = stored::readText(r[1]);
-      if (id && name && !name->empty()) names[*id] = *name;
-    }
-    return names;
-  });
+  return onQueue([&](SQLiteConnection& db) { return readReceivedNames(db); });
+}
+
+std::map<base::UUID, std::string> RecordStore::readReceivedNames(SQLiteConnection& db) {
+  std::map<base::UUID, std::string> names;
+  auto rows = db.rows("SELECT id, receivedFrom FROM records WHERE receivedFrom IS NOT NULL AND deletedAt IS NULL");
+  if (!rows) return names;
+  for (const auto& r : *rows) {
+    auto id = stored::readID(r[0]);
+    auto name = stored::readText(r[1]);
+    if (id && name && !name->empty()) names[*id] = *name;
+  }
+  return names;
 }
 
 RecordStore::Outcome RecordStore::setReceived(const RecordReceived& received, const base::UUID& recordID,

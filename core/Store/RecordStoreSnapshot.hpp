@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,9 @@ struct RecordStoreSnapshot {
   std::optional<Notice> notice;         // while the library has yet to say the store was rebuilt
   std::vector<RecordPersonLink> links;  // in the order they were stored
   std::vector<SeriesRow> series;        // by name
+  // The live records received from someone, each with the sender's name as the share gave it: the
+  // list reads them with every snapshot, and must not wait for the store's queue to do so.
+  std::map<base::UUID, std::string> receivedNames;
 
   static RecordStoreSnapshot empty() { return {}; }
   bool operator==(const RecordStoreSnapshot&) const = default;

@@ -19,8 +19,16 @@ constexpr std::int64_t earliestStart = -(std::int64_t{1} << 41);
 constexpr std::int64_t latestStart = (std::int64_t{1} << 42) - 1;
 constexpr std::int64_t startShift = std::int64_t{1} << 42;
 
-constexpr std::string_view insertKeyed =
-    "INSERT INTO turns (id, recordRef, start, speakerRef, text) VALUES (?, ?, ?, ?, ?)";
+// The connection's own staging table for lines on their way into `turns` (see writeKeyedDown).
+const std::string createStagedLines =
+    "CREATE TEMP TABLE IF NOT EXISTS stagedTurns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef "
+    "INTEGER, text TEXT)";
+constexpr std::string_view stageKeyed =
+    "INSERT INTO temp.stagedTurns (id, recordRef, start, speakerRef, text) VALUES (?, ?, ?, ?, ?)";
+constexpr std::string_view moveStagedLines =
+    "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT id, recordRef, start, speakerRef, text FROM "
+    "temp.stagedTurns ORDER BY id";
+constexpr std::string_view clearStagedLines = "DELETE FROM temp.stagedTurns";
 
 IndexTurn turnOf(const SQLRow& row, std::size_t from) {
   auto textAt = [&](std::size_t i) { return row[i].text() ? *row[i].text() : std::string(); };
@@ -61,8 +69,8 @@ struct KeyedLine {
   SQLValue text;
 };
 
-SQLResult<void> insert(SQLiteConnection& db, std::int64_t rowid, const KeyedLine& line) {
-  return db.run(insertKeyed, {rowid, line.record, line.start, line.speaker, line.text});
+SQLResult<void> stage(SQLiteConnection& db, std::int64_t rowid, const KeyedLine& line) {
+  return db.run(stageKeyed, {rowid, line.record, line.start, line.speaker, line.text});
 }
 
 // The lines of a block, highest key first; only those of one record when it is given.
@@ -93,11 +101,18 @@ SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Blo
 
 // Writes lines given first key first into the keys below `top`, from the lowest key up: rows
 // added in rising order fill the table's pages, where falling keys leave every page half empty.
+// The lines go into a staging table first and reach `turns` in one statement: the full-text index
+// writes what it holds as a segment of its own before every statement that writes through its
+// trigger, so lines inserted one by one left one segment per line, and merging them was most of
+// the work of a first launch.
 SQLResult<void> writeKeyedDown(SQLiteConnection& db, std::int64_t top, const std::vector<KeyedLine>& lines) {
+  if (lines.empty()) return {};
+  if (auto made = db.execute(createStagedLines); !made) return made;
   std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-    if (auto done = insert(db, key++, *line); !done) return done;
-  return {};
+    if (auto done = stage(db, key++, *line); !done) return done;
+  if (auto moved = db.run(moveStagedLines); !moved) return moved;
+  return db.run(clearStagedLines);
 }
 
 // Closes the gaps replaced entries left: the block's entries again fill it from the top, in order.

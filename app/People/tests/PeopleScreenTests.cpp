@@ -39,6 +39,21 @@ TEST_F(PeopleScreenTest, ListsEveryPersonWithHowTheyTookPartUnderTheLibrarysHead
   Helpers::writeScreenshot(window->grab().toImage(), "people-screen");
 }
 
+TEST_F(PeopleScreenTest, AHiddenScreenListsNobodyAnewUntilItIsShownAndThenListsTheLibraryAsItIsThen) {
+  window->hide();
+  ASSERT_EQ(store_->seedPerson("Dee", tallowmere::testing::at(20)), RecordStore::Outcome::done);
+  refresh();
+  model->peopleFind.set("e");  // a notice from the model while the screen is hidden
+  model->peopleFind.set("");
+  main.drain();
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Cy", "Me"})) << "nobody listed anew while hidden";
+
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Cy", "Dee", "Me"}));
+  EXPECT_EQ(peopleScreen->head().head(), "5 people");
+}
+
 TEST_F(PeopleScreenTest, FindSortAndShowNarrowTheListButNeverTheHead) {
   QTest::keyClicks(&peopleScreen->findBox(), "b");
   pump();

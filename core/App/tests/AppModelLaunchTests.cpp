@@ -83,8 +83,11 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   EXPECT_TRUE(model->storeSnapshot().records.empty());
 
   model->appDidLaunch(false);
-  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt) << "the first filling of a rebuilt store is awaited";
+  // The windows show the rebuilt store at once, and it fills behind them.
+  EXPECT_EQ(model->pendingRebuildEvent(), StoreRebuildReason::unreadable);
+  model->waitForStore();
   main.drain();
+  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt);
   ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
   EXPECT_EQ(model->storeSnapshot().records[0].id, id);
   ASSERT_EQ(count("store_rebuilt"), 1);
@@ -166,6 +169,8 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
   }
 
   model->appDidLaunch(false);
+  model->waitForStore();  // a new store's daily state counts the records once they are adopted
+  main.drain();
   ASSERT_TRUE(last("daily_state"));
   EXPECT_EQ(last("daily_state")->properties.at("records"), marlowgate::JSONValue(std::int64_t(2)));
   EXPECT_EQ(last("daily_state")->properties.at("recordingsPreviousDay"), marlowgate::JSONValue(std::int64_t(1)));

@@ -20,7 +20,10 @@ namespace {
 using Kind = RecordingActivity::Kind;
 
 // What a launch does with the recording folders: scan them and take the scan into the store.
-void firstScan(AppModel& model) { model.apply(model.store().scan(std::nullopt, false, ScanTrigger::launch)); }
+void firstScan(AppModel& model) {
+  model.apply(model.store().scan(std::nullopt, false, ScanTrigger::launch));
+  model.waitForStore();
+}
 
 TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndDetails) {
   launch();

@@ -39,6 +39,7 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
   acceptTerms();
   signUp();
   model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
   main.drain();
   ASSERT_FALSE(events->queued().empty());
   const auto queued = events->queued().size();

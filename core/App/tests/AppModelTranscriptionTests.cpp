@@ -218,6 +218,7 @@ TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording
   launchTranscribing();
   acceptTerms();
   model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
   const auto file = root / "Planning.mp3";
   ASSERT_TRUE(tallowmere::mediatest::write(file, tallowmere::mediatest::media("mp3", "libmp3lame")));
 

@@ -115,6 +115,7 @@ TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
   fs::create_directories(folder);
   ASSERT_TRUE(DetailsStore::write(details(me, other), folder, model->environment().identifiers.userID));
   model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
   main.drain();
   ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
   // The person behind the first attendee is the user of this computer.

@@ -239,6 +239,7 @@ TEST_F(AudioImportsTest, AnImportStoppedForItsRecordWritesNothingMoreAndTheNextF
 TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesARecordAfterwards) {
   launch();
   model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
   // Everything is deleted while the first file's record is shown and the second file waits.
   bool deleted = false;
   imports().add({sound("Running.mov", 2.0), sound("Waiting.mov", 1.0)}, [&](const base::UUID&) {
@@ -303,6 +304,7 @@ TEST_F(AudioImportsTest, ALaunchPutsUnfinishedImportsInTheTrashAndEmptiesTheStag
 
   launch();
   model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
   main.drain();
   EXPECT_EQ(trash->moved, (std::vector<fs::path>{withCopy, withTrack}));
   EXPECT_TRUE(fs::exists(empty)) << "a folder with neither its copy nor its track is left alone";

@@ -54,6 +54,7 @@ TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeIts
   launch();
   RecordingsWithPeople disk(*model);
   model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
   main.drain();
   const auto ann = personNamed(*model->recordStore(), "Ann");
   ASSERT_TRUE(ann);

@@ -26,6 +26,7 @@ class LibraryPeopleTest : public AppModelTest {
     launch();
     disk.emplace(*model);
     model->appDidLaunch(false);
+    model->waitForStore();  // the launch fills a new store behind it
     main.drain();
     library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
     library->undoActionName = [](LibraryUndoAction action) { return std::string(base::toText(action)); };

@@ -386,7 +386,7 @@ TEST(RecordRow, DerivedValues) {
   EXPECT_EQ(base::fromText<RecordRow::State>("named"), RecordRow::State::named);
   EXPECT_EQ(base::fromText<RecordRow::State>("NAMED"), std::nullopt);
   EXPECT_EQ(base::fromText<RecordRow::State>(""), std::nullopt);
-  EXPECT_EQ(RecordStoreSnapshot::empty(), (RecordStoreSnapshot{{}, {}, std::nullopt, {}, {}}));
+  EXPECT_EQ(RecordStoreSnapshot::empty(), (RecordStoreSnapshot{{}, {}, std::nullopt, {}, {}, {}}));
   row.folderPath = "/home/ada/Recordings/2026-06-09 Planning";
   EXPECT_EQ(row.folder(), std::filesystem::path("/home/ada/Recordings/2026-06-09 Planning"));
 }

@@ -188,6 +188,43 @@ TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheSt
   EXPECT_EQ(value("SELECT group_concat(rowid) FROM turns"), keysNow);
 }
 
+// Counts the full-text index's writes of its own pages, which it makes whenever it writes out
+// the lines it holds in memory.
+int countIndexPageWrite(unsigned, void* writes, void*, void* sql) {
+  std::string_view text(static_cast<const char*>(sql));
+  if (text.starts_with("-- ")) text.remove_prefix(3);  // a statement run inside another
+  if (text.find("turnIndex_data") != std::string_view::npos &&
+      (text.starts_with("REPLACE") || text.starts_with("INSERT")))
+    ++*static_cast<int*>(writes);
+  return 0;
+}
+
+TEST_F(TurnIndexKeysTest, ARecordsLinesReachTheIndexTogetherSoItsPageWritesDoNotGrowWithTheLines) {
+  auto pageWritesIndexing = [&](int n, int lineCount) {
+    putRecord(n, 1'781'000'000'000 + n);
+    std::vector<std::pair<double, std::string>> lines;
+    for (int i = 0; i < lineCount; ++i) lines.emplace_back(i, "line " + std::to_string(i) + " of the plan");
+    int writes = 0;
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, countIndexPageWrite, &writes);
+      return {};
+    });
+    index(n, lines);
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+      return {};
+    });
+    return writes;
+  };
+  const int few = pageWritesIndexing(1, 4);
+  const int many = pageWritesIndexing(2, 400);
+  EXPECT_GT(few, 0);
+  // Lines written one statement each made the index write out after every line: two or more
+  // page writes a line.
+  EXPECT_LT(many, 400 / 4) << few << " page writes for 4 lines, " << many << " for 400";
+  EXPECT_EQ(found("plan").size(), 404u);
+}
+
 TEST_F(TurnIndexKeysTest, ARecordTheStoreHasNoRowForGetsNoEntries) {
   index(7, {{1, "words without a record"}});
   EXPECT_EQ(count("SELECT count(*) FROM turns"), 0);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/Transcript/SavedTranscript.hpp"
+#include "core/Transcript/TranscriptionState.hpp"
+
+namespace tallowmere {
+
+// The documents a reconciliation reads from the record folders itself (each record's
+// transcription state and saved transcript), read on threads of their own a few records ahead of
+// the run that takes them. Reading and decoding them was more than a third of the store thread's
+// work in a first launch; read ahead, the store's thread only writes. At most `ahead` records'
+// documents are held beyond the last one taken, so a library adopted whole is never in memory at
+// once.
+class DocumentReadAhead {
+ public:
+  struct Documents {
+    std::optional<TranscriptionState> state;
+    std::optional<SavedTranscript> old;
+  };
+  // Reads the documents of entry i (0 to count - 1); called on the reading threads.
+  using Read = std::function<Documents(std::size_t)>;
+
+  DocumentReadAhead(std::size_t count, Read read, std::size_t ahead = 16, int threads = 2);
+  ~DocumentReadAhead();
+  DocumentReadAhead(const DocumentReadAhead&) = delete;
+  DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
+
+  // Waits until entry i is read and hands its documents over. Entries are taken in rising order;
+  // the ones passed over are dropped (and not read, when they were not yet begun).
+  Documents take(std::size_t i);
+
+ private:
+  void readOn();
+
+  const std::size_t count_;
+  const Read read_;
+  const std::size_t ahead_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::optional<Documents>> ready_;
+  std::size_t nextToRead_ = 0;
+  std::size_t taken_ = 0;  // every entry below has been taken or passed over
+  bool stopping_ = false;
+  std::vector<std::thread> readers_;
+};
+
+}  // namespace tallowmere
