@@ -121,7 +121,10 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   type("The recording stopped when the lid closed.");
   drop({writeFile("whiteboard.png", reportPNG(640, 480, Qt::darkCyan)), writeFile("notes.txt", "plain words")});
   ASSERT_TRUE(lastDropAccepted);
-  ASSERT_TRUE(settleUntil([&] { return controller->model()->pictureLine().has_value(); }));
+  // The window shows the model's line a turn after the model has it.
+  ASSERT_TRUE(settleUntil([&] {
+    return controller->model()->pictureLine().has_value() && shown<QLabel>("report.pictureLine") != nullptr;
+  }));
   ASSERT_EQ(controller->model()->draft().images.size(), 1u);
   EXPECT_EQ(controller->model()->draft().images[0].name, "whiteboard.png");
   EXPECT_EQ(shown<QLabel>("report.pictureLine")->text().toStdString(), "“notes.txt” is not a picture.")
