@@ -34,7 +34,9 @@ std::vector<ShareCandidate> shareBenchPeople() {
   return people;
 }
 
-void ShareSheetTypingKey(benchmark::State& state) {
+// Types the name letter by letter into the sheet and takes it back. Drawn after every key, or, as
+// when keys come faster than draws, once after each word: what a person sees then.
+void typeIntoShareSheet(benchmark::State& state, bool drawEachKey) {
   qtbench::qtApplication();
   QWidget window;
   window.resize(900, 700);
@@ -46,52 +48,25 @@ void ShareSheetTypingKey(benchmark::State& state) {
   QApplication::processEvents();
   auto& field = sheet.field();
   std::int64_t keys = 0;
+  const auto press = [&](Qt::Key key, QString text) {
+    qtbench::pressKey(field, key, text);
+    if (drawEachKey) QApplication::processEvents();
+    ++keys;
+  };
   for (auto _ : state) {
-    for (const QChar letter : shareTypedName) {
-      qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), letter);
-      ++keys;
-    }
-    for (int n = 0; n < shareTypedName.size(); ++n) {
-      qtbench::pressKey(field, Qt::Key_Backspace, {});
-      ++keys;
-    }
-    // What a person sees after each word: the sheet laid out and drawn.
-    QApplication::processEvents();
+    for (const QChar letter : shareTypedName) press(Qt::Key(letter.toUpper().unicode()), letter);
+    for (int n = 0; n < shareTypedName.size(); ++n) press(Qt::Key_Backspace, {});
+    if (!drawEachKey) QApplication::processEvents();
   }
   benchmark::DoNotOptimize(sheet.listed().size());
   state.SetItemsProcessed(keys);
 }
+
+void ShareSheetTypingKey(benchmark::State& state) { typeIntoShareSheet(state, false); }
 BENCHMARK(ShareSheetTypingKey)->Unit(benchmark::kMicrosecond);
 
-// The same letters with the sheet laid out and drawn after every key, as when each key arrives on
-// its own: what one key costs when nothing is folded into the next draw.
-void ShareSheetTypingKeyDrawnEach(benchmark::State& state) {
-  qtbench::qtApplication();
-  QWidget window;
-  window.resize(900, 700);
-  window.show();
-  app::ShareSheet sheet({.title = "Quarterly planning", .people = shareBenchPeople(), .pictures = 3, .offline = false},
-                        qtbench::english(), Appearance{},
-                        {.everyMeetingOn = [](const base::UUID&) { return false; }, .send = {}, .cancel = {}}, &window);
-  sheet.open();
-  QApplication::processEvents();
-  auto& field = sheet.field();
-  std::int64_t keys = 0;
-  for (auto _ : state) {
-    for (const QChar letter : shareTypedName) {
-      qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), letter);
-      QApplication::processEvents();
-      ++keys;
-    }
-    for (int n = 0; n < shareTypedName.size(); ++n) {
-      qtbench::pressKey(field, Qt::Key_Backspace, {});
-      QApplication::processEvents();
-      ++keys;
-    }
-  }
-  benchmark::DoNotOptimize(sheet.listed().size());
-  state.SetItemsProcessed(keys);
-}
+// Each key arriving on its own: what one key costs when nothing is folded into the next draw.
+void ShareSheetTypingKeyDrawnEach(benchmark::State& state) { typeIntoShareSheet(state, true); }
 BENCHMARK(ShareSheetTypingKeyDrawnEach)->Unit(benchmark::kMicrosecond);
 
 void ShareSheetPlainFilterKey(benchmark::State& state) {
