@@ -135,7 +135,7 @@ std::string microphoneWords(const L10n::Strings& strings, const std::vector<Micr
                             double length) {
   if (stretches.size() == 1 && !stretches.front().end)
     return strings.fill(L10n::factsPaneMicrophoneFellBackFormat,
-                        {A::text("device", ElapsedClock::panel(stretches.front().start))});
+                        {A::text("time", ElapsedClock::panel(stretches.front().start))});
   std::vector<L10n::MicrophoneSpan> spans;
   for (const auto& stretch : stretches)
     spans.push_back({ElapsedClock::panel(stretch.start), ElapsedClock::panel(stretch.end.value_or(length))});

@@ -225,7 +225,7 @@ std::vector<std::string> lineTexts(const RecordingBlocks::Block& block) {
 TEST(RecordingBlocks, TheMicrophoneWordsTellWhenTheComputersMicrophoneStoodIn) {
   const auto& s = factsEnglish();
   EXPECT_EQ(RecordingBlocks::microphoneWords(s, {{65, std::nullopt}}, 600),
-            "The microphone fell back to 00:01:05.");
+            "The recording went on with another microphone from 00:01:05.");
   EXPECT_EQ(RecordingBlocks::microphoneWords(s, {{65, 70}}, 600), "It came back from 00:01:05 to 00:01:10.");
   EXPECT_EQ(RecordingBlocks::microphoneWords(s, {{5, 10}, {65, std::nullopt}}, 600),
             "It came back from 00:00:05 to 00:00:10, from 00:01:05 to 00:10:00.");
