@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace tallowmere::platform::ArchiveUnpack {
 namespace {
