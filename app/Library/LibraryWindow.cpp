@@ -589,6 +589,9 @@ void LibraryWindow::present(bool byLaunch) {
   else
     library_->refreshOpen();
   refresh();
+  // A window minimized to the task bar is still "visible": without a tray a second launch is the
+  // way back to it, so it is restored before it comes forward.
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   raise();
   activateWindow();
 }

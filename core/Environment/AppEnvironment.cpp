@@ -13,6 +13,7 @@
 #include "core/Capture/SleepGuard.hpp"
 #include "core/Capture/UnavailableCaptureEngine.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
 #include "core/Environment/EventContextHolder.hpp"
@@ -160,7 +161,14 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
             auto holder = context.lock();
             return holder ? holder->context() : EventContext{};
           },
-      .consent = [] { return true; },  // whether events leave the machine is the sender's decision
+      // Whether events leave the machine is the sender's decision; before the terms are agreed
+      // none is even kept.
+      .consent =
+          [await = env.eventsAwaitTerms, ledger = std::weak_ptr(env.consentLedger)] {
+            if (!await->load()) return true;
+            auto held = ledger.lock();
+            return held && ConsentModel::termsAgreed(*held);
+          },
       .observer =
           [sink](const QueuedEvent& event) {
             if (auto held = sink.lock()) held->take(event);

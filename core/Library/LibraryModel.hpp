@@ -196,8 +196,12 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<LibraryMessage> libraryMessage() const;
   void closeRebuiltMessage();
   // Registers one undo step on the undo manager with the model as its target: a group of its own
-  // outside undo and redo, part of the running undo's group inside it.
-  void registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo);
+  // outside undo and redo, part of the running undo's group inside it. The step goes once any of
+  // `records` (those it would restore or rewrite) is deleted.
+  void registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo,
+                    const std::vector<base::UUID>& records = {});
+  // The identity under which the undo steps that touch one record are registered as well.
+  UndoManager::Target recordUndoTarget(const base::UUID& recordID);
 
   // ---- the records list
   std::vector<RecordRow> listedRecords() const;
@@ -809,6 +813,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
                   const base::UUID& mergedID, std::optional<MergeStep> failing);
   void mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID);
   void registerMergeUndo(const base::UUID& mergeID);
+  // A deleted record leaves no undo step behind that would bring it or its sources back or write
+  // into its folder; a merge it was the result of becomes final.
+  void forgetDeleted(const base::UUID& recordID);
+  void endMerge(const PendingMerge& merge);
   void undoMerge(const base::UUID& mergeID);
   void holdFromSync();
   // A fetch of this window ended: audio of the record open at its start, now all here, is
@@ -844,6 +852,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::shared_ptr<LibraryApp> app_;
   UndoManager undoManager_;
   UndoTarget mergeUndoTarget_;
+  std::map<base::UUID, UndoTarget> recordUndoTargets_;  // a node each: the addresses stay
   std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
   LibraryRowsKept rowsKept_;
   struct SearchKept {

@@ -62,7 +62,7 @@ void LibraryModel::rename(const base::UUID& id, const std::string& title, const 
   registerUndo(actionName, [id, oldTitle, actionName](LibraryModel& model) {
     if (*model.selection != id) model.select(id);
     model.rename(id, oldTitle, actionName);
-  });
+  }, {id});
 }
 
 void LibraryModel::transcribeStoppedRecording() {

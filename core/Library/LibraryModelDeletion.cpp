@@ -125,6 +125,7 @@ bool LibraryModel::trash(const base::UUID& id) {
     app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));
     show(LibraryMessage{LibraryMessage::WriteFailed{}});
   }
+  forgetDeleted(id);
   return true;
 }
 

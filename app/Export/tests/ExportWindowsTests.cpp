@@ -299,7 +299,7 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
   EXPECT_EQ(sheet()->includeChoice()->text().toStdString(),
-            "Include " + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()));
+            "Include the recording (" + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()) + ")");
   EXPECT_EQ(sheet()->holdsLine()->text().toStdString(), "The transcript, the audio tracks and the screen and 1 image");
   // A camera video and the images are added to the sentence of the tracks.
   EXPECT_EQ(RecordExportSheet::holdsWords(english(), {ExportHolds::Main::track, true, 2}).toStdString(),

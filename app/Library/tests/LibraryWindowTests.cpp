@@ -471,6 +471,22 @@ TEST_F(LibraryWindowTests, MovingTheWindowKeepsItsFrameForTheNextShowing) {
   EXPECT_EQ(w.frameGeometry().topLeft(), kept.topLeft());
 }
 
+// A second launch presents the window again; a window the person minimized comes back from the
+// task bar with its frame, and one that is already up only comes forward.
+TEST_F(LibraryWindowTests, PresentingAgainBringsAMinimizedWindowBack) {
+  auto& w = open();
+  const auto frame = w.geometry();
+  for (const bool minimized : {true, false}) {
+    SCOPED_TRACE(minimized ? "minimized" : "already up");
+    if (minimized) w.showMinimized();
+    ASSERT_EQ(w.isMinimized(), minimized);
+    w.present(false);
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.geometry(), frame);
+  }
+}
+
 // Every start restores what the one before kept: the window neither grows nor wanders.
 TEST_F(LibraryWindowTests, TheKeptRectangleComesBackUnchangedStartAfterStart) {
   Settings settings = app->env.settings;

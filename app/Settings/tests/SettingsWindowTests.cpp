@@ -14,6 +14,7 @@
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -78,6 +79,7 @@ TEST_F(SettingsWindowShowTest, ClosingEndsTheEditingOfTheName) {
 
 TEST_F(SettingsWindowShowTest, AcknowledgementsOpenOneWindowAndCountWhereFrom) {
   launchOnDisk();
+  ASSERT_TRUE(model->consent().acceptTerms());  // its openings are counted once the terms are agreed
   open();
   acknowledgements->show(model->environment(), AcknowledgementsWindow::Source::menu);
   find<QPushButton>("settings.acknowledgements")->click();

@@ -20,6 +20,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/Questions.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -78,6 +79,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
       folders.push_back(folder);
     }
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    ASSERT_TRUE(model->consent().acceptTerms()) << "the person agreed on an earlier start";
     model->appDidLaunch(false);
     drainUntil([&] {
       for (const auto& id : records)

@@ -8,6 +8,7 @@
 #include "app/Updates/UpdateViews.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
+#include "core/Consent/ConsentModel.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -21,6 +22,8 @@ class UpdateWindowsTest : public UpdatesWindowTest {
  protected:
   void make() {
     launchWithUpdates();
+    // The person agreed to the terms on an earlier start: the windows' events are counted.
+    ASSERT_TRUE(model->consent().acceptTerms());
     windows = std::make_unique<UpdateWindows>(model, updates, english(), Appearance{}, "Tallowmere");
   }
   // Offers an update; counts its installs and laters.
