@@ -19,6 +19,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -149,7 +150,9 @@ TEST(RecorderStallTest, AProcessStoppedForSecondsKeepsEveryFrameTheServerHeldFor
   const auto track = folder / "system.caf";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  // Without this run's sharding or output settings, which would leave the recorder out.
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 6) != "GTEST_") environment.emplace_back(*e);
   environment.push_back("TALLOWMERE_STALL_TRACK=" + track.string());
   std::vector<std::string> arguments{self, "--gtest_filter=RecorderStallChild.*"};
   std::vector<char*> argv, envp;
