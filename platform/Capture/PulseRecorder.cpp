@@ -61,6 +61,7 @@ struct PulseRecorder::Stream {
   static void moved(pa_stream* stream, void* data) {
     auto* self = static_cast<Stream*>(data);
     // Another device, another clock and latency: the position is tied to host time afresh.
+    self->flush();
     self->clock->restart();
     if (self->options.moved) self->options.moved(pa_stream_get_device_index(stream));
   }
@@ -74,6 +75,30 @@ struct PulseRecorder::Stream {
 
   void lost() const {
     if (options.lost) options.lost();
+  }
+
+  // Until the tie has settled its time may still come down by a server block; audio pushed by
+  // then would reach the track too late, and the track would take seconds to shrink back into
+  // step. So the first quarter second of a tie is held and pushed at once when it has settled
+  // (or when the stream stops).
+  std::vector<float> held;
+  std::int64_t heldFrom = 0;
+
+  // Pushes what is held by the tie as it is.
+  void flush() {
+    if (held.empty()) return;
+    pushMono(held, 1, clock->timeOf(heldFrom), sampleRate, scratch, options.push);
+    held.clear();
+  }
+
+  void push(std::span<const float> samples, std::int64_t position) {
+    if (!clock->settled()) {
+      if (held.empty()) heldFrom = position;
+      held.insert(held.end(), samples.begin(), samples.end());
+      return;
+    }
+    flush();
+    pushMono(samples, 1, clock->timeOf(position), sampleRate, scratch, options.push);
   }
 
   // Reads every fragment the server has ready; runs on the connection's thread. Each is timed by
@@ -90,8 +115,9 @@ struct PulseRecorder::Stream {
         const bool caughtUp = pa_stream_readable_size(stream) <= size;
         const auto timed = self->clock->next(measuredStart(stream), caughtUp);
         if (timed.lostFrames > 0) self->lost();
-        pushMono(samples, 1, timed.at, self->sampleRate, self->scratch, self->options.push);
+        const std::int64_t position = self->clock->position();
         self->clock->advance(frames);
+        self->push(samples, position);
       } else {
         // A hole: frames the server did not deliver. Their place stays empty in the track.
         self->clock->skip(frames);
@@ -131,7 +157,7 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   stream->loop = link.loop();
   stream->sampleRate = device.format.rate;
   stream->scratch.assign(std::size_t(std::max(1, stream->options.maxFrames)), 0.0f);
-  stream->clock.emplace(device.format.rate);
+  stream->held.reserve(std::size_t(std::ceil(device.format.rate * 2 * StreamClock::tieSeconds)));
 
   // Mono at the device's own rate: the server mixes the channels down (their mean), and a queue
   // of the largest size a server grants holds twice the seconds of a stereo one.
@@ -176,6 +202,8 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   recorder->sampleRate_ = stream->sampleRate;
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream->stream))
     recorder->keptSecondsGranted_ = double(granted->maxlength) / double(pa_bytes_per_second(&wanted));
+  // No callback runs before the lock is let go, so the clock is in place before the first read.
+  stream->clock.emplace(device.format.rate, recorder->keptSecondsGranted_ > 0 ? recorder->keptSecondsGranted_ : 10.0);
   recorder->stream_ = std::move(stream);
   return recorder;
 }
@@ -186,6 +214,8 @@ PulseRecorder::~PulseRecorder() {
     pa_stream_set_state_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_moved_callback(stream_->stream, nullptr, nullptr);
+    // No callback runs while the lock is held, so this thread is the ring's one producer now.
+    stream_->flush();
     pa_stream_disconnect(stream_->stream);
     pa_stream_unref(stream_->stream);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tallowmere::platform {
 
@@ -13,24 +14,31 @@ namespace tallowmere::platform {
 // The position is tied to the host clock by measurements: each fragment comes with "now less the
 // audio waiting to be read, this fragment included", which is never earlier than the truth
 // (audio that came late or still sits in the socket only makes it later). So
-//  - at the start the origin is the earliest measurement of the first `settleSeconds`;
+//  - at the start the origin is the earliest measurement of the first `tieSeconds`;
 //  - later, the origin follows the earliest measurements of each stretch of `settleSeconds` at
-//    most `slewRatio` of the time passed, either way: a device whose clock runs a little fast
-//    or slow against host time stays in step, and no burst of late reads moves it far;
-//  - a whole stretch whose measurements all lie late by `lostSeconds` or more, and agree with
-//    each other, shows frames that the server never delivered (its queue ran over while this
-//    process stood still): the position skips them, and `next` says how many, so that the track
-//    pads them and marks them.
+//    most `slewRatio` of the time passed: down by the stretch's own earliest (a measurement is
+//    never too early), up only by the earliest of the last `raiseStretches` stretches (a busy
+//    machine reads late for a while). A device whose clock runs a little fast or slow against host
+//    time stays in step, and no burst of late reads moves it far;
+//  - after the reader stood still for at least half of what the server keeps (`keptSeconds`), a
+//    whole stretch whose measurements all lie late by `lostSeconds` or more, and agree with each
+//    other, shows frames that the server never delivered (its queue ran over): the position skips
+//    them, and `next` says how many, so that the track pads them and marks them. Without such a
+//    stall nothing is taken for lost: a busy machine reads late for a while, and its "caught up"
+//    reads may still leave audio in the socket.
 // A hole the server reports skips its frames the same way (`skip`); a stream moved to another
 // device is tied afresh (`restart`).
 class StreamClock {
  public:
+  static constexpr double tieSeconds = 0.25;
   static constexpr double settleSeconds = 0.5;
   static constexpr double slewRatio = 0.0005;
   static constexpr double lostSeconds = 0.05;
   static constexpr double agreement = 0.06;  // measurements of a stretch this close agree
+  static constexpr int raiseStretches = 4;
 
-  explicit StreamClock(double rate) : rate_(rate) {}
+  // `keptSeconds`: how much unread audio the server keeps for the stream.
+  StreamClock(double rate, double keptSeconds) : rate_(rate), kept_(keptSeconds) {}
 
   struct Timed {
     double at = 0;              // host time of the fragment's first frame
@@ -47,16 +55,26 @@ class StreamClock {
   void restart();
 
   std::int64_t position() const { return position_; }
+  // Whether the first `tieSeconds` since the tie are over: until then the origin may still come
+  // down by a server block, so a reader that wants no time to go back holds the audio.
+  bool settled() const { return origin_ && double(position_ - firstPosition_) / rate_ >= tieSeconds; }
+  // The host time of the frame at `position`, by the tie as it is now.
+  double timeOf(std::int64_t position) const { return origin_.value_or(0) + double(position) / rate_; }
 
  private:
   double rate_;
+  double kept_;
   std::int64_t position_ = 0;
+  std::optional<double> lastMeasured_;
+  bool mayHaveLost_ = false;  // the reader stood still long enough for the server to drop audio
   std::optional<double> origin_;
   std::int64_t firstPosition_ = 0;  // where the current tie began
   // The stretch of measurements under way: when it began (host time) and its implied origins.
   double stretchStart_ = 0;
   std::optional<double> earliest_;
   std::optional<double> latest_;
+  // The earliest implied origins of the last stretches, the newest last.
+  std::vector<double> recent_;
 };
 
 }  // namespace tallowmere::platform

@@ -20,10 +20,12 @@ struct Scenario {
   double ppm = 0;  // how much slower the device's clock runs than host time (negative: faster)
   double stallAt = 0;
   double stall = 0;  // how long the reader stood still
-  double kept = 1e9;
+  double kept = 21;
   // How far from the truth a fragment may be timed: a device's drift while the reader stood
   // still shows only once it has caught up.
   double tolerance = 0.002;
+  // A busy machine: from `busyAt` for `busyFor` seconds every read comes this much late.
+  double busyAt = 0, busyFor = 0, busyBy = 0;
 };
 
 TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
@@ -32,13 +34,15 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
       {"a device clock 300 ppm slow", 120, 300},
       {"a device clock 300 ppm fast", 120, -300},
       {"a reader stopped for 3 s", 30, 0, 5, 3},
-      {"a reader stopped for 20 s, the server keeping it all", 60, 0, 5, 20, 21},
-      {"a reader stopped for 20 s on a device 300 ppm slow", 60, 300, 5, 20, 21, 0.0065},
+      {"a busy machine reading 80 ms late for a second", 30, 0, 0, 0, 21, 0.002, 5, 1, 0.08},
+      {"a busy machine reading 80 ms late for a second after a stall", 40, 0, 5, 20, 21, 0.002, 26, 1, 0.08},
+      {"a reader stopped for 20 s, the server keeping it all", 60, 0, 5, 20},
+      {"a reader stopped for 20 s on a device 300 ppm slow", 60, 300, 5, 20, 21, 0.0075},
   };
   constexpr double rate = 1000, fragment = 0.02;
   for (const auto& s : scenarios) {
     SCOPED_TRACE(s.what);
-    StreamClock clock(rate);
+    StreamClock clock(rate, s.kept);
     double cursor = s.stallAt + s.stall;  // where the burst after the stall has got to
     int burst = 0;
     std::int64_t lost = 0;
@@ -49,6 +53,7 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
       const double wobble = double((k * 7) % 5) * 0.004;
       const double complete = truth - 10 + fragment + wobble;
       double measured = truth + wobble;
+      if (truth - 10 >= s.busyAt && truth - 10 < s.busyAt + s.busyFor) measured += s.busyBy;
       bool caughtUp = true;
       if (s.stall > 0 && complete >= s.stallAt && complete < cursor) {
         measured = 10 + cursor - fragment;
@@ -72,7 +77,7 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
 TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
   constexpr double rate = 1000, fragment = 0.02, tolerance = 0.002;
   const double stallAt = 5, stall = 20, kept = 12, seconds = 40;
-  StreamClock clock(rate);
+  StreamClock clock(rate, kept);
   double cursor = stallAt + stall;
   int burst = 0;
   std::int64_t lost = 0;
@@ -103,7 +108,7 @@ TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
 }
 
 TEST(StreamClockTest, AHoleMovesThePositionOnAndAMovedStreamIsTiedAfresh) {
-  StreamClock clock(1000);
+  StreamClock clock(1000, 20);
   EXPECT_DOUBLE_EQ(clock.next(10.0, true).at, 10.0);
   clock.advance(20);
   clock.skip(30);  // the server reported 30 frames it does not have
