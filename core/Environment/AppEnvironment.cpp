@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "base/FileLocks.hpp"
@@ -113,6 +115,10 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   if (!clock) clock = [] { return std::chrono::system_clock::now(); };
   // The settings are built after the data folder exists; the constructor needs one to start.
   (void)base::files::makeFolders(dataFolder);
+  // Transcripts, recordings and the account's state live below it: the owner's alone, whatever
+  // the umask, and tightened where an earlier build left it open.
+  std::error_code ignored;
+  std::filesystem::permissions(dataFolder, std::filesystem::perms::owner_all, ignored);
   AppEnvironment env{Settings(std::move(store))};
   giveDefaults(env);
   env.dataFolder = std::move(dataFolder);
