@@ -80,8 +80,7 @@ std::string feedDay(const std::optional<std::string>& date) {
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()), unsigned(day.day()));
     return text;
   }
-  const std::string_view text = *date;
-  if (text.size() == 10 && text[4] == '-' && text[7] == '-') return std::string(text);
+  if (marlowgate::OutsideTime::fromDay(*date)) return *date;
   return {};
 }
 

@@ -99,6 +99,12 @@ TEST_F(UpdateFeedTest, OffersTheNewestItemOnAnAllowedChannelAndTurnsItemsIntoVal
   EXPECT_EQ(UpdateFeed::notes(far).date, "");
   far.date = "2262-04-11T23:00:00Z";
   EXPECT_EQ(UpdateFeed::notes(far).date, "2262-04-11");
+  for (const char* noDay : {"9999-12-31", "2026-02-30", "20a6-03-05"}) {
+    far.date = noDay;
+    EXPECT_EQ(UpdateFeed::notes(far).date, "") << noDay;
+  }
+  far.date = "2026-03-05";
+  EXPECT_EQ(UpdateFeed::notes(far).date, "2026-03-05");
 }
 
 }  // namespace
