@@ -79,6 +79,7 @@ class LibrarySharingApp;
 class RecordStore;
 class Settings;
 class WholeExport;
+struct ConflictCopy;
 struct DeleteSharing;
 struct KeptBackLine;
 struct MovePerson;
@@ -340,6 +341,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void retryTranscription(const base::UUID& id, RetrySource from);
   // The state of the selected record's Markdown copy; none when there is nothing to tell.
   std::optional<CopyLine> copyLine();
+  // The versions sync kept beside the open record's documents when two computers changed them at
+  // once, oldest first; read from its folder each time.
+  std::vector<ConflictCopy> conflictCopies() const;
   // The file of a record's copy (the selected record's when none is given), when written and there.
   std::optional<Path> copyLocation(std::optional<base::UUID> id = std::nullopt) const;
   // The name of the folder holding a record's copy, once a copy was written.
@@ -438,6 +442,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
   // folder that cannot be reached (it would come back with its folder).
   std::set<base::UUID> deletable(const std::set<base::UUID>& ids) const;
+  // Whether a deletion here goes to the person's other computers too (record sync is on).
+  bool deletionsSync() const;
   // Moves the deletable records' folders to the Trash, in list order, and stops at the first
   // that fails.
   void deleteRecords(const std::set<base::UUID>& ids);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +168,35 @@ TEST_F(FactsPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
   model->selectSpeaker(model->speakerLines().front().id());
   settlePane();
   EXPECT_EQ(pane->tab(), FactsPaneTab::facts);
+}
+
+// Two computers changed the record at once: the history tells this computer's edit that lost to
+// a newer one, and another computer's that lost to this one, each with where its version is kept.
+TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopiesAre) {
+  addRecord(1, "Weekly sync", meeting());
+  const std::string thisDevice = app->env.identifiers.deviceID.text();
+  std::string lower = thisDevice;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lost = "details.conflict-" + lower + "-20260304T100000Z.json";
+  const std::string kept = "record-transcript.conflict-ffeeddcc-0000-4000-8000-000000000002-20260304T110000Z.json";
+  for (const auto& name : {lost, kept}) std::ofstream(folder(1) / name) << "{}";
+  model->select(recordID(1));
+  showPane().tabStrip().choose(2);
+  settlePane();
+  ASSERT_EQ(pane->tab(), FactsPaneTab::history);
+  std::vector<std::string> events;
+  for (auto* event : pane->content()->findChildren<QWidget*>("library.history.event"))
+    events.push_back(event->accessibleName().toStdString());
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_NE(events[2].find("A newer change from another computer replaced this computer’s edit of the title and "
+                           "details. This computer’s version is kept as “" + lost + "” in the record’s folder."),
+            std::string::npos)
+      << events[2];
+  EXPECT_NE(events[3].find("An older change to the transcript from another computer did not replace this computer’s "
+                           "edit. It is kept as “" + kept + "” in the record’s folder."),
+            std::string::npos)
+      << events[3];
+  writeScreenshot(pane->grab().toImage(), "facts-pane-history-conflicts");
 }
 
 TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
