@@ -249,7 +249,7 @@ QWidget* LibraryWindow::makeListPane() {
   palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
   band_->setPalette(palette);
   listModel_ = new RecordsListModel(strings_, pane);
-  list_ = new RecordsListView(*listModel_, actions_, strings_, appearance_, pane);
+  list_ = new RecordsListView(*listModel_, library_->drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
