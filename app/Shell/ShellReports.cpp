@@ -14,6 +14,7 @@
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "platform/App/DesktopSettings.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
@@ -52,6 +53,9 @@ void Shell::buildReports() {
   services.makeSink = reportSink;
   services.windowsFrontToBack = [this] { return windowOrder_->frontToBack(); };
   reportWindow_ = std::make_unique<reports::ReportWindowController>(reportModels_, &model_->account(), look, services);
+  // A build without a service sends nothing: the windows say so rather than offer a sign-in.
+  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
+  reportWindow_->noService = noService;
   // Making an account, and the account itself, live in the settings window's account tab.
   reportWindow_->makeAccount = [this] { openSettings(settings::SettingsTab::account); };
   reportWindow_->showInMyReports = [this](std::optional<base::UUID> report) { openMyReports(report); };
@@ -67,6 +71,7 @@ void Shell::buildReports() {
       reports::MyReportsWindowController::Services{reportSink, reportDecode, [updates = std::weak_ptr(updates_)] {
                                                      if (auto held = updates.lock()) held->installNow();
                                                    }});
+  myReports_->noService = noService;
   myReports_->reportBug = [this] { openReportWindow(); };
   myReports_->openAccount = [this] { openSettings(settings::SettingsTab::account); };
   myReports_->whatsNew = [this] { updateWindows_->showReleaseNotes(); };
