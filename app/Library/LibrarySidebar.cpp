@@ -16,12 +16,10 @@ namespace {
 
 QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
 
-// A destination that needs a part of the program not built yet: shown, and disabled.
 SidebarRow* row(QWidget* parent, const QString& title, Appearance appearance, bool strong, const char* identifier,
                 const std::function<void()>& action) {
   auto* made = new SidebarRow(title, appearance, strong, parent);
   made->setObjectName(identifier);
-  made->setEnabled(static_cast<bool>(action));
   if (action) QObject::connect(made, &QAbstractButton::clicked, parent, action);
   return made;
 }
@@ -100,9 +98,11 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
                     [this] {
                       if (showAllRecords) showAllRecords();
                     });
-  people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people", {});
+  people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people",
+                [this] { open(LibraryScreen::people); });
   people_->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
-  series_ = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series", {});
+  series_ = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series",
+                [this] { open(LibraryScreen::series); });
   series_->setToolTip(words(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
   for (auto* item : {allRecords_, people_, series_}) column->addWidget(item);
   column->addStretch(1);
@@ -127,8 +127,10 @@ QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Str
     if (leaveRail) leaveRail();
   });
   column->addWidget(railLibrary_);
-  railPeople_ = row(rail, words(strings, L10n::sidebarPeople), appearance_, false, "library.rail.people", {});
-  railSeries_ = row(rail, words(strings, L10n::sidebarSeries), appearance_, false, "library.rail.series", {});
+  railPeople_ = row(rail, words(strings, L10n::sidebarPeople), appearance_, false, "library.rail.people",
+                    [this] { open(LibraryScreen::people); });
+  railSeries_ = row(rail, words(strings, L10n::sidebarSeries), appearance_, false, "library.rail.series",
+                    [this] { open(LibraryScreen::series); });
   column->addWidget(railPeople_);
   column->addWidget(railSeries_);
   column->addStretch(1);
@@ -154,12 +156,8 @@ void LibrarySidebar::show(std::int64_t records, bool allRecordsChosen) {
   railLibrary_->setChosen(true);
 }
 
-void LibrarySidebar::offerScreens(std::function<void(LibraryScreen)> open) {
-  for (auto [item, screen] : {std::pair{people_, LibraryScreen::people}, std::pair{series_, LibraryScreen::series},
-                              std::pair{railPeople_, LibraryScreen::people}, std::pair{railSeries_, LibraryScreen::series}}) {
-    item->setEnabled(true);
-    connect(item, &QAbstractButton::clicked, this, [open, screen] { open(screen); });
-  }
+void LibrarySidebar::open(LibraryScreen screen) {
+  if (openScreen) openScreen(screen);
 }
 
 void LibrarySidebar::showScreens(LibraryScreen shown, std::int64_t people, std::int64_t series) {

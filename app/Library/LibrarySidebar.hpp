@@ -43,8 +43,7 @@ class SidebarRow final : public QAbstractButton {
 
 // The library window's left pane, as a 190-point tree (all records with their count, people,
 // series; at the foot the problem reports and the settings) or as a 76-point rail of the same
-// destinations. The people and series screens, the problem reports and the settings window are
-// reached only once the program offers them: until then their rows are disabled.
+// destinations.
 class LibrarySidebar final : public QWidget {
   Q_OBJECT
 
@@ -60,8 +59,8 @@ class LibrarySidebar final : public QWidget {
   // The records screen is shown, with no filter: the all-records row is chosen.
   void show(std::int64_t records, bool allRecordsChosen);
   SidebarRow* allRecords() const { return allRecords_; }
-  // The people and series rows open their screens (they stay disabled where the window has none).
-  void offerScreens(std::function<void(LibraryScreen)> open);
+  // Where the people and series rows open their screens.
+  std::function<void(LibraryScreen)> openScreen;
   // The people and series counts, and which screen is shown.
   void showScreens(LibraryScreen shown, std::int64_t people, std::int64_t series);
   // The rail's library item: leaves the rail.
@@ -74,6 +73,7 @@ class LibrarySidebar final : public QWidget {
  private:
   QWidget* makeTree(const LibraryActions& actions, const L10n::Strings& strings);
   QWidget* makeRail(const LibraryActions& actions, const L10n::Strings& strings);
+  void open(LibraryScreen screen);
 
   const L10n::Strings& strings_;
   Appearance appearance_;

@@ -37,6 +37,7 @@
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
+#include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
@@ -48,6 +49,8 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/People/LibraryPeople.hpp"
+#include "core/People/PeopleModel.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -248,8 +251,18 @@ QWidget* LibraryWindow::makeListPane() {
   QPalette palette = band_->palette();
   palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
   band_->setPalette(palette);
+  // Under a person's or a series' filter the band names it and offers the whole list again.
+  showAll_ = new LinkButton(windowWords(strings_, L10n::listShowAll), Typography::callout(), appearance_, pane);
+  showAll_->setObjectName("library.list.showAll");
+  showAll_->hide();
+  connect(showAll_, &QPushButton::clicked, this, [this] {
+    if (library_->libraryPeople)
+      library_->libraryPeople->model().clearListFilter();
+    else
+      library_->listFilter.set(std::nullopt);
+  });
   listModel_ = new RecordsListModel(strings_, pane);
-  list_ = new RecordsListView(*listModel_, actions_, strings_, appearance_, pane);
+  list_ = new RecordsListView(*listModel_, library_->drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
@@ -279,7 +292,11 @@ QWidget* LibraryWindow::makeListPane() {
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);
   column->addLayout(searchRow);
-  column->addWidget(band_);
+  auto* bandRow = new QHBoxLayout;
+  bandRow->setContentsMargins(0, 0, 18, 0);
+  bandRow->addWidget(band_, 1);
+  bandRow->addWidget(showAll_);
+  column->addLayout(bandRow);
   column->addWidget(list_, 1);
   return pane;
 }
@@ -478,7 +495,16 @@ void LibraryWindow::refreshBand() {
   using A = L10n::Argument;
   const std::int64_t shown = listModel_->recordCount();
   std::string text;
-  if (!library_->searchFound())
+  const auto filter = library_->libraryPeople && library_->listFilter.get()
+                          ? library_->libraryPeople->model().listFilterName()
+                          : std::nullopt;
+  showAll_->setVisible(filter.has_value());
+  band_->setObjectName(filter ? "library.list.filtered" : "library.list.count");
+  if (filter && !library_->searchFound())
+    text = strings_.fill(L10n::listFilteredFormat,
+                         {A::count("shown", shown), A::count("total", libraryRecords(library_->app())),
+                          A::text("filter", *filter)});
+  else if (!library_->searchFound())
     text = strings_.fill(L10n::listCountFormat, {A::count("count", shown)});
   else if (shown == 0)
     text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->searchText.get())});

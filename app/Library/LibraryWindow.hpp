@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPushButton;
 class QSplitter;
 class QStackedWidget;
 
@@ -226,6 +227,7 @@ class LibraryWindow final : public QMainWindow {
   RecordsListView* list_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLabel* band_ = nullptr;
+  QPushButton* showAll_ = nullptr;
   QWidget* middle_ = nullptr;
   MessageBand* message_ = nullptr;
   QStackedWidget* pages_ = nullptr;

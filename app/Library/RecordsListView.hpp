@@ -2,10 +2,11 @@
 
 #include <QListView>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "app/Library/LibraryActions.hpp"
-#include "app/Library/ListDrop.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "core/Appearance/Colour.hpp"
 
@@ -22,15 +23,16 @@ class RecordsListModel;
 // The scrolling list of records. It takes file drops over its whole area, rows included: the drag
 // is accepted on entering, so the invitation can say what a drop would do or why it cannot, and
 // refused while it moves when nothing in it can be imported (or imports are not possible), so a
-// refused drop never lands. Dropped files go to `LibraryActions::importFiles`.
+// refused drop never lands. The library's drag model (`LibraryDrops`) judges the drag, holds the
+// invitation and takes the dropped files to the imports.
 class RecordsListView final : public QListView {
   Q_OBJECT
 
  public:
-  RecordsListView(RecordsListModel& model, const LibraryActions& actions, const L10n::Strings& strings,
-                  Appearance appearance, QWidget* parent = nullptr);
+  RecordsListView(RecordsListModel& model, std::shared_ptr<LibraryDrops> drops, const LibraryActions& actions,
+                  const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
 
-  const ListDrop::Invitation& invitation() const { return invitation_; }
+  LibraryDrops::Invitation invitation() const { return drops_->invitation.get(); }
   // The pill of the row under the pointer; hidden while the pointer is over no record.
   RecordRowPill& pill() const { return *pill_; }
   // Every change of the list's selection, as the whole set of selected records.
@@ -58,18 +60,18 @@ class RecordsListView final : public QListView {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  void setInvitation(ListDrop::Invitation invitation);
+  void showInvitation();
   // Shows the pill of the record row at that point of the viewport, or hides it.
   void hover(const QPoint& at);
   void hidePill();
 
   RecordsListModel& model_;
+  std::shared_ptr<LibraryDrops> drops_;
   const LibraryActions& actions_;
   const L10n::Strings& strings_;
   DropInvitation* overlay_ = nullptr;
   RecordRowPill* pill_ = nullptr;
   QPersistentModelIndex pillRow_;
-  ListDrop::Invitation invitation_;
   bool showingSelection_ = false;
 };
 

@@ -500,8 +500,7 @@ void Shell::showTermsAtLaunch() {
     QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
 }
 
-// A click on a notification. The settings window is not built: its clicks close the panel, as
-// they will before that window comes forward.
+// A click on a notification; one that names no place closes the panel.
 void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   using Click = AppNotification::Click;
   if (std::holds_alternative<Click::OpenPanel>(action)) {
@@ -517,6 +516,7 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   }
   if (const auto* reports = std::get_if<Click::OpenMyReports>(&action)) return openMyReports(reports->reportID);
   closePanel();
+  if (std::holds_alternative<Click::OpenAccountSettings>(action)) openSettings(settings::SettingsTab::account);
 }
 
 // The record's Markdown copy, selected in the file manager; while the copier cannot say where the

@@ -543,13 +543,11 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drag);
-    std::vector<std::string> imported;
     LibraryActions actions;
-    if (c.importer)
-      actions.importFiles = [&](const std::vector<std::filesystem::path>& files) {
-        for (const auto& file : files) imported.push_back(file.filename().string());
-        return static_cast<std::int64_t>(files.size());
-      };
+    // The window offers imports; the drop itself goes through the library's drag model.
+    if (c.importer) actions.importFiles = [](const std::vector<std::filesystem::path>&) { return std::int64_t(0); };
+    app->importsAdded.clear();
+    app->importsTaken = static_cast<std::int64_t>(c.imported.size());
     window.reset();
     auto& w = open(actions);
     auto& list = w.list();
@@ -573,8 +571,11 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
       QDragLeaveEvent leave;
       QCoreApplication::sendEvent(list.viewport(), &leave);
     }
+    std::vector<std::string> imported;
+    for (const auto& files : app->importsAdded)
+      for (const auto& file : files) imported.push_back(file.filename().string());
     EXPECT_EQ(imported, c.imported);
-    EXPECT_TRUE(std::holds_alternative<ListDrop::None>(list.invitation()));
+    EXPECT_TRUE(std::holds_alternative<LibraryDrops::None>(list.invitation()));
     EXPECT_FALSE(invitation->isVisible());
   }
 }
