@@ -383,9 +383,7 @@ void LibraryWindow::makeToolbar() {
       action->setEnabled(false);
     return action;
   };
-  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] {
-    toggleRail();
-  })->setToolTip(windowWords(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
+  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] { toggleRail(); });
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   // The record button starts a recording, or finishes the one under way and shows its time.
   recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
@@ -498,9 +496,12 @@ QAction* LibraryWindow::toolbarAction(const char* identifier) const {
 }
 
 bool LibraryWindow::listCollapsed() const { return listPane_->isHidden(); }
+bool LibraryWindow::sidebarHidden() const { return sidebar_->isHidden(); }
 
 void LibraryWindow::validateToolbar() {
-  toolbarAction("library.toolbarItem.rail")->setVisible(!layout_.rail);
+  // The button stays while the rail shows, so the tree is one click away from either form.
+  toolbarAction("library.toolbarItem.rail")
+      ->setToolTip(windowWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
@@ -523,8 +524,23 @@ void LibraryWindow::changeEvent(QEvent* event) {
 void LibraryWindow::toggleRail() {
   layout_.rail = !layout_.rail;
   sidebar_->setRail(layout_.rail);
+  relayoutSidebar(layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth);
   applyFactsRule();
   validateToolbar();
+}
+
+void LibraryWindow::toggleSidebar() {
+  sidebar_->setVisible(sidebarHidden());
+  applyFactsRule();
+  validateToolbar();
+}
+
+void LibraryWindow::relayoutSidebar(int width) {
+  auto sizes = split_->sizes();
+  if (sizes.size() < 3 || sidebarHidden()) return;
+  sizes[2] += sizes[0] - width;
+  sizes[0] = width;
+  split_->setSizes(sizes);
 }
 
 void LibraryWindow::toggleList() {
@@ -547,7 +563,7 @@ void LibraryWindow::toggleDayHeadings() { library_->setShowsDayHeadings(!library
 // The facts stand beside the words when the window has room and the person wants them; without
 // room they fold away and, when asked for, lie over the words' trailing edge.
 void LibraryWindow::applyFactsRule() {
-  const int sidebarWidth = layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
+  const int sidebarWidth = sidebarHidden() ? 0 : layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
   if (layout_.applyFactsRule(centralWidget()->width(), listCollapsed(), sidebarWidth)) validateToolbar();
   placeFacts();
 }

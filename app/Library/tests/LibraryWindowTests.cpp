@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 
 #include "app/Library/DropInvitation.hpp"
@@ -221,11 +222,9 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   auto* rail = w.toolbarAction("library.toolbarItem.rail");
   rail->trigger();
   EXPECT_TRUE(w.layout().rail);
-  EXPECT_FALSE(rail->isVisible());
-  // The rail's library item is the way back.
+  // The rail's library item is a way back, beside the toolbar's own button.
   QTest::mouseClick(w.findChild<QWidget*>("library.rail.library"), Qt::LeftButton);
   EXPECT_FALSE(w.layout().rail);
-  EXPECT_TRUE(rail->isVisible());
 
   auto* list = w.toolbarAction("library.toolbarItem.list");
   EXPECT_EQ(list->toolTip(), "Hide the list");
@@ -239,6 +238,55 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   w.toggleDayHeadings();
   settle();
   EXPECT_TRUE(model->showsDayHeadings.get());
+}
+
+TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
+  LibraryActions actions;
+  actions.openSettings = actions.openReportBug = actions.openMyReports = [] {};
+  auto& w = openWithMenu(dozen(), actions);
+  w.resize(1280, 800);
+  settle();
+  auto* sidebar = w.findChild<LibrarySidebar*>("library.sidebar");
+  auto* toolbar = w.findChild<QToolBar*>("library.toolbar");
+  auto* rail = w.toolbarAction("library.toolbarItem.rail");
+  ASSERT_TRUE(sidebar && toolbar && rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
+
+  // The toolbar's Sidebar button folds the tree to the rail, whose captions are whole, and keeps
+  // its place in the toolbar to unfold it again.
+  rail->trigger();
+  settle();
+  EXPECT_TRUE(w.layout().rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::railWidth);
+  EXPECT_TRUE(toolbar->widgetForAction(rail)->isVisible());
+  for (const char* item : {"library.rail.library", "library.rail.people", "library.rail.series",
+                           "library.rail.myReports", "library.rail.reportBug", "library.rail.settings"}) {
+    SCOPED_TRACE(item);
+    auto* row = sidebar->findChild<SidebarRow*>(item);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LE(row->geometry().right(), sidebar->width());
+    EXPECT_LE(row->sizeHint().width(), row->width()) << row->text().toStdString() << " is cut";
+    EXPECT_LE(row->sizeHint().height(), row->height()) << row->text().toStdString() << " is cut";
+  }
+  writeScreenshot(w.grab().toImage(), "library-window-rail");
+  rail->trigger();
+  settle();
+  EXPECT_FALSE(w.layout().rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
+
+  // View > Hide Sidebar hides the sidebar; the records list stays.
+  auto* hide = command("toggleList");
+  EXPECT_EQ(hide->text(), "Hide Sidebar");
+  hide->trigger();
+  settle();
+  EXPECT_FALSE(sidebar->isVisible());
+  EXPECT_TRUE(w.list().isVisible());
+  EXPECT_EQ(hide->text(), "Show Sidebar");
+  hide->trigger();
+  settle();
+  EXPECT_TRUE(sidebar->isVisible());
+  EXPECT_TRUE(w.list().isVisible());
 }
 
 TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheProgramCan) {
