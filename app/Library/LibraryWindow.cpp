@@ -257,6 +257,9 @@ QWidget* LibraryWindow::makeListPane() {
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
   list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
+  list_->deleteSelected = [this] {
+    if (canDelete()) deleteSelected();
+  };
   list_->rowActs = {
       .select = [this](const base::UUID& id) { library_->select(id); },
       .togglePlayback = [this] { library_->togglePlayback(); },
