@@ -1,6 +1,7 @@
 // The record store's search and reconciliation at library size, each beside the plain SQLite work
 // on the same file through the sqlite3 C API, in folders of the run's own:
-// - search over 500,000 indexed lines (5,000 records of 100 lines), warm and just after opening;
+// - search over 500,000 indexed lines (5,000 records of 100 lines), warm and just after opening,
+//   and the records a search finds, each once, however many lines match;
 // - reconciling a scan of 5,000 unchanged records (two attendees each). The "changes" counter is
 //   the number of rows a run wrote: an unchanged library must cost one (the store row's
 //   reconciliation time).
@@ -150,6 +151,21 @@ void storeSearch(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The library's search: every live record with a matching line, each once, however many lines
+// match ("the" is in every line of every record). Beside `storeSearch` on the same texts.
+void storeSearchRecords(benchmark::State& state) {
+  auto store = searchStore();
+  const std::string text = queries[state.range(0)];
+  std::size_t records = 0;
+  for (auto _ : state) {
+    records = store->searchRecords(text).size();
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetLabel(text);
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(storeSearchRecords)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Times the first search of something just opened, over and over: `open()` (not timed) makes it
 // and answers the search to run once. Before each search, the memory freed so far goes back to the

@@ -1,9 +1,13 @@
 # One library per layer, built from every .cpp below the layer's folder except its tests;
 # one test executable per layer, built from every tests/*.cpp below it. Both are unity-built when
 # TALLOWMERE_UNITY is on (cmake/Unity.cmake) and precompile their heavy headers (cmake/Precompile.cmake).
+# Warnings are errors only where TALLOWMERE_WERROR asks (the test build, which CI makes).
 # g++ 12 reports false -Wrestrict and -Wmaybe-uninitialized warnings inside the standard library
 # when optimising; they stay warnings there rather than errors.
-set(TALLOWMERE_WARNINGS -Wall -Wextra -Werror -Wno-error=restrict -Wno-error=maybe-uninitialized)
+set(TALLOWMERE_WARNINGS -Wall -Wextra)
+if(TALLOWMERE_WERROR)
+  list(APPEND TALLOWMERE_WARNINGS -Werror -Wno-error=restrict -Wno-error=maybe-uninitialized)
+endif()
 # The same compiler, optimising, follows std::string's operator+ into a memcpy whose bound it
 # cannot prove (a size over half the address space) and calls it an overflow. Only the optimised
 # builds see it, so the debug test build's flags stay as they are.

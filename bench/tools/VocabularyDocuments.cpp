@@ -1,5 +1,6 @@
-// Writes the vocabulary documents that are kept beside the code: the JSON document of every
-// version and the Markdown document of the live one. Run it after changing the vocabulary, then
+// Writes the vocabulary documents of the live version that are kept beside the code: its JSON
+// document and its Markdown document. The documents of earlier versions are frozen and never
+// written again. Run it after changing the vocabulary, then
 // look at the difference before committing it:
 //   build/test/bench/vocabulary_documents resources/events
 
@@ -30,9 +31,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   bool written = true;
-  for (auto version : tallowmere::VocabularyJSON::versions)
-    written &= writeVocabularyFile(folder / ("vocabulary-v" + std::to_string(version) + ".json"),
-                                   tallowmere::VocabularyJSON::text(version));
+  const auto live = tallowmere::VocabularyJSON::liveVersion;
+  written &= writeVocabularyFile(folder / ("vocabulary-v" + std::to_string(live) + ".json"),
+                                 tallowmere::VocabularyJSON::text());
   written &= writeVocabularyFile(folder / "usage-events.md", tallowmere::TallowmereEvent::document());
   return written ? 0 : 1;
 }

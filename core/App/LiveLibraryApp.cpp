@@ -46,7 +46,7 @@ std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
 
 std::vector<SearchHit> LiveLibraryApp::searchTranscripts(const std::string& text) {
   const auto& store = app_->recordStore();
-  return store ? store->search(text) : std::vector<SearchHit>{};
+  return store ? store->searchRecords(text) : std::vector<SearchHit>{};
 }
 
 void LiveLibraryApp::clearStoreNotice() {

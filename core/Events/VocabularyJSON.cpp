@@ -6,8 +6,8 @@
 #include "base/Overloaded.hpp"
 #include "core/Events/ServiceEvent.hpp"
 #include "core/Events/TallowmereEvent.hpp"
-#include "core/Events/VocabularyHistory.hpp"
 #include "core/Events/WebEvent.hpp"
+#include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {
 
@@ -30,11 +30,37 @@ std::vector<VocabularyJSON::JSONProperty> jsonProperties(const std::vector<JSOND
   return converted;
 }
 
+}  // namespace
+
+// Found by the reader through the types' own namespace.
+namespace VocabularyJSON {
+
+void decode(marlowgate::ObjectReader& in, JSONProperty& property) {
+  in.field("name", property.name);
+  in.field("type", property.type);
+  in.field("words", property.words);
+  if (!in.failed() && property.words.has_value() != (property.type == "word")) in.fail("words");
+}
+
+void decode(marlowgate::ObjectReader& in, Entry& entry) {
+  in.field("name", entry.name);
+  in.field("platforms", entry.platforms);
+  in.field("properties", entry.properties);
+}
+
+void decode(marlowgate::ObjectReader& in, Document& document) {
+  in.field("version", document.version);
+  in.field("envelope", document.envelope);
+  in.field("events", document.events);
+}
+
+}  // namespace VocabularyJSON
+
 // Laid out line by line, nothing escaped: names and words are the vocabulary's own literals.
-std::string vocabularyDocument(std::int64_t version, const std::vector<std::string>& envelope,
-                               const std::vector<VocabularyJSON::Entry>& entries) {
-  std::vector<std::string> lines{"{", "  \"version\": " + std::to_string(version) + ",",
-                                 "  \"envelope\": [" + quotedList(envelope) + "],", "  \"events\": ["};
+std::string VocabularyJSON::print(const Document& document) {
+  const auto& entries = document.events;
+  std::vector<std::string> lines{"{", "  \"version\": " + std::to_string(document.version) + ",",
+                                 "  \"envelope\": [" + quotedList(document.envelope) + "],", "  \"events\": ["};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& entry = entries[i];
     std::string first = "    {\"name\": \"" + entry.name + "\", \"platforms\": [" + quotedList(entry.platforms) +
@@ -56,7 +82,9 @@ std::string vocabularyDocument(std::int64_t version, const std::vector<std::stri
   return text;
 }
 
-}  // namespace
+std::expected<VocabularyJSON::Document, marlowgate::FieldError> VocabularyJSON::read(std::string_view text) {
+  return marlowgate::decodeJSON<Document>(text);
+}
 
 std::string VocabularyJSON::JSONProperty::json() const {
   std::string text = "{\"name\": \"" + name + "\", \"type\": \"" + type + "\"";
@@ -132,14 +160,7 @@ std::vector<VocabularyJSON::Entry> VocabularyJSON::liveEntries() {
 }
 
 std::string VocabularyJSON::text(std::int64_t version) {
-  if (version == 1) {
-    std::vector<std::pair<std::string, JSONDoc>> described;
-    for (const auto& event : VocabularyHistory::version1Events()) described.emplace_back("mac", event);
-    return vocabularyDocument(1, VocabularyHistory::envelope(1), merged(described));
-  }
-  if (version >= 2 && version <= 7)
-    return vocabularyDocument(version, VocabularyHistory::envelope(version), VocabularyHistory::entries(version));
-  return vocabularyDocument(version, envelopeV2(), liveEntries());
+  return print(Document{version, envelopeV2(), liveEntries()});
 }
 
 }  // namespace tallowmere

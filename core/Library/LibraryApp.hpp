@@ -64,9 +64,9 @@ class LibraryApp {
   virtual std::map<base::UUID, std::string> receivedNames() = 0;
   // Removes the store's notice that it was rebuilt; waits until written. Does nothing without a store.
   virtual void clearStoreNotice() = 0;
-  // The transcript lines of live records that hold every word of the text, from the store's
-  // full-text index, the latest recordings first and bounded; empty without a store. Waits for
-  // the store's queue.
+  // Every live record with a transcript line holding every word of the text, once, with its first
+  // such line, from the store's full-text index, the latest recordings first and however many
+  // lines match; empty without a store. Waits for the store's queue.
   virtual std::vector<SearchHit> searchTranscripts(const std::string& text) = 0;
 
   // The recording under way.

@@ -176,6 +176,9 @@ class RecordStore final {
   using IndexTurn = RecordStoreIndex::Turn;
   // Lines said in live records matching every word of `text`, latest recording first; bounded.
   std::vector<SearchHit> search(const std::string& text, std::int64_t limit = RecordStoreSearch::hitLimit);
+  // Each live record with a line matching every word of `text`, once with its first such line,
+  // latest recording first; however many lines match.
+  std::vector<SearchHit> searchRecords(const std::string& text);
   // Replaces a record's entries in a transaction of its own; publishes nothing.
   Outcome indexTranscript(const base::UUID& recordID, const std::vector<IndexTurn>& entries,
                           const marlowgate::Timestamp& transcriptUpdatedAt);

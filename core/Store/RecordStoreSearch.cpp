@@ -3,6 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <limits>
+#include <optional>
+
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/StoredValues.hpp"
@@ -71,11 +74,49 @@ std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_
   return hits;
 }
 
+std::vector<SearchHit> RecordStoreSearch::recordsMatching(SQLiteConnection& db, std::string_view text) {
+  const auto words = terms(text);
+  if (words.empty()) return {};
+  // A word in every line of every record matches millions of lines, so the matches are not walked
+  // one by one: each step asks the index for the highest match below a bound, takes its record,
+  // and puts the bound below that record's lowest line, skipping the rest of its lines. A
+  // record's lines are one run of rowids (TurnIndexKeys writes each record's entries together),
+  // so nothing of another record is skipped. Each step is one seek in the index per record found.
+  constexpr std::string_view step =
+      "SELECT turnRecords.recordID, turns.start, records.id IS NOT NULL AND records.deletedAt IS NULL, "
+      "(SELECT MIN(own.id) FROM turns AS own WHERE own.recordRef = turns.recordRef) "
+      "FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
+      "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef "
+      "LEFT JOIN records ON records.id = turnRecords.recordID "
+      "WHERE turnIndex MATCH ? AND turnIndex.rowid < ? ORDER BY turnIndex.rowid DESC LIMIT 1";
+  const SQLValue expression(matchExpression(words));
+  std::vector<SearchHit> hits;
+  std::optional<std::int64_t> below = std::numeric_limits<std::int64_t>::max();
+  while (below) {
+    std::optional<std::int64_t> next;
+    auto done = db.each(step, {expression, SQLValue(*below)}, [&](const SQLiteRow& row) {
+      auto id = stored::readID(row[0]);
+      auto start = stored::readSeconds(row[1]);
+      if (id && start && row[2].integer().value_or(0) != 0) hits.push_back({*id, *start});
+      next = row[3].integer();
+    });
+    if (!done) return {};
+    // The lowest line is below the bound, since the line just found is; anything else ends the walk.
+    below = next && *next < *below ? next : std::nullopt;
+  }
+  return hits;
+}
+
 // ---- the store's search operations
 
 std::vector<SearchHit> RecordStore::search(const std::string& text, std::int64_t limit) {
   if (RecordStoreSearch::terms(text).empty()) return {};
   return onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
+}
+
+std::vector<SearchHit> RecordStore::searchRecords(const std::string& text) {
+  if (RecordStoreSearch::terms(text).empty()) return {};
+  return onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsMatching(db, text); });
 }
 
 RecordStore::Outcome RecordStore::indexTranscript(const base::UUID& recordID,

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/Digest.hpp"
+#include "base/Hex.hpp"
 #include "core/Events/ServiceEvent.hpp"
 #include "core/Events/TallowmereEvent.hpp"
-#include "core/Events/VocabularyHistory.hpp"
 #include "core/Events/VocabularyJSON.hpp"
 #include "core/Events/WebEvent.hpp"
 #include "testsupport/SourceFolder.hpp"
@@ -24,24 +26,82 @@ std::string keptVocabularyDocument(const std::string& name) {
   return all.str();
 }
 
-std::vector<VocabularyJSON::Entry> entriesOf(std::int64_t version) {
-  if (version == 1) {
-    std::vector<std::pair<std::string, Doc>> described;
-    for (const auto& event : VocabularyHistory::version1Events()) described.emplace_back("mac", event);
-    return VocabularyJSON::merged(described);
-  }
-  if (version <= 7) return VocabularyHistory::entries(version);
-  return VocabularyJSON::liveEntries();
+std::string documentName(std::int64_t version) { return "vocabulary-v" + std::to_string(version) + ".json"; }
+
+VocabularyJSON::Document frozenDocument(std::int64_t version) {
+  auto document = VocabularyJSON::read(keptVocabularyDocument(documentName(version)));
+  EXPECT_TRUE(document.has_value()) << version;
+  return document.value_or(VocabularyJSON::Document{});
 }
 
-// The documents the tool wrote are what the code prints now; run the tool and review the
+std::vector<VocabularyJSON::Entry> entriesOf(std::int64_t version) {
+  if (version == VocabularyJSON::liveVersion) return VocabularyJSON::liveEntries();
+  return frozenDocument(version).events;
+}
+
+// The digests kept beside the frozen documents, by file name ("<hex>  <name>" lines).
+std::map<std::string, std::string> recordedDigests() {
+  std::map<std::string, std::string> digests;
+  std::istringstream lines(keptVocabularyDocument("frozen-vocabularies.sha256"));
+  std::string digest, name;
+  while (lines >> digest >> name) digests[name] = digest;
+  return digests;
+}
+
+// The live documents the tool wrote are what the code prints now; run the tool and review the
 // difference when the vocabulary changes on purpose.
-TEST(VocabularyDocuments, TheKeptDocumentsAreWhatTheCodePrints) {
-  for (auto version : VocabularyJSON::versions) {
-    const std::string name = "vocabulary-v" + std::to_string(version) + ".json";
-    EXPECT_EQ(keptVocabularyDocument(name), VocabularyJSON::text(version)) << name;
-  }
+TEST(VocabularyDocuments, TheKeptLiveDocumentsAreWhatTheCodePrints) {
+  EXPECT_EQ(keptVocabularyDocument(documentName(VocabularyJSON::liveVersion)), VocabularyJSON::text());
   EXPECT_EQ(keptVocabularyDocument("usage-events.md"), TallowmereEvent::document());
+}
+
+// An earlier version never changes: its document is the one written in its time.
+TEST(VocabularyDocuments, EachFrozenDocumentKeepsItsRecordedDigest) {
+  const auto digests = recordedDigests();
+  ASSERT_EQ(digests.size(), VocabularyJSON::frozenVersions.size());
+  for (auto version : VocabularyJSON::frozenVersions) {
+    const std::string name = documentName(version);
+    ASSERT_TRUE(digests.contains(name)) << name;
+    const std::string text = keptVocabularyDocument(name);
+    auto digest = base::digest::sha256(base::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    ASSERT_TRUE(digest.has_value());
+    EXPECT_EQ(base::hex::encode(*digest), digests.at(name)) << name;
+  }
+}
+
+// Reading a kept document and printing it again gives the same bytes, so the reader loses nothing
+// and every version shares the live one's layout.
+TEST(VocabularyDocuments, AFrozenDocumentReadsBackToTheSameText) {
+  for (auto version : VocabularyJSON::frozenVersions) {
+    const auto document = frozenDocument(version);
+    EXPECT_EQ(document.version, version);
+    EXPECT_EQ(VocabularyJSON::print(document), keptVocabularyDocument(documentName(version))) << version;
+  }
+  auto live = VocabularyJSON::read(VocabularyJSON::text());
+  ASSERT_TRUE(live.has_value());
+  EXPECT_EQ(live->events, VocabularyJSON::liveEntries());
+}
+
+TEST(VocabularyDocuments, AMalformedDocumentIsRefusedWithItsPlace) {
+  struct Case {
+    const char* text;
+    const char* failure;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"not json", "not"},
+           {R"({"version": 2, "envelope": []})", "events"},
+           {R"({"version": 2, "envelope": [], "events": [{"name": "a", "platforms": ["mac"], "properties": [)"
+            R"({"name": "how", "type": "word"}]}]})",
+            "words"},
+           {R"({"version": 2, "envelope": [], "events": [{"name": "a", "platforms": ["mac"], "properties": [)"
+            R"({"name": "how", "type": "count", "words": []}]}]})",
+            "words"},
+       }) {
+    auto document = VocabularyJSON::read(c.text);
+    ASSERT_FALSE(document.has_value()) << c.text;
+    const std::string where = document.error().message();
+    EXPECT_NE(where.find(c.failure), std::string::npos) << c.text << " gave " << where;
+  }
 }
 
 TEST(VocabularyDocuments, EachVersionHoldsItsRowsAndErrorCodes) {
@@ -67,13 +127,15 @@ TEST(VocabularyDocuments, EachVersionHoldsItsRowsAndErrorCodes) {
         if (property.name == "code" && entry.name != "sync_failed") {
           EXPECT_EQ(property.words->size(), c.errorCodes) << c.version << " " << entry.name;
         }
-    EXPECT_EQ(c.version == 1 ? VocabularyHistory::envelope(1).size() : VocabularyJSON::envelopeV2().size(), c.envelope);
+    const auto envelope =
+        c.version == VocabularyJSON::liveVersion ? VocabularyJSON::envelopeV2() : frozenDocument(c.version).envelope;
+    EXPECT_EQ(envelope.size(), c.envelope) << c.version;
   }
   EXPECT_EQ(errorCodeCount, 149u);
 }
 
 TEST(VocabularyDocuments, TheLiveVocabularyIsVersionSevenUnderThisPlatformWithTodaysErrorCodes) {
-  const auto frozen = VocabularyHistory::entries(7);
+  const auto frozen = entriesOf(7);
   const auto live = VocabularyJSON::liveEntries();
   ASSERT_EQ(frozen.size(), live.size());
   for (std::size_t i = 0; i < live.size(); ++i) {
@@ -122,7 +184,8 @@ TEST(VocabularyDocuments, TheJSONLayoutIsFixedLineByLine) {
     expected.replace(expected.find("\"version\": 8"), 12, "\"version\": " + std::to_string(other));
     EXPECT_EQ(VocabularyJSON::text(other), expected);
   }
-  EXPECT_NE(VocabularyJSON::text(1).find("{\"name\": \"app_opened\", \"platforms\": [\"mac\"], \"properties\": []}"),
+  EXPECT_NE(keptVocabularyDocument(documentName(1))
+                .find("{\"name\": \"app_opened\", \"platforms\": [\"mac\"], \"properties\": []}"),
             std::string::npos);
 }
 

@@ -101,6 +101,38 @@ TEST_F(SearchTest, LatestRecordingFirstByTheMomentNotItsTextThenLinesByStartAndB
   EXPECT_TRUE(store_->search("discarded").empty());
 }
 
+// The library counts the records a search finds: each counts once, however many of its lines match
+// and however many lines match in all.
+TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsFirstMatchingLine) {
+  std::vector<std::pair<double, std::string>> manyLines;
+  for (int n = 0; n < 1500; ++n) manyLines.emplace_back(n, "budget line " + std::to_string(n));
+  recordWith(1, at(1000), manyLines);
+  // Two recordings of the same millisecond share one run of the index.
+  recordWith(2, at(2000), {{3, "no money"}, {5, "the budget is final"}, {8, "budget again"}});
+  recordWith(3, at(2000), {{1, "budget first"}, {2, "final words"}});
+  recordWith(4, at(3000), {{1, "budget of a discarded recording"}});
+  exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
+  recordWith(5, at(4000), {{1, "nothing of the kind"}});
+  ASSERT_EQ(store_->search("budget").size(), RecordStoreSearch::hitLimit) << "the lines alone are bounded";
+
+  const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
+      {"budget", {{uuid(2), 5}, {uuid(3), 1}, {uuid(1), 0}}},
+      {"final budget", {{uuid(2), 5}}},
+      {"final", {{uuid(2), 5}, {uuid(3), 2}}},
+      {"line 1499", {{uuid(1), 1499}}},
+      {"discarded", {}},
+      {"absent", {}},
+      {" ", {}},
+  };
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->searchRecords(typed), hits) << typed;
+
+  // Indexed again, a record's lines move below its neighbour's in the shared run: still each once.
+  ASSERT_EQ(store_->indexTranscript(uuid(2), {{5, "voice:1", "budget"}, {6, "voice:1", "budget"}}, at(60)),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(store_->searchRecords("budget"),
+            (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 5}, {uuid(1), 0}}));
+}
+
 TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOutLinesThatDoNotDecode) {
   recordWith(1, at(1000), {{1, "budget review"}, {2, "the forecast"}, {3, "budget forecast"}});
   recordWith(2, at(2000), {{4, "budget"}, {5, "nothing else"}});

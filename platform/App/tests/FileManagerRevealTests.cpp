@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/App/FileManagerReveal.hpp"
+#include "testsupport/PrivateBusTest.hpp"
 
 namespace {
 
@@ -35,75 +28,9 @@ class FakeFileManager : public QObject {
   }
 };
 
-// Answers on a thread of its own, as another program would.
-class FileManagerThread : public QThread {
- public:
-  explicit FileManagerThread(QString address) : address_(std::move(address)) {}
-  FakeFileManager* manager = nullptr;
-  std::atomic<bool> ready{false};
-
+class FileManagerRevealTest : public testsupport::PrivateBusTest<FakeFileManager> {
  protected:
-  void run() override {
-    auto bus = QDBusConnection::connectToBus(address_, "fake-file-manager");
-    FakeFileManager fake;
-    manager = &fake;
-    bus.registerObject("/org/freedesktop/FileManager1", &fake, QDBusConnection::ExportScriptableSlots);
-    ready = bus.registerService("org.freedesktop.FileManager1");
-    exec();
-    bus.unregisterService("org.freedesktop.FileManager1");
-    manager = nullptr;
-    QDBusConnection::disconnectFromBus("fake-file-manager");
-  }
-
- private:
-  QString address_;
-};
-
-class FileManagerRevealTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon";
-    FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    ASSERT_TRUE(bus);
-    char address[512] = {}, pid[64] = {};
-    const bool read = std::fgets(address, sizeof address, bus) && std::fgets(pid, sizeof pid, bus);
-    ::pclose(bus);
-    ASSERT_TRUE(read);
-    busPid_ = std::atoi(pid);
-    address_ = QString(address).trimmed();
-    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
-  }
-  void TearDown() override {
-    if (thread_) {
-      thread_->quit();
-      thread_->wait();
-    }
-    thread_.reset();
-    application_.reset();
-    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
-  }
-  void startFileManager() {
-    thread_ = std::make_unique<FileManagerThread>(address_);
-    thread_->start();
-    for (int i = 0; i < 3000 && !thread_->ready; ++i) QThread::msleep(10);
-    ASSERT_TRUE(thread_->ready);
-  }
-  static bool runUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  }
-
-  QString address_;
-  std::unique_ptr<FileManagerThread> thread_;
-
- private:
-  int busPid_ = 0;
-  int argc_ = 1;
-  char name_[16] = "platform_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QCoreApplication> application_;
+  void startFileManager() { startStandIn("/org/freedesktop/FileManager1", "org.freedesktop.FileManager1"); }
 };
 
 TEST_F(FileManagerRevealTest, TheFileManagerShowsTheFileSelectedAndNoFolderIsOpened) {
@@ -112,12 +39,12 @@ TEST_F(FileManagerRevealTest, TheFileManagerShowsTheFileSelectedAndNoFolderIsOpe
   FileManagerReveal reveal(address_.toStdString(), [&](const auto& folder) { folders.push_back(folder); });
   reveal.reveal("/home/ann/Meetings/Design review 50%.md");
   ASSERT_TRUE(runUntil([&] {
-    std::lock_guard guard(thread_->manager->lock);
-    return !thread_->manager->shown.empty();
+    std::lock_guard guard(standIn().lock);
+    return !standIn().shown.empty();
   }));
   {
-    std::lock_guard guard(thread_->manager->lock);
-    EXPECT_EQ(thread_->manager->shown.front(), QStringList{"file:///home/ann/Meetings/Design%20review%2050%25.md"});
+    std::lock_guard guard(standIn().lock);
+    EXPECT_EQ(standIn().shown.front(), QStringList{"file:///home/ann/Meetings/Design%20review%2050%25.md"});
   }
   // The answer has come back: nothing else is opened.
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -137,12 +64,12 @@ TEST_F(FileManagerRevealTest, SeveralFilesAreShownSelectedInOneRequest) {
   FileManagerReveal reveal(address_.toStdString(), [](const auto&) {});
   reveal.reveal(std::vector<std::filesystem::path>{"/home/ann/Export/a.md", "/home/ann/Export/b.pdf"});
   ASSERT_TRUE(runUntil([&] {
-    std::lock_guard guard(thread_->manager->lock);
-    return !thread_->manager->shown.empty();
+    std::lock_guard guard(standIn().lock);
+    return !standIn().shown.empty();
   }));
-  std::lock_guard guard(thread_->manager->lock);
-  ASSERT_EQ(thread_->manager->shown.size(), 1u);
-  EXPECT_EQ(thread_->manager->shown.front(),
+  std::lock_guard guard(standIn().lock);
+  ASSERT_EQ(standIn().shown.size(), 1u);
+  EXPECT_EQ(standIn().shown.front(),
             (QStringList{"file:///home/ann/Export/a.md", "file:///home/ann/Export/b.pdf"}));
 }
 

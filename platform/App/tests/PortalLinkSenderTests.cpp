@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariantMap>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "platform/App/PortalLinkSender.hpp"
+#include "testsupport/PrivateBusTest.hpp"
 
 namespace {
 
@@ -43,74 +36,9 @@ class StandInMailPortal : public QObject {
   }
 };
 
-// Answers on a thread of its own, as the portal would.
-class MailPortalThread : public QThread {
- public:
-  explicit MailPortalThread(QString address) : address_(std::move(address)) {}
-  StandInMailPortal* portal = nullptr;
-  std::atomic<bool> ready{false};
-
+class PortalLinkSenderTest : public testsupport::PrivateBusTest<StandInMailPortal> {
  protected:
-  void run() override {
-    auto bus = QDBusConnection::connectToBus(address_, "stand-in-mail-portal");
-    StandInMailPortal stand;
-    portal = &stand;
-    bus.registerObject("/org/freedesktop/portal/desktop", &stand, QDBusConnection::ExportScriptableSlots);
-    ready = bus.registerService("org.freedesktop.portal.Desktop");
-    exec();
-    bus.unregisterService("org.freedesktop.portal.Desktop");
-    portal = nullptr;
-    QDBusConnection::disconnectFromBus("stand-in-mail-portal");
-  }
-
- private:
-  QString address_;
-};
-
-class PortalLinkSenderTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon";
-    FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    ASSERT_TRUE(bus);
-    char address[512] = {}, pid[64] = {};
-    const bool read = std::fgets(address, sizeof address, bus) && std::fgets(pid, sizeof pid, bus);
-    ::pclose(bus);
-    ASSERT_TRUE(read);
-    busPid_ = std::atoi(pid);
-    address_ = QString(address).trimmed();
-    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
-  }
-  void TearDown() override {
-    if (thread_) {
-      thread_->quit();
-      thread_->wait();
-    }
-    thread_.reset();
-    application_.reset();
-    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
-  }
-  void startPortal() {
-    thread_ = std::make_unique<MailPortalThread>(address_);
-    thread_->start();
-    ASSERT_TRUE(runUntil([&] { return thread_->ready.load(); }));
-  }
-  static bool runUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  }
-
-  QString address_;
-  std::unique_ptr<MailPortalThread> thread_;
-
- private:
-  int busPid_ = 0;
-  int argc_ = 1;
-  char name_[16] = "platform_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QCoreApplication> application_;
+  void startPortal() { startStandIn("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Desktop"); }
 };
 
 // A title that would end a query value early, start a new field or cut the address at a fragment
@@ -126,16 +54,16 @@ TEST_F(PortalLinkSenderTest, ThePortalComposesTheMailWithTheTitleAndTheLinkAsIts
   PortalLinkSender sender(address_.toStdString(), [&](const std::string& address) { opened.push_back(address); });
   sender.email(trickyMail);
   ASSERT_TRUE(runUntil([&] {
-    std::lock_guard guard(thread_->portal->lock);
-    return !thread_->portal->composed.empty();
+    std::lock_guard guard(standIn().lock);
+    return !standIn().composed.empty();
   }));
   {
-    std::lock_guard guard(thread_->portal->lock);
-    const auto& options = thread_->portal->composed.front();
+    std::lock_guard guard(standIn().lock);
+    const auto& options = standIn().composed.front();
     EXPECT_EQ(options.value("subject").toString().toStdString(), trickyMail.subject);
     EXPECT_EQ(options.value("body").toString().toStdString(), trickyMail.link);
     EXPECT_FALSE(options.contains("address")) << "the person chooses the recipient in the mail program";
-    EXPECT_EQ(thread_->portal->parents.front(), QString());
+    EXPECT_EQ(standIn().parents.front(), QString());
   }
   // The portal's answer has come back: no mail address is opened besides.
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

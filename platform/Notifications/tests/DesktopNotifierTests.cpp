@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,13 +7,12 @@
 #include <QThread>
 #include <QVariantMap>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "base/MainQueue.hpp"
 #include "packages/logging/Log.hpp"
 #include "platform/Notifications/DesktopNotifier.hpp"
+#include "testsupport/PrivateBusTest.hpp"
 
 namespace {
 
@@ -51,68 +48,11 @@ class FakeServer : public QObject {
   }
 };
 
-// Runs the server's connection and event loop on a thread of its own, so that the notifier's
-// blocking calls from the test thread are answered.
-class ServerThread : public QThread {
- public:
-  explicit ServerThread(QString address) : address_(std::move(address)) {}
-  FakeServer* server = nullptr;
-  std::atomic<bool> ready{false};
-
-  void emitSignal(const char* name, const QList<QVariant>& arguments) {
-    auto message = QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", name);
-    message.setArguments(arguments);
-    QDBusConnection(connectionName).send(message);
-  }
-
-  QString connectionName = "fake-notification-server";
-
+class DesktopNotifications : public testsupport::PrivateBusTest<FakeServer> {
  protected:
-  void run() override {
-    auto bus = QDBusConnection::connectToBus(address_, connectionName);
-    FakeServer fake;
-    server = &fake;
-    bus.registerObject("/org/freedesktop/Notifications", &fake, QDBusConnection::ExportScriptableSlots);
-    ready = bus.registerService("org.freedesktop.Notifications");
-    exec();
-    bus.unregisterService("org.freedesktop.Notifications");
-    server = nullptr;
-    // A later test's server must get a connection of its own, to its own bus.
-    QDBusConnection::disconnectFromBus(connectionName);
-  }
-
- private:
-  QString address_;
-};
-
-class DesktopNotifications : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon";
-    FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    ASSERT_TRUE(bus);
-    char address[512] = {}, pid[64] = {};
-    bool read = std::fgets(address, sizeof address, bus) && std::fgets(pid, sizeof pid, bus);
-    ::pclose(bus);
-    ASSERT_TRUE(read);
-    busPid_ = std::atoi(pid);
-    address_ = QString(address).trimmed();
-    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
-  }
-  void TearDown() override {
-    if (thread_) {
-      thread_->quit();
-      thread_->wait();
-    }
-    thread_.reset();
-    application_.reset();
-    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
-  }
-  void startServer() {
-    thread_ = std::make_unique<ServerThread>(address_);
-    thread_->start();
-    for (int i = 0; i < 3000 && !thread_->ready; ++i) QThread::msleep(10);
-    ASSERT_TRUE(thread_->ready);
+  void startServer() { startStandIn("/org/freedesktop/Notifications", "org.freedesktop.Notifications"); }
+  void emitServerSignal(const char* name, const QList<QVariant>& arguments) {
+    service().emitSignal("org.freedesktop.Notifications", name, arguments);
   }
   std::shared_ptr<marlowgate::Log> log() {
     constexpr marlowgate::FixedText subsystem("app.tallowmere");
@@ -126,13 +66,6 @@ class DesktopNotifications : public ::testing::Test {
     return {"Other", ""};
   }
 
-  int argc_ = 1;
-  char name_[16] = "platform_tests";
-  char* argv_[2] = {name_, nullptr};
-  pid_t busPid_ = -1;
-  QString address_;
-  std::unique_ptr<QCoreApplication> application_;
-  std::unique_ptr<ServerThread> thread_;
   std::vector<std::string> codes_;
   base::ManualMainQueue main_;
 };
@@ -147,14 +80,14 @@ TEST_F(DesktopNotifications, PostedEscapedAndAClickComesBackOnTheMainQueue) {
   notifier.show(AppNotification{AppNotification::TranscriptionFailed{tallowmere::TranscriptionFailureReason::timedOut,
                                                                      "Q3 <plan> & budget", record}});
   {
-    std::lock_guard guard(thread_->server->lock);
-    ASSERT_EQ(thread_->server->posted.size(), 1u);
-    EXPECT_EQ(thread_->server->posted[0].summary, "Transcription failed");
-    EXPECT_EQ(thread_->server->posted[0].body, "“Q3 &lt;plan&gt; &amp; budget” could not be transcribed");
-    EXPECT_EQ(thread_->server->posted[0].actions, (QStringList{"default", "Open"}));
+    std::lock_guard guard(standIn().lock);
+    ASSERT_EQ(standIn().posted.size(), 1u);
+    EXPECT_EQ(standIn().posted[0].summary, "Transcription failed");
+    EXPECT_EQ(standIn().posted[0].body, "“Q3 &lt;plan&gt; &amp; budget” could not be transcribed");
+    EXPECT_EQ(standIn().posted[0].actions, (QStringList{"default", "Open"}));
   }
 
-  thread_->emitSignal("ActionInvoked", {41u, QString("default")});
+  emitServerSignal("ActionInvoked", {41u, QString("default")});
   for (int i = 0; i < 200 && main_.pendingCount() == 0; ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(5);
@@ -186,7 +119,7 @@ TEST_F(DesktopNotifications, AClickSentByAnotherProgramThanTheServerIsIgnored) {
   // A round trip to the bus: the forged signal has been passed on before the answer comes, so the
   // notifier reads it before the server's own, which is sent next.
   (void)intruder.interface()->registeredServiceNames();
-  thread_->emitSignal("ActionInvoked", {42u, QString("default")});
+  emitServerSignal("ActionInvoked", {42u, QString("default")});
   const AppNotification::Click::Action opened = AppNotification::Click::OpenLibrary{record};
   for (int i = 0; i < 4000 && std::ranges::find(clicks, opened) == clicks.end(); ++i) {
     QCoreApplication::processEvents();

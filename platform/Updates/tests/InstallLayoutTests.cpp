@@ -100,6 +100,24 @@ TEST_F(InstallLayoutTest, HostileArchivesWriteNothingOutside) {
        {{"bin/tallowmere", Kind::file, "x"}, {"lib/escape", Kind::link, "../../../../outside/planted"}}},
       {"good tree, absolute link", {{"bin/tallowmere", Kind::file, "x"}, {"lib/escape", Kind::link, outside}}},
       {"good tree, device", {{"bin/tallowmere", Kind::file, "x"}, {"dev/null", Kind::device, ""}}},
+      // Each link stays inside when its target is read as text, but each climbs one folder more
+      // through the one before it; the last one names a file outside.
+      {"chained links",
+       {{"bin/tallowmere", Kind::file, "x"},
+        {"a/b", Kind::link, ".."},
+        {"up1", Kind::link, "a/b/.."},
+        {"up2", Kind::link, "up1/.."},
+        {"up3", Kind::link, "up2/.."},
+        {"lib/planted", Kind::link, "../up3/outside/planted"}}},
+      // The link that the first one climbs through comes after it.
+      {"link made a way out by a later link",
+       {{"bin/tallowmere", Kind::file, "x"}, {"up", Kind::link, "here/.."}, {"here", Kind::link, "."}}},
+      {"link to itself", {{"bin/tallowmere", Kind::file, "x"}, {"loop", Kind::link, "loop/x"}}},
+      {"same file twice", {{"bin/tallowmere", Kind::file, "x"}, {"bin/tallowmere", Kind::file, "y"}}},
+      {"same folder twice",
+       {{"bin", Kind::folder, ""}, {"bin/tallowmere", Kind::file, "x"}, {"./bin/", Kind::folder, ""}}},
+      {"a folder again as a link",
+       {{"lib", Kind::folder, ""}, {"bin/tallowmere", Kind::file, "x"}, {"lib", Kind::link, "../../../outside"}}},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(layout.stage(archive(testing::tarArchive(c.entries)), 140)) << c.name;
