@@ -256,19 +256,6 @@ void PanelView::build() {
   startHint_->setObjectName("panel.startHint");
   startHint_->setContentsMargins(14, 0, 14, 6);
   paint(startHint_, Palette::secondaryLabel, appearance_);
-  termsFirst_ = new QWidget(this);
-  auto* termsColumn = new QVBoxLayout(termsFirst_);
-  termsColumn->setContentsMargins(14, 0, 14, 6);
-  termsColumn->setSpacing(4);
-  auto* termsWords = plainLabel(strings_.words(L10n::panelTermsFirst), Typography::callout(), termsFirst_);
-  termsWords->setObjectName("panel.termsFirst");
-  paint(termsWords, Palette::secondaryLabel, appearance_);
-  auto* termsShow = new QPushButton(text(strings_.words(L10n::panelTermsFirstShow)), termsFirst_);
-  termsShow->setObjectName("panel.termsFirst.show");
-  termsShow->setFont(Typography::callout());
-  connect(termsShow, &QPushButton::clicked, this, [this] { run(actions_.showTerms); });
-  termsColumn->addWidget(termsWords);
-  termsColumn->addWidget(termsShow, 0, Qt::AlignLeft);
   finish_ = new QPushButton(text(strings_.words(L10n::finish)), this);
   finish_->setObjectName("panel.finish");
   finish_->setMinimumHeight(28);
@@ -279,7 +266,6 @@ void PanelView::build() {
   wide->addWidget(finish_);
   column->addLayout(wide);
   column->addWidget(startHint_);
-  column->addWidget(termsFirst_);
   meetingDetails_ = menuRow(strings_.words(L10n::meetingDetails), "panel.meetingDetails", "");
   connect(meetingDetails_, &QPushButton::clicked, this, [this] { run(actions_.openMeetingDetails); });
   discard_ = menuRow(strings_.words(L10n::discard), "panel.discard", "");
@@ -390,8 +376,6 @@ void PanelView::refreshState() {
   showIf(discard_, running);
   showIf(start_, !running);
   showIf(startHint_, !running && model_->bothSourcesAreOff());
-  // Start opened the terms and waits for them: grey with no word, it would look broken.
-  showIf(termsFirst_, !running && model_->state().termsAskedByStart && model_->state().termsWindowOpen);
   const bool canStart = model_->canStartRecording();
   if (start_->isEnabled() != canStart) start_->setEnabled(canStart);
   if (startGlyph_->isEnabled() != canStart) startGlyph_->setEnabled(canStart);

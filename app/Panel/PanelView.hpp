@@ -90,7 +90,6 @@ class PanelView : public QWidget {
   std::function<void()> bannerAction_;
   QPushButton* start_ = nullptr;
   QLabel* startHint_ = nullptr;
-  QWidget* termsFirst_ = nullptr;
   QPushButton* finish_ = nullptr;
   QPushButton* meetingDetails_ = nullptr;
   QPushButton* discard_ = nullptr;

@@ -95,34 +95,6 @@ TEST_F(PanelViewTest, StartsPausesResumesAndFinishesARecording) {
   EXPECT_FALSE(shown("panel.finish"));
 }
 
-// Start before the terms opens them and waits for them: the panel says why Start is grey and
-// brings the terms back.
-TEST_F(PanelViewTest, StartBeforeTheTermsSaysItWaitsForThemAndShowsThemAgain) {
-  launch();
-  int termsShown = 0;
-  model->showTerms = [&](bool) {
-    ++termsShown;
-    model->setTermsWindowOpen(true);
-  };
-  actions.showTerms = [&] { ++termsShown; };
-  open();
-  EXPECT_FALSE(shown("panel.termsFirst"));
-  find<QPushButton>("panel.startRecording")->click();
-  main.drain();
-  EXPECT_EQ(termsShown, 1);
-  EXPECT_FALSE(model->isRecordingOrPaused());
-  EXPECT_FALSE(find<QPushButton>("panel.startRecording")->isEnabled());
-  ASSERT_TRUE(shown("panel.termsFirst"));
-  EXPECT_EQ(label("panel.termsFirst"), "Recording starts once you agree to the terms.");
-  writeScreenshot(panel->grab().toImage(), "panel-waiting-for-terms");
-  find<QPushButton>("panel.termsFirst.show")->click();
-  EXPECT_EQ(termsShown, 2);
-  model->setTermsWindowOpen(false);
-  main.drain();
-  EXPECT_FALSE(shown("panel.termsFirst"));
-  EXPECT_TRUE(find<QPushButton>("panel.startRecording")->isEnabled());
-}
-
 // The title typed in the meeting window shows under the clock and is part of what a screen
 // reader hears of the pause control; a title of white space is no title.
 TEST_F(PanelViewTest, TheRunningMeetingsTitleShowsUnderTheClockAndInTheControlsSpokenValue) {
