@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run run-double test bench format clean
+.PHONY: setup run run-double stop-double test bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -15,15 +15,34 @@ run: setup build/app/build.ninja
 	cmake --build build/app -j $(JOBS) --target tallowmere
 	./build/app/app/tallowmere
 
-# A debug build without a service address: the application talks to the service double, served on
-# loopback HTTPS for this run, through its real client, so accounts can be tried on one machine.
+# A debug build without a service address, pointed at the service double as a program of its own
+# (`tallowmere-double`, on loopback HTTPS at DOUBLE_PORT), which is started once, in a session of
+# its own so that Ctrl+C in this terminal leaves it running, and prints here every code it sends.
+# SECOND=1 starts another program on the same double as a second computer: its own data folder,
+# settings, keyring items and single-instance name. `make stop-double` ends the double.
+DOUBLE_PORT ?= 47380
+DOUBLE_FOLDER := $(CURDIR)/build/double/service
 build/double/build.ninja: | setup
 	cmake -S . -B build/double $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=OFF \
 	  -DTALLOWMERE_SERVICE_DOUBLE=ON -DTALLOWMERE_SERVICE_ADDRESS=
 
 run-double: setup build/double/build.ninja
-	cmake --build build/double -j $(JOBS) --target tallowmere
-	./build/double/app/tallowmere
+	cmake --build build/double -j $(JOBS) --target tallowmere tallowmere-double
+	@if ! bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null; then \
+	  mkdir -p $(DOUBLE_FOLDER); \
+	  setsid ./build/double/tools/double/tallowmere-double --port $(DOUBLE_PORT) --folder $(DOUBLE_FOLDER) & \
+	  echo $$! > $(DOUBLE_FOLDER)/pid; \
+	  for wait in $$(seq 100); do \
+	    bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null && break; \
+	    kill -0 $$(cat $(DOUBLE_FOLDER)/pid) 2>/dev/null || exit 1; \
+	    sleep 0.1; \
+	  done; \
+	fi
+	TALLOWMERE_DOUBLE_ADDRESS=https://127.0.0.1:$(DOUBLE_PORT)/ TALLOWMERE_DOUBLE_CERTIFICATE=$(DOUBLE_FOLDER)/certificate.pem \
+	  $(if $(SECOND),TALLOWMERE_INSTANCE=second) ./build/double/app/tallowmere
+
+stop-double:
+	@if [ -s $(DOUBLE_FOLDER)/pid ]; then kill $$(cat $(DOUBLE_FOLDER)/pid) 2>/dev/null; rm -f $(DOUBLE_FOLDER)/pid; fi
 
 # The test build compiles many files as one unit with precompiled headers (cmake/Unity.cmake,
 # cmake/Precompile.cmake) and carries line tables only (cmake/DebugInfo.cmake); `make test UNITY=0`

@@ -110,9 +110,9 @@ void groundColour(QWidget& widget, const Look& look, const PaletteColour& colour
 
 MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel* account, MyReportsActions actions,
                              const Look& look, ReportPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
-                             QWidget* parent)
+                             bool noService, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), account_(account), actions_(std::move(actions)), look_(look),
-      player_(new MyReportsPlayer(std::move(makeSink), std::move(decode), this)) {
+      noService_(noService), player_(new MyReportsPlayer(std::move(makeSink), std::move(decode), this)) {
   setObjectName("myReports.view");
   setMinimumSize(860, 480);
   auto* row = new QHBoxLayout(this);
@@ -342,6 +342,12 @@ QWidget* MyReportsView::stateBlock() {
     });
     return push;
   };
+  if (noService_) {
+    auto* block = new QWidget;
+    listColumn(block, 0, 12)->addWidget(plainLabel(look_, look_.words(L10n::myReportsNoService), Typography::callout(),
+                                                   Palette::label, "myReports.noService", true));
+    return block;
+  }
   switch (shown_->list) {
     case L::loading:
       return smallSpinner("myReports.loading");

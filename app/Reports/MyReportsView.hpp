@@ -27,9 +27,11 @@ class MyReportsView final : public QWidget {
  public:
   static constexpr int listWidth = 280;
 
+  // `noService`: the build has no service, so the list says it has no reports to show and offers
+  // no sign-in.
   MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel* account, MyReportsActions actions,
                 const Look& look, ReportPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
-                QWidget* parent = nullptr);
+                bool noService = false, QWidget* parent = nullptr);
   ~MyReportsView() override;
 
   void refresh();
@@ -56,6 +58,7 @@ class MyReportsView final : public QWidget {
   AccountModel* account_;
   MyReportsActions actions_;
   Look look_;
+  bool noService_ = false;
   MyReportsPlayer* player_;
   ReportPagePictures pictures_;
   std::optional<base::UUID> picturesOf_;

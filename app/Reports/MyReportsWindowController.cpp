@@ -85,7 +85,7 @@ void MyReportsWindowController::show(std::optional<base::UUID> report) {
   QObject::connect(reportButton, &QPushButton::clicked, reportButton, [act = actions.reportBug] { act(); });
   bar->addWidget(reportButton);
   column->addWidget(toolbar);
-  auto* view = new MyReportsView(model_, account_, actions, look_, services_.makeSink, services_.decode);
+  auto* view = new MyReportsView(model_, account_, actions, look_, services_.makeSink, services_.decode, noService);
   column->addWidget(view, 1);
   view_ = view;
   std::weak_ptr<MyReportsModel> weak = model_;

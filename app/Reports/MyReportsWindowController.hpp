@@ -54,6 +54,8 @@ class MyReportsWindowController {
   std::function<void()> reportBug;
   std::function<void()> openAccount;
   std::function<void()> whatsNew;
+  // Set by the shell when the build has no service.
+  bool noService = false;
 
   MyReportsWindow* window() const { return window_; }
   MyReportsView* view() const;

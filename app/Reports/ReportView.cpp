@@ -48,9 +48,10 @@ QPushButton* reportButton(const Look& look, const QString& words, const char* na
 }  // namespace
 
 ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender,
-                       AccountModel* account, ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent)
+                       AccountModel* account, ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink,
+                       bool noService, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), look_(look),
-      makeSink_(std::move(makeSink)) {
+      makeSink_(std::move(makeSink)), noService_(noService) {
   setObjectName("report.view");
   setFixedWidth(width);
   setAutoFillBackground(true);
@@ -117,6 +118,9 @@ QWidget* ReportView::makeForm() {
   });
   signedOutRow->addWidget(signIn);
   body->addWidget(signedOut_);
+  noServiceLine_ = plainLabel(look_, look_.words(L10n::reportNoServiceLine), Typography::callout(),
+                              Palette::cardSecondaryText, "report.noService", true);
+  body->addWidget(noServiceLine_);
 
   voice_ = new ReportVoiceNote(model_, actions_, look_, makeSink_);
   body->addWidget(reportSection(look_, look_.words(L10n::reportSayHeading), voice_));
@@ -297,7 +301,7 @@ void ReportView::refreshFoot(const std::optional<ReportSender::Phase>& phase) {
   showIf(tryAgain_, failed);
   showIf(done_, !failed && waiting);
   const bool main = !failed && !waiting;
-  showIf(submit_, main);
+  showIf(submit_, main && !noService_);
   if (main) {
     const bool signedIn = model_->signedIn();
     submit_->setText(look_.words(signedIn ? L10n::reportSubmit : L10n::reportSignInToSubmit));
@@ -317,7 +321,8 @@ void ReportView::refresh() {
     setTextIf(supportID_, qText(look_.strings.fill(L10n::reportYourReportIsFormat,
                                                    {L10n::Argument::text("number", received->supportID)})));
   body_->setEnabled(!model_->submitted());
-  showIf(signedOut_, !model_->signedIn());
+  showIf(signedOut_, !model_->signedIn() && !noService_);
+  showIf(noServiceLine_, noService_);
   voice_->refresh();
   pictures_->refresh();
   refreshText();

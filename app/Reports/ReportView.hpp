@@ -36,8 +36,11 @@ class ReportView final : public QWidget {
 
   // The draft model is not told of the sender's phases or of the account's changes, so the view
   // listens to both as well (either may be absent).
+  // `noService`: the build has no service, so the form says that a report cannot be sent from it
+  // and offers no sign-in and no sending; the draft is kept as ever.
   ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender, AccountModel* account,
-             ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, QWidget* parent = nullptr);
+             ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink, bool noService = false,
+             QWidget* parent = nullptr);
   ~ReportView() override;
   void refresh();
 
@@ -59,7 +62,9 @@ class ReportView final : public QWidget {
   QStackedWidget* pages_ = nullptr;
   QWidget* form_ = nullptr;
   QWidget* body_ = nullptr;
+  bool noService_ = false;
   QWidget* signedOut_ = nullptr;
+  QWidget* noServiceLine_ = nullptr;
   ReportVoiceNote* voice_ = nullptr;
   ReportPictures* pictures_ = nullptr;
   QPlainTextEdit* text_ = nullptr;

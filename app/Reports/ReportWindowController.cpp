@@ -133,7 +133,8 @@ ReportWindow* ReportWindowController::makeWindow(const std::shared_ptr<ReportDra
   layout->addWidget(drop);
   auto* dropLayout = new QVBoxLayout(drop);
   dropLayout->setContentsMargins(0, 0, 0, 0);
-  auto* view = new ReportView(model, maker_->reportSender(), account_, actions(model), look_, services_.makeSink);
+  auto* view =
+      new ReportView(model, maker_->reportSender(), account_, actions(model), look_, services_.makeSink, noService);
   dropLayout->addWidget(view);
   view_ = view;
   std::weak_ptr<ReportDraftModel> weak = model;

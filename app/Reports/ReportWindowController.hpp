@@ -79,6 +79,8 @@ class ReportWindowController {
   std::function<void()> makeAccount;
   std::function<void(std::optional<base::UUID>)> showInMyReports;
   std::function<bool(const QWidget&)> excludedFromScreenshot;
+  // Set by the shell when the build has no service: nothing can be sent.
+  bool noService = false;
 
   ReportWindow* window() const { return window_; }
   const std::shared_ptr<ReportDraftModel>& model() const { return model_; }

@@ -177,7 +177,7 @@ QWidget* ShareSheet::makeNameLines() {
   everyMeetingDetail_ =
       sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingDetailFormat);
   everyMeetingStarts_ =
-      sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingStartsFormat);
+      sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingStartsAfterLinkFormat);
   for (auto* detail : {everyMeetingDetail_, everyMeetingStarts_}) {
     detail->setContentsMargins(under, 0, 0, 0);
     scope->addWidget(detail);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
+#include <mutex>
 
 #include "app/FirstRun/FirstRunWindow.hpp"
 #include "app/Library/LibraryWindow.hpp"
@@ -45,6 +46,7 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Environment/LoginItem.hpp"
+#include "core/Environment/Notifier.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -87,6 +89,29 @@ std::vector<Placement::Screen> screens() {
   return all;
 }
 
+// The notifier the double's codes go to once the shell has made it; a code sent before that (none
+// can be: nobody has asked for one yet) shows on standard error alone. Called on the double's
+// threads.
+class ShellCodeNotifier {
+ public:
+  void reach(std::shared_ptr<Notifier> notifier) {
+    std::lock_guard held(lock_);
+    notifier_ = std::move(notifier);
+  }
+  void show(const std::string& code) {
+    std::shared_ptr<Notifier> notifier;
+    {
+      std::lock_guard held(lock_);
+      notifier = notifier_;
+    }
+    if (notifier) notifier->show(AppNotification{AppNotification::ServiceDoubleCode{code}});
+  }
+
+ private:
+  std::mutex lock_;
+  std::shared_ptr<Notifier> notifier_;
+};
+
 }  // namespace
 
 Shell::Shell(base::MainQueue& mainQueue, std::filesystem::path executable)
@@ -120,9 +145,12 @@ Shell::~Shell() {
 std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mainQueue) {
   std::unique_ptr<Shell> shell(new Shell(mainQueue, options.executable));
   auto* self = shell.get();
+  // A debug build's own service double sends its codes to nobody: the person is shown each one.
+  // The notifier comes after the environment, and the double may outlive the shell.
+  auto codeNotifier = std::make_shared<ShellCodeNotifier>();
   auto environment = platform::LiveEnvironment::make(
       {options.executable, shell->display_, [self](std::string_view key) { return self->words(key); }, options.secrets,
-       options.identifiers});
+       options.identifiers, [codeNotifier](const std::string& code) { codeNotifier->show(code); }});
   if (!environment) return nullptr;
   // Notifications through the desktop's server; a click comes back on the main queue.
   environment->notifier = std::make_shared<platform::DesktopNotifier>(
@@ -132,6 +160,7 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
         return platform::DesktopNotifier::Words{std::move(text.title), std::move(text.body)};
       },
       [self](const AppNotification::Click::Action& action) { self->notificationClicked(action); }, mainQueue);
+  codeNotifier->reach(environment->notifier);
   // The watch starts before the model: its reports wait for the sender the model makes.
   auto crashReports = std::make_shared<ForwardingCrashReportSending>();
   shell->watch_ = std::make_unique<platform::ProgramWatch>(platform::ProgramWatch::Setup{

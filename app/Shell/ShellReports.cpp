@@ -14,6 +14,7 @@
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "platform/App/DesktopSettings.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
@@ -53,6 +54,9 @@ void Shell::buildReports() {
   services.windowsFrontToBack = [this] { return windowOrder_->frontToBack(); };
   reportWindow_ = std::make_unique<reports::ReportWindowController>(reportModels_, &model_->account(), look, services);
   // The settings window has no account tab yet: account creation and the account open there.
+  // A build without a service sends nothing: the windows say so rather than offer a sign-in.
+  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
+  reportWindow_->noService = noService;
   reportWindow_->makeAccount = [this] { openSettings(std::nullopt); };
   reportWindow_->showInMyReports = [this](std::optional<base::UUID> report) { openMyReports(report); };
   reportWindow_->excludedFromScreenshot = [this](const QWidget& window) {
@@ -67,6 +71,7 @@ void Shell::buildReports() {
       reports::MyReportsWindowController::Services{reportSink, reportDecode, [updates = std::weak_ptr(updates_)] {
                                                      if (auto held = updates.lock()) held->installNow();
                                                    }});
+  myReports_->noService = noService;
   myReports_->reportBug = [this] { openReportWindow(); };
   myReports_->openAccount = [this] { openSettings(std::nullopt); };
   myReports_->whatsNew = [this] { updateWindows_->showReleaseNotes(); };

@@ -34,6 +34,7 @@ void AppModel::startSync() {
   setup.accountID = session->accountID;
   setup.accountKey = *key;
   setup.deviceID = environment_.identifiers.deviceID;
+  if (environment_.syncPollSeconds) setup.pollSeconds = *environment_.syncPollSeconds;
   // Through the account model alone: the engine's thread never holds (and so never ends) this model.
   setup.authorize = serviceTokenSupplier();
   // Read on the engine's thread: a copy of the flag the main thread keeps.

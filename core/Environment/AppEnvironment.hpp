@@ -143,6 +143,9 @@ struct AppEnvironment {
   std::shared_ptr<ServiceClient> service;
   std::shared_ptr<AccountKeyStore> accountKeys;
   bool syncRunsOnItsOwn = true;
+  // Seconds between the sync passes of an idle computer in place of the usual five minutes: a
+  // debug build's setting, for trying two computers on one machine without waiting.
+  std::optional<double> syncPollSeconds;
   bool eventsSendOnItsOwn = true;
   bool reportsWatchOnItsOwn = true;
   bool crashReportsOnItsOwn = true;

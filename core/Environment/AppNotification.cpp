@@ -39,13 +39,17 @@ std::map<std::string, std::string> AppNotification::userInfo() const {
                         [](const SignedOutByService&) {
                           return std::map<std::string, std::string>{{"kind", "signedOut"}};
                         },
+                        // The code itself never travels with the notification.
+                        [](const ServiceDoubleCode&) {
+                          return std::map<std::string, std::string>{{"kind", "serviceCode"}};
+                        },
                     },
                     value);
 }
 
 AppNotification::Click::Action AppNotification::click(const std::map<std::string, InfoValue>& info) {
   const std::string* kind = textUnder(info, "kind");
-  if (kind && *kind == "signedOut") return Click::OpenAccountSettings{};
+  if (kind && (*kind == "signedOut" || *kind == "serviceCode")) return Click::OpenAccountSettings{};
   if (kind && *kind == "report") {
     if (auto id = uuidUnder(info, "report")) return Click::OpenMyReports{*id};
   }

@@ -51,8 +51,14 @@ struct AppNotification {
   struct SignedOutByService {
     bool operator==(const SignedOutByService&) const = default;
   };
+  // A one-time code the service double of a debug build "e-mailed": it reaches no mailbox, so the
+  // person reads it here.
+  struct ServiceDoubleCode {
+    std::string code;
+    bool operator==(const ServiceDoubleCode&) const = default;
+  };
   using Case = std::variant<TranscriptionFailed, TranscriptSaved, TranscriptNeedsNames, RecordingStopped,
-                            MicrophoneFellBack, ReportReply, ReportStatus, SignedOutByService>;
+                            MicrophoneFellBack, ReportReply, ReportStatus, SignedOutByService, ServiceDoubleCode>;
 
   struct Click {
     struct OpenLibrary {

@@ -13,10 +13,12 @@ std::unexpected<ServiceError> httpsClientUnreachable() { return std::unexpected(
 }  // namespace
 
 HttpsServiceClient::HttpsServiceClient(ServiceEnvironment environment, const std::string& appVersion,
-                                       const std::string& build, std::shared_ptr<ServiceTransport> transport)
+                                       const std::string& build, std::shared_ptr<ServiceTransport> transport,
+                                       std::shared_ptr<TranscriptionTransport> transcription)
     : environment_(std::move(environment)),
       clientName_("linux/" + appVersion + "/" + build),
-      transport_(std::move(transport)) {}
+      transport_(std::move(transport)),
+      transcription_(std::move(transcription)) {}
 
 ServiceResult<base::Bytes> HttpsServiceClient::send(std::string_view method, std::string_view path,
                                                     const std::optional<marlowgate::JSONObject>& body,

@@ -19,9 +19,12 @@ namespace tallowmere {
 // Nothing is logged here: bodies carry sign-in secrets.
 class HttpsServiceClient final : public ServiceClient {
  public:
-  // The client header reads "linux/<version>/<build>".
+  // The client header reads "linux/<version>/<build>". `transcription`: the transport of the
+  // transcription route at this client's address, where it must trust what this client's own
+  // transport trusts (a double's certificate); none: the program's usual transport carries it.
   HttpsServiceClient(ServiceEnvironment environment, const std::string& appVersion, const std::string& build,
-                     std::shared_ptr<ServiceTransport> transport);
+                     std::shared_ptr<ServiceTransport> transport,
+                     std::shared_ptr<TranscriptionTransport> transcription = nullptr);
 
   const ServiceEnvironment& environment() const { return environment_; }
   const std::string& clientName() const { return clientName_; }
@@ -161,6 +164,7 @@ class HttpsServiceClient final : public ServiceClient {
 
   ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) override;
   std::optional<std::string> transcriptionBaseURL() const override { return environment_.baseURL; }
+  std::shared_ptr<TranscriptionTransport> transcriptionTransport() const override { return transcription_; }
 
  private:
   // The one request step of the JSON calls: the answer's body, or the error it maps to. A body
@@ -182,6 +186,7 @@ class HttpsServiceClient final : public ServiceClient {
   ServiceEnvironment environment_;
   std::string clientName_;
   std::shared_ptr<ServiceTransport> transport_;
+  std::shared_ptr<TranscriptionTransport> transcription_;
 };
 
 template <typename T, typename Read>

@@ -190,7 +190,7 @@ ServiceResult<AccountRules::SentCode> AccountRules::sendCode(const std::string& 
   base::UUID id = base::UUID::random();
   std::string code = knobs_.fixedCode ? *knobs_.fixedCode : accountRulesRandomCode();
   tables_.challenges[id] = DoubleChallenge{email, purpose, code, 0, at + accountRulesSeconds(codeSeconds), false};
-  return SentCode{id, email, std::move(code)};
+  return SentCode{id, email, purpose, std::move(code)};
 }
 
 ServiceResult<std::string> AccountRules::checkCode(const base::UUID& challengeID, const std::string& code,

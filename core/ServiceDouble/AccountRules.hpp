@@ -60,6 +60,7 @@ class AccountRules {
   struct SentCode {
     base::UUID challengeID;
     std::string email;
+    std::string purpose;
     std::string code;
   };
   ServiceResult<SentCode> sendCode(const std::string& email, const std::string& purpose);

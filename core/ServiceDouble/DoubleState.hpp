@@ -45,6 +45,15 @@ struct DoubleFault {
 // The settings that make the double misbehave on purpose, or answer in a scripted way. Every one
 // is read and written under the double's lock (see `FakeService::knobs` and `changeKnobs`); the
 // one-shot ones clear themselves when they act.
+// A one-time code the double "e-mailed": to whom, what for ("sign_up", "password_reset", the
+// approval's purpose) and the code.
+struct DoubleSentCode {
+  std::string email;
+  std::string purpose;
+  std::string code;
+  bool operator==(const DoubleSentCode&) const = default;
+};
+
 struct DoubleKnobs {
   // Every call is logged, then fails as unreachable.
   bool unreachable = false;
@@ -56,9 +65,9 @@ struct DoubleKnobs {
   bool refusesEveryCode = false;
   // Every one-time code sent is this value instead of a random one.
   std::optional<std::string> fixedCode;
-  // Told of every one-time code sent (e-mail, code), after the double's lock is released, so it
-  // may call the double back (read `latestCode`, say).
-  std::function<void(const std::string&, const std::string&)> codeSent;
+  // Told of every one-time code sent, after the double's lock is released, so it may call the
+  // double back (read `latestCode`, say).
+  std::function<void(const DoubleSentCode&)> codeSent;
   // Seconds the slow operations (sign-up start and completion, sign-in parameters, password,
   // recovery-key and recovery changes, account deletion) wait before they are logged.
   double answerDelay = 0;

@@ -133,13 +133,13 @@ std::string FakeService::storageAddress(std::string_view token) const {
   return storageBase_ + std::string(token);
 }
 
-void FakeService::tellCodeSent(const std::string& email, const std::string& code) {
-  std::function<void(const std::string&, const std::string&)> hook;
+void FakeService::tellCodeSent(const DoubleSentCode& sent) {
+  std::function<void(const DoubleSentCode&)> hook;
   {
     std::lock_guard held(lock_);
     hook = knobs_.codeSent;
   }
-  if (hook) hook(email, code);
+  if (hook) hook(sent);
 }
 
 const DoubleAccount* FakeService::accountAt(const std::string& email) const {

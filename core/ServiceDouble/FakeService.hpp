@@ -476,7 +476,7 @@ class FakeService final : public ServiceClient,
   // The session and code rules over the tables; only with the lock held.
   AccountRules rules();
   // Tells `codeSent` of a code, with the lock released.
-  void tellCodeSent(const std::string& email, const std::string& code);
+  void tellCodeSent(const DoubleSentCode& sent);
   const DoubleAccount* accountAt(const std::string& email) const;
   // Removes the account and everything tied to it; the caller has checked the request.
   void removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals);

@@ -40,7 +40,7 @@ ServiceResult<base::UUID> FakeService::signUpStart(const std::string& email) {
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent(sent.email, sent.code);
+  tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
@@ -61,7 +61,7 @@ ServiceResult<base::UUID> FakeService::signUpResend(const base::UUID& challengeI
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent(sent.email, sent.code);
+  tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 

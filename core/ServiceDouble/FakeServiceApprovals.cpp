@@ -90,7 +90,7 @@ ServiceResult<base::UUID> FakeService::approvalStart(const std::string& email) {
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent(sent.email, sent.code);
+  tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 

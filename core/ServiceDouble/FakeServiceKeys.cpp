@@ -194,7 +194,7 @@ ServiceResult<base::UUID> FakeService::passwordResetStart(const std::string& ema
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent(sent.email, sent.code);
+  tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 

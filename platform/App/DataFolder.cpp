@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
+#include "platform/App/DebugInstance.hpp"
+
 namespace tallowmere::platform {
 
 std::optional<std::filesystem::path> userDataFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::filesystem::path(data) / "tallowmere";
+  const auto folder = DebugInstance::named("tallowmere", '-');
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return std::filesystem::path(data) / folder;
   if (const char* home = std::getenv("HOME"); home && *home == '/')
-    return std::filesystem::path(home) / ".local" / "share" / "tallowmere";
+    return std::filesystem::path(home) / ".local" / "share" / folder;
   return std::nullopt;
 }
 

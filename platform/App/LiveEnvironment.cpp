@@ -13,6 +13,8 @@
 #include "platform/App/AutostartLoginItem.hpp"
 #include "platform/App/BuildInfo.hpp"
 #include "platform/App/DataFolder.hpp"
+#include "platform/App/DebugInstance.hpp"
+#include "platform/App/DebugSyncPace.hpp"
 #include "platform/App/PolkitLoginCheck.hpp"
 #include "platform/App/SystemMachine.hpp"
 #include "platform/App/TransportTrust.hpp"
@@ -76,7 +78,9 @@ class KnownIdentifiersStore final : public SecretStore {
 
 }  // namespace
 
-std::shared_ptr<SecretStore> LiveEnvironment::secretStore() { return std::make_shared<SecretServiceStore>(); }
+std::shared_ptr<SecretStore> LiveEnvironment::secretStore() {
+  return std::make_shared<SecretServiceStore>(DebugInstance::named(AppEnvironment::secretService, '.'));
+}
 
 std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto dataFolder = userDataFolder();
@@ -107,8 +111,10 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   env.loginCheck = std::make_shared<PolkitLoginCheck>([words = inputs.words](LoginReason reason) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });
-  env.accountKeys = std::make_shared<SecretServiceAccountKeyStore>();
-  env.service = serviceClientOfThisBuild(env.appInfo);
+  env.accountKeys =
+      std::make_shared<SecretServiceAccountKeyStore>(DebugInstance::named(SecretServiceAccountKeyStore::service, '.'));
+  env.service = serviceClientOfThisBuild(env.appInfo, inputs.doubleCodeShown);
+  env.syncPollSeconds = DebugSyncPace::pollSeconds();
   // The autostart entry starts the program that runs now, wherever it lies (a build folder too).
   if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);

@@ -32,6 +32,9 @@ struct LiveEnvironment {
     // from the main thread: making the environment never waits on the keyring.
     std::shared_ptr<SecretStore> secrets;
     Identifiers identifiers;
+    // Told, on a thread of the double's, of each one-time code that a debug build's own service
+    // double sends, for the person to read; no other build calls it.
+    std::function<void(const std::string& code)> doubleCodeShown;
   };
 
   // The program's secret store: the Secret Service.

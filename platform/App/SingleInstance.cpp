@@ -10,7 +10,16 @@
 #include <QObject>
 #include <cstdlib>
 
+#include "platform/App/DebugInstance.hpp"
+
 namespace tallowmere::platform {
+
+namespace {
+
+// The name of this instance on the bus: a second computer of a debug build owns one of its own.
+QString ownBusName() { return QString::fromStdString(DebugInstance::named(SingleInstance::busName, '.')); }
+
+}  // namespace
 
 // The object a later copy calls.
 class SingleInstanceService : public QObject {
@@ -40,7 +49,7 @@ SingleInstance::~SingleInstance() {
   if (service_) {
     auto bus = QDBusConnection::sessionBus();
     bus.unregisterObject(objectPath);
-    bus.unregisterService(busName);
+    bus.unregisterService(ownBusName());
   }
   if (lock_ >= 0) ::close(lock_);
 }
@@ -52,7 +61,7 @@ bool SingleInstance::claimOnBus(std::function<void()>& showRequested) {
   service_ = std::make_unique<Service>();
   service_->object.showRequested = std::move(showRequested);
   bus.registerObject(objectPath, &service_->object, QDBusConnection::ExportScriptableSlots);
-  const auto reply = bus.interface()->registerService(busName, QDBusConnectionInterface::DontQueueService,
+  const auto reply = bus.interface()->registerService(ownBusName(), QDBusConnectionInterface::DontQueueService,
                                                       QDBusConnectionInterface::DontAllowReplacement);
   if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
     outcome_ = Claim::first;
@@ -60,7 +69,7 @@ bool SingleInstance::claimOnBus(std::function<void()>& showRequested) {
   }
   bus.unregisterObject(objectPath);
   service_.reset();
-  auto call = QDBusMessage::createMethodCall(busName, objectPath, interfaceName, "Show");
+  auto call = QDBusMessage::createMethodCall(ownBusName(), objectPath, interfaceName, "Show");
   const auto answer = bus.call(call, QDBus::Block, 10'000);
   outcome_ = answer.type() == QDBusMessage::ReplyMessage ? Claim::handedOver : Claim::another;
   return true;
@@ -69,7 +78,7 @@ bool SingleInstance::claimOnBus(std::function<void()>& showRequested) {
 std::optional<std::filesystem::path> SingleInstance::lockFile() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || runtime[0] != '/') return std::nullopt;
-  return std::filesystem::path(runtime) / lockFileName;
+  return std::filesystem::path(runtime) / DebugInstance::named("app.tallowmere", '.').append(".lock");
 }
 
 void SingleInstance::claimByLock() {

@@ -18,6 +18,7 @@ class SingleInstance {
   static constexpr const char* busName = "app.tallowmere.Tallowmere";
   static constexpr const char* objectPath = "/app/tallowmere/Tallowmere";
   static constexpr const char* interfaceName = "app.tallowmere.Tallowmere";
+  // A second computer of a debug build (`DebugInstance`) puts its name into these two.
   static constexpr const char* lockFileName = "app.tallowmere.lock";
 
   enum class Claim {

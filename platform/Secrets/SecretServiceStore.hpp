@@ -14,6 +14,7 @@ class SecretServiceStore final : public SecretStore {
   [[nodiscard]] SecretResult<std::optional<base::Bytes>> read(SecretAccount account) override;
   [[nodiscard]] SecretResult<void> write(base::ByteView bytes, SecretAccount account) override;
   [[nodiscard]] SecretResult<void> remove(SecretAccount account) override;
+  const std::string& service() const { return items_.service(); }
 
  private:
   SecretServiceItems items_;

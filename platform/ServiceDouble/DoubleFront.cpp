@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <stdexcept>
 #include <thread>
 
@@ -29,6 +31,26 @@ DoubleHttpRequest doubleFrontRequest(const httplib::Request& in) {
   return request;
 }
 
+// Writes the certificate where other programs read it: whole, under a temporary name first.
+std::filesystem::path doubleFrontPublish(const std::filesystem::path& certificate, const std::filesystem::path& folder) {
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  const auto published = folder / "certificate.pem";
+  const auto partial = folder / "certificate.pem.partial";
+  std::filesystem::copy_file(certificate, partial, std::filesystem::copy_options::overwrite_existing, failed);
+  if (!failed) std::filesystem::rename(partial, published, failed);
+  if (failed) throw std::runtime_error("service double: the certificate cannot be written into " + folder.string());
+  return published;
+}
+
+// Reuse of the address lets a double start again at once on its port after the last one ended,
+// but never beside a server that still listens there (the library's default would also share the
+// port with it).
+void doubleFrontSocketOptions(int socket) {
+  int yes = 1;
+  ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 }  // namespace
 
 struct DoubleFront::Server {
@@ -36,19 +58,21 @@ struct DoubleFront::Server {
   testsupport::LoopbackCertificate certificate;
   std::unique_ptr<httplib::SSLServer> https;
   int port = 0;
+  std::optional<std::filesystem::path> published;
   std::thread listening;
   // Ends the double's long polls, so that stopping does not wait out their hold.
   std::function<void()> releaseHolds;
 };
 
-DoubleFront::DoubleFront(std::shared_ptr<FakeService> service)
-    : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); })) {
+DoubleFront::DoubleFront(std::shared_ptr<FakeService> service, Place place)
+    : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); }),
+                  std::move(place)) {
   // The double hands out its storage, report and transcription addresses on this front.
   service->serveAt(address());
   server_->releaseHolds = [service] { service->releaseHolds(); };
 }
 
-DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>()) {
+DoubleFront::DoubleFront(Answering answer, Place place) : server_(std::make_unique<Server>()) {
   server_->answer = std::move(answer);
   server_->https = std::make_unique<httplib::SSLServer>(server_->certificate.certificateFile().c_str(),
                                                         server_->certificate.keyFile().c_str());
@@ -91,8 +115,17 @@ DoubleFront::DoubleFront(Answering answer) : server_(std::make_unique<Server>())
   // reads, say) each get one rather than wait for another connection's keep-alive to run out.
   server_->https->new_task_queue = [] { return new httplib::ThreadPool(64); };
   server_->https->Get(".*", serve).Post(".*", serve).Put(".*", serve).Delete(".*", serve);
-  server_->port = server_->https->bind_to_any_port("127.0.0.1");
-  if (server_->port <= 0) throw std::runtime_error("service double: no port");
+  server_->https->set_socket_options(doubleFrontSocketOptions);
+  if (place.port == 0) {
+    server_->port = server_->https->bind_to_any_port("127.0.0.1");
+    if (server_->port <= 0) throw std::runtime_error("service double: no port");
+  } else {
+    if (place.port < 0 || place.port > 65535 || !server_->https->bind_to_port("127.0.0.1", place.port))
+      throw std::runtime_error("service double: port " + std::to_string(place.port) + " is taken or cannot be used");
+    server_->port = place.port;
+  }
+  if (place.certificateFolder)
+    server_->published = doubleFrontPublish(server_->certificate.certificateFile(), *place.certificateFolder);
   server_->listening = std::thread([https = server_->https.get()] { https->listen_after_bind(); });
   // Connections queue on the bound socket already; waiting for the loop only lets `stop` reach it.
   while (!server_->https->is_running()) std::this_thread::yield();
@@ -102,12 +135,16 @@ DoubleFront::~DoubleFront() {
   if (server_->releaseHolds) server_->releaseHolds();
   server_->https->stop();
   if (server_->listening.joinable()) server_->listening.join();
+  std::error_code ignored;
+  if (server_->published) std::filesystem::remove(*server_->published, ignored);
 }
 
 std::string DoubleFront::address() const { return "https://127.0.0.1:" + std::to_string(server_->port) + "/"; }
 
 int DoubleFront::port() const { return server_->port; }
 
-const std::filesystem::path& DoubleFront::certificateFile() const { return server_->certificate.certificateFile(); }
+const std::filesystem::path& DoubleFront::certificateFile() const {
+  return server_->published ? *server_->published : server_->certificate.certificateFile();
+}
 
 }  // namespace tallowmere::platform

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/ServiceDouble/DoubleRoutes.hpp"
@@ -13,17 +14,30 @@ class FakeService;
 
 namespace tallowmere::platform {
 
+// Where a front serves: its port, and a folder for its certificate.
+struct DoubleFrontPlace {
+  // 0: a port the system picks. A fixed port that another server holds is refused.
+  int port = 0;
+  // Where the certificate is written for other programs to trust ("certificate.pem"), and removed
+  // again when the front goes; none: only the front's private folder holds it.
+  std::optional<std::filesystem::path> certificateFolder;
+};
+
 // The service double served over HTTPS on loopback, so that the real client (libcurl included)
-// talks to it exactly as to the service: 127.0.0.1 on a port the system picks, with a certificate
-// made for this run that the client is told to trust. Each request is read, handed to the double
-// and answered on the server's own threads; only the service's routes are served.
+// talks to it exactly as to the service: 127.0.0.1 on a port the system picks (or a fixed one),
+// with a certificate made for this run that the client is told to trust. Each request is read,
+// handed to the double and answered on the server's own threads; only the service's routes are
+// served.
 class DoubleFront {
  public:
-  // Starts serving at once. Throws std::runtime_error when it cannot (no certificate, no port).
-  explicit DoubleFront(std::shared_ptr<FakeService> service);
+  using Place = DoubleFrontPlace;
+
+  // Starts serving at once. Throws std::runtime_error when it cannot (no certificate, the port
+  // taken or refused).
+  explicit DoubleFront(std::shared_ptr<FakeService> service, Place place = {});
   // The same server answering every request with `answer`: to measure the server by itself.
   using Answering = std::function<DoubleHttpAnswer(const DoubleHttpRequest&)>;
-  explicit DoubleFront(Answering answer);
+  explicit DoubleFront(Answering answer, Place place = {});
   // Stops serving and waits for the requests in flight.
   ~DoubleFront();
   DoubleFront(const DoubleFront&) = delete;

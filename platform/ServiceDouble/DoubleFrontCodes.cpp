@@ -4,13 +4,29 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
-#include <string>
 
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/App/TransportTrust.hpp"
 
 namespace tallowmere::platform::DoubleFrontCodes {
+
+namespace {
+
+void doubleFrontCodesAppend(const std::filesystem::path& file, const DoubleSentCode& sent) {
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (descriptor < 0) return;
+  const std::string line = sent.email + " " + sent.code + "\n";
+  [[maybe_unused]] const auto written = ::write(descriptor, line.data(), line.size());
+  ::close(descriptor);
+}
+
+}  // namespace
+
+std::string lineOf(const DoubleSentCode& sent) {
+  return "code for " + sent.email + " (" + sent.purpose + "): " + sent.code;
+}
 
 std::optional<std::filesystem::path> testFile() {
   // The same switch as the tests' trusted certificates: compiled in by a test build only.
@@ -20,23 +36,17 @@ std::optional<std::filesystem::path> testFile() {
   return std::filesystem::path(file);
 }
 
-void writeTo(FakeService& service, const std::filesystem::path& file) {
-  // Codes are sent from the front's worker threads; each line goes whole.
-  auto writing = std::make_shared<std::mutex>();
+void follow(FakeService& service, std::function<void(const DoubleSentCode&)> shown,
+            std::optional<std::filesystem::path> file) {
+  // Codes are sent from the front's worker threads; each goes whole, in the order sent.
+  auto telling = std::make_shared<std::mutex>();
   service.changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.codeSent = [file, writing](const std::string& email, const std::string& code) {
-      std::lock_guard held(*writing);
-      const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-      if (descriptor < 0) return;
-      const std::string line = email + " " + code + "\n";
-      [[maybe_unused]] const auto written = ::write(descriptor, line.data(), line.size());
-      ::close(descriptor);
+    knobs.codeSent = [shown = std::move(shown), file = std::move(file), telling](const DoubleSentCode& sent) {
+      std::lock_guard held(*telling);
+      if (file) doubleFrontCodesAppend(*file, sent);
+      if (shown) shown(sent);
     };
   });
-}
-
-void followTestSetting(FakeService& service) {
-  if (const auto file = testFile()) writeTo(service, *file);
 }
 
 }  // namespace tallowmere::platform::DoubleFrontCodes

@@ -1,18 +1,22 @@
 #include "platform/ServiceDouble/DoubleFrontShared.hpp"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "core/Service/ServiceEnvironment.hpp"
-#include "platform/App/TransportTrust.hpp"
 
 namespace tallowmere::platform::DoubleFrontShared {
 
-std::optional<std::string> testAddress() {
-  // The same switch as the tests' trusted certificates: compiled in by a test build only.
-  if (!TransportTrust::readsTestSetting()) return std::nullopt;
-  const char* address = std::getenv("TALLOWMERE_TEST_DOUBLE_ADDRESS");
+std::optional<Reach> reachOf(const char* address, const char* certificate) {
   if (!address || !ServiceEnvironment::configured(std::string_view(address))) return std::nullopt;
-  return std::string(address);
+  Reach reach{address, std::nullopt};
+  // Only a whole path names a file: anything else leaves the usual certificates in force.
+  if (certificate && *certificate == '/') reach.certificate = std::filesystem::path(certificate);
+  return reach;
+}
+
+std::optional<Reach> configured() {
+  return reachOf(std::getenv("TALLOWMERE_DOUBLE_ADDRESS"), std::getenv("TALLOWMERE_DOUBLE_CERTIFICATE"));
 }
 
 }  // namespace tallowmere::platform::DoubleFrontShared

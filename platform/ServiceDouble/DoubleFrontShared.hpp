@@ -1,22 +1,30 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace tallowmere::platform {
 
-// The one double of a test that runs several programs as computers of one account: the test
-// stands the double up behind a front of its own and gives every program the front's address, so
-// that what one program does on the service the others see.
-//
-// Only a test build (one configured with the tests) reads TALLOWMERE_TEST_DOUBLE_ADDRESS, and only
-// an https address with a host counts. A program given one makes no double of its own and trusts
-// the tests' certificates (TALLOWMERE_TEST_TRUSTED_CERTIFICATES) for it; every other build, and a
-// test build without the setting, keeps its own double.
+// The double program (`tallowmere-double`) that several programs share as their service, so that
+// what one computer does on the service the others see. A build with the double (debug and test
+// builds; a release build has none of this) reads two settings of the environment it runs in:
+// TALLOWMERE_DOUBLE_ADDRESS, the double's https address with a host, and
+// TALLOWMERE_DOUBLE_CERTIFICATE, the whole path of the certificate to trust for it. A program
+// given an address makes no double of its own; without a certificate it trusts what the
+// program's transports trust (the system's).
 namespace DoubleFrontShared {
 
-// The front's address named by the setting in a test build; none otherwise.
-std::optional<std::string> testAddress();
+struct Reach {
+  std::string address;
+  std::optional<std::filesystem::path> certificate;
+  bool operator==(const Reach&) const = default;
+};
+
+// The reach these settings name, as read from the environment: none without a usable address.
+std::optional<Reach> reachOf(const char* address, const char* certificate);
+// The reach of the running program's settings.
+std::optional<Reach> configured();
 
 }  // namespace DoubleFrontShared
 }  // namespace tallowmere::platform

@@ -1,12 +1,11 @@
 #include "platform/ServiceDouble/LoopbackServiceDouble.hpp"
 
 #include <chrono>
+#include <cstdio>
 
-#include "core/Service/HttpsServiceClient.hpp"
-#include "core/Service/ServiceEnvironment.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/App/TransportTrust.hpp"
-#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/Network/ServiceChoice.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "platform/ServiceDouble/DoubleFrontCodes.hpp"
 #include "platform/ServiceDouble/DoubleFrontShared.hpp"
@@ -19,30 +18,34 @@ namespace {
 struct LoopbackServiceDoubleParts {
   std::shared_ptr<FakeService> service;
   std::unique_ptr<DoubleFront> front;
-  std::unique_ptr<HttpsServiceClient> client;
+  std::shared_ptr<ServiceClient> client;
 };
 
-// The client of the double a test stood up for several programs, at its front's address.
-std::shared_ptr<ServiceClient> clientOfSharedDouble(const std::string& address, const AppInfo& appInfo) {
+// The client of the double program several programs share, at its address.
+std::shared_ptr<ServiceClient> clientOfSharedDouble(const DoubleFrontShared::Reach& reach, const AppInfo& appInfo) {
   CurlServiceTransport::Settings settings;
-  settings.certificateAuthorities = TransportTrust::certificateAuthorities();
-  return std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(address), appInfo.version, appInfo.build,
-                                              std::make_shared<CurlServiceTransport>(std::move(settings)));
+  settings.certificateAuthorities = reach.certificate ? reach.certificate : TransportTrust::certificateAuthorities();
+  return chooseServiceClient(reach.address, appInfo, std::move(settings));
 }
 
 }  // namespace
 
-std::shared_ptr<ServiceClient> loopbackServiceDouble(const AppInfo& appInfo) {
-  if (const auto shared = DoubleFrontShared::testAddress()) return clientOfSharedDouble(*shared, appInfo);
+std::shared_ptr<ServiceClient> loopbackServiceDouble(const AppInfo& appInfo,
+                                                     std::function<void(const std::string& code)> codeShown) {
+  if (const auto shared = DoubleFrontShared::configured()) return clientOfSharedDouble(*shared, appInfo);
   auto parts = std::make_shared<LoopbackServiceDoubleParts>();
   parts->service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
-  DoubleFrontCodes::followTestSetting(*parts->service);
+  DoubleFrontCodes::follow(
+      *parts->service,
+      [codeShown = std::move(codeShown)](const DoubleSentCode& sent) {
+        std::fprintf(stderr, "%s\n", DoubleFrontCodes::lineOf(sent).c_str());
+        if (codeShown) codeShown(sent.code);
+      },
+      DoubleFrontCodes::testFile());
   parts->front = std::make_unique<DoubleFront>(parts->service);
   CurlServiceTransport::Settings settings;
   settings.certificateAuthorities = parts->front->certificateFile();
-  auto environment = ServiceEnvironment::configured(parts->front->address());
-  parts->client = std::make_unique<HttpsServiceClient>(*environment, appInfo.version, appInfo.build,
-                                                       std::make_shared<CurlServiceTransport>(std::move(settings)));
+  parts->client = chooseServiceClient(parts->front->address(), appInfo, std::move(settings));
   ServiceClient* client = parts->client.get();
   return std::shared_ptr<ServiceClient>(std::move(parts), client);
 }

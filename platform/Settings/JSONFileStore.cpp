@@ -5,6 +5,7 @@
 
 #include "base/Base64.hpp"
 #include "base/Files.hpp"
+#include "platform/App/DebugInstance.hpp"
 
 namespace tallowmere::platform {
 
@@ -32,10 +33,11 @@ std::optional<JSONObject> valuesOf(const std::string& text) {
 JSONFileStore::JSONFileStore(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
 std::optional<std::filesystem::path> JSONFileStore::defaultFile() {
+  const auto folder = DebugInstance::named("tallowmere", '-');
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-    return std::filesystem::path(config) / "tallowmere" / "settings.json";
+    return std::filesystem::path(config) / folder / "settings.json";
   if (const char* home = std::getenv("HOME"); home && *home == '/')
-    return std::filesystem::path(home) / ".config" / "tallowmere" / "settings.json";
+    return std::filesystem::path(home) / ".config" / folder / "settings.json";
   return std::nullopt;
 }
 

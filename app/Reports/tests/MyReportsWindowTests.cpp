@@ -90,6 +90,7 @@ class MyReportsWindowTest : public ReportWindowsTest {
       services.updateNow = [this] { ++updates; };
       controller = std::make_unique<MyReportsWindowController>(models, &model->account(), look(dark), services);
       controller->reportBug = [this] { ++reportBugs; };
+      controller->noService = noService;
     }
     controller->show(report);
     settle();
@@ -124,7 +125,21 @@ class MyReportsWindowTest : public ReportWindowsTest {
   std::unique_ptr<MyReportsWindowController> controller;
   int updates = 0;
   int reportBugs = 0;
+  bool noService = false;
 };
+
+// A build without a service has no reports to show and says so, with no sign-in to offer.
+TEST_F(MyReportsWindowTest, WithoutTheServiceTheListSaysThereAreNoReportsAndOffersNoSignIn) {
+  models->account->signedIn.reset();
+  noService = true;
+  open();
+  ASSERT_NE(shown<QLabel>("myReports.noService"), nullptr);
+  EXPECT_EQ(shown<QLabel>("myReports.noService")->text().toStdString(),
+            "This build of Tallowmere has no service, so it has no reports to show.");
+  for (const auto* offered : {"myReports.signedOut", "myReports.signIn", "myReports.email"})
+    EXPECT_EQ(shown(offered), nullptr) << offered;
+  picture(window(), "my-reports-no-service");
+}
 
 TEST_F(MyReportsWindowTest, TheListColumnShowsTheBlockOfItsState) {
   ReportDraft waiting(base::UUID::random(), {1'700'000'000'000, 0});

@@ -58,6 +58,7 @@ class ReportWindowTest : public ReportWindowsTest {
     services.makeSink = [this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); };
     services.windowsFrontToBack = [this] { return order.frontToBack(); };
     controller = std::make_unique<ReportWindowController>(models, &model->account(), look(dark), services);
+    controller->noService = noService;
     controller->showInMyReports = [this](std::optional<base::UUID> id) { shownInMyReports.push_back(id); };
     controller->show();
     settle();
@@ -104,6 +105,7 @@ class ReportWindowTest : public ReportWindowsTest {
   std::vector<std::string> opened;
   std::vector<std::optional<base::UUID>> shownInMyReports;
   bool lastDropAccepted = false;
+  bool noService = false;
 };
 
 TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
@@ -195,6 +197,32 @@ TEST_F(ReportWindowTest, ClosingWithoutTheQuestionKeepsAWrittenDraftAndNotesAnEm
   settle();
   EXPECT_EQ(shown<QPlainTextEdit>("report.text")->toPlainText().toStdString(), "Kept for later");
   EXPECT_EQ(models->draftModelsMade, 3);
+}
+
+// A build without a service says that a report cannot be sent from it, and offers neither
+// sending nor a sign-in that could only fail; what was written is kept all the same.
+TEST_F(ReportWindowTest, WithoutTheServiceTheFormSaysNoReportCanBeSentOffersNoSendingAndKeepsTheDraft) {
+  for (const bool without : {false, true}) {
+    SCOPED_TRACE(without ? "a build without a service" : "a build with one");
+    noService = without;
+    open();
+    EXPECT_EQ(shown("report.noService") != nullptr, without);
+    EXPECT_EQ(shown("report.submit") != nullptr, !without);
+    if (without) {
+      EXPECT_EQ(shown<QLabel>("report.noService")->text().toStdString(),
+                "This build of Tallowmere has no service, so a report cannot be sent from it. Your draft is kept.");
+      EXPECT_EQ(shown("report.signIn"), nullptr);
+      type("Kept without a service");
+      controller->window()->closeNow();
+      settle();
+      controller->show();
+      settle();
+      EXPECT_EQ(shown<QPlainTextEdit>("report.text")->toPlainText().toStdString(), "Kept without a service");
+      picture(window(), "report-no-service");
+    }
+    controller.reset();
+    settle();
+  }
 }
 
 TEST_F(ReportWindowTest, AMinimisedWindowShownAgainIsTheSameWindowWithTheSameModel) {

@@ -156,7 +156,11 @@ void AccountTab::build(const Shape& shape) {
 
 void AccountTab::buildSignedOut(const Shape& shape) {
   auto* blocks = static_cast<QVBoxLayout*>(blocks_->layout());
-  if (shape.noService) blocks->addWidget(notice(look_.words(L10n::accountUnreachable), "account.unreachable"));
+  // A build without a service says so, and offers no sign-in or sign-up that could only fail.
+  if (shape.noService) {
+    blocks->addWidget(notice(look_.words(L10n::accountNoService), "account.noService"));
+    return;
+  }
   auto* card = new SettingsCard(look_, 9);
   auto* inside = new QWidget;
   auto* column = new QVBoxLayout(inside);

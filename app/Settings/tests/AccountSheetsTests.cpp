@@ -248,17 +248,21 @@ TEST_F(AccountSheetsViewTest, EscapeClosesTheDeleteAllQuestionThroughTheRouter) 
   EXPECT_EQ(window->deleteAllSheet(), nullptr);
 }
 
-TEST_F(AccountSheetsViewTest, WithoutTheServiceTheTabSaysItCannotBeReached) {
+// A build without a service says so, and offers nothing that could only fail: no Sign In, no
+// Create Account, no "try again".
+TEST_F(AccountSheetsViewTest, WithoutTheServiceTheTabSaysThisBuildHasNoneAndOffersNoSignIn) {
   service = std::make_shared<tallowmere::NoService>();
   openAccountTab();
-  ASSERT_NE(window->account().findChild<QWidget*>("account.unreachable"), nullptr);
-  pressInTab("account.signIn");
-  type("account.field.email", roadEmail);
-  type("account.field.password", roadPassword);
-  keyIntoSheet(Qt::Key_Return);
-  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::unreachable) || sheetRefused(Case::refused); }));
-  screenshotOfSheet("account-sign-in-no-service");
-  sheets().show(std::nullopt);
+  const auto* notice = window->account().findChild<QWidget*>("account.noService");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  const auto* said = notice->findChild<QLabel*>();
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(said->text().toStdString(),
+            "This build of Tallowmere has no service, so accounts, sync and sharing are not part of it. Recording, "
+            "transcription with your own key, the library and exports work as usual.");
+  for (const char* offered : {"account.signIn", "account.create", "account.unreachable"})
+    EXPECT_EQ(window->account().findChild<QWidget*>(offered), nullptr) << offered;
   screenshot("settings-account-no-service");
 }
 

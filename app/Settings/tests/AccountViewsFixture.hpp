@@ -51,9 +51,9 @@ class AccountViewsTest : public SettingsWindowTest {
     SettingsWindowTest::SetUp();
     fake = std::make_shared<tallowmere::FakeService>([clock = clock] { return clock->now(); });
     fake->changeKnobs([this](tallowmere::DoubleKnobs& knobs) {
-      knobs.codeSent = [this](const std::string&, const std::string& code) {
+      knobs.codeSent = [this](const tallowmere::DoubleSentCode& sent) {
         std::lock_guard guard(codesLock);
-        codes.push_back(code);
+        codes.push_back(sent.code);
       };
     });
     front = std::make_unique<tallowmere::platform::DoubleFront>(fake);

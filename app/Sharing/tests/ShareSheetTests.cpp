@@ -184,7 +184,7 @@ TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
     return all;
   }();
   EXPECT_TRUE(texts.contains("Every meeting with ana@example.org is shared with them, and theirs with you."));
-  EXPECT_TRUE(texts.contains("Starts once ana@example.org agrees."));
+  EXPECT_TRUE(texts.contains("Starts once ana@example.org has opened a link you shared and agrees."));
 }
 
 // The sentences make their words when the sheet next lays itself out and draws: what a screen

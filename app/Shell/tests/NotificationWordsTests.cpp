@@ -30,6 +30,7 @@ TEST(NotificationWords, EachNotificationHasItsTitleAndBodyWithNamesTakenAsTheyAr
       {{N::ReportStatus{record, "TM-{42}"}}, {"Report TM-{42} has a new status", ""}},
       {{N::SignedOutByService{}},
        {"Signed out", "Your session ended. Sign in again in Settings to keep syncing."}},
+      {{N::ServiceDoubleCode{"042917"}}, {"Your code is 042917", "Sent by the service double of this debug build."}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(app::notificationWords(L10n::shippedEnglish(), c.notification), c.text) << c.text.title;

@@ -399,8 +399,9 @@ struct ProgramRoadDouble {
       std::make_shared<tallowmere::FakeService>([] { return std::chrono::system_clock::now(); });
   tallowmere::platform::DoubleFront front{fake};
 
-  // What has a program of a test build talk to this double rather than to one of its own.
-  std::string setting() const { return "TALLOWMERE_TEST_DOUBLE_ADDRESS=" + front.address(); }
+  // What has a program talk to this double rather than to one of its own (it trusts the tests'
+  // certificates, which the road gives as the front's).
+  std::string setting() const { return "TALLOWMERE_DOUBLE_ADDRESS=" + front.address(); }
 };
 
 TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                              N::ReportStatus{reportID, "T-1234"},
                              {{"kind", "report"}, {"report", reportText}},
                              C::OpenMyReports{reportID}},
-                    InfoCase{"signedOut", N::SignedOutByService{}, {{"kind", "signedOut"}}, C::OpenAccountSettings{}}),
+                    InfoCase{"signedOut", N::SignedOutByService{}, {{"kind", "signedOut"}}, C::OpenAccountSettings{}},
+                    InfoCase{"serviceCode", N::ServiceDoubleCode{"123456"}, {{"kind", "serviceCode"}},
+                             C::OpenAccountSettings{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ClickCase {

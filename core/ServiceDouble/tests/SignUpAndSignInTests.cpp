@@ -212,16 +212,16 @@ TEST_F(SignUpTest, SignOutEndsOneSessionLockedOrNot) {
 TEST_F(SignUpTest, TheCodeHookMayReadTheDoubleBack) {
   std::vector<std::string> heard;
   service->changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.codeSent = [&](const std::string& email, const std::string& code) {
-      heard.push_back(email + " " + code);
-      EXPECT_EQ(service->latestCode(email), code);  // would deadlock if called under the lock
+    knobs.codeSent = [&](const DoubleSentCode& sent) {
+      heard.push_back(sent.email + " " + sent.purpose + " " + sent.code);
+      EXPECT_EQ(service->latestCode(sent.email), sent.code);  // would deadlock if called under the lock
     };
   });
   auto challenge = service->signUpStart("Ada@Example.com");
   ASSERT_TRUE(challenge);
   ASSERT_TRUE(service->signUpResend(*challenge));
   ASSERT_EQ(heard.size(), 2u);
-  EXPECT_TRUE(heard[0].starts_with("ada@example.com "));
+  EXPECT_TRUE(heard[0].starts_with("ada@example.com sign_up "));
 }
 
 // Calls from many threads at once: every one lands whole, and knobs change under the same lock.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
@@ -26,8 +27,11 @@
 #include "core/Transcription/TranscriptionTransport.hpp"
 #include "packages/logging/Log.hpp"
 #include "platform/App/AutostartLoginItem.hpp"
+#include "platform/App/DebugInstance.hpp"
+#include "platform/App/DebugSyncPace.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/PolkitLoginCheck.hpp"
+#include "platform/App/SingleInstance.hpp"
 #include "platform/App/SystemMachine.hpp"
 #include "platform/Capture/IdleSleepGuard.hpp"
 #include "platform/Capture/LinuxCaptureEngine.hpp"
@@ -35,8 +39,18 @@
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
+#include "platform/Settings/JSONFileStore.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
 #include "platform/Transcription/CurlTranscriptionTransport.hpp"
+
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "core/ServiceDouble/FakeService.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
+#endif
 
 namespace {
 
@@ -51,10 +65,16 @@ class LiveEnvironmentTest : public testing::Test {
     root_ = fs::temp_directory_path() / ("tallowmere-live-" + base::UUID::random().text());
     fs::create_directories(root_ / "program");
     for (const char* name :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"}) {
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
+          "TALLOWMERE_DOUBLE_ADDRESS", "TALLOWMERE_DOUBLE_CERTIFICATE", "TALLOWMERE_INSTANCE",
+          "TALLOWMERE_SYNC_POLL_SECONDS", "XDG_RUNTIME_DIR"}) {
       if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
       else saved_.emplace_back(name, std::nullopt);
     }
+    ::unsetenv("TALLOWMERE_DOUBLE_ADDRESS");
+    ::unsetenv("TALLOWMERE_DOUBLE_CERTIFICATE");
+    ::unsetenv("TALLOWMERE_INSTANCE");
+    ::unsetenv("TALLOWMERE_SYNC_POLL_SECONDS");
     ::setenv("HOME", (root_ / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
@@ -69,10 +89,10 @@ class LiveEnvironmentTest : public testing::Test {
   }
 
   void installModels(const std::string& text) { std::ofstream(root_ / "program" / OpenAIModels::fileName) << text; }
-  AppEnvironment make() {
+  AppEnvironment make(std::function<void(const std::string&)> doubleCodeShown = nullptr) {
     auto env = LiveEnvironment::make({root_ / "program" / "tallowmere", std::make_shared<StatusItemDisplay>(),
                                       [](std::string_view key) { return std::string(key); },
-                                      LiveEnvironment::secretStore(), identifiers_});
+                                      LiveEnvironment::secretStore(), identifiers_, std::move(doubleCodeShown)});
     EXPECT_TRUE(env);
     if (env) {
       EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
@@ -167,5 +187,97 @@ TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAF
     EXPECT_EQ(loggedLines(env, "engine", "format.unreadable"), c.loaded ? 0 : 1);
   }
 }
+
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+// The status the transcription route through the service answers a request without a valid
+// session; none when no answer came (the transport refused the double's certificate, say).
+std::optional<int> transcriptionRouteStatus(const AppEnvironment& env) {
+  const auto transport = env.service->transcriptionTransport();
+  const auto base = env.service->transcriptionBaseURL();
+  if (!transport || !base) return std::nullopt;
+  const auto body = base::bytesOf("--cut\r\n\r\n--cut--\r\n");
+  const TransportRequest request{body, "multipart/form-data; boundary=cut", *base + "v1/transcriptions", "no-session", {}};
+  const auto outcome = transport->send(request, nullptr, {});
+  const auto* reply = std::get_if<TransportReply>(&outcome);
+  return reply ? std::optional(reply->status) : std::nullopt;
+}
+
+// The service of a debug build is a double on loopback: the program's own one, whose codes the
+// person is shown, or the double program named by the settings, whose codes it prints itself.
+// Either way the service answers, and so does the transcription route through it, which trusts
+// the same certificate as the service client.
+TEST_F(LiveEnvironmentTest, ADebugBuildsServiceIsADoubleWhoseCodesAndTranscriptionRouteReachThePerson) {
+  auto shared = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  platform::DoubleFront front(shared, {.port = 0, .certificateFolder = root_ / "double"});
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "the double program named by the settings" : "the program's own double");
+    if (named) {
+      ::setenv("TALLOWMERE_DOUBLE_ADDRESS", front.address().c_str(), 1);
+      ::setenv("TALLOWMERE_DOUBLE_CERTIFICATE", front.certificateFile().c_str(), 1);
+    }
+    std::mutex lock;
+    std::vector<std::string> shown;
+    auto env = make([&](const std::string& code) {
+      std::lock_guard held(lock);
+      shown.push_back(code);
+    });
+    ASSERT_TRUE(env.service->signUpStart("ada@example.com").has_value()) << "the double answers";
+    {
+      std::lock_guard held(lock);
+      if (named) {
+        EXPECT_TRUE(shown.empty()) << "the double program prints its own codes";
+        EXPECT_TRUE(shared->latestCode("ada@example.com").has_value()) << "the named double was asked";
+      } else {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].size(), 6u) << shown[0];
+        EXPECT_FALSE(shared->latestCode("ada@example.com").has_value());
+      }
+    }
+    const auto status = transcriptionRouteStatus(env);
+    ASSERT_TRUE(status.has_value()) << "the route's transport trusts the double's certificate";
+    EXPECT_EQ(*status, 401);
+  }
+}
+#endif
+
+// The debug settings for trying two computers on one machine: an instance name of plain
+// lower-case letters and digits, and a poll of whole seconds up to the usual five minutes.
+TEST(DebugSettings, AnInstanceNameAndAPollAreTakenOnlyInTheirPlainForm) {
+  const std::pair<const char*, std::optional<std::string>> names[] = {
+      {"second", "second"}, {"b2", "b2"},           {nullptr, std::nullopt},   {"", std::nullopt},
+      {"Second", std::nullopt}, {"a-b", std::nullopt}, {"../up", std::nullopt}, {"seventeenletterss", std::nullopt},
+  };
+  for (const auto& [setting, name] : names)
+    EXPECT_EQ(platform::DebugInstance::nameOf(setting), name) << (setting ? setting : "(none)");
+  const std::pair<const char*, std::optional<double>> polls[] = {
+      {"5", 5.0},  {"300", 300.0}, {nullptr, std::nullopt}, {"0", std::nullopt},
+      {"301", std::nullopt}, {"2.5", std::nullopt}, {"-4", std::nullopt}, {"soon", std::nullopt},
+  };
+  for (const auto& [setting, seconds] : polls)
+    EXPECT_EQ(platform::DebugSyncPace::pollSecondsOf(setting), seconds) << (setting ? setting : "(none)");
+}
+
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+// A second computer of a debug build shares nothing with the first on this machine: not the data
+// folder, the settings file, the keyring items or the single-instance lock; and it asks for
+// changes as often as it is told to.
+TEST_F(LiveEnvironmentTest, ASecondComputerOfADebugBuildKeepsItsOwnFoldersKeyringItemsAndLock) {
+  ::setenv("TALLOWMERE_INSTANCE", "second", 1);
+  ::setenv("TALLOWMERE_SYNC_POLL_SECONDS", "4", 1);
+  ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+  const auto env = make();
+  EXPECT_EQ(env.dataFolder, root_ / "data" / "tallowmere-second");
+  EXPECT_EQ(platform::JSONFileStore::defaultFile(), root_ / "config" / "tallowmere-second" / "settings.json");
+  const auto secrets = std::dynamic_pointer_cast<platform::SecretServiceStore>(LiveEnvironment::secretStore());
+  ASSERT_NE(secrets, nullptr);
+  EXPECT_EQ(secrets->service(), "app.tallowmere.second");
+  EXPECT_EQ(platform::SingleInstance::lockFile(), root_ / "app.tallowmere.second.lock");
+  EXPECT_EQ(env.syncPollSeconds, 4.0);
+  ::unsetenv("TALLOWMERE_INSTANCE");
+  ::unsetenv("TALLOWMERE_SYNC_POLL_SECONDS");
+  EXPECT_EQ(platform::SingleInstance::lockFile(), root_ / platform::SingleInstance::lockFileName) << "the usual one";
+  EXPECT_EQ(make().syncPollSeconds, std::nullopt);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
+#include "platform/ServiceDouble/DoubleFrontCodes.hpp"
+#include "platform/ServiceDouble/DoubleProgram.hpp"
+
+// What the double program rests on: its command line, a front on a port and with a certificate
+// folder of the person's choosing, and the line printed for each code the double sends.
+namespace {
+
+using namespace tallowmere;
+using platform::DoubleFront;
+using platform::DoubleProgramOptions;
+namespace fs = std::filesystem;
+
+std::shared_ptr<FakeService> doubleOnTheWallClock() {
+  return std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+}
+
+// The program's own client of a front at this address, trusting this certificate only.
+std::unique_ptr<HttpsServiceClient> clientOf(const std::string& address, const fs::path& certificate) {
+  platform::CurlServiceTransport::Settings settings;
+  settings.certificateAuthorities = certificate;
+  return std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(address), "1.0", "1",
+                                              std::make_shared<platform::CurlServiceTransport>(settings));
+}
+
+// A folder of the test's own, gone with it.
+struct ScratchFolder {
+  fs::path path = fs::temp_directory_path() / ("tallowmere-double-program-" + base::UUID::random().text());
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+TEST(DoubleProgram, TheCommandLineNamesAPortAndAFolderAndAnythingElseIsSaidToBeWrong) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::optional<DoubleProgramOptions> options;  // none: refused
+  };
+  const Case cases[] = {
+      {{}, DoubleProgramOptions{}},
+      {{"--port", "5443"}, DoubleProgramOptions{5443, std::nullopt}},
+      {{"--folder", "/tmp/double", "--port", "65535"}, DoubleProgramOptions{65535, fs::path("/tmp/double")}},
+      {{"--port"}, std::nullopt},
+      {{"--port", "0"}, std::nullopt},
+      {{"--port", "65536"}, std::nullopt},
+      {{"--port", "44x"}, std::nullopt},
+      {{"--port", "-1"}, std::nullopt},
+      {{"--folder", ""}, std::nullopt},
+      {{"--verbose"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = platform::readDoubleProgramArguments(c.arguments);
+    std::string line;
+    for (const auto argument : c.arguments) line += std::string(argument) + " ";
+    if (c.options) {
+      ASSERT_TRUE(read.has_value()) << line << read.error();
+      EXPECT_EQ(*read, *c.options) << line;
+    } else {
+      ASSERT_FALSE(read.has_value()) << line;
+      EXPECT_FALSE(read.error().empty()) << line;
+    }
+  }
+  EXPECT_GT(DoubleProgramOptions::defaultPort, 1024) << "a port a person's program may take";
+}
+
+// A fixed port another server listens on is refused, never shared with it; once that server is
+// gone the port can be taken at once.
+TEST(DoubleProgram, AFrontOnAFixedPortRefusesAPortThatIsTakenAndTakesItOnceFree) {
+  auto first = std::make_unique<DoubleFront>(doubleOnTheWallClock());
+  const int port = first->port();
+  EXPECT_THROW(DoubleFront(doubleOnTheWallClock(), {.port = port, .certificateFolder = std::nullopt}),
+               std::runtime_error);
+  // The first still answers: nothing took its connections.
+  auto client = clientOf(first->address(), first->certificateFile());
+  EXPECT_TRUE(client->signUpStart("ada@example.org").has_value());
+  client.reset();
+  first.reset();
+  DoubleFront again(doubleOnTheWallClock(), {.port = port, .certificateFolder = std::nullopt});
+  EXPECT_EQ(again.port(), port);
+  EXPECT_EQ(again.address(), "https://127.0.0.1:" + std::to_string(port) + "/");
+}
+
+// The certificate goes into the folder asked for, where another program reads it to trust the
+// front, and goes again with the front.
+TEST(DoubleProgram, TheCertificateIsWrittenIntoTheFolderForOtherProgramsAndRemovedWithTheFront) {
+  ScratchFolder folder;
+  const auto service = doubleOnTheWallClock();
+  auto front = std::make_unique<DoubleFront>(service, DoubleFront::Place{0, folder.path / "service"});
+  EXPECT_EQ(front->certificateFile(), folder.path / "service" / "certificate.pem");
+  ASSERT_TRUE(fs::exists(front->certificateFile()));
+  auto client = clientOf(front->address(), folder.path / "service" / "certificate.pem");
+  EXPECT_TRUE(client->signUpStart("ada@example.org").has_value());
+  EXPECT_TRUE(service->latestCode("ada@example.org").has_value());
+  client.reset();
+  front.reset();
+  EXPECT_FALSE(fs::exists(folder.path / "service" / "certificate.pem"));
+  EXPECT_TRUE(fs::is_empty(folder.path / "service")) << "nothing else is left behind";
+}
+
+// Each code the double sends is told once, in a line that names the address, what it is for and
+// the code, whichever road sent it.
+TEST(DoubleProgram, EachCodeSentIsOneLineWithItsAddressAndPurpose) {
+  const auto service = doubleOnTheWallClock();
+  std::vector<std::string> lines;
+  platform::DoubleFrontCodes::follow(
+      *service, [&](const DoubleSentCode& sent) { lines.push_back(platform::DoubleFrontCodes::lineOf(sent)); });
+  const auto challenge = service->signUpStart("Ada@Example.org");
+  ASSERT_TRUE(challenge);
+  const auto signUpCode = service->latestCode("ada@example.org");
+  ASSERT_TRUE(service->signUpResend(*challenge));
+  const auto resentCode = service->latestCode("ada@example.org");
+  ASSERT_TRUE(signUpCode && resentCode);
+  ASSERT_TRUE(service->passwordResetStart("nobody@example.org")) << "an unknown address gets no code";
+  EXPECT_EQ(lines, (std::vector<std::string>{"code for ada@example.org (sign_up): " + *signUpCode,
+                                             "code for ada@example.org (sign_up): " + *resentCode}));
+}
+
+}  // namespace
