@@ -591,6 +591,7 @@ void LibraryWindow::present(bool byLaunch) {
   if (!isVisible()) {
     place();
     show();
+    fitToScreen();
     library_->windowOpened(byLaunch);
     if (!listWidthSet_ && !listCollapsed()) {
       listWidthSet_ = true;
@@ -623,6 +624,15 @@ void LibraryWindow::place() {
   resize(1280, 800);
   if (const auto* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+}
+
+// Once shown the desktop's decoration is known: the window and its title bar fit the screen's free
+// area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
+void LibraryWindow::fitToScreen() {
+  const auto* screen = this->screen();
+  if (!screen) return;
+  const QRect fitted = WindowPlace::fitted(frameGeometry(), geometry(), screen->availableGeometry());
+  if (fitted != geometry()) setGeometry(fitted);
 }
 
 // Written once the window has stood still for a moment, and only when it moved or changed size.

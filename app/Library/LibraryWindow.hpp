@@ -191,6 +191,7 @@ class LibraryWindow final : public QMainWindow {
   void relayoutSidebar(int width);
   void placeFacts();
   void place();
+  void fitToScreen();
   void keepFrameSoon();
   void keepFrame();
 

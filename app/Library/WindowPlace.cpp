@@ -18,6 +18,15 @@ std::optional<QRect> WindowPlace::of(const std::optional<StoredFrame>& saved, co
   return std::nullopt;
 }
 
+QRect WindowPlace::fitted(const QRect& frame, const QRect& window, const QRect& area) {
+  const int above = window.top() - frame.top();
+  const int decoration = frame.height() - window.height();
+  const int height = std::min(window.height(), area.height() - decoration);
+  // The frame's top no higher than the area's, and its foot no lower when it can be helped.
+  const int frameTop = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - (height + decoration)));
+  return QRect(window.left(), frameTop + above, window.width(), height);
+}
+
 StoredFrame WindowPlace::stored(const QRect& frame) {
   return {static_cast<double>(frame.x()), static_cast<double>(frame.y()), static_cast<double>(frame.width()),
           static_cast<double>(frame.height())};

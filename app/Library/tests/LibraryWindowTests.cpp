@@ -485,6 +485,42 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
   EXPECT_FALSE(dayHeadings->isEnabled());
 }
 
+// Shown, with the desktop's decoration known, the window is made to fit the free area of its
+// screen: an 800-pixel screen with a panel holds the window and its title bar whole.
+TEST_F(LibraryWindowTests, TheShownWindowFitsTheFreeAreaOfItsScreen) {
+  struct Case {
+    std::string screen;
+    QRect area, frame, window, fitted;
+  };
+  const std::vector<Case> cases = {
+      {"room enough", QRect(0, 0, 1920, 1080), QRect(320, 110, 1280, 830), QRect(320, 140, 1280, 800),
+       QRect(320, 140, 1280, 800)},
+      {"800 pixels with a 27-pixel panel", QRect(0, 27, 1280, 773), QRect(0, -15, 1280, 830), QRect(0, 15, 1280, 800),
+       QRect(0, 57, 1280, 743)},
+      {"short, but placed low: moved up before it is cut", QRect(0, 0, 1920, 1080), QRect(0, 400, 1280, 830),
+       QRect(0, 430, 1280, 800), QRect(0, 280, 1280, 800)},
+      {"narrower than the window: its width is kept", QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 830),
+       QRect(0, 30, 1280, 800), QRect(0, 30, 1280, 738)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    EXPECT_EQ(WindowPlace::fitted(c.frame, c.window, c.area), c.fitted);
+  }
+  // At that height every row of the sidebar is there, down to the Settings at its foot.
+  LibraryActions actions;
+  actions.openSettings = actions.openReportBug = actions.openMyReports = [] {};
+  auto& w = open(actions);
+  publish(dozen());
+  w.resize(1280, 743);
+  settle();
+  auto* settings = w.findChild<QWidget*>("library.sidebar.settings");
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_LE(settings->mapTo(&w, QPoint(0, settings->height())).y(), w.height());
+  EXPECT_EQ(w.height(), 743);
+  writeScreenshot(w.grab().toImage(), "library-window-800-pixel-screen");
+}
+
 TEST_F(LibraryWindowTests, TheWindowOpensWhereItWasLeftWhenThatIsStillOnAScreen) {
   struct Case {
     std::string saved;
