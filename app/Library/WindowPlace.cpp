@@ -22,8 +22,8 @@ QRect WindowPlace::fitted(const QRect& frame, const QRect& window, const QRect& 
   const int above = window.top() - frame.top();
   const int decoration = frame.height() - window.height();
   const int height = std::min(window.height(), area.height() - decoration);
-  // The frame's top no higher than the area's, and its foot no lower when it can be helped.
-  const int frameTop = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - (height + decoration)));
+  // The title bar comes down into the area; a window the person left lower stays where it was.
+  const int frameTop = std::max(area.top(), frame.top());
   return QRect(window.left(), frameTop + above, window.width(), height);
 }
 

@@ -497,8 +497,10 @@ TEST_F(LibraryWindowTests, TheShownWindowFitsTheFreeAreaOfItsScreen) {
        QRect(320, 140, 1280, 800)},
       {"800 pixels with a 27-pixel panel", QRect(0, 27, 1280, 773), QRect(0, -15, 1280, 830), QRect(0, 15, 1280, 800),
        QRect(0, 57, 1280, 743)},
-      {"short, but placed low: moved up before it is cut", QRect(0, 0, 1920, 1080), QRect(0, 400, 1280, 830),
-       QRect(0, 430, 1280, 800), QRect(0, 280, 1280, 800)},
+      {"left low by the person: kept there", QRect(0, 0, 1920, 1080), QRect(0, 400, 1280, 830),
+       QRect(0, 430, 1280, 800), QRect(0, 430, 1280, 800)},
+      {"its title bar above the screen: brought down", QRect(0, 0, 1920, 1080), QRect(100, -60, 1280, 830),
+       QRect(100, -30, 1280, 800), QRect(100, 30, 1280, 800)},
       {"narrower than the window: its width is kept", QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 830),
        QRect(0, 30, 1280, 800), QRect(0, 30, 1280, 738)},
   };
