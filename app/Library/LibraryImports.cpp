@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/Export/FileDialogs.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Media/AudioImporter.hpp"
 #include "core/Localization/Keys.hpp"
@@ -56,6 +57,7 @@ void LibraryImports::chooseFiles() {
   chooser->setObjectName("library.import.panel");
   chooser->setOption(QFileDialog::DontUseNativeDialog);
   chooser->setFileMode(QFileDialog::ExistingFiles);
+  chooser->setDirectory(QString::fromStdString(FileDialogs::startFolder().string()));
   chooser->setNameFilter(text(strings_.words(L10n::importPanelMessage)) + " (" + patterns.join(' ') + ")");
   chooser->setLabelText(QFileDialog::Accept, text(strings_.words(L10n::importPanelPrompt)));
   chooser->setWindowModality(Qt::WindowModal);

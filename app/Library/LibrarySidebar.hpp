@@ -17,11 +17,13 @@ class Strings;
 namespace tallowmere::app {
 
 // One destination of the sidebar: a title, an optional count, and a ground when chosen or hovered.
+// On the rail it is a short caption, centred and broken between words, never cut.
 class SidebarRow final : public QAbstractButton {
   Q_OBJECT
 
  public:
-  SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent);
+  enum class Form { tree, rail };
+  SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent, Form form = Form::tree);
   void setCount(std::optional<std::int64_t> count, const QString& text);
   void setChosen(bool chosen);
   bool chosen() const { return chosen_; }
@@ -34,8 +36,12 @@ class SidebarRow final : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
+  static constexpr int railPadding = 4;
+  QRect captionRect() const;
+
   Appearance appearance_;
   bool strong_;
+  Form form_;
   bool chosen_ = false;
   bool hovering_ = false;
   QString count_;
@@ -43,13 +49,14 @@ class SidebarRow final : public QAbstractButton {
 
 // The library window's left pane, as a 190-point tree (all records with their count, people,
 // series; at the foot the problem reports and the settings) or as a 76-point rail of the same
-// destinations.
+// destinations, each a caption of at most `railItemWidth`.
 class LibrarySidebar final : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int treeWidth = 190;
   static constexpr int railWidth = 76;
+  static constexpr int railItemWidth = 60;
 
   LibrarySidebar(const LibraryActions& actions, const L10n::Strings& strings, Appearance appearance,
                  QWidget* parent = nullptr);

@@ -270,6 +270,9 @@ QWidget* LibraryWindow::makeListPane() {
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
   list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
+  list_->deleteSelected = [this] {
+    if (canDelete()) deleteSelected();
+  };
   list_->rowActs = {
       .select = [this](const base::UUID& id) { library_->select(id); },
       .togglePlayback = [this] { library_->togglePlayback(); },
@@ -400,9 +403,7 @@ void LibraryWindow::makeToolbar() {
       action->setEnabled(false);
     return action;
   };
-  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] {
-    toggleRail();
-  })->setToolTip(windowWords(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
+  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] { toggleRail(); });
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   // The record button starts a recording, or finishes the one under way and shows its time.
   recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
@@ -524,9 +525,12 @@ QAction* LibraryWindow::toolbarAction(const char* identifier) const {
 }
 
 bool LibraryWindow::listCollapsed() const { return listPane_->isHidden(); }
+bool LibraryWindow::sidebarHidden() const { return sidebar_->isHidden(); }
 
 void LibraryWindow::validateToolbar() {
-  toolbarAction("library.toolbarItem.rail")->setVisible(!layout_.rail);
+  // The button stays while the rail shows, so the tree is one click away from either form.
+  toolbarAction("library.toolbarItem.rail")
+      ->setToolTip(windowWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
@@ -549,8 +553,23 @@ void LibraryWindow::changeEvent(QEvent* event) {
 void LibraryWindow::toggleRail() {
   layout_.rail = !layout_.rail;
   sidebar_->setRail(layout_.rail);
+  relayoutSidebar(layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth);
   applyFactsRule();
   validateToolbar();
+}
+
+void LibraryWindow::toggleSidebar() {
+  sidebar_->setVisible(sidebarHidden());
+  applyFactsRule();
+  validateToolbar();
+}
+
+void LibraryWindow::relayoutSidebar(int width) {
+  auto sizes = split_->sizes();
+  if (sizes.size() < 3 || sidebarHidden()) return;
+  sizes[2] += sizes[0] - width;
+  sizes[0] = width;
+  split_->setSizes(sizes);
 }
 
 void LibraryWindow::toggleList() {
@@ -573,7 +592,7 @@ void LibraryWindow::toggleDayHeadings() { library_->setShowsDayHeadings(!library
 // The facts stand beside the words when the window has room and the person wants them; without
 // room they fold away and, when asked for, lie over the words' trailing edge.
 void LibraryWindow::applyFactsRule() {
-  const int sidebarWidth = layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
+  const int sidebarWidth = sidebarHidden() ? 0 : layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
   if (layout_.applyFactsRule(centralWidget()->width(), listCollapsed(), sidebarWidth)) validateToolbar();
   placeFacts();
 }
@@ -598,6 +617,7 @@ void LibraryWindow::present(bool byLaunch) {
   if (!isVisible()) {
     place();
     show();
+    fitToScreen();
     library_->windowOpened(byLaunch);
     if (!listWidthSet_ && !listCollapsed()) {
       listWidthSet_ = true;
@@ -633,6 +653,15 @@ void LibraryWindow::place() {
   resize(1280, 800);
   if (const auto* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+}
+
+// Once shown the desktop's decoration is known: the window and its title bar fit the screen's free
+// area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
+void LibraryWindow::fitToScreen() {
+  const auto* screen = this->screen();
+  if (!screen) return;
+  const QRect fitted = WindowPlace::fitted(frameGeometry(), geometry(), screen->availableGeometry());
+  if (fitted != geometry()) setGeometry(fitted);
 }
 
 // Written once the window has stood still for a moment, and only when it moved or changed size.

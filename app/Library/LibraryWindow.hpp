@@ -133,6 +133,8 @@ class LibraryWindow final : public QMainWindow {
   ImagePreview* imagePreview() const;
 
   void toggleRail();
+  // Hides the sidebar, or shows it again (View > Hide Sidebar); the list and the rail stay as they are.
+  void toggleSidebar();
   void toggleList();
   void toggleFacts();
   void toggleDayHeadings();
@@ -184,8 +186,13 @@ class LibraryWindow final : public QMainWindow {
   void undoOrRedo(bool redo);
   void applyFactsRule();
   bool listCollapsed() const;
+  bool sidebarHidden() const;
+  // The split's panes laid out again after the sidebar changed form, the room it gave or took
+  // going to the middle pane.
+  void relayoutSidebar(int width);
   void placeFacts();
   void place();
+  void fitToScreen();
   void keepFrameSoon();
   void keepFrame();
 

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,7 +23,8 @@ RecordsListView::RecordsListView(RecordsListModel& model, std::shared_ptr<Librar
     : QListView(parent), model_(model), drops_(std::move(drops)), actions_(actions), strings_(strings) {
   setObjectName("library.list");
   setModel(&model);
-  setItemDelegate(new RecordRowDelegate(model, appearance, this));
+  delegate_ = new RecordRowDelegate(model, appearance, this);
+  setItemDelegate(delegate_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);  // the hover ground
@@ -157,6 +159,15 @@ void RecordsListView::leaveEvent(QEvent* event) {
   hidePill();
 }
 
+void RecordsListView::keyPressEvent(QKeyEvent* event) {
+  // The key most keyboards have for it, beside the menu's Ctrl+Backspace.
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && deleteSelected) {
+    deleteSelected();
+    return event->accept();
+  }
+  QListView::keyPressEvent(event);
+}
+
 void RecordsListView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
   hover(viewport()->mapFromGlobal(QCursor::pos()));
@@ -171,6 +182,7 @@ void RecordsListView::hover(const QPoint& at) {
     pill_->setPill(RecordRowMenu::pill(*row, actions_, rowActs));
   }
   pill_->placeIn(visualRect(index));
+  delegate_->setPillRoom(pill_->coveredWidth());
 }
 
 void RecordsListView::hidePill() {

@@ -18,6 +18,7 @@ namespace tallowmere::app {
 
 class DropInvitation;
 class RecordRowPill;
+class RecordRowDelegate;
 class RecordsListModel;
 
 // The scrolling list of records. It takes file drops over its whole area, rows included: the drag
@@ -35,10 +36,13 @@ class RecordsListView final : public QListView {
   LibraryDrops::Invitation invitation() const { return drops_->invitation.get(); }
   // The pill of the row under the pointer; hidden while the pointer is over no record.
   RecordRowPill& pill() const { return *pill_; }
+  RecordRowDelegate& rowDelegate() const { return *delegate_; }
   // Every change of the list's selection, as the whole set of selected records.
   std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
   // What the rows' menus ask of the library model.
   RecordRowMenu::ModelActs rowActs;
+  // The Delete key on the selected records: what the menu's Delete Record does.
+  std::function<void()> deleteSelected;
   // Selects exactly these records, without telling `selectionChangedTo`.
   void showSelection(const std::set<base::UUID>& records);
   // Runs a change of the list's rows: selected rows it removes are no choice of the person's, so
@@ -57,6 +61,7 @@ class RecordsListView final : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
@@ -71,6 +76,7 @@ class RecordsListView final : public QListView {
   const L10n::Strings& strings_;
   DropInvitation* overlay_ = nullptr;
   RecordRowPill* pill_ = nullptr;
+  RecordRowDelegate* delegate_ = nullptr;
   QPersistentModelIndex pillRow_;
   bool showingSelection_ = false;
 };

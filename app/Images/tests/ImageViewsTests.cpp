@@ -167,7 +167,9 @@ TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBot
   EXPECT_LT(t.cells()[0].rect.left(), t.cells()[1].rect.left());
   EXPECT_GT(t.cells()[3].rect.top(), t.cells()[2].rect.bottom()) << "the later group starts a row of its own";
   EXPECT_NEAR(double(t.cells()[0].picture.width()) / t.cells()[0].picture.height(), 1.6, 0.02) << "wide cells";
-  EXPECT_EQ(t.cells()[0].words.toStdString(), "Dropped image · 1 minute in");
+  // The moment as the transcript's clock shows it, not rounded to a minute it was not taken in.
+  EXPECT_EQ(t.cells()[0].words.toStdString(), "Dropped image · 00:00:30");
+  EXPECT_EQ(t.cells()[1].words.toStdString(), "Dropped image · 00:01:30");
   click(1);
   Helpers::writeScreenshot(t.grab().toImage(), "library-images-tab");
 

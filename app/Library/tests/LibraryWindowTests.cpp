@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 
 #include "app/Library/DropInvitation.hpp"
@@ -221,11 +222,9 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   auto* rail = w.toolbarAction("library.toolbarItem.rail");
   rail->trigger();
   EXPECT_TRUE(w.layout().rail);
-  EXPECT_FALSE(rail->isVisible());
-  // The rail's library item is the way back.
+  // The rail's library item is a way back, beside the toolbar's own button.
   QTest::mouseClick(w.findChild<QWidget*>("library.rail.library"), Qt::LeftButton);
   EXPECT_FALSE(w.layout().rail);
-  EXPECT_TRUE(rail->isVisible());
 
   auto* list = w.toolbarAction("library.toolbarItem.list");
   EXPECT_EQ(list->toolTip(), "Hide the list");
@@ -239,6 +238,55 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   w.toggleDayHeadings();
   settle();
   EXPECT_TRUE(model->showsDayHeadings.get());
+}
+
+TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
+  LibraryActions actions;
+  actions.openSettings = actions.openReportBug = actions.openMyReports = [] {};
+  auto& w = openWithMenu(dozen(), actions);
+  w.resize(1280, 800);
+  settle();
+  auto* sidebar = w.findChild<LibrarySidebar*>("library.sidebar");
+  auto* toolbar = w.findChild<QToolBar*>("library.toolbar");
+  auto* rail = w.toolbarAction("library.toolbarItem.rail");
+  ASSERT_TRUE(sidebar && toolbar && rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
+
+  // The toolbar's Sidebar button folds the tree to the rail, whose captions are whole, and keeps
+  // its place in the toolbar to unfold it again.
+  rail->trigger();
+  settle();
+  EXPECT_TRUE(w.layout().rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::railWidth);
+  EXPECT_TRUE(toolbar->widgetForAction(rail)->isVisible());
+  for (const char* item : {"library.rail.library", "library.rail.people", "library.rail.series",
+                           "library.rail.myReports", "library.rail.reportBug", "library.rail.settings"}) {
+    SCOPED_TRACE(item);
+    auto* row = sidebar->findChild<SidebarRow*>(item);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LE(row->geometry().right(), sidebar->width());
+    EXPECT_LE(row->sizeHint().width(), row->width()) << row->text().toStdString() << " is cut";
+    EXPECT_LE(row->sizeHint().height(), row->height()) << row->text().toStdString() << " is cut";
+  }
+  writeScreenshot(w.grab().toImage(), "library-window-rail");
+  rail->trigger();
+  settle();
+  EXPECT_FALSE(w.layout().rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
+
+  // View > Hide Sidebar hides the sidebar; the records list stays.
+  auto* hide = command("toggleList");
+  EXPECT_EQ(hide->text(), "Hide Sidebar");
+  hide->trigger();
+  settle();
+  EXPECT_FALSE(sidebar->isVisible());
+  EXPECT_TRUE(w.list().isVisible());
+  EXPECT_EQ(hide->text(), "Show Sidebar");
+  hide->trigger();
+  settle();
+  EXPECT_TRUE(sidebar->isVisible());
+  EXPECT_TRUE(w.list().isVisible());
 }
 
 TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheProgramCan) {
@@ -435,6 +483,44 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
   elsewhere.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
   EXPECT_FALSE(dayHeadings->isEnabled());
+}
+
+// Shown, with the desktop's decoration known, the window is made to fit the free area of its
+// screen: an 800-pixel screen with a panel holds the window and its title bar whole.
+TEST_F(LibraryWindowTests, TheShownWindowFitsTheFreeAreaOfItsScreen) {
+  struct Case {
+    std::string screen;
+    QRect area, frame, window, fitted;
+  };
+  const std::vector<Case> cases = {
+      {"room enough", QRect(0, 0, 1920, 1080), QRect(320, 110, 1280, 830), QRect(320, 140, 1280, 800),
+       QRect(320, 140, 1280, 800)},
+      {"800 pixels with a 27-pixel panel", QRect(0, 27, 1280, 773), QRect(0, -15, 1280, 830), QRect(0, 15, 1280, 800),
+       QRect(0, 57, 1280, 743)},
+      {"left low by the person: kept there", QRect(0, 0, 1920, 1080), QRect(0, 400, 1280, 830),
+       QRect(0, 430, 1280, 800), QRect(0, 430, 1280, 800)},
+      {"its title bar above the screen: brought down", QRect(0, 0, 1920, 1080), QRect(100, -60, 1280, 830),
+       QRect(100, -30, 1280, 800), QRect(100, 30, 1280, 800)},
+      {"narrower than the window: its width is kept", QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 830),
+       QRect(0, 30, 1280, 800), QRect(0, 30, 1280, 738)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    EXPECT_EQ(WindowPlace::fitted(c.frame, c.window, c.area), c.fitted);
+  }
+  // At that height every row of the sidebar is there, down to the Settings at its foot.
+  LibraryActions actions;
+  actions.openSettings = actions.openReportBug = actions.openMyReports = [] {};
+  auto& w = open(actions);
+  publish(dozen());
+  w.resize(1280, 743);
+  settle();
+  auto* settings = w.findChild<QWidget*>("library.sidebar.settings");
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_LE(settings->mapTo(&w, QPoint(0, settings->height())).y(), w.height());
+  EXPECT_EQ(w.height(), 743);
+  writeScreenshot(w.grab().toImage(), "library-window-800-pixel-screen");
 }
 
 TEST_F(LibraryWindowTests, TheWindowOpensWhereItWasLeftWhenThatIsStillOnAScreen) {

@@ -116,6 +116,20 @@ TEST_F(UpdateWindowsTest, AboutTwiceIsOneWindowAndItsButtonOpensTheNotesOfThisVe
   writeScreenshot(notes->grab().toImage(), "release-notes-window");
 }
 
+TEST_F(UpdateWindowsTest, TheNotesOfABuildWithoutAFeedSayWhyThereAreNone) {
+  make();
+  updates->setWithoutFeed();
+  windows->openAbout();
+  windows->aboutWindow().window()->findChild<QPushButton*>("about.releaseNotes")->click();
+  auto* notes = windows->notesWindow().window();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->findChild<QLabel*>("notes.notLoaded"), nullptr) << "nothing failed to load";
+  auto* none = notes->findChild<QLabel*>("notes.noFeed");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->text(), "This build has no release notes: they come with the updates, which it cannot check for.");
+  writeScreenshot(notes->grab().toImage(), "release-notes-window-no-feed");
+}
+
 TEST_F(UpdateWindowsTest, TheRequiredUpdateQuestionShowsTheReasonAsWrittenAndLaterDeclinesTheMinimum) {
   make();
   EXPECT_EQ(windows->requiredUpdateQuestion(), nullptr) << "nothing required";
