@@ -573,16 +573,17 @@ TEST_F(LibraryWindowTests, PresentingAgainBringsAMinimizedWindowBack) {
   }
 }
 
-// Every start restores what the one before kept: the window neither grows nor wanders.
+// Every start restores what the one before kept, where it fits the screen: the window neither grows
+// nor wanders.
 TEST_F(LibraryWindowTests, TheKeptRectangleComesBackUnchangedStartAfterStart) {
   Settings settings = app->env.settings;
-  settings.setLibraryWindowFrame(StoredFrame{120, 80, 1280, 800});
+  settings.setLibraryWindowFrame(StoredFrame{120, 80, 1280, 700});
   for (int start = 1; start <= 10; ++start) {
     auto& w = open();
-    EXPECT_EQ(WindowPlace::stored(w.geometry()), (StoredFrame{120, 80, 1280, 800})) << "start " << start;
+    EXPECT_EQ(WindowPlace::stored(w.geometry()), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
     w.move(w.pos());  // as a person's nudge: the window keeps its rectangle again
     ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
-    EXPECT_EQ(settings.libraryWindowFrame(), (StoredFrame{120, 80, 1280, 800})) << "start " << start;
+    EXPECT_EQ(settings.libraryWindowFrame(), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
     w.close();
     window.reset();
   }
