@@ -14,6 +14,8 @@
 #include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Naming/SpeakerLines.hpp"
 
+class QVBoxLayout;
+
 namespace tallowmere {
 class LibraryModel;
 namespace L10n {
@@ -70,7 +72,7 @@ class SpeakerPane final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  void addProposal(class QVBoxLayout& column);
+  void addProposal(QVBoxLayout& column);
   void addMoments(QVBoxLayout& column);
   void addUnlanded(QVBoxLayout& column);
   void addVoices(QVBoxLayout& column);

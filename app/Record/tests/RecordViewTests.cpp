@@ -26,6 +26,7 @@
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
