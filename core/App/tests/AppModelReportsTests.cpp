@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "core/App/DiagnosticsMaker.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
