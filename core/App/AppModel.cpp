@@ -1,6 +1,7 @@
 // Construction of the model: the components in their fixed order, the record store and what is
 // attached to it.
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
@@ -76,17 +77,17 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       mainQueue_(mainQueue),
       notifier_(mainQueue),
       transcriptions_(std::move(components.transcriptions)),
-      eventsSender_(std::move(components.eventsSender)),
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)),
       updates_(std::move(components.updates)),
       launchRecovery_(std::move(components.launchRecovery)),
       webBaseURL_(std::move(components.webBaseURL)),
       openWebAddress_(std::move(components.openWebAddress)) {
-  reportImages_ = std::move(components.reportImages);
-  networkPath_ = std::move(components.networkPath);
-  crashReportStore_ = std::move(components.crashReportStore);
-  crashReportsThrough_ = std::move(components.crashReportsThrough);
+  senders_ = std::make_unique<AppSenders>(
+      environment_, mainQueue_,
+      AppSenders::Given{std::move(components.eventsSender), std::move(components.reportImages),
+                        std::move(components.networkPath), std::move(components.crashReportStore),
+                        std::move(components.crashReportsThrough)});
   if (!updates_) {
     updatesModel_ = std::make_shared<UpdatesModel>(environment_, mainQueue_);
     updates_ = updatesModel_;
@@ -113,9 +114,7 @@ AppModel::~AppModel() {
   stopSync();
   if (syncWork_) syncWork_->shutdown();
   // Deliveries of reports and diagnostics files under way end before the stores they read go.
-  if (crashWork_) crashWork_->shutdown();
-  if (reportWork_) reportWork_->shutdown();
-  if (diagnosticsWork_) diagnosticsWork_->shutdown();
+  senders_->shutDown();
   // The sharing pass ends its last step before the stores it writes go.
   endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
@@ -176,9 +175,7 @@ void AppModel::build() {
   takeConfigurationInForce();
   followSetupAndConsent();
   makeAccount();
-  makeReports();
-  makeEventsSender();
-  makeCrashReportSender();
+  senders_->make({weak, account_, signedInSenders(), meetingTimers_, clock_});
 }
 
 void AppModel::openRecordStore() {

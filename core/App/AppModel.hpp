@@ -21,13 +21,12 @@
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelState.hpp"
-#include "core/App/DiagnosticsSources.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingCameraState.hpp"
 #include "core/Capture/RecordingLimitPrompt.hpp"
 #include "core/Capture/RecordingScreenState.hpp"
 #include "core/Capture/RecordingStopReason.hpp"
-#include "core/Diagnostics/CrashReportStripper.hpp"
+#include "packages/formats/Timestamp.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
@@ -53,6 +52,7 @@ enum class LimitOutcome;
 }  // namespace usage
 
 class AccountModel;
+class AppSenders;
 class DeletionLimiter;
 class LibrarySharingApp;
 class SharesPass;
@@ -184,6 +184,16 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The folders last handed to the folder watch as being written now.
   const std::vector<Path>& busyFolders() const { return busyFolders_; }
 
+  // ---- the parts, each with one concern
+  // Usage events, problem reports and their watch, crash reports, the diagnostics file.
+  AppSenders& senders() { return *senders_; }
+  const AppSenders& senders() const { return *senders_; }
+  // A part held as the model is: a window's weak hold on it ends when the model goes.
+  template <typename Part>
+  std::shared_ptr<Part> held(Part& part) {
+    return std::shared_ptr<Part>(shared_from_this(), &part);
+  }
+
   // ---- owned components
   RecordingStore& store() { return *store_; }
   ScanWorker& scanner() { return *scanner_; }
@@ -267,49 +277,14 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
   std::shared_ptr<LibrarySharingApp> librarySharing();
 
-  // ---- problem reports and the diagnostics file (AppModelReports.cpp); main thread
-  // A new model for a problem-report window, and for a My Reports window. None once the report
-  // parts are gone (never while the model lives).
-  std::shared_ptr<ReportDraftModel> makeReportDraftModel();
-  std::shared_ptr<MyReportsModel> makeMyReportsModel();
-  // The one sender of problem reports of the run.
-  const std::shared_ptr<ReportSender>& reportSender() const { return reportSender_; }
-  // The watch for replies to the reports the person sent; started at launch.
-  const std::shared_ptr<ReportsWatch>& reportsWatch() const { return reportsWatch_; }
-  // The program became the active one: the reports watch asks again (at most once a minute).
-  void appBecameActive();
   // ---- live configuration and software updates (AppModelConfiguration.cpp); main thread
   // Keeps the remote configuration current from launch on; a newer one applies while idle.
   // None only in an environment without a configuration holder.
   ConfigurationModel* configuration() const { return configuration_.get(); }
   // The model's own updates model; none when the owner gave the updates.
   const std::shared_ptr<UpdatesModel>& updatesModel() const { return updatesModel_; }
-  // Makes the diagnostics file on the queue "app.tallowmere.diagnostics" from what the models
-  // hold now; the setup's `makingDiagnostics` is set while any making runs. `done` runs on the
-  // main thread with the file and its text, unless the model went first.
-  using DiagnosticsMade = std::function<void(const DiagnosticsFile& file, const std::string& text)>;
-  void makeDiagnosticsInBackground(DiagnosticsMade done);
-  // Writes a diagnostics text whole to the chosen place, from any thread, and says how it went in
-  // the log and the usage events. It holds the log and the events, not this model.
-  using DiagnosticsSaver = std::function<bool(const std::string& text, const std::filesystem::path& to)>;
-  DiagnosticsSaver diagnosticsSaver() const;
-  // What the parts outside the model add to the file (the shell sets it once).
-  DiagnosticsSources diagnosticsSources;
-  // The facts of the running installation for each crash, hang and stall report made at a moment:
-  // fixed when called (install, build, channel, the system text "Linux <name> <version>
-  // (<kernel>)", the program's own image names with `executableName`), but for the account,
-  // which is read at each call. Safe from any thread.
-  using CrashContext = std::function<CrashReportStripper::Context(const marlowgate::Timestamp& occurredAt)>;
-  static CrashContext crashContext(const AppEnvironment& environment, const std::string& executableName = {});
-  // The system text of crash reports.
-  static std::string crashSystemText(const std::string& distribution, const std::string& version,
-                                     const std::string& kernel);
   // The running engines the diagnostics read off the main thread.
   std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
-  const std::shared_ptr<EventsSenderLink>& eventsSender() const { return eventsSender_; }
-  // The program's sender of crash, hang and stall reports; none without a report store or a
-  // network path.
-  const std::shared_ptr<CrashReportSender>& crashReportSender() const { return crashReports_; }
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -543,14 +518,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeApprovalWatcher();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
-  // The draft store's sender of problem reports and its account (AppModelReports.cpp).
-  void makeReports();
-  void makeReportsWatch();
-  // The program's sender of usage events, unless the owner gave one (AppModelSenders.cpp).
-  void makeEventsSender();
-  // The sender of the watch's crash reports, when the owner gave their store (AppModelSenders.cpp).
-  void makeCrashReportSender();
-  std::function<void()> accountTurnedUsageOff();
   // The remote configuration and what follows it (AppModelConfiguration.cpp).
   void makeConfiguration();
   void configurationApplied(const RemoteConfig& config);
@@ -606,7 +573,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::int64_t peopleSharingCount_ = 0;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
-  std::shared_ptr<EventsSenderLink> eventsSender_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
   std::shared_ptr<UpdatesLink> updates_;
@@ -626,24 +592,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
   // the queue where stopped engines end and held deletions are carried out.
   std::shared_ptr<SyncEngine> syncEngine_;
-  // Problem reports: the account as the report parts see it, the sender, its worker queue and
-  // the pictures' codecs; diagnostics files are made on a queue of their own, one at a time.
-  std::shared_ptr<ReportsAccount> reportsAccount_;
-  std::shared_ptr<ReportSender> reportSender_;
-  std::shared_ptr<base::SerialQueue> reportWork_;
-  std::shared_ptr<ReportImageCoder> reportImages_;
-  std::shared_ptr<NetworkPathMonitor> networkPath_;
-  // Crash reports: the watch's store and its way to the sender, the sender and its drains' queue.
-  std::shared_ptr<CrashReportStore> crashReportStore_;
-  std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough_;
-  std::shared_ptr<CrashReportSender> crashReports_;
-  std::shared_ptr<base::SerialQueue> crashWork_;
-  std::shared_ptr<ReportsWatch> reportsWatch_;
-  base::Observation reportsAccountSeen_;
+  std::unique_ptr<AppSenders> senders_;
   std::unique_ptr<ConfigurationModel> configuration_;
   std::shared_ptr<UpdatesModel> updatesModel_;
-  std::shared_ptr<base::SerialQueue> diagnosticsWork_;
-  int diagnosticsMaking_ = 0;
   bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;

@@ -4,6 +4,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -353,7 +354,7 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
   releaseFolder();
   requestScan(ScanTrigger::captureFinished);
   if (ending.kind != RecordingSession::Ending::Kind::discarded) transcriptions_->kick();
-  if (environment_.eventsSendOnItsOwn) eventsSender_->kick();
+  if (environment_.eventsSendOnItsOwn) senders_->eventsSender()->kick();
 }
 
 void AppModel::releaseFolder() {

@@ -3,6 +3,7 @@
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
@@ -86,9 +87,9 @@ void AppModel::followSetupAndConsent() {
     auto model = weak.lock();
     if (!model || model->isQuitting()) return;
     if (on)
-      model->eventsSender_->turnedOn();
+      model->senders_->eventsSender()->turnedOn();
     else
-      model->eventsSender_->turnedOff(by == marlowgate::ChangedBy::person);
+      model->senders_->eventsSender()->turnedOff(by == marlowgate::ChangedBy::person);
   };
   consent_->tallowmereTranscriptionTurned = [weak](bool on) {
     if (auto model = weak.lock()) model->setup_->tallowmereTranscriptionSwitched(on);

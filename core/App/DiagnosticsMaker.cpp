@@ -1,3 +1,4 @@
+#include "core/App/AppSenders.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 
 #include <memory>
@@ -117,7 +118,7 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   }
   // Updates the owner gave in place of the model's own tell of themselves through the sources.
   state.updates = model.updatesModel() ? updateFacts(*model.updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
-  if (const auto& watch = model.reportsWatch())
+  if (const auto& watch = model.senders().reportsWatch())
     state.reportsWatch = DiagnosticsBuilder::ReportsWatchFacts{.unseen = watch->unseenCount(),
                                                                .lastCheckedAt = watch->lastCheckedAt()};
   // The crash-report sender and its store are the watch's, read where the file is made.
@@ -187,8 +188,8 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
   if (sources.onMainThread) sources.onMainThread(state);
 
   return [copied = std::move(state), whereMade = sources.whereMade, weak = model.weak_from_this(),
-          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.reportSender(),
-          events = model.eventsSender()]() -> std::optional<DiagnosticsFile> {
+          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.senders().reportSender(),
+          events = model.senders().eventsSender()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;
     // Filled in a copy: the maker itself keeps no hold on the model.
