@@ -43,7 +43,7 @@
 #include "core/Sharing/ShareKey.hpp"
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Sharing/StandingShareKeyWrap.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
 #include "core/Transcript/Transcript.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "bench/RunFolder.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace {

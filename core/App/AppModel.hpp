@@ -36,8 +36,8 @@
 #include "core/Recordings/ScanDelivery.hpp"
 #include "core/Recordings/ScanTrigger.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Store/ReconcileOutcome.hpp"
-#include "core/Store/RecordEdit.hpp"
+#include "core/Store/Folders/ReconcileOutcome.hpp"
+#include "core/Store/Edits/RecordEdit.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 
 namespace base {

@@ -17,7 +17,7 @@
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Updates/UpdateFailure.hpp"
 #include "core/Updates/UpdatesModel.hpp"

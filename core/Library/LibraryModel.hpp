@@ -57,9 +57,9 @@
 #include "core/Recordings/FolderAccessHold.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/RecordEdit.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Edits/RecordEdit.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "core/Undo/UndoManager.hpp"
 

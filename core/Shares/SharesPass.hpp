@@ -22,8 +22,8 @@
 #include "core/Sharing/PartnersAgreement.hpp"
 #include "core/Sharing/SharingPairKey.hpp"
 #include "core/Sharing/ShareKey.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 namespace tallowmere {
 

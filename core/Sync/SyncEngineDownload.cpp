@@ -11,7 +11,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"

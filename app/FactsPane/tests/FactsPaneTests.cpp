@@ -28,10 +28,10 @@
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/Store/PersonRow.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
 #include "core/Transcript/ResultStore.hpp"
-#include "core/Store/RecordPersonLink.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Rows/RecordPersonLink.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "testsupport/Eventually.hpp"
 
 // The facts pane over the real library model with records on disk (the record view's fixture).

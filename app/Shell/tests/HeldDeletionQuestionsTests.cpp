@@ -25,7 +25,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -27,7 +27,7 @@
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/Transcript.hpp"

@@ -13,7 +13,7 @@
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportSender.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 
 namespace appmodeltest {

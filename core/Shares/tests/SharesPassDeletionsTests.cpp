@@ -16,7 +16,7 @@
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Sharing/SharingPairKey.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace tallowmere::sharestest {
 namespace {
