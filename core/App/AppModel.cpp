@@ -14,6 +14,7 @@
 #include "core/App/SessionClockTime.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"
@@ -30,10 +31,9 @@
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
-#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Updates/UpdatesModel.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
+#include "core/Updates/UpdatesModel.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {

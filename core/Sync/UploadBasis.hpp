@@ -9,8 +9,8 @@
 
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
-#include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
 

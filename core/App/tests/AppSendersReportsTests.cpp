@@ -7,8 +7,8 @@
 
 #include "core/App/AppSenders.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Account/AccountKey.hpp"
 #include "base/Files.hpp"
+#include "core/Account/AccountKey.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"

@@ -14,8 +14,8 @@
 
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/DeletionSeal.hpp"
-#include "core/Sharing/SharingPairKey.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
+#include "core/Sharing/SharingPairKey.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace tallowmere::sharestest {

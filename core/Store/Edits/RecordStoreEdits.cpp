@@ -1,8 +1,8 @@
 // Small writes to one record row that the library shows before the next folder scan confirms
 // them. The folders stay the truth; reconciliation alone brings a tombstoned row back.
 #include "core/Store/Edits/RecordStoreEdits.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

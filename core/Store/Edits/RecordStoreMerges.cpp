@@ -1,10 +1,10 @@
 // The store's part of a merge of records: save the sources, retire them with their links, and on
 // undo retire the merged record and write the sources back exactly as they were.
-#include "core/Store/Rows/RecordRows.hpp"
 #include "base/Expected.hpp"
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Edits/RecordStoreEdits.hpp"
 #include "core/Store/Edits/RowWriteBack.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

@@ -8,11 +8,11 @@
 #include "core/Store/Folders/DocumentReadAhead.hpp"
 #include "core/Store/Folders/ReceivedBlock.hpp"
 #include "core/Store/Folders/RecordDerivation.hpp"
+#include "core/Store/People/RecordStoreSpeakers.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/RecordStoreImages.hpp"
-#include "core/Store/Search/RecordStoreIndex.hpp"
-#include "core/Store/People/RecordStoreSpeakers.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 
 namespace tallowmere {

@@ -11,11 +11,11 @@
 #include "base/Clock.hpp"
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
+#include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/Folders/HoldOffs.hpp"
 #include "core/Store/Folders/ReconcileOutcome.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
-#include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/StoreLog.hpp"
 
 namespace tallowmere {

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "core/Formats/Attendees.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

@@ -1,6 +1,6 @@
 // Finding or making one person and making or removing one link, each in a transaction of its own.
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "core/Formats/Attendees.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/People/RecordStoreUserName.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

@@ -6,10 +6,10 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/People/NewAppearances.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
 #include "core/Store/Rows/RecordPersonLink.hpp"
-#include "core/SQLite/SQLiteConnection.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -7,10 +7,10 @@
 
 #include "base/Expected.hpp"
 #include "core/Formats/Attendees.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
-#include "core/Store/RecordStore.hpp"
-#include "core/Store/People/RecordStorePeople.hpp"
 #include "core/Store/Edits/RowWriteBack.hpp"
+#include "core/Store/People/RecordStorePeople.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

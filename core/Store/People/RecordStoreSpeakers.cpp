@@ -5,9 +5,9 @@
 
 #include "base/Expected.hpp"
 #include "core/Formats/Attendees.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
 #include "core/Store/People/RecordStoreUserName.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

@@ -2,8 +2,8 @@
 #include "core/Store/People/RecordStoreUserName.hpp"
 
 #include "core/Formats/Attendees.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {

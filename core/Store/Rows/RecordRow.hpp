@@ -12,8 +12,8 @@
 #include "base/Bytes.hpp"
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
-#include "core/Store/Rows/DetailsChoices.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
+#include "core/Store/Rows/DetailsChoices.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

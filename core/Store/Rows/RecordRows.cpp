@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 
 namespace tallowmere {

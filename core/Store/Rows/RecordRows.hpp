@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/SQLite/SQLCondition.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/Rows/ImageRow.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
 #include "core/Store/Rows/RecordPersonLink.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
-#include "core/SQLite/SQLCondition.hpp"
-#include "core/SQLite/SQLiteConnection.hpp"
 
 namespace tallowmere {
 

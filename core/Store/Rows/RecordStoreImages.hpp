@@ -2,8 +2,8 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
-#include "core/Store/Rows/ImageRow.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Rows/ImageRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -5,10 +5,10 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
-#include "core/Store/Search/IndexTurn.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
-#include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Search/IndexTurn.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "packages/formats/Timestamp.hpp"
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 
 namespace tallowmere {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/Search/IndexTurn.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Search/IndexTurn.hpp"
 
 namespace tallowmere {
 

@@ -1,7 +1,7 @@
 // The sync binding in the store row and the sync-object rows of the record sync.
 #include "base/Expected.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
 #include "core/Store/People/RecordStoreSpeakers.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"

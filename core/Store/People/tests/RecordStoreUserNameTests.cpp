@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/People/RecordStoreUserName.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "core/Formats/Attendees.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
-#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "core/Store/Rows/RecordRows.hpp"
-#include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 

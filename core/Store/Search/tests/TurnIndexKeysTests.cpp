@@ -2,8 +2,8 @@
 #include <sqlite3.h>
 
 #include "core/Store/Rows/RecordRows.hpp"
-#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
