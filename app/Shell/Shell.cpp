@@ -41,6 +41,7 @@
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LiveLibraryApp.hpp"
@@ -184,7 +185,7 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   components.reportImages = std::make_shared<platform::QtReportImageCoder>();
   components.networkPath = std::make_shared<platform::QtNetworkPath>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
-  shell->updates_ = shell->model_->updatesModel();
+  shell->updates_ = shell->model_->updates().updatesModel();
   // The diagnostics file tells of the crash and stall watch (read where the file is made).
   shell->model_->senders().diagnosticsSources = {
       .onMainThread = nullptr,
@@ -381,7 +382,7 @@ void Shell::buildPanel() {
   auto* view = new PanelView(model_, panelActions(), *strings_, appearance);
   view->setReduceMotion(look.reduceMotion);
   view->placeUpdateBand(new UpdateBand(
-      model_, updates_,
+      model_->held(model_->updates()), updates_,
       {.showUpdate = [this] {
          closePanel();
          updateWindows_->showWaiting();

@@ -2,6 +2,7 @@
 // attached to it.
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
@@ -79,7 +80,6 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       transcriptions_(std::move(components.transcriptions)),
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)),
-      updates_(std::move(components.updates)),
       launchRecovery_(std::move(components.launchRecovery)),
       webBaseURL_(std::move(components.webBaseURL)),
       openWebAddress_(std::move(components.openWebAddress)) {
@@ -88,10 +88,7 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       AppSenders::Given{std::move(components.eventsSender), std::move(components.reportImages),
                         std::move(components.networkPath), std::move(components.crashReportStore),
                         std::move(components.crashReportsThrough)});
-  if (!updates_) {
-    updatesModel_ = std::make_shared<UpdatesModel>(environment_, mainQueue_);
-    updates_ = updatesModel_;
-  }
+  updates_ = std::make_unique<AppUpdates>(*this, std::move(components.updates));
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
@@ -171,8 +168,7 @@ void AppModel::build() {
   if (!recordStore_) copier_.reset();
   if (!copier_ && recordStore_) makeCopier();
   if (recordStore_) attachRecordStore();
-  makeConfiguration();
-  takeConfigurationInForce();
+  updates_->make();
   followSetupAndConsent();
   makeAccount();
   senders_->make({weak, account_, signedInSenders(), meetingTimers_, clock_});
@@ -267,7 +263,7 @@ void AppModel::setRecording(RecordingActivity activity) {
   if (setup_->recordingRuns != runs) setup_->recordingRuns = runs;
   // A recording that ended with nothing to transcribe leaves the program idle now; otherwise the
   // transcription queue says so when it is done.
-  if (ran && !runs && !transcriptions_->isTranscribing()) becameIdle();
+  if (ran && !runs && !transcriptions_->isTranscribing()) updates_->becameIdle();
 }
 
 void AppModel::setStoreSnapshot(RecordStoreSnapshot snapshot) {

@@ -53,6 +53,7 @@ enum class LimitOutcome;
 
 class AccountModel;
 class AppSenders;
+class AppUpdates;
 class DeletionLimiter;
 class LibrarySharingApp;
 class SharesPass;
@@ -80,10 +81,7 @@ class NetworkPathMonitor;
 class CrashReportSender;
 class CrashReportStore;
 class ForwardingCrashReportSending;
-class ConfigurationModel;
-class RemoteConfig;
 class ReportsWatch;
-class UpdatesModel;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -120,6 +118,9 @@ struct SignedInSenders;
 class ApprovalWatcher;
 
 class AppModel : public std::enable_shared_from_this<AppModel> {
+  // The parts carry out the model's own work over its state.
+  friend class AppUpdates;
+
  public:
   using Path = std::filesystem::path;
   using Scan = RecordingScan;
@@ -133,7 +134,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::shared_ptr<EventsSenderLink> eventsSender;
     std::shared_ptr<MarkdownCopierLink> copier;
     std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
-    // Absent: the model's own `UpdatesModel`.
+    // Absent: the updates part's own `UpdatesModel`.
     std::shared_ptr<UpdatesLink> updates = nullptr;
     // What the launch finishes before its first scan; absent: nothing is left half done.
     std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
@@ -188,6 +189,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Usage events, problem reports and their watch, crash reports, the diagnostics file.
   AppSenders& senders() { return *senders_; }
   const AppSenders& senders() const { return *senders_; }
+  // The live configuration, the software updates and the update a minimum build requires.
+  AppUpdates& updates() { return *updates_; }
+  const AppUpdates& updates() const { return *updates_; }
   // A part held as the model is: a window's weak hold on it ends when the model goes.
   template <typename Part>
   std::shared_ptr<Part> held(Part& part) {
@@ -277,12 +281,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
   std::shared_ptr<LibrarySharingApp> librarySharing();
 
-  // ---- live configuration and software updates (AppModelConfiguration.cpp); main thread
-  // Keeps the remote configuration current from launch on; a newer one applies while idle.
-  // None only in an environment without a configuration holder.
-  ConfigurationModel* configuration() const { return configuration_.get(); }
-  // The model's own updates model; none when the owner gave the updates.
-  const std::shared_ptr<UpdatesModel>& updatesModel() const { return updatesModel_; }
   // The running engines the diagnostics read off the main thread.
   std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
 
@@ -322,16 +320,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // handed over; 0 while signed out.
   std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
 
-  // ---- required update
-  // What the remote configuration asks of the running build; (0, "") requires nothing.
-  void setMinimumBuild(AppModelState::MinimumBuild minimum);
-  // Worked out afresh on every read; an available one blocks new recordings.
-  std::optional<RequiredUpdate> requiredUpdate() const;
-  // Reports the required update: an available one once a run, one that no offered update reaches
-  // (logged as an error) on every call. At launch and after every read of the update feed.
-  void noteRequiredUpdate();
-  // Nothing records, starts or is transcribed: an update may be installed now.
-  bool isIdleForUpdate() const;
 
   // ---- recording control
   // Returns at once; the start goes on through the main queue (asking for the microphone, then
@@ -495,8 +483,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   RecordingSessionDependencies sessionDependencies() const;
   double maximumLengthSeconds() const;
   void maximumChanged();
-  // A required update that can be installed: no recording starts until it is.
-  bool requiredUpdateBlocks() const;
   void ended(const std::shared_ptr<RecordingSession>& session);
   void makeMeeting(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
@@ -518,13 +504,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeApprovalWatcher();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
-  // The remote configuration and what follows it (AppModelConfiguration.cpp).
-  void makeConfiguration();
-  void configurationApplied(const RemoteConfig& config);
   void transcriptFinal(const base::UUID& recordID);
-  void becameIdle();
-  // The remote configuration in force when the model is made: the setup's and the minimum build.
-  void takeConfigurationInForce();
   // The running session, else the one whose start is under way: a switch or a reconciliation in
   // the start's window concerns it already.
   const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }
@@ -575,7 +555,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   base::Observation transcriptionsSeen_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
-  std::shared_ptr<UpdatesLink> updates_;
   std::shared_ptr<LaunchRecovery> launchRecovery_;
   std::optional<std::string> webBaseURL_;
   std::function<void(const std::string&)> openWebAddress_;
@@ -593,8 +572,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // the queue where stopped engines end and held deletions are carried out.
   std::shared_ptr<SyncEngine> syncEngine_;
   std::unique_ptr<AppSenders> senders_;
-  std::unique_ptr<ConfigurationModel> configuration_;
-  std::shared_ptr<UpdatesModel> updatesModel_;
+  std::unique_ptr<AppUpdates> updates_;
   bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;

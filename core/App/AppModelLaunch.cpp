@@ -8,13 +8,13 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Events/TallowmereEvent.hpp"
-#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
@@ -92,9 +92,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   else
     recordDailyStateIfNeeded();
   senders_->startEventsSender();
-  if (configuration_) configuration_->start();
-  updates_->appDidLaunch();
-  noteRequiredUpdate();
+  updates_->launched();
   senders_->startReports();
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
   account_->settlePendingRecoveryKey();
@@ -212,7 +210,7 @@ void AppModel::systemWillSleep() {
 void AppModel::systemDidWake() {
   recordDailyStateIfNeeded();
   if (session_) session_->systemDidWake();
-  if (configuration_) configuration_->wake();
+  updates_->woke();
   refresh(true);
 }
 
@@ -246,7 +244,7 @@ void AppModel::appWillTerminate() {
   if (copier_) copier_->flush();
   account_->keepUnsavedSession();
   senders_->endForQuit();
-  if (configuration_) configuration_->stop();
+  updates_->stop();
   senders_->stopReportsWatch();
   // A sync pass or a sender may wait inside a signed-in call for this thread, which is about to
   // wait for their ends: the account's queue closes first, so each such call answers unreachable.

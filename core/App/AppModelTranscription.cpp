@@ -4,6 +4,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
@@ -50,7 +51,7 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   };
   queue.didBecomeIdle = [weak] {
     auto model = weak.lock();
-    if (model && !model->state_.recording.isRecordingOrPaused()) model->becameIdle();
+    if (model && !model->state_.recording.isRecordingOrPaused()) model->updates_->becameIdle();
   };
   queue.didComplete = [weak](const base::UUID& id) {
     if (auto model = weak.lock()) model->transcriptFinal(id);

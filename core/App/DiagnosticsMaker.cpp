@@ -1,4 +1,5 @@
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 
 #include <memory>
@@ -112,12 +113,12 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.syncOn()};
   state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.recordingsSyncAnswer()};
   state.configuration = DiagnosticsBuilder::ConfigurationFacts{};
-  if (const auto* configuration = model.configuration()) {
+  if (const auto* configuration = model.updates().configuration()) {
     if (auto at = configuration->fetchedAt()) state.configuration->fetchedAt = diagnosticsMoment(*at);
     if (auto at = configuration->appliedAt()) state.configuration->appliedAt = diagnosticsMoment(*at);
   }
   // Updates the owner gave in place of the model's own tell of themselves through the sources.
-  state.updates = model.updatesModel() ? updateFacts(*model.updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
+  state.updates = model.updates().updatesModel() ? updateFacts(*model.updates().updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
   if (const auto& watch = model.senders().reportsWatch())
     state.reportsWatch = DiagnosticsBuilder::ReportsWatchFacts{.unseen = watch->unseenCount(),
                                                                .lastCheckedAt = watch->lastCheckedAt()};
