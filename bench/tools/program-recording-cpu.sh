@@ -58,7 +58,7 @@ measure() {  # measure LABEL SCREEN_ON [CHANGING]
     waitFor 60 sh -c "ls '$run/data/tallowmere/Recordings/'*/details.json" || fail "no recording"
     sleep 5
     if [ "${PERF:-0}" = 1 ] && [ "$screen" = 0 ]; then
-      perf record -o "$run/perf.data" -F 999 -g -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
+      perf record -o "$run/perf.data" -F "${PERF_FREQ:-999}" -g -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
     fi
     figures="$figures $(share)"
     if [ "$screen" = 1 ] && ! ls "$run/data/tallowmere/Recordings/"*/screen.mp4 >/dev/null 2>&1; then
