@@ -34,7 +34,7 @@ run_one() {
   for seed in "$@"; do
     if [ -d "$seed" ]; then folders+=("$seed"); elif [ -f "$seed" ]; then cp "$seed" "$work/corpus/"; fi
   done
-  if "$build/fuzz/${name}_libfuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  if "$build/fuzz/${name}_libfuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$work/" "$work/corpus" "${folders[@]}" > "$work/log.txt" 2>&1; then
     echo "${name#fuzz_}: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$') runs, nothing found"
     rm -rf "$work"
