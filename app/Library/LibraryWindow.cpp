@@ -22,11 +22,9 @@
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/Export/RecordExport.hpp"
-#include "app/Sharing/ShareFlow.hpp"
 #include "app/Export/WholeExportWindow.hpp"
-#include "app/Images/ImageViews.hpp"
 #include "app/FactsPane/FactsPane.hpp"
-#include "app/Record/Video/VideoWindow.hpp"
+#include "app/Images/ImageViews.hpp"
 #include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/ImagePreview.hpp"
 #include "app/Library/LibraryImports.hpp"
@@ -39,6 +37,8 @@
 #include "app/Library/WindowPlace.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
+#include "app/Record/Video/VideoWindow.hpp"
+#include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -46,6 +46,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -95,7 +96,9 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setObjectName("library");
   setWindowTitle(windowWords(strings_, L10n::libraryWindowTitle));
   // Speaker labels read the same everywhere the model names a speaker.
-  library_->speakerWords = [&strings](const SpeakerLabel& label) { return LibraryWords::label(strings, label); };
+  library_->naming().speakerWords = [&strings](const SpeakerLabel& label) {
+    return LibraryWords::label(strings, label);
+  };
   setMinimumSize(1000, 560);
   // The toolbar and the pane dividers take the window's look, dark included.
   QPalette look = palette();
@@ -175,7 +178,7 @@ LibraryWindow::~LibraryWindow() {
   library_->everyMeetingAskRequested = [](const base::UUID&) {};
   library_->presentImage = nullptr;
   library_->askToRemoveImage = nullptr;
-  library_->announce = nullptr;
+  library_->naming().announce = nullptr;
   library_->openSettings = nullptr;
 }
 
@@ -277,9 +280,9 @@ QWidget* LibraryWindow::makeListPane() {
       .select = [this](const base::UUID& id) { library_->select(id); },
       .togglePlayback = [this] { library_->togglePlayback(); },
       .transcribe = [this] { library_->transcribeStoppedRecording(); },
-      .openFirstUnnamed = [this] { library_->openFirstUnnamed(); },
+      .openFirstUnnamed = [this] { library_->naming().openFirstUnnamed(); },
       .retry = [this](const base::UUID& id) { library_->retryTranscription(id, RetrySource::rowMenu); },
-      .canResetSpeakers = [this](const base::UUID& id) { return library_->canResetSpeakers(id); },
+      .canResetSpeakers = [this](const base::UUID& id) { return library_->naming().canResetSpeakers(id); },
       .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->removalOffer(video, id); },
       .askToRemove =
           [this](RecordedVideo video, const base::UUID& id) {
@@ -289,7 +292,8 @@ QWidget* LibraryWindow::makeListPane() {
           },
       .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); },
       .exportRecord = [this] { exportRecord(); },
-      .canShare = [this](const base::UUID& id) { return library_->shareAvailability(id) == ShareAvailability::available; },
+      .canShare =
+          [this](const base::UUID& id) { return library_->shareAvailability(id) == ShareAvailability::available; },
       .shareRecord = [this] { shareRecord(); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);

@@ -7,6 +7,7 @@
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/DeletionWords.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
@@ -183,7 +184,7 @@ void RecordQuestions::merge(const std::set<base::UUID>& ids) {
 }
 
 std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const base::UUID& record) {
-  if (!library_.canResetSpeakers(record)) return std::nullopt;
+  if (!library_.naming().canResetSpeakers(record)) return std::nullopt;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
   return Question{.title = questionText(strings_.words(L10n::resetSpeakersTitle)),
                   .message = questionText(strings_.words(L10n::resetSpeakersDetail)),
@@ -193,7 +194,8 @@ std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const ba
                   .other = std::nullopt,
                   .confirm = [this, library, record] {
                     auto model = library.lock();
-                    if (!model || model->resetSpeakers(record) != LibraryModel::SpeakersResetOutcome::unreadable)
+                    if (!model ||
+                        model->naming().resetSpeakers(record) != LibraryNaming::SpeakersResetOutcome::unreadable)
                       return;
                     tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
                   }};

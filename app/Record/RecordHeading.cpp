@@ -14,6 +14,7 @@
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -60,7 +61,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   voices_ = new LinkButton({}, Typography::subheadline(), appearance, this);
   voices_->setObjectName("library.heading.voicesToName");
   voices_->setAccessibleDescription(recordHeadingQText(strings_.words(L10n::countsHint)));
-  connect(voices_, &QPushButton::clicked, this, [this] { library_->openFirstUnnamed(); });
+  connect(voices_, &QPushButton::clicked, this, [this] { library_->naming().openFirstUnnamed(); });
   factsRow->addWidget(facts_, 0, Qt::AlignBaseline);
   for (QLabel* gap : {imagesSeparator_, voicesSeparator_}) gap->setText(separator);
   factsRow->addWidget(imagesSeparator_, 0, Qt::AlignBaseline);
@@ -128,8 +129,8 @@ void RecordHeading::refresh() {
   if (!open) return;
   title_->show(*open);
   showFacts();
-  const QString details = recordHeadingQText(
-      HeadingTexts::details(strings_, *open, library_->openPeople.get(), library_->receivedFromName(open->id)));
+  const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->naming().openPeople.get(),
+                                                                   library_->receivedFromName(open->id)));
   if (details_->text() != details) details_->setText(details);
   showMessage();
   showSharing();
@@ -188,7 +189,7 @@ void RecordHeading::showFacts() {
   imagesSeparator_->setVisible(images.has_value());
   images_->setVisible(images.has_value());
   if (images) images_->setText(recordHeadingQText(*images));
-  const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->namingCounts());
+  const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->naming().namingCounts());
   voicesSeparator_->setVisible(voices.has_value());
   voices_->setVisible(voices.has_value());
   if (voices) voices_->setText(recordHeadingQText(*voices));

@@ -20,12 +20,13 @@
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Environment/RetrySource.hpp"
-#include "core/Events/NamingMethod.hpp"
 #include "core/Export/ExportActivity.hpp"
 #include "core/Export/ExportAvailability.hpp"
 #include "core/Export/RecordingFetch.hpp"
+#include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
+#include "core/Library/EveryMeetingAsk.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMessage.hpp"
 #include "core/Library/LibraryRow.hpp"
@@ -41,25 +42,21 @@
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/PendingMerge.hpp"
-#include "core/Library/EveryMeetingAsk.hpp"
 #include "core/Library/SentLine.hpp"
 #include "core/Library/ShareAvailability.hpp"
 #include "core/Library/ShareChoice.hpp"
 #include "core/Library/SharingMemo.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Merge/MergeRefusal.hpp"
-#include "core/Service/ServiceSharing.hpp"
-#include "core/Shares/ShareRefusal.hpp"
-#include "core/Naming/NamingContext.hpp"
-#include "core/Naming/RecordPerson.hpp"
-#include "core/Naming/SpeakerLines.hpp"
-#include "core/Naming/Suggestions.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
+#include "core/Service/ServiceSharing.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Shares/ShareRefusal.hpp"
 #include "core/Store/RecordEdit.hpp"
+#include "core/Store/RecordRow.hpp"
 #include "core/Store/RecordingFileRow.hpp"
+#include "core/Transcript/Transcript.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "core/Undo/UndoManager.hpp"
 
@@ -69,10 +66,10 @@ class SerialQueue;
 
 namespace tallowmere {
 
-using NamingMethod = usage::NamingMethod;
-
 class LibraryApp;
 class LibraryDrops;
+class LibraryNaming;
+class LibraryNamingField;
 class LibraryPeople;
 class LibrarySharesPass;
 class LibrarySharingApp;
@@ -82,15 +79,11 @@ class WholeExport;
 struct ConflictCopy;
 struct DeleteSharing;
 struct KeptBackLine;
-struct MovePerson;
-struct NamingCounts;
 struct PageSize;
 struct RecordingPlace;
 struct RenamedAway;
 struct ShareCandidate;
 struct ShareFact;
-struct SpeakerEvidence;
-struct StripPlace;
 struct TranscriptCopy;
 struct TranscriptInput;
 struct WholeExportOutcome;
@@ -148,14 +141,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     std::int64_t version = 0;
     std::map<base::UUID, std::vector<SecondsRange>> spans;
   };
-  // The key of the open record's kept speaker list.
-  struct SpeakersKey {
-    std::optional<base::UUID> record;
-    std::int64_t lines = 0;
-    std::optional<Timestamp> transcript;
-    std::string user;
-    bool operator==(const SpeakersKey&) const = default;
-  };
   struct LinesAndSpeakers {
     std::vector<DisplayLine> lines;
     std::set<std::string> speakers;  // lower-cased cleaned names; "" for the person's own voice
@@ -175,11 +160,20 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   static std::shared_ptr<LibraryModel> make(std::shared_ptr<LibraryApp> app);
   LibraryModel(const LibraryModel&) = delete;
   LibraryModel& operator=(const LibraryModel&) = delete;
+  ~LibraryModel();
 
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   LibraryApp& app() const { return *app_; }
   UndoManager& undoManager() { return undoManager_; }
   const UndoTarget& mergeUndoTarget() const { return mergeUndoTarget_; }
+
+  // ---- the parts, by concern; each has a header of its own
+  // Speaker naming of the open record: speakers, names, marks, voice states, turn moves, reset.
+  LibraryNaming& naming() { return *naming_; }
+  const LibraryNaming& naming() const { return *naming_; }
+  // The naming field and its suggestions.
+  LibraryNamingField& namingField() { return *namingField_; }
+  const LibraryNamingField& namingField() const { return *namingField_; }
 
   // ---- the window
   // The window was shown while it was not visible; `byLaunch` when the program's launch showed it.
@@ -449,138 +443,14 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void deleteRecords(const std::set<base::UUID>& ids);
   void deleteRecord(const base::UUID& id) { deleteRecords({id}); }
 
-  // ---- speaker naming: the open record's context and the voices' facts (LibraryModelNaming.cpp)
-  // A change of one voice's name choice, with the library person it names.
-  struct NamingChange {
-    base::UUID voiceID;
-    Transcript::Choice choice;
-    std::optional<base::UUID> personID;
-    bool operator==(const NamingChange&) const = default;
-  };
-  // What a naming act changed, for the interface to tell the person.
-  struct NamingAnnouncement {
-    std::int64_t turns = 0;  // lines now shown under the name
-    std::string name;
-  };
-  // The naming context of the open record; none when its named transcript could not be read.
-  const std::optional<NamingContext>& naming() const { return naming_; }
-  // Rebuilds the open record's lines and people from the naming context after a naming edit.
-  void showFromMemory();
-  std::vector<base::UUID> speakerVoices(const base::UUID& voiceID) const;
-  bool isUserVoice(const base::UUID& voiceID) const;
-  std::int64_t number(const base::UUID& voiceID) const;
-  std::int64_t turnCount(const std::vector<base::UUID>& voices) const;
-  void selectSpeaker(const std::optional<base::UUID>& voiceID);
-  // The people linked to a record: the person's own first, then by name.
-  std::vector<RecordPerson> readPeople(const base::UUID& recordID);
-
-  // ---- naming a speaker (LibraryModelNamingActs.cpp); each act is one undo step
-  // Names the voice, or every voice of its speaker. The person's own spelling of their name, and
-  // the spelling another voice already carries, win over the typed one.
-  void nameSpeaker(const base::UUID& voiceID, const std::string& name, NamingMethod method,
-                   const std::optional<base::UUID>& personID, bool wholeSpeaker);
-  void setNotParticipant(const base::UUID& voiceID, bool wholeSpeaker);
-  // Takes back the not-a-participant choice of that one voice.
-  void setParticipant(const base::UUID& voiceID);
-  // Queues the write of the named transcript on the file-writer queue and returns at once; a
-  // failed write is shown to the person.
-  void write(const Transcript& transcript, const Path& folder, std::optional<RecordEdit> edit);
-
-  // ---- moving turns to other voices (LibraryModelTurnMoves.cpp); each move is one undo step
-  // A turn of the transcript (by its place in the turns) and the voice it is to belong to.
-  struct TurnMove {
-    std::int64_t index = 0;
-    base::UUID voiceID;
-    bool operator==(const TurnMove&) const = default;
-  };
-  // Moves one turn to the person: to their voice, or to a voice made for the turn.
-  void moveTurn(std::int64_t index, const MovePerson& person);
-  // Moves the turns to that existing voice; turns already on it stay as they are.
-  void moveTurns(const std::vector<std::int64_t>& indexes, const base::UUID& voiceID);
-  // Moves every transcript turn of the selected turn lines to that voice.
-  void moveSelectedTurns(const base::UUID& voiceID);
-
-  // ---- evidence and speakers of the open record (LibraryModelSpeakers.cpp)
-  std::optional<SpeakerEvidence> evidence(const base::UUID& voiceID);
-  // The people a turn of that voice can be moved to.
-  std::vector<MovePerson> people(const base::UUID& voiceID) const;
-  std::vector<MarkLanding::Unlanded> unlandedMoments() const;
-  // The words shown for a voice: its name, the not-a-participant words or the numbered words.
-  std::string label(const base::UUID& voiceID) const;
-  // The speaker lines of the open record and their colour places, kept while the key holds.
-  const std::vector<SpeakerLine>& speakerLines();
-  const std::map<base::UUID, std::int64_t>& colourPlaces();
-  std::vector<VoiceLine> voiceLines(const SpeakerLine& line) const;
-  struct IndexedTurn {
-    std::int64_t index = 0;
-    DisplayLine::Turn turn;
-  };
-  // The turn lines spoken by that voice's speaker, in display order.
-  std::vector<IndexedTurn> turnLines(const base::UUID& voiceID);
-  void jumpToTurn(std::int64_t line) { jumpTo(line, false); }
-  void openFirstUnnamed();
-  void hoverSpeaker(const std::optional<base::UUID>& lineID) { hoveredSpeaker.set(lineID); }
-  void hoverVoice(const std::optional<base::UUID>& voiceID) { hoveredVoice.set(voiceID); }
-  bool isLit(const DisplayLine::Turn& turn) const;
-  bool isSelectedSpeaker(const std::vector<base::UUID>& voices);
+  // ---- panes of the window (LibraryModelLines.cpp)
   void setFactsPaneShown(bool shown);
   void setFactsPaneView(FactsPaneView view);
   void setVideoPaneHidden(bool hidden);
   // The open record's screen and camera movies, in its folder or a downloaded copy; nothing once
-  // removed or when the file is in neither place.
+  // removed or when the file is in neither place (LibraryModelVideos.cpp).
   std::optional<Path> screenFile();
   std::optional<Path> cameraFile();
-
-  // ---- moving and removing speaker marks (LibraryModelMarks.cpp); each is one undo step
-  // The present attendees a mark can be given to, in list order, its own attendee left out.
-  std::vector<RecordingDetails::Attendee> moveTargets(const base::UUID& markID) const;
-  // Gives the mark to that attendee: the mark ends and a new one takes its time.
-  void moveMoment(const base::UUID& markID, const base::UUID& attendeeID);
-  void removeMoment(const base::UUID& markID);
-  // Plays the clip around the mark, or stops it when it is the one playing.
-  void playMoment(const base::UUID& markID);
-
-  // ---- the naming field (LibraryModelNamingField.cpp)
-  // Opens the field on the voice, prefilled; an edited draft of another voice is kept first.
-  void beginNaming(const base::UUID& voiceID, const std::vector<std::int64_t>& segments, bool inSpeakersView,
-                   bool alone);
-  void updateDraft(const std::string& text);
-  // -1 for the up arrow, +1 for the down arrow.
-  void moveHighlight(std::int64_t by);
-  // The Return key.
-  void submitName();
-  void choose(const NameSuggestion& suggestion);
-  void chooseNotParticipant();
-  // Ends the field, naming the voice with the draft when it was edited.
-  void keepName();
-  void keepSuggestion(const base::UUID& voiceID);
-  void cancelNaming();
-  bool offersNotParticipant() const;
-  bool showsHighlight() const { return *suggestionChosenByKeys || !*draftWasUntouched; }
-  bool invitesTyping() const;
-  // While a field is open, a label of voices sharing one with the field's scope shows the draft.
-  std::optional<SpeakerLabel> draftLabel(const std::vector<base::UUID>& voices) const;
-  // Recomputes the suggestions for the voice being named.
-  void refreshSuggestions();
-  // Person id to the title of the live record in which they last appeared.
-  std::map<base::UUID, std::string> lastTitles() const;
-  void clearSuggestions();
-
-  // ---- resetting a record's speakers (LibraryModelSpeakersReset.cpp)
-  enum class SpeakersResetOutcome { reset, unreadable };
-  // Whether the named transcript can be rebuilt from the working result it was made from now.
-  bool canResetSpeakers(const base::UUID& recordID);
-  // Rebuilds the named transcript from the working result, every choice and move dropped; one
-  // undo step that puts the file back byte for byte.
-  SpeakersResetOutcome resetSpeakers(const base::UUID& recordID);
-
-  // ---- voice states and strip places (LibraryModelVoiceStates.cpp)
-  VoiceState voiceState(const base::UUID& voiceID) const;
-  // The suggested name and its first mark, offered while an untouched field names the voice.
-  std::optional<std::pair<std::string, double>> guessCard() const;
-  NamingCounts namingCounts() const;
-  std::vector<StripPlace> stripPlaces() const;
-  void jumpToPlace(std::int64_t line);
 
   // ---- importing files (LibraryModelImports.cpp)
   // Hands the files to the application's audio imports, which refuse what they cannot take, and
@@ -730,6 +600,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   bool isInsideRecordings(const Path& path) const;
 
  private:
+  friend class LibraryNaming;
+  friend class LibraryNamingField;
+
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
   Timestamp now() const;
@@ -740,45 +613,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
   bool trash(const base::UUID& id);
   void writeFailed();
-  void publishNaming(NamingContext context);
-  void apply(const std::vector<NamingChange>& changes, LibraryUndoAction action, std::optional<NamingMethod> method,
-             std::optional<NamingAnnouncement> announcement);
-  // Undo of a naming act: every change whose voice still holds the choice the act wrote.
-  void takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
-                const std::vector<NamingChange>& written, LibraryUndoAction action);
-  void jumpTo(std::int64_t line, bool fromStrip);
-  // What a turn move expects to find when it is taken back: the turn as moved.
-  struct MovedTurn {
-    std::int64_t index = 0;
-    Transcript::Turn turn;
-  };
-  bool stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved);
-  void reassign(const std::vector<TurnMove>& pairs);
-  void moveTurnToNewVoice(std::int64_t index, const std::string& name, const std::optional<base::UUID>& personID,
-                          bool isUser, const base::UUID& voiceID);
-  void unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former, const std::string& name,
-                   const std::optional<base::UUID>& personID, bool isUser);
-  void selectForUndo(const base::UUID& recordID);
-  // Changes the open record's details on the file-writer queue, lands its marks again and
-  // publishes the context; false when nothing was written (a failure has been shown).
-  bool writeDetails(RecordingDetails::Mark::DeletedReason kind, const std::function<bool(RecordingDetails&)>& change);
-  void undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID);
-  void restoreMoment(const base::UUID& markID);
-  void putBackTranscript(const base::UUID& recordID, const Path& folder, const std::string& bytes,
-                         const std::string& redo);
-  void settleReset(const Transcript& transcript);
-  void endNaming();
-  // The store's people, the latest to appear first, each with the title they last appeared in.
-  std::vector<Suggestions::LibraryPerson> peopleToSuggest() const;
   // The transcription result the named transcript of the open record was made from.
   std::optional<base::UUID> shownResult() const;
-  const NamingContext* context() const { return naming_ ? &*naming_ : nullptr; }
-  struct SpeakersKept {
-    SpeakersKey key;
-    std::vector<SpeakerLine> lines;
-    std::map<base::UUID, std::int64_t> places;
-  };
-  void keepSpeakers();
   // Attendee screenshots (LibraryModelScreenshots.cpp).
   struct KeptScreenshot {
     RecordingDetails::Image row;
@@ -874,8 +710,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     std::vector<RecordingFileRow> rows;
   };
   std::optional<RecordingFilesRead> recordingFilesRead_;
-  std::optional<NamingContext> naming_;
-  std::optional<SpeakersKept> speakersKept_;
   std::uint64_t imagesPlacedShown_ = 0;  // the clearing of an older outcome finds a newer count
   std::uint64_t stillRefusals_ = 0;
   Observed<std::optional<OpenRecord>> open_{notifier_};
@@ -889,6 +723,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::shared_ptr<LibrarySharingApp> sharing_;
   base::Observation sharingObserved_;
   SharingMemo sharingMemo_;
+  // The parts, made in the constructor's body once every field is there.
+  std::unique_ptr<LibraryNaming> naming_;
+  std::unique_ptr<LibraryNamingField> namingField_;
 
  public:
   // ---- fields, in the order of the window's concerns
@@ -905,27 +742,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The fraction fetched of each recording file being downloaded, by the file's row id.
   Observed<std::map<base::UUID, double>> recordingFetches{notifier_};
 
-  // Speaker naming.
-  Observed<std::optional<base::UUID>> selectedVoice{notifier_};
-  Observed<std::optional<base::UUID>> editingVoice{notifier_};
-  Observed<std::string> draft{notifier_};
-  Observed<std::int64_t> namingOpened{notifier_, 0};
-  Observed<bool> draftWasUntouched{notifier_, true};
-  Observed<std::int64_t> highlightedSuggestion{notifier_, 0};
-  Observed<bool> suggestionChosenByKeys{notifier_, false};
-  Observed<std::vector<std::int64_t>> editingSegments{notifier_};
-  Observed<bool> namingInSpeakersView{notifier_, false};
-  Observed<bool> namingAlone{notifier_, false};
-  // Raised by every assignment of the naming context.
-  Observed<std::int64_t> namingVersion{notifier_, 0};
-  Observed<Suggestions::Result> suggestions{notifier_};
-  Observed<std::vector<RecordPerson>> openPeople{notifier_};
-  // The mark whose clip the model last started.
-  Observed<std::optional<base::UUID>> playingMoment{notifier_};
-  // Told what a naming act changed; the window fills it in.
-  std::function<void(const NamingAnnouncement&)> announce;
-  // The words of a speaker label; the window fills in the catalogue's.
-  std::function<std::string(const SpeakerLabel&)> speakerWords = defaultSpeakerWords;
   // Fills in each turn's voice state from the naming of the open record (`VoiceStates`).
   std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates;
 
@@ -958,12 +774,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<std::int64_t> linesVersion{notifier_, 0};
   // The stamp of the transcript the model itself wrote from memory.
   std::optional<Timestamp> heldWrite;
-  Observed<std::optional<base::UUID>> hoveredSpeaker{notifier_};
   Observed<std::set<std::int64_t>> selectedTurns{notifier_};
   Observed<std::optional<std::int64_t>> selectionAnchor{notifier_};
   std::optional<std::int64_t> selectionEnd;
   std::optional<base::UUID> selectionResult;
-  Observed<std::optional<base::UUID>> hoveredVoice{notifier_};
 
   // Screens, list filter and the people screens.
   Observed<LibraryScreen> screen{notifier_, LibraryScreen::records};
@@ -1020,8 +834,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // starting by itself when downloaded audio arrives.
   const std::optional<OpenRecord>& open() const { return open_.get(); }
   void setOpen(std::optional<OpenRecord> record);
-
-  static std::string defaultSpeakerWords(const SpeakerLabel& label);
 };
 
 }  // namespace tallowmere

@@ -8,6 +8,8 @@
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -45,7 +47,7 @@ void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<Ope
     return;
   }
   // An edited name of the record being left is saved before another record opens.
-  keepName();
+  namingField().keepName();
   if (id && from) app_->environment().record(LibraryUsageEvents::recordOpened(*from, *id));
   selection.set(id);
   selectedImage.set(std::nullopt);
@@ -60,7 +62,7 @@ void LibraryModel::selectRecords(const std::set<base::UUID>& ids) {
   }
   selectedRecords.set(ids);
   if (!selection->has_value()) return;
-  keepName();
+  namingField().keepName();
   if (app_->player().isPlaying()) app_->player().pause();
   selection.set(std::nullopt);
   reopen();
@@ -87,13 +89,11 @@ void LibraryModel::reopen() {
 
   // Rebuilding the same record keeps its naming under way, its result and the people offered;
   // opening another drops what belonged to the one before.
-  std::optional<NamingContext> kept;
-  if (naming_ && naming_->recordID == row->id) kept = std::move(naming_);
-  naming_.reset();
+  std::optional<NamingContext> kept = naming_->takeContext(row->id);
   if (!kept) {
-    endNaming();
-    selectedVoice.set(std::nullopt);
-    hoveredVoice.set(std::nullopt);
+    namingField_->cancelNaming();
+    naming().selectedVoice.set(std::nullopt);
+    naming().hoveredVoice.set(std::nullopt);
     clearTurnSelection();
   }
 
@@ -141,7 +141,7 @@ void LibraryModel::reopen() {
           context.result = ResultStore::read(folder);
         }
         context.landing = NamingContext::land(context.details, context.result);
-        publishNaming(std::move(context));
+        naming().publishNaming(std::move(context));
         auto [lines, speakers] = linesAndSpeakers(*details, *transcript);
         names.insert(speakers.begin(), speakers.end());
         if (shownState.is<LibraryRowState::Failed>() && transcript->hasGaps()) {
@@ -155,12 +155,12 @@ void LibraryModel::reopen() {
       record.people = std::int64_t(names.size());
     }
   }
-  if (!naming_) namingVersion.set(*namingVersion + 1);
+  if (!naming_->context()) naming_->namingVersion.set(*naming().namingVersion + 1);
   setOpen(std::move(record));
   linesVersion.set(*linesVersion + 1);
   keepTurnSelection();
-  openPeople.set(readPeople(row->id));
-  if (editingVoice->has_value()) refreshSuggestions();
+  naming().openPeople.set(naming().readPeople(row->id));
+  if (namingField().editingVoice->has_value()) namingField().refreshSuggestions();
   syncPlayer();
 }
 
