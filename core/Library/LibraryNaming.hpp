@@ -15,7 +15,7 @@
 #include "core/Naming/NamingContext.hpp"
 #include "core/Naming/RecordPerson.hpp"
 #include "core/Naming/SpeakerLines.hpp"
-#include "core/Store/RecordEdit.hpp"
+#include "core/Store/Edits/RecordEdit.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere {

@@ -30,9 +30,9 @@
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/Store/PersonRow.hpp"
-#include "core/Store/RecordPersonLink.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
+#include "core/Store/Rows/RecordPersonLink.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "testsupport/Eventually.hpp"
 
