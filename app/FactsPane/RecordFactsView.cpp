@@ -30,6 +30,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
@@ -360,9 +361,10 @@ void RecordFactsView::buildHappened() {
   const auto& open = *library_->open();
   Shown::Happened happened{library_->copyLine(), library_->exportAvailability() == ExportAvailability::available,
                            !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
-  for (const auto& fact : library_->shareFacts(open.id)) happened.shares.emplace_back(fact, library_->stopPartner(fact, open.id));
+  for (const auto& fact : library_->sharing().shareFacts(open.id))
+    happened.shares.emplace_back(fact, library_->sharing().stopPartner(fact, open.id));
   happened.offers = LibrarySharingViews::offers(*library_, open.id);
-  happened.withdrawFailed = library_->withdrawFailed.get();
+  happened.withdrawFailed = library_->sharing().withdrawFailed.get();
   if (shown_->happened == happened) return;
   shown_->happened = happened;
   emptyLayout(happened_->layout());
@@ -407,7 +409,7 @@ void RecordFactsView::addSharing(FactsGroup& group) {
   for (const auto& [fact, partner] : happened.shares) {
     ShareFactRow::Acts acts{.withdraw = [weak](const base::UUID& shareID) {
       // A withdrawn link leaves the facts; one that cannot be withdrawn stays, saying so.
-      if (auto model = weak.lock()) model->withdrawShare(shareID, [](SharesDone) {});
+      if (auto model = weak.lock()) model->sharing().withdrawShare(shareID, [](SharesDone) {});
     }};
     std::optional<std::string> stopWith;
     if (partner && partner->agreement && acts_.sheets) {
@@ -419,8 +421,9 @@ void RecordFactsView::addSharing(FactsGroup& group) {
                                   [weak, id = partner.agreement->id, person = partner.personID](bool deleteShared,
                                                                                                  SharingDone done) {
                                     if (auto model = weak.lock())
-                                      model->changeEveryMeeting(id, {SharingChange::Stop{.deleteShared = deleteShared}},
-                                                                person, LibrarySharingViews::answered(std::move(done)));
+                                      model->sharing().changeEveryMeeting(
+                                          id, {SharingChange::Stop{.deleteShared = deleteShared}}, person,
+                                          LibrarySharingViews::answered(std::move(done)));
                                   });
       };
     }
@@ -429,9 +432,12 @@ void RecordFactsView::addSharing(FactsGroup& group) {
     group.rows().addWidget(row);
   }
   if (happened.offers.empty()) return;
-  auto* offers = new EveryMeetingOfferRows(strings_, appearance_, [weak](const base::UUID& personID) {
-    if (auto model = weak.lock()) model->requestEveryMeetingAsk(personID);
-  }, &group);
+  auto* offers = new EveryMeetingOfferRows(
+      strings_, appearance_,
+      [weak](const base::UUID& personID) {
+        if (auto model = weak.lock()) model->sharing().requestEveryMeetingAsk(personID);
+      },
+      &group);
   offers->show(happened.offers);
   group.rows().addWidget(offers);
 }

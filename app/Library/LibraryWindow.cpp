@@ -47,6 +47,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -173,9 +174,9 @@ LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
   // The model may outlive the window: its hooks no longer reach it.
   library_->exportRequested = [] {};
-  library_->shareAskRequested = [] {};
-  library_->shareRequested = [] {};
-  library_->everyMeetingAskRequested = [](const base::UUID&) {};
+  library_->sharing().shareAskRequested = [] {};
+  library_->sharing().shareRequested = [] {};
+  library_->sharing().everyMeetingAskRequested = [](const base::UUID&) {};
   library_->presentImage = nullptr;
   library_->askToRemoveImage = nullptr;
   library_->naming().announce = nullptr;
@@ -293,7 +294,9 @@ QWidget* LibraryWindow::makeListPane() {
       .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); },
       .exportRecord = [this] { exportRecord(); },
       .canShare =
-          [this](const base::UUID& id) { return library_->shareAvailability(id) == ShareAvailability::available; },
+          [this](const base::UUID& id) {
+            return library_->sharing().shareAvailability(id) == ShareAvailability::available;
+          },
       .shareRecord = [this] { shareRecord(); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
@@ -545,7 +548,8 @@ void LibraryWindow::validateToolbar() {
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
-  toolbarAction("library.toolbar.share")->setEnabled(library_->shareAvailability() == ShareAvailability::available);
+  toolbarAction("library.toolbar.share")
+      ->setEnabled(library_->sharing().shareAvailability() == ShareAvailability::available);
   validateCommands();
 }
 

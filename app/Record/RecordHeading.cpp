@@ -15,6 +15,7 @@
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -130,7 +131,7 @@ void RecordHeading::refresh() {
   title_->show(*open);
   showFacts();
   const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->naming().openPeople.get(),
-                                                                   library_->receivedFromName(open->id)));
+                                                                   library_->sharing().receivedFromName(open->id)));
   if (details_->text() != details) details_->setText(details);
   showMessage();
   showSharing();
@@ -138,14 +139,14 @@ void RecordHeading::refresh() {
 
 void RecordHeading::showSharing() {
   const auto& open = library_->open();
-  const auto& line = library_->sentLine.get();
+  const auto& line = library_->sharing().sentLine.get();
   const bool showsLine = open && line && line->recordID == open->id;
   if (showsLine) {
-    sentLine_->showLine(*line, library_->withdrawFailed.get() == line->shareID);
+    sentLine_->showLine(*line, library_->sharing().withdrawFailed.get() == line->shareID);
     std::weak_ptr<LibraryModel> weak = library_;
     // The line goes with the share; a withdrawal that fails leaves it up, saying so.
     sentLine_->withdraw = [weak, share = line->shareID] {
-      if (auto model = weak.lock()) model->withdrawShare(share, [](SharesDone) {});
+      if (auto model = weak.lock()) model->sharing().withdrawShare(share, [](SharesDone) {});
     };
   }
   sentLine_->setVisible(showsLine);

@@ -5,6 +5,7 @@
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Naming/VoiceStates.hpp"
@@ -42,6 +43,7 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   videoPaneHidden.set(stored.videoPaneHidden());
   naming_ = std::make_unique<LibraryNaming>(*this);
   namingField_ = std::make_unique<LibraryNamingField>(*this);
+  sharing_ = std::make_unique<LibrarySharing>(*this);
   withStates = [this](std::vector<DisplayLine> lines) {
     const auto& context = naming_->context();
     return VoiceStates::withStates(context ? &*context : nullptr, std::move(lines));

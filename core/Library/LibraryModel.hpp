@@ -26,7 +26,6 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
-#include "core/Library/EveryMeetingAsk.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMessage.hpp"
 #include "core/Library/LibraryRow.hpp"
@@ -42,17 +41,10 @@
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/PendingMerge.hpp"
-#include "core/Library/SentLine.hpp"
-#include "core/Library/ShareAvailability.hpp"
-#include "core/Library/ShareChoice.hpp"
-#include "core/Library/SharingMemo.hpp"
-#include "core/Library/SharingPartner.hpp"
 #include "core/Merge/MergeRefusal.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
-#include "core/Service/ServiceSharing.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
-#include "core/Shares/ShareRefusal.hpp"
 #include "core/Store/Edits/RecordEdit.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
@@ -70,20 +62,14 @@ class LibraryApp;
 class LibraryDrops;
 class LibraryNaming;
 class LibraryNamingField;
+class LibrarySharing;
 class LibraryPeople;
-class LibrarySharesPass;
-class LibrarySharingApp;
 class RecordStore;
 class Settings;
 class WholeExport;
 struct ConflictCopy;
-struct DeleteSharing;
-struct KeptBackLine;
 struct PageSize;
 struct RecordingPlace;
-struct RenamedAway;
-struct ShareCandidate;
-struct ShareFact;
 struct TranscriptCopy;
 struct TranscriptInput;
 struct WholeExportOutcome;
@@ -174,6 +160,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The naming field and its suggestions.
   LibraryNamingField& namingField() { return *namingField_; }
   const LibraryNamingField& namingField() const { return *namingField_; }
+  // Sharing of records: partners, facts, links, every-meeting shares, kept back, withdrawal.
+  LibrarySharing& sharing() { return *sharing_; }
+  const LibrarySharing& sharing() const { return *sharing_; }
 
   // ---- the window
   // The window was shown while it was not visible; `byLaunch` when the program's launch showed it.
@@ -354,84 +343,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // failure can be made to happen at `failing`.
   void mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing = std::nullopt);
 
-  // ---- sharing (LibraryModelSharing*.cpp). Without `attachSharing` there is no store to read
-  // sharing from and no shares pass: every list is empty and every record is `signedOut`.
-  // Reads go through the sharing cache: one store read per change of the store snapshot, the
-  // store's sharing revision or the agreements, none per redraw.
-  void attachSharing(std::shared_ptr<LibrarySharingApp> sharing);
-  // The cache, emptied first when one of its three counters moved.
-  SharingMemo& checkedSharingMemo();
-  // Every-meeting partners (LibraryModelSharingPartners.cpp): the pinned people, by name.
-  std::vector<SharingPartner> sharingPartners();
-  std::optional<SharingPartner> sharingPartner(const base::UUID& personID);
-  // The partners whose agreement is there and not stopped.
-  std::vector<SharingPartner> peopleYouShareWith();
-  // Every-meeting state of one record (LibraryModelSharingEveryMeeting.cpp).
-  std::vector<SharingPartner> everyMeetingOffer(const base::UUID& recordID);
-  std::vector<SharingPartner> everyMeetingWaiting(const base::UUID& recordID);
-  std::optional<EveryMeetingAsk> everyMeetingAsk(const base::UUID& recordID);
-  // The sender of a received record whose ask this side agreed to and who has yet to answer.
-  std::optional<std::string> everyMeetingAgreedWaiting(const base::UUID& recordID);
-  // The partner whose every-meeting sharing can be stopped from that fact of the record.
-  std::optional<SharingPartner> stopPartner(const ShareFact& fact, const base::UUID& recordID);
-  std::optional<std::string> receivedFromName(const base::UUID& recordID);
-  // Kept-back records and renamed-away shares (LibraryModelSharingKeptBack.cpp).
-  std::optional<KeptBackLine> keptBackLine(const base::UUID& recordID);
-  void setKeptBack(bool keptBack, const base::UUID& recordID);
-  std::vector<RenamedAway> renamedAway(const base::UUID& recordID);
-  // The first renamed-away share not yet left with its recipient.
-  std::optional<RenamedAway> renamedAwayToAsk(const base::UUID& recordID);
-  void leaveRenamedAway(const base::UUID& shareID);
-  // Share facts of a record (LibraryModelSharingFacts.cpp): its shares in store order, then
-  // where it came from.
-  std::vector<ShareFact> shareFacts(const base::UUID& recordID);
-  // Share availability and the sharing consent (LibraryModelSharingAvailability.cpp).
-  ShareAvailability shareAvailability();
-  ShareAvailability shareAvailability(const base::UUID& recordID);
-  // Opens the share sheet, or first asks for the consent to sharing; nothing unless `available`.
-  void requestShare();
-  // Writes the person's answer to the consent question; a yes opens the share sheet.
-  void decideSharing(bool yes);
-  // Recipients of a link (LibraryModelSharingCandidates.cpp).
-  std::vector<ShareCandidate> shareCandidates();
-  // The images of the open record, which go with every link made here.
-  std::int64_t sharePictures() const;
-  bool sharesEveryMeeting(const base::UUID& personID);
-  // What sharing the records carry, asked before they are deleted (LibraryModelSharingDeletion.cpp).
-  DeleteSharing deleteSharing(const std::set<base::UUID>& ids);
-  // Withdraws the waiting links, then the every-meeting shares, one at a time in list order, and
-  // stops at the first failure; opened links and the sender stay as they are.
-  void stopSharingKeepingMine(const DeleteSharing& sharing, std::function<void(SharesDone)> done);
-
-  // Sharing actions. Each hands its outcome to `done` on the main thread once the shares pass
-  // answered (never when the model is gone by then); without a pass they are refused with
-  // `ShareRefusal::notAllowed`. Signed out, a withdrawal withdraws here a share that still waits to
-  // be sent and refuses one the service may hold (LibraryModelSharingWithdrawal.cpp).
-  using SharingDone = std::function<void(SharesDone)>;
-  // Every-meeting actions (LibraryModelSharingActions.cpp).
-  void requestEveryMeetingAsk(const base::UUID& personID) { everyMeetingAskRequested(personID); }
-  void askEveryMeeting(const base::UUID& personID, SharingDone done);
-  void agreeEveryMeeting(const base::UUID& agreementID, SharingDone done);
-  void notNowEveryMeeting(const base::UUID& agreementID, SharingDone done);
-  // The person's sharing columns name the other account, when a person is given.
-  void changeEveryMeeting(const base::UUID& agreementID, const SharingChange& change,
-                          const std::optional<base::UUID>& personID, SharingDone done);
-  void withdrawKeepingMine(const base::UUID& shareID, SharingDone done);
-  // Making a link share (LibraryModelSharingLinks.cpp).
-  struct MadeShare {
-    SentLine line;
-    std::string link;  // carries the share's key: shown and copied, never logged
-    bool operator==(const MadeShare&) const = default;
-  };
-  // Shares the open record with the chosen person or, with none chosen, the person of the typed
-  // name (found or made); answers at once with the sent line while a pass sends the share.
-  void makeShare(const std::optional<ShareCandidate>& candidate, const std::string& typedName, ShareChoice choice,
-                 const std::string& site, std::function<void(SharesResult<MadeShare>)> done);
-  // Whether the last pass found the service unreachable; false without a pass. Never waits.
-  bool shareSheetOffline() const;
-  void linkSent(const base::UUID& shareID, ShareSentVia via);
-  void withdrawShare(const base::UUID& shareID, SharingDone done);
-
   // ---- deleting records (LibraryModelDeletion.cpp)
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
   // folder that cannot be reached (it would come back with its folder).
@@ -602,6 +513,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
  private:
   friend class LibraryNaming;
   friend class LibraryNamingField;
+  friend class LibrarySharing;
 
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
@@ -672,23 +584,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void exportFailed();
   std::optional<TranscriptInput> copyInput() const;
 
-  // Sharing (LibraryModelSharing*.cpp).
-  SharingMemo::Record& sharedRecord(const base::UUID& recordID);
-  // `from` of the record's details' received block, read from its folder once per key.
-  std::optional<std::string> detailsSender(SharingMemo::Record& record);
-  const std::set<base::UUID>& speakersOf(const base::UUID& recordID);
-  const std::map<base::UUID, std::string>& personNames();
-  const std::vector<SharingPartner>& partnersKept();
-  // The name a received record's sender goes by here; none when the record was not received.
-  std::optional<std::string> senderName(const base::UUID& recordID, const base::UUID& account);
-  std::shared_ptr<RecordStore> sharingStore() const;
-  void bumpShares() { sharesVersion.set(*sharesVersion + 1); }
-  std::shared_ptr<LibrarySharesPass> sharesPass() const;
-  // What a withdrawal does while no pass runs; `claimedIsLive` when the recipient would lose a
-  // claimed copy too.
-  SharesDone withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive);
-  void stopNext(DeleteSharing sharing, std::size_t next, SharingDone done);
-
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
   std::shared_ptr<LibraryApp> app_;
@@ -718,14 +613,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::shared_ptr<WholeExport> wholeExport_;
   // The folder export of the open record now running; none when none runs.
   std::shared_ptr<FolderExportTask> folderExport_;
-  // What sharing reads and asks of the program (none: nothing to read), its observation and the
-  // cache of what was read.
-  std::shared_ptr<LibrarySharingApp> sharing_;
-  base::Observation sharingObserved_;
-  SharingMemo sharingMemo_;
   // The parts, made in the constructor's body once every field is there.
   std::unique_ptr<LibraryNaming> naming_;
   std::unique_ptr<LibraryNamingField> namingField_;
+  std::unique_ptr<LibrarySharing> sharing_;
 
  public:
   // ---- fields, in the order of the window's concerns
@@ -764,9 +655,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::function<void(const base::UUID&)> presentImage;
   std::function<void(const base::UUID&)> askToRemoveImage;
   std::function<void()> exportRequested = [] {};
-  std::function<void()> shareAskRequested = [] {};
-  std::function<void()> shareRequested = [] {};
-  std::function<void(const base::UUID&)> everyMeetingAskRequested = [](const base::UUID&) {};
 
   // Transcript lines and turn selection.
   Observed<std::optional<PinnedRun>> pinnedRun{notifier_};
@@ -808,14 +696,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<bool> stillRefused{notifier_, false};
   Observed<bool> screenshotNotKept{notifier_, false};
   Observed<LibraryScreenshot> screenshot{notifier_};
-
-  // Sharing. `sharesVersion` is raised by every sharing edit of the library; views that show
-  // sharing facts read it. `sentLine` is the line under a record just shared by link.
-  Observed<std::int64_t> sharesVersion{notifier_, 0};
-  Observed<std::optional<SentLine>> sentLine{notifier_};
-  // The share whose withdrawal last failed, for the line and the fact that offered it; cleared as
-  // the next withdrawal begins.
-  Observed<std::optional<base::UUID>> withdrawFailed{notifier_};
 
   // Exports. `exports` tells whether one is copying record files (a video removal waits for it).
   // The counters of exports are the application's (`LibraryApp::countExportWritten` and the like).

@@ -11,6 +11,7 @@
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Transcript/ResultStore.hpp"
@@ -40,7 +41,7 @@ Timestamp LibraryModel::now() const { return Timestamp::inLocalZone(app_->enviro
 
 void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
   // The line about a link just made belongs to its record only.
-  if (*sentLine && (*sentLine)->recordID != id) sentLine.set(std::nullopt);
+  if (*sharing().sentLine && (*sharing().sentLine)->recordID != id) sharing().sentLine.set(std::nullopt);
   selectedRecords.set(id ? std::set<base::UUID>{*id} : std::set<base::UUID>{});
   if (*selection == id) {
     refreshOpen();

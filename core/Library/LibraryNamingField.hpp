@@ -21,9 +21,6 @@ class LibraryModel;
 // `LibraryModel::namingField()`; main thread only.
 class LibraryNamingField {
  public:
-  template <typename T>
-  using Observed = base::Observed<T>;
-
   explicit LibraryNamingField(LibraryModel& model);
   LibraryNamingField(const LibraryNamingField&) = delete;
   LibraryNamingField& operator=(const LibraryNamingField&) = delete;
@@ -54,16 +51,16 @@ class LibraryNamingField {
   void clearSuggestions();
 
   // ---- fields
-  Observed<std::optional<base::UUID>> editingVoice;
-  Observed<std::string> draft;
-  Observed<std::int64_t> namingOpened;
-  Observed<bool> draftWasUntouched;
-  Observed<std::int64_t> highlightedSuggestion;
-  Observed<bool> suggestionChosenByKeys;
-  Observed<std::vector<std::int64_t>> editingSegments;
-  Observed<bool> namingInSpeakersView;
-  Observed<bool> namingAlone;
-  Observed<Suggestions::Result> suggestions;
+  base::Observed<std::optional<base::UUID>> editingVoice;
+  base::Observed<std::string> draft;
+  base::Observed<std::int64_t> namingOpened;
+  base::Observed<bool> draftWasUntouched;
+  base::Observed<std::int64_t> highlightedSuggestion;
+  base::Observed<bool> suggestionChosenByKeys;
+  base::Observed<std::vector<std::int64_t>> editingSegments;
+  base::Observed<bool> namingInSpeakersView;
+  base::Observed<bool> namingAlone;
+  base::Observed<Suggestions::Result> suggestions;
 
  private:
   void endNaming();
