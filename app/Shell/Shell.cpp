@@ -41,6 +41,7 @@
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
@@ -557,7 +558,7 @@ void Shell::openLibrary(bool byLaunch) {
     auto library = LibraryModel::make(std::move(live));
     LibraryPeople::attach(*library, model_);
     // The share controls follow the running sharing pass: enabled while an account is signed in.
-    library->attachSharing(model_->librarySharing());
+    library->attachSharing(model_->sync().librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
     actions.startRecording = [this] { model_->startRecording(); };

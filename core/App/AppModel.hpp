@@ -53,6 +53,7 @@ enum class LimitOutcome;
 
 class AccountModel;
 class AppSenders;
+class AppSync;
 class AppUpdates;
 class DeletionLimiter;
 class LibrarySharingApp;
@@ -119,6 +120,7 @@ class ApprovalWatcher;
 
 class AppModel : public std::enable_shared_from_this<AppModel> {
   // The parts carry out the model's own work over its state.
+  friend class AppSync;
   friend class AppUpdates;
 
  public:
@@ -192,6 +194,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The live configuration, the software updates and the update a minimum build requires.
   AppUpdates& updates() { return *updates_; }
   const AppUpdates& updates() const { return *updates_; }
+  // The account's record sync, recording-file sync and downloads, held deletions, sharing pass.
+  AppSync& sync() { return *sync_; }
+  const AppSync& sync() const { return *sync_; }
   // A part held as the model is: a window's weak hold on it ends when the model goes.
   template <typename Part>
   std::shared_ptr<Part> held(Part& part) {
@@ -233,56 +238,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;
-  // Records a merge of records keeps out of recording-file sync while it runs or can be undone.
-  // Shared with the sync engine's thread, which reads it without holding this model.
-  const std::shared_ptr<base::Locked<std::set<base::UUID>>> syncHeldRecords =
-      std::make_shared<base::Locked<std::set<base::UUID>>>();
   // Counts a merge of records committed, or ended by a failure, in this run's diagnostics.
   void countMerge(bool committed);
 
-  // ---- record sync (AppModelSync.cpp); main thread
-  // Makes and, where the environment lets sync run on its own, starts the engine for the signed-in
-  // account: only with an open record store and the account key at hand.
-  void startSync();
-  // Drops the engine; it stops and goes off the main thread.
-  void stopSync();
-  SyncEngine* syncEngine() const { return syncEngine_.get(); }
-  // ---- recording-file sync (AppModelRecordingSync.cpp); main thread
-  RecordingSync* recordingSync() const { return recordingSync_.get(); }
-  // The downloader of recording files made on another computer: only while sync is on.
-  std::shared_ptr<RecordingFetch> recordingFetch() const;
-  // The folder of downloaded copies; none without a record store.
-  std::shared_ptr<DownloadedRecordings> downloadedRecordings() const;
-  // Removes the least recently played copies, off the main thread, while the disk is short.
-  void makeRoomForDownloads();
-  // The same for a running recording, called on its queue before it reads its own free space.
-  std::function<void()> makeRoomWhileRecording() const;
-  // The questions about deletions from the service held for the person's answer.
-  std::vector<HeldDeletionQuestion> heldDeletionQuestions() const;
-  // Keep (true) or move to the Trash (false); `done` hears on the main thread how many rows the
-  // answer changed.
-  void answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
-                           std::function<void(std::int64_t)> done = {});
 
-  // ---- the sharing pass (AppModelSharing.cpp); main thread
-  // Makes the pass of the signed-in account whose records are open here (with a record store and
-  // the account key) and, where background work runs on its own, starts its loop once the last
-  // account's pass has ended. Called whenever the records open.
-  void startSharesPass();
-  // At sign-out and at the quit: what the pass handed over goes, its signed-in calls are refused
-  // from now on, and it stops off the main thread.
-  void stopSharesPass();
-  // The running pass; none while signed out. Its operations block: call them off the main thread.
-  std::shared_ptr<SharesPass> sharesPass() const;
-  // What the pass last handed over: the agreements as this side shows them, and the sender of
-  // each received record. Empty while signed out.
-  const std::vector<SharingAgreement>& sharingAgreements() const;
-  const std::map<base::UUID, base::UUID>& receivedFrom() const;
-  // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
-  std::shared_ptr<LibrarySharingApp> librarySharing();
-
-  // The running engines the diagnostics read off the main thread.
-  std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -309,16 +268,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // whenever the privacy tab shows). Nothing changes without a session or an answer.
   void followAccountUsage(bool atSignIn);
 
-  // ---- what the account views read (AppModelAccount.cpp)
-  // Whether to ask once if the recordings already here should sync too: signed in and open, sync
-  // on, the terms accepted, and the question not answered yet.
-  bool recordingsSheetWanted() const;
-  // Yes keeps sync on and records the consent to sync; not now switches sync off. Either way the
-  // question is not asked again.
-  void answerRecordingsSync(bool yes);
-  // The people with whom every meeting is shared, as of the agreements the sharing pass last
-  // handed over; 0 while signed out.
-  std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
 
 
   // ---- recording control
@@ -550,7 +499,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<ConsentModel> consent_;
   std::shared_ptr<AccountModel> account_;
   std::unique_ptr<ApprovalWatcher> approvalWatcher_;
-  std::int64_t peopleSharingCount_ = 0;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
   std::shared_ptr<MarkdownCopierLink> copier_;
@@ -568,34 +516,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool launchScanPending_ = false;
   std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
 
-  // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
-  // the queue where stopped engines end and held deletions are carried out.
-  std::shared_ptr<SyncEngine> syncEngine_;
   std::unique_ptr<AppSenders> senders_;
   std::unique_ptr<AppUpdates> updates_;
   bool quitting_ = false;
-  std::shared_ptr<DeletionLimiter> deletionLimiter_;
-  std::unique_ptr<base::SerialQueue> syncWork_;
-  // The sharing pass and what it handed over (AppModelSharing.cpp); made with the account.
-  std::shared_ptr<AppModelSharingHold> sharing_;
-  void makeSharing();
-  // As the model goes: the account's queue closes so that no signed-in call waits for the main
-  // thread, then the pass's last step ends before the stores go.
-  void endSharing();
-  // The standing shares of a record whose transcript became final, off the main thread.
-  void sendStandingShares(const base::UUID& recordID);
-  // Record sync's deletion seals of the account: the sharing side's sealer, made afresh for each
-  // use; it holds the account model weakly and never this model.
-  std::function<std::shared_ptr<SharingSeals>()> sharingSeals(const base::UUID& accountID, const AccountKey& key) const;
-  bool syncNudgesInstalled_ = false;
-  void startRecordingSync(const SyncSetup& setup);
-  void stopRecordingSync();
-  void nudgeRecordingSync();
-  // At sign-out: every downloaded copy goes and its row reads as on the service.
-  void forgetDownloads();
-  std::shared_ptr<RecordingSync> recordingSync_;
-  std::shared_ptr<RecordingFileFetch> recordingFetch_;
-  std::shared_ptr<std::atomic<bool>> recordingsAnswerYes_;
+  std::unique_ptr<AppSync> sync_;
 
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<MeetingModel> meeting_;

@@ -8,6 +8,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LaunchRecovery.hpp"
@@ -85,7 +86,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
     apply(scan);
     transcriptions_->kick();
   }
-  makeRoomForDownloads();
+  sync_->makeRoomForDownloads();
   // A new or rebuilt store holds no records yet: the day's state waits for its first filling.
   if (recordStore_ && pendingRebuildEvent_)
     dailyStateAwaitsFirstFilling_ = true;
@@ -249,13 +250,13 @@ void AppModel::appWillTerminate() {
   // A sync pass or a sender may wait inside a signed-in call for this thread, which is about to
   // wait for their ends: the account's queue closes first, so each such call answers unreachable.
   account_->close();
-  stopSync();
+  sync_->stopSync();
   // The sharing pass makes no signed-in call from here on and its loop ends; a pass under way may
   // wait for this thread, so its end is awaited on the pass's work queue, never here.
-  stopSharesPass();
+  sync_->stopSharesPass();
   // Each queue finishes what it holds (the stopped engine's end, a delivery or a file under way)
   // and takes nothing more.
-  if (syncWork_) syncWork_->shutdown();
+  sync_->shutDownWork();
   senders_->shutDown();
 }
 

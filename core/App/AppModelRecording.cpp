@@ -5,6 +5,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
@@ -211,7 +212,7 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;
-  d.makeRoom = makeRoomWhileRecording();
+  d.makeRoom = sync_->makeRoomWhileRecording();
   // The details the recording writes reach the store at once, not only at the next scan. The
   // session may outlive the model by its last write: the applier is then gone, and the scan after
   // the next launch brings the details in.

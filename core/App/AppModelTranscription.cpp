@@ -4,6 +4,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
@@ -143,7 +144,7 @@ void AppModel::makePlayer() {
 void AppModel::transcriptFinal(const base::UUID& recordID) {
   // The every-meeting partners among its speakers get it. A final transcript reaches the library
   // and the Markdown copy through the record store already.
-  sendStandingShares(recordID);
+  sync_->sendStandingShares(recordID);
 }
 
 void AppModel::openedForNaming(NamingOpening how) {

@@ -1,4 +1,5 @@
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 
@@ -189,7 +190,7 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
   if (sources.onMainThread) sources.onMainThread(state);
 
   return [copied = std::move(state), whereMade = sources.whereMade, weak = model.weak_from_this(),
-          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.senders().reportSender(),
+          store = model.recordStore(), sync = model.sync().syncEngineHeld(), reports = model.senders().reportSender(),
           events = model.senders().eventsSender()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -204,6 +205,6 @@ std::optional<std::filesystem::path> LiveLibraryApp::downloadedCopy(const Record
   return DownloadedRecordings::place(row, DownloadedRecordings::root(app_->environment().dataFolder));
 }
 
-std::shared_ptr<RecordingFetch> LiveLibraryApp::recordingFetch() { return app_->recordingFetch(); }
+std::shared_ptr<RecordingFetch> LiveLibraryApp::recordingFetch() { return app_->sync().recordingFetch(); }
 
 }  // namespace tallowmere
