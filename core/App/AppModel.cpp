@@ -1,6 +1,7 @@
 // Construction of the model: the components in their fixed order, the record store and what is
 // attached to it.
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -91,6 +92,7 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
                         std::move(components.crashReportsThrough)});
   updates_ = std::make_unique<AppUpdates>(*this, std::move(components.updates));
   sync_ = std::make_unique<AppSync>(*this);
+  recording_ = std::make_unique<AppRecording>(*this);
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
@@ -157,7 +159,7 @@ void AppModel::build() {
   meetingWindow_ = std::make_unique<MeetingWindow>(env, mainQueue_);
   meetingWindow_->setMeetingRuns([weak] {
     auto model = weak.lock();
-    return model && model->meeting_ != nullptr;
+    return model && model->recording_->meeting() != nullptr;
   });
   makePlayer();
   meetingTimers_ = std::make_shared<QueueMainTimers>(mainQueue_);

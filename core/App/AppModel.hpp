@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,20 +14,15 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
-#include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
+#include "core/App/AppModelComponents.hpp"
 #include "core/App/AppModelState.hpp"
 #include "core/App/StoreRebuildReason.hpp"
-#include "core/Capture/RecordingCameraState.hpp"
-#include "core/Capture/RecordingLimitPrompt.hpp"
-#include "core/Capture/RecordingScreenState.hpp"
-#include "core/Capture/RecordingStopReason.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
-#include "core/Environment/UpdatesLink.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
 #include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingScan.hpp"
@@ -46,57 +39,23 @@ class MainQueue;
 
 namespace tallowmere {
 
-namespace usage {
-enum class ChangedSetting;
-enum class LimitOutcome;
-}  // namespace usage
-
 class AccountModel;
+class AppRecording;
 class AppSenders;
 class AppSync;
 class AppUpdates;
-class DeletionLimiter;
-class LibrarySharingApp;
-class SharesPass;
-struct AppModelSharingHold;
-struct SharingAgreement;
-class SharingSeals;
-struct AccountKey;
-class SyncEngine;
-class DownloadedRecordings;
-class RecordingFetch;
-class RecordingFileFetch;
-class RecordingSync;
-struct SyncSetup;
 class AudioImports;
 class MainTimers;
-class MeetingModel;
 class MeetingWindow;
 class RecordPlayer;
-class MyReportsModel;
-class ReportDraftModel;
-class ReportImageCoder;
-class ReportSender;
-class ReportsAccount;
-class NetworkPathMonitor;
-class CrashReportSender;
-class CrashReportStore;
-class ForwardingCrashReportSending;
-class ReportsWatch;
 
 class ConsentModel;
-class EventsSenderLink;
 class LaunchRecovery;
 class MarkdownCopierLink;
 class OwnWrites;
-struct DiagnosticsFile;
 class Reconciler;
 class RecordFileApplier;
 struct RecordFileChange;
-class RecordingSession;
-struct RecordingSessionDependencies;
-struct RecordingSnapshot;
-struct RecordingStartFailure;
 class RecordingStore;
 class RecordStore;
 class ScanWorker;
@@ -105,8 +64,6 @@ class TranscriptStore;
 class TranscriptionQueueLink;
 class TranscriptionQueue;
 class TallowmereEvent;
-struct HeldDeletionQuestion;
-struct MenuBarStatus;
 struct SignedInSenders;
 
 // The one long-lived object behind the status item, the panel and every window. It builds and
@@ -120,6 +77,7 @@ class ApprovalWatcher;
 
 class AppModel : public std::enable_shared_from_this<AppModel> {
   // The parts carry out the model's own work over its state.
+  friend class AppRecording;
   friend class AppSync;
   friend class AppUpdates;
 
@@ -127,36 +85,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   using Path = std::filesystem::path;
   using Scan = RecordingScan;
 
-  // Components the owner may give in place of the model's own. An absent transcription queue or
-  // Markdown copier is made by the model (the copier only with a record store); an absent
-  // events sender is the inert one that sends nothing; without `folderEvents` a folder watch sees
-  // no change (it still knows its folders and the busy ones).
-  struct Components {
-    std::shared_ptr<TranscriptionQueueLink> transcriptions;
-    std::shared_ptr<EventsSenderLink> eventsSender;
-    std::shared_ptr<MarkdownCopierLink> copier;
-    std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
-    // Absent: the updates part's own `UpdatesModel`.
-    std::shared_ptr<UpdatesLink> updates = nullptr;
-    // What the launch finishes before its first scan; absent: nothing is left half done.
-    std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
-    // The web application's base address of this build and the desktop's way to open an address
-    // in the browser; absent: the account cannot open the web application.
-    std::optional<std::string> webBaseURL = std::nullopt;
-    std::function<void(const std::string&)> openWebAddress = nullptr;
-    // The platform's image codecs for the pictures of problem reports; absent: no report takes
-    // a picture.
-    std::shared_ptr<ReportImageCoder> reportImages = nullptr;
-    // The network path the background senders watch. Given, and without an events sender given,
-    // the model makes the program's `EventsSender` over the environment's service; absent, the
-    // inert one.
-    std::shared_ptr<NetworkPathMonitor> networkPath = nullptr;
-    // The store of crash, hang and stall reports the program's watch fills, and the watch's way to
-    // the sender. Given with a network path, the model makes the program's crash-report sender and
-    // the launch hands it on; absent, the reports wait in their store.
-    std::shared_ptr<CrashReportStore> crashReportStore = nullptr;
-    std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough = nullptr;
-  };
+  // Components the owner may give in place of the model's own (AppModelComponents.hpp).
+  using Components = AppModelComponents;
 
   static constexpr double scanSettleSeconds = 0.3;
   static constexpr double folderWatchDebounceSeconds = 1.0;
@@ -174,11 +104,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const AppModelState& state() const { return state_; }
   const AppEnvironment& environment() const { return environment_; }
   bool isRecordingOrPaused() const { return state_.isRecordingOrPaused(); }
-  const std::optional<RecordingStopReason>& stopReason() const { return stopReason_; }
-  const std::optional<RecordingLimitPrompt>& limitPrompt() const { return limitPrompt_; }
-  // The running recording's screen and camera video, byte counts in whole millions.
-  const std::optional<RecordingScreenState>& screen() const { return screen_; }
-  const std::optional<RecordingCameraState>& camera() const { return camera_; }
   const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
   std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
   const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
@@ -188,6 +113,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const std::vector<Path>& busyFolders() const { return busyFolders_; }
 
   // ---- the parts, each with one concern
+  // Recording control, the running recording's meeting, the panel's sources and switches.
+  AppRecording& recording() { return *recording_; }
+  const AppRecording& recording() const { return *recording_; }
   // Usage events, problem reports and their watch, crash reports, the diagnostics file.
   AppSenders& senders() { return *senders_; }
   const AppSenders& senders() const { return *senders_; }
@@ -223,9 +151,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   MarkdownCopierLink* copier() const { return copier_.get(); }
   // Absent when the store file was written by a newer version or could not be opened.
   const std::shared_ptr<RecordStore>& recordStore() const { return recordStore_; }
-  const std::shared_ptr<RecordingSession>& session() const { return session_; }
-  // The model of the meeting window while a recording runs; none otherwise.
-  const std::shared_ptr<MeetingModel>& meeting() const { return meeting_; }
   // The meeting window's shown state, for the whole run of the program.
   MeetingWindow& meetingWindow() { return *meetingWindow_; }
   // The one player of finished records, for the whole run of the program.
@@ -270,25 +195,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
 
 
-  // ---- recording control
-  // Returns at once; the start goes on through the main queue (asking for the microphone, then
-  // the session's own start). `settled`, when given, runs on the main thread once the start has
-  // succeeded, failed or was refused.
-  void startRecording(std::function<void()> settled = {});
-  void finishRecording();
-  // Finishes a meeting that has a title; an untitled one is paused and its window asks for a
-  // name first. True when it asked.
-  bool beginFinish();
-  void pauseRecording();
-  void resumeRecording();
-  void extendRecording(double seconds);
-  void finishRecordingAtMaximum();
-  void transcribeStoppedRecording(const base::UUID& recordID);
-  double recordingLength();
-  void discardRecording();
-  // One beat of the running recording: copies the session's state into the model and notices a
-  // session that ended by itself.
-  void refresh(bool metersAreVisible);
 
   // ---- launch and daily state
   // Once, after the shell built the model and its windows.
@@ -316,31 +222,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void displayDidWake();
   void volumesChanged();
 
-  // ---- panel, permissions and source switches
-  void panelWillOpen();
-  void panelDidClose();
   void readLoginItem();
-  void readScreenPermission();
-  void readCameras();
-  void setMicrophone(bool on);
-  void setSystemAudio(bool on);
-  void setScreen(bool on);
-  void setCamera(bool on);
-  // Back from the built-in microphone the recording fell back to, to the default one.
-  void tryEarphonesAgain();
-  bool canStartRecording() const;
-  bool bothSourcesAreOff() const;
-  bool microphoneIsRefused() const;
-  bool screenNeedsPermission() const;
-  bool cameraNeedsPermission() const;
-  bool cameraInUse() const;
 
   // ---- interface queries and forwarding
-  MenuBarStatus menuBarStatus() const;
-  std::optional<base::UUID> runningRecordingID() const;
-  // The running meeting's title, trimmed; none without a meeting or with a title of white space.
-  std::optional<std::string> meetingTitle() const;
-  std::optional<double> maximumSeconds(const base::UUID& recordID) const;
   // The people of the store, the user left out, most recently seen first.
   std::vector<std::string> peopleSuggestionNames();
   FolderAccessHold holdAccess(const Path& url);
@@ -424,22 +308,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void setStoreSnapshot(RecordStoreSnapshot snapshot);
   void record(const TallowmereEvent& event) const;
 
-  // Recording.
-  void continueStart(std::function<void()> settled);
-  void beginStart(std::function<void()> settled);
-  void started(const std::shared_ptr<RecordingSession>& session,
-               const std::expected<void, RecordingStartFailure>& outcome);
-  RecordingSessionDependencies sessionDependencies() const;
-  double maximumLengthSeconds() const;
-  void maximumChanged();
-  void ended(const std::shared_ptr<RecordingSession>& session);
-  void makeMeeting(const std::shared_ptr<RecordingSession>& session);
-  void releaseFolder();
-  void recordLimitReached(usage::LimitOutcome outcome, double elapsed) const;
-  void showLevels(const std::map<AppModelState::Source, double>& levels);
-  void switched(usage::ChangedSetting setting);
-  void followMicrophone(const RecordingSnapshot& snapshot, const RecordingSession& session);
-  void followVideo(const RecordingSnapshot& snapshot);
   void closeRecordStore();
   void makeTranscriptionQueue();
   void followTranscriptionQueue(TranscriptionQueue& queue);
@@ -454,9 +322,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
   void transcriptFinal(const base::UUID& recordID);
-  // The running session, else the one whose start is under way: a switch or a reconciliation in
-  // the start's window concerns it already.
-  const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }
 
   // Scans.
   Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);
@@ -521,22 +386,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool quitting_ = false;
   std::unique_ptr<AppSync> sync_;
 
-  std::shared_ptr<RecordingSession> session_;
-  std::shared_ptr<MeetingModel> meeting_;
+  std::unique_ptr<AppRecording> recording_;
   std::unique_ptr<MeetingWindow> meetingWindow_;
   std::shared_ptr<RecordPlayer> player_;
   std::shared_ptr<MainTimers> meetingTimers_;
   // Screen captures and text recognition of the meeting window, off the main thread.
   std::shared_ptr<base::SerialQueue> meetingImages_;
-  // The session whose start is under way, until its outcome is back on the main thread.
-  std::shared_ptr<RecordingSession> starting_;
-  // Raised by every deletion of everything: a start asked before it does not go on after it.
-  std::uint64_t deletions_ = 0;
-  std::optional<Path> accessedFolder_;
-  std::optional<RecordingStopReason> stopReason_;
-  std::optional<RecordingLimitPrompt> limitPrompt_;
-  std::optional<RecordingScreenState> screen_;
-  std::optional<RecordingCameraState> camera_;
   std::vector<Path> busyFolders_;
   std::shared_ptr<AudioImports> imports_;
   base::Observation importsSeen_;

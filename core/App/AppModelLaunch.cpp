@@ -7,6 +7,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -140,7 +141,8 @@ void AppModel::handBackLaunchMemory() {
 }
 
 AppModel::Scan AppModel::scanRecordings() {
-  return scanRecordings(session_ ? std::optional(session_->id()) : std::nullopt, ScanTrigger::request);
+  const auto& session = recording_->session();
+  return scanRecordings(session ? std::optional(session->id()) : std::nullopt, ScanTrigger::request);
 }
 
 AppModel::Scan AppModel::scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger) {
@@ -205,33 +207,33 @@ void AppModel::recordDailyStateIfNeeded() {
 }
 
 void AppModel::systemWillSleep() {
-  if (session_) session_->systemWillSleep();
+  if (const auto& session = recording_->session()) session->systemWillSleep();
 }
 
 void AppModel::systemDidWake() {
   recordDailyStateIfNeeded();
-  if (session_) session_->systemDidWake();
+  if (const auto& session = recording_->session()) session->systemDidWake();
   updates_->woke();
-  refresh(true);
+  recording_->refresh(true);
 }
 
 // Lock and display events also reach a recording whose start is under way (they queue behind the
 // start and are ignored there if it fails). A sleep needs no such care: the session finds one it
 // was not told of by the jump of the wall clock.
 void AppModel::screenLocked() {
-  if (auto& session = runningOrStarting()) session->screenLocked();
+  if (auto& session = recording_->runningOrStarting()) session->screenLocked();
 }
 
 void AppModel::screenUnlocked() {
-  if (auto& session = runningOrStarting()) session->screenUnlocked();
+  if (auto& session = recording_->runningOrStarting()) session->screenUnlocked();
 }
 
 void AppModel::displayDidSleep() {
-  if (auto& session = runningOrStarting()) session->displayDidSleep();
+  if (auto& session = recording_->runningOrStarting()) session->displayDidSleep();
 }
 
 void AppModel::displayDidWake() {
-  if (auto& session = runningOrStarting()) session->displayDidWake();
+  if (auto& session = recording_->runningOrStarting()) session->displayDidWake();
 }
 
 void AppModel::volumesChanged() {

@@ -9,6 +9,7 @@
 #include "base/EnumText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -85,7 +86,8 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   state.transcriptsFolder = folderChoiceOf(model.setup().transcriptsFolder());
   state.recordingsFolder = folderChoiceOf(model.setup().recordingsFolder());
   state.microphonePermission = env.capture->microphonePermission();
-  if (auto id = model.runningRecordingID()) state.active = DiagnosticsBuilder::Active{*id, model.recordingLength()};
+  if (auto id = model.recording().runningRecordingID())
+    state.active = DiagnosticsBuilder::Active{*id, model.recording().recordingLength()};
   state.storeState = now.storeState;
   if (const auto& player = model.player()) {
     state.playbackStarted = player->started();

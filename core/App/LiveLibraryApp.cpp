@@ -3,6 +3,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
@@ -58,7 +59,7 @@ void LiveLibraryApp::clearStoreNotice() {
 
 RecordingActivity LiveLibraryApp::recording() const { return app_->state().recording; }
 
-std::optional<base::UUID> LiveLibraryApp::runningRecordingID() const { return app_->runningRecordingID(); }
+std::optional<base::UUID> LiveLibraryApp::runningRecordingID() const { return app_->recording().runningRecordingID(); }
 
 const std::map<base::UUID, double>& LiveLibraryApp::scannedMaximums() const { return app_->scannedMaximums(); }
 
@@ -139,7 +140,7 @@ std::optional<std::string> LiveLibraryApp::copyFolderName(const RecordRow& row) 
 }
 
 void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {
-  app_->transcribeStoppedRecording(recordID);
+  app_->recording().transcribeStoppedRecording(recordID);
 }
 
 std::vector<RecordingFileRow> LiveLibraryApp::recordingFiles(const base::UUID& recordID) {

@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -216,10 +217,10 @@ void TwoAppModelsTest::recordOnAAndPassOnB() {
   ASSERT_TRUE(model->sync().syncEngine() && model->sync().recordingSync());
 
   start();
-  recordID = model->session()->id();
-  folderA = model->session()->folder();
+  recordID = model->recording().session()->id();
+  folderA = model->recording().session()->folder();
   record(2.0);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   ASSERT_TRUE(offMain([&] { return model->sync().syncEngine()->pass().has_value(); }));
   ASSERT_TRUE(offMain([&] { return model->sync().recordingSync()->pass().has_value(); }));
