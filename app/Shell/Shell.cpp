@@ -316,12 +316,12 @@ void Shell::build(const Options& options) {
                 model->systemDidWake();
                 approvalWindows_->systemDidWake();
               },
-          .screenLocked = [model = model_] { model->screenLocked(); },
-          .screenUnlocked = [model = model_] { model->screenUnlocked(); },
+          .screenLocked = [model = model_] { model->recording().screenLocked(); },
+          .screenUnlocked = [model = model_] { model->recording().screenUnlocked(); },
           .volumeMounted = [model = model_] { model->volumesChanged(); },
           .volumeUnmounted = [model = model_] { model->volumesChanged(); },
-          .displaySlept = [model = model_] { model->displayDidSleep(); },
-          .displayWoke = [model = model_] { model->displayDidWake(); },
+          .displaySlept = [model = model_] { model->recording().displayDidSleep(); },
+          .displayWoke = [model = model_] { model->recording().displayDidWake(); },
       },
       mainQueue_);
 

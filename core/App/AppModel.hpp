@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +18,7 @@
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelComponents.hpp"
 #include "core/App/AppModelState.hpp"
+#include "core/App/ScanMailboxes.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -66,14 +66,16 @@ class TranscriptionQueue;
 class TallowmereEvent;
 struct SignedInSenders;
 
+class ApprovalWatcher;
+
 // The one long-lived object behind the status item, the panel and every window. It builds and
-// wires the components, starts, pauses, finishes and discards recordings, and carries every scan
-// of the recording folders into the record store. Main thread only, except where a member says
-// otherwise; work from other queues comes back through the main queue, collected in two small
-// mailboxes so that a burst is handled in one go and in arrival order.
+// wires the components and its parts (recording control, the senders, the configuration and
+// updates, the account's sync and sharing), and carries every scan of the recording folders into
+// the record store. Main thread only, except where a member says otherwise; work from other queues
+// comes back through the main queue, collected in two small mailboxes so that a burst is handled
+// in one go and in arrival order.
 //
 // Made through `make`: callbacks it hands out hold it weakly and do nothing once it is gone.
-class ApprovalWatcher;
 
 class AppModel : public std::enable_shared_from_this<AppModel> {
   // The parts carry out the model's own work over its state.
@@ -166,8 +168,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Counts a merge of records committed, or ended by a failure, in this run's diagnostics.
   void countMerge(bool committed);
 
-
-
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
   std::function<void()> startBegan;
@@ -193,9 +193,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // whenever the privacy tab shows). Nothing changes without a session or an answer.
   void followAccountUsage(bool atSignIn);
 
-
-
-
   // ---- launch and daily state
   // Once, after the shell built the model and its windows.
   void appDidLaunch(bool openedAtLogin);
@@ -216,12 +213,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool isQuitting() const { return quitting_; }
   void systemWillSleep();
   void systemDidWake();
-  void screenLocked();
-  void screenUnlocked();
-  void displayDidSleep();
-  void displayDidWake();
   void volumesChanged();
-
   void readLoginItem();
 
   // ---- interface queries and forwarding
@@ -277,22 +269,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped);
 
  private:
-  // What the launch does next with a scan of its own (see `appDidLaunch`); other scans are applied.
-  enum class LaunchStep { settleMerges, removeAbandonedImports, apply };
-  struct Delivered {
-    Scan scan;
-    std::optional<LaunchStep> launch;
-  };
-  struct Mailbox {
-    std::mutex lock;
-    std::vector<Delivered> kept;
-    // Set when the model goes: a scan that finishes later must not reach a main queue that may be gone.
-    bool closed = false;
-  };
-  struct PendingReconciled {
-    std::mutex lock;
-    std::vector<std::pair<ReconcileOutcome, std::vector<FolderWatch::Folder>>> kept;
-  };
+  using LaunchStep = ScanLaunchStep;
+  using Delivered = DeliveredScan;
+  using Mailbox = ScanMailbox;
+  using PendingReconciled = ReconciledMailbox;
 
   AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
   void build();

@@ -217,25 +217,6 @@ void AppModel::systemDidWake() {
   recording_->refresh(true);
 }
 
-// Lock and display events also reach a recording whose start is under way (they queue behind the
-// start and are ignored there if it fails). A sleep needs no such care: the session finds one it
-// was not told of by the jump of the wall clock.
-void AppModel::screenLocked() {
-  if (auto& session = recording_->runningOrStarting()) session->screenLocked();
-}
-
-void AppModel::screenUnlocked() {
-  if (auto& session = recording_->runningOrStarting()) session->screenUnlocked();
-}
-
-void AppModel::displayDidSleep() {
-  if (auto& session = recording_->runningOrStarting()) session->displayDidSleep();
-}
-
-void AppModel::displayDidWake() {
-  if (auto& session = recording_->runningOrStarting()) session->displayDidWake();
-}
-
 void AppModel::volumesChanged() {
   if (copier_) copier_->retryWaiting();
   requestScan(ScanTrigger::request);

@@ -98,6 +98,25 @@ std::optional<std::string> AppRecording::meetingTitle() const {
   return std::string(title);
 }
 
+// Lock and display events also reach a recording whose start is under way (they queue behind the
+// start and are ignored there if it fails). A sleep needs no such care: the session finds one it
+// was not told of by the jump of the wall clock.
+void AppRecording::screenLocked() {
+  if (auto& session = runningOrStarting()) session->screenLocked();
+}
+
+void AppRecording::screenUnlocked() {
+  if (auto& session = runningOrStarting()) session->screenUnlocked();
+}
+
+void AppRecording::displayDidSleep() {
+  if (auto& session = runningOrStarting()) session->displayDidSleep();
+}
+
+void AppRecording::displayDidWake() {
+  if (auto& session = runningOrStarting()) session->displayDidWake();
+}
+
 void AppRecording::endForDeletion() {
   ++deletions_;
   // Nothing may still write into the folders and files about to go: the recording ends first.

@@ -98,6 +98,11 @@ class AppRecording {
   double maximumLengthSeconds() const;
   // A new maximum reaches the running recording at once.
   void maximumChanged();
+  // The screen's lock and the display's sleep, told to the running or starting recording.
+  void screenLocked();
+  void screenUnlocked();
+  void displayDidSleep();
+  void displayDidWake();
   // Deleting everything: a start asked before it does not go on after it, and a running or
   // starting recording ends.
   void endForDeletion();

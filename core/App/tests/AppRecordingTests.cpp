@@ -436,8 +436,8 @@ TEST_F(AppModelTest, AScreenLockWhileTheRecordingStartsIsInItsDetails) {
     Kind expected;
   };
   const std::vector<Case> cases{
-      {"the screen is locked", [](AppModel& m) { m.screenLocked(); }, Kind::screenLocked},
-      {"the screen is unlocked", [](AppModel& m) { m.screenUnlocked(); }, Kind::screenUnlocked},
+      {"the screen is locked", [](AppModel& m) { m.recording().screenLocked(); }, Kind::screenLocked},
+      {"the screen is unlocked", [](AppModel& m) { m.recording().screenUnlocked(); }, Kind::screenUnlocked},
   };
   launch();
   acceptTerms();
