@@ -31,14 +31,14 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
-#include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
+#include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingScan.hpp"
 #include "core/Recordings/ScanDelivery.hpp"
 #include "core/Recordings/ScanTrigger.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Store/ReconcileOutcome.hpp"
-#include "core/Store/RecordEdit.hpp"
+#include "core/Store/Edits/RecordEdit.hpp"
+#include "core/Store/Folders/ReconcileOutcome.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 
 namespace base {

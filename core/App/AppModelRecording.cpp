@@ -21,7 +21,7 @@
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/Trash.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 

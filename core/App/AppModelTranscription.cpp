@@ -16,7 +16,7 @@
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueue.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"

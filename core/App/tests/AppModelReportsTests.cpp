@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "core/App/DiagnosticsMaker.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportSender.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 
 namespace appmodeltest {
