@@ -240,7 +240,7 @@ void MeetingWindowController::fitContent() {
     held->invalidate();
     held->activate();
   }
-  resize(width(), layout()->totalSizeHint().height());
+  resize(layout()->totalSizeHint());
 }
 
 void MeetingWindowController::makeContent() {

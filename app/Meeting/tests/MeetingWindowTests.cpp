@@ -362,6 +362,8 @@ TEST_F(MeetingWindowTest, EachRecordingComesUpAtItsOwnHeightWithinTheScreen) {
     heights.push_back(window->height());
     EXPECT_EQ(details().mapTo(window.get(), QPoint(0, details().height())).y(), window->height())
         << "no band under the content";
+    EXPECT_EQ(details().mapTo(window.get(), QPoint(details().geometry().width(), 0)).x(), window->width())
+        << "nor beside it";
     EXPECT_GE(window->frameGeometry().top(), screen.available.top());
     EXPECT_LE(window->frameGeometry().bottom(), screen.available.bottom());
     if (attendees) writeScreenshot(window->grab().toImage(), "meeting-window-nine-attendees-short-screen");
