@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/App/AppSenders.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -50,7 +51,7 @@ class AppModelReportsTest : public AppModelTest {
   // Makes the file in the background and waits for it on the main queue.
   std::pair<DiagnosticsFile, std::string> madeInBackground() {
     std::optional<std::pair<DiagnosticsFile, std::string>> made;
-    model->makeDiagnosticsInBackground(
+    model->senders().makeDiagnosticsInBackground(
         [&](const DiagnosticsFile& file, const std::string& text) { made.emplace(file, text); });
     drainUntil([&] { return made.has_value(); });
     return *made;
@@ -60,7 +61,7 @@ class AppModelReportsTest : public AppModelTest {
 TEST_F(AppModelReportsTest, TheFileIsMadeOffTheMainThreadWhileTheBusyFlagIsUp) {
   launch();
   std::atomic<bool> madeOnMain = true;
-  model->diagnosticsSources.whereMade = [&](DiagnosticsBuilder::State&) {
+  model->senders().diagnosticsSources.whereMade = [&](DiagnosticsBuilder::State&) {
     madeOnMain = main.isMainThread();
   };
   int announced = 0;
@@ -68,10 +69,10 @@ TEST_F(AppModelReportsTest, TheFileIsMadeOffTheMainThreadWhileTheBusyFlagIsUp) {
 
   std::vector<std::string> texts;
   auto keep = [&](const DiagnosticsFile&, const std::string& text) { texts.push_back(text); };
-  model->makeDiagnosticsInBackground(keep);
+  model->senders().makeDiagnosticsInBackground(keep);
   EXPECT_TRUE(model->setup().makingDiagnostics);
   // A second making while the first runs: the flag stays up until the last one ends.
-  model->makeDiagnosticsInBackground(keep);
+  model->senders().makeDiagnosticsInBackground(keep);
   drainUntil([&] { return texts.size() >= 1; });
   if (texts.size() == 1) {
     EXPECT_TRUE(model->setup().makingDiagnostics);
@@ -87,7 +88,7 @@ TEST_F(AppModelReportsTest, TheFileIsMadeOffTheMainThreadWhileTheBusyFlagIsUp) {
 TEST_F(AppModelReportsTest, AMakingThatEndsAfterTheModelWentAnswersNothing) {
   launch();
   bool answered = false;
-  model->makeDiagnosticsInBackground([&](const DiagnosticsFile&, const std::string&) { answered = true; });
+  model->senders().makeDiagnosticsInBackground([&](const DiagnosticsFile&, const std::string&) { answered = true; });
   std::weak_ptr<AppModel> released = model;
   model.reset();
   drainUntil([&] { return released.expired(); });
@@ -104,7 +105,7 @@ TEST_F(AppModelReportsTest, TheFileTellsOfTheAccountSyncReportsEventsAndUpdatesA
   sender->rejected = 3;
   settingsStore->setString("no", "recordingsSyncAnswer");
   launchWith(sender);
-  model->diagnosticsSources.onMainThread = [&](DiagnosticsBuilder::State& state) {
+  model->senders().diagnosticsSources.onMainThread = [&](DiagnosticsBuilder::State& state) {
     EXPECT_TRUE(main.isMainThread());
     state.updates = DiagnosticsBuilder::UpdateFacts{.lastCheckAt = std::nullopt, .waitingBuild = 151,
                                                     .lastFailure = ErrorCode::updateCheckNotStarted};
@@ -181,7 +182,7 @@ TEST(CrashSystemText, IsLinuxWithTheDistributionAndTheKernelInBrackets) {
            Case{"", "", "6.1.0", "Linux (6.1.0)"},
            Case{"", "", "", "Linux"},
        })
-    EXPECT_EQ(AppModel::crashSystemText(c.distribution, c.version, c.kernel), c.text) << c.text;
+    EXPECT_EQ(AppSenders::crashSystemText(c.distribution, c.version, c.kernel), c.text) << c.text;
 }
 
 // The facts fixed when the context is made (channel from the release notes, system, images), and
@@ -212,7 +213,7 @@ TEST_F(AppModelReportsTest, TheCrashContextIsFixedButForTheAccountOfEachReport) 
     notes.builds = {{.build = c.betaBuild, .version = "1.4", .date = "", .channel = "beta", .notes = ""}};
     notes.write(env.dataFolder, env.identifiers.userID);
 
-    auto context = AppModel::crashContext(env, "tallowmere");
+    auto context = AppSenders::crashContext(env, "tallowmere");
     const auto at = marlowgate::Timestamp{1'760'000'000'000, 3600};
     const auto first = context(at);
     EXPECT_EQ(first.channel, c.channel) << c.build << " " << c.betaBuild;
@@ -233,16 +234,16 @@ TEST_F(AppModelReportsTest, TheCrashContextIsFixedButForTheAccountOfEachReport) 
 TEST_F(AppModelReportsTest, TheReportWindowsModelsComeFromTheModelAndTheDraftKnowsOfTheRecording) {
   launch();
   acceptTerms();
-  ASSERT_NE(model->makeMyReportsModel(), nullptr);
-  ASSERT_NE(model->reportSender(), nullptr);
+  ASSERT_NE(model->senders().makeMyReportsModel(), nullptr);
+  ASSERT_NE(model->senders().reportSender(), nullptr);
   // A window opened while a meeting records cannot record a spoken description.
   start();
-  auto during = model->makeReportDraftModel();
+  auto during = model->senders().makeReportDraftModel();
   ASSERT_NE(during, nullptr);
   EXPECT_TRUE(std::holds_alternative<ReportDraftModel::MeetingRecording>(during->recorder()));
   model->finishRecording();
   model->waitForStore();
-  auto draft = model->makeReportDraftModel();
+  auto draft = model->senders().makeReportDraftModel();
   EXPECT_FALSE(std::holds_alternative<ReportDraftModel::MeetingRecording>(draft->recorder()));
 
   // Opening the window makes the diagnostics text it offers to attach, the program's own file.

@@ -8,8 +8,11 @@
 
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
+#include "core/App/AppSenders.hpp"
+
 #include "core/App/AppModel.hpp"
 #include "core/App/EventsSender.hpp"
+#include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/SignedInSenders.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/App/SessionClockTime.hpp"
@@ -19,6 +22,7 @@
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Reports/ReportSender.hpp"
+#include "core/Reports/ReportsWatch.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere {
@@ -38,15 +42,61 @@ std::function<double()> senderRandom() {
 
 }  // namespace
 
-void AppModel::makeEventsSender() {
+AppSenders::AppSenders(const AppEnvironment& environment, base::MainQueue& mainQueue, Given given)
+    : environment_(environment),
+      mainQueue_(mainQueue),
+      eventsSender_(std::move(given.eventsSender)),
+      reportImages_(std::move(given.reportImages)),
+      networkPath_(std::move(given.networkPath)),
+      crashReportStore_(std::move(given.crashReportStore)),
+      crashReportsThrough_(std::move(given.crashReportsThrough)) {}
+
+AppSenders::~AppSenders() = default;
+
+void AppSenders::make(Made made) {
+  made_ = std::move(made);
+  makeReports();
+  makeEventsSender();
+  makeCrashReportSender();
+}
+
+void AppSenders::forwardCrashReports() {
+  if (environment_.crashReportsOnItsOwn && crashReportsThrough_ && crashReports_)
+    crashReportsThrough_->forwardTo(crashReports_);
+}
+
+void AppSenders::startEventsSender() {
+  if (environment_.eventsSendOnItsOwn) eventsSender_->start();
+}
+
+void AppSenders::startReports() {
+  reportSender_->sendWaiting();
+  if (environment_.reportsWatchOnItsOwn) reportsWatch_->start();
+  reportsWatch_->check(ReportsWatch::Reason::launch);
+}
+
+void AppSenders::endForQuit() {
+  eventsSender_->endForQuit();
+  if (crashReportsThrough_) crashReportsThrough_->forwardTo(nullptr);
+}
+
+void AppSenders::stopReportsWatch() { reportsWatch_->stop(); }
+
+void AppSenders::shutDown() {
+  if (crashWork_) crashWork_->shutdown();
+  if (reportWork_) reportWork_->shutdown();
+  if (diagnosticsWork_) diagnosticsWork_->shutdown();
+}
+
+void AppSenders::makeEventsSender() {
   if (eventsSender_) return;  // the owner's
   if (!networkPath_) {
     eventsSender_ = std::make_shared<NoEventsSender>();
     return;
   }
   const auto& env = environment_;
-  const auto senders = signedInSenders();
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  const auto& senders = made_.signedIn;
+  std::weak_ptr<AppModel> weak = made_.model;
   auto& main = mainQueue_;
   eventsSender_ = EventsSender::make({
       .events = env.events,
@@ -64,9 +114,10 @@ void AppModel::makeEventsSender() {
       .networkReturned = [weak, &main] {
         main.post([weak] {
           auto model = weak.lock();
-          if (!model || model->quitting_) return;
-          model->reportSender_->sendWaiting();
-          if (model->crashReports_) model->crashReports_->networkReturned();
+          if (!model || model->isQuitting()) return;
+          auto& senders = model->senders();
+          senders.reportSender_->sendWaiting();
+          if (senders.crashReports_) senders.crashReports_->networkReturned();
         });
       },
   });
@@ -74,18 +125,18 @@ void AppModel::makeEventsSender() {
 
 // Either sender may hear it, on its own queue: the consent model follows the account on the main
 // thread.
-std::function<void()> AppModel::accountTurnedUsageOff() {
-  return [weak = weak_from_this(), &main = mainQueue_] {
+std::function<void()> AppSenders::accountTurnedUsageOff() {
+  return [weak = made_.model, &main = mainQueue_] {
     main.post([weak] {
-      if (auto model = weak.lock(); model && !model->quitting_) (void)model->consent_->followAccount(false, false);
+      if (auto model = weak.lock(); model && !model->isQuitting()) (void)model->consent().followAccount(false, false);
     });
   };
 }
 
-void AppModel::makeCrashReportSender() {
+void AppSenders::makeCrashReportSender() {
   if (!crashReportStore_ || !networkPath_) return;
   const auto& env = environment_;
-  const auto senders = signedInSenders();
+  const auto& senders = made_.signedIn;
   // Each drain blocks on the service, one report at a time, on a queue of its own.
   crashWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.crash-sender");
   crashReports_ = CrashReportSender::make({
@@ -103,7 +154,7 @@ void AppModel::makeCrashReportSender() {
         if (auto held = queue.lock()) held->async(std::move(drain));
       },
       // The wait is timed on the main thread; the drain it starts goes to the queue again.
-      .after = [timers = meetingTimers_](double seconds, std::function<void()> retry) {
+      .after = [timers = made_.timers](double seconds, std::function<void()> retry) {
         (void)timers->after(seconds, std::move(retry));
       },
       .random = senderRandom(),

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/App/AppSenders.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -33,7 +34,7 @@ TEST_F(AppModelDiagnosticsSaveTest, ASavedFileIsWrittenWholeAndCounted) {
   launch();
   acceptTerms();
   const auto to = root / "diagnostics.json";
-  const auto save = model->diagnosticsSaver();
+  const auto save = model->senders().diagnosticsSaver();
   std::optional<bool> saved;
   std::thread elsewhere([&] { saved = save("{\"a\": 1}\n", to); });  // the settings window saves off the main thread
   elsewhere.join();
@@ -49,7 +50,7 @@ TEST_F(AppModelDiagnosticsSaveTest, AFileThatCannotBeWrittenIsSaidToHaveFailed) 
   launch();
   acceptTerms();
   const auto to = root / "no such folder" / "diagnostics.json";
-  EXPECT_FALSE(model->diagnosticsSaver()("{}", to));
+  EXPECT_FALSE(model->senders().diagnosticsSaver()("{}", to));
   EXPECT_FALSE(fs::exists(to));
   EXPECT_EQ(storageCodes(), std::vector<std::string>{"diagnostics.save_failed"});
   ASSERT_TRUE(lastEvent("error_shown"));

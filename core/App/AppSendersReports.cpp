@@ -11,6 +11,8 @@
 
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
+#include "core/App/AppSenders.hpp"
+
 #include "core/App/AccountReports.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
@@ -109,19 +111,19 @@ std::int64_t crashRunningBuild(const std::string& text) {
 
 }  // namespace
 
-void AppModel::makeReports() {
+void AppSenders::makeReports() {
   const auto& env = environment_;
   reportWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.reports");
   diagnosticsWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.diagnostics");
-  reportsAccount_ = std::make_shared<AccountReports>(account_, mainQueue_);
+  reportsAccount_ = std::make_shared<AccountReports>(made_.account, mainQueue_);
   reportSender_ = ReportSender::make({ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsAccount_,
                                       env.service, env.consentLedger, env.log,
                                       [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
-                                      nullptr, &mainQueue_, reportsOn(reportWork_), reportsAfter(meetingTimers_)});
+                                      nullptr, &mainQueue_, reportsOn(reportWork_), reportsAfter(made_.timers)});
   makeReportsWatch();
 }
 
-void AppModel::makeReportsWatch() {
+void AppSenders::makeReportsWatch() {
   const auto& env = environment_;
   reportsWatch_ = ReportsWatch::make({
       .account = reportsAccount_,
@@ -129,7 +131,7 @@ void AppModel::makeReportsWatch() {
       .settings = std::make_shared<Settings>(env.settings),
       .notifier = env.notifier,
       .log = env.log,
-      .clock = clock_,
+      .clock = made_.clock,
       .utcOffset = [](base::Clock::WallTime at) { return marlowgate::Timestamp::inLocalZone(at).offsetSeconds; },
       .mainQueue = &mainQueue_,
       .background = reportsOn(reportWork_),
@@ -141,26 +143,28 @@ void AppModel::makeReportsWatch() {
   // Once the records open (a sign-in, an unlock) the watch asks at once; once they close it forgets
   // what it had, as it may no longer ask.
   auto couldAsk = std::make_shared<bool>(reportsAccount_->session() && !reportsAccount_->recordsLocked());
-  reportsAccountSeen_ = reportsAccount_->observe([weak = weak_from_this(), couldAsk] {
+  reportsAccountSeen_ = reportsAccount_->observe([weak = made_.model, couldAsk] {
     auto model = weak.lock();
-    if (!model || model->quitting_) return;
-    const bool mayAsk = model->reportsAccount_->session() && !model->reportsAccount_->recordsLocked();
+    if (!model || model->isQuitting()) return;
+    auto& senders = model->senders();
+    const bool mayAsk = senders.reportsAccount_->session() && !senders.reportsAccount_->recordsLocked();
     const bool opened = mayAsk && !*couldAsk;
     *couldAsk = mayAsk;
     if (opened)
-      model->reportsWatch_->check(ReportsWatch::Reason::signedIn);
+      senders.reportsWatch_->check(ReportsWatch::Reason::signedIn);
     else
-      model->reportsWatch_->accountChanged();
+      senders.reportsWatch_->accountChanged();
   });
 }
 
-void AppModel::appBecameActive() {
-  if (!quitting_) reportsWatch_->check(ReportsWatch::Reason::becameActive);
+void AppSenders::appBecameActive() {
+  auto model = made_.model.lock();
+  if (model && !model->isQuitting()) reportsWatch_->check(ReportsWatch::Reason::becameActive);
 }
 
-std::shared_ptr<ReportDraftModel> AppModel::makeReportDraftModel() {
+std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
   const auto& env = environment_;
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  std::weak_ptr<AppModel> weak = made_.model;
   ReportDraftModel::Setup setup{
       ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log),
       reportSender_,
@@ -178,7 +182,7 @@ std::shared_ptr<ReportDraftModel> AppModel::makeReportDraftModel() {
       [weak](std::function<void(std::string)> give) {
         auto model = weak.lock();
         if (!model) return give("");
-        model->makeDiagnosticsInBackground([give](const DiagnosticsFile&, const std::string& text) { give(text); });
+        model->senders().makeDiagnosticsInBackground([give](const DiagnosticsFile&, const std::string& text) { give(text); });
       },
       [env](const std::filesystem::path& folder) {
         return std::make_shared<ReportRecorder>(folder, ReportRecorder::dependencies(env));
@@ -189,11 +193,11 @@ std::shared_ptr<ReportDraftModel> AppModel::makeReportDraftModel() {
       env.machine ? env.machine->osVersion() : std::string(),
       &mainQueue_,
       reportsOn(reportWork_),
-      reportsAfter(meetingTimers_)};
+      reportsAfter(made_.timers)};
   return ReportDraftModel::make(std::move(setup));
 }
 
-std::shared_ptr<MyReportsModel> AppModel::makeMyReportsModel() {
+std::shared_ptr<MyReportsModel> AppSenders::makeMyReportsModel() {
   const auto& env = environment_;
   return MyReportsModel::make({reportsAccount_, env.service, reportSender_,
                                ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsWatch_, env.log,
@@ -201,15 +205,19 @@ std::shared_ptr<MyReportsModel> AppModel::makeMyReportsModel() {
                                reportsOn(reportWork_)});
 }
 
-void AppModel::makeDiagnosticsInBackground(DiagnosticsMade done) {
-  if (quitting_) return;
+void AppSenders::makeDiagnosticsInBackground(DiagnosticsMade done) {
+  auto owner = made_.model.lock();
+  if (!owner || owner->isQuitting()) return;
   // Two makings may overlap: the flag stays up until the last one ends.
-  if (diagnosticsMaking_++ == 0 && !setup_->makingDiagnostics) {
-    setup_->makingDiagnostics = true;
-    setup_->changeNotifier().notifyChanged();
+  auto& setup = owner->setup();
+  if (diagnosticsMaking_++ == 0 && !setup.makingDiagnostics) {
+    setup.makingDiagnostics = true;
+    setup.changeNotifier().notifyChanged();
   }
-  auto make = diagnosticsMaker(*this, diagnosticsSources);
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  auto make = diagnosticsMaker(*owner, diagnosticsSources);
+  // The making holds the model weakly; this hold ends on the main thread, right here.
+  std::weak_ptr<AppModel> weak = owner;
+  owner.reset();
   diagnosticsWork_->async([make = std::move(make), weak, done = std::move(done), main = &mainQueue_] {
     // Held here and let go on the main thread: the model must never end on its own queue.
     auto model = weak.lock();
@@ -223,17 +231,18 @@ void AppModel::makeDiagnosticsInBackground(DiagnosticsMade done) {
       model.reset();
       model = owned.lock();
       if (!model) return;
-      if (--model->diagnosticsMaking_ == 0 && model->setup_->makingDiagnostics) {
-        model->setup_->makingDiagnostics = false;
-        model->setup_->changeNotifier().notifyChanged();
+      auto& setup = model->setup();
+      if (--model->senders().diagnosticsMaking_ == 0 && setup.makingDiagnostics) {
+        setup.makingDiagnostics = false;
+        setup.changeNotifier().notifyChanged();
       }
       if (file && done) done(*file, text);
     });
   });
 }
 
-std::string AppModel::crashSystemText(const std::string& distribution, const std::string& version,
-                                      const std::string& kernel) {
+std::string AppSenders::crashSystemText(const std::string& distribution, const std::string& version,
+                                        const std::string& kernel) {
   std::string text = "Linux";
   if (!distribution.empty()) text += " " + distribution;
   if (!version.empty()) text += " " + version;
@@ -241,7 +250,8 @@ std::string AppModel::crashSystemText(const std::string& distribution, const std
   return text;
 }
 
-AppModel::CrashContext AppModel::crashContext(const AppEnvironment& environment, const std::string& executableName) {
+AppSenders::CrashContext AppSenders::crashContext(const AppEnvironment& environment,
+                                                  const std::string& executableName) {
   CrashReportStripper::Context fixed;
   fixed.installID = environment.identifiers.installID;
   fixed.appVersion = environment.appInfo.version;

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "base/Files.hpp"
-#include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
+
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -11,7 +13,7 @@
 
 namespace tallowmere {
 
-AppModel::DiagnosticsSaver AppModel::diagnosticsSaver() const {
+AppSenders::DiagnosticsSaver AppSenders::diagnosticsSaver() const {
   return [env = environment_](const std::string& text, const std::filesystem::path& to) {
     const bool saved = base::files::writeAtomically(to, std::string_view(text)).has_value();
     // The error itself is neither logged nor shown: the path may name the person.

@@ -4,6 +4,7 @@
 // report the service could not take goes when the network returns.
 #include <cstdio>
 
+#include "core/App/AppSenders.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
@@ -28,13 +29,13 @@ class AppModelSendersTest : public AppModelOnTheDoubleTest {
   std::size_t crashRequests() const { return fake->sentDiagnosticsBodies().size(); }
   // Waits, serving the main queue, until no drain of the crash sender runs.
   void settleCrashSender() {
-    servingTheMainQueue([sender = model->crashReportSender()] { sender->settle(); });
+    servingTheMainQueue([sender = model->senders().crashReportSender()] { sender->settle(); });
   }
 };
 
 TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheService) {
   launchOnTheDouble(std::make_shared<NoNetworkPath>());
-  auto sender = std::dynamic_pointer_cast<EventsSender>(model->eventsSender());
+  auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
   ASSERT_NE(sender, nullptr) << "the program's sender, not the inert one";
   acceptTerms();
   signUp();
@@ -64,8 +65,8 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
 
 TEST_F(AppModelSendersTest, WithoutANetworkPathTheSenderIsTheInertOne) {
   launchOnTheDouble(nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<NoEventsSender>(model->eventsSender()), nullptr);
-  EXPECT_EQ(model->crashReportSender(), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<NoEventsSender>(model->senders().eventsSender()), nullptr);
+  EXPECT_EQ(model->senders().crashReportSender(), nullptr);
 }
 
 TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhenTheNetworkReturns) {
@@ -74,7 +75,7 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
   crashReports->start();
   auto path = std::make_shared<HandNetworkPath>();
   launchOnTheDouble(path);
-  ASSERT_NE(model->crashReportSender(), nullptr);
+  ASSERT_NE(model->senders().crashReportSender(), nullptr);
   acceptTerms();
   signUp();
   main.drain();
@@ -99,7 +100,7 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
 
   // The network comes back (as the events sender's path watch tells): the wait is over.
   fake->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith.reset(); });
-  model->eventsSender()->start();
+  model->senders().eventsSender()->start();
   drainUntil([&] { return path->watched(); });
   path->becomeUsable();
   drainUntil([&] { return crashStore->count() == 0; });
@@ -120,7 +121,7 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
 // the agreement is queued and sent.
 TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgreed) {
   launchOnTheDouble(std::make_shared<NoNetworkPath>());
-  auto sender = std::dynamic_pointer_cast<EventsSender>(model->eventsSender());
+  auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
   ASSERT_NE(sender, nullptr);
   model->appDidLaunch(false);
   model->waitForStore();

@@ -2,6 +2,7 @@
 // service double: it cannot ask at a signed-out launch, asks once the records open, asks again when
 // the program becomes active (no sooner than a minute after the last time), tells the My Reports
 // model and the diagnostics file what it found, and forgets it at sign-out.
+#include "core/App/AppSenders.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Reports/MyReportsModel.hpp"
@@ -14,7 +15,7 @@ class AppModelReportsWatchTest : public AppModelOnTheDoubleTest {
  protected:
   DiagnosticsFile madeFile() {
     std::optional<DiagnosticsFile> made;
-    model->makeDiagnosticsInBackground([&](const DiagnosticsFile& file, const std::string&) { made = file; });
+    model->senders().makeDiagnosticsInBackground([&](const DiagnosticsFile& file, const std::string&) { made = file; });
     drainUntil([&] { return made.has_value(); });
     return *made;
   }
@@ -22,11 +23,11 @@ class AppModelReportsWatchTest : public AppModelOnTheDoubleTest {
 
 TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgramComesBackAndForgetsAtSignOut) {
   launchOnTheDouble(nullptr);
-  ASSERT_NE(model->reportsWatch(), nullptr);
+  ASSERT_NE(model->senders().reportsWatch(), nullptr);
   acceptTerms();
   model->appDidLaunch(false);
   main.drain();
-  auto& watch = *model->reportsWatch();
+  auto& watch = *model->senders().reportsWatch();
   EXPECT_EQ(watch.lastCheckedAt(), std::nullopt) << "signed out, the launch cannot ask";
 
   signUp();
@@ -39,11 +40,11 @@ TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgram
   fake->replyToReport(*report, "Thanks, we are looking at it.");
   const auto firstCheck = watch.lastCheckedAt();
   clock->advance(std::chrono::seconds(30));
-  model->appBecameActive();
+  model->senders().appBecameActive();
   main.drain();
   EXPECT_EQ(watch.lastCheckedAt(), firstCheck);
   clock->advance(std::chrono::seconds(31));
-  model->appBecameActive();
+  model->senders().appBecameActive();
   drainUntil([&] { return watch.unseenCount() == 1; });
 
   const auto file = madeFile();
@@ -51,7 +52,7 @@ TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgram
   EXPECT_EQ(file.reports.lastCheckedAt, watch.lastCheckedAt());
   // The My Reports window's model reads the same watch.
   ASSERT_TRUE(watch.latestChange().has_value());
-  EXPECT_EQ(model->makeMyReportsModel()->watchedChange(), watch.latestChange());
+  EXPECT_EQ(model->senders().makeMyReportsModel()->watchedChange(), watch.latestChange());
 
   bool signedOut = false;
   model->account().signOut([&] { signedOut = true; });
