@@ -512,9 +512,6 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   // From the search field to the list, onto its one row, and Space plays it.
   ASSERT_TRUE(press(screen(), "Tab Down space"));
   EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()); }, roadPatience)) << running.output();
-  // The stream is there before the window drew the playing state: the picture waits a moment
-  // within the three seconds of the record.
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   keepPictureOf(screen());
 
   running.signal(SIGTERM);
