@@ -49,20 +49,38 @@ QLabel* paneWords(const QString& words, const QFont& font, const PaletteColour& 
   return label;
 }
 
-// One line of words cut at the end to whatever width the layout gives it.
-class CutLine final : public QLabel {
+// A turn's words on two lines at most, the second cut at the end to whatever width the layout
+// gives them: enough to tell the turns apart, the whole words in the tooltip.
+class TurnWords final : public QLabel {
  public:
+  static constexpr int mostLines = 2;
   using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {1, lineHeight()}; }
+  QSize sizeHint() const override { return {QLabel::sizeHint().width(), lineHeight() * mostLines}; }
+  bool hasHeightForWidth() const override { return false; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    const QFontMetrics metrics = fontMetrics();
+    const QString words = text();
+    // The first line breaks between words where it can; the second takes the rest, cut.
+    int fits = words.size();
+    while (fits > 0 && metrics.horizontalAdvance(words.left(fits)) > width()) {
+      const int space = words.lastIndexOf(' ', fits - 1);
+      fits = space > 0 ? space : fits - 1;
+    }
+    const int top = (height() - lineHeight() * (fits < words.size() ? mostLines : 1)) / 2;
+    painter.drawText(QRect(0, top, width(), lineHeight()), Qt::AlignLeft | Qt::AlignVCenter, words.left(fits));
+    if (fits < words.size())
+      painter.drawText(QRect(0, top + lineHeight(), width(), lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(words.mid(fits).trimmed(), Qt::ElideRight, width()));
   }
+
+ private:
+  int lineHeight() const { return fontMetrics().height(); }
 };
 
 std::string numbered(const L10n::Strings& strings, std::int64_t number) {
@@ -333,7 +351,8 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     auto* at = paneWords(paneText(time), timeFont, Palette::librarySecondaryText, appearance_, row);
     at->setWordWrap(false);
     at->setFixedWidth(58);
-    auto* text = new CutLine(paneText(turn.text), row);
+    auto* text = new TurnWords(paneText(turn.text), row);
+    text->setObjectName("library.speakers.turnWords");
     text->setTextFormat(Qt::PlainText);
     text->setFont(textFont);
     QPalette colours = text->palette();
@@ -344,7 +363,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(at);
     line->addWidget(text, 1);
-    row->setMinimumHeight(QFontMetrics(textFont).height() + 4);
+    row->setMinimumHeight(QFontMetrics(textFont).height() * TurnWords::mostLines + 4);
     connect(row, &QPushButton::clicked, this, [weak, index = turn.index] {
       if (auto model = weak.lock()) model->naming().jumpToTurn(index);
     });

@@ -104,6 +104,7 @@ SpeakerRow::SpeakerRow(Appearance appearance, QWidget* parent) : QWidget(parent)
   palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
   name_->setPalette(palette);
   bar_ = new SpeakerShareBar(*this, appearance, this);
+  bar_->setObjectName("library.speakers.share");
   column->addWidget(name_);
   column->addWidget(second_);
   column->addSpacing(3);
@@ -127,7 +128,8 @@ void SpeakerRow::show(const Look& look) {
   setAccessibleDescription(look.second);
   setObjectName(look.selected ? "library.speakers.selected" : "library.speakers.line");
   name_->setCursor(look.live ? Qt::IBeamCursor : Qt::ArrowCursor);
-  layout()->setContentsMargins(look.selected ? 6 : 0, 3, look.selected ? 6 : 0, 3);
+  // The chosen row's frame keeps its bar off the rounded edge.
+  layout()->setContentsMargins(look.selected ? 6 : 0, 3, look.selected ? 6 : 0, look.selected ? 6 : 3);
   update();
   badge_->update();
   bar_->update();

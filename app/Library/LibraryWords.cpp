@@ -18,6 +18,7 @@ using State = LibraryRowState;
 L10n::Key failureKey(TranscriptionFailureReason reason) {
   switch (reason) {
     case TranscriptionFailureReason::unreachable: return L10n::failedUnreachable;
+    case TranscriptionFailureReason::certificateRefused: return L10n::failedCertificateRefused;
     case TranscriptionFailureReason::timedOut: return L10n::failedTimedOut;
     case TranscriptionFailureReason::keyRejected: return L10n::failedKeyRejected;
     case TranscriptionFailureReason::saveFailed: return L10n::failedSaveFailed;

@@ -201,6 +201,12 @@ void MeetingDetailsView::refresh() {
   relayout();
 }
 
+void MeetingDetailsView::setHeightCap(double heightCap) {
+  if (heightCap == heightCap_) return;
+  heightCap_ = heightCap;
+  relayout();
+}
+
 void MeetingDetailsView::relayout() {
   const double above = heightOf(top_);
   const double below = heightOf(bottom_);
@@ -209,7 +215,10 @@ void MeetingDetailsView::relayout() {
   const double total = Facts::contentHeight(above, list, below);
   listScroll_->setFixedHeight(int(std::lround(list)));
   content_->setFixedSize(width, int(std::lround(total)));
-  setFixedHeight(int(std::lround(std::min(heightCap_, total))));
+  const int height = int(std::lround(std::min(heightCap_, total)));
+  if (minimumHeight() == height && maximumHeight() == height) return;
+  setFixedHeight(height);
+  if (heightChanged) heightChanged();
 }
 
 void MeetingDetailsView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 #include "app/Meeting/MeetingActions.hpp"
@@ -46,6 +48,10 @@ class MeetingDetailsView : public QWidget {
 
   void setRecording(const Recording& recording);
   void refresh();
+  // The most the view may be tall; the list scrolls within what is left of it.
+  void setHeightCap(double heightCap);
+  // Told after the view's own height changed, so that the window follows it both ways.
+  std::function<void()> heightChanged;
 
   TitleLine* titleLine() const { return title_; }
   SectionHeading* attendeesHeading() const { return attendeesHeading_; }

@@ -201,15 +201,19 @@ bool MeetingWindowController::present(MeetingWindowShowing how) {
   followRecording();
   const bool placing = !isVisible();
   if (placing) {
-    adjustSize();
+    fitContent();
     place();
   }
   setAttribute(Qt::WA_ShowWithoutActivating, how == MeetingWindowShowing::byItself);
   QWidget::show();
   raise();
   if (how == MeetingWindowShowing::fromPanel) activateWindow();
-  // Once shown, the desktop's frame is known: the corner is worked out again with it.
-  if (placing) place();
+  // Once shown, the desktop's frame is known: the height the title bar leaves and the corner are
+  // worked out again with it.
+  if (placing) {
+    fitContent();
+    place();
+  }
   // The window comes up with no field holding the keyboard.
   QTimer::singleShot(0, this, [this] {
     if (auto* focused = focusWidget()) focused->clearFocus();
@@ -219,17 +223,38 @@ bool MeetingWindowController::present(MeetingWindowShowing how) {
   return true;
 }
 
-void MeetingWindowController::makeContent() {
-  if (heightCap_ == 0) {
-    const auto primary = screens_->primary();
-    const double available = primary ? primary->available.height() - 40 : capWithoutScreen;
-    const double titleBar = std::max(0, frameGeometry().height() - geometry().height());
-    heightCap_ = std::max(capFloor, std::min(available, capLimit) - titleBar - 26);  // 26: the pause bar
+double MeetingWindowController::contentCap() const {
+  const auto primary = screens_->primary();
+  const double available = primary ? primary->available.height() - 40 : capWithoutScreen;
+  // Nothing before the window was first shown: the desktop decorates it only then.
+  const double titleBar = std::max(0, frameGeometry().height() - geometry().height());
+  return std::max(capFloor, std::min(available, capLimit) - titleBar - 26);  // 26: the pause bar
+}
+
+void MeetingWindowController::fitContent() {
+  heightCap_ = contentCap();
+  if (details_) details_->setHeightCap(heightCap_);
+  // The window is as tall as what it holds now, never what an earlier recording held: a
+  // top-level window grows to its content's minimum by itself but never shrinks back.
+  // The drop area's own layout first, which holds the content and keeps its last measure.
+  for (auto* held : {drop_->layout(), layout()}) {
+    held->invalidate();
+    held->activate();
   }
+  resize(layout()->totalSizeHint());
+}
+
+void MeetingWindowController::makeContent() {
+  heightCap_ = contentCap();
   delete details_;
   details_ = new MeetingDetailsView({*shownMeeting_, strings_, appearance_, *announcer_}, actions_,
                                     model_->environment().settings, heightCap_, drop_);
   drop_->layout()->addWidget(details_);
+  // Counted by the layout while the window is still hidden, so the window is sized with it.
+  details_->show();
+  details_->heightChanged = [this] {
+    if (isVisible()) fitContent();
+  };
   announced_ = shownMeeting_->confirmation() ? std::optional(shownMeeting_->confirmation()->markID) : std::nullopt;
 }
 

@@ -83,6 +83,10 @@ class MeetingWindowController : public QWidget {
   void watch();
   bool present(MeetingWindowShowing how);
   void makeContent();
+  // The most the content may be tall on the primary screen, title bar and pause bar taken off.
+  double contentCap() const;
+  // Sizes the window to its content under that cap.
+  void fitContent();
   void place();
   void keepOnScreen();
   void updatePauseButton();

@@ -19,6 +19,7 @@ L10n::Key failedTitle(TranscriptionFailureReason reason) {
   using R = TranscriptionFailureReason;
   switch (reason) {
     case R::unreachable: return L10n::libraryFailedUnreachable;
+    case R::certificateRefused: return L10n::libraryFailedCertificateRefused;
     case R::timedOut: return L10n::libraryFailedTimedOut;
     case R::keyRejected: return L10n::libraryFailedKeyRejected;
     case R::saveFailed: return L10n::libraryFailedSaveFailed;
@@ -27,6 +28,12 @@ L10n::Key failedTitle(TranscriptionFailureReason reason) {
     case R::other: return L10n::libraryFailedOther;
   }
   return L10n::libraryFailedOther;
+}
+
+L10n::Key failedDetail(TranscriptionFailureReason reason) {
+  if (reason == TranscriptionFailureReason::timedOut) return L10n::libraryFailedTimedOutDetail;
+  if (reason == TranscriptionFailureReason::certificateRefused) return L10n::libraryFailedCertificateRefusedDetail;
+  return L10n::libraryFailedDetail;
 }
 
 std::vector<Action> failedActions(TranscriptionFailureReason reason) {
@@ -62,10 +69,7 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
     return notice;
   }
   if (const auto* failed = body.as<LibraryRowState::Failed>()) {
-    RecordNotice notice =
-        titled(strings, failedTitle(failed->reason),
-               failed->reason == TranscriptionFailureReason::timedOut ? L10n::libraryFailedTimedOutDetail
-                                                                       : L10n::libraryFailedDetail);
+    RecordNotice notice = titled(strings, failedTitle(failed->reason), failedDetail(failed->reason));
     notice.actions = failedActions(failed->reason);
     return notice;
   }

@@ -24,12 +24,22 @@ struct Line {
   bool error;
 };
 
+L10n::Key uncheckedWords(SetupModel::KeyField::Unchecked why) {
+  using Why = SetupModel::KeyField::Unchecked;
+  switch (why) {
+    case Why::noAnswer: return L10n::keyNoAnswer;
+    case Why::certificateRefused: return L10n::keyCertificateRefused;
+    case Why::unknown: break;
+  }
+  return L10n::keyCouldNotCheck;
+}
+
 // The message under the row, first match wins.
 std::optional<Line> lineFor(const SetupModel::KeyField& key, bool replacementRefused) {
   if (replacementRefused) return Line{L10n::keyReplacementNotValid, true};
   if (key.kind == KeyCase::notValid) return Line{L10n::keyNotValid, true};
   if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::rejected) return Line{L10n::keyNotValid, true};
-  if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::unchecked) return Line{L10n::keyCouldNotCheck, false};
+  if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::unchecked) return Line{uncheckedWords(key.unchecked), false};
   return std::nullopt;
 }
 

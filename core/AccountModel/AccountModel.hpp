@@ -167,7 +167,7 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void changePassword(std::string current, std::string next, std::string again, Done done);
   void proveCurrentPassword(std::string password, Done done);
   // Asks the computer's owner to confirm; the login check's answer, unchanged.
-  void confirmLogin(LoginReason reason, Answer<bool> answer);
+  void confirmLogin(LoginReason reason, Answer<LoginAnswer> answer);
 
   // ---- recovery key
   void refreshRecoveryKeyFacts(Finished finished = {});

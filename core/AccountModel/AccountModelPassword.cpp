@@ -105,10 +105,13 @@ void AccountModel::proveCurrentPassword(std::string password, Done done) {
       std::move(done));
 }
 
-void AccountModel::confirmLogin(LoginReason reason, Answer<bool> answer) {
+void AccountModel::confirmLogin(LoginReason reason, Answer<LoginAnswer> answer) {
   // The check waits for the person at the system's prompt: never on the main thread.
-  queue_.start<bool>([this, reason] { return environment_.loginCheck && environment_.loginCheck->confirm(reason); },
-                     std::move(answer));
+  queue_.start<LoginAnswer>(
+      [this, reason] {
+        return environment_.loginCheck ? environment_.loginCheck->confirm(reason) : LoginAnswer::refused;
+      },
+      std::move(answer));
 }
 
 }  // namespace tallowmere

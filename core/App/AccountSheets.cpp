@@ -36,6 +36,17 @@ AccountSheets::ProofPurpose proofPurposeFor(const AccountSheets::Route& route) {
   return route.what == AccountSheets::Route::Case::recoveryKey ? AccountSheets::ProofPurpose::pending : route.purpose;
 }
 
+std::optional<AccountSheets::OwnerCheck> ownerCheckAfter(LoginAnswer answer) {
+  using Owner = AccountSheets::OwnerCheck;
+  switch (answer) {
+    case LoginAnswer::confirmed: return Owner::confirmed;
+    case LoginAnswer::noAuthority: return Owner::noAuthority;
+    case LoginAnswer::noAgent: return Owner::noAgent;
+    case LoginAnswer::refused: break;
+  }
+  return std::nullopt;
+}
+
 bool escapeClosesSheet(const AccountSheets::Route& route) {
   using C = AccountSheets::Route::Case;
   return route.what == C::deleteAccount || route.what == C::deleteAllData;

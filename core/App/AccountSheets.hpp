@@ -6,6 +6,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
+#include "core/Environment/LoginCheck.hpp"
 
 namespace base {
 class MainQueue;
@@ -20,6 +21,9 @@ class AccountSheets {
  public:
   // Why the password is asked for before a recovery-key step.
   enum class ProofPurpose { show, make, pending };
+  // How the computer's owner was confirmed before a password proof: by the computer's own check,
+  // or not at all for want of one, when the account password stands in for it.
+  enum class OwnerCheck { confirmed, noAuthority, noAgent };
 
   struct Route {
     enum class Case {
@@ -40,10 +44,13 @@ class AccountSheets {
       deleteAccount,
     };
     Case what;
-    ProofPurpose purpose = ProofPurpose::show;  // read for `provePassword` only
+    ProofPurpose purpose = ProofPurpose::show;       // read for `provePassword` only
+    OwnerCheck ownerCheck = OwnerCheck::confirmed;  // read for `provePassword` only
 
     static Route of(Case what) { return {what}; }
-    static Route provePassword(ProofPurpose purpose) { return {Case::provePassword, purpose}; }
+    static Route provePassword(ProofPurpose purpose, OwnerCheck ownerCheck = OwnerCheck::confirmed) {
+      return {Case::provePassword, purpose, ownerCheck};
+    }
 
     // Two password proofs are the same route when they prove for the same purpose.
     bool operator==(const Route& other) const {
@@ -100,5 +107,8 @@ AccountSheets::ProofPurpose proofPurposeFor(const AccountSheets::Route& route);
 // Escape closes only the two sheets whose Cancel is not the key's default: deleting the account and
 // deleting all data. Every other sheet closes on Escape through its Cancel button.
 bool escapeClosesSheet(const AccountSheets::Route& route);
+// Whether the road to a password proof goes on after the owner check's answer, and how the owner
+// was confirmed: a refusal ends it; a computer with no way of asking lets the password stand in.
+std::optional<AccountSheets::OwnerCheck> ownerCheckAfter(LoginAnswer answer);
 
 }  // namespace tallowmere

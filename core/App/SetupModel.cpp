@@ -398,14 +398,25 @@ void SetupModel::keyCheckAnswered(const std::string& text, KeyCheckOutcome outco
       environment_.record(TallowmereEvent::errorShown(ErrorCode::openAIKeyRejected));
       break;
     case KeyCheckOutcome::couldNotCheck:
-      save(text, OpenAIKeyState::unchecked);
-      environment_.log->error(LogCategories::interface, ErrorCode::openAIUnreachable);
-      environment_.record(TallowmereEvent::errorShown(ErrorCode::openAIUnreachable));
+    case KeyCheckOutcome::noAnswer:
+    case KeyCheckOutcome::certificateRefused:
+      // The key may well be good: it is kept, unchecked, with why it could not be checked.
+      uncheckedKeyKept(text, outcome);
       break;
   }
 }
 
-void SetupModel::save(const std::string& text, OpenAIKeyState state) {
+void SetupModel::uncheckedKeyKept(const std::string& text, KeyCheckOutcome outcome) {
+  using Why = KeyField::Unchecked;
+  const bool certificate = outcome == KeyCheckOutcome::certificateRefused;
+  save(text, OpenAIKeyState::unchecked,
+       certificate ? Why::certificateRefused : outcome == KeyCheckOutcome::noAnswer ? Why::noAnswer : Why::unknown);
+  const auto code = certificate ? ErrorCode::openAICertificateRefused : ErrorCode::openAIUnreachable;
+  environment_.log->error(LogCategories::interface, code);
+  environment_.record(TallowmereEvent::errorShown(code));
+}
+
+void SetupModel::save(const std::string& text, OpenAIKeyState state, KeyField::Unchecked why) {
   replacementRefused_ = false;
   auto written = environment_.secrets->write(base::bytesOf(text), SecretAccount::openAIKey);
   if (!written) {
@@ -418,7 +429,7 @@ void SetupModel::save(const std::string& text, OpenAIKeyState state) {
   }
   environment_.settings.setOpenAIKeyState(state);
   replacedKey_.reset();
-  key_ = KeyField::saved(lastFourOf(text), state);
+  key_ = KeyField::saved(lastFourOf(text), state, state == OpenAIKeyState::unchecked ? why : KeyField::Unchecked::unknown);
   changed();
   if (!newestIsGranted(TallowmerePurpose::openaiTranscription))
     record(TallowmerePurpose::openaiTranscription, ConsentState::granted);

@@ -45,16 +45,20 @@ class SetupModel {
   // The own-key field: never more of the key than its last four characters.
   struct KeyField {
     enum class Case { saved, empty, checking, notValid };
+    // Why a saved key is `unchecked`, as far as this run knows: the check's own answer, or
+    // `unknown` for a key saved unchecked in an earlier run.
+    enum class Unchecked { unknown, noAnswer, certificateRefused };
     Case kind = Case::empty;
     std::string lastFour;  // for `saved`
     OpenAIKeyState state = OpenAIKeyState::none;
+    Unchecked unchecked = Unchecked::unknown;  // for `saved` and `unchecked`
 
-    static KeyField saved(std::string lastFour, OpenAIKeyState state) {
-      return {Case::saved, std::move(lastFour), state};
+    static KeyField saved(std::string lastFour, OpenAIKeyState state, Unchecked why = Unchecked::unknown) {
+      return {Case::saved, std::move(lastFour), state, why};
     }
     static KeyField empty() { return {}; }
-    static KeyField checking() { return {Case::checking, {}, OpenAIKeyState::none}; }
-    static KeyField notValid() { return {Case::notValid, {}, OpenAIKeyState::none}; }
+    static KeyField checking() { return {Case::checking, {}, OpenAIKeyState::none, Unchecked::unknown}; }
+    static KeyField notValid() { return {Case::notValid, {}, OpenAIKeyState::none, Unchecked::unknown}; }
     bool isSaved() const { return kind == Case::saved; }
     bool operator==(const KeyField&) const = default;
   };
@@ -192,8 +196,9 @@ class SetupModel {
   std::optional<marlowgate::ConsentRecord> newest(TallowmerePurpose purpose) const;
   bool newestIsGranted(TallowmerePurpose purpose) const;
   KeyField savedKey() const;
-  void save(const std::string& key, OpenAIKeyState state);
+  void save(const std::string& key, OpenAIKeyState state, KeyField::Unchecked why = KeyField::Unchecked::unknown);
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
+  void uncheckedKeyKept(const std::string& key, KeyCheckOutcome outcome);
   void settingChanged(usage::ChangedSetting setting);
   Date now() const;
   void changed() { notifier_.notifyChanged(); }

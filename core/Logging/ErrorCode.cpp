@@ -160,6 +160,8 @@ constexpr std::array<Entry, errorCodeCount> entries{{
     {ErrorCode::reportWithdrawFailed, "report.withdraw_failed", false},
     {ErrorCode::notificationsPermissionFailed, "notifications.permission_failed", false},
     {ErrorCode::notificationsShowFailed, "notifications.show_failed", false},
+    {ErrorCode::engineCertificateRefused, "engine.certificate_refused", true},
+    {ErrorCode::openAICertificateRefused, "openai.certificate_refused", true},
 }};
 
 constexpr bool inDeclarationOrder() {

@@ -163,9 +163,11 @@ enum class ErrorCode {
   reportWithdrawFailed,
   notificationsPermissionFailed,
   notificationsShowFailed,
+  engineCertificateRefused,
+  openAICertificateRefused,
 };
 
-inline constexpr std::size_t errorCodeCount = 149;
+inline constexpr std::size_t errorCodeCount = 151;
 
 // Every code, in the order declared above.
 const std::array<ErrorCode, errorCodeCount>& allErrorCodes();

@@ -14,13 +14,15 @@ KeyCheckOutcome OpenAIKeyCheck::check(const std::string& key) {
   if (!sendable) return KeyCheckOutcome::rejected;
   // The key goes only to an https address.
   if (!isSecureAddress(address_)) return KeyCheckOutcome::couldNotCheck;
-  return outcome(transport_->status(address_, key));
+  return outcome(transport_->ask(address_, key));
 }
 
-KeyCheckOutcome OpenAIKeyCheck::outcome(std::optional<int> status) {
-  if (!status) return KeyCheckOutcome::couldNotCheck;
-  if (*status >= 200 && *status <= 299) return KeyCheckOutcome::valid;
-  if (*status == 401) return KeyCheckOutcome::rejected;
+KeyCheckOutcome OpenAIKeyCheck::outcome(const KeyCheckTransport::Answer& answer) {
+  if (!answer.status)
+    return answer.certificateRefused ? KeyCheckOutcome::certificateRefused : KeyCheckOutcome::noAnswer;
+  const int status = *answer.status;
+  if (status >= 200 && status <= 299) return KeyCheckOutcome::valid;
+  if (status == 401) return KeyCheckOutcome::rejected;
   return KeyCheckOutcome::couldNotCheck;
 }
 

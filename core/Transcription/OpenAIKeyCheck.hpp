@@ -27,7 +27,7 @@ class OpenAIKeyCheck final : public OpenAIKeyChecking {
   // service never issues one.
   KeyCheckOutcome check(const std::string& key) override;
 
-  static KeyCheckOutcome outcome(std::optional<int> status);
+  static KeyCheckOutcome outcome(const KeyCheckTransport::Answer& answer);
 
  private:
   std::shared_ptr<KeyCheckTransport> transport_;

@@ -4,7 +4,9 @@
 
 namespace tallowmere {
 
-enum class KeyCheckOutcome { valid, rejected, couldNotCheck };
+// `certificateRefused` and `noAnswer` are the two ways of not reaching the service; `couldNotCheck`
+// is an answer that says neither yes nor no.
+enum class KeyCheckOutcome { valid, rejected, couldNotCheck, certificateRefused, noAnswer };
 
 // Checks the person's own key with the outside speech-to-text service. Blocks; never fails
 // otherwise than with couldNotCheck.

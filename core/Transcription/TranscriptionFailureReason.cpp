@@ -7,6 +7,8 @@ TranscriptionFailureReason transcriptionFailureReason(ErrorCode code) {
   switch (code) {
     case ErrorCode::engineUnreachable:
       return R::unreachable;
+    case ErrorCode::engineCertificateRefused:
+      return R::certificateRefused;
     case ErrorCode::engineTimedOut:
       return R::timedOut;
     case ErrorCode::engineKeyRejected:

@@ -11,7 +11,8 @@ namespace tallowmere {
 
 // Selects the words that explain a failed transcription.
 enum class TranscriptionFailureReason {
-  unreachable,
+  unreachable,         // the server did not answer
+  certificateRefused,  // the server's certificate is not trusted here
   timedOut,
   keyRejected,
   saveFailed,
@@ -28,8 +29,9 @@ TranscriptionFailureReason transcriptionFailureReason(ErrorCode code);
 template <>
 struct base::EnumTexts<tallowmere::TranscriptionFailureReason> {
   using E = tallowmere::TranscriptionFailureReason;
-  static constexpr std::array<std::pair<E, std::string_view>, 7> cases{{
+  static constexpr std::array<std::pair<E, std::string_view>, 8> cases{{
       {E::unreachable, "unreachable"},
+      {E::certificateRefused, "certificateRefused"},
       {E::timedOut, "timedOut"},
       {E::keyRejected, "keyRejected"},
       {E::saveFailed, "saveFailed"},

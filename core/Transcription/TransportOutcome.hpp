@@ -38,6 +38,9 @@ struct TransportReply {
 struct TransportNoReply {
   bool bodyFullySent = false;
   std::optional<TransportTrace> trace;
+  // The server answered the connection with a certificate this computer does not trust: asking
+  // again cannot mend it, and the person is told so rather than that it did not answer.
+  bool certificateRefused = false;
   bool operator==(const TransportNoReply&) const = default;
 };
 struct TransportTimedOutAfterUpload {

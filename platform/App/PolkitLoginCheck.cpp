@@ -92,9 +92,24 @@ bool PolkitLoginCheck::isAvailable() const {
   return startable.isValid() && startable.value().contains(authority);
 }
 
-bool PolkitLoginCheck::confirm(LoginReason reason) {
+LoginAnswer PolkitLoginCheck::answerOf(const Reply& reply) {
+  if (reply.errorName) {
+    // The bus knows no authority, or polkit does not know the program's action: no check exists.
+    const bool noAuthority = *reply.errorName == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+                             *reply.errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+                             (*reply.errorName == "org.freedesktop.PolicyKit1.Error.Failed" &&
+                              reply.errorMessage.find("not registered") != std::string::npos);
+    return noAuthority ? LoginAnswer::noAuthority : LoginAnswer::refused;
+  }
+  if (reply.authorized) return LoginAnswer::confirmed;
+  // polkit hands the challenge back when no agent of the subject's session could take it.
+  return reply.challenge ? LoginAnswer::noAgent : LoginAnswer::refused;
+}
+
+LoginAnswer PolkitLoginCheck::confirm(LoginReason reason) {
   auto started = startTime();
-  if (!started || !isAvailable()) return false;
+  if (!isAvailable()) return LoginAnswer::noAuthority;
+  if (!started) return LoginAnswer::refused;
   qDBusRegisterMetaType<PolkitSubject>();
   qDBusRegisterMetaType<PolkitResult>();
   qDBusRegisterMetaType<QMap<QString, QString>>();
@@ -110,11 +125,13 @@ bool PolkitLoginCheck::confirm(LoginReason reason) {
        << QVariant::fromValue(allowUserInteraction) << QString();
   // The person may take their time with the prompt.
   auto reply = QDBusConnection::systemBus().call(call, QDBus::Block, INT_MAX);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    return answerOf({reply.errorName().toStdString(), reply.errorMessage().toStdString()});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return LoginAnswer::refused;
   auto argument = reply.arguments().first().value<QDBusArgument>();
   PolkitResult result;
   argument >> result;
-  return result.authorized;
+  return answerOf({std::nullopt, {}, result.authorized, result.challenge});
 }
 
 }  // namespace tallowmere::platform

@@ -19,9 +19,10 @@ class CurlKeyCheckTransport final : public KeyCheckTransport {
 
   explicit CurlKeyCheckTransport(CurlSettings settings = defaultSettings()) : settings_(std::move(settings)) {}
 
-  std::optional<int> status(const std::string& address, const std::string& bearer) override {
+  Answer ask(const std::string& address, const std::string& bearer) override {
     CurlCall call{address, {{"Authorization", "Bearer " + bearer}}, std::nullopt, nullptr, {}};
-    return performCurlCall(call, settings_).status;
+    auto result = performCurlCall(call, settings_);
+    return {result.status, result.certificateRefused};
   }
 
  private:

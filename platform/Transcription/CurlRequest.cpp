@@ -156,6 +156,9 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
   } else {
     result.error = static_cast<int>(code);
     result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    // The server's certificate did not verify against the trusted ones (libcurl folds an unknown
+    // issuer into the peer-verification code), or its issuer is not the one required.
+    result.certificateRefused = code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR;
     result.headers.clear();
     result.body.clear();
   }

@@ -44,6 +44,7 @@ struct CurlResult {
   std::int64_t sentBytes = 0;
   std::optional<int> error;  // libcurl's code of the error that ended the call
   bool timedOut = false;
+  bool certificateRefused = false;  // the connection ended on the server's certificate
   std::optional<TransportTrace::Metrics> metrics;
 };
 

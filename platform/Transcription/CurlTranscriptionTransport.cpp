@@ -19,6 +19,8 @@ TransportOutcome CurlTranscriptionTransport::send(const TransportRequest& reques
   TransportTrace trace{result.sentBytes, result.error, result.metrics};
   if (result.status)
     return TransportReply{*result.status, std::move(result.body), std::move(result.headers), std::move(trace)};
+  if (result.certificateRefused)
+    return TransportNoReply{.bodyFullySent = false, .trace = std::move(trace), .certificateRefused = true};
   if (result.sentBytes < bodySize) return TransportNoReply{.bodyFullySent = false, .trace = std::move(trace)};
   if (result.timedOut) return TransportTimedOutAfterUpload{std::move(trace)};
   return TransportNoReply{.bodyFullySent = true, .trace = std::move(trace)};

@@ -418,6 +418,25 @@ TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNa
   EXPECT_EQ(speakerNames().size(), 3u);
 }
 
+// The speaking-time bar of each row is drawn whole inside the row, the chosen row's frame
+// included: the row is as tall as what it holds in either look.
+TEST_F(SpeakerPaneBehaviour, EachRowHoldsItsWholeSpeakingTimeBar) {
+  for (int chosen : {0, 2, 3}) {
+    SCOPED_TRACE(chosen ? "voice " + std::to_string(chosen) + " chosen" : std::string("none chosen"));
+    if (chosen) clickRow(*rowOf(chosen));
+    for (auto* row : facts().speakerRows()) {
+      auto* bar = row->findChild<QWidget*>("library.speakers.share");
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(bar->height(), 3);
+      // Under the chosen row's frame the bar keeps more room from the rounded edge.
+      const int room = row->look().selected ? 5 : 3;
+      EXPECT_LE(bar->geometry().bottom() + room, row->height() - 1) << row->accessibleName().toStdString()
+                                                                     << ": the bar stands clear of the row's edge";
+      EXPECT_GE(row->height(), row->layout()->minimumSize().height()) << row->accessibleName().toStdString();
+    }
+  }
+}
+
 TEST_F(SpeakerPaneBehaviour, AMarkIsPlayedMovedAndRemovedFromThePane) {
   clickRow(*rowOf(3));
   const auto bobsMark = base::UUID::nameBased(recordID(1), "Bob at " + std::to_string(25.0));

@@ -345,6 +345,38 @@ TEST_F(MeetingWindowTest, ThePlaceIsRememberedAndRestoredAndTheWindowIsKeptOnIts
   EXPECT_NE(window->pos(), home);
 }
 
+// Each recording's window comes up at the height of its own content, whatever the last one held,
+// and stays whole on the free area of a short screen.
+TEST_F(MeetingWindowTest, EachRecordingComesUpAtItsOwnHeightWithinTheScreen) {
+  const ScreenArea screen{QRect(0, 0, 1280, 600), QRect(0, 27, 1280, 573), 7};
+  areas = {screen};
+  launchWindow();
+  std::vector<int> heights;
+  for (int attendees : {0, 9, 0}) {
+    SCOPED_TRACE(std::to_string(attendees) + " attendees");
+    startMeeting();
+    std::string names;
+    for (int i = 0; i < attendees; ++i) names += (i ? ", Person " : "Person ") + std::to_string(i + 1);
+    if (attendees) meeting().addAttendees(names, AttendeeMethod::typed);
+    settle();
+    ASSERT_TRUE(window->isVisible());
+    heights.push_back(window->height());
+    EXPECT_EQ(details().mapTo(window.get(), QPoint(0, details().height())).y(), window->height())
+        << "no band under the content";
+    EXPECT_EQ(details().mapTo(window.get(), QPoint(details().geometry().width(), 0)).x(), window->width())
+        << "nor beside it";
+    EXPECT_GE(window->frameGeometry().top(), screen.available.top());
+    EXPECT_LE(window->frameGeometry().bottom(), screen.available.bottom());
+    if (attendees) writeScreenshot(window->grab().toImage(), "meeting-window-nine-attendees-short-screen");
+    model->finishRecording();
+    model->waitForStore();
+    settle();
+    ASSERT_FALSE(window->isVisible());
+  }
+  EXPECT_GT(heights[1], heights[0]) << "nine attendees take room";
+  EXPECT_EQ(heights[2], heights[0]) << "the next recording does not keep the last one's height";
+}
+
 TEST_F(MeetingWindowTest, AWindowWithThreeAttendeesForTheReadme) {
   launchWindow();
   settingsStore->setString("Robin Ash", "userName");

@@ -173,7 +173,7 @@ QSize TranscriptStripView::sizeHint() const {
   const int count = std::max<int>(1, static_cast<int>(lanes_.size()));
   // The axis row takes the caption's whole height where that is more than its 12 points.
   const int axis = std::max(axisRow, static_cast<int>(std::ceil(QFontMetricsF(Typography::caption()).height())));
-  return QSize(480, labelRow + 1 + count * laneHeight + (count - 1) * laneGap + axisGap + axis);
+  return QSize(480, labelRow() + 1 + count * laneHeight + (count - 1) * laneGap + axisGap + axis);
 }
 
 double TranscriptStripView::widestName() const {
@@ -210,7 +210,7 @@ QRectF TranscriptStripView::track() const {
   const double names = nameWidth();
   if (inRow_) return QRectF(0, 0, width(), laneHeight);
   const int count = std::max<int>(1, static_cast<int>(lanes_.size()));
-  return QRectF(names, labelRow + 1, width() - names, count * laneHeight + (count - 1) * laneGap);
+  return QRectF(names, labelRow() + 1, width() - names, count * laneHeight + (count - 1) * laneGap);
 }
 
 void TranscriptStripView::drawLanes(QPainter& painter, const QRectF& track) const {
@@ -283,19 +283,26 @@ QRectF TranscriptStripView::gapOutline(const SecondsRange& gap) const {
   return QRectF(lanes.left() + x + 0.5, lanes.top() - 0.5, w - 1, lanes.height() + 1);
 }
 
-void TranscriptStripView::drawBadge(QPainter& painter, const QRectF& row) const {
-  const QFont font = Typography::caption();
-  const QString text = stripClock(position());
-  QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(text) + 10;
-  const double x = row.left() + G::badgeX(position(), length(), row.width(), width);
-  const QRectF badge(x, row.top() + (row.height() - metrics.height() - 2) / 2, width, metrics.height() + 2);
+int TranscriptStripView::labelRow() {
+  return static_cast<int>(std::ceil(QFontMetricsF(Typography::caption()).height())) + 2 + badgeGap;
+}
+
+QRectF TranscriptStripView::badge() const {
+  const QRectF lanesArea = track();
+  QFontMetricsF metrics(Typography::caption());
+  const double width = metrics.horizontalAdvance(stripClock(position())) + 10;
+  const double x = lanesArea.left() + G::badgeX(position(), length(), lanesArea.width(), width);
+  return QRectF(x, 0, width, metrics.height() + 2);
+}
+
+void TranscriptStripView::drawBadge(QPainter& painter) const {
+  const QRectF shown = badge();
   QPainterPath shape;
-  shape.addRoundedRect(badge, 3, 3);
+  shape.addRoundedRect(shown, 3, 3);
   painter.fillPath(shape, qColour(Palette::label, appearance_));
-  painter.setFont(font);
+  painter.setFont(Typography::caption());
   painter.setPen(qColour(Palette::libraryCanvas, appearance_));
-  painter.drawText(badge, Qt::AlignCenter, text);
+  painter.drawText(shown, Qt::AlignCenter, stripClock(position()));
 }
 
 std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() const {
@@ -376,7 +383,7 @@ void TranscriptStripView::paintEvent(QPaintEvent*) {
       painter.setPen(qColour(lane.selected ? Palette::label : Palette::librarySecondaryText, appearance_));
       painter.drawText(name.room, Qt::AlignLeft | Qt::AlignVCenter, name.shown);
     }
-    drawBadge(painter, QRectF(lanesArea.left(), 0, lanesArea.width(), labelRow));
+    drawBadge(painter);
     drawAxis(painter);
   }
   shownPosition_ = position();

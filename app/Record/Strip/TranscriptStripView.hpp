@@ -32,7 +32,9 @@ class TranscriptStripView final : public QWidget {
  public:
   static constexpr int laneHeight = 12;
   static constexpr int laneGap = 3;
-  static constexpr int labelRow = 16;
+  // Between the playhead's time and the lanes: clear of the lanes' edge and of the outlines of
+  // stretches not transcribed, which reach a point above it.
+  static constexpr int badgeGap = 3;
   static constexpr int axisRow = 12;
   // Between the lanes and the axis: the outlines of stretches not transcribed reach a point below
   // the lanes, and their word labels stand clear of them.
@@ -51,6 +53,10 @@ class TranscriptStripView final : public QWidget {
   double nameWidth() const;
   // The lanes area, in the strip's coordinates.
   QRectF track() const;
+  // The playhead's time over the lanes, as drawn.
+  QRectF badge() const;
+  // The row above the lanes that holds it.
+  static int labelRow();
   // The dashed outline of a stretch not transcribed, as drawn: a point beyond the lanes above and below.
   QRectF gapOutline(const SecondsRange& gap) const;
   // The word labels the time axis shows, each with where its ink stands.
@@ -108,7 +114,7 @@ class TranscriptStripView final : public QWidget {
   void drawLanes(QPainter& painter, const QRectF& track) const;
   void drawAxis(QPainter& painter) const;
   double axisBaseline() const;
-  void drawBadge(QPainter& painter, const QRectF& row) const;
+  void drawBadge(QPainter& painter) const;
   double timeAt(double x) const;
   void placeTrack();
   void seekTo(double target);

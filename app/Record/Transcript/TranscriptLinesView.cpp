@@ -109,6 +109,7 @@ TranscriptRowState TranscriptLinesView::readState() const {
   state.selected = library_->selectedTurns.get();
   state.hovered = hovered_;
   state.hoveredLabel = state_.hoveredLabel;
+  state.search = library_->searchText.get();
   return state;
 }
 
@@ -208,8 +209,9 @@ void TranscriptLinesView::refreshPlayback() {
 
 void TranscriptLinesView::repaint(const TranscriptRowState& before) {
   if (state_ == before) return;
-  // Playing or stopping dims or lights every turn; anything else touches a few rows only.
-  if (state_.playing != before.playing) {
+  // Playing or stopping dims or lights every turn, as a new search marks other words in any of
+  // them; anything else touches a few rows only.
+  if (state_.playing != before.playing || state_.search != before.search) {
     viewport()->update();
     return;
   }
@@ -242,6 +244,19 @@ void TranscriptLinesView::repaintRow(std::optional<std::int64_t> index) {
   if (!index) return;
   const QRect rect = rowRect(*index);
   if (rect.isValid()) viewport()->update(rect);
+}
+
+void TranscriptLinesView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QListView::scrollTo(index, hint);
+  const auto& lines = model_->lines();
+  if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= lines.size()) return;
+  // A run's head shows its own name; any later row of the run, once at the top, has the run's
+  // label pinned over it.
+  const auto* turn = lines[static_cast<std::size_t>(index.row())].turn();
+  if (turn && turn->opensRun) return;
+  const int under = PinnedSpeakerLabel::labelHeight() - visualRect(index).top();
+  if (under <= 0 || visualRect(index).top() < 0) return;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() - under);
 }
 
 void TranscriptLinesView::scrollToLine(std::int64_t index) {

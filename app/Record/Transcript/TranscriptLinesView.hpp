@@ -64,6 +64,9 @@ class TranscriptLinesView final : public QListView {
   void keepAbovePinned(QWidget* widget) { abovePinned_ = widget; }
   // The outline over the turn that images dragged now would land on.
   const DropOutline& dropOutline() const { return *outline_; }
+  // Brings a row into view; a row left at the top stands below where the pinned label of its run
+  // shows, not under it.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -65,6 +65,18 @@ void TranscriptRowDelegate::setLines(const std::vector<DisplayLine>* lines) {
 void TranscriptRowDelegate::forget() {
   heights_.clear();
   layouts_.clear();
+  searchMarks_.clear();
+}
+
+const std::vector<SearchMark>& TranscriptRowDelegate::searchMarks(std::int64_t index,
+                                                                  const DisplayLine::Turn& turn) const {
+  if (marksSearch_ != state_.search) {
+    marksSearch_ = state_.search;
+    searchMarks_.clear();
+  }
+  auto found = searchMarks_.find(index);
+  if (found == searchMarks_.end()) found = searchMarks_.emplace(index, SearchMarks::in(turn.text, marksSearch_)).first;
+  return found->second;
 }
 
 bool TranscriptRowDelegate::forgetRows(const std::vector<int>& rows) {
@@ -269,6 +281,14 @@ void TranscriptRowDelegate::paintTurn(QPainter& painter, const QRectF& rect, int
                               look, dimmed, state_.hoveredLabel == index, appearance_);
       painter.setPen(qColour(dimmed ? Palette::libraryDim : Palette::label, appearance_));
     }
+  }
+  // The words the library's search found, on a tint, as in the list of hits.
+  for (const auto& mark : searchMarks(index, turn)) {
+    QTextLayout::FormatRange range;
+    range.start = laid->wordsOffset() + mark.start;
+    range.length = mark.length;
+    range.format.setBackground(qColour(Palette::librarySelectionFocused, appearance_));
+    ahead.push_back(range);
   }
   laid->layout().draw(&painter, origin, ahead);
 

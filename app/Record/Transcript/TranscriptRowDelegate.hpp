@@ -13,6 +13,7 @@
 #include "app/Record/Transcript/TurnTextLayout.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/SearchMarks.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere::L10n {
@@ -22,7 +23,8 @@ class Strings;
 namespace tallowmere::app {
 
 // Draws the rows of the transcript and measures them: a turn (its time in the margin column, the
-// run-in speaker name, the words, the marked words of the playing turn) and the quiet rows of
+// run-in speaker name, the words, the marked words of the playing turn, the words the library's
+// search found) and the quiet rows of
 // pauses, gaps, joins, silences and images. Heights depend on the column's width only, so they
 // are measured once per width and lines version; text layouts are kept for the rows drawn lately.
 class TranscriptRowDelegate final : public QStyledItemDelegate {
@@ -83,6 +85,8 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   void paintTime(QPainter& painter, const QRectF& rect, double baseline, double seconds, bool current,
                  const PaletteColour& colour) const;
   double quietHeight(const DisplayLine& line) const;
+  // Where the library's search lies in a turn's words, worked out once per turn and search.
+  const std::vector<SearchMark>& searchMarks(std::int64_t index, const DisplayLine::Turn& turn) const;
   double topSpace(const DisplayLine& line) const;
 
   const L10n::Strings& strings_;
@@ -93,6 +97,8 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   double margin_ = 0;
   mutable std::vector<double> heights_;
   mutable std::map<int, std::unique_ptr<TurnTextLayout>> layouts_;
+  mutable std::string marksSearch_;
+  mutable std::map<std::int64_t, std::vector<SearchMark>> searchMarks_;
   CaretMotion* motion_;
 };
 

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace tallowmere::app {
 
 // What the rows draw beside their lines, read from the model and the player on every change:
-// the turn at the playhead, whether it plays, the selection and the row under the pointer.
+// the turn at the playhead, whether it plays, the selection, the row under the pointer and the
+// library's search, whose words are marked in the lines.
 struct TranscriptRowState {
   enum class Mark { none, playing, paused };
 
@@ -18,6 +20,7 @@ struct TranscriptRowState {
   std::set<std::int64_t> selected;
   std::optional<std::int64_t> hovered;
   std::optional<std::int64_t> hoveredLabel;  // the turn whose speaker label is under the pointer
+  std::string search;                        // the text typed in the library's search field
 
   // The playing turn is marked while it plays; paused, only once the record was played.
   Mark mark(std::int64_t index) const {

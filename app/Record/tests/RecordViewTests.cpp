@@ -85,6 +85,48 @@ TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
   writeScreenshot(view->grab().toImage(), "record-view-dark");
 }
 
+// The words the library's search found are marked in the open record's lines: on a tint behind
+// each whole word searched, in every turn that holds it, and nowhere once the search is cleared.
+TEST_F(RecordViewBehaviour, TheSearchedWordsAreMarkedInTheOpenTranscript) {
+  showWeeklySync();
+  auto& transcript = view->transcript();
+  const QColor tint(0xB7, 0xC5, 0xD6);  // the chosen-row tint of the light look
+  // How much of the word's box is drawn in the tint.
+  auto tinted = [&](const std::string& words, const std::string& word) {
+    const DisplayLine& line = lineWith(words);
+    const int row = transcript.lines().rowOf(line.index);
+    const auto* layout = transcript.rows().turnLayout(row);
+    const int offset = QString::fromStdString(line.turn()->text).indexOf(QString::fromStdString(word));
+    const auto first = layout->place(layout->wordsOffset() + offset);
+    const auto after = layout->place(layout->wordsOffset() + offset + static_cast<int>(word.size()));
+    const QRectF box = QRectF(first->x(), first->y(), after->x() - first->x(), first->height())
+                           .translated(transcript.rows().wordsOrigin(row) + QPointF(transcript.rowRect(line.index).topLeft()));
+    const QImage picture = transcript.viewport()->grab().toImage();
+    int inTint = 0, all = 0;
+    for (int y = int(box.top()) + 1; y < int(box.bottom()) - 1; ++y)
+      for (int x = int(box.left()) + 1; x < int(box.right()) - 1; ++x) {
+        const QColor seen = picture.pixelColor(x, y);
+        ++all;
+        inTint += std::abs(seen.red() - tint.red()) < 6 && std::abs(seen.green() - tint.green()) < 6 &&
+                  std::abs(seen.blue() - tint.blue()) < 6;
+      }
+    return all ? double(inTint) / all : 0.0;
+  };
+  EXPECT_LT(tinted("Then we move on to the roadmap", "roadmap"), 0.05) << "nothing is marked before a search";
+
+  model->searchText.set("ROADMAP");
+  settle();
+  EXPECT_GT(tinted("Then we move on to the roadmap", "roadmap"), 0.3);
+  EXPECT_GT(tinted("The roadmap. I would", "roadmap"), 0.3) << "every turn that holds it";
+  EXPECT_LT(tinted("Then we move on to the roadmap", "spring"), 0.05) << "only the words searched";
+  EXPECT_LT(tinted("The roadmap. I would", "search"), 0.05);
+  writeScreenshot(view->grab().toImage(), "record-view-search-marked");
+
+  model->searchText.set("");
+  settle();
+  EXPECT_LT(tinted("The roadmap. I would", "roadmap"), 0.05) << "a cleared search marks nothing";
+}
+
 TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
   showWeeklySync();
   const auto& items = view->transcript().lines();
@@ -729,6 +771,9 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
   EXPECT_EQ(model->pinnedRun.get()->index, head.index);
   EXPECT_TRUE(transcript.pinnedLabel().isVisible());
   EXPECT_EQ(transcript.pinnedLabel().name().toStdString(), model->naming().speakerWords(head.turn()->speaker));
+  EXPECT_GT(transcript.rowRect(laterTurn.index).top() + transcript.viewport()->y(),
+            transcript.pinnedLabel().geometry().bottom())
+      << "the turn brought to the top stands below the pinned label, not under it";
   writeScreenshot(view->grab().toImage(), "record-view-pinned");
 
   model->select(recordID(2));

@@ -83,6 +83,23 @@ TEST_F(TranscriptStripBehaviour, TheAxisWordsStandClearOfTheLanesAndTheOutlines)
   }
 }
 
+// The playhead's time stands above the lanes, clear of their edge and of the outline of a stretch
+// not transcribed, wherever the playhead is.
+TEST_F(TranscriptStripBehaviour, ThePlayheadsTimeStandsClearOfTheLanes) {
+  const QRectF outline = strip().gapOutline(strip().gaps().front()).adjusted(-0.5, -0.5, 0.5, 0.5);
+  for (double at : {0.0, 155.0, 300.0}) {
+    app->fixturePlayer.beat(at);
+    settle();
+    const QRectF badge = strip().badge();
+    EXPECT_GE(badge.top(), 0) << at;
+    EXPECT_LE(badge.bottom() + 2, strip().track().top()) << at << ": two points at least above the lanes";
+    EXPECT_FALSE(badge.intersects(outline)) << at;
+    EXPECT_GE(badge.left(), strip().track().left() - 1) << at;
+    EXPECT_LE(badge.right(), strip().track().right() + 1) << at;
+  }
+  writeScreenshot(strip().grab().toImage(), "record-view-strip-badge");
+}
+
 TEST_F(TranscriptStripBehaviour, APressOrDragOverTheLanesScrubsAndSeeks) {
   auto& player = app->fixturePlayer;
   QTest::mouseClick(&strip(), Qt::LeftButton, {}, atTime(150));

@@ -1,11 +1,13 @@
 #include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/Settings/Account/RecoveryKeyBlock.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -14,6 +16,7 @@ namespace tallowmere::app::settings {
 using Case = AccountOutcome::Case;
 using Route = AccountSheets::Route;
 using Purpose = AccountSheets::ProofPurpose;
+using Owner = AccountSheets::OwnerCheck;
 
 void AccountKeyUnreachablePage::update(bool busy, bool refused) const {
   if (refusal) refusal->setVisible(refused);
@@ -31,12 +34,28 @@ AccountKeyUnreachablePage unreachablePage(AccountSheetFrame& frame, AccountSheet
   return {refusal, tryAgain};
 }
 
+// Why the computer's own password was not asked, when it was not.
+std::optional<L10n::Key> ownerNoteFor(Owner ownerCheck) {
+  switch (ownerCheck) {
+    case Owner::noAuthority: return L10n::accountLoginNoAuthority;
+    case Owner::noAgent: return L10n::accountLoginNoAgent;
+    case Owner::confirmed: break;
+  }
+  return std::nullopt;
+}
+
+// Opens the password proof unless the owner check refused.
+void proveAfter(AccountSheets& sheets, Purpose purpose, LoginAnswer answer) {
+  if (auto owner = ownerCheckAfter(answer)) sheets.show(Route::provePassword(purpose, *owner));
+}
+
 }  // namespace
 
 // ---- the password proof
 
-AccountProvePasswordSheet::AccountProvePasswordSheet(AccountSheetContext context, Purpose purpose, QWidget* parent)
-    : AccountSheet(context, parent), purpose_(purpose) {
+AccountProvePasswordSheet::AccountProvePasswordSheet(AccountSheetContext context, Purpose purpose, Owner ownerCheck,
+                                                     QWidget* parent)
+    : AccountSheet(context, parent), purpose_(purpose), ownerCheck_(ownerCheck) {
   buildProof();
   refresh();
 }
@@ -49,6 +68,14 @@ void AccountProvePasswordSheet::buildProof() {
                                {.secure = true,
                                 .accessibilityText = make ? L10n::accountProofMakeField : L10n::accountProofShowField});
   connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
+  if (auto note = ownerNoteFor(ownerCheck_)) {
+    auto* said = new QLabel(words(*note));
+    said->setObjectName("account.sheet.ownerNote");
+    said->setTextFormat(Qt::PlainText);
+    said->setWordWrap(true);
+    said->setFont(Typography::callout());
+    frame.add(said);
+  }
   refusal_ = new AccountRefusal({}, appearance());
   continue_ = primaryButton(L10n::accountContinue, [this] { prove(); });
   frame.add(password_);
@@ -146,8 +173,8 @@ AccountMakeKeySheet::AccountMakeKeySheet(AccountSheetContext context, QWidget* p
   make_ = primaryButton(L10n::accountKeyNewMake, [this] {
     if (busy()) return;
     setBusy(true);
-    account().confirmLogin(LoginReason::makeNewRecoveryKey, whileOpen<bool>([this](bool confirmed) {
-      if (confirmed) return sheets().show(Route::provePassword(Purpose::make));
+    account().confirmLogin(LoginReason::makeNewRecoveryKey, whileOpen<LoginAnswer>([this](LoginAnswer answer) {
+      if (ownerCheckAfter(answer)) return proveAfter(sheets(), Purpose::make, answer);
       setBusy(false);
     }));
   }, "account.sheet.makeKey");
@@ -161,8 +188,8 @@ void askForPendingKeyProof(AccountModel& account, AccountSheets& sheets) {
   if (!account.pendingRecoveryKey() || !account.pendingKeyNeedsProof() || sheets.route()) return;
   // The router outlives every asking: it belongs to the settings window, which lives as long as
   // the program, and the answer comes back on the main thread.
-  account.confirmLogin(LoginReason::showRecoveryKey, [&sheets](bool confirmed) {
-    if (confirmed && !sheets.route()) sheets.show(Route::provePassword(Purpose::pending));
+  account.confirmLogin(LoginReason::showRecoveryKey, [&sheets](LoginAnswer answer) {
+    if (!sheets.route()) proveAfter(sheets, Purpose::pending, answer);
   });
 }
 

@@ -25,7 +25,10 @@ struct AccountKeyUnreachablePage {
 // For a new key it goes on to make it and, when the service cannot be reached, offers to try again.
 class AccountProvePasswordSheet : public AccountSheet {
  public:
+  // `ownerCheck` says whether the computer's own check confirmed its owner first; when the
+  // computer had no way of asking, the sheet says so and the password stands in for it.
   AccountProvePasswordSheet(AccountSheetContext context, AccountSheets::ProofPurpose purpose,
+                            AccountSheets::OwnerCheck ownerCheck = AccountSheets::OwnerCheck::confirmed,
                             QWidget* parent = nullptr);
 
  private:
@@ -36,6 +39,7 @@ class AccountProvePasswordSheet : public AccountSheet {
   void refresh() override;
 
   AccountSheets::ProofPurpose purpose_;
+  AccountSheets::OwnerCheck ownerCheck_;
   bool makeRefused_ = false;
   AccountField* password_ = nullptr;
   AccountRefusal* refusal_ = nullptr;
@@ -68,8 +72,9 @@ class AccountMakeKeySheet : public AccountSheet {
   PrimaryButton* make_;
 };
 
-// A waiting recovery key that needs the password: once the computer's owner confirms, and only
-// while no other account sheet is open (before and after asking), opens the proof.
+// A waiting recovery key that needs the password: once the computer's owner confirms (or the
+// computer has no way of asking), and only while no other account sheet is open (before and after
+// asking), opens the proof.
 void askForPendingKeyProof(AccountModel& account, AccountSheets& sheets);
 
 }  // namespace tallowmere::app::settings

@@ -71,7 +71,7 @@ void AccountSheetPresenter::present(const std::optional<Route>& route) {
 QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
   auto& account = context_.account;
   switch (sheetFor(route, account.pendingKeyNeedsProof())) {
-    case AccountSheetKind::provePassword: return new AccountProvePasswordSheet(context_, proofPurposeFor(route));
+    case AccountSheetKind::provePassword: return new AccountProvePasswordSheet(context_, proofPurposeFor(route), route.ownerCheck);
     case AccountSheetKind::createDetails: return new AccountCreateSheet(context_, AccountCreateSheet::Step::details);
     case AccountSheetKind::createKey: return new AccountCreateSheet(context_, AccountCreateSheet::Step::key);
     case AccountSheetKind::showKey: return new AccountShowKeySheet(context_);

@@ -337,12 +337,13 @@ QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
     if (*shape.hasCopy) {
       buttons->addWidget(small(L10n::accountRecoveryKeyShow, "account.recoveryKey.show", [this] {
         auto& account = model_->account();
-        account.confirmLogin(LoginReason::showRecoveryKey, [self = QPointer<AccountTab>(this)](bool confirmed) {
-          if (!self || !confirmed) return;
+        account.confirmLogin(LoginReason::showRecoveryKey, [self = QPointer<AccountTab>(this)](LoginAnswer answer) {
+          auto owner = ownerCheckAfter(answer);
+          if (!self || !owner) return;
           auto& account = self->model_->account();
           const bool pending = account.pendingRecoveryKey() && account.pendingKeyNeedsProof();
-          self->sheets_.show(Route::provePassword(pending ? AccountSheets::ProofPurpose::pending
-                                                          : AccountSheets::ProofPurpose::show));
+          self->sheets_.show(Route::provePassword(
+              pending ? AccountSheets::ProofPurpose::pending : AccountSheets::ProofPurpose::show, *owner));
         });
       }));
     }

@@ -18,6 +18,80 @@ using Purpose = tallowmere::AccountSheets::ProofPurpose;
 
 class AccountSheetsViewTest : public AccountViewsTest {};
 
+// The computer's owner check, answering what the test last set.
+class ScriptedLoginCheck final : public tallowmere::LoginCheck {
+ public:
+  bool isAvailable() const override { return true; }
+  tallowmere::LoginAnswer confirm(tallowmere::LoginReason reason) override {
+    asked.push_back(reason);
+    return answer;
+  }
+  tallowmere::LoginAnswer answer = tallowmere::LoginAnswer::confirmed;
+  std::vector<tallowmere::LoginReason> asked;
+};
+
+// Show… asks the computer's owner first. A refusal opens nothing; where the computer has no way
+// of asking (no polkit, or no authentication agent on the desktop) the password proof opens with
+// a line saying why, and the account password, checked by the account as ever, alone lets the key
+// be seen.
+TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTakesTheAccountPassword) {
+  using tallowmere::LoginAnswer;
+  auto check = std::make_shared<ScriptedLoginCheck>();
+  loginCheck = check;
+  openAccountTab();
+  signedUpThroughModel();
+  struct Step {
+    const char* name;
+    LoginAnswer answer;
+    bool proofOpens;
+    std::optional<tallowmere::L10n::Key> note;
+  };
+  const Step steps[] = {
+      {"confirmed", LoginAnswer::confirmed, true, std::nullopt},
+      {"refused", LoginAnswer::refused, false, std::nullopt},
+      {"no authority", LoginAnswer::noAuthority, true, tallowmere::L10n::accountLoginNoAuthority},
+      {"no agent", LoginAnswer::noAgent, true, tallowmere::L10n::accountLoginNoAgent},
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.name);
+    check->answer = c.answer;
+    const auto asked = check->asked.size();
+    pressInTab("account.recoveryKey.show");
+    ASSERT_TRUE(settleUntil([&] { return check->asked.size() > asked; }));
+    settle();
+    EXPECT_EQ(check->asked.back(), tallowmere::LoginReason::showRecoveryKey);
+    EXPECT_EQ(sheetOpen(Route::provePassword(Purpose::show)), c.proofOpens);
+    if (!c.proofOpens) {
+      EXPECT_TRUE(noSheet()) << "a refusal opens nothing";
+      continue;
+    }
+    auto* note = window->accountSheet()->findChild<QLabel*>("account.sheet.ownerNote");
+    EXPECT_EQ(note != nullptr, c.note.has_value());
+    if (note && c.note) {
+      EXPECT_TRUE(note->isVisible());
+      EXPECT_EQ(note->text().toStdString(), words(*c.note));
+    }
+    if (c.answer != LoginAnswer::noAgent) {
+      sheets().show(std::nullopt);
+      settle();
+    }
+  }
+  screenshotOfSheet("account-prove-password-no-agent");
+  type("account.field.password", "not the password at all");
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::currentPasswordWrong); }));
+  inSheet<QLineEdit>("account.field.password")->clear();
+  type("account.field.password", roadPassword);
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::showKey)); }));
+  ASSERT_TRUE(keptKey);
+  ASSERT_TRUE(settleUntil([&] {
+    auto* sheet = window->accountSheet();
+    auto* shown = sheet ? sheet->findChild<QLabel*>("account.sheet.recoveryKey") : nullptr;
+    return shown && shown->text().toStdString() == keptKey->lines()[0] + "\n" + keptKey->lines()[1];
+  })) << "the key is shown";
+}
+
 // Return presses the sheet's default button and Escape does what its Cancel does; the delete sheet
 // has them the other way round (Return keeps the account) and the recordings question has no Cancel.
 TEST_F(AccountSheetsViewTest, ReturnAndEscapeOfEverySheet) {

@@ -57,12 +57,14 @@ struct Outcome {
   Key expected;
   std::optional<tallowmere::L10n::Key> lineWords;
   bool keptInKeyring;
+  bool serverTrusted = true;  // false: the server's certificate is not one this computer trusts
 };
 
 class KeyCheckOutcomeTest : public KeyRowTest, public ::testing::WithParamInterface<Outcome> {};
 
 TEST_P(KeyCheckOutcomeTest, APastedKeyIsCheckedAtOnceAndShownOnlyMasked) {
   const auto& c = GetParam();
+  keyCheckTrustsServer = c.serverTrusted;
   if (c.status) {
     server.answer({*c.status, {{"Content-Type", "application/json"}}, R"({"data":[]})"});
   } else {
@@ -74,8 +76,10 @@ TEST_P(KeyCheckOutcomeTest, APastedKeyIsCheckedAtOnceAndShownOnlyMasked) {
   ASSERT_TRUE(settleUntil([&] { return model->setup().key().kind != Key::Case::checking; }));
   settle();
   EXPECT_EQ(model->setup().key(), c.expected);
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer " + wholeKey);
+  ASSERT_EQ(server.requests().size(), c.serverTrusted ? 1u : 0u) << "nothing goes to a server not trusted";
+  if (c.serverTrusted) {
+    EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer " + wholeKey);
+  }
   EXPECT_EQ(storedKey().has_value(), c.keptInKeyring);
   if (c.keptInKeyring) {
     EXPECT_EQ(*storedKey(), wholeKey);
@@ -97,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, KeyCheckOutcomeTest,
     ::testing::Values(Outcome{"accepted", 200, Key::saved("WXYZ", OpenAIKeyState::valid), std::nullopt, true},
                       Outcome{"refused", 401, Key::notValid(), tallowmere::L10n::keyNotValid, false},
-                      Outcome{"unreachable", std::nullopt, Key::saved("WXYZ", OpenAIKeyState::unchecked),
+                      Outcome{"unanswered", std::nullopt,
+                              Key::saved("WXYZ", OpenAIKeyState::unchecked, Key::Unchecked::noAnswer),
+                              tallowmere::L10n::keyNoAnswer, true},
+                      Outcome{"certificateNotTrusted", 200,
+                              Key::saved("WXYZ", OpenAIKeyState::unchecked, Key::Unchecked::certificateRefused),
+                              tallowmere::L10n::keyCertificateRefused, true, false},
+                      Outcome{"otherAnswer", 500, Key::saved("WXYZ", OpenAIKeyState::unchecked),
                               tallowmere::L10n::keyCouldNotCheck, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -22,6 +22,7 @@
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
+#include "core/Environment/LoginCheck.hpp"
 #include "platform/Transcription/CurlKeyCheckTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
@@ -31,19 +32,23 @@ using namespace appmodeltest;
 using namespace tallowmere::app::settings;
 namespace fs = std::filesystem;
 
-// The key check's one address, answered by a server on loopback that the check is told to trust.
+// The key check's one address, answered by a server on loopback that the check is told to trust
+// while `trusted` holds; otherwise the check goes by the system's certificates, which do not hold
+// the server's own.
 class LoopbackKeyCheck final : public tallowmere::KeyCheckTransport {
  public:
-  explicit LoopbackKeyCheck(tallowmere::testing::ScriptedHttpsServer& server) : server_(server) {}
-  std::optional<int> status(const std::string& address, const std::string& bearer) override {
+  LoopbackKeyCheck(tallowmere::testing::ScriptedHttpsServer& server, const bool& trusted)
+      : server_(server), trusted_(trusted) {}
+  Answer ask(const std::string& address, const std::string& bearer) override {
     EXPECT_EQ(address, tallowmere::OpenAIKeyCheck::endpoint) << "the key goes only to the service's models list";
     auto settings = tallowmere::platform::CurlKeyCheckTransport::defaultSettings();
-    settings.certificateAuthorities = server_.certificateFile();
-    return tallowmere::platform::CurlKeyCheckTransport(settings).status(server_.address("v1/models"), bearer);
+    if (trusted_) settings.certificateAuthorities = server_.certificateFile();
+    return tallowmere::platform::CurlKeyCheckTransport(settings).ask(server_.address("v1/models"), bearer);
   }
 
  private:
   tallowmere::testing::ScriptedHttpsServer& server_;
+  const bool& trusted_;
 };
 
 // Answers the folder and file choosers as scripted; an empty script is a cancel.
@@ -114,8 +119,9 @@ class SettingsWindowTest : public WindowOverModelTest {
     env.trash = trash;
     env.watchesRecordingFolders = true;
     env.notifier = notifier;
-    env.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server));
+    env.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server, keyCheckTrustsServer));
     if (service) env.service = service;
+    if (loginCheck) env.loginCheck = loginCheck;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     model->appDidLaunch(false);
@@ -184,6 +190,8 @@ class SettingsWindowTest : public WindowOverModelTest {
   // The service the program talks to; none: the program's own default (no service).
   std::shared_ptr<tallowmere::ServiceClient> service;
   tallowmere::testing::ScriptedHttpsServer server;
+  bool keyCheckTrustsServer = true;
+  std::shared_ptr<tallowmere::LoginCheck> loginCheck;  // none: the environment's own
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::vector<std::string> opened;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements;

@@ -105,6 +105,24 @@ TEST(AccountRouteTest, EachRouteOpensItsSheet) {
   EXPECT_EQ(proofPurposeFor(Route::provePassword(Purpose::make)), Purpose::make);
 }
 
+// A refusal ends the road to the password proof; a computer that has no way of asking its owner
+// leaves the proof of the account password to stand in, and the proof knows why.
+TEST(AccountRouteTest, TheOwnerChecksAnswerDecidesWhetherThePasswordProofFollows) {
+  using Owner = AccountSheets::OwnerCheck;
+  const std::pair<LoginAnswer, std::optional<Owner>> cases[] = {
+      {LoginAnswer::confirmed, Owner::confirmed},
+      {LoginAnswer::refused, std::nullopt},
+      {LoginAnswer::noAuthority, Owner::noAuthority},
+      {LoginAnswer::noAgent, Owner::noAgent},
+  };
+  for (const auto& [answer, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    EXPECT_EQ(ownerCheckAfter(answer), expected);
+  }
+  EXPECT_EQ(Route::provePassword(Purpose::show, Owner::noAgent).ownerCheck, Owner::noAgent);
+  EXPECT_EQ(Route::provePassword(Purpose::show).ownerCheck, Owner::confirmed);
+}
+
 TEST(AccountWordsTest, EveryFailureHasItsSentenceAndSuccessNone) {
   using O = AccountOutcome::Case;
   const auto& strings = L10n::shippedEnglish();

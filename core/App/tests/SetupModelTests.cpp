@@ -347,8 +347,12 @@ TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
        std::nullopt},
       {"refused replacement", "sk-good", "sk-bad1", KeyCheckOutcome::rejected,
        Key::saved("good", OpenAIKeyState::valid), true, "sk-good"},
-      {"unreachable check", std::nullopt, "sk-abcd", KeyCheckOutcome::couldNotCheck,
+      {"an answer that is neither yes nor no", std::nullopt, "sk-abcd", KeyCheckOutcome::couldNotCheck,
        Key::saved("abcd", OpenAIKeyState::unchecked), false, "sk-abcd"},
+      {"no answer", std::nullopt, "sk-abcd", KeyCheckOutcome::noAnswer,
+       Key::saved("abcd", OpenAIKeyState::unchecked, Key::Unchecked::noAnswer), false, "sk-abcd"},
+      {"the server's certificate not trusted", std::nullopt, "sk-abcd", KeyCheckOutcome::certificateRefused,
+       Key::saved("abcd", OpenAIKeyState::unchecked, Key::Unchecked::certificateRefused), false, "sk-abcd"},
       {"accepted replacement", "sk-good", "sk-next", KeyCheckOutcome::valid, Key::saved("next", OpenAIKeyState::valid),
        false, "sk-next"},
       // It would go into a request header: never sent, refused as it stands.

@@ -116,8 +116,8 @@ TEST_F(Environment, TheDataFolderIsTheOwnersAlone) {
 TEST_F(Environment, TheOwnerCheckRefusesUntilTheLiveOneIsSet) {
   // A shell that forgets to put in the real check must not show or replace the recovery key.
   auto env = make();
-  EXPECT_FALSE(env.loginCheck->confirm(LoginReason::showRecoveryKey));
-  EXPECT_FALSE(env.loginCheck->confirm(LoginReason::makeNewRecoveryKey));
+  EXPECT_EQ(env.loginCheck->confirm(LoginReason::showRecoveryKey), LoginAnswer::refused);
+  EXPECT_EQ(env.loginCheck->confirm(LoginReason::makeNewRecoveryKey), LoginAnswer::refused);
 }
 
 TEST_F(Environment, ConsentToSendFollowsTheLedgerInTheDataFolder) {

@@ -29,8 +29,9 @@ TEST(AppInfo, MissingTextsAreEmpty) {
 TEST(LoginDoubles, FixedCheckAndScriptedItem) {
   FixedLoginCheck refusing(false);
   EXPECT_TRUE(refusing.isAvailable());
-  EXPECT_FALSE(refusing.confirm(LoginReason::showRecoveryKey));
-  EXPECT_TRUE(FixedLoginCheck(true).confirm(LoginReason::makeNewRecoveryKey));
+  EXPECT_EQ(refusing.confirm(LoginReason::showRecoveryKey), LoginAnswer::refused);
+  EXPECT_EQ(FixedLoginCheck(true).confirm(LoginReason::makeNewRecoveryKey), LoginAnswer::confirmed);
+  EXPECT_EQ(FixedLoginCheck(LoginAnswer::noAgent).confirm(LoginReason::showRecoveryKey), LoginAnswer::noAgent);
 
   ScriptedLoginItem item(false);
   EXPECT_FALSE(item.isOn());

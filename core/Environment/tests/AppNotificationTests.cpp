@@ -103,6 +103,7 @@ TEST(TranscriptionFailureReason, FromErrorCodes) {
   using R = TranscriptionFailureReason;
   for (auto [code, reason] : std::vector<std::pair<ErrorCode, R>>{
            {ErrorCode::engineUnreachable, R::unreachable},
+           {ErrorCode::engineCertificateRefused, R::certificateRefused},
            {ErrorCode::engineTimedOut, R::timedOut},
            {ErrorCode::engineKeyRejected, R::keyRejected},
            {ErrorCode::transcriptWriteFailed, R::saveFailed},

@@ -67,6 +67,9 @@ std::string notificationFailedBody(const Strings& strings, TranscriptionFailureR
     case TranscriptionFailureReason::unreachable:
       key = notificationUnreachableFormat;
       break;
+    case TranscriptionFailureReason::certificateRefused:
+      key = notificationCertificateRefusedFormat;
+      break;
     case TranscriptionFailureReason::timedOut:
       key = notificationTimedOutFormat;
       break;

@@ -60,8 +60,9 @@ TEST(NotificationSentences, EachFailureReasonHasItsOwnWords) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {TranscriptionFailureReason::unreachable,
-       "“Standup” could not be transcribed: the service could not be reached."},
+      {TranscriptionFailureReason::unreachable, "“Standup” could not be transcribed: the server did not answer."},
+      {TranscriptionFailureReason::certificateRefused,
+       "“Standup” could not be transcribed: the server’s certificate is not trusted."},
       {TranscriptionFailureReason::timedOut, "“Standup” could not be transcribed: the service took too long."},
       {TranscriptionFailureReason::keyRejected, "“Standup” could not be transcribed: the OpenAI key was refused."},
       {TranscriptionFailureReason::saveFailed, "The transcript of “Standup” could not be saved."},

@@ -20,9 +20,9 @@ bool isDottedCode(std::string_view text) {
   return std::regex_match(text.begin(), text.end(), form);
 }
 
-TEST(ErrorCode, ListsEvery149CodesOnceAsDottedTextsThatReadBack) {
+TEST(ErrorCode, ListsEvery151CodesOnceAsDottedTextsThatReadBack) {
   const auto& all = tallowmere::allErrorCodes();
-  ASSERT_EQ(all.size(), 149u);
+  ASSERT_EQ(all.size(), 151u);
   std::set<std::string> texts;
   for (std::size_t i = 0; i < all.size(); ++i) {
     ErrorCode code = all[i];
@@ -122,8 +122,10 @@ TEST(ErrorCode, ExactlyTheFailuresWithAMessageAreShownToThePerson) {
       "report.screenshot_failed",
       "report.recording_unprepared",
       "report.recording_silent",
+      "engine.certificate_refused",
+      "openai.certificate_refused",
   };
-  ASSERT_EQ(shown.size(), 63u);
+  ASSERT_EQ(shown.size(), 65u);
   int shownCount = 0;
   for (ErrorCode code : tallowmere::allErrorCodes()) {
     std::string text(tallowmere::toText(code));
@@ -131,7 +133,7 @@ TEST(ErrorCode, ExactlyTheFailuresWithAMessageAreShownToThePerson) {
     EXPECT_EQ(tallowmere::isShownToUser(code), shown.contains(text));
     shownCount += tallowmere::isShownToUser(code);
   }
-  EXPECT_EQ(shownCount, 63);
+  EXPECT_EQ(shownCount, 65);
   // Close neighbours of shown codes that only reach the log.
   for (ErrorCode code : {ErrorCode::formatUnreadable, ErrorCode::storageKeptLogReset, ErrorCode::reportUploadFailed,
                          ErrorCode::notificationsShowFailed, ErrorCode::updateInstallFailed})

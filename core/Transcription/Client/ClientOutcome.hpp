@@ -12,6 +12,7 @@ struct ClientFailure {
   enum class Kind {
     requestRejected,  // refused in a way repeating cannot mend; `status` 0 when no address could be formed
     unreachable,      // no usable answer within the allowed attempts
+    certificateRefused,  // the server's certificate is not trusted here
     timedOut,         // timed out after the whole body went out (or 408/504), again after one resend
     keyRejected,      // the service refused the person's own key
     noKey,            // no usable own key stored

@@ -216,8 +216,10 @@ OpenAITranscriptionClient::Decision OpenAITranscriptionClient::judge(const Trans
     return Decision::repeating();
   };
 
-  if (auto* noReply = std::get_if<TransportNoReply>(&outcome))
+  if (auto* noReply = std::get_if<TransportNoReply>(&outcome)) {
+    if (noReply->certificateRefused) return Decision::ending(ClientFailure::of(Kind::certificateRefused));
     return noReply->bodyFullySent ? resend(std::nullopt, Kind::unreachable) : repeatWhileAllowed(std::nullopt);
+  }
   if (std::holds_alternative<TransportTimedOutAfterUpload>(outcome)) return resend(std::nullopt, Kind::timedOut);
 
   const auto& reply = std::get<TransportReply>(outcome);

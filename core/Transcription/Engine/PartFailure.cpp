@@ -16,6 +16,9 @@ PartFailure PartFailure::of(const std::optional<ClientFailure>& failure, int att
     case Kind::unreachable:
       p.failure.code = unreachable;
       break;
+    case Kind::certificateRefused:
+      p.failure.code = ErrorCode::engineCertificateRefused;
+      break;
     case Kind::timedOut:
       p.failure.code = ErrorCode::engineTimedOut;
       break;

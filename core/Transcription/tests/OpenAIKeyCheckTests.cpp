@@ -9,38 +9,43 @@ namespace {
 using tallowmere::KeyCheckOutcome;
 using tallowmere::OpenAIKeyCheck;
 
+using Answer = tallowmere::KeyCheckTransport::Answer;
+
 class ScriptedKeyCheckTransport final : public tallowmere::KeyCheckTransport {
  public:
-  explicit ScriptedKeyCheckTransport(std::optional<int> status) : status_(status) {}
-  std::optional<int> status(const std::string& address, const std::string& bearer) override {
+  explicit ScriptedKeyCheckTransport(Answer answer) : answer_(answer) {}
+  explicit ScriptedKeyCheckTransport(int status) : answer_{status} {}
+  Answer ask(const std::string& address, const std::string& bearer) override {
     asked.emplace_back(address, bearer);
-    return status_;
+    return answer_;
   }
   std::vector<std::pair<std::string, std::string>> asked;
 
  private:
-  std::optional<int> status_;
+  Answer answer_;
 };
 
-TEST(OpenAIKeyCheck, OnlyASuccessIsValidAndOnly401Rejects) {
+TEST(OpenAIKeyCheck, OnlyASuccessIsValidAndOnly401RejectsAndNoAnswerSaysWhy) {
   struct Case {
-    std::optional<int> status;
+    Answer answer;
     KeyCheckOutcome outcome;
   };
   const std::vector<Case> cases{
-      {200, KeyCheckOutcome::valid},          {204, KeyCheckOutcome::valid},
-      {299, KeyCheckOutcome::valid},          {300, KeyCheckOutcome::couldNotCheck},
-      {401, KeyCheckOutcome::rejected},       {400, KeyCheckOutcome::couldNotCheck},
-      {403, KeyCheckOutcome::couldNotCheck},  {404, KeyCheckOutcome::couldNotCheck},
-      {429, KeyCheckOutcome::couldNotCheck},  {500, KeyCheckOutcome::couldNotCheck},
-      {503, KeyCheckOutcome::couldNotCheck},  {std::nullopt, KeyCheckOutcome::couldNotCheck},
+      {{200, false}, KeyCheckOutcome::valid},          {{204, false}, KeyCheckOutcome::valid},
+      {{299, false}, KeyCheckOutcome::valid},          {{300, false}, KeyCheckOutcome::couldNotCheck},
+      {{401, false}, KeyCheckOutcome::rejected},       {{400, false}, KeyCheckOutcome::couldNotCheck},
+      {{403, false}, KeyCheckOutcome::couldNotCheck},  {{404, false}, KeyCheckOutcome::couldNotCheck},
+      {{429, false}, KeyCheckOutcome::couldNotCheck},  {{500, false}, KeyCheckOutcome::couldNotCheck},
+      {{503, false}, KeyCheckOutcome::couldNotCheck},
+      {{std::nullopt, false}, KeyCheckOutcome::noAnswer},
+      {{std::nullopt, true}, KeyCheckOutcome::certificateRefused},
   };
   for (const auto& c : cases) {
-    auto transport = std::make_shared<ScriptedKeyCheckTransport>(c.status);
-    EXPECT_EQ(OpenAIKeyCheck(transport).check("sk-abc"), c.outcome) << c.status.value_or(-1);
+    auto transport = std::make_shared<ScriptedKeyCheckTransport>(c.answer);
+    EXPECT_EQ(OpenAIKeyCheck(transport).check("sk-abc"), c.outcome) << c.answer.status.value_or(-1);
     ASSERT_EQ(transport->asked.size(), 1u);
     EXPECT_EQ(transport->asked[0], std::make_pair(std::string(OpenAIKeyCheck::endpoint), std::string("sk-abc")));
-    EXPECT_EQ(OpenAIKeyCheck::outcome(c.status), c.outcome);
+    EXPECT_EQ(OpenAIKeyCheck::outcome(c.answer), c.outcome);
   }
   EXPECT_TRUE(std::string(OpenAIKeyCheck::endpoint).starts_with("https://"));
 }

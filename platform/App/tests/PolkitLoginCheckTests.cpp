@@ -25,12 +25,13 @@ namespace {
 
 using tallowmere::testsupport::EnvironmentOverride;
 
+using tallowmere::LoginAnswer;
 using tallowmere::LoginReason;
 using tallowmere::platform::PolkitLoginCheck;
 
 // Without a system bus there is nobody to ask: the check is unavailable and every confirmation
-// is a no, at once, rather than a failure or a yes.
-TEST(PolkitLoginCheck, WithoutASystemBusTheAnswerIsNo) {
+// says so at once, rather than failing or saying yes.
+TEST(PolkitLoginCheck, WithoutASystemBusThereIsNoAuthority) {
   EnvironmentOverride environment;
   environment.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tallowmere-no-bus");
   int asked = 0;
@@ -39,8 +40,36 @@ TEST(PolkitLoginCheck, WithoutASystemBusTheAnswerIsNo) {
     return std::string("show the recovery key");
   });
   EXPECT_FALSE(check.isAvailable());
-  EXPECT_FALSE(check.confirm(LoginReason::showRecoveryKey));
-  EXPECT_FALSE(check.confirm(LoginReason::makeNewRecoveryKey));
+  EXPECT_EQ(check.confirm(LoginReason::showRecoveryKey), LoginAnswer::noAuthority);
+  EXPECT_EQ(check.confirm(LoginReason::makeNewRecoveryKey), LoginAnswer::noAuthority);
+  EXPECT_EQ(asked, 0) << "no prompt text is made for nobody";
+}
+
+// Each of polkit's replies comes to one answer: only its yes confirms, a challenge nobody could
+// show means the desktop has no agent, and a missing authority or action means no check exists.
+TEST(PolkitLoginCheck, EachReplyOfTheAuthorityComesToItsAnswer) {
+  using Reply = PolkitLoginCheck::Reply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    LoginAnswer answer;
+  };
+  const std::vector<Case> cases{
+      {"authorized", {std::nullopt, {}, true, false}, LoginAnswer::confirmed},
+      {"refused or dismissed", {std::nullopt, {}, false, false}, LoginAnswer::refused},
+      {"a challenge with no agent to show it", {std::nullopt, {}, false, true}, LoginAnswer::noAgent},
+      {"no authority on the bus", {"org.freedesktop.DBus.Error.ServiceUnknown", "", false, false},
+       LoginAnswer::noAuthority},
+      {"the action not installed",
+       {"org.freedesktop.PolicyKit1.Error.Failed", "Action app.tallowmere.confirm-owner is not registered", false,
+        false},
+       LoginAnswer::noAuthority},
+      {"another failure of polkit", {"org.freedesktop.PolicyKit1.Error.Failed", "Bad subject", false, false},
+       LoginAnswer::refused},
+      {"cancelled", {"org.freedesktop.PolicyKit1.Error.Cancelled", "", false, false}, LoginAnswer::refused},
+      {"the bus gave up waiting", {"org.freedesktop.DBus.Error.NoReply", "", false, false}, LoginAnswer::refused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PolkitLoginCheck::answerOf(c.reply), c.answer) << c.name;
 }
 
 // A private bus standing in for the system bus while it lives. When `startable`, it knows how to start

@@ -236,7 +236,7 @@ TEST(CurlKeyCheckTransport, GivesTheStatusOfOneAuthorizedGetOrNone) {
   CurlKeyCheckTransport check(trusting(server, std::chrono::seconds(15)));
   for (int status : {200, 401, 404, 500}) {
     server.answer({status, {{"Set-Cookie", "a=b"}}, "{}"});
-    EXPECT_EQ(check.status(server.address("v1/models"), "sk-key"), status);
+    EXPECT_EQ(check.ask(server.address("v1/models"), "sk-key"), (CurlKeyCheckTransport::Answer{status, false}));
   }
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 4u);
@@ -247,7 +247,46 @@ TEST(CurlKeyCheckTransport, GivesTheStatusOfOneAuthorizedGetOrNone) {
     EXPECT_EQ(request.headers.count("cookie"), 0u);
     EXPECT_TRUE(request.body.empty());
   }
-  EXPECT_EQ(check.status("https://127.0.0.1:1/v1/models", "sk-key"), std::nullopt) << "nothing listens there";
+  EXPECT_EQ(check.ask("https://127.0.0.1:1/v1/models", "sk-key"), (CurlKeyCheckTransport::Answer{std::nullopt, false}))
+      << "nothing listens there";
+}
+
+// A server whose certificate this computer does not trust is told apart from one that does not
+// answer, by the key check and by the transcription transport alike; nothing reaches the former.
+TEST(CurlTransports, ACertificateNotTrustedIsNotAServerThatDidNotAnswer) {
+  struct Case {
+    const char* name;
+    bool trusted;         // false: only the system's certificates, which do not hold the server's own
+    bool listening;       // false: the address is a closed port
+    bool dropsConnection;  // the server reads the request and closes without an answer
+    bool certificateRefused;
+  };
+  const std::vector<Case> cases{
+      {"certificate not trusted", false, true, false, true},
+      {"closed port", true, false, false, false},
+      {"connection dropped after the request", true, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server;
+    if (c.dropsConnection) server.fault(Server::Fault::dropAfterRequest);
+    CurlSettings settings = c.trusted ? trusting(server, std::chrono::seconds(15)) : CurlSettings{};
+    settings.idleTimeout = std::chrono::seconds(15);
+    const std::string address = c.listening ? server.address("v1/models") : "https://127.0.0.1:1/v1/models";
+
+    auto answer = CurlKeyCheckTransport(settings).ask(address, "sk-key");
+    EXPECT_EQ(answer, (CurlKeyCheckTransport::Answer{std::nullopt, c.certificateRefused}));
+
+    if (c.dropsConnection) server.fault(Server::Fault::dropAfterRequest);
+    auto sent = CurlTranscriptionTransport(settings).send(requestTo(address, bodyOf(100)), nullptr, {});
+    ASSERT_TRUE(std::holds_alternative<TransportNoReply>(sent));
+    const auto& noReply = std::get<TransportNoReply>(sent);
+    EXPECT_EQ(noReply.certificateRefused, c.certificateRefused);
+    if (c.certificateRefused) {
+      EXPECT_FALSE(noReply.bodyFullySent);
+      EXPECT_TRUE(server.requests().empty()) << "nothing is sent to a server not trusted";
+    }
+  }
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ inline TransportOutcome reply(int status, std::string body = "", std::map<std::s
 inline TransportOutcome noReply(bool bodyFullySent) {
   return TransportNoReply{bodyFullySent, TransportTrace{bodyFullySent ? 1234 : 10, 28, std::nullopt}};
 }
+// The connection refused for the server's certificate: nothing of the body went out.
+inline TransportOutcome certificateRefused() {
+  return TransportNoReply{false, TransportTrace{0, 60, std::nullopt}, true};
+}
 inline TransportOutcome timedOutAfterUpload() { return TransportTimedOutAfterUpload{TransportTrace{1234, 28, {}}}; }
 
 // A client over a scripted transport, a memory secret store, a recording sleeper and a log whose
