@@ -368,7 +368,7 @@ TEST_F(MeetingWindowTest, EachRecordingComesUpAtItsOwnHeightWithinTheScreen) {
     EXPECT_GE(window->frameGeometry().top(), screen.available.top());
     EXPECT_LE(window->frameGeometry().bottom(), screen.available.bottom());
     if (attendees) writeScreenshot(window->grab().toImage(), "meeting-window-nine-attendees-short-screen");
-    model->finishRecording();
+    model->recording().finishRecording();
     model->waitForStore();
     settle();
     ASSERT_FALSE(window->isVisible());
