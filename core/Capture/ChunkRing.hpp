@@ -46,11 +46,14 @@ class ChunkRing final {
   // view longer than a slot; neither is split or cut.
   bool push(double hostSeconds, double sampleRate, std::span<const float> samples) noexcept;
   bool push(const AudioChunk& chunk) noexcept;
+  // Producer side: audio the source could not deliver lies before its next chunk (the sound
+  // server lost it). Counted with the refused chunks, so the gap before that chunk is an overrun.
+  void noteLost() noexcept { dropped_.fetch_add(1, std::memory_order_relaxed); }
 
   // Consumer side: the oldest chunk, or nothing when the ring is empty.
   std::optional<AudioChunk> pop();
 
-  // Chunks refused since the previous call; either side may call it.
+  // Chunks refused, and losses noted, since the previous call; either side may call it.
   std::uint64_t takeDropped() noexcept { return dropped_.exchange(0, std::memory_order_relaxed); }
 
  private:

@@ -72,7 +72,7 @@ double TrackWriter::writtenSeconds() const {
   return static_cast<double>(writer_->framesWritten()) / writer_->sampleRate();
 }
 
-bool TrackWriter::isQuiet(Cause cause) { return cause == Cause::nothingReceived || cause == Cause::allZeros; }
+bool TrackWriter::isQuiet(Cause cause) { return cause == Cause::allZeros; }
 
 std::int16_t TrackWriter::toPCM16(float sample) {
   // A broken source can hand over NaN or infinities; they carry no sound, and full scale would
@@ -289,7 +289,8 @@ base::files::FileResult<bool> TrackWriter::pad(double trackTime, Cause cause) {
   const auto horizon = writer_->framesWritten() - roundedFrames(placeableSeconds * rate);
   std::erase_if(padding_, [&](const Padding& span) { return span.to <= horizon; });
   const double length = static_cast<double>(missing) / rate;
-  const bool noted = length > slack;
+  // Compared in frames: a beat at the track's rate is noted, not lost to rounding.
+  const bool noted = static_cast<double>(missing) >= std::floor(shortestGap * rate + 0.5);
   if (noted) note(start, length, cause);
   level_ = 0;
   return noted;

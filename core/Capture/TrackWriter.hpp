@@ -17,10 +17,12 @@ namespace tallowmere {
 // silence: gaps filled with zeros and why, long stretches of all-zero audio, the level of the
 // last chunk and whether any sound was heard.
 //
-// Track time is seconds from the start of the track file (frames written / track rate). Gap
-// silences (every cause but `nothingReceived` and `allZeros`) are listed at once; quiet ones
-// grow while they follow each other within a second and are listed only when they reach 10 s,
-// at most 500 of them (the rest are counted).
+// Track time is seconds from the start of the track file (frames written / track rate). Every
+// stretch of zeros the writer pads in is a gap silence, listed at once when it lasts at least
+// `shortestGap` (whatever its cause, `nothingReceived` too): zeros in the file never pass for
+// heard audio. Quiet silences (`allZeros`: the source itself delivered zeros) grow while they
+// follow each other within a second and are listed only when they reach 10 s, at most 500 of
+// them (the rest are counted).
 //
 // Used on the session's queue only.
 class TrackWriter final {
@@ -40,6 +42,8 @@ class TrackWriter final {
   };
 
   static constexpr double slack = 0.1;           // gaps and overlaps up to this are not filled or cut
+  // Padding this long or longer is noted as a silence: one beat of the session.
+  static constexpr double shortestGap = 0.05;
   // A sound device's clock runs a little fast or slow against host time (tens to hundreds of
   // parts per million). Where a chunk starts within `slack` of the written end but more than
   // `driftTolerance` away from it, the chunk is stretched or shrunk by whole frames, at most
@@ -68,7 +72,7 @@ class TrackWriter final {
   // over silence written for them, the rest of it past the end; what lies over written audio is
   // dropped and counted.
   [[nodiscard]] base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
-  // Appends silence up to `trackTime`; true when more than `slack` was added (and noted).
+  // Appends silence up to `trackTime`; true when at least `shortestGap` was added (and noted).
   [[nodiscard]] base::files::FileResult<bool> pad(double trackTime, Cause cause);
   // Closes a run of all-zero audio at the written end.
   void endZeroRun();

@@ -176,7 +176,7 @@ class RecordStore final {
   using IndexTurn = RecordStoreIndex::Turn;
   // Lines said in live records matching every word of `text`, latest recording first; bounded.
   std::vector<SearchHit> search(const std::string& text, std::int64_t limit = RecordStoreSearch::hitLimit);
-  // Each live record with a line matching every word of `text`, once with its first such line,
+  // Each live record with a line matching every word of `text`, once with its last such line,
   // latest recording first; however many lines match.
   std::vector<SearchHit> searchRecords(const std::string& text);
   // Replaces a record's entries in a transaction of its own; publishes nothing.

@@ -3,12 +3,15 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/RecordStoreIndex.hpp"
 #include "core/Store/StoredValues.hpp"
+#include "core/Store/TurnIndexKeys.hpp"
 
 namespace tallowmere {
 
@@ -77,33 +80,52 @@ std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_
 std::vector<SearchHit> RecordStoreSearch::recordsMatching(SQLiteConnection& db, std::string_view text) {
   const auto words = terms(text);
   if (words.empty()) return {};
-  // A word in every line of every record matches millions of lines, so the matches are not walked
-  // one by one: each step asks the index for the highest match below a bound, takes its record,
-  // and puts the bound below that record's lowest line, skipping the rest of its lines. A
-  // record's lines are one run of rowids (TurnIndexKeys writes each record's entries together),
-  // so nothing of another record is skipped. Each step is one seek in the index per record found.
+  // Most searches match fewer lines than one bounded search answers: those lines are all of them.
+  if (auto lines = run(db, text, hitLimit); static_cast<std::int64_t>(lines.size()) < hitLimit) {
+    std::vector<SearchHit> hits;
+    for (const auto& line : lines) {
+      if (!hits.empty() && hits.back().recordID == line.recordID)
+        hits.back() = line;  // a record's lines come together, by start: the last one stays
+      else
+        hits.push_back(line);
+    }
+    return hits;
+  }
+  // A word said in every line matches millions of lines, so the matches are not walked one by
+  // one: each step asks the index for the lowest match above a bound, takes its record, and puts
+  // the bound above the record's block of keys (TurnIndexKeys), skipping the rest of its lines in
+  // one seek. The walk goes up because the index seeks forwards in a term's list of lines but
+  // reads the whole list to go backwards. A block shared by recordings of the same millisecond, a
+  // start beyond the keys' years or a line without keys is walked a match at a time instead, so
+  // nothing is skipped that another record said.
   constexpr std::string_view step =
-      "SELECT turnRecords.recordID, turns.start, records.id IS NOT NULL AND records.deletedAt IS NULL, "
-      "(SELECT MIN(own.id) FROM turns AS own WHERE own.recordRef = turns.recordRef) "
-      "FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
+      "SELECT turnIndex.rowid, turnRecords.recordID, turns.start, records.id IS NOT NULL AND records.deletedAt IS "
+      "NULL, records.startedAtMilliseconds, (SELECT COUNT(*) FROM records AS same WHERE same.startedAtMilliseconds = "
+      "records.startedAtMilliseconds) FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
       "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef "
       "LEFT JOIN records ON records.id = turnRecords.recordID "
-      "WHERE turnIndex MATCH ? AND turnIndex.rowid < ? ORDER BY turnIndex.rowid DESC LIMIT 1";
+      "WHERE turnIndex MATCH ? AND turnIndex.rowid > ? ORDER BY turnIndex.rowid LIMIT 1";
   const SQLValue expression(matchExpression(words));
+  const TurnIndexKeys keys;
   std::vector<SearchHit> hits;
-  std::optional<std::int64_t> below = std::numeric_limits<std::int64_t>::max();
-  while (below) {
+  std::set<base::UUID> found;
+  std::optional<std::int64_t> above = std::numeric_limits<std::int64_t>::min();
+  while (above) {
     std::optional<std::int64_t> next;
-    auto done = db.each(step, {expression, SQLValue(*below)}, [&](const SQLiteRow& row) {
-      auto id = stored::readID(row[0]);
-      auto start = stored::readSeconds(row[1]);
-      if (id && start && row[2].integer().value_or(0) != 0) hits.push_back({*id, *start});
-      next = row[3].integer();
+    auto done = db.each(step, {expression, SQLValue(*above)}, [&](const SQLiteRow& row) {
+      const auto rowid = row[0].integer();
+      const auto id = stored::readID(row[1]);
+      const auto start = stored::readSeconds(row[2]);
+      if (id && start && row[3].integer().value_or(0) != 0 && found.insert(*id).second) hits.push_back({*id, *start});
+      const auto startedAt = row[4].integer();
+      const bool ownBlock = rowid && *rowid < 0 && startedAt && row[5].integer() == 1 && keys.reaches(*startedAt);
+      next = ownBlock ? keys.block(*startedAt).last : rowid;
     });
     if (!done) return {};
-    // The lowest line is below the bound, since the line just found is; anything else ends the walk.
-    below = next && *next < *below ? next : std::nullopt;
+    // Every bound is above the last, since the line just found is; anything else ends the walk.
+    above = next && *next > *above ? next : std::nullopt;
   }
+  std::ranges::reverse(hits);  // the search's order: the latest recording first
   return hits;
 }
 

@@ -28,7 +28,7 @@ struct RecordStoreSearch {
   // at most `limit`. An empty list when there is nothing to search for or the query fails.
   static std::vector<SearchHit> run(SQLiteConnection& db, std::string_view text, std::int64_t limit = hitLimit);
 
-  // Every live record with a matching line, each once with its latest matching line, the latest
+  // Every live record with a matching line, each once with its last matching line, the latest
   // recording first; however many lines match, so a count of records found is exact. An empty
   // list when there is nothing to search for or the query fails.
   static std::vector<SearchHit> recordsMatching(SQLiteConnection& db, std::string_view text);

@@ -131,6 +131,10 @@ TurnIndexKeys::Block TurnIndexKeys::block(std::int64_t startedAtMilliseconds) co
   return {first, first + linesPerMoment - 1};
 }
 
+bool TurnIndexKeys::reaches(std::int64_t startedAtMilliseconds) {
+  return startedAtMilliseconds > earliestStart && startedAtMilliseconds < latestStart;
+}
+
 SQLResult<std::optional<std::int64_t>> TurnIndexKeys::startOf(SQLiteConnection& db, const base::UUID& recordID) {
   auto rows = db.rows("SELECT startedAtMilliseconds FROM records WHERE id = ?", {stored::id(recordID)});
   if (!rows) return std::unexpected(rows.error());

@@ -34,6 +34,8 @@ struct TurnIndexKeys {
     bool operator==(const Block&) const = default;
   };
   Block block(std::int64_t startedAtMilliseconds) const;
+  // Whether the start has a block of its own rather than one shared with the starts beyond it.
+  static bool reaches(std::int64_t startedAtMilliseconds);
 
   // The record row's start, nullopt when the store has no row for it.
   [[nodiscard]] static SQLResult<std::optional<std::int64_t>> startOf(SQLiteConnection& db, const base::UUID& recordID);

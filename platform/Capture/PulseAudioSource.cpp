@@ -16,11 +16,13 @@ std::expected<SourceFormat, SourceFailure> PulseAudioSource::start(std::shared_p
                                                                    EventHandler onEvent) {
   if (!ring || !ring_) return std::unexpected(SourceFailure{-1});
   const int limit = ring_.chunkLimit(*ring);
-  return startPushing(ring_.pushInto(std::move(ring)), limit, std::move(onEvent));
+  auto lost = ring_.lossInto ? ring_.lossInto(ring) : nullptr;
+  return startPushing(ring_.pushInto(std::move(ring)), limit, std::move(onEvent), std::move(lost));
 }
 
 std::expected<SourceFormat, SourceFailure> PulseAudioSource::startPushing(ChunkPush push, int maxFrames,
-                                                                          EventHandler onEvent) {
+                                                                          EventHandler onEvent,
+                                                                          std::function<void()> lost) {
   stop();
   std::lock_guard guard(lock_);
   auto server = PulseSoundServer::open();
@@ -38,6 +40,7 @@ std::expected<SourceFormat, SourceFailure> PulseAudioSource::startPushing(ChunkP
   options.pinned = chosen->pinned;
   options.maxFrames = maxFrames;
   options.push = std::move(push);
+  options.lost = std::move(lost);
   options.moved = [this, running](std::uint32_t index) {
     queue_.async([this, running, index] {
       if (*running) streamMoved(index);

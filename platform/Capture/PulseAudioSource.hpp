@@ -24,9 +24,11 @@ class PulseAudioSource : public AudioSource {
                                                                  EventHandler onEvent) final;
   void stop() final;
 
-  // `start` without a ring: the chunks go to `push`. Tests record through this.
+  // `start` without a ring: the chunks go to `push`, and `lost` is told of audio the server lost
+  // before the next chunk. Tests record through this.
   [[nodiscard]] std::expected<SourceFormat, SourceFailure> startPushing(ChunkPush push, int maxFrames,
-                                                                        EventHandler onEvent);
+                                                                        EventHandler onEvent,
+                                                                        std::function<void()> lost = nullptr);
 
   ~PulseAudioSource() override;
 

@@ -4,8 +4,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
-#include "platform/Capture/FragmentClock.hpp"
+#include "platform/Capture/StreamClock.hpp"
 #include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseConnection.hpp"
 
@@ -40,9 +43,9 @@ struct PulseRecorder::Stream {
   pa_threaded_mainloop* loop = nullptr;
   pa_stream* stream = nullptr;
   double sampleRate = 0;
-  int channels = 1;
   std::vector<float> scratch;
   bool sawReady = false;
+  std::optional<StreamClock> clock;
 
   static void stateChanged(pa_stream* stream, void* data) {
     auto* self = static_cast<Stream*>(data);
@@ -57,10 +60,11 @@ struct PulseRecorder::Stream {
 
   static void moved(pa_stream* stream, void* data) {
     auto* self = static_cast<Stream*>(data);
+    // Another device, another clock and latency: the position is tied to host time afresh.
+    self->flush();
+    self->clock->restart();
     if (self->options.moved) self->options.moved(pa_stream_get_device_index(stream));
   }
-
-  FragmentClock clock;
 
   // The first frame of the fragment at the head of the queue was recorded no later than now less
   // the length of the audio still waiting to be read, this fragment included.
@@ -69,23 +73,57 @@ struct PulseRecorder::Stream {
     return monotonicSeconds() - double(waiting) / 1e6;
   }
 
-  // Reads every fragment the server has ready; runs on the connection's thread.
+  void lost() const {
+    if (options.lost) options.lost();
+  }
+
+  // Until the tie has settled its time may still come down by a server block; audio pushed by
+  // then would reach the track too late, and the track would take seconds to shrink back into
+  // step. So the first quarter second of a tie is held and pushed at once when it has settled
+  // (or when the stream stops).
+  std::vector<float> held;
+  std::int64_t heldFrom = 0;
+
+  // Pushes what is held by the tie as it is.
+  void flush() {
+    if (held.empty()) return;
+    pushMono(held, 1, clock->timeOf(heldFrom), sampleRate, scratch, options.push);
+    held.clear();
+  }
+
+  void push(std::span<const float> samples, std::int64_t position) {
+    if (!clock->settled()) {
+      if (held.empty()) heldFrom = position;
+      held.insert(held.end(), samples.begin(), samples.end());
+      return;
+    }
+    flush();
+    pushMono(samples, 1, clock->timeOf(position), sampleRate, scratch, options.push);
+  }
+
+  // Reads every fragment the server has ready; runs on the connection's thread. Each is timed by
+  // its position in the stream, however late it is read.
   static void readable(pa_stream* stream, size_t, void* data) {
     auto* self = static_cast<Stream*>(data);
     for (;;) {
       const void* bytes = nullptr;
       size_t size = 0;
       if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0) return;
+      const auto frames = std::int64_t(size / sizeof(float));
       if (bytes) {
-        const std::span<const float> samples(static_cast<const float*>(bytes), size / sizeof(float));
-        const bool queuedBehind = pa_stream_readable_size(stream) > size;
-        const double at = self->clock.start(measuredStart(stream), queuedBehind);
-        pushMono(samples, self->channels, at, self->sampleRate, self->scratch, self->options.push);
-        self->clock.advance(at, double(samples.size() / std::size_t(std::max(1, self->channels))) / self->sampleRate);
+        const std::span<const float> samples(static_cast<const float*>(bytes), std::size_t(frames));
+        const bool caughtUp = pa_stream_readable_size(stream) <= size;
+        const auto timed = self->clock->next(measuredStart(stream), caughtUp);
+        if (timed.lostFrames > 0) self->lost();
+        const std::int64_t position = self->clock->position();
+        self->clock->advance(frames);
+        self->push(samples, position);
       } else {
-        self->clock.forget();
+        // A hole: frames the server did not deliver. Their place stays empty in the track.
+        self->clock->skip(frames);
+        self->lost();
       }
-      pa_stream_drop(stream);  // also skips a hole (no bytes) in the stream
+      pa_stream_drop(stream);
     }
   }
 };
@@ -118,21 +156,28 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   stream->options = std::move(options);
   stream->loop = link.loop();
   stream->sampleRate = device.format.rate;
-  stream->channels = device.format.channels;
   stream->scratch.assign(std::size_t(std::max(1, stream->options.maxFrames)), 0.0f);
+  stream->held.reserve(std::size_t(std::ceil(device.format.rate * 2 * StreamClock::tieSeconds)));
 
-  pa_sample_spec wanted{PA_SAMPLE_FLOAT32NE, device.format.rate, device.format.channels};
-  stream->stream = pa_stream_new(link.context(), "Tallowmere recording", &wanted, &device.map);
+  // Mono at the device's own rate: the server mixes the channels down (their mean), and a queue
+  // of the largest size a server grants holds twice the seconds of a stereo one.
+  pa_sample_spec wanted{PA_SAMPLE_FLOAT32NE, device.format.rate, 1};
+  pa_channel_map mono;
+  pa_channel_map_init_mono(&mono);
+  stream->stream = pa_stream_new(link.context(), "Tallowmere recording", &wanted, &mono);
   if (!stream->stream) return std::unexpected(pa_context_errno(link.context()));
   pa_stream_set_state_callback(stream->stream, Stream::stateChanged, stream.get());
   pa_stream_set_read_callback(stream->stream, Stream::readable, stream.get());
   pa_stream_set_moved_callback(stream->stream, Stream::moved, stream.get());
 
-  // About 20 ms per fragment keeps chunks small and the host times close.
+  // About 20 ms per fragment keeps chunks small and the host times close. The server keeps what
+  // this process has not read yet, up to `maxlength`: asked for `keptSeconds`, granted as much as
+  // the server allows (PulseAudio and PipeWire grant 4 MiB, about 21 s at 48 kHz).
   pa_buffer_attr buffer{};
-  buffer.maxlength = std::uint32_t(-1);
+  const double kept = std::ceil(keptSeconds * double(pa_bytes_per_second(&wanted)));
+  buffer.maxlength = std::uint32_t(std::min(kept, 1e9));
   buffer.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &wanted));
-  // Chunk times come from the audio itself (FragmentClock), so the stream's timing updates,
+  // Chunk times come from the stream's position (StreamClock), so the stream's timing updates,
   // which cost the server a request every 100 ms, are not asked for.
   auto flags = PA_STREAM_ADJUST_LATENCY;
   if (stream->options.pinned) flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
@@ -155,6 +200,10 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
     if (!link.waitUntil(ready)) return fail(PA_ERR_TIMEOUT);
   }
   recorder->sampleRate_ = stream->sampleRate;
+  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream->stream))
+    recorder->keptSecondsGranted_ = double(granted->maxlength) / double(pa_bytes_per_second(&wanted));
+  // No callback runs before the lock is let go, so the clock is in place before the first read.
+  stream->clock.emplace(device.format.rate, recorder->keptSecondsGranted_ > 0 ? recorder->keptSecondsGranted_ : 10.0);
   recorder->stream_ = std::move(stream);
   return recorder;
 }
@@ -165,6 +214,8 @@ PulseRecorder::~PulseRecorder() {
     pa_stream_set_state_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_moved_callback(stream_->stream, nullptr, nullptr);
+    // No callback runs while the lock is held, so this thread is the ring's one producer now.
+    stream_->flush();
     pa_stream_disconnect(stream_->stream);
     pa_stream_unref(stream_->stream);
   }

@@ -14,11 +14,13 @@ namespace tallowmere::platform {
 
 class PulseConnection;
 
-// One record stream from the sound server, as 32-bit float at the device's own rate, mixed down
-// to mono and pushed in chunks of at most `maxFrames` frames from the connection's thread. The
-// host time of a chunk is CLOCK_MONOTONIC at the moment it is read less the audio still waiting
-// in the stream, that is when its first sample reached the server; audio that follows on without
-// a gap keeps counting from the frame before it.
+// One record stream from the sound server, as 32-bit float mono at the device's own rate (the
+// server mixes the channels down), pushed in chunks of at most `maxFrames` frames from the
+// connection's thread. The host time of a chunk comes from its position in the stream, tied to
+// CLOCK_MONOTONIC by the reads (`StreamClock`): audio the server kept while this process stood
+// still is timed where it was recorded, however late it is read. Frames the server did not
+// deliver (a hole, or a queue that ran over) are reported through `lost` before the chunk that
+// follows them, and that chunk is timed past them.
 class PulseRecorder {
  public:
   struct Options {
@@ -30,7 +32,12 @@ class PulseRecorder {
     std::function<void(std::uint32_t sourceIndex)> moved;
     // The stream broke (the server's error code, -1 when none); on the connection's thread.
     std::function<void(int status)> failed;
+    // Frames were lost before the next chunk; on the connection's thread.
+    std::function<void()> lost;
   };
+
+  // The seconds of audio the server is asked to keep for a recorder that does not read.
+  static constexpr double keptSeconds = 30;
 
   // Fails with the server's error code (-1 when none).
   [[nodiscard]] static std::expected<std::unique_ptr<PulseRecorder>, int> start(Options options);
@@ -39,6 +46,8 @@ class PulseRecorder {
   PulseRecorder& operator=(const PulseRecorder&) = delete;
 
   double sampleRate() const { return sampleRate_; }
+  // The seconds of unread audio the server granted to keep; a longer stall loses the rest.
+  double keptSecondsGranted() const { return keptSecondsGranted_; }
   // The name of the source the stream records now; empty when it cannot be told.
   std::string sourceName() const;
   // Asks the server to move the stream to another source; false when it refused or took too long.
@@ -51,6 +60,7 @@ class PulseRecorder {
   std::unique_ptr<PulseConnection> connection_;
   std::unique_ptr<Stream> stream_;
   double sampleRate_ = 0;
+  double keptSecondsGranted_ = 0;
 };
 
 }  // namespace tallowmere::platform

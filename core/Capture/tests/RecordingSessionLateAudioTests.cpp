@@ -37,6 +37,13 @@ class Stream {
       ++next_;
     }
   }
+  // The sound server lost the next `chunks` chunks and says so: the source notes the loss before
+  // the chunk that follows it.
+  void lose(FakeSource& source, std::int64_t chunks) {
+    ASSERT_TRUE(source.ring);
+    source.ring->noteLost();
+    next_ += chunks;
+  }
 
  private:
   double origin_;
@@ -76,11 +83,13 @@ TEST_F(SessionLateAudioTest, AudioHeldBackByTheServerOrAStoppedProcessIsKeptSamp
   struct Case {
     const char* what;
     double stall;
-    bool sessionBeats;  // false: the whole process stood still, the session's beat too
+    bool sessionBeats;    // false: the whole process stood still, the session's beat too
+    double handedAtOnce;  // seconds of the backlog that reach the ring between two beats
   };
   const std::vector<Case> cases = {
-      {"a hiccup of the sound server of 0.2 s", 0.2, true},
-      {"the recorder stopped for 20 s", 20, false},
+      {"a hiccup of the sound server of 0.2 s", 0.2, true, 1},
+      {"the recorder stopped for 20 s", 20, false, 1},
+      {"the recorder stopped for 20 s, its backlog handed over in one go", 20, false, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,9 +110,9 @@ TEST_F(SessionLateAudioTest, AudioHeldBackByTheServerOrAStoppedProcessIsKeptSamp
       advance(c.stall);
       session->tick();  // the first beat after the stop runs before the capture thread hands over
     }
-    // The backlog comes in a burst, a second's worth at a time, as fast as the thread reads it.
-    for (double handed = 0; handed < c.stall + 1e-9; handed += 1) {
-      stream.deliverUntil(*engine_->microphone, std::min(host(), start + 1 + handed + 1));
+    // The backlog comes in a burst, as fast as the thread reads it.
+    for (double handed = 0; handed < c.stall + 1e-9; handed += c.handedAtOnce) {
+      stream.deliverUntil(*engine_->microphone, std::min(host(), start + 1 + handed + c.handedAtOnce));
       session->tick();
     }
     record(*session, stream, 1);
@@ -116,6 +125,44 @@ TEST_F(SessionLateAudioTest, AudioHeldBackByTheServerOrAStoppedProcessIsKeptSamp
     EXPECT_FALSE(logged("capture.source_restarted")) << "a source that kept its audio is not quiet";
     EXPECT_FALSE(logged("capture.device_lost"));
     EXPECT_EQ(engine_->microphone->starts - startsBefore, 1);
+  }
+}
+
+// Audio the sound server lost is the only audio padded: zeros in its place, the stream's audio
+// on either side exactly where it belongs, and the stretch listed as an overrun, however short.
+TEST_F(SessionLateAudioTest, AudioTheServerLostIsPaddedInItsPlaceAndListedAsAnOverrun) {
+  struct Case {
+    const char* what;
+    std::int64_t lostChunks;  // of 20 ms
+  };
+  const std::vector<Case> cases = {
+      {"a beat of audio lost, less than a gap the track lets pass", 3},
+      {"0.3 s lost", 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    forget();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    Stream stream(start);
+    record(*session, stream, 1);
+    stream.lose(*engine_->microphone, c.lostChunks);
+    record(*session, stream, 1);
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+    const std::int64_t second = std::int64_t(Stream::rate), lost = c.lostChunks * Stream::chunkFrames;
+    auto wanted = expected(0, second);
+    wanted.insert(wanted.end(), std::size_t(lost), 0);
+    const auto after = expected(second + lost, 2 * second);
+    wanted.insert(wanted.end(), after.begin(), after.end());
+    EXPECT_EQ(trackSamples(folder_ / "microphone.caf"), wanted);
+    const double lostSeconds = double(lost) / Stream::rate;
+    EXPECT_EQ(final.tracks[0].silences,
+              (std::vector<RecordingDetails::Silence>{{Seconds(1), Seconds(lostSeconds), Cause::overrun}}));
+    EXPECT_TRUE(logged("capture.overrun"));
+    EXPECT_FALSE(logged("capture.chunk_dropped"));
   }
 }
 

@@ -159,9 +159,10 @@ TEST_F(RecordingSessionTest, BeatsDrainTheRingsIntoTracksInRecordingTimeAndFinis
   EXPECT_EQ(final.state, RecordingDetails::State::finished);
   for (const char* name : {"microphone.caf", "system.caf"})
     EXPECT_EQ(CAFWriter::inspect(folder_ / name)->frames, 134'400) << name;
-  // The 0.6 s tail is padded but, being short and quiet, not listed.
+  // The 0.6 s tail nothing came for is padded and listed: zeros never pass for heard audio.
   EXPECT_EQ(final.tracks[0].silences,
-            (std::vector<RecordingDetails::Silence>{{Seconds(0), Seconds(1.2), Cause::lateFirstSound}}));
+            (std::vector<RecordingDetails::Silence>{{Seconds(0), Seconds(1.2), Cause::lateFirstSound},
+                                                    {Seconds(2.2), Seconds(0.6), Cause::nothingReceived}}));
   EXPECT_EQ(
       final.tracks[0].devices,
       (std::vector<RecordingDetails::Device>{{Seconds(0), RecordingDetails::Device::Kind::builtIn, std::nullopt}}));

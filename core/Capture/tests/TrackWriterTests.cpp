@@ -114,25 +114,30 @@ TEST_F(TrackWriterTest, GapsBeforeAndBetweenChunksArePaddedAndNotedByTheirRules)
        2.6,
        {S{Seconds(0), Seconds(2.5), Cause::lateFirstSound}},
        false},
-      {"first chunk slightly late pads but notes nothing", {{0.05, 100, std::nullopt, false}}, 0.15, {}, false},
+      {"first chunk less than a beat late pads but notes nothing", {{0.04, 100, std::nullopt, false}}, 0.14, {}, false},
+      {"first chunk a beat late notes the beat",
+       {{0.05, 100, std::nullopt, false}},
+       0.15,
+       {S{Seconds(0), Seconds(0.05), Cause::nothingReceived}},
+       false},
       {"small lateness after audio is not padded",
        {{0, 100, std::nullopt, false}, {0.18, 100, std::nullopt, false}},
        0.2,
        {},
        false},
-      {"a late chunk's quiet gap stays open below ten seconds",
+      {"a gap after audio is listed at once, however short",
        {{0, 100, std::nullopt, false}, {0.4, 100, std::nullopt, false}},
        0.5,
-       {},
+       {S{Seconds(0.1), Seconds(0.3), Cause::nothingReceived}},
        false},
       {"lost audio fills the gap as an overrun and is cleared",
        {{0, 100, std::nullopt, false}, {0.6, 100, std::nullopt, true}},
        0.7,
        {S{Seconds(0.1), Seconds(0.5), Cause::overrun}},
        false},
-      {"lost audio pads even a small gap but notes no silence",
-       {{0, 100, std::nullopt, false}, {0.15, 100, std::nullopt, true}},
-       0.25,
+      {"lost audio pads even a gap under a beat but notes no silence",
+       {{0, 100, std::nullopt, false}, {0.14, 100, std::nullopt, true}},
+       0.24,
        {},
        true},
       {"a pending cause wins over lost audio",
@@ -140,13 +145,15 @@ TEST_F(TrackWriterTest, GapsBeforeAndBetweenChunksArePaddedAndNotedByTheirRules)
        1.2,
        {S{Seconds(0.1), Seconds(1.0), Cause::sourceRestart}},
        true},
-      {"short quiet gaps joining within a second reach ten seconds",
+      {"gaps of nothing received are listed each, never joined over the audio between them",
        {{0, 100, std::nullopt, false},
         {4.1, 100, std::nullopt, false},
         {8.2, 100, std::nullopt, false},
         {12.3, 100, std::nullopt, false}},
        12.4,
-       {S{Seconds(0.1), Seconds(12.2), Cause::nothingReceived}},
+       {S{Seconds(0.1), Seconds(4.0), Cause::nothingReceived},
+        S{Seconds(4.2), Seconds(4.0), Cause::nothingReceived},
+        S{Seconds(8.3), Seconds(4.0), Cause::nothingReceived}},
        false},
   };
   for (const auto& c : cases) {
@@ -299,7 +306,7 @@ TEST_F(TrackWriterTest, QuietSilencesBeyondFiveHundredAreCountedNotListed) {
   auto track = make(1000);
   double t = 0;
   for (int i = 0; i < 502; ++i) {
-    ASSERT_TRUE(track->pad(t + 10.5, Cause::nothingReceived).value());
+    ASSERT_TRUE(track->pad(t + 10.5, Cause::allZeros).value());
     ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1500, 0.3f)}, t + 10.5));
     t += 12;
   }
@@ -319,9 +326,12 @@ TEST_F(TrackWriterTest, PaddingToTheWrittenEndOrBeforeWritesNothing) {
     EXPECT_FALSE(track->pad(to, Cause::sourceStopped).value()) << to;
     EXPECT_EQ(track->file().framesWritten(), 500) << to;
   }
-  EXPECT_FALSE(track->pad(0.55, Cause::sourceStopped).value()) << "a twentieth is padded without a note";
-  EXPECT_EQ(track->file().framesWritten(), 550);
+  EXPECT_FALSE(track->pad(0.54, Cause::sourceStopped).value()) << "less than a beat is padded without a note";
+  EXPECT_EQ(track->file().framesWritten(), 540);
   EXPECT_TRUE(track->summary().silences.empty());
+  EXPECT_TRUE(track->pad(0.59, Cause::sourceStopped).value()) << "a beat of zeros is noted";
+  EXPECT_EQ(track->summary().silences,
+            (std::vector<RecordingDetails::Silence>{{Seconds(0.54), Seconds(0.05), Cause::sourceStopped}}));
 }
 
 TEST_F(TrackWriterTest, OtherRatesAreResampledToTheTrackRateAndTheFileReadsBackInFFmpeg) {

@@ -103,7 +103,7 @@ TEST_F(SearchTest, LatestRecordingFirstByTheMomentNotItsTextThenLinesByStartAndB
 
 // The library counts the records a search finds: each counts once, however many of its lines match
 // and however many lines match in all.
-TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsFirstMatchingLine) {
+TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsLastMatchingLine) {
   std::vector<std::pair<double, std::string>> manyLines;
   for (int n = 0; n < 1500; ++n) manyLines.emplace_back(n, "budget line " + std::to_string(n));
   recordWith(1, at(1000), manyLines);
@@ -113,10 +113,13 @@ TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsFirstMatchingLi
   recordWith(4, at(3000), {{1, "budget of a discarded recording"}});
   exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
   recordWith(5, at(4000), {{1, "nothing of the kind"}});
+  // Starts before the years the index's keys reach share one block of keys.
+  recordWith(6, at(-3'000'000'000), {{4, "an old budget"}, {6, "budget"}});
+  recordWith(7, at(-3'100'000'000), {{2, "an older budget"}});
   ASSERT_EQ(store_->search("budget").size(), RecordStoreSearch::hitLimit) << "the lines alone are bounded";
 
   const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
-      {"budget", {{uuid(2), 5}, {uuid(3), 1}, {uuid(1), 0}}},
+      {"budget", {{uuid(2), 8}, {uuid(3), 1}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}},
       {"final budget", {{uuid(2), 5}}},
       {"final", {{uuid(2), 5}, {uuid(3), 2}}},
       {"line 1499", {{uuid(1), 1499}}},
@@ -130,7 +133,7 @@ TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsFirstMatchingLi
   ASSERT_EQ(store_->indexTranscript(uuid(2), {{5, "voice:1", "budget"}, {6, "voice:1", "budget"}}, at(60)),
             RecordStore::Outcome::done);
   EXPECT_EQ(store_->searchRecords("budget"),
-            (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 5}, {uuid(1), 0}}));
+            (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 6}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}));
 }
 
 TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOutLinesThatDoNotDecode) {

@@ -79,6 +79,8 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
   ASSERT_TRUE(recorder.has_value()) << recorder.error();
   EXPECT_EQ((*recorder)->sampleRate(), 48000);
   EXPECT_EQ((*recorder)->sourceName(), "tallowmere_test.monitor");
+  // The server keeps what a stalled recorder has not read for longer than 20 s at 48 kHz.
+  EXPECT_GE((*recorder)->keptSecondsGranted(), 20);
 
   ASSERT_TRUE(pulse.playTone(440, 0.5, 1.0));
   EXPECT_TRUE(recording.waitForSound(0.5));

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tallowmere::platform {
+
+// Host times of the audio a record stream hands over, by the stream's own position: the frame
+// at position p lies at `origin + p / rate`. How late audio is read changes nothing: a backlog
+// the server kept while this process stood still is timed where it was recorded, however late it
+// arrives.
+//
+// The position is tied to the host clock by measurements: each fragment comes with "now less the
+// audio waiting to be read, this fragment included", which is never earlier than the truth
+// (audio that came late or still sits in the socket only makes it later). So
+//  - at the start the origin is the earliest measurement of the first `tieSeconds`;
+//  - later, the origin follows the earliest measurements of each stretch of `settleSeconds` at
+//    most `slewRatio` of the time passed: down by the stretch's own earliest (a measurement is
+//    never too early), up only by the earliest of the last `raiseStretches` stretches (a busy
+//    machine reads late for a while). A device whose clock runs a little fast or slow against host
+//    time stays in step, and no burst of late reads moves it far;
+//  - after the reader stood still for at least half of what the server keeps (`keptSeconds`), a
+//    whole stretch whose measurements all lie late by `lostSeconds` or more, and agree with each
+//    other, shows frames that the server never delivered (its queue ran over): the position skips
+//    them, and `next` says how many, so that the track pads them and marks them. Without such a
+//    stall nothing is taken for lost: a busy machine reads late for a while, and its "caught up"
+//    reads may still leave audio in the socket.
+// A hole the server reports skips its frames the same way (`skip`); a stream moved to another
+// device is tied afresh (`restart`).
+class StreamClock {
+ public:
+  static constexpr double tieSeconds = 0.25;
+  static constexpr double settleSeconds = 0.5;
+  static constexpr double slewRatio = 0.0005;
+  static constexpr double lostSeconds = 0.05;
+  static constexpr double agreement = 0.06;  // measurements of a stretch this close agree
+  static constexpr int raiseStretches = 4;
+
+  // `keptSeconds`: how much unread audio the server keeps for the stream.
+  StreamClock(double rate, double keptSeconds) : rate_(rate), kept_(keptSeconds) {}
+
+  struct Timed {
+    double at = 0;              // host time of the fragment's first frame
+    std::int64_t lostFrames = 0;  // frames the server lost just before it (now skipped)
+  };
+  // Times the next fragment from its measurement. `caughtUp`: nothing more waited to be read
+  // behind it, so its measurement is close to the truth.
+  Timed next(double measured, bool caughtUp);
+  // The fragment just timed held `frames` frames.
+  void advance(std::int64_t frames) { position_ += frames; }
+  // The server skipped `frames` frames (a hole in the stream).
+  void skip(std::int64_t frames) { position_ += frames; }
+  // The stream records another device now: the next fragment is timed by its measurement.
+  void restart();
+
+  std::int64_t position() const { return position_; }
+  // Whether the first `tieSeconds` since the tie are over: until then the origin may still come
+  // down by a server block, so a reader that wants no time to go back holds the audio.
+  bool settled() const { return origin_ && double(position_ - firstPosition_) / rate_ >= tieSeconds; }
+  // The host time of the frame at `position`, by the tie as it is now.
+  double timeOf(std::int64_t position) const { return origin_.value_or(0) + double(position) / rate_; }
+
+ private:
+  double rate_;
+  double kept_;
+  std::int64_t position_ = 0;
+  std::optional<double> lastMeasured_;
+  bool mayHaveLost_ = false;  // the reader stood still long enough for the server to drop audio
+  std::optional<double> origin_;
+  std::int64_t firstPosition_ = 0;  // where the current tie began
+  // The stretch of measurements under way: when it began (host time) and its implied origins.
+  double stretchStart_ = 0;
+  std::optional<double> earliest_;
+  std::optional<double> latest_;
+  // The earliest implied origins of the last stretches, the newest last.
+  std::vector<double> recent_;
+};
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Capture/StreamClock.hpp"
+
+namespace tallowmere::platform {
+namespace {
+
+// A record stream of 20 ms fragments at 1000 Hz, as a reader sees it. Fragment k is recorded at
+// its true time; it is read as soon as it is complete, a few milliseconds late (the measurement
+// is late by as much), except while the reader stands still: then the server keeps up to
+// `kept` seconds for it and drops what comes after, and the reader takes the backlog in a burst,
+// one fragment every 0.2 ms, mostly with more waiting behind it.
+struct Scenario {
+  const char* what;
+  double seconds = 60;
+  double ppm = 0;  // how much slower the device's clock runs than host time (negative: faster)
+  double stallAt = 0;
+  double stall = 0;  // how long the reader stood still
+  double kept = 21;
+  // How far from the truth a fragment may be timed: a device's drift while the reader stood
+  // still shows only once it has caught up.
+  double tolerance = 0.002;
+  // A busy machine: from `busyAt` for `busyFor` seconds every read comes this much late.
+  double busyAt = 0, busyFor = 0, busyBy = 0;
+};
+
+TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
+  const std::vector<Scenario> scenarios = {
+      {"a steady stream read with wobble", 60},
+      {"a device clock 300 ppm slow", 120, 300},
+      {"a device clock 300 ppm fast", 120, -300},
+      {"a reader stopped for 3 s", 30, 0, 5, 3},
+      {"a busy machine reading 80 ms late for a second", 30, 0, 0, 0, 21, 0.002, 5, 1, 0.08},
+      {"a busy machine reading 80 ms late for a second after a stall", 40, 0, 5, 20, 21, 0.002, 26, 1, 0.08},
+      {"a reader stopped for 20 s, the server keeping it all", 60, 0, 5, 20},
+      {"a reader stopped for 20 s on a device 300 ppm slow", 60, 300, 5, 20, 21, 0.0075},
+  };
+  constexpr double rate = 1000, fragment = 0.02;
+  for (const auto& s : scenarios) {
+    SCOPED_TRACE(s.what);
+    StreamClock clock(rate, s.kept);
+    double cursor = s.stallAt + s.stall;  // where the burst after the stall has got to
+    int burst = 0;
+    std::int64_t lost = 0;
+    double worst = 0;
+    for (int k = 0;; ++k) {
+      const double truth = 10 + k * fragment * (1 + s.ppm * 1e-6);
+      if (truth - 10 > s.seconds) break;
+      const double wobble = double((k * 7) % 5) * 0.004;
+      const double complete = truth - 10 + fragment + wobble;
+      double measured = truth + wobble;
+      if (truth - 10 >= s.busyAt && truth - 10 < s.busyAt + s.busyFor) measured += s.busyBy;
+      bool caughtUp = true;
+      if (s.stall > 0 && complete >= s.stallAt && complete < cursor) {
+        measured = 10 + cursor - fragment;
+        cursor += 0.0002;
+        caughtUp = ++burst % 10 == 0;
+      }
+      const auto timed = clock.next(measured, caughtUp);
+      lost += timed.lostFrames;
+      clock.advance(std::int64_t(fragment * rate));
+      worst = std::max(worst, std::abs(timed.at - truth));
+    }
+    EXPECT_LE(worst, s.tolerance);
+    EXPECT_EQ(lost, 0);
+  }
+}
+
+// The server dropped what came after the `kept` seconds it held: the position skips those frames
+// once the reader has caught up, and says how many, so that the track pads them; from then on
+// every fragment is where it was recorded again. Until then (half a second to a second after the
+// burst) the audio that followed the loss is timed early by the loss.
+TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
+  constexpr double rate = 1000, fragment = 0.02, tolerance = 0.002;
+  const double stallAt = 5, stall = 20, kept = 12, seconds = 40;
+  StreamClock clock(rate, kept);
+  double cursor = stallAt + stall;
+  int burst = 0;
+  std::int64_t lost = 0;
+  for (int k = 0;; ++k) {
+    const double truth = 10 + k * fragment;
+    if (truth - 10 > seconds) break;
+    const double wobble = double((k * 7) % 5) * 0.004;
+    const double complete = truth - 10 + fragment + wobble;
+    if (truth - 10 >= stallAt + kept && complete < stallAt + stall) continue;  // dropped by the server
+    double measured = truth + wobble;
+    bool caughtUp = true;
+    if (complete >= stallAt && complete < cursor) {
+      measured = 10 + cursor - fragment;
+      cursor += 0.0002;
+      caughtUp = ++burst % 10 == 0;
+    }
+    const auto timed = clock.next(measured, caughtUp);
+    lost += timed.lostFrames;
+    clock.advance(std::int64_t(fragment * rate));
+    if (truth - 10 >= stallAt + kept && truth - 10 < stallAt + stall + 1.5) {
+      EXPECT_GE(timed.at, truth - (stall - kept) - tolerance) << truth;
+      EXPECT_LE(timed.at, truth + tolerance) << truth;
+    } else {
+      EXPECT_NEAR(timed.at, truth, tolerance) << truth;
+    }
+  }
+  EXPECT_NEAR(double(lost) / rate, stall - kept, 0.03);
+}
+
+TEST(StreamClockTest, AHoleMovesThePositionOnAndAMovedStreamIsTiedAfresh) {
+  StreamClock clock(1000, 20);
+  EXPECT_DOUBLE_EQ(clock.next(10.0, true).at, 10.0);
+  clock.advance(20);
+  clock.skip(30);  // the server reported 30 frames it does not have
+  EXPECT_DOUBLE_EQ(clock.next(10.06, true).at, 10.05);
+  clock.advance(20);
+  clock.restart();  // another device: its own latency, its own clock
+  EXPECT_DOUBLE_EQ(clock.next(12.5, true).at, 12.5);
+  clock.advance(20);
+  EXPECT_DOUBLE_EQ(clock.next(12.53, true).at, 12.52);
+}
+
+}  // namespace
+}  // namespace tallowmere::platform
