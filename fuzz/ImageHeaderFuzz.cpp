@@ -8,8 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto facts = tallowmere::ImageHeader::read(base::ByteView(data, size));
   if (!facts) return 0;
   require(facts->pixelWidth > 0 && facts->pixelHeight > 0, "a size read is positive");
-  require(facts->pixelWidth <= 0xFFFF'FFFFLL && facts->pixelHeight <= 0xFFFF'FFFFLL, "a side fits 32 bits");
-  if (facts->format == tallowmere::ImageHeader::Format::png)
-    require(facts->pixelWidth <= 0x7FFF'FFFF && facts->pixelHeight <= 0x7FFF'FFFF, "a PNG side is one PNG allows");
+  require(facts->pixelWidth <= 0x7FFF'FFFF && facts->pixelHeight <= 0x7FFF'FFFF, "a side is one a PNG allows");
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,6 +103,11 @@ std::vector<ScriptedHttpsServer::Request> ScriptedHttpsServer::requests() const 
   return requests_;
 }
 
+std::uint64_t ScriptedHttpsServer::bodyBytesSent() const {
+  std::lock_guard guard(lock_);
+  return bodyBytesSent_;
+}
+
 std::size_t ScriptedHttpsServer::connectionCount() const {
   std::lock_guard guard(lock_);
   return accepted_;
@@ -179,6 +186,12 @@ int drive(SSL* ssl, int socket, int stopFd, Operation operation) {
 }  // namespace
 
 void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep) {
+  // A client that hangs up while an answer is written gives this thread a write error, never a
+  // SIGPIPE that would end the test program.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   SSL* ssl = SSL_new(tls_->context);
   SSL_set_fd(ssl, socket);
   const int stopFd = stopPipe_[0];
@@ -255,15 +268,26 @@ void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep)
     const Answer& answer = *step.answer;
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonOf(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n" +
-           (keepOpen ? "" : "Connection: close\r\n") + "\r\n" + answer.body;
-    std::size_t written = 0;
-    while (written < out.size()) {
-      const int sent = drive(ssl, socket, stopFd, [&] {
-        return SSL_write(ssl, out.data() + written, static_cast<int>(out.size() - written));
-      });
-      if (sent <= 0) break;
-      written += static_cast<std::size_t>(sent);
+    if (answer.announcesLength)
+      out += "Content-Length: " + std::to_string(answer.body.size() * answer.repeats) + "\r\n";
+    out += std::string(keepOpen ? "" : "Connection: close\r\n") + "\r\n";
+    const auto sendAll = [&](const std::string& bytes) {
+      std::size_t written = 0;
+      while (written < bytes.size()) {
+        const int sent = drive(ssl, socket, stopFd, [&] {
+          return SSL_write(ssl, bytes.data() + written, static_cast<int>(bytes.size() - written));
+        });
+        if (sent <= 0) return false;
+        written += static_cast<std::size_t>(sent);
+      }
+      return true;
+    };
+    bool whole = sendAll(out);
+    for (std::uint64_t time = 0; whole && time < answer.repeats; ++time) {
+      whole = sendAll(answer.body);
+      if (!whole) break;
+      std::lock_guard guard(lock_);
+      bodyBytesSent_ += answer.body.size();
     }
     if (!keepOpen) {
       SSL_shutdown(ssl);

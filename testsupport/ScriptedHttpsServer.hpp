@@ -31,6 +31,10 @@ class ScriptedHttpsServer {
     int status = 200;
     std::map<std::string, std::string> headers;
     std::string body;
+    // The body is sent this many times over, without ever being held whole: a large answer costs
+    // the server no memory. Without its length announced the body ends when the connection does.
+    std::uint64_t repeats = 1;
+    bool announcesLength = true;
   };
   enum class Fault {
     stallAfterRequest,  // read the whole request, then send nothing until the client gives up
@@ -67,6 +71,8 @@ class ScriptedHttpsServer {
   std::vector<Request> requests() const;
   // Connections accepted so far.
   std::size_t connectionCount() const;
+  // Bytes of answer bodies the client took so far (written to the connection).
+  std::uint64_t bodyBytesSent() const;
   // Waits (up to a minute) until `count` connections have been served in full.
   bool waitForServed(std::size_t count) const;
   // Waits (up to a minute) until `count` requests have been read (a stalled one included).
@@ -89,6 +95,7 @@ class ScriptedHttpsServer {
   std::deque<Step> script_;
   std::vector<Request> requests_;
   std::size_t served_ = 0;
+  std::uint64_t bodyBytesSent_ = 0;
   std::size_t accepted_ = 0;
   std::vector<std::thread> connections_;  // touched by the accepting thread only, until it ends
   std::thread thread_;

@@ -28,6 +28,9 @@ class FileDialogs {
   };
 
   virtual ~FileDialogs() = default;
+  // Where a chooser opens: the desktop's documents folder (the XDG user folder) while it is there,
+  // else the home folder of $HOME. Never the program's working folder.
+  static std::filesystem::path startFolder();
   // The chosen path; none when the person cancels.
   virtual std::optional<std::filesystem::path> save(QWidget& over, const Save& ask) = 0;
   // One image file; `filter` names the image kinds ("Images (*.png *.jpg)").

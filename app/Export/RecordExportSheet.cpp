@@ -170,8 +170,9 @@ void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L
   auto* recording = new QVBoxLayout;
   recording->setSpacing(8);
   const std::string size = DisplayFormats::byteCount(sheet.recording.bytes, strings.locale());
+  const std::string what = strings.fill(L10n::exportIncludeRecordingFormat, {L10n::Argument::text("size", size)});
   include_ = new QCheckBox(
-      QString::fromStdString(strings.fill(L10n::exportIncludeFormat, {L10n::Argument::text("what", size)})), this);
+      QString::fromStdString(strings.fill(L10n::exportIncludeFormat, {L10n::Argument::text("what", what)})), this);
   include_->setObjectName("library.export.include");
   include_->setChecked(sheet.includes);
   include_->setEnabled(hasRecording_);

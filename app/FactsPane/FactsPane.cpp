@@ -140,11 +140,13 @@ void FactsPane::refresh() {
   } else {
     const auto& open = *library_->open();
     const auto copy = library_->copyLine();
+    const auto conflicts = library_->conflictCopies();
     std::string key = "history " + open.id.text() + " " + open.startedAt.text() + " " + std::to_string(open.length) +
                       " " + (copy ? std::to_string(copy->value.index()) : "-");
+    for (const auto& conflict : conflicts) key += " " + conflict.fileName;
     if (shownKey_ == key) return;
     shownKey_ = key;
-    showContent(new HistoryView(strings_, appearance_, open.startedAt, open.length, copy, this));
+    showContent(new HistoryView(strings_, appearance_, open.startedAt, open.length, copy, conflicts, this));
   }
 }
 

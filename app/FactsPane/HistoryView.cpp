@@ -62,7 +62,8 @@ QWidget* historyEvent(const QString& time, const QString& words, Appearance appe
 }  // namespace
 
 HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start,
-                         double length, const std::optional<CopyLine>& copy, QWidget* parent)
+                         double length, const std::optional<CopyLine>& copy,
+                         const std::vector<ConflictCopy>& conflicts, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.history");
   auto* column = new QVBoxLayout(this);
@@ -81,6 +82,11 @@ HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, co
       historyEvent(at(start), QString::fromStdString(strings.words(L10n::historyStarted)), appearance, this));
   column->addWidget(historyEvent(at(RecordFacts::finishMoment(start, length)),
                                  QString::fromStdString(strings.words(L10n::historyFinished)), appearance, this));
+  // Kept in UTC; shown at this computer's time, as the person saw it happen here.
+  for (const auto& conflict : conflicts)
+    column->addWidget(historyEvent(at(marlowgate::Timestamp::inLocalZone(conflict.keptAt.date())),
+                                   QString::fromStdString(ConflictCopies::historyLine(strings, conflict)), appearance,
+                                   this));
   if (copy) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(historyClockWidth + historySpacing, 0, 0, 0);

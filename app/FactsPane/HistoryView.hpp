@@ -2,8 +2,10 @@
 
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Library/ConflictCopies.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -14,13 +16,15 @@ class Strings;
 namespace tallowmere::app {
 
 // The history tab: the recording's day, its start and finish as the local time where it was
-// recorded, and whether its Markdown copy is written.
+// recorded, each edit that lost to another computer's (or won over it) with where the losing
+// version is kept, and whether its Markdown copy is written.
 class HistoryView final : public QWidget {
   Q_OBJECT
 
  public:
   HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start,
-              double length, const std::optional<CopyLine>& copy, QWidget* parent = nullptr);
+              double length, const std::optional<CopyLine>& copy, const std::vector<ConflictCopy>& conflicts = {},
+              QWidget* parent = nullptr);
 };
 
 }  // namespace tallowmere::app

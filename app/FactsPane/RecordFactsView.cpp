@@ -18,7 +18,9 @@
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
 #include "app/FactsPane/RecordingBlocksView.hpp"
+#include "app/FactsPane/SpeakerPane.hpp"
 #include "app/FactsPane/SpeakerRow.hpp"
+#include "app/FactsPane/VoiceLineRow.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
@@ -96,6 +98,7 @@ struct RecordFactsView::Shown {
   std::optional<Speakers> speakers;
   std::optional<Happened> happened;
   std::optional<Recording> recording;
+  std::optional<SpeakerPane::Facts> pane;
 };
 
 RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
@@ -167,6 +170,7 @@ void RecordFactsView::refresh() {
   }
   buildWhen();
   buildSpeakers();
+  buildPane();
   buildHappened();
   buildRecording();
   showRows();
@@ -216,6 +220,7 @@ void RecordFactsView::buildSpeakers() {
   speakers.canReset = library_->canResetSpeakers(open.id);
   if (shown_->speakers == speakers) return;
   shown_->speakers = speakers;
+  dropPane();
   field_->hide();
   field_->setParent(this);
   rows_.clear();
@@ -313,6 +318,39 @@ void RecordFactsView::buildSpeakers() {
     listColumn_->addSpacing(8);
     listColumn_->addWidget(reset, 0, Qt::AlignLeft);
   }
+}
+
+// The pane lies directly under the row of the speaker that holds the selected voice.
+void RecordFactsView::buildPane() {
+  const auto& selected = library_->selectedVoice.get();
+  SpeakerRow* holder = nullptr;
+  if (selected)
+    for (const auto& line : library_->speakerLines())
+      if (std::ranges::count(line.voiceIDs, *selected) && rows_.contains(line.id())) {
+        holder = rows_[line.id()];
+        break;
+      }
+  std::optional<SpeakerPane::Facts> facts;
+  if (holder) facts = SpeakerPane::read(*library_, *selected);
+  if (facts == shown_->pane && (pane_ != nullptr) == facts.has_value()) return;
+  dropPane();
+  shown_->pane = facts;
+  if (!facts) return;
+  pane_ = new SpeakerPane(library_, strings_, appearance_, std::move(*facts), list_);
+  listColumn_->insertWidget(listColumn_->indexOf(holder) + 1, pane_);
+}
+
+void RecordFactsView::dropPane() {
+  shown_->pane.reset();
+  if (!pane_) return;
+  // The naming field may lie in one of the pane's voice rows: it outlives the pane.
+  if (pane_->isAncestorOf(field_)) {
+    field_->hide();
+    field_->setParent(this);
+  }
+  pane_->hide();
+  pane_->deleteLater();
+  pane_ = nullptr;
 }
 
 void RecordFactsView::buildHappened() {
@@ -495,18 +533,28 @@ void RecordFactsView::showRows() {
 void RecordFactsView::showField() {
   const auto& editing = library_->editingVoice.get();
   SpeakerRow* holder = nullptr;
+  VoiceLineRow* voiceHolder = nullptr;
   if (editing && library_->namingInSpeakersView.get() && !library_->namingAlone.get())
     for (const auto& line : library_->speakerLines())
       if (std::ranges::count(line.voiceIDs, *editing) && rows_.contains(line.id())) holder = rows_[line.id()];
+  // One voice named by itself: the field takes that voice's row in the pane.
+  if (editing && library_->namingInSpeakersView.get() && library_->namingAlone.get() && pane_)
+    voiceHolder = pane_->voiceRow(*editing);
   for (auto& [id, row] : rows_)
     if (row != holder) row->holdField(nullptr);
-  if (!holder) {
+  if (pane_)
+    for (const auto& voice : pane_->facts().voices)
+      if (auto* row = pane_->voiceRow(voice.id); row && row != voiceHolder) row->holdField(nullptr);
+  if (!holder && !voiceHolder) {
     field_->hide();
     fieldOpened_.reset();
     if (acts_.fieldFrame) acts_.fieldFrame(std::nullopt);
     return;
   }
-  holder->holdField(field_);
+  if (holder)
+    holder->holdField(field_);
+  else
+    voiceHolder->holdField(field_);
   const QString draft = factText(library_->draft.get());
   if (fieldOpened_ != library_->namingOpened.get()) {
     fieldOpened_ = library_->namingOpened.get();

@@ -26,6 +26,7 @@ namespace tallowmere::app {
 class FactsGroup;
 class SheetSlot;
 class SpeakerNameField;
+class SpeakerPane;
 class SpeakerRow;
 
 // The facts tab of the facts pane for the open record: when and how long, its speakers and the
@@ -55,6 +56,8 @@ class RecordFactsView final : public QScrollArea {
 
   QWidget& speakersList() const { return *list_; }
   std::vector<SpeakerRow*> speakerRows() const;
+  // The evidence of the selected speaker under its row; none while no voice is selected.
+  SpeakerPane* speakerPane() const { return pane_; }
   SpeakerNameField& field() const { return *field_; }
 
  protected:
@@ -65,6 +68,8 @@ class RecordFactsView final : public QScrollArea {
   struct Shown;
   void buildWhen();
   void buildSpeakers();
+  void buildPane();
+  void dropPane();
   void buildHappened();
   void addSharing(FactsGroup& group);
   void buildRecording();
@@ -87,6 +92,7 @@ class RecordFactsView final : public QScrollArea {
   QWidget* recording_ = nullptr;
   SpeakerNameField* field_;
   std::map<base::UUID, SpeakerRow*> rows_;
+  SpeakerPane* pane_ = nullptr;
   std::unique_ptr<Shown> shown_;
   std::optional<std::int64_t> fieldOpened_;
   qint64 namingEndedAt_ = 0;

@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Hosts/ImageDrop.hpp"
+#include "app/Library/DragReading.hpp"
+#include "app/Library/DropOutline.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -52,12 +54,6 @@ QLabel* imagesTabLabel(const QString& text, const QFont& font, const QColor& col
   look.setColor(QPalette::WindowText, colour);
   label->setPalette(look);
   return label;
-}
-
-std::vector<tallowmere::DroppedImage> imagesTabDropped(const std::vector<DroppedImage>& images) {
-  std::vector<tallowmere::DroppedImage> dropped;
-  for (const auto& image : images) dropped.push_back({base::Bytes(image.data.begin(), image.data.end()), image.file});
-  return dropped;
 }
 
 }  // namespace
@@ -99,6 +95,7 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   scroller_->setAccessibleName(imagesTabWords(strings_, L10n::factsPaneImages));
   pages_->addWidget(empty_);
   pages_->addWidget(scroller_);
+  outline_ = new DropOutline(appearance, this);
   observation_ = library_->changeNotifier().observe([this] { refresh(); });
   refresh();
 }
@@ -118,14 +115,38 @@ const std::vector<ImagesTab::Cell>& ImagesTab::cells() const { return grid_->cel
 std::unique_ptr<QMenu> ImagesTab::menuFor(const base::UUID& image) { return grid_->menuFor(image); }
 
 void ImagesTab::dragEnterEvent(QDragEnterEvent* event) {
-  if (library_->open() && ImageDrop::carriesImage(*event->mimeData())) event->acceptProposedAction();
+  const auto kinds = DragReading::kinds(event->mimeData());
+  library_->drops->dragOver(kinds, LibraryDrops::ImagesView{});
+  showOutline();
+  if (library_->drops->accepts(kinds, LibraryDrops::ImagesView{})) event->acceptProposedAction();
+}
+
+void ImagesTab::dragMoveEvent(QDragMoveEvent* event) {
+  if (library_->drops->accepts(DragReading::kinds(event->mimeData()), LibraryDrops::ImagesView{}))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ImagesTab::dragLeaveEvent(QDragLeaveEvent* event) {
+  library_->drops->dragEnded();
+  showOutline();
+  event->accept();
 }
 
 void ImagesTab::dropEvent(QDropEvent* event) {
-  const auto images = ImageDrop::readAll(*event->mimeData());
-  if (images.empty()) return;
-  event->acceptProposedAction();
-  library_->placeImages(imagesTabDropped(images), ImageAdding::dropped);
+  const auto images = DragReading::images(*event->mimeData());
+  library_->drops->dropImages(images, LibraryDrops::ImagesView{});
+  showOutline();
+  if (!images.empty()) event->acceptProposedAction();
+}
+
+// The outline over the whole tab, naming the record the images go to, while the model invites it.
+void ImagesTab::showOutline() {
+  if (!std::holds_alternative<LibraryDrops::ImagesView>(library_->drops->invitation.get())) return outline_->hide();
+  const auto& open = library_->open();
+  const std::string title = open && !open->title.empty() ? open->title : strings_.words(L10n::libraryUntitled);
+  outline_->showOver(rect(), QString::fromStdString(strings_.fill(L10n::dropImageToFormat, {TabArgument::text("name", title)})));
 }
 
 // ---- the grid

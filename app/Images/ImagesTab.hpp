@@ -31,6 +31,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class DropOutline;
 class ImagesGrid;
 
 // The images of the open record as a scrolling grid of painted cells in two groups: those placed
@@ -38,7 +39,8 @@ class ImagesGrid;
 // invites a drop when there are none. Cells are chosen with a click, Ctrl-click (one in or out),
 // Shift-click (a run) and the arrows (through the grid as shown); Return opens the chosen image,
 // Delete and Backspace ask to remove the chosen ones; a right click offers the same and more.
-// Images dropped anywhere on the tab are placed by their time. It draws the library model's
+// Images dropped anywhere on the tab are placed by their time (through the library's drag model),
+// a dashed outline saying so while they are dragged over it. It draws the library model's
 // open record and selection and asks the program, through `Acts`, for what goes beyond the model.
 // Main thread only.
 class ImagesTab final : public QWidget {
@@ -83,9 +85,13 @@ class ImagesTab final : public QWidget {
   // The context menu of a cell (made afresh each time): the menu for the chosen images when the
   // cell is one of several chosen, else for the cell's image alone.
   std::unique_ptr<QMenu> menuFor(const base::UUID& image);
+  // The outline shown while images are dragged over the tab.
+  const DropOutline& dropOutline() const { return *outline_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -96,7 +102,10 @@ class ImagesTab final : public QWidget {
   QWidget* empty_ = nullptr;
   QScrollArea* scroller_ = nullptr;
   ImagesGrid* grid_ = nullptr;
+  DropOutline* outline_ = nullptr;
   base::Observation observation_;
+
+  void showOutline();
 };
 
 // The painted grid inside the tab's scroll area; it takes the keyboard.

@@ -32,21 +32,23 @@ DropInvitation::DropInvitation(const L10n::Strings& strings, Appearance appearan
   hide();
 }
 
-std::optional<std::string> DropInvitation::sentence(const ListDrop::Invitation& invitation,
+std::optional<std::string> DropInvitation::sentence(const LibraryDrops::Invitation& invitation,
                                                     const L10n::Strings& strings) {
-  if (const auto* import = std::get_if<ListDrop::Import>(&invitation)) {
+  if (const auto* import = std::get_if<LibraryDrops::ListCount>(&invitation)) {
     if (import->count == 1) return strings.words(L10n::dropAudio);
     return strings.fill(L10n::dropAudioManyFormat, {L10n::Argument::count("count", import->count)});
   }
-  if (const auto* refused = std::get_if<ListDrop::Refused>(&invitation))
+  if (const auto* refused = std::get_if<LibraryDrops::Refused>(&invitation))
     return strings.fill(L10n::importKindRefusedFormat, {L10n::Argument::text("name", refused->name)});
   return std::nullopt;
 }
 
-void DropInvitation::show(const ListDrop::Invitation& invitation) {
+void DropInvitation::show(const LibraryDrops::Invitation& invitation) {
   invitation_ = invitation;
   sentence_ = QString::fromStdString(sentence(invitation, strings_).value_or(""));
-  setVisible(!std::holds_alternative<ListDrop::None>(invitation));
+  // Outlines of turns and the images tab are drawn by those targets.
+  setVisible(std::holds_alternative<LibraryDrops::ListCount>(invitation) ||
+             std::holds_alternative<LibraryDrops::Refused>(invitation));
   update();
 }
 
@@ -54,7 +56,7 @@ void DropInvitation::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
-  if (std::holds_alternative<ListDrop::Import>(invitation_)) {
+  if (std::holds_alternative<LibraryDrops::ListCount>(invitation_)) {
     QPainterPath band;
     band.addRoundedRect(area, 10, 10);
     painter.fillPath(band, qColour(Palette::dropListTint, appearance_));

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Library/ListDrop.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Appearance/Colour.hpp"
 
 namespace tallowmere::L10n {
@@ -22,9 +22,9 @@ class DropInvitation final : public QWidget {
  public:
   DropInvitation(const L10n::Strings& strings, Appearance appearance, QWidget* parent);
 
-  void show(const ListDrop::Invitation& invitation);
-  // The words of an invitation; none where nothing is drawn.
-  static std::optional<std::string> sentence(const ListDrop::Invitation& invitation, const L10n::Strings& strings);
+  void show(const LibraryDrops::Invitation& invitation);
+  // The words of an invitation; none where nothing is drawn over the list.
+  static std::optional<std::string> sentence(const LibraryDrops::Invitation& invitation, const L10n::Strings& strings);
   const QString& shownSentence() const { return sentence_; }
 
  protected:
@@ -33,7 +33,7 @@ class DropInvitation final : public QWidget {
  private:
   const L10n::Strings& strings_;
   Appearance appearance_;
-  ListDrop::Invitation invitation_;
+  LibraryDrops::Invitation invitation_{LibraryDrops::None{}};
   QString sentence_;
 };
 

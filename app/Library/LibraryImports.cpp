@@ -5,8 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/Library/ListDrop.hpp"
+#include "app/Export/FileDialogs.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Media/AudioImporter.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -49,13 +50,14 @@ std::optional<LibraryImports::Words> LibraryImports::words(const ImportRefusal& 
 void LibraryImports::chooseFiles() {
   if (!canImport() || chooser_) return;
   QStringList patterns;
-  for (const auto extension : ListDrop::importableExtensions())
-    patterns << QStringLiteral("*.") + QString::fromUtf8(extension.data(), qsizetype(extension.size()));
+  for (const auto& extension : AudioImporter::acceptedExtensions())
+    patterns << QStringLiteral("*.") + QString::fromStdString(extension);
   auto* chooser = new QFileDialog(&window_, text(strings_.words(L10n::importPanelMessage)));
   chooser->setAttribute(Qt::WA_DeleteOnClose);
   chooser->setObjectName("library.import.panel");
   chooser->setOption(QFileDialog::DontUseNativeDialog);
   chooser->setFileMode(QFileDialog::ExistingFiles);
+  chooser->setDirectory(QString::fromStdString(FileDialogs::startFolder().string()));
   chooser->setNameFilter(text(strings_.words(L10n::importPanelMessage)) + " (" + patterns.join(' ') + ")");
   chooser->setLabelText(QFileDialog::Accept, text(strings_.words(L10n::importPanelPrompt)));
   chooser->setWindowModality(Qt::WindowModal);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -16,23 +17,29 @@ namespace {
 
 QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
 
-// A destination that needs a part of the program not built yet: shown, and disabled.
 SidebarRow* row(QWidget* parent, const QString& title, Appearance appearance, bool strong, const char* identifier,
-                const std::function<void()>& action) {
-  auto* made = new SidebarRow(title, appearance, strong, parent);
+                const std::function<void()>& action, SidebarRow::Form form = SidebarRow::Form::tree) {
+  auto* made = new SidebarRow(title, appearance, strong, parent, form);
   made->setObjectName(identifier);
-  made->setEnabled(static_cast<bool>(action));
   if (action) QObject::connect(made, &QAbstractButton::clicked, parent, action);
   return made;
 }
 
+SidebarRow* railItem(QWidget* parent, const QString& title, Appearance appearance, const char* identifier,
+                     const std::function<void()>& action) {
+  return row(parent, title, appearance, false, identifier, action, SidebarRow::Form::rail);
+}
+
 }  // namespace
 
-SidebarRow::SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent)
-    : QAbstractButton(parent), appearance_(appearance), strong_(strong) {
+SidebarRow::SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent, Form form)
+    : QAbstractButton(parent), appearance_(appearance), strong_(strong), form_(form) {
   setText(title);
   setAccessibleName(title);
-  setFont(strong ? Typography::weighted(Typography::body(), QFont::DemiBold) : Typography::body());
+  if (form == Form::rail)
+    setFont(Typography::caption());
+  else
+    setFont(strong ? Typography::weighted(Typography::body(), QFont::DemiBold) : Typography::body());
 }
 
 void SidebarRow::setCount(std::optional<std::int64_t> count, const QString& text) {
@@ -48,7 +55,18 @@ void SidebarRow::setChosen(bool chosen) {
   update();
 }
 
-QSize SidebarRow::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 20 + 40, 26}; }
+QSize SidebarRow::sizeHint() const {
+  if (form_ == Form::tree) return {fontMetrics().horizontalAdvance(text()) + 20 + 40, 26};
+  // As wide as its longest word, as high as its lines once broken to the rail's width.
+  int widest = 0;
+  for (const auto& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+  const int inner = LibrarySidebar::railItemWidth - 2 * railPadding;
+  const QRect lines = fontMetrics().boundingRect(QRect(0, 0, inner, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text());
+  return {widest + 2 * railPadding, lines.height() + 12};
+}
+
+QRect SidebarRow::captionRect() const { return rect().adjusted(railPadding, 6, -railPadding, -6); }
 
 void SidebarRow::enterEvent(QEnterEvent*) {
   hovering_ = true;
@@ -65,14 +83,19 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (chosen_ || (hovering_ && isEnabled())) {
     QPainterPath ground;
-    ground.addRoundedRect(QRectF(rect()), 6, 6);
+    const double radius = form_ == Form::rail ? 7 : 6;
+    ground.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(ground, qColour(chosen_ ? Palette::sidebarSelection : Palette::librarySelection, appearance_));
   }
   const QRect inner = rect().adjusted(10, 0, -10, 0);
-  QColor words = qColour(Palette::label, appearance_);
+  QColor words = qColour(form_ == Form::rail && !chosen_ ? Palette::librarySecondaryText : Palette::label, appearance_);
   if (!isEnabled()) words.setAlphaF(0.45);
   painter.setPen(words);
   painter.setFont(font());
+  if (form_ == Form::rail) {
+    painter.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+    return;
+  }
   painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
   if (!count_.isEmpty()) {
     painter.setFont(Typography::callout());
@@ -100,9 +123,11 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
                     [this] {
                       if (showAllRecords) showAllRecords();
                     });
-  people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people", {});
+  people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people",
+                [this] { open(LibraryScreen::people); });
   people_->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
-  series_ = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series", {});
+  series_ = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series",
+                [this] { open(LibraryScreen::series); });
   series_->setToolTip(words(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
   for (auto* item : {allRecords_, people_, series_}) column->addWidget(item);
   column->addStretch(1);
@@ -120,24 +145,26 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
 QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Strings& strings) {
   auto* rail = new QWidget(this);
   auto* column = new QVBoxLayout(rail);
-  column->setContentsMargins(8, 8, 8, 8);
+  column->setContentsMargins(0, 8, 0, 8);
   column->setSpacing(2);
-  railLibrary_ = row(rail, words(strings, L10n::libraryWindowTitle), appearance_, false, "library.rail.library", [this] {
+  auto add = [&](SidebarRow* item) {
+    item->setFixedWidth(railItemWidth);
+    column->addWidget(item, 0, Qt::AlignHCenter);
+    return item;
+  };
+  railLibrary_ = add(railItem(rail, words(strings, L10n::libraryWindowTitle), appearance_, "library.rail.library", [this] {
     if (showAllRecords) showAllRecords();
     if (leaveRail) leaveRail();
-  });
-  column->addWidget(railLibrary_);
-  railPeople_ = row(rail, words(strings, L10n::sidebarPeople), appearance_, false, "library.rail.people", {});
-  railSeries_ = row(rail, words(strings, L10n::sidebarSeries), appearance_, false, "library.rail.series", {});
-  column->addWidget(railPeople_);
-  column->addWidget(railSeries_);
+  }));
+  railPeople_ = add(railItem(rail, words(strings, L10n::sidebarPeople), appearance_, "library.rail.people",
+                             [this] { open(LibraryScreen::people); }));
+  railSeries_ = add(railItem(rail, words(strings, L10n::sidebarSeries), appearance_, "library.rail.series",
+                             [this] { open(LibraryScreen::series); }));
   column->addStretch(1);
-  column->addWidget(
-      row(rail, words(strings, L10n::myReportsRail), appearance_, false, "library.rail.myReports", actions.openMyReports));
-  column->addWidget(row(rail, words(strings, L10n::reportWindowTitle), appearance_, false, "library.rail.reportBug",
-                        actions.openReportBug));
-  column->addWidget(
-      row(rail, words(strings, L10n::settingsTitle), appearance_, false, "library.rail.settings", actions.openSettings));
+  add(railItem(rail, words(strings, L10n::myReportsRail), appearance_, "library.rail.myReports", actions.openMyReports));
+  add(railItem(rail, words(strings, L10n::reportWindowTitle), appearance_, "library.rail.reportBug",
+               actions.openReportBug));
+  add(railItem(rail, words(strings, L10n::settingsTitle), appearance_, "library.rail.settings", actions.openSettings));
   return rail;
 }
 
@@ -154,12 +181,8 @@ void LibrarySidebar::show(std::int64_t records, bool allRecordsChosen) {
   railLibrary_->setChosen(true);
 }
 
-void LibrarySidebar::offerScreens(std::function<void(LibraryScreen)> open) {
-  for (auto [item, screen] : {std::pair{people_, LibraryScreen::people}, std::pair{series_, LibraryScreen::series},
-                              std::pair{railPeople_, LibraryScreen::people}, std::pair{railSeries_, LibraryScreen::series}}) {
-    item->setEnabled(true);
-    connect(item, &QAbstractButton::clicked, this, [open, screen] { open(screen); });
-  }
+void LibrarySidebar::open(LibraryScreen screen) {
+  if (openScreen) openScreen(screen);
 }
 
 void LibrarySidebar::showScreens(LibraryScreen shown, std::int64_t people, std::int64_t series) {

@@ -17,11 +17,13 @@ class Strings;
 namespace tallowmere::app {
 
 // One destination of the sidebar: a title, an optional count, and a ground when chosen or hovered.
+// On the rail it is a short caption, centred and broken between words, never cut.
 class SidebarRow final : public QAbstractButton {
   Q_OBJECT
 
  public:
-  SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent);
+  enum class Form { tree, rail };
+  SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent, Form form = Form::tree);
   void setCount(std::optional<std::int64_t> count, const QString& text);
   void setChosen(bool chosen);
   bool chosen() const { return chosen_; }
@@ -34,8 +36,12 @@ class SidebarRow final : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
+  static constexpr int railPadding = 4;
+  QRect captionRect() const;
+
   Appearance appearance_;
   bool strong_;
+  Form form_;
   bool chosen_ = false;
   bool hovering_ = false;
   QString count_;
@@ -43,14 +49,14 @@ class SidebarRow final : public QAbstractButton {
 
 // The library window's left pane, as a 190-point tree (all records with their count, people,
 // series; at the foot the problem reports and the settings) or as a 76-point rail of the same
-// destinations. The people and series screens, the problem reports and the settings window are
-// reached only once the program offers them: until then their rows are disabled.
+// destinations, each a caption of at most `railItemWidth`.
 class LibrarySidebar final : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int treeWidth = 190;
   static constexpr int railWidth = 76;
+  static constexpr int railItemWidth = 60;
 
   LibrarySidebar(const LibraryActions& actions, const L10n::Strings& strings, Appearance appearance,
                  QWidget* parent = nullptr);
@@ -60,8 +66,8 @@ class LibrarySidebar final : public QWidget {
   // The records screen is shown, with no filter: the all-records row is chosen.
   void show(std::int64_t records, bool allRecordsChosen);
   SidebarRow* allRecords() const { return allRecords_; }
-  // The people and series rows open their screens (they stay disabled where the window has none).
-  void offerScreens(std::function<void(LibraryScreen)> open);
+  // Where the people and series rows open their screens.
+  std::function<void(LibraryScreen)> openScreen;
   // The people and series counts, and which screen is shown.
   void showScreens(LibraryScreen shown, std::int64_t people, std::int64_t series);
   // The rail's library item: leaves the rail.
@@ -74,6 +80,7 @@ class LibrarySidebar final : public QWidget {
  private:
   QWidget* makeTree(const LibraryActions& actions, const L10n::Strings& strings);
   QWidget* makeRail(const LibraryActions& actions, const L10n::Strings& strings);
+  void open(LibraryScreen screen);
 
   const L10n::Strings& strings_;
   Appearance appearance_;

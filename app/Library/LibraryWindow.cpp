@@ -37,6 +37,7 @@
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
+#include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
@@ -48,6 +49,8 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/People/LibraryPeople.hpp"
+#include "core/People/PeopleModel.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -248,8 +251,18 @@ QWidget* LibraryWindow::makeListPane() {
   QPalette palette = band_->palette();
   palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
   band_->setPalette(palette);
+  // Under a person's or a series' filter the band names it and offers the whole list again.
+  showAll_ = new LinkButton(windowWords(strings_, L10n::listShowAll), Typography::callout(), appearance_, pane);
+  showAll_->setObjectName("library.list.showAll");
+  showAll_->hide();
+  connect(showAll_, &QPushButton::clicked, this, [this] {
+    if (library_->libraryPeople)
+      library_->libraryPeople->model().clearListFilter();
+    else
+      library_->listFilter.set(std::nullopt);
+  });
   listModel_ = new RecordsListModel(strings_, pane);
-  list_ = new RecordsListView(*listModel_, actions_, strings_, appearance_, pane);
+  list_ = new RecordsListView(*listModel_, library_->drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
@@ -257,6 +270,9 @@ QWidget* LibraryWindow::makeListPane() {
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
   list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
+  list_->deleteSelected = [this] {
+    if (canDelete()) deleteSelected();
+  };
   list_->rowActs = {
       .select = [this](const base::UUID& id) { library_->select(id); },
       .togglePlayback = [this] { library_->togglePlayback(); },
@@ -279,7 +295,11 @@ QWidget* LibraryWindow::makeListPane() {
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);
   column->addLayout(searchRow);
-  column->addWidget(band_);
+  auto* bandRow = new QHBoxLayout;
+  bandRow->setContentsMargins(0, 0, 18, 0);
+  bandRow->addWidget(band_, 1);
+  bandRow->addWidget(showAll_);
+  column->addLayout(bandRow);
   column->addWidget(list_, 1);
   return pane;
 }
@@ -383,9 +403,7 @@ void LibraryWindow::makeToolbar() {
       action->setEnabled(false);
     return action;
   };
-  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] {
-    toggleRail();
-  })->setToolTip(windowWords(strings_, L10n::toolbarFoldSidebar).toHtmlEscaped());
+  add("library.toolbarItem.rail", L10n::toolbarSidebar, [this] { toggleRail(); });
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   // The record button starts a recording, or finishes the one under way and shows its time.
   recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
@@ -478,7 +496,16 @@ void LibraryWindow::refreshBand() {
   using A = L10n::Argument;
   const std::int64_t shown = listModel_->recordCount();
   std::string text;
-  if (!library_->searchFound())
+  const auto filter = library_->libraryPeople && library_->listFilter.get()
+                          ? library_->libraryPeople->model().listFilterName()
+                          : std::nullopt;
+  showAll_->setVisible(filter.has_value());
+  band_->setObjectName(filter ? "library.list.filtered" : "library.list.count");
+  if (filter && !library_->searchFound())
+    text = strings_.fill(L10n::listFilteredFormat,
+                         {A::count("shown", shown), A::count("total", libraryRecords(library_->app())),
+                          A::text("filter", *filter)});
+  else if (!library_->searchFound())
     text = strings_.fill(L10n::listCountFormat, {A::count("count", shown)});
   else if (shown == 0)
     text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->searchText.get())});
@@ -498,9 +525,12 @@ QAction* LibraryWindow::toolbarAction(const char* identifier) const {
 }
 
 bool LibraryWindow::listCollapsed() const { return listPane_->isHidden(); }
+bool LibraryWindow::sidebarHidden() const { return sidebar_->isHidden(); }
 
 void LibraryWindow::validateToolbar() {
-  toolbarAction("library.toolbarItem.rail")->setVisible(!layout_.rail);
+  // The button stays while the rail shows, so the tree is one click away from either form.
+  toolbarAction("library.toolbarItem.rail")
+      ->setToolTip(windowWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
@@ -523,8 +553,23 @@ void LibraryWindow::changeEvent(QEvent* event) {
 void LibraryWindow::toggleRail() {
   layout_.rail = !layout_.rail;
   sidebar_->setRail(layout_.rail);
+  relayoutSidebar(layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth);
   applyFactsRule();
   validateToolbar();
+}
+
+void LibraryWindow::toggleSidebar() {
+  sidebar_->setVisible(sidebarHidden());
+  applyFactsRule();
+  validateToolbar();
+}
+
+void LibraryWindow::relayoutSidebar(int width) {
+  auto sizes = split_->sizes();
+  if (sizes.size() < 3 || sidebarHidden()) return;
+  sizes[2] += sizes[0] - width;
+  sizes[0] = width;
+  split_->setSizes(sizes);
 }
 
 void LibraryWindow::toggleList() {
@@ -547,7 +592,7 @@ void LibraryWindow::toggleDayHeadings() { library_->setShowsDayHeadings(!library
 // The facts stand beside the words when the window has room and the person wants them; without
 // room they fold away and, when asked for, lie over the words' trailing edge.
 void LibraryWindow::applyFactsRule() {
-  const int sidebarWidth = layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
+  const int sidebarWidth = sidebarHidden() ? 0 : layout_.rail ? LibrarySidebar::railWidth : LibrarySidebar::treeWidth;
   if (layout_.applyFactsRule(centralWidget()->width(), listCollapsed(), sidebarWidth)) validateToolbar();
   placeFacts();
 }
@@ -572,6 +617,7 @@ void LibraryWindow::present(bool byLaunch) {
   if (!isVisible()) {
     place();
     show();
+    fitToScreen();
     library_->windowOpened(byLaunch);
     if (!listWidthSet_ && !listCollapsed()) {
       listWidthSet_ = true;
@@ -589,6 +635,9 @@ void LibraryWindow::present(bool byLaunch) {
   else
     library_->refreshOpen();
   refresh();
+  // A window minimized to the task bar is still "visible": without a tray a second launch is the
+  // way back to it, so it is restored before it comes forward.
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   raise();
   activateWindow();
 }
@@ -604,6 +653,15 @@ void LibraryWindow::place() {
   resize(1280, 800);
   if (const auto* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+}
+
+// Once shown the desktop's decoration is known: the window and its title bar fit the screen's free
+// area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
+void LibraryWindow::fitToScreen() {
+  const auto* screen = this->screen();
+  if (!screen) return;
+  const QRect fitted = WindowPlace::fitted(frameGeometry(), geometry(), screen->availableGeometry());
+  if (fitted != geometry()) setGeometry(fitted);
 }
 
 // Written once the window has stood still for a moment, and only when it moved or changed size.

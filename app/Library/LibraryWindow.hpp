@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPushButton;
 class QSplitter;
 class QStackedWidget;
 
@@ -132,6 +133,8 @@ class LibraryWindow final : public QMainWindow {
   ImagePreview* imagePreview() const;
 
   void toggleRail();
+  // Hides the sidebar, or shows it again (View > Hide Sidebar); the list and the rail stay as they are.
+  void toggleSidebar();
   void toggleList();
   void toggleFacts();
   void toggleDayHeadings();
@@ -183,8 +186,13 @@ class LibraryWindow final : public QMainWindow {
   void undoOrRedo(bool redo);
   void applyFactsRule();
   bool listCollapsed() const;
+  bool sidebarHidden() const;
+  // The split's panes laid out again after the sidebar changed form, the room it gave or took
+  // going to the middle pane.
+  void relayoutSidebar(int width);
   void placeFacts();
   void place();
+  void fitToScreen();
   void keepFrameSoon();
   void keepFrame();
 
@@ -226,6 +234,7 @@ class LibraryWindow final : public QMainWindow {
   RecordsListView* list_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLabel* band_ = nullptr;
+  QPushButton* showAll_ = nullptr;
   QWidget* middle_ = nullptr;
   MessageBand* message_ = nullptr;
   QStackedWidget* pages_ = nullptr;

@@ -106,7 +106,8 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.notParticipant, [this] {
     if (const auto voice = oneOtherSelectedVoice()) library_->setNotParticipant(*voice, false);
   });
-  when(found.toggleList, [this] { toggleList(); });
+  // The menu's sidebar command: the toolbar's Records button folds the list.
+  when(found.toggleList, [this] { toggleSidebar(); });
   when(found.toggleFacts, [this] { toggleFacts(); });
   when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
   when(found.toggleLanes, [this] { library_->setLanesExpanded(!library_->lanesExpanded.get()); });
@@ -170,8 +171,8 @@ void LibraryWindow::validateCommands() {
   if (c.selectAll) c.selectAll->setEnabled(!active || isEditingText() || library_->imagesViewFocused);
   validateMerge(active);
   if (c.toggleList) {
-    c.toggleList->setEnabled(active && library_->screen.get() == LibraryScreen::records);
-    c.toggleList->setText(commandWords(strings_, listCollapsed() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
+    c.toggleList->setEnabled(active);
+    c.toggleList->setText(commandWords(strings_, sidebarHidden() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
   }
   if (c.toggleFacts) {
     const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();

@@ -43,9 +43,9 @@ void LibraryWindow::makePeopleScreens() {
        }});
   // Selections and acts on the screens are the people model's: the facts column follows them.
   observations_.push_back(people.changeNotifier().observe([this] { scheduleRefresh(0, false); }));
-  sidebar_->offerScreens([this](LibraryScreen screen) {
+  sidebar_->openScreen = [this](LibraryScreen screen) {
     if (library_->libraryPeople) library_->libraryPeople->model().openScreen(screen);
-  });
+  };
 }
 
 bool LibraryWindow::showScreen() {

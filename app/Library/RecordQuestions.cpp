@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/DeleteSharing.hpp"
+#include "core/Library/DeletionWords.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -24,7 +26,7 @@ QString questionText(const std::string& words) { return QString::fromStdString(w
 RecordQuestions::RecordQuestions(LibraryModel& library, const L10n::Strings& strings, QWidget& window)
     : library_(library), strings_(strings), window_(window) {}
 
-std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::set<base::UUID>& ids) const {
+std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::set<base::UUID>& ids) {
   Question question{.title = {},
                     .message = {},
                     .act = questionText(strings_.words(L10n::libraryDeleteConfirm)),
@@ -40,10 +42,15 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     const std::string title = row->title.empty() ? strings_.words(L10n::libraryUntitled) : row->title;
     question.title = questionText(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
-    const auto copyFolder = library_.copyFolderName(row->id);
-    question.message =
-        questionText(copyFolder ? strings_.fill(L10n::libraryDeleteDetailWithCopyFormat, {A::text("folder", *copyFolder)})
-                        : strings_.words(L10n::libraryDeleteDetail));
+    DeletionWords::OneRecord record{.sharing = library_.deleteSharing(ids),
+                                    .copyFolder = library_.copyFolderName(row->id),
+                                    .synced = library_.deletionsSync()};
+    question.message = questionText(DeletionWords::oneRecord(strings_, record));
+    // A record received from someone else has nothing of its own to stop sharing.
+    if (!record.sharing.receivedFrom && record.sharing.offersKeepMine())
+      question.other = DestructiveQuestionSheet::Other{
+          questionText(strings_.words(L10n::deleteSharedKeepMine)), "library.delete.keepMine",
+          [this, sharing = record.sharing] { stopSharingKeepingMine(sharing); }};
     question.confirm = [library, id = row->id] {
       if (auto model = library.lock()) model->deleteRecord(id);
     };
@@ -51,18 +58,33 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
   }
   const auto deletable = library_.deletable(ids);
   if (deletable.empty()) return std::nullopt;
-  const auto count = static_cast<std::int64_t>(deletable.size());
-  question.title = questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", count)}));
-  std::string message = strings_.fill(L10n::libraryDeleteDetailManyFormat, {A::count("count", count)});
-  if (std::any_of(deletable.begin(), deletable.end(),
-                  [&](const base::UUID& id) { return library_.copyFolderName(id); }))
-    message.append(" ").append(strings_.words(L10n::libraryDeleteCopiesStay));
-  if (deletable.size() < ids.size()) message.append(" ").append(strings_.words(L10n::libraryDeleteRecordingStays));
-  question.message = questionText(message);
+  DeletionWords::ManyRecords records{.count = static_cast<std::int64_t>(deletable.size()),
+                                     .anyCopy = std::any_of(deletable.begin(), deletable.end(),
+                                                            [&](const base::UUID& id) {
+                                                              return library_.copyFolderName(id).has_value();
+                                                            }),
+                                     .recordingStays = deletable.size() < ids.size(),
+                                     .sharedWith = {},
+                                     .synced = library_.deletionsSync()};
+  for (const auto& id : deletable)
+    for (const auto& name : library_.deleteSharing({id}).names())
+      if (std::find(records.sharedWith.begin(), records.sharedWith.end(), name) == records.sharedWith.end())
+        records.sharedWith.push_back(name);
+  question.title =
+      questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", records.count)}));
+  question.message = questionText(DeletionWords::manyRecords(strings_, records));
   question.confirm = [library, deletable] {
     if (auto model = library.lock()) model->deleteRecords(deletable);
   };
   return question;
+}
+
+void RecordQuestions::stopSharingKeepingMine(const DeleteSharing& sharing) {
+  QPointer<QWidget> window(&window_);
+  library_.stopSharingKeepingMine(sharing, [this, window](SharesDone done) {
+    if (done || !window) return;
+    tell(strings_.words(L10n::shareWithdrawFailed), strings_.words(L10n::shareWithdrawFailedOK));
+  });
 }
 
 void RecordQuestions::askToDelete(const std::set<base::UUID>& ids) {

@@ -13,6 +13,7 @@ class QMessageBox;
 
 namespace tallowmere {
 class LibraryModel;
+struct DeleteSharing;
 namespace L10n {
 class Strings;
 }
@@ -33,9 +34,11 @@ class RecordQuestions {
   RecordQuestions(LibraryModel& library, const L10n::Strings& strings, QWidget& window);
 
   // The question before deleting these records: one record by its title, any other number by
-  // the count of those that may be deleted now; either says where Markdown copies stay. None when
-  // nothing of them would be deleted.
-  std::optional<Question> deletion(const std::set<base::UUID>& ids) const;
+  // the count of those that may be deleted now; either says where Markdown copies stay, who the
+  // records were shared with and, with sync on, that they go from the other computers too. A
+  // record of one's own shared by a waiting link or every meeting gets a third choice that stops
+  // that sharing and keeps the record. None when nothing of them would be deleted.
+  std::optional<Question> deletion(const std::set<base::UUID>& ids);
   // Asks before deleting; a single record is first made the shown one, so the person sees what
   // they are about to lose.
   void askToDelete(const std::set<base::UUID>& ids);
@@ -70,6 +73,8 @@ class RecordQuestions {
   QMessageBox* notice() const;  // out of line: the guarded pointer needs the complete class
 
  private:
+  // The delete question's third choice: deletes nothing; a withdrawal that fails is told.
+  void stopSharingKeepingMine(const DeleteSharing& sharing);
   // Makes the record the one shown unless it already is, so the question has its record behind it.
   void show(const base::UUID& record);
   void ask(Question question);

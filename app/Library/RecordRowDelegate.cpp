@@ -62,6 +62,17 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->restore();
 }
 
+int RecordRowDelegate::wordsRight(const QRect& row, bool hovered) const {
+  const int right = row.x() + row.width() - inset - trailing;
+  return hovered && pillRoom_ > 0 ? std::min(right, row.right() - pillRoom_ - 8) : right;
+}
+
+QRect RecordRowDelegate::dateRect(const QRect& row, int index, bool hovered) const {
+  const int width = QFontMetrics(subheadline_).horizontalAdvance(QString::fromStdString(model_.rowTexts(index).date));
+  const int right = wordsRight(row, hovered);
+  return QRect(right - width, row.top() + top + titleHeight_ + lineGap, width, lineHeight_);
+}
+
 void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, int index) const {
   const auto& row = std::get<LibraryRow>(model_.entry(index).value);
   const auto& texts = model_.rowTexts(index);
@@ -94,27 +105,24 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
 
   const int left = static_cast<int>(ground.left()) + leading;
   const int right = static_cast<int>(ground.right()) - trailing;
+  // While the pointer is over the row its pill stands in the top trailing corner: the title and
+  // the date move clear of it rather than being covered.
+  const int reach = wordsRight(option.rect, hovered);
   int y = option.rect.top() + top;
-  const QFontMetrics titleMetrics(title_), lineMetrics(callout_), dateMetrics(subheadline_);
+  const QFontMetrics titleMetrics(title_), lineMetrics(callout_);
 
   painter.setFont(title_);
   painter.setPen(words);
-  painter.drawText(QRect(left, y, right - left, titleHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(QString::fromStdString(texts.title), Qt::ElideRight, right - left));
+  painter.drawText(QRect(left, y, reach - left, titleHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                   titleMetrics.elidedText(QString::fromStdString(texts.title), Qt::ElideRight, reach - left));
   y += titleHeight_ + lineGap;
 
-  // The date stands on the first line under the title, never squeezed. While the pointer is over
-  // the row its buttons stand in that corner instead, and the date gives way to them rather than
-  // showing through in pieces.
-  const QString date = QString::fromStdString(texts.date);
-  const int dateWidth = dateMetrics.horizontalAdvance(date);
-  if (!hovered) {
-    painter.setFont(subheadline_);
-    painter.setPen(secondary);
-    painter.drawText(QRect(right - dateWidth, y, dateWidth, lineHeight_), Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter,
-                     date);
-  }
-  const int firstLineWidth = std::max(0, right - left - dateWidth - 8);
+  // The date stands on the first line under the title, never squeezed.
+  const QRect date = dateRect(option.rect, index, hovered);
+  painter.setFont(subheadline_);
+  painter.setPen(secondary);
+  painter.drawText(date, Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter, QString::fromStdString(texts.date));
+  const int firstLineWidth = std::max(0, date.left() - left - 8);
 
   painter.setFont(callout_);
   if (texts.peopleLine) {

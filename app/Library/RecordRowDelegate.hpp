@@ -20,6 +20,12 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   RecordRowDelegate(const RecordsListModel& model, Appearance appearance, QObject* parent = nullptr);
 
   void setAppearance(Appearance appearance) { appearance_ = appearance; }
+  // The width the hovered row's pill takes from its trailing edge: the title and the date of that
+  // row stand clear of it.
+  void setPillRoom(int width) { pillRoom_ = width; }
+  // Where a row's words end and where its date stands, as the row is drawn.
+  int wordsRight(const QRect& row, bool hovered) const;
+  QRect dateRect(const QRect& row, int index, bool hovered) const;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -31,6 +37,7 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   Appearance appearance_;
   QFont title_, callout_, subheadline_, headingDay_;
   int titleHeight_ = 0, lineHeight_ = 0, headingHeight_ = 0;
+  int pillRoom_ = 0;
 };
 
 }  // namespace tallowmere::app

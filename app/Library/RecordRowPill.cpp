@@ -71,6 +71,8 @@ void RecordRowPill::placeIn(const QRect& row) {
   show();
 }
 
+int RecordRowPill::coveredWidth() const { return trailingGap + width(); }
+
 QToolButton* RecordRowPill::button(const char* name) const { return findChild<QToolButton*>(QString::fromLatin1(name)); }
 
 void RecordRowPill::paintEvent(QPaintEvent*) {

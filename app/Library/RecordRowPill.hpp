@@ -30,6 +30,8 @@ class RecordRowPill final : public QWidget {
   void setPill(const RecordRowMenu::Pill& pill);
   // Places the pill inside the row's top trailing corner.
   void placeIn(const QRect& row);
+  // How far in from the row's trailing edge the pill reaches.
+  int coveredWidth() const;
   // The button of that name ("play", "nameVoices", "export", "delete"), if shown.
   QToolButton* button(const char* name) const;
 

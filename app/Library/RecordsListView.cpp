@@ -2,11 +2,13 @@
 
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "app/Library/DragReading.hpp"
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordRowMenu.hpp"
@@ -15,30 +17,14 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-std::vector<std::filesystem::path> localFiles(const QMimeData* mime) {
-  std::vector<std::filesystem::path> files;
-  if (!mime || !mime->hasUrls()) return files;
-  for (const auto& url : mime->urls())
-    if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
-  return files;
-}
-
-ListDrop classify(const QMimeData* mime) {
-  std::vector<std::string> names;
-  for (const auto& file : localFiles(mime)) names.push_back(file.filename().string());
-  return ListDrop::of(names);
-}
-
-}  // namespace
-
-RecordsListView::RecordsListView(RecordsListModel& model, const LibraryActions& actions, const L10n::Strings& strings,
-                                 Appearance appearance, QWidget* parent)
-    : QListView(parent), model_(model), actions_(actions), strings_(strings) {
+RecordsListView::RecordsListView(RecordsListModel& model, std::shared_ptr<LibraryDrops> drops,
+                                 const LibraryActions& actions, const L10n::Strings& strings, Appearance appearance,
+                                 QWidget* parent)
+    : QListView(parent), model_(model), drops_(std::move(drops)), actions_(actions), strings_(strings) {
   setObjectName("library.list");
   setModel(&model);
-  setItemDelegate(new RecordRowDelegate(model, appearance, this));
+  delegate_ = new RecordRowDelegate(model, appearance, this);
+  setItemDelegate(delegate_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);  // the hover ground
@@ -89,21 +75,22 @@ void RecordsListView::changeRows(const std::function<void()>& change) {
   showingSelection_ = false;
 }
 
-void RecordsListView::setInvitation(ListDrop::Invitation invitation) {
-  invitation_ = std::move(invitation);
+void RecordsListView::showInvitation() {
   overlay_->setGeometry(viewport()->rect());
-  overlay_->show(invitation_);
+  overlay_->show(drops_->invitation.get());
 }
 
 void RecordsListView::dragEnterEvent(QDragEnterEvent* event) {
   if (!event->mimeData()->hasUrls()) return event->ignore();
   // Taken on entering whatever it holds, so that the invitation or the refusal shows.
-  setInvitation(classify(event->mimeData()).invitation());
+  drops_->dragOver(DragReading::kinds(event->mimeData()), LibraryDrops::List{});
+  showInvitation();
   event->acceptProposedAction();
 }
 
+// Refused while imports are not possible in this window, whatever the drag holds.
 void RecordsListView::dragMoveEvent(QDragMoveEvent* event) {
-  if (actions_.importFiles && classify(event->mimeData()).accepts()) {
+  if (actions_.importFiles && drops_->accepts(DragReading::kinds(event->mimeData()), LibraryDrops::List{})) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   } else {
@@ -112,16 +99,16 @@ void RecordsListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void RecordsListView::dragLeaveEvent(QDragLeaveEvent* event) {
-  setInvitation(ListDrop::None{});
+  drops_->dragEnded();
+  showInvitation();
   event->accept();
 }
 
 void RecordsListView::dropEvent(QDropEvent* event) {
-  setInvitation(ListDrop::None{});
-  std::vector<std::filesystem::path> audio;
-  for (auto& file : localFiles(event->mimeData()))
-    if (ListDrop::isImportable(file.filename().string())) audio.push_back(std::move(file));
-  if (audio.empty() || !actions_.importFiles || actions_.importFiles(audio) == 0) return event->ignore();
+  const auto taken = actions_.importFiles ? drops_->dropAudio(DragReading::localFiles(event->mimeData())) : 0;
+  drops_->dragEnded();
+  showInvitation();
+  if (taken == 0) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
@@ -172,6 +159,15 @@ void RecordsListView::leaveEvent(QEvent* event) {
   hidePill();
 }
 
+void RecordsListView::keyPressEvent(QKeyEvent* event) {
+  // The key most keyboards have for it, beside the menu's Ctrl+Backspace.
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && deleteSelected) {
+    deleteSelected();
+    return event->accept();
+  }
+  QListView::keyPressEvent(event);
+}
+
 void RecordsListView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
   hover(viewport()->mapFromGlobal(QCursor::pos()));
@@ -186,6 +182,7 @@ void RecordsListView::hover(const QPoint& at) {
     pill_->setPill(RecordRowMenu::pill(*row, actions_, rowActs));
   }
   pill_->placeIn(visualRect(index));
+  delegate_->setPillRoom(pill_->coveredWidth());
 }
 
 void RecordsListView::hidePill() {

@@ -2,10 +2,11 @@
 
 #include <QListView>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "app/Library/LibraryActions.hpp"
-#include "app/Library/ListDrop.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "core/Appearance/Colour.hpp"
 
@@ -17,26 +18,31 @@ namespace tallowmere::app {
 
 class DropInvitation;
 class RecordRowPill;
+class RecordRowDelegate;
 class RecordsListModel;
 
 // The scrolling list of records. It takes file drops over its whole area, rows included: the drag
 // is accepted on entering, so the invitation can say what a drop would do or why it cannot, and
 // refused while it moves when nothing in it can be imported (or imports are not possible), so a
-// refused drop never lands. Dropped files go to `LibraryActions::importFiles`.
+// refused drop never lands. The library's drag model (`LibraryDrops`) judges the drag, holds the
+// invitation and takes the dropped files to the imports.
 class RecordsListView final : public QListView {
   Q_OBJECT
 
  public:
-  RecordsListView(RecordsListModel& model, const LibraryActions& actions, const L10n::Strings& strings,
-                  Appearance appearance, QWidget* parent = nullptr);
+  RecordsListView(RecordsListModel& model, std::shared_ptr<LibraryDrops> drops, const LibraryActions& actions,
+                  const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
 
-  const ListDrop::Invitation& invitation() const { return invitation_; }
+  LibraryDrops::Invitation invitation() const { return drops_->invitation.get(); }
   // The pill of the row under the pointer; hidden while the pointer is over no record.
   RecordRowPill& pill() const { return *pill_; }
+  RecordRowDelegate& rowDelegate() const { return *delegate_; }
   // Every change of the list's selection, as the whole set of selected records.
   std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
   // What the rows' menus ask of the library model.
   RecordRowMenu::ModelActs rowActs;
+  // The Delete key on the selected records: what the menu's Delete Record does.
+  std::function<void()> deleteSelected;
   // Selects exactly these records, without telling `selectionChangedTo`.
   void showSelection(const std::set<base::UUID>& records);
   // Runs a change of the list's rows: selected rows it removes are no choice of the person's, so
@@ -55,21 +61,23 @@ class RecordsListView final : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  void setInvitation(ListDrop::Invitation invitation);
+  void showInvitation();
   // Shows the pill of the record row at that point of the viewport, or hides it.
   void hover(const QPoint& at);
   void hidePill();
 
   RecordsListModel& model_;
+  std::shared_ptr<LibraryDrops> drops_;
   const LibraryActions& actions_;
   const L10n::Strings& strings_;
   DropInvitation* overlay_ = nullptr;
   RecordRowPill* pill_ = nullptr;
+  RecordRowDelegate* delegate_ = nullptr;
   QPersistentModelIndex pillRow_;
-  ListDrop::Invitation invitation_;
   bool showingSelection_ = false;
 };
 

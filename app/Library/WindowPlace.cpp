@@ -18,6 +18,15 @@ std::optional<QRect> WindowPlace::of(const std::optional<StoredFrame>& saved, co
   return std::nullopt;
 }
 
+QRect WindowPlace::fitted(const QRect& frame, const QRect& window, const QRect& area) {
+  const int above = window.top() - frame.top();
+  const int decoration = frame.height() - window.height();
+  const int height = std::min(window.height(), area.height() - decoration);
+  // The title bar comes down into the area; a window the person left lower stays where it was.
+  const int frameTop = std::max(area.top(), frame.top());
+  return QRect(window.left(), frameTop + above, window.width(), height);
+}
+
 StoredFrame WindowPlace::stored(const QRect& frame) {
   return {static_cast<double>(frame.x()), static_cast<double>(frame.y()), static_cast<double>(frame.width()),
           static_cast<double>(frame.height())};

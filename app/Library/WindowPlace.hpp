@@ -18,6 +18,11 @@ struct WindowPlace {
   static constexpr int leastWidth = 1000;
 
   static std::optional<QRect> of(const std::optional<StoredFrame>& saved, const std::vector<QRect>& screens);
+  // The window's own area once shown (`frame` with the decoration, `window` without), made to fit
+  // the free area of its screen: its title bar brought down into the area, and no taller than
+  // the area holds. Its width is kept (the panes need it), and so is a place the person chose
+  // lower on the screen.
+  static QRect fitted(const QRect& frame, const QRect& window, const QRect& area);
   static StoredFrame stored(const QRect& frame);
 };
 

@@ -288,10 +288,26 @@ void MeetingWindowController::updatePauseButton() {
 }
 
 bool MeetingWindowController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+  if (!key || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != this) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The menu's key equivalents work here too; the window's own keys come to it first.
+    if (!ownsKey(*static_cast<QKeyEvent*>(event))) return false;
+    event->accept();
+    return true;
+  }
   return handleKey(static_cast<QKeyEvent*>(event));
+}
+
+bool MeetingWindowController::ownsKey(const QKeyEvent& key) {
+  const auto modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return key.key() == Qt::Key_S;
+  if (modifiers != Qt::ControlModifier) return false;
+  // Outside a text field Ctrl+Z takes back the last line; inside one the field undoes typing.
+  if (key.key() == Qt::Key_Z) return !qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  return key.key() == Qt::Key_W || key.key() == Qt::Key_V;
 }
 
 bool MeetingWindowController::handleKey(QKeyEvent* key) {

@@ -87,6 +87,7 @@ class MeetingWindowController : public QWidget {
   void keepOnScreen();
   void updatePauseButton();
   void followRecording();
+  static bool ownsKey(const QKeyEvent& key);
   bool handleKey(QKeyEvent* key);
   bool paste();
   bool addFieldIsFocused() const;

@@ -62,8 +62,9 @@ const PeopleListModel::RowTexts& PeopleListModel::texts(int row) const {
   auto kept = texts_.find(entry.id);
   if (kept != texts_.end() && kept->second.entry == entry) return kept->second.texts;
   RowTexts t;
-  t.name = peopleListText(entry.name);
-  t.initials = peopleListText(Initials::of(entry.name));
+  const auto name = PeopleWords::name(strings_, entry);
+  t.name = peopleListText(name);
+  t.initials = peopleListText(Initials::of(name));
   t.line = peopleListText(PeopleWords::part(strings_, entry, everyRecord_));
   if (entry.last) t.day = peopleListText(DisplayFormats::rowDay(*entry.last, strings_.locale()));
   t.records = peopleListText(PeopleWords::records(strings_, entry.records()));

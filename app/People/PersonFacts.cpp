@@ -33,12 +33,13 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
                          const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.people.facts");
-  setAccessibleName(personFactsText(entry.name));
+  const QString name = personFactsText(PeopleWords::name(strings, entry));
+  setAccessibleName(name);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(8);
   const auto& locale = strings.locale();
-  column->addWidget(FactsBlocks::heading(personFactsText(entry.name),
+  column->addWidget(FactsBlocks::heading(name,
                                          entry.isUser ? personFactsWords(strings, L10n::peopleYou) : QString(),
                                          personFactsWords(strings, L10n::peopleFactsSubtitle), appearance, this));
   column->addWidget(FactsBlocks::facts(
@@ -58,7 +59,7 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   if (entry.records() > 0)
     column->addWidget(FactsBlocks::records(
         model, strings, personFactsWords(strings, L10n::peopleFactsTheirRecords), entry.recordIDs,
-        personFactsText(strings.fill(L10n::peopleShowTheirFormat, {L10n::Argument::text("name", entry.name)})),
+        personFactsText(PeopleWords::showRecords(strings, entry)),
         "library.people.facts.show",
         [&model, id = entry.id] { model.showRecords(LibraryListFilter{LibraryListFilter::Person{id}}); }, appearance,
         this));

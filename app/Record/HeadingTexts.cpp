@@ -14,8 +14,8 @@ using A = L10n::Argument;
 
 std::string lead(const L10n::Strings& strings, const OpenRecord& open) {
   const std::string length = DisplayFormats::shortLength(open.length, strings.locale());
-  if (open.source == RecordingDetails::Origin::file)
-    return strings.fill(L10n::detailsImportedFormat, {A::text("file", length)});
+  // An imported file's videos are not its own: its lead is the length alone, the file a part.
+  if (open.source == RecordingDetails::Origin::file) return length;
   const bool screen = open.screen && open.screen->isKept();
   const bool camera = open.camera && open.camera->isKept();
   if (screen && camera) return strings.fill(L10n::withScreenAndCameraFormat, {A::text("length", length)});
@@ -37,6 +37,8 @@ std::int64_t turnLines(const OpenRecord& open) {
 Facts facts(const L10n::Strings& strings, const OpenRecord& open) {
   Facts facts;
   facts.lead = lead(strings, open);
+  if (open.source == RecordingDetails::Origin::file && open.file && !open.file->name.empty())
+    facts.parts.push_back(strings.fill(L10n::detailsImportedFormat, {A::text("file", open.file->name)}));
   if (open.mergedFrom)
     facts.parts.push_back(strings.fill(L10n::mergePartsFormat, {A::text("count", strings.number(*open.mergedFrom))}));
   if (open.people > 0) facts.parts.push_back(strings.fill(L10n::libraryPeopleFormat, {A::count("count", open.people)}));

@@ -122,6 +122,8 @@ std::string pictureLine(const L10n::Strings& strings, const ReportDraftModel::Pi
                                                      L10n::Argument::text("megabytes", megabytes(strings, tooLarge->bytes))});
   if (std::holds_alternative<M::Limit>(line)) return strings.words(L10n::reportPicturesLimit);
   if (std::holds_alternative<M::NothingToTake>(line)) return strings.words(L10n::reportNothingToTake);
+  if (const auto* notSaved = std::get_if<M::NotSaved>(&line))
+    return strings.fill(L10n::reportNotSavedFormat, {L10n::Argument::text("name", notSaved->name)});
   return strings.words(L10n::reportScreenshotFailed);
 }
 

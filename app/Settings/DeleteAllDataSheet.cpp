@@ -74,6 +74,7 @@ QWidget* DeleteAllDataSheet::list(const Look& look, L10n::Key title, std::initia
   for (auto item : items) {
     auto* row = plainLabel(look, QString::fromUtf8("•  ") + look.words(item), Typography::body(), Palette::label,
                            nullptr, true);
+    row->setObjectName(QString::fromUtf8(item.literal.data(), qsizetype(item.literal.size())));
     row->setContentsMargins(12, 0, 0, 0);
     column->addWidget(row);
   }

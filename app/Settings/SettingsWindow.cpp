@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QScreen>
 #include <QStackedWidget>
@@ -10,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/Export/FileDialogs.hpp"
 #include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
 #include "app/Settings/Account/AccountSheetPresenter.hpp"
 #include "app/Settings/Account/AccountTab.hpp"
@@ -28,7 +30,6 @@
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
-#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "platform/App/QtClipboard.hpp"
@@ -54,11 +55,9 @@ const TabFacts& factsOf(SettingsTab tab) {
   return tabFacts[0];
 }
 
-std::optional<std::filesystem::path> documentsFolder() {
-  const auto home = DisplayFormats::realHome();
-  if (!home) return std::nullopt;
-  return std::filesystem::path(*home) / "Documents";
-}
+// The person's documents folder as the desktop names it, else $HOME: a chooser opens where the
+// person keeps their files, which is not always the account's home in the password file.
+std::optional<std::filesystem::path> documentsFolder() { return FileDialogs::startFolder(); }
 
 // A chooser told to start in a folder that is not there opens in the program's working folder:
 // it starts in the nearest folder on the way up that is there, else in the home folder.
@@ -68,8 +67,7 @@ std::optional<std::filesystem::path> existingStart(const std::optional<std::file
     if (std::filesystem::is_directory(*folder, ignored)) return folder;
     if (folder->parent_path() == *folder) break;
   }
-  const auto home = DisplayFormats::realHome();
-  return home ? std::optional(std::filesystem::path(*home)) : std::nullopt;
+  return std::filesystem::path(QDir::homePath().toStdString());
 }
 
 }  // namespace
@@ -112,9 +110,9 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
 
   auto& setup = model_->setup();
   general_ = new GeneralTab(look, setup, settingsActions());
-  transcription_ = new TranscriptionTab(look, setup, [this](TranscriptionEngine engine) {
-    model_->setup().chooseEngine(engine);
-  });
+  transcription_ = new TranscriptionTab(
+      look, setup, [this](TranscriptionEngine engine) { model_->setup().chooseEngine(engine); },
+      [this] { select(SettingsTab::account); });
   privacy_ = new PrivacyTab(look, model_->consent(), privacyActions());
 
   // The account sheets: one router for the window; its routes open as sheets over it.

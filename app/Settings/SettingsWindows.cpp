@@ -6,6 +6,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "platform/App/ResourceFolder.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 
 namespace tallowmere::app::settings {
@@ -38,7 +39,7 @@ Look SettingsWindows::look() const { return Look{strings_, platform::currentDesk
 
 void SettingsWindows::showAcknowledgements(AcknowledgementsWindow::Source source) {
   if (!acknowledgements_) {
-    const auto folder = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+    const auto folder = platform::resourceFolder(QCoreApplication::applicationFilePath().toStdString());
     acknowledgements_ = std::make_unique<AcknowledgementsWindow>(look(), folder / AcknowledgementsWindow::fileName);
   }
   acknowledgements_->show(model_->environment(), source);

@@ -1,11 +1,13 @@
 #include "app/Settings/TranscriptionTab.hpp"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/Settings/ChoiceCard.hpp"
 #include "app/Settings/KeyRow.hpp"
 #include "app/Settings/SettingsCard.hpp"
+#include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/Typography.hpp"
@@ -28,8 +30,9 @@ void clear(QWidget* holder) {
 }  // namespace
 
 TranscriptionTab::TranscriptionTab(const Look& look, SetupModel& setup,
-                                   std::function<void(TranscriptionEngine)> choose, QWidget* parent)
-    : QWidget(parent), look_(look), setup_(setup), choose_(std::move(choose)) {
+                                   std::function<void(TranscriptionEngine)> choose, std::function<void()> signIn,
+                                   QWidget* parent)
+    : QWidget(parent), look_(look), setup_(setup), choose_(std::move(choose)), signIn_(std::move(signIn)) {
   setObjectName("settings.transcription");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
@@ -124,6 +127,13 @@ void TranscriptionTab::buildRoutes(Form form) {
                             Palette::cardSecondaryText, "settings.transport.signedOut", true);
     note->setContentsMargins(2, 0, 2, 0);
     holder->addWidget(note);
+    auto* signIn = new QPushButton(look_.words(L10n::transportSignIn));
+    signIn->setObjectName("settings.transport.signIn");
+    smallBordered(signIn, look_);
+    connect(signIn, &QPushButton::clicked, this, [this] {
+      if (signIn_) signIn_();
+    });
+    holder->addWidget(signIn, 0, Qt::AlignLeft);
   }
 }
 

@@ -27,8 +27,9 @@ class KeyRow;
 // the service's notice in place of its card. Everything is drawn from the setup model.
 class TranscriptionTab : public QWidget {
  public:
+  // `signIn` opens the account tab, where the service's transcription begins.
   TranscriptionTab(const Look& look, SetupModel& setup, std::function<void(TranscriptionEngine)> choose,
-                   QWidget* parent = nullptr);
+                   std::function<void()> signIn, QWidget* parent = nullptr);
 
   void refresh();
   // Another part of the program asks for the key field to take the keyboard focus.
@@ -47,6 +48,7 @@ class TranscriptionTab : public QWidget {
   Look look_;
   SetupModel& setup_;
   std::function<void(TranscriptionEngine)> choose_;
+  std::function<void()> signIn_;
   QWidget* engineRow_;
   QWidget* routes_;
   std::optional<std::optional<KillSwitch>> engineShownFor_;

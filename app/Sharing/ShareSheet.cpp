@@ -294,10 +294,10 @@ bool ShareSheet::eventFilter(QObject* watched, QEvent* event) {
     const auto key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       const auto matches = recipient_.matches(field_->text(), chosen_.has_value());
-      // A single match is taken and several wait for the person to pick one; a name that matches
-      // nobody goes on to the sheet's Share button.
+      // A single match is taken and several wait for the person to pick one. Return never sends
+      // from here: an address is easily sent half typed. Share (or Return off the field) sends.
       if (matches.size() == 1) choose(recipient_.people()[matches.front()]);
-      if (!matches.empty()) return true;
+      return true;
     }
   }
   return SharingSheet::eventFilter(watched, event);

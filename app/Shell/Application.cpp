@@ -10,6 +10,7 @@
 #include "core/Localization/Strings.hpp"
 #include "core/Localization/UILanguages.hpp"
 #include "core/Secrets/IdentifiersLoader.hpp"
+#include "platform/App/ResourceFolder.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/QtMainQueue.hpp"
 #include "platform/App/SingleInstance.hpp"
@@ -85,7 +86,7 @@ void Application::showKeyringWait() {
   if (!loader_) return;
   if (!keyringWait_) {
     if (!strings_)
-      strings_ = L10n::Strings::load(options_.executable.parent_path() / L10n::Strings::folderName,
+      strings_ = L10n::Strings::load(platform::resourceFolder(options_.executable) / L10n::Strings::folderName,
                                      L10n::uiLanguagesOfProcess());
     keyringWait_ = std::make_unique<KeyringWaitWindow>(
         [this](std::string_view key) { return strings_->words(key); },

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/Shell/Questions.hpp"
@@ -47,6 +48,10 @@ void HeldDeletionQuestions::syncMayHaveChanged() {
 
 void HeldDeletionQuestions::askIfNeeded() {
   if (*asking_ || !hooks_.isActive() || heldDeletionQuestionsWouldInterrupt()) return;
+  // A pass holds its deletions row by row while it reports its progress: a question put now would
+  // cover only the first of them, and the rest would come as a second question. The end of the
+  // pass is a change of the status too, and asks then about all it held.
+  if (std::holds_alternative<SyncStatus::Syncing>(model_->account().syncStatus().value)) return;
   const auto questions = model_->heldDeletionQuestions();
   if (questions.empty()) return;
   const auto question = questions.front();

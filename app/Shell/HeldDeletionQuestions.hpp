@@ -18,7 +18,8 @@ namespace tallowmere::app {
 // the program may ask: it is the active application and no modal window or sheet is open. Asked
 // after start-up, when the program becomes active, when the account's sync status changes, and
 // once more after each answer, so that the next question follows at once. The answer goes to the
-// model, which keeps the records or moves them to the Trash off the main thread.
+// model, which keeps the records or moves them to the Trash off the main thread. Nothing is asked
+// while a sync pass runs, so that one question covers everything one pass held.
 class HeldDeletionQuestions {
  public:
   struct Hooks {

@@ -36,6 +36,7 @@
 #include "app/Shell/Questions.hpp"
 #include "app/Shell/RecordingPumpTimer.hpp"
 #include "app/Shell/StatusItem.hpp"
+#include "app/Shell/WindowKeeper.hpp"
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
@@ -69,6 +70,7 @@
 #include "platform/App/DesktopSettings.hpp"
 #include "platform/App/FileManagerReveal.hpp"
 #include "platform/App/LiveEnvironment.hpp"
+#include "platform/App/ResourceFolder.hpp"
 #include "platform/App/ShutdownWatch.hpp"
 #include "platform/App/TerminationSignals.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
@@ -116,11 +118,13 @@ class ShellCodeNotifier {
 
 Shell::Shell(base::MainQueue& mainQueue, std::filesystem::path executable)
     : mainQueue_(mainQueue),
-      strings_(L10n::Strings::load(executable.parent_path() / L10n::Strings::folderName, L10n::uiLanguagesOfProcess())),
+      strings_(L10n::Strings::load(platform::resourceFolder(executable) / L10n::Strings::folderName,
+                                   L10n::uiLanguagesOfProcess())),
       display_(std::make_shared<StatusItemDisplay>()) {}
 
 Shell::~Shell() {
   // The watchers first: nothing may call into the model while it goes.
+  keeper_.reset();
   systemEvents_.reset();
   heldDeletions_.reset();
   approvalWindows_.reset();
@@ -282,6 +286,9 @@ void Shell::build(const Options& options) {
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
   model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
   buildMenu();
+  // The menu's key equivalents (Library, Settings, Quit…) work in the meeting window too, also while
+  // the library window is closed.
+  MainMenu::attach(*menu_, *meetingWindow_);
   buildTerms();
   buildPanel();
   model.appDidLaunch(options.launchKind != LaunchKind::person);
@@ -315,7 +322,10 @@ void Shell::build(const Options& options) {
       mainQueue_);
 
   Settings settings = model.environment().settings;  // copies share the one store
-  (void)registerLoginItemOnce(settings, *model.environment().loginItem);
+  // Only an installed program asks to open at log-in by itself: an entry naming a build folder
+  // would start whatever that folder holds later, or nothing.
+  if (platform::isInstalled(options.executable))
+    (void)registerLoginItemOnce(settings, *model.environment().loginItem);
   model.readLoginItem();
 
   // A person's start shows the library; without a tray the program would be invisible, so its
@@ -323,8 +333,14 @@ void Shell::build(const Options& options) {
   // recording under way first, as the quit coordinator does): a program left running without a
   // window or an item could only be reached by starting it again.
   if (!tray || options.launchKind == LaunchKind::person) openLibrary(true);
-  if (!tray)
+  if (!tray) {
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { quit(QuitCoordinator::Origin::person); });
+    // A quit turned down (Keep Recording), or the meeting window gone after it: the program is
+    // never left running with nothing to reach it by.
+    keeper_ = std::make_unique<WindowKeeper>(WindowKeeper::Hooks{
+        .mayBringBack = [this] { return !quit_->hasTerminated() && !quit_->isWaitingForStart(); },
+        .bringBack = [this] { openLibrary(false); }});
+  }
   showTermsAtLaunch();
   QTimer::singleShot(0, qApp, [this] { heldDeletions_->askIfNeeded(); });
 }
@@ -484,8 +500,7 @@ void Shell::showTermsAtLaunch() {
     QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
 }
 
-// A click on a notification. The settings window is not built: its clicks close the panel, as
-// they will before that window comes forward.
+// A click on a notification; one that names no place closes the panel.
 void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   using Click = AppNotification::Click;
   if (std::holds_alternative<Click::OpenPanel>(action)) {
@@ -501,6 +516,7 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   }
   if (const auto* reports = std::get_if<Click::OpenMyReports>(&action)) return openMyReports(reports->reportID);
   closePanel();
+  if (std::holds_alternative<Click::OpenAccountSettings>(action)) openSettings(settings::SettingsTab::account);
 }
 
 // The record's Markdown copy, selected in the file manager; while the copier cannot say where the

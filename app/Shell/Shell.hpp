@@ -48,6 +48,7 @@ class HeldDeletionQuestions;
 class LibraryWindow;
 class MeetingWindowController;
 class PanelFollower;
+class WindowKeeper;
 class PanelHost;
 namespace settings {
 class SettingsWindow;
@@ -137,6 +138,7 @@ class Shell {
   std::unique_ptr<PanelHost> panel_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<PanelFollower> follower_;
+  std::unique_ptr<WindowKeeper> keeper_;  // without a tray only
   // The menu bar, held here until the library window, which shows it, takes it.
   std::unique_ptr<QMenuBar> menuHeld_;
   QMenuBar* menu_ = nullptr;

@@ -53,11 +53,11 @@ void Shell::buildReports() {
   services.makeSink = reportSink;
   services.windowsFrontToBack = [this] { return windowOrder_->frontToBack(); };
   reportWindow_ = std::make_unique<reports::ReportWindowController>(reportModels_, &model_->account(), look, services);
-  // The settings window has no account tab yet: account creation and the account open there.
   // A build without a service sends nothing: the windows say so rather than offer a sign-in.
   const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
   reportWindow_->noService = noService;
-  reportWindow_->makeAccount = [this] { openSettings(std::nullopt); };
+  // Making an account, and the account itself, live in the settings window's account tab.
+  reportWindow_->makeAccount = [this] { openSettings(settings::SettingsTab::account); };
   reportWindow_->showInMyReports = [this](std::optional<base::UUID> report) { openMyReports(report); };
   reportWindow_->excludedFromScreenshot = [this](const QWidget& window) {
     if (panel_ && &window == static_cast<const QWidget*>(panel_.get())) return true;
@@ -73,7 +73,7 @@ void Shell::buildReports() {
                                                    }});
   myReports_->noService = noService;
   myReports_->reportBug = [this] { openReportWindow(); };
-  myReports_->openAccount = [this] { openSettings(std::nullopt); };
+  myReports_->openAccount = [this] { openSettings(settings::SettingsTab::account); };
   myReports_->whatsNew = [this] { updateWindows_->showReleaseNotes(); };
 }
 

@@ -82,9 +82,9 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
   updater_->showUpdateWindow = [this](const UpdateAvailable& update, auto install, auto later) {
     updateWindows_->showUpdateWindow(update, std::move(install), std::move(later));
   };
-  // Without a feed named by the build nothing is checked: the menu's command stays disabled.
+  // Without a feed named by the build nothing is checked: the views say so.
   const auto feed = platform::UpdateFeedAddress::ofThisBuild();
-  if (!feed) return;
+  if (!feed) return updates_->setWithoutFeed();
   auto layout = platform::InstallLayout::forHome();
   // Only a copy the updater installed replaces itself; any other checks and offers.
   if (layout && !layout->holds(executable)) layout.reset();
@@ -107,12 +107,15 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
   updater_->start(std::move(updater));
 }
 
+// Without a feed the command opens the updates card, which says why nothing can be checked.
 void Shell::checkForUpdatesFromMenu() {
   openSettings(settings::SettingsTab::general);
-  updates_->checkNow(UpdatesModel::Origin::menu, std::chrono::system_clock::now());
+  if (!updates_->withoutFeed()) updates_->checkNow(UpdatesModel::Origin::menu, std::chrono::system_clock::now());
 }
 
-bool Shell::canCheckForUpdates() const { return updates_->started() && !updates_->checking(); }
+bool Shell::canCheckForUpdates() const {
+  return updates_->withoutFeed() || (updates_->started() && !updates_->checking());
+}
 
 void Shell::placeUpdatesCard(settings::SettingsWindow& window) {
   settingsAnnouncer_ = makeAccessibleAnnouncer(&window);

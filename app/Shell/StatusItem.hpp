@@ -18,14 +18,19 @@ class QSystemTrayIcon;
 
 namespace tallowmere {
 class AppModel;
+namespace platform {
+class StatusNotifierItem;
+}
 }  // namespace tallowmere
 
 namespace tallowmere::app {
 
-// The program's permanent presence: an icon in the desktop's tray (a StatusNotifierItem where a
-// tray host is on the session bus) that shows the model's state, the running clock of a recording
-// in its tooltip, and opens and closes the panel when clicked. While recording the glyph sweeps
-// there and back, unless motion is reduced. Main thread only.
+// The program's permanent presence: an icon in the desktop's tray that shows the model's state and
+// the running clock of a recording, and opens and closes the panel when clicked. Where a tray host
+// is on the session bus the item is a StatusNotifierItem whose title and label carry the clock
+// (hosts that show labels draw it beside the icon); in an X11 tray the clock is drawn on the
+// icon itself. The tooltip carries it too. While recording the glyph sweeps there and back,
+// unless motion is reduced. Main thread only.
 class StatusItem : public QObject {
   Q_OBJECT
 
@@ -48,7 +53,8 @@ class StatusItem : public QObject {
   // Whether a tray host is there to show an item at all.
   static bool trayIsAvailable();
 
-  StatusItem(std::shared_ptr<AppModel> model, Hooks hooks);
+  // `busAddress`: the session bus to publish on; the session's own when empty.
+  StatusItem(std::shared_ptr<AppModel> model, Hooks hooks, const std::string& busAddress = {});
   ~StatusItem() override;
 
   // The item's place on screen, when the tray tells it.
@@ -62,16 +68,27 @@ class StatusItem : public QObject {
   // What is shown now, for tests.
   const MenuBarStatus& shown() const { return shown_; }
   QString toolTip() const;
+  // The words shown on the item: the running clock while recording, else nothing.
+  QString title() const { return title_; }
   bool isSweeping() const { return sweep_.isActive(); }
+  // The glyph as now drawn, and the picture the tray is given (with the clock on it in an X11 tray).
   QImage currentImage() const { return image_; }
+  QImage trayImage() const { return trayImage_; }
+  // Whether the item is published as a StatusNotifierItem (else it is Qt's tray icon).
+  bool isNotifierItem() const { return static_cast<bool>(notifier_); }
 
  private:
   void refresh();
   void drawFrame();
+  void showOnTray();
 
   std::shared_ptr<AppModel> model_;
   Hooks hooks_;
+  std::unique_ptr<platform::StatusNotifierItem> notifier_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  QString title_;
+  QString tip_;
+  QImage trayImage_;
   base::Observation observation_;
   MenuBarStatus shown_;
   bool shownOnce_ = false;

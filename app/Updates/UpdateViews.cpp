@@ -78,7 +78,8 @@ QString NotesList::rendered(const std::string& notes) {
 }
 
 NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::optional<std::int64_t> marked,
-                     const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent)
+                     const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent,
+                     bool withoutFeed)
     : QScrollArea(parent) {
   setObjectName("update.notes");
   setWidgetResizable(true);
@@ -91,7 +92,10 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
   auto* column = new QVBoxLayout(inside);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);
-  if (builds.empty())
+  if (builds.empty() && withoutFeed)
+    column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesWithoutFeed)), Typography::body(),
+                                       Palette::secondaryLabel, appearance, inside, "notes.noFeed"));
+  else if (builds.empty())
     column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesNotLoaded)), Typography::body(),
                                        Palette::secondaryLabel, appearance, inside, "notes.notLoaded"));
   for (const auto& build : builds) {
@@ -215,7 +219,8 @@ ReleaseNotesView::ReleaseNotesView(const UpdatesModel& updates, const L10n::Stri
   column->setSpacing(12);
   column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesDetail)), Typography::body(),
                                      Palette::secondaryLabel, appearance, this));
-  column->addWidget(new NotesList(updates.notesOfRunningAndEarlier(), updates.build(), strings, appearance, 360, this));
+  column->addWidget(new NotesList(updates.notesOfRunningAndEarlier(), updates.build(), strings, appearance, 360, this,
+                                  updates.withoutFeed()));
 }
 
 }  // namespace tallowmere::app

@@ -24,11 +24,13 @@ namespace tallowmere::app {
 
 // The release notes of several builds, newest first, in a scrolling list; the running build's
 // entry may be tagged. Notes are inline Markdown (`NotesMarkdown`): https links open in the
-// browser, everything else is plain text; notes that do not parse are shown as written.
+// browser, everything else is plain text; notes that do not parse are shown as written. With no
+// builds it says why: the notes could not be loaded, or the build has no feed to bring them.
 class NotesList : public QScrollArea {
  public:
   NotesList(const std::vector<ReleaseNotes::Build>& builds, std::optional<std::int64_t> marked,
-            const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent = nullptr);
+            const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent = nullptr,
+            bool withoutFeed = false);
   // The rich text of one entry's notes: every outside character escaped.
   static QString rendered(const std::string& notes);
 };

@@ -84,6 +84,9 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppModel> m
   column->addWidget(offNotice_);
   failure_ = plainLabel(look, {}, Typography::callout(), Palette::errorText, "settings.updates.failure", true);
   column->addWidget(failure_);
+  withoutFeed_ = plainLabel(look, look.words(L10n::updatesWithoutFeed), Typography::callout(), Palette::cardSecondaryText,
+                            "settings.updates.noFeed", true);
+  column->addWidget(withoutFeed_);
   button_ = new QPushButton;
   settings::smallBordered(button_, look);
   connect(button_, &QPushButton::clicked, this, [this] { pressed(); });
@@ -132,7 +135,12 @@ void UpdatesCard::refresh() {
   const auto& strings = look_.strings;
   const bool idle = model_->isIdleForUpdate();
   const bool busy = !idle;
-  settings::showChecked(switch_, updates_->on());
+  // Without a feed the switch would be on for checks that never come, and the button grey for good.
+  const bool withoutFeed = updates_->withoutFeed();
+  settings::showChecked(switch_, updates_->on() && !withoutFeed);
+  switch_->setEnabled(!withoutFeed);
+  updatesCardShowIf(withoutFeed_, withoutFeed);
+  updatesCardShowIf(button_, !withoutFeed);
   updatesCardSetText(line_, qText(L10n::updatesLine(strings, updates_->line(busy, now_), info_.version, info_.build)));
 
   const auto facts = UpdatesCardFacts::of(*updates_, idle, model_->requiredUpdate(),
@@ -174,6 +182,7 @@ void UpdatesCard::refresh() {
   button_->setEnabled(facts.buttonEnabled);
 
   settings::showChecked(beta_, updates_->channel() == UpdateChannel::beta);
+  beta_->setEnabled(!withoutFeed);
   const auto since = updates_->channelSince();
   const bool showsSince = updates_->channel() == UpdateChannel::beta && since.has_value();
   updatesCardShowIf(betaSince_, showsSince);

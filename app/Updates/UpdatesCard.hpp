@@ -65,6 +65,7 @@ class UpdatesCard : public QFrame {
   QLabel* offDownloaded_ = nullptr;
   QLabel* offNotice_ = nullptr;
   QLabel* failure_ = nullptr;
+  QLabel* withoutFeed_ = nullptr;
   QPushButton* button_ = nullptr;
   QCheckBox* beta_ = nullptr;
   QLabel* betaSince_ = nullptr;

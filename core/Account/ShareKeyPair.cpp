@@ -57,6 +57,8 @@ std::optional<std::array<std::uint8_t, ShareKeyPair::publicKeyCount>> sharePubli
 
 }  // namespace
 
+ShareKeyPair::~ShareKeyPair() { OPENSSL_cleanse(privateKey_.data(), privateKey_.size()); }
+
 ShareKeyPair ShareKeyPair::make() {
   ShareKeyHandle<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   BIGNUM* raw = nullptr;

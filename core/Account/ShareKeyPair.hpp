@@ -18,11 +18,15 @@ struct AccountKey;
 // The account's P-256 key-agreement pair for sharing. The private half is kept as its 32-byte
 // scalar (written with leading zeros, so one key in 256 does not lose a byte) and leaves this
 // computer only sealed under the account key; the public half is published as the 65-byte
-// uncompressed point.
+// uncompressed point. Every copy wipes its private half when it goes.
 class ShareKeyPair {
  public:
   static constexpr std::size_t privateKeyCount = 32;
   static constexpr std::size_t publicKeyCount = 65;
+
+  ShareKeyPair(const ShareKeyPair&) = default;
+  ShareKeyPair& operator=(const ShareKeyPair&) = default;
+  ~ShareKeyPair();
 
   static ShareKeyPair make();
   // None unless the bytes are a valid P-256 scalar (32 bytes, from 1 to the group order less one);

@@ -1,10 +1,15 @@
 #include "core/Account/SymmetricKey.hpp"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 #include "base/Random.hpp"
 
 namespace tallowmere {
+
+// Through OpenSSL's wipe, which the compiler cannot leave out as a store nobody reads.
+SymmetricKey::~SymmetricKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
 SymmetricKey SymmetricKey::make() { return *fromBytes(base::randomBytes(byteCount)); }
 

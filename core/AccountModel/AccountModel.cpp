@@ -197,8 +197,12 @@ ServiceDevice AccountModel::thisDevice() const {
   device.kind = std::string(AppEnvironment::deviceKind);
   device.localUserID = environment_.identifiers.userID;
   device.installID = environment_.identifiers.installID;
-  if (environment_.machine) {
-    device.model = DeviceModel::accepted(environment_.machine->modelIdentifier());
+  // Named as the person names the computer, so that the account's list tells two computers apart;
+  // a name the service's rule refuses gives way to the host name, and that to the hardware model.
+  if (const auto& machine = environment_.machine) {
+    device.model = DeviceModel::accepted(machine->prettyHostName());
+    if (!device.model) device.model = DeviceModel::accepted(machine->hostName());
+    if (!device.model) device.model = DeviceModel::accepted(machine->modelIdentifier());
   }
   return device;
 }

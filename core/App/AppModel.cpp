@@ -146,6 +146,8 @@ void AppModel::build() {
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);
   setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);
+  // From here on a usage event waits for the terms: what happens before they are agreed is not kept.
+  env.eventsAwaitTerms->store(true);
   consent_ = std::make_unique<ConsentModel>(ConsentModel::Dependencies{
       env.consentLedger, clock_, &mainQueue_, env.appInfo.version,
       [env] { env.record(TallowmereEvent::usageReportingTurnedOff()); },

@@ -65,6 +65,9 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   record(TallowmereEvent::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
                                     usage::word(setup_->engine()), openedAtLogin));
   (void)consent_->recordDefaultsIfNeeded();
+  // An answer about usage reporting changed on the account from another computer is taken over
+  // now, not only when the privacy tab is next opened.
+  followAccountUsage(false);
   // The watch's reports go from here on, once a first launch has its consent defaults: what the
   // watch asked before waited for the sender.
   if (environment_.crashReportsOnItsOwn && crashReportsThrough_ && crashReports_)
@@ -205,7 +208,7 @@ void AppModel::recordDailyStateIfNeeded() {
     const double end = double(row.startedAt.millisecondsSince1970) / 1000 + row.length;
     if (end >= from && end < to) ++previousDay;
   }
-  record(TallowmereEvent::dailyState(false, environment_.settings.syncOn(), usage::word(setup_->engine()),
+  record(TallowmereEvent::dailyState(account_->session().has_value(), environment_.settings.syncOn(), usage::word(setup_->engine()),
                                      std::int64_t(rows.size()), previousDay, state_.opensAtLogin));
 }
 

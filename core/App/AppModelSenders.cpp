@@ -51,9 +51,7 @@ void AppModel::makeEventsSender() {
   eventsSender_ = EventsSender::make({
       .events = env.events,
       .service = env.service,
-      .consent = [ledger = env.consentLedger] {
-        return ledger && ledger->allows(purposeID(TallowmerePurpose::usageReporting));
-      },
+      .consent = [ledger = env.consentLedger] { return ledger && ConsentModel::usageMaySend(*ledger); },
       .signedInAccount = [context = env.eventContext] { return context->accountID(); },
       .authorize = senders.events,
       .accountTurnedOff = accountTurnedUsageOff(),

@@ -93,7 +93,7 @@ void AppModel::startSharesPass() {
   const auto& session = account_->session();
   auto key = account_->accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>();
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(recordStore_);
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto& main = mainQueue_;
   const auto ledger = environment_.consentLedger;

@@ -22,7 +22,7 @@ void AppModel::startSync() {
   const auto& session = account_->session();
   auto key = account_->accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>();
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(recordStore_);
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto& main = mainQueue_;

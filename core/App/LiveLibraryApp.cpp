@@ -1,6 +1,7 @@
 #include "core/App/LiveLibraryApp.hpp"
 
 #include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
@@ -83,6 +84,8 @@ void LiveLibraryApp::stopWorkOn(const base::UUID& recordID) {
 }
 
 bool LiveLibraryApp::allowanceHeld() const { return app_->setup().allowanceHeld(); }
+
+bool LiveLibraryApp::syncsRecords() const { return app_->account().syncOn() && app_->account().session().has_value(); }
 
 TranscriptionEngine LiveLibraryApp::engine() const { return app_->setup().engine(); }
 

@@ -42,6 +42,7 @@ class LiveLibraryApp final : public LibraryApp {
   std::int64_t addImports(const std::vector<std::filesystem::path>& files,
                           std::function<void(const base::UUID&)> onFirstRecord) override;
   MergeHost* merges() override { return &mergeHost_; }
+  bool syncsRecords() const override;
 
   bool allowanceHeld() const override;
   TranscriptionEngine engine() const override;

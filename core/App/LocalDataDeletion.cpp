@@ -6,6 +6,7 @@
 #include "core/Diagnostics/CrashCollector.hpp"
 #include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Recordings/Trash.hpp"
 #include "core/Secrets/SecretAccount.hpp"
@@ -65,6 +66,8 @@ Leftovers deleteEverything(const AppEnvironment& environment, const std::vector<
     if (removeError) ++(isFolder ? left.folders : left.files);
   }
 
+  // Nothing of the program is left to start at the next log-in.
+  if (environment.loginItem) (void)environment.loginItem->setOn(false);
   Settings::eraseAll(*environment.settings.store());
   for (auto account : base::allCases<SecretAccount>()) (void)environment.secrets->remove(account);
   return left;

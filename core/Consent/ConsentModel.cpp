@@ -162,8 +162,14 @@ ConsentModel::Result ConsentModel::setSync(bool on) {
                 ChangedBy::person);
 }
 
-bool ConsentModel::termsAccepted() const {
-  return dependencies_.ledger->termsAccepted(LegalDocuments::termsVersion, LegalDocuments::policyVersion);
+bool ConsentModel::termsAccepted() const { return termsAgreed(*dependencies_.ledger); }
+
+bool ConsentModel::termsAgreed(const marlowgate::ConsentLedger& ledger) {
+  return ledger.termsAccepted(LegalDocuments::termsVersion, LegalDocuments::policyVersion);
+}
+
+bool ConsentModel::usageMaySend(const marlowgate::ConsentLedger& ledger) {
+  return termsAgreed(ledger) && ledger.allows(usagePurpose);
 }
 
 std::optional<ConsentModel::Date> ConsentModel::earlierAcceptance() const {

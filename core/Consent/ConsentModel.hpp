@@ -82,6 +82,13 @@ class ConsentModel {
   std::optional<bool> signInDiffered() const { return signInDiffered_; }
   void setSignInDiffered(std::optional<bool> value);
 
+  // Whether the current terms and policy were agreed on this computer: usage events from before
+  // that are neither kept nor sent. Callable from any thread.
+  static bool termsAgreed(const marlowgate::ConsentLedger& ledger);
+  // Whether usage events may leave the computer now: the terms agreed and usage reporting allowed
+  // (the default "on" a first launch writes counts only once the terms are agreed).
+  static bool usageMaySend(const marlowgate::ConsentLedger& ledger);
+
   // Builders of the share records of audio sent for transcription and of a problem report sent.
   // Callable from any thread.
   static Result recordTranscriptionShare(marlowgate::ConsentLedger& ledger, double seconds,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "packages/formats/JSONValue.hpp"
+#include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere {
 
@@ -80,6 +81,12 @@ std::optional<JSONObject> capturePayloadFrame(const CrashCapture& capture, const
   return std::nullopt;
 }
 
+// A hang's tree nests two levels a frame (the frame and its "subFrames") below the seven of the
+// payload around it; a payload deeper than a JSON reader takes would be no report at all, so the
+// tree keeps as many of the outermost frames as fit.
+constexpr std::size_t capturePayloadLevels = 7;
+constexpr std::size_t captureDeepestTree = (JSONValue::maximumDepth - capturePayloadLevels) / 2;
+
 // One node of a hang's merged samples, keyed by module and offset.
 struct CaptureSampleNode {
   JSONObject frame;
@@ -116,11 +123,13 @@ JSONArray captureRootFrames(const CrashCapture& capture, const CrashCapture::Thr
   CaptureSampleNode root;
   for (const auto& sample : thread.samples) {
     CaptureSampleNode* at = &root;
-    for (auto frame = sample.rbegin(); frame != sample.rend(); ++frame) {
+    std::size_t depth = 0;
+    for (auto frame = sample.rbegin(); frame != sample.rend() && depth < captureDeepestTree; ++frame) {
       auto made = capturePayloadFrame(capture, *frame);
       if (!made) continue;
       at = &at->child({*frame->module, frame->offset}, *made);
       ++at->samples;
+      ++depth;
     }
   }
   return root.json();
@@ -151,7 +160,9 @@ std::optional<CrashCapture> CrashCapture::read(std::string_view text) {
     } else if (key == "build" && words.size() == 2) {
       capture.build = std::string(words[1]);
     } else if (key == "time" && words.size() == 2) {
-      capture.millisecondsSince1970 = captureNumber<std::int64_t>(words[1]).value_or(0);
+      const auto milliseconds = captureNumber<std::int64_t>(words[1]);
+      if (milliseconds && marlowgate::OutsideTime::fromMilliseconds(*milliseconds))
+        capture.millisecondsSince1970 = *milliseconds;
     } else if (key == "signal" && words.size() == 2) {
       capture.signal = captureNumber<int>(words[1]);
     } else if (key == "code" && words.size() == 2) {
@@ -200,7 +211,7 @@ std::string CrashCapture::payload() const {
 
 marlowgate::Timestamp CrashCapture::endedAt() const {
   return marlowgate::Timestamp::inLocalZone(
-      marlowgate::Timestamp::Date(std::chrono::milliseconds(millisecondsSince1970)));
+      marlowgate::OutsideTime::fromMilliseconds(millisecondsSince1970).value_or(marlowgate::OutsideTime::Moment{}));
 }
 
 }  // namespace tallowmere

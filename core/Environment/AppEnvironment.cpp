@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "base/FileLocks.hpp"
@@ -13,6 +15,7 @@
 #include "core/Capture/SleepGuard.hpp"
 #include "core/Capture/UnavailableCaptureEngine.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
 #include "core/Environment/EventContextHolder.hpp"
@@ -112,6 +115,10 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   if (!clock) clock = [] { return std::chrono::system_clock::now(); };
   // The settings are built after the data folder exists; the constructor needs one to start.
   (void)base::files::makeFolders(dataFolder);
+  // Transcripts, recordings and the account's state live below it: the owner's alone, whatever
+  // the umask, and tightened where an earlier build left it open.
+  std::error_code ignored;
+  std::filesystem::permissions(dataFolder, std::filesystem::perms::owner_all, ignored);
   AppEnvironment env{Settings(std::move(store))};
   giveDefaults(env);
   env.dataFolder = std::move(dataFolder);
@@ -160,7 +167,14 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
             auto holder = context.lock();
             return holder ? holder->context() : EventContext{};
           },
-      .consent = [] { return true; },  // whether events leave the machine is the sender's decision
+      // Whether events leave the machine is the sender's decision; before the terms are agreed
+      // none is even kept.
+      .consent =
+          [await = env.eventsAwaitTerms, ledger = std::weak_ptr(env.consentLedger)] {
+            if (!await->load()) return true;
+            auto held = ledger.lock();
+            return held && ConsentModel::termsAgreed(*held);
+          },
       .observer =
           [sink](const QueuedEvent& event) {
             if (auto held = sink.lock()) held->take(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -105,6 +106,10 @@ struct AppEnvironment {
   marlowgate::KeptLogOpening keptLogOpening;
   // The consent, share and terms ledgers in the data folder, for the user identifier.
   std::shared_ptr<marlowgate::ConsentLedger> consentLedger;
+  // Whether the usage events wait for the terms: while it holds and the current terms are not
+  // agreed, no event is queued. The application model turns it on; parts tested on their own
+  // record as before.
+  std::shared_ptr<std::atomic<bool>> eventsAwaitTerms = std::make_shared<std::atomic<bool>>(false);
   // The remote configuration in force (the built-in one until the configuration model applies
   // another) and the one waiting for the application to be idle.
   std::shared_ptr<RemoteConfigHolder> remoteConfig;

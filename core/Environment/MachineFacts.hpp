@@ -19,6 +19,11 @@ class MachineFacts {
   virtual std::string osName() const { return {}; }
   virtual std::string modelIdentifier() const = 0;
   virtual std::string localeIdentifier() const = 0;
+  // What the person calls this computer, as the system keeps it ("Ada's Laptop"); empty where it
+  // has none.
+  virtual std::string prettyHostName() const { return {}; }
+  // The computer's name on the network ("ada-laptop"); empty where it has none.
+  virtual std::string hostName() const { return {}; }
 };
 
 // Facts given as values: the in-memory environment's machine and that of tests.
@@ -33,8 +38,13 @@ class FixedMachine final : public MachineFacts {
     std::string localeIdentifier;
     std::string osName;
   };
+  // What the computer is called; apart from the facts, which many tests spell out field by field.
+  struct Names {
+    std::string prettyHostName;
+    std::string hostName;
+  };
 
-  explicit FixedMachine(Facts facts) : facts_(std::move(facts)) {}
+  explicit FixedMachine(Facts facts, Names names = {}) : facts_(std::move(facts)), names_(std::move(names)) {}
 
   MachineClass machineClass() const override { return facts_.machineClass; }
   bool isRunningTranslated() const override { return facts_.isRunningTranslated; }
@@ -43,9 +53,12 @@ class FixedMachine final : public MachineFacts {
   std::string modelIdentifier() const override { return facts_.modelIdentifier; }
   std::string localeIdentifier() const override { return facts_.localeIdentifier; }
   std::string osName() const override { return facts_.osName; }
+  std::string prettyHostName() const override { return names_.prettyHostName; }
+  std::string hostName() const override { return names_.hostName; }
 
  private:
   Facts facts_;
+  Names names_;
 };
 
 }  // namespace tallowmere

@@ -19,20 +19,19 @@ bool startsWith(ByteView b, std::size_t at, std::string_view text) {
   return b.size() >= at + text.size() && std::memcmp(b.data() + at, text.data(), text.size()) == 0;
 }
 
+// PNG allows widths and heights up to 2^31 - 1 only; every format is held to that bound (a TIFF's
+// LONG or a HEIC's extent could say 2^32 - 1), so that width * height stays within 62 bits for
+// every caller.
+constexpr std::int64_t largestSide = 0x7FFF'FFFF;
+
 std::optional<Facts> sized(Format format, std::int64_t width, std::int64_t height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
+  if (width <= 0 || height <= 0 || width > largestSide || height > largestSide) return std::nullopt;
   return Facts{format, width, height};
 }
 
-// PNG allows widths and heights up to 2^31 - 1 only; anything larger is damage, and refusing it
-// keeps width * height within 62 bits for every caller.
-constexpr std::int64_t largestPngSide = 0x7FFF'FFFF;
-
 std::optional<Facts> png(ByteView b) {
   if (!startsWith(b, 0, "\x89PNG\r\n\x1a\n") || !startsWith(b, 12, "IHDR") || b.size() < 24) return std::nullopt;
-  const std::int64_t width = big32(b, 16), height = big32(b, 20);
-  if (width > largestPngSide || height > largestPngSide) return std::nullopt;
-  return sized(Format::png, width, height);
+  return sized(Format::png, big32(b, 16), big32(b, 20));
 }
 
 // Past the colour table of `flags` (a screen's or an image's), if it has one.

@@ -25,7 +25,8 @@ struct Facts {
   bool operator==(const Facts&) const = default;
 };
 
-// Nothing when the bytes are none of the formats, or the header gives no positive size.
+// Nothing when the bytes are none of the formats, or the header gives no positive size, or a side
+// over 2^31 - 1 (the largest a PNG may have).
 std::optional<Facts> read(base::ByteView bytes);
 
 // "png", "jpg", "tif", "heic", "gif", "webp": the format's text, which is also the extension of

@@ -175,6 +175,9 @@ class LibraryApp {
   // The downloader of recording files only the service has; none while the person is not signed
   // in (and until recording-file sync exists).
   virtual std::shared_ptr<RecordingFetch> recordingFetch() { return nullptr; }
+  // Whether record sync is on for the signed-in account, so that a deletion here reaches the
+  // person's other computers too.
+  virtual bool syncsRecords() const { return false; }
 };
 
 }  // namespace tallowmere

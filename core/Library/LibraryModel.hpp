@@ -79,6 +79,7 @@ class LibrarySharingApp;
 class RecordStore;
 class Settings;
 class WholeExport;
+struct ConflictCopy;
 struct DeleteSharing;
 struct KeptBackLine;
 struct MovePerson;
@@ -196,8 +197,12 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<LibraryMessage> libraryMessage() const;
   void closeRebuiltMessage();
   // Registers one undo step on the undo manager with the model as its target: a group of its own
-  // outside undo and redo, part of the running undo's group inside it.
-  void registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo);
+  // outside undo and redo, part of the running undo's group inside it. The step goes once any of
+  // `records` (those it would restore or rewrite) is deleted.
+  void registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo,
+                    const std::vector<base::UUID>& records = {});
+  // The identity under which the undo steps that touch one record are registered as well.
+  UndoManager::Target recordUndoTarget(const base::UUID& recordID);
 
   // ---- the records list
   std::vector<RecordRow> listedRecords() const;
@@ -336,6 +341,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void retryTranscription(const base::UUID& id, RetrySource from);
   // The state of the selected record's Markdown copy; none when there is nothing to tell.
   std::optional<CopyLine> copyLine();
+  // The versions sync kept beside the open record's documents when two computers changed them at
+  // once, oldest first; read from its folder each time.
+  std::vector<ConflictCopy> conflictCopies() const;
   // The file of a record's copy (the selected record's when none is given), when written and there.
   std::optional<Path> copyLocation(std::optional<base::UUID> id = std::nullopt) const;
   // The name of the folder holding a record's copy, once a copy was written.
@@ -434,6 +442,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
   // folder that cannot be reached (it would come back with its folder).
   std::set<base::UUID> deletable(const std::set<base::UUID>& ids) const;
+  // Whether a deletion here goes to the person's other computers too (record sync is on).
+  bool deletionsSync() const;
   // Moves the deletable records' folders to the Trash, in list order, and stops at the first
   // that fails.
   void deleteRecords(const std::set<base::UUID>& ids);
@@ -809,6 +819,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
                   const base::UUID& mergedID, std::optional<MergeStep> failing);
   void mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID);
   void registerMergeUndo(const base::UUID& mergeID);
+  // A deleted record leaves no undo step behind that would bring it or its sources back or write
+  // into its folder; a merge it was the result of becomes final.
+  void forgetDeleted(const base::UUID& recordID);
+  void endMerge(const PendingMerge& merge);
   void undoMerge(const base::UUID& mergeID);
   void holdFromSync();
   // A fetch of this window ended: audio of the record open at its start, now all here, is
@@ -844,6 +858,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::shared_ptr<LibraryApp> app_;
   UndoManager undoManager_;
   UndoTarget mergeUndoTarget_;
+  std::map<base::UUID, UndoTarget> recordUndoTargets_;  // a node each: the addresses stay
   std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
   LibraryRowsKept rowsKept_;
   struct SearchKept {

@@ -1,6 +1,7 @@
 // Acts on whole records: renaming with undo, transcribing a stopped recording, retrying a
 // transcription, and the state of a record's Markdown copy.
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
@@ -62,7 +63,7 @@ void LibraryModel::rename(const base::UUID& id, const std::string& title, const 
   registerUndo(actionName, [id, oldTitle, actionName](LibraryModel& model) {
     if (*model.selection != id) model.select(id);
     model.rename(id, oldTitle, actionName);
-  });
+  }, {id});
 }
 
 void LibraryModel::transcribeStoppedRecording() {
@@ -73,6 +74,12 @@ void LibraryModel::transcribeStoppedRecording() {
 void LibraryModel::retryTranscription(const base::UUID& id, RetrySource from) {
   if (!listedRecord(id)) return;
   app_->retryTranscription(id, from);
+}
+
+std::vector<ConflictCopy> LibraryModel::conflictCopies() const {
+  const auto& shown = open();
+  if (!shown || shown->folder.empty()) return {};
+  return ConflictCopies::in(shown->folder, app_->environment().identifiers.deviceID);
 }
 
 std::optional<CopyLine> LibraryModel::copyLine() {

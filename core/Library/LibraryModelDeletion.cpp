@@ -42,6 +42,8 @@ std::set<base::UUID> LibraryModel::deletable(const std::set<base::UUID>& ids) co
   return chosen;
 }
 
+bool LibraryModel::deletionsSync() const { return app_->syncsRecords(); }
+
 void LibraryModel::deleteRecords(const std::set<base::UUID>& ids) {
   const auto recordingID = app_->recording().isRecordingOrPaused() ? app_->runningRecordingID() : std::nullopt;
   if (recordingID && ids.contains(*recordingID)) show(LibraryMessage{LibraryMessage::RecordingKept{}});
@@ -125,6 +127,7 @@ bool LibraryModel::trash(const base::UUID& id) {
     app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));
     show(LibraryMessage{LibraryMessage::WriteFailed{}});
   }
+  forgetDeleted(id);
   return true;
 }
 

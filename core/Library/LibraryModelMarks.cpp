@@ -90,7 +90,7 @@ void LibraryModel::moveMoment(const base::UUID& markID, const base::UUID& attend
                [recordID, made = *made, markID, attendeeID](LibraryModel& model) {
                  model.selectForUndo(recordID);
                  model.undoMove(made, markID, attendeeID);
-               });
+               }, {recordID});
 }
 
 void LibraryModel::undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID) {
@@ -106,7 +106,7 @@ void LibraryModel::undoMove(const base::UUID& madeID, const base::UUID& markID, 
   registerUndo(undoActionName(LibraryUndoAction::moveMoment), [recordID, markID, attendeeID](LibraryModel& model) {
     model.selectForUndo(recordID);
     model.moveMoment(markID, attendeeID);
-  });
+  }, {recordID});
 }
 
 void LibraryModel::removeMoment(const base::UUID& markID) {
@@ -124,7 +124,7 @@ void LibraryModel::removeMoment(const base::UUID& markID) {
   registerUndo(undoActionName(LibraryUndoAction::removeMoment), [recordID, markID](LibraryModel& model) {
     model.selectForUndo(recordID);
     model.restoreMoment(markID);
-  });
+  }, {recordID});
 }
 
 void LibraryModel::restoreMoment(const base::UUID& markID) {
@@ -139,7 +139,7 @@ void LibraryModel::restoreMoment(const base::UUID& markID) {
   registerUndo(undoActionName(LibraryUndoAction::removeMoment), [recordID, markID](LibraryModel& model) {
     model.selectForUndo(recordID);
     model.removeMoment(markID);
-  });
+  }, {recordID});
 }
 
 void LibraryModel::playMoment(const base::UUID& markID) {

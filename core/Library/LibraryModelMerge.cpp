@@ -225,7 +225,10 @@ void LibraryModel::registerMergeUndo(const base::UUID& mergeID) {
   bool ownGroup = isFresh();
   if (ownGroup) undoManager_.beginGroup();
   std::weak_ptr<LibraryModel> weak = weak_from_this();
-  undoManager_.registerUndo(&mergeUndoTarget_, [weak, mergeID] {
+  std::vector<UndoManager::Target> targets{&mergeUndoTarget_};
+  for (const auto& merge : pendingMerges)
+    if (merge.mergeID == mergeID) targets.push_back(recordUndoTarget(merge.mergedID));
+  undoManager_.registerUndo(std::move(targets), [weak, mergeID] {
     if (auto model = weak.lock()) model->undoMerge(mergeID);
   });
   undoManager_.setActionName(undoActionName(LibraryUndoAction::mergeRecords));
@@ -281,7 +284,9 @@ void LibraryModel::undoMerge(const base::UUID& mergeID) {
 
   std::weak_ptr<LibraryModel> weak = weak_from_this();
   std::set<base::UUID> again(sourceIDs.begin(), sourceIDs.end());
-  undoManager_.registerUndo(&mergeUndoTarget_, [weak, again] {
+  std::vector<UndoManager::Target> targets{&mergeUndoTarget_};
+  for (const auto& source : sourceIDs) targets.push_back(recordUndoTarget(source));
+  undoManager_.registerUndo(std::move(targets), [weak, again] {
     if (auto model = weak.lock()) model->mergeRecords(again);
   });
   undoManager_.setActionName(undoActionName(LibraryUndoAction::mergeRecords));
@@ -289,15 +294,36 @@ void LibraryModel::undoMerge(const base::UUID& mergeID) {
 
 void LibraryModel::endMerges() {
   undoManager_.removeAll(&mergeUndoTarget_);
-  auto trash = app_->environment().trash;
-  for (const auto& merge : pendingMerges) {
-    for (const auto& source : merge.placed.sources) {
-      if (trash) (void)trash->trash(source.aside);
-    }
-    removeHoldings(merge.placed.sources);
-  }
+  for (const auto& merge : pendingMerges) endMerge(merge);
   pendingMerges.clear();
   holdFromSync();
+}
+
+void LibraryModel::endMerge(const PendingMerge& merge) {
+  auto trash = app_->environment().trash;
+  for (const auto& source : merge.placed.sources) {
+    if (trash) (void)trash->trash(source.aside);
+  }
+  removeHoldings(merge.placed.sources);
+}
+
+void LibraryModel::forgetDeleted(const base::UUID& recordID) {
+  if (const auto target = recordUndoTargets_.find(recordID); target != recordUndoTargets_.end()) {
+    undoManager_.removeAll(&target->second);
+    recordUndoTargets_.erase(target);
+  }
+  // The sources of a deleted merged record were set aside for its undo alone: they follow it.
+  bool ended = false;
+  for (auto merge = pendingMerges.begin(); merge != pendingMerges.end();) {
+    if (merge->mergedID != recordID) {
+      ++merge;
+      continue;
+    }
+    endMerge(*merge);
+    merge = pendingMerges.erase(merge);
+    ended = true;
+  }
+  if (ended) holdFromSync();
 }
 
 void LibraryModel::holdFromSync() {

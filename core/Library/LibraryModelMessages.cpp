@@ -28,15 +28,20 @@ void LibraryModel::closeRebuiltMessage() {
   app_->clearStoreNotice();
 }
 
-void LibraryModel::registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo) {
+void LibraryModel::registerUndo(const std::string& name, std::function<void(LibraryModel&)> undo,
+                                const std::vector<base::UUID>& records) {
   bool ownGroup = !undoManager_.isUndoing() && !undoManager_.isRedoing();
   if (ownGroup) undoManager_.beginGroup();
   std::weak_ptr<LibraryModel> weak = weak_from_this();
-  undoManager_.registerUndo(this, [weak, undo = std::move(undo)] {
+  std::vector<UndoManager::Target> targets{this};
+  for (const auto& record : records) targets.push_back(recordUndoTarget(record));
+  undoManager_.registerUndo(std::move(targets), [weak, undo = std::move(undo)] {
     if (auto model = weak.lock()) undo(*model);
   });
   undoManager_.setActionName(name);
   if (ownGroup) undoManager_.endGroup();
 }
+
+UndoManager::Target LibraryModel::recordUndoTarget(const base::UUID& recordID) { return &recordUndoTargets_[recordID]; }
 
 }  // namespace tallowmere

@@ -112,7 +112,7 @@ void LibraryModel::apply(const std::vector<NamingChange>& changes, LibraryUndoAc
   showFromMemory();
   registerUndo(undoActionName(action), [recordID, reverse, changes, action](LibraryModel& model) {
     model.takeBack(recordID, reverse, changes, action);
-  });
+  }, {recordID});
 }
 
 void LibraryModel::takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,

@@ -110,7 +110,7 @@ void LibraryModel::registerImageTime(const base::UUID& image, std::optional<doub
       for (const auto& i : model.open()->images)
         if (i.id == image && i.time) present = i.time->value;
     if (model.setImageTime(image, back, record)) model.registerImageTime(image, present, record);
-  });
+  }, {record});
 }
 
 }  // namespace tallowmere

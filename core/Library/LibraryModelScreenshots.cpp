@@ -207,7 +207,7 @@ void LibraryModel::registerAttendees(std::vector<base::UUID> ids, std::vector<ba
                                      bool added, std::optional<KeptScreenshot> kept) {
   registerUndo(undoActionName(LibraryUndoAction::addAttendees),
                [ids = std::move(ids), marks = std::move(marks), record, added,
-                kept = std::move(kept)](LibraryModel& model) { model.stepAttendees(ids, marks, record, added, kept); });
+                kept = std::move(kept)](LibraryModel& model) { model.stepAttendees(ids, marks, record, added, kept); }, {record});
 }
 
 void LibraryModel::stepAttendees(const std::vector<base::UUID>& ids, const std::vector<base::UUID>& marks,

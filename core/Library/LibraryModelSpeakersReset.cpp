@@ -95,7 +95,7 @@ LibraryModel::SpeakersResetOutcome LibraryModel::resetSpeakers(const base::UUID&
   registerUndo(undoActionName(LibraryUndoAction::resetSpeakers),
                [recordID, folder, bytes = *before, redo = *after](LibraryModel& model) {
                  model.putBackTranscript(recordID, folder, bytes, redo);
-               });
+               }, {recordID});
   release(held);
   return SpeakersResetOutcome::reset;
 }
@@ -123,7 +123,7 @@ void LibraryModel::putBackTranscript(const base::UUID& recordID, const Path& fol
   registerUndo(undoActionName(LibraryUndoAction::resetSpeakers),
                [recordID, folder, bytes, redo](LibraryModel& model) {
                  model.putBackTranscript(recordID, folder, redo, bytes);
-               });
+               }, {recordID});
   release(held);
 }
 

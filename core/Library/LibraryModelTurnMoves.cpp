@@ -81,7 +81,7 @@ void LibraryModel::reassign(const std::vector<TurnMove>& pairs) {
   registerUndo(undoActionName(LibraryUndoAction::moveTurn), [recordID, former, moved](LibraryModel& model) {
     model.selectForUndo(recordID);
     if (model.stillMoved(recordID, moved)) model.reassign(former);
-  });
+  }, {recordID});
 }
 
 void LibraryModel::moveTurnToNewVoice(std::int64_t index, const std::string& name,
@@ -118,7 +118,7 @@ void LibraryModel::moveTurnToNewVoice(std::int64_t index, const std::string& nam
                  model.selectForUndo(recordID);
                  if (model.stillMoved(recordID, {moved}))
                    model.unmakeVoice(voiceID, index, former, name, personID, isUser);
-               });
+               }, {recordID});
 }
 
 void LibraryModel::unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former,
@@ -138,7 +138,7 @@ void LibraryModel::unmakeVoice(const base::UUID& voiceID, std::int64_t index, co
                [recordID, voiceID, index, name, personID, isUser](LibraryModel& model) {
                  model.selectForUndo(recordID);
                  model.moveTurnToNewVoice(index, name, personID, isUser, voiceID);
-               });
+               }, {recordID});
 }
 
 }  // namespace tallowmere

@@ -67,6 +67,16 @@ std::string records(const L10n::Strings& strings, std::int64_t count) {
   return strings.fill(L10n::peopleRecordsFormat, {PeopleWordsArgument::count("count", count)});
 }
 
+std::string name(const L10n::Strings& strings, const PersonEntry& entry) {
+  return entry.name.empty() ? strings.words(L10n::libraryMe) : entry.name;
+}
+
+std::string showRecords(const L10n::Strings& strings, const PersonEntry& entry) {
+  // "Show ’s Records" would stand for a name nobody gave.
+  if (entry.name.empty()) return strings.words(L10n::peopleShowMine);
+  return strings.fill(L10n::peopleShowTheirFormat, {PeopleWordsArgument::text("name", entry.name)});
+}
+
 std::string refusal(const L10n::Strings& strings, PeopleRefusal refusal) {
   switch (refusal) {
     case PeopleRefusal::unreachable: return strings.words(L10n::peopleBlockedUnreachable);

@@ -23,6 +23,11 @@ namespace tallowmere::PeopleWords {
 // "3 records", by the locale's plural rules.
 std::string records(const L10n::Strings& strings, std::int64_t count);
 
+// The person's name as the screens show it: the user who has set no name yet is "Me".
+std::string name(const L10n::Strings& strings, const PersonEntry& entry);
+// The facts' link to the person's records: "Show Ann’s Records", or the user's own.
+std::string showRecords(const L10n::Strings& strings, const PersonEntry& entry);
+
 // Why an act or its undo was refused.
 std::string refusal(const L10n::Strings& strings, PeopleRefusal refusal);
 // Why an act cannot run now; none for a running act, which disables without words.

@@ -58,8 +58,10 @@ void RecordingStoreLogLines::foldersUnreachable(std::int64_t folders) {
           {{"folders", LogValue::count(folders)}});
 }
 
+// Every record synced from another computer of the account has an owner of its own, so a
+// mismatch is what a synced library looks like: told at the normal level, not as an error.
 void RecordingStoreLogLines::userIDMismatch(std::int64_t files) {
-  record_(LogLevel::error, LogCategories::storage, logCode(ErrorCode::storageUserIDMismatch),
+  record_(LogLevel::notice, LogCategories::storage, logCode(ErrorCode::storageUserIDMismatch),
           {{"files", LogValue::count(files)}});
 }
 

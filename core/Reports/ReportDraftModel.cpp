@@ -199,7 +199,7 @@ ReportDraftModel::ImageResult ReportDraftModel::addImage(base::ByteView data, co
   const auto folder = setup_.store.imagesFolder(draft_->clientID);
   (void)base::files::makeFolders(folder);
   if (!base::files::writeAtomically(folder / image.file, base::ByteView(encoded->data))) {
-    pictureLine_.set(ScreenshotFailed{});
+    pictureLine_.set(NotSaved{name});
     return ImageResult::notImage;
   }
   draft_.change([&](ReportDraft& draft) { draft.images.push_back(image); });

@@ -82,7 +82,12 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   struct ScreenshotFailed {
     bool operator==(const ScreenshotFailed&) const = default;
   };
-  using PictureLine = std::variant<NotImage, TooLarge, Limit, NothingToTake, ScreenshotFailed>;
+  // A picture taken in whose file could not be written into the draft's folder.
+  struct NotSaved {
+    std::string name;
+    bool operator==(const NotSaved&) const = default;
+  };
+  using PictureLine = std::variant<NotImage, TooLarge, Limit, NothingToTake, ScreenshotFailed, NotSaved>;
 
   using ImageResult = ReportEvents::ImageResult;
   using Cancel = std::function<void()>;

@@ -47,7 +47,7 @@ ServiceDone HttpsServiceClient::putReportAttachment(const base::Bytes& bytes, co
   // The wire reading lets only https addresses through; checked again here, since an upload can
   // also be built elsewhere.
   if (!isHttpsAddress(upload.url)) return reportCallsUnreachable();
-  ServiceRequest request{"PUT", upload.url, {}, base::ByteView(bytes), TransferKind::part, std::nullopt};
+  ServiceRequest request{"PUT", upload.url, {}, base::ByteView(bytes), TransferKind::part, AnswerLimits::storageReply};
   for (const auto& [name, value] : upload.headers)
     if (!reportCallsIsContentLength(name)) request.headers.emplace_back(name, value);
   auto outcome = transport_->perform(request);

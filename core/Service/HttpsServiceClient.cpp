@@ -47,9 +47,10 @@ ServiceDone HttpsServiceClient::sendIgnoringAnswer(std::string_view method, std:
 }
 
 ServiceDone HttpsServiceClient::putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind) {
-  ServiceRequest request{"PUT", url, {}, base::ByteView(bytes), kind, std::nullopt};
+  ServiceRequest request{"PUT", url, {}, base::ByteView(bytes), kind, AnswerLimits::storageReply};
   auto outcome = transport_->perform(request);
   if (!outcome || outcome->status >= 500) return httpsClientUnreachable();
+  if (outcome->bodyOverLimit) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   if (outcome->status >= 200 && outcome->status <= 299) return {};
   return std::unexpected(ServiceError(ServiceRefused{outcome->status, "storage.refused", std::nullopt}));
 }
@@ -63,8 +64,10 @@ ServiceDone HttpsServiceClient::putPart(const base::Bytes& bytes, const std::str
 }
 
 ServiceResult<std::optional<base::Bytes>> HttpsServiceClient::getObject(const std::string& url) {
-  auto outcome = transport_->perform(ServiceRequest{"GET", url, {}, std::nullopt, TransferKind::call, std::nullopt});
+  auto outcome =
+      transport_->perform(ServiceRequest{"GET", url, {}, std::nullopt, TransferKind::call, AnswerLimits::syncedObject});
   if (!outcome || outcome->status >= 500) return httpsClientUnreachable();
+  if (outcome->bodyOverLimit) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   if (outcome->status >= 200 && outcome->status <= 299) return std::optional(std::move(outcome->body));
   return std::optional<base::Bytes>();
 }
@@ -121,10 +124,11 @@ ServiceResult<TranscriptionAllowanceAnswer> HttpsServiceClient::transcriptionAll
 
 ServiceResult<ConfigurationAnswer> HttpsServiceClient::configuration(const std::optional<std::string>& entityTag) {
   ServiceRequest request{"GET", environment_.address("v1/configuration"), {{"X-Tallowmere-Client", clientName_}},
-                         std::nullopt, TransferKind::call, std::nullopt};
+                         std::nullopt, TransferKind::call, AnswerLimits::json};
   if (entityTag) request.headers.emplace_back("If-None-Match", "\"" + *entityTag + "\"");
   auto outcome = transport_->perform(request);
   if (!outcome) return httpsClientUnreachable();
+  if (outcome->bodyOverLimit) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   switch (outcome->status) {
     case 404: return ConfigurationNotPublished{};
     case 304: return ConfigurationNotModified{};

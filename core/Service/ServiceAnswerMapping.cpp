@@ -11,6 +11,8 @@ std::expected<base::Bytes, ServiceError> mapServiceAnswer(
     const std::expected<ServiceAnswer, TransportFailure>& outcome) {
   if (!outcome) return std::unexpected(ServiceError(ServiceUnreachable{}));
   const ServiceAnswer& answer = *outcome;
+  // More than the call can carry, whatever its status: nothing of it is read.
+  if (answer.bodyOverLimit) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   if (answer.status >= 200 && answer.status <= 299) return answer.body;
   if (answer.status >= 500) return std::unexpected(ServiceError(ServiceUnreachable{}));
   std::optional<std::int64_t> seconds;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
+#include "core/Service/AnswerLimits.hpp"
 
 namespace tallowmere {
 
@@ -29,11 +30,13 @@ struct ServiceRequest {
   HeaderList headers;
   std::optional<base::ByteView> body;
   TransferKind kind = TransferKind::call;
-  // Reading stops once the answer's body passes this many bytes; the answer then says so.
-  std::optional<std::int64_t> bodyLimit;
+  // Reading stops once the answer's body would pass this many bytes (at once, when its announced
+  // length does); the answer then says so and keeps none of its body. Every request has a limit: a
+  // JSON answer's, unless the call asks for another (AnswerLimits).
+  std::int64_t bodyLimit = AnswerLimits::json;
 };
 
-// An HTTP answer: the status, its headers as received, and the body (cut short when the request's
+// An HTTP answer: the status, its headers as received, and the body (empty when the request's
 // limit was passed).
 struct ServiceAnswer {
   int status = 0;

@@ -5,6 +5,7 @@
 
 #include "base/Base64.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere::Wire {
 
@@ -39,16 +40,6 @@ bool wireValueIsWritable(const marlowgate::JSONValue& value) {
   return true;
 }
 
-// The number written by the ASCII digits of `text`, or none.
-std::optional<int> wireDigits(std::string_view text) {
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string base64url(base::ByteView bytes) {
@@ -81,40 +72,7 @@ std::string momentText(Moment moment) {
   return text;
 }
 
-std::optional<Moment> moment(std::string_view text) {
-  using namespace std::chrono;
-  // yyyy-MM-ddTHH:mm:ss, then an optional fraction, then "Z" or ±HH:mm.
-  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
-    return std::nullopt;
-  auto y = wireDigits(text.substr(0, 4)), mo = wireDigits(text.substr(5, 2)), d = wireDigits(text.substr(8, 2));
-  auto h = wireDigits(text.substr(11, 2)), mi = wireDigits(text.substr(14, 2)), s = wireDigits(text.substr(17, 2));
-  if (!y || !mo || !d || !h || !mi || !s || *h > 23 || *mi > 59 || *s > 59) return std::nullopt;
-  const year_month_day date{year{*y}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*d)}};
-  if (!date.ok()) return std::nullopt;
-
-  std::string_view rest = text.substr(19);
-  nanoseconds fraction{0};
-  if (rest.starts_with('.')) {
-    std::size_t count = 1;
-    while (count < rest.size() && rest[count] >= '0' && rest[count] <= '9') ++count;
-    if (count == 1 || count > 10) return std::nullopt;  // a point needs 1 to 9 digits
-    std::int64_t value = 0;
-    for (std::size_t i = 1; i < 10; ++i) value = value * 10 + (i < count ? rest[i] - '0' : 0);
-    fraction = nanoseconds{value};
-    rest.remove_prefix(count);
-  }
-  minutes offset{0};
-  if (rest == "Z") {
-  } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && rest[3] == ':') {
-    auto oh = wireDigits(rest.substr(1, 2)), om = wireDigits(rest.substr(4, 2));
-    if (!oh || !om || *oh > 23 || *om > 59) return std::nullopt;
-    offset = minutes{*oh * 60 + *om} * (rest[0] == '-' ? -1 : 1);
-  } else {
-    return std::nullopt;
-  }
-  const auto local = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + fraction;
-  return time_point_cast<Moment::duration>(local - offset);
-}
+std::optional<Moment> moment(std::string_view text) { return marlowgate::OutsideTime::fromText(text); }
 
 std::optional<base::Bytes> encode(const marlowgate::JSONObject& body) {
   marlowgate::JSONValue value(body);

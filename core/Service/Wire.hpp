@@ -29,7 +29,8 @@ std::optional<base::UUID> id(std::string_view text);
 // "2026-03-01T09:30:00.250Z": UTC, milliseconds, the zone as "Z".
 std::string momentText(Moment moment);
 // An internet date and time ("Z" or an offset such as "+02:00"), with fractional seconds or
-// without; none for anything else (a date alone, a number of seconds).
+// without; none for anything else (a date alone, a number of seconds) and for a time the clock
+// cannot hold (before 1677 or after 2262-04-11).
 std::optional<Moment> moment(std::string_view text);
 
 // A request body: compact, members sorted, "/" unescaped. None when it cannot be written (a text

@@ -210,6 +210,9 @@ class SharesPass final : public SharesPassRun {
   std::map<base::UUID, RefusedCopy> refusedCopies_;
   // Kept as text: GCC 12 at -O3 misreads the bound of the memcmp a set of byte vectors compares with.
   std::set<std::string> rejectedProofs_;
+  // The partners answers refused as older than the file seen here, by revision and digest: each
+  // is logged once.
+  std::set<std::string> refusedPartners_;
   std::map<base::UUID, SharingState> seenStates_;
 };
 

@@ -1,4 +1,8 @@
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
 #include "core/Shares/SharesPass.hpp"
+#include "core/Sharing/PartnersRollbackGuard.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
@@ -12,9 +16,21 @@ SharesResult<PartnersRead> SharesPass::readPartners() {
   return onActor([&]() -> SharesResult<PartnersRead> {
     auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->partners(token); });
     if (!row) return std::unexpected(row.error());
+    const PartnersRollbackGuard guard(setup_.store, setup_.accountID);
+    if (!guard.admits(*row)) {
+      // An older file, or none, handed back as current would undo what was changed since (a
+      // pause, a stop, a pin): nothing of it is read, and every step that needs the file waits.
+      const auto answered = std::to_string(row->revision) + "/" +
+                            (row->sealed ? PartnersRollbackGuard::digest(*row->sealed) : std::string());
+      if (refusedPartners_.insert(answered).second)
+        setup_.log->error(LogCategories::sharing, ErrorCode::shareUnreadable,
+                          {{"kind", marlowgate::LogValue::token("partners_older_than_seen")}});
+      return std::unexpected(ServiceError(ServiceBadAnswer{}));
+    }
     if (!row->sealed) return PartnersRead{PartnersFile(), row->revision};
     auto opened = PartnersFile::open(*row->sealed, setup_.accountKey, setup_.accountID, row->revision);
     if (!opened) return std::unexpected(ShareRefusal::unreadable);
+    guard.noteOpened(*row);
     return PartnersRead{std::move(*opened), row->revision};
   });
 }
@@ -32,7 +48,10 @@ SharesResult<PartnersFile> SharesPass::changePartners(const PartnersEdit& edit) 
       auto written = call<std::int64_t>([&](const std::string& token) {
         return setup_.service->writePartners(token, *sealed, read->revision);
       });
-      if (written) return std::move(read->file);
+      if (written) {
+        PartnersRollbackGuard(setup_.store, setup_.accountID).noteWritten(read->revision + 1, *sealed);
+        return std::move(read->file);
+      }
       // Held by name: the call's error converts to a failure, and the refusal points into it.
       const SharesFailure failure = written.error();
       const auto* refused = refusalOf(failure);

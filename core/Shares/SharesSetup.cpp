@@ -9,7 +9,7 @@ marlowgate::Timestamp SharesSetup::now() const { return marlowgate::Timestamp::i
 
 void SharesSetup::fillDefaults() {
   if (!sleeper) sleeper = std::make_shared<BootClockSleeper>();
-  if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>();
+  if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>(store);
 }
 
 }  // namespace tallowmere

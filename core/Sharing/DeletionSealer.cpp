@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Account/DeletionSeal.hpp"
+#include "core/Sharing/PartnersRollbackGuard.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
@@ -45,9 +46,13 @@ ServiceResult<std::optional<ShareKeyPair>> DeletionSealer::sharePair() const {
 ServiceResult<std::optional<PartnersFile>> DeletionSealer::partnersForSealing() const {
   auto row = call<PartnersRow>([&](const std::string& token) { return service_->partners(token); });
   if (!row) return std::unexpected(row.error());
+  // An older file, or none, handed back as current: no seal is made from what it pins.
+  const PartnersRollbackGuard guard(store_, accountID_);
+  if (!guard.admits(*row)) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   if (!row->sealed) return std::optional(PartnersFile());
   auto opened = PartnersFile::open(*row->sealed, accountKey_, accountID_, row->revision);
   if (!opened) return std::optional<PartnersFile>();
+  guard.noteOpened(*row);
   return std::optional(std::move(*opened));
 }
 

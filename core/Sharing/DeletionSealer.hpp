@@ -30,8 +30,9 @@ class RecordStore;
 // from this account's share key pair and the key pinned in the partners file.
 //
 // A value: copies share the share key pair once opened (under its own lock, never held across a
-// call). Every service call runs through `authorize`. Keeps nothing on disk, logs nothing; a
-// partner it cannot seal for gets no seal.
+// call). Every service call runs through `authorize`. Logs nothing; on disk it keeps only the
+// newest partners file it has opened (PartnersRollbackGuard), and an older one, or none after one
+// was seen, is a bad answer. A partner it cannot seal for gets no seal.
 class DeletionSealer {
  public:
   using Call = std::function<ServiceDone(const std::string& accessToken)>;
@@ -66,7 +67,7 @@ class DeletionSealer {
   [[nodiscard]] std::expected<std::optional<std::int64_t>, PassOnFailure> passOn(const base::UUID& recordID) const;
 
   // The opened partners file, an empty one when the account never wrote one, none when it does
-  // not open.
+  // not open; a bad answer when it is older than the file seen here, or missing after one was.
   [[nodiscard]] ServiceResult<std::optional<PartnersFile>> partnersForSealing() const;
   [[nodiscard]] ServiceResult<std::optional<SharingPairKey>> pairKey(const base::UUID& partnerAccount,
                                                                     const std::optional<PartnersFile>& partners) const;

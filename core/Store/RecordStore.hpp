@@ -20,6 +20,7 @@
 #include "base/UUID.hpp"
 #include "core/Store/HeldDeletion.hpp"
 #include "core/Store/HoldOffs.hpp"
+#include "core/Store/PartnersSeen.hpp"
 #include "core/Store/ImageRow.hpp"
 #include "core/Store/MergeMemento.hpp"
 #include "core/Store/PeopleActOutcome.hpp"
@@ -262,6 +263,16 @@ class RecordStore final {
   bool isKeptBackFromSharing(const base::UUID& recordID);
   Outcome setKeptBackFromSharing(bool keptBack, const base::UUID& recordID);
   SharingCounts sharingCounts();
+
+  // ---- what this computer keeps of the service's word, so that starting again or an older answer
+  // cannot undo it (RecordStoreDeletionMoments.cpp, RecordStorePartnersSeen.cpp)
+  // The deletions the hourly limit counts, in milliseconds since 1970 UTC, oldest first.
+  std::vector<std::int64_t> deletionMoments();
+  Outcome setDeletionMoments(const std::vector<std::int64_t>& moments);
+  // The newest partners file of the account seen here; none before the first.
+  std::optional<PartnersSeen> partnersSeen(const base::UUID& accountID);
+  // Kept only when newer than the one kept, or the first; never backwards.
+  Outcome notePartnersSeen(const base::UUID& accountID, const PartnersSeen& seen);
 
   // ---- the sync cursor and sync-object rows
   SyncCursor syncCursor();

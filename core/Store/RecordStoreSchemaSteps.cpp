@@ -197,6 +197,13 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
          for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
          return executeAll(db, statements);
        }},
+      {16,
+       "What this computer saw last of what the service keeps: the tables `deletionMoments`, the deletions the "
+       "hourly limit counts, and `partnersSeen`, each account's newest partners file, are made empty.",
+       [](Handle db) -> SQLResult<void> {
+         if (auto done = createTable(db, "deletionMoments"); !done) return done;
+         return createTable(db, "partnersSeen");
+       }},
   };
 }
 

@@ -602,6 +602,29 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             false, false},
        },
        false},
+      {"deletionMoments",
+       "One row per record deleted here on the service's word within the last hour, by the record sync or the "
+       "sharing pass: the hourly limit counts them, so that starting again grants no new deletions. This "
+       "computer's own. Version 17.",
+       {
+           {"id", K::integer, "whole number", "The row, in the order the deletions were carried out.", true, false},
+           {"atMilliseconds", K::integer, "whole number",
+            "When the deletion was carried out, in milliseconds since 1970 UTC.", false, false},
+       },
+       false},
+      {"partnersSeen",
+       "One row per account signed in here: the newest revision of its sealed partners file this computer has read "
+       "or written, so that the service cannot hand back an older one, or none at all, as current. This "
+       "computer's own. Version 17.",
+       {
+           {"accountID", K::text, "UUID", "The account.", true, false},
+           {"revision", K::integer, "whole number", "The highest revision of the file seen.", false, false},
+           {"digest", K::text, "text",
+            "The SHA-256 of that revision's sealed bytes as lower-case hex: the same revision with other bytes is "
+            "not the file seen.",
+            false, false},
+       },
+       false},
   };
   return all;
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere {
 
@@ -20,24 +20,12 @@ std::optional<std::chrono::system_clock::time_point> proofSealedMoment(const std
     const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
     if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return std::nullopt;
   }
-  auto number = [&](std::size_t at, std::size_t count) { return std::stoi(text.substr(at, count)); };
-  std::tm utc{};
-  utc.tm_year = number(0, 4) - 1900;
-  utc.tm_mon = number(5, 2) - 1;
-  utc.tm_mday = number(8, 2);
-  utc.tm_hour = number(11, 2);
-  utc.tm_min = number(14, 2);
-  utc.tm_sec = number(17, 2);
-  if (utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31 || utc.tm_hour > 23 || utc.tm_min > 59 ||
-      utc.tm_sec > 60)
-    return std::nullopt;
-  const std::time_t seconds = ::timegm(&utc);
-  return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(number(20, 3));
+  return marlowgate::OutsideTime::fromText(text);
 }
 
-std::chrono::system_clock::time_point proofMoment(const marlowgate::Timestamp& stamp) {
-  return std::chrono::system_clock::time_point{} + std::chrono::milliseconds(stamp.millisecondsSince1970);
-}
+// A share's or a received record's time on the clock; one beyond the clock's reach (a received
+// manifest may say anything) is held at its nearest end.
+std::chrono::system_clock::time_point proofMoment(const marlowgate::Timestamp& stamp) { return stamp.date(); }
 
 }  // namespace
 
@@ -149,7 +137,8 @@ ServiceResult<bool> DeletionProof::provedByPairOverTime(const DeletionClaim& cla
   auto sealed = proofSealedMoment(*claim.sealedAt);
   if (!sealed) return false;
   // A seal may lie at most one day ahead of this computer's clock.
-  if (*sealed - now_() > std::chrono::seconds(86'400)) return false;
+  // (Compared so, the far ends of the clock's reach cannot overflow a difference.)
+  if (*sealed > now_() + std::chrono::seconds(86'400)) return false;
   auto finish = [&]() -> ServiceResult<bool> {
     if (!agreement) return verifies(*claim.seal, SharingPairKey::AccountDeletion{by, *claim.sealedAt}, by);
     if (!claim.agreementID) return false;

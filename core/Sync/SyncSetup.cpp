@@ -22,7 +22,7 @@ void SyncSetup::fillDefaults() {
     };
   if (!passes) passes = std::make_shared<SyncPasses>();
   if (!files) files = std::make_shared<FileFactsCache>();
-  if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>();
+  if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>(store);
   if (!sealer) sealer = [] { return std::make_shared<NoSharingSeals>(); };
   if (!recordingsSending) recordingsSending = std::make_shared<base::Locked<std::optional<SyncStatus>>>();
 }

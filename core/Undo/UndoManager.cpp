@@ -39,10 +39,16 @@ UndoManager::Group& UndoManager::collecting() {
 }
 
 void UndoManager::registerUndo(Target target, Action action) {
+  registerUndo(std::vector<Target>{target}, std::move(action));
+}
+
+void UndoManager::registerUndo(std::vector<Target> targets, Action action) {
   if (mode_ == Mode::normal) redoStack_.clear();
-  collecting().steps.push_back(Step{target, std::move(action)});
+  collecting().steps.push_back(Step{std::move(targets), std::move(action)});
   announce();
 }
+
+bool UndoManager::Step::names(Target target) const { return std::ranges::find(targets, target) != targets.end(); }
 
 void UndoManager::setActionName(std::string name) {
   if (hasOpen_) {
@@ -88,12 +94,12 @@ std::string UndoManager::redoActionName() const { return redoStack_.empty() ? ""
 void UndoManager::removeAll(Target target) {
   auto dropTarget = [target](std::vector<Group>& stack) {
     for (auto& group : stack)
-      std::erase_if(group.steps, [target](const Step& step) { return step.target == target; });
+      std::erase_if(group.steps, [target](const Step& step) { return step.names(target); });
     std::erase_if(stack, [](const Group& group) { return group.steps.empty(); });
   };
   dropTarget(undoStack_);
   dropTarget(redoStack_);
-  std::erase_if(open_.steps, [target](const Step& step) { return step.target == target; });
+  std::erase_if(open_.steps, [target](const Step& step) { return step.names(target); });
   announce();
 }
 

@@ -17,7 +17,8 @@ namespace tallowmere {
 //   registered while redoing goes back to the undo stack;
 // - a step registered outside undo and redo clears the redo stack;
 // - every step has a target, and `removeAll(target)` drops that target's steps from both stacks
-//   (groups left empty go with them), leaving the steps of other targets alone.
+//   (groups left empty go with them), leaving the steps of other targets alone. A step may name
+//   several targets (the edit and each record it would restore or rewrite): it goes with any of them.
 // There is no limit on the number of groups.
 class UndoManager {
  public:
@@ -35,6 +36,7 @@ class UndoManager {
   int groupingLevel() const { return level_; }
 
   void registerUndo(Target target, Action action);
+  void registerUndo(std::vector<Target> targets, Action action);
   // Names the group being collected: the open group, or the one undo or redo is building. Outside
   // both it names the group last registered.
   void setActionName(std::string name);
@@ -61,8 +63,9 @@ class UndoManager {
  private:
   enum class Mode { normal, undoing, redoing };
   struct Step {
-    Target target;
+    std::vector<Target> targets;
     Action action;
+    bool names(Target target) const;
   };
   struct Group {
     std::string name;

@@ -6,9 +6,10 @@
 
 #include "base/Base64.hpp"
 #include "base/Hex.hpp"
+#include "core/Service/HttpsAddress.hpp"
 #include "packages/config/Ed25519.hpp"
 #include "packages/formats/JSONValue.hpp"
-#include "packages/formats/Timestamp.hpp"
+#include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere {
 namespace {
@@ -34,20 +35,12 @@ bool feedOptionalText(const JSONValue& object, std::string_view key, std::option
   return true;
 }
 
-bool feedIsSecureAddress(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  if (!url.starts_with(scheme) || url.size() == scheme.size()) return false;
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 std::optional<UpdateFeed::Archive> feedArchive(const JSONValue& value) {
   if (!value.object()) return std::nullopt;
   const auto* url = value.member("url");
   const auto* length = value.member("length");
   const auto* digest = value.member("sha256");
-  if (!url || !url->string() || !feedIsSecureAddress(*url->string())) return std::nullopt;
+  if (!url || !url->string() || !isHttpsAddress(*url->string())) return std::nullopt;
   if (!length || !length->integer() || *length->integer() <= 0 || *length->integer() > UpdateFeed::largestArchive)
     return std::nullopt;
   if (!digest || !digest->string() || digest->string()->size() != 64) return std::nullopt;
@@ -81,14 +74,13 @@ std::optional<UpdateFeed::Item> feedItem(const JSONValue& value) {
 // The calendar day in UTC of a feed date: a full moment with its offset, or a day as written.
 std::string feedDay(const std::optional<std::string>& date) {
   if (!date) return {};
-  if (const auto stamp = marlowgate::Timestamp::fromText(*date)) {
-    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(stamp->date())};
+  if (const auto moment = marlowgate::OutsideTime::fromText(*date)) {
+    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(*moment)};
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()), unsigned(day.day()));
     return text;
   }
-  const std::string_view text = *date;
-  if (text.size() == 10 && text[4] == '-' && text[7] == '-') return std::string(text);
+  if (marlowgate::OutsideTime::fromDay(*date)) return *date;
   return {};
 }
 
@@ -134,8 +126,9 @@ std::optional<std::int64_t> UpdateFeed::buildNumber(std::string_view text) {
   std::int64_t value = 0;
   const char* begin = text.data();
   const char* end = text.data() + text.size();
-  if (!text.empty() && text.front() == '+') ++begin;
-  if (begin == end || (*begin == '+')) return std::nullopt;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) ++begin;
+  if (begin == end || *begin < '0' || *begin > '9') return std::nullopt;  // one sign at most
+  if (text.front() == '-') --begin;
   const auto [stop, error] = std::from_chars(begin, end, value);
   if (error != std::errc() || stop != end) return std::nullopt;
   return value;

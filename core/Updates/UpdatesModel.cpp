@@ -197,6 +197,7 @@ std::optional<std::int64_t> UpdatesModel::newestAllowed(const std::vector<Releas
 }
 
 void UpdatesModel::setStarted(bool started) { set(started_, started); }
+void UpdatesModel::setWithoutFeed() { set(withoutFeed_, true); }
 void UpdatesModel::setDownloading(bool downloading) { set(downloading_, downloading); }
 void UpdatesModel::setLastCheck(std::optional<Moment> at) { set(lastCheck_, at); }
 

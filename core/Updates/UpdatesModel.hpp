@@ -67,6 +67,8 @@ class UpdatesModel final : public UpdatesLink {
   bool feedLoaded() const { return feedLoaded_; }
   const std::optional<std::int64_t>& newestAllowedBuild() const { return newestAllowedBuild_; }
   bool started() const { return started_; }
+  // The build names no feed: nothing is ever checked, and the views say so instead of waiting.
+  bool withoutFeed() const { return withoutFeed_; }
   const UpdateCheckPhase& checkPhase() const { return checkPhase_; }
   bool checkFailed() const { return checkFailed_; }
   const std::optional<UpdateAvailable>& found() const { return found_; }
@@ -105,6 +107,7 @@ class UpdatesModel final : public UpdatesLink {
   // ---- the driver
   void setDriver(std::weak_ptr<UpdateDriving> driver) { driver_ = std::move(driver); }
   void setStarted(bool started);
+  void setWithoutFeed();
   void setDownloading(bool downloading);
   void setLastCheck(std::optional<Moment> at);
   // Run once when the application next becomes idle (replacing any earlier one).
@@ -169,6 +172,7 @@ class UpdatesModel final : public UpdatesLink {
   bool feedLoaded_ = false;
   std::optional<std::int64_t> newestAllowedBuild_;
   bool started_ = false;
+  bool withoutFeed_ = false;
   UpdateCheckPhase checkPhase_;
   std::optional<Moment> checkingSince_;
   bool checkFailed_ = false;

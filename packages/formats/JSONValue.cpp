@@ -77,8 +77,10 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
   std::size_t errorOffset_ = 0;
 };
 
+// Also false for nesting deeper than `parse` takes, so that whatever is printed reads back: the
+// outermost container is at depth 0.
 bool allFinite(const JSONValue& value, std::size_t depth) {
-  if (depth > JSONValue::maximumDepth) return false;
+  if ((value.array() || value.object()) && depth >= JSONValue::maximumDepth) return false;
   if (auto* number = value.floating()) return std::isfinite(*number);
   if (auto* array = value.array()) {
     for (const auto& element : *array)

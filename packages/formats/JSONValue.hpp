@@ -41,7 +41,8 @@ class JSONValue {
   enum class Type { boolean, integer, floating, string, array, object, null };
   using Storage = std::variant<bool, std::int64_t, double, std::string, JSONArray, JSONObject, JSONNull>;
 
-  // Documents nested deeper than this are refused by `parse`, so that no file can exhaust the stack.
+  // Documents nested deeper than this are refused by `parse`, so that no file can exhaust the stack,
+  // and by `print`, so that what is written reads back.
   static constexpr std::size_t maximumDepth = 512;
 
   JSONValue() : storage_(JSONNull{}) {}
@@ -59,7 +60,8 @@ class JSONValue {
   JSONValue(JSONObject value) : storage_(std::move(value)) {}
 
   [[nodiscard]] static std::expected<JSONValue, JSONSyntaxError> parse(std::string_view text);
-  // Nothing when a double anywhere inside is not finite (JSON has no form for it). Invalid UTF-8
+  // Nothing when a double anywhere inside is not finite (JSON has no form for it), or when the value
+  // nests deeper than `maximumDepth` containers. Invalid UTF-8
   // in strings is written as U+FFFD instead of failing.
   std::optional<std::string> print(JSONStyle style) const;
 

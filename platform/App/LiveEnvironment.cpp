@@ -1,3 +1,4 @@
+#include "platform/App/ResourceFolder.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 
 #include "core/App/StatusItemDisplay.hpp"
@@ -105,7 +106,8 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   env.folders = std::make_shared<PathFolderAccess>();
   env.recordingWritesOnItsOwn = true;
   env.watchesRecordingFolders = true;
-  env.bundledRemoteConfig = RemoteConfig::bundled(inputs.executable.parent_path());
+  const auto resources = resourceFolder(inputs.executable);
+  env.bundledRemoteConfig = RemoteConfig::bundled(resources);
   env.remoteConfigPublicKey = RemoteConfig::buildPublicKey();
   env.remoteConfigEnvironment = RemoteConfig::environment(std::nullopt);
   env.loginCheck = std::make_shared<PolkitLoginCheck>([words = inputs.words](LoginReason reason) {
@@ -115,14 +117,15 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
       std::make_shared<SecretServiceAccountKeyStore>(DebugInstance::named(SecretServiceAccountKeyStore::service, '.'));
   env.service = serviceClientOfThisBuild(env.appInfo, inputs.doubleCodeShown);
   env.syncPollSeconds = DebugSyncPace::pollSeconds();
-  // The autostart entry starts the program that runs now, wherever it lies (a build folder too).
+  // The autostart entry starts the program that runs now: the installed one (a program run from
+  // its build folder does not put itself there, see the shell).
   if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);
   env.textRecognizer = std::make_shared<TesseractTextRecognizer>();
 
   // Transcription through the outside service with the person's own key, by the models document
-  // installed beside the program; its key is checked at the same address.
-  const auto models = OpenAIModels::shipped(inputs.executable.parent_path());
+  // among the program's documents; its key is checked at the same address.
+  const auto models = OpenAIModels::shipped(resources);
   env.openAIModels = models.models;
   env.openAIModelsLoaded = models.loaded;
   if (!models.loaded) env.log->error(LogCategories::engine, ErrorCode::formatUnreadable);

@@ -1,7 +1,14 @@
 #include "platform/App/SystemMachine.hpp"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariant>
+#include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -106,6 +113,34 @@ std::string SystemMachine::osBuild() const {
 std::string SystemMachine::modelIdentifier() const {
   auto text = base::files::readText("/sys/class/dmi/id/product_name");
   return text ? firstLine(*text) : "";
+}
+
+std::string SystemMachine::prettyHostName() const {
+  auto ask = [](QDBusConnection bus) -> std::string {
+    if (!bus.isConnected()) return {};
+    auto call = QDBusMessage::createMethodCall("org.freedesktop.hostname1", "/org/freedesktop/hostname1",
+                                               "org.freedesktop.DBus.Properties", "Get");
+    call << QString("org.freedesktop.hostname1") << QString("PrettyHostname");
+    // The bus may start the service for this call; it answers in milliseconds once it runs.
+    constexpr int waitMilliseconds = 2000;
+    auto reply = bus.call(call, QDBus::Block, waitMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const auto value = reply.arguments().first().value<QDBusVariant>().variant();
+    return value.typeId() == QMetaType::QString ? value.toString().trimmed().toStdString() : std::string();
+  };
+  if (busAddress_.empty()) return ask(QDBusConnection::systemBus());
+  // A bus of its own (the tests'): a connection for this one question.
+  static std::atomic<int> asked = 0;
+  const auto name = QString("tallowmere-hostname-%1").arg(++asked);
+  auto answer = ask(QDBusConnection::connectToBus(QString::fromStdString(busAddress_), name));
+  QDBusConnection::disconnectFromBus(name);
+  return answer;
+}
+
+std::string SystemMachine::hostName() const {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
 }
 
 std::string SystemMachine::localeIdentifier() const {

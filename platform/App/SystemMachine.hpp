@@ -9,10 +9,14 @@
 namespace tallowmere::platform {
 
 // The machine facts of a Linux system: the processor class and kernel release from uname, the
-// distribution's name and version from /etc/os-release, the model from the firmware's DMI product name
-// and the locale from the environment. Read on every access; an unreadable fact is empty text.
+// distribution's name and version from /etc/os-release, the model from the firmware's DMI product name,
+// the computer's pretty name from systemd-hostnamed over the system bus (or the bus at `busAddress`),
+// its host name from the kernel, and the locale from the environment. Read on every access; an
+// unreadable fact is empty text.
 class SystemMachine final : public MachineFacts {
  public:
+  explicit SystemMachine(std::string busAddress = {}) : busAddress_(std::move(busAddress)) {}
+
   MachineClass machineClass() const override;
   bool isRunningTranslated() const override { return false; }  // no translation layer is detected
   std::string osVersion() const override;
@@ -20,6 +24,8 @@ class SystemMachine final : public MachineFacts {
   std::string osName() const override;
   std::string modelIdentifier() const override;
   std::string localeIdentifier() const override;
+  std::string prettyHostName() const override;
+  std::string hostName() const override;
 
   // The pieces, open for tests.
   static MachineClass classOf(std::string_view unameMachine);
@@ -31,6 +37,9 @@ class SystemMachine final : public MachineFacts {
   // "en_US.UTF-8@euro" gives "en_US"; "C" and "POSIX" give "en_US_POSIX".
   static std::string localeOf(std::optional<std::string_view> lcAll, std::optional<std::string_view> lcMessages,
                               std::optional<std::string_view> lang);
+
+ private:
+  std::string busAddress_;
 };
 
 }  // namespace tallowmere::platform

@@ -42,28 +42,29 @@ struct ServiceIoTransfer {
   }
 };
 
-// The most a body of announced length is given room for at once.
-constexpr std::int64_t serviceIoLargestHeld = std::int64_t{64} << 20;
-
 size_t serviceIoBody(char* data, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<ServiceIoTransfer*>(context);
   const std::size_t length = size * count;
-  auto& body = transfer->answer.body;
-  const auto limit = transfer->request->bodyLimit;
-  if (limit && static_cast<std::int64_t>(body.size() + length) > *limit) {
-    // Reading stops here: nothing past the limit is kept.
-    transfer->answer.bodyOverLimit = true;
+  auto& answer = transfer->answer;
+  const std::int64_t limit = transfer->request->bodyLimit;
+  const auto overLimit = [&] {
+    // Reading stops here, and nothing of the body is kept: it was more than the call can carry.
+    answer.bodyOverLimit = true;
+    base::Bytes().swap(answer.body);
     return 0;
-  }
-  if (body.empty()) {
-    // A body of announced length is held in one buffer from the start rather than copied as it
-    // grows; never more than the limit, or than a large object, whatever the length says.
+  };
+  if (static_cast<std::int64_t>(answer.body.size() + length) > limit) return overLimit();
+  if (answer.body.empty()) {
+    // A body of announced length over the limit is refused before any of it is read; one within
+    // it is held in one buffer from the start rather than copied as it grows.
     curl_off_t announced = -1;
     if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
-        announced > 0)
-      body.reserve(static_cast<std::size_t>(std::min<std::int64_t>(announced, limit.value_or(serviceIoLargestHeld))));
+        announced > 0) {
+      if (announced > limit) return overLimit();
+      answer.body.reserve(static_cast<std::size_t>(announced));
+    }
   }
-  body.insert(body.end(), data, data + length);
+  answer.body.insert(answer.body.end(), data, data + length);
   return length;
 }
 

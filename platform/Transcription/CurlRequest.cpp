@@ -20,8 +20,16 @@ struct Transfer {
   std::int64_t reportedAt = -1;
 };
 
+// A transcript of the longest file a provider takes, or a key check's answer, is a few megabytes:
+// an answer past this is refused whole (the call then ends with a write error and no answer).
+constexpr std::size_t largestTranscriptionAnswer = std::size_t{32} << 20;
+
 size_t collectBody(char* data, size_t size, size_t count, void* context) {
   auto* result = static_cast<CurlResult*>(context);
+  if (result->body.size() + size * count > largestTranscriptionAnswer) {
+    base::Bytes().swap(result->body);
+    return 0;
+  }
   result->body.insert(result->body.end(), data, data + size * count);
   return size * count;
 }

@@ -5,7 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "app/UI/tests/ScopedEnvironment.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -141,6 +144,57 @@ class ExportWindows : public library::NamingTest {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> qt_;
 };
+
+// The desktop's own choosers, answered by a person who looks where they opened and cancels.
+TEST_F(ExportWindows, TheFileChoosersOpenInTheDocumentsFolderElseInTheHomeFolder) {
+  struct Case {
+    std::string desktop;
+    std::optional<std::string> userDirs;  // the XDG user-dirs file, none for no file
+    std::vector<std::string> folders;     // made in the home folder
+    std::string opens;                    // under the home folder; "" for the home folder itself
+  };
+  const std::vector<Case> cases = {
+      {"the desktop names a documents folder", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", {"Papers", "Documents"}, "Papers"},
+      {"no user folders named: Documents", std::nullopt, {"Documents"}, "Documents"},
+      {"the named folder is not there", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", {}, ""},
+      {"no documents folder at all", std::nullopt, {}, ""},
+  };
+  const QString filter = "Markdown (*.md)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    const fs::path home = root / "homes" / c.desktop;
+    const fs::path config = home / ".config";
+    fs::create_directories(config);
+    for (const auto& folder : c.folders) fs::create_directories(home / folder);
+    if (c.userDirs) std::ofstream(config / "user-dirs.dirs") << *c.userDirs;
+    ScopedEnvironment environment;
+    environment.set("HOME", home.string());
+    environment.set("XDG_CONFIG_HOME", config.string());
+    const fs::path expected = c.opens.empty() ? home : home / c.opens;
+    EXPECT_EQ(FileDialogs::startFolder(), expected);
+
+    std::vector<fs::path> opened;
+    auto lookAndCancel = [&] {
+      QTimer::singleShot(0, [&] {
+        for (auto* shown : QApplication::topLevelWidgets())
+          if (auto* chooser = qobject_cast<QFileDialog*>(shown); chooser && chooser->isVisible()) {
+            opened.emplace_back(chooser->directory().absolutePath().toStdString());
+            if (opened.size() == 1 && &c == &cases.front())
+              Helpers::writeScreenshot(chooser->grab().toImage(), "export-file-chooser");
+            chooser->reject();
+          }
+      });
+    };
+    QtFileDialogs choosers;
+    lookAndCancel();
+    EXPECT_EQ(choosers.save(*window, {"Export", "Weekly.md", filter, "md"}), std::nullopt);
+    lookAndCancel();
+    EXPECT_EQ(choosers.save(*window, {"Export All", "Tallowmere export", {}, {}}), std::nullopt);
+    lookAndCancel();
+    EXPECT_EQ(choosers.openImage(*window, "Add Image", "Images (*.png)"), std::nullopt);
+    EXPECT_EQ(opened, (std::vector<fs::path>(3, expected)));
+  }
+}
 
 TEST_F(ExportWindows, TheExportCommandsAreOfferedWhereTheyCanActAndOpenTheirViews) {
   auto menu =
@@ -299,7 +353,7 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
   EXPECT_EQ(sheet()->includeChoice()->text().toStdString(),
-            "Include " + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()));
+            "Include the recording (" + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()) + ")");
   EXPECT_EQ(sheet()->holdsLine()->text().toStdString(), "The transcript, the audio tracks and the screen and 1 image");
   // A camera video and the images are added to the sentence of the tracks.
   EXPECT_EQ(RecordExportSheet::holdsWords(english(), {ExportHolds::Main::track, true, 2}).toStdString(),

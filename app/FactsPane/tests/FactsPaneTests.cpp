@@ -4,7 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,8 +17,11 @@
 #include "app/FactsPane/FactsPane.hpp"
 #include "app/FactsPane/FactsPaneTabStrip.hpp"
 #include "app/FactsPane/RecordFactsView.hpp"
+#include "app/FactsPane/MomentRow.hpp"
 #include "app/FactsPane/ScreenshotStatusView.hpp"
+#include "app/FactsPane/SpeakerPane.hpp"
 #include "app/FactsPane/SpeakerRow.hpp"
+#include "app/FactsPane/VoiceLineRow.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
@@ -22,6 +29,7 @@
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Store/PersonRow.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Store/RecordPersonLink.hpp"
 #include "core/Store/RecordingFileRow.hpp"
 #include "testsupport/Eventually.hpp"
@@ -168,6 +176,35 @@ TEST_F(FactsPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
   EXPECT_EQ(pane->tab(), FactsPaneTab::facts);
 }
 
+// Two computers changed the record at once: the history tells this computer's edit that lost to
+// a newer one, and another computer's that lost to this one, each with where its version is kept.
+TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopiesAre) {
+  addRecord(1, "Weekly sync", meeting());
+  const std::string thisDevice = app->env.identifiers.deviceID.text();
+  std::string lower = thisDevice;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lost = "details.conflict-" + lower + "-20260304T100000Z.json";
+  const std::string kept = "record-transcript.conflict-ffeeddcc-0000-4000-8000-000000000002-20260304T110000Z.json";
+  for (const auto& name : {lost, kept}) std::ofstream(folder(1) / name) << "{}";
+  model->select(recordID(1));
+  showPane().tabStrip().choose(2);
+  settlePane();
+  ASSERT_EQ(pane->tab(), FactsPaneTab::history);
+  std::vector<std::string> events;
+  for (auto* event : pane->content()->findChildren<QWidget*>("library.history.event"))
+    events.push_back(event->accessibleName().toStdString());
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_NE(events[2].find("A newer change from another computer replaced this computer’s edit of the title and "
+                           "details. This computer’s version is kept as “" + lost + "” in the record’s folder."),
+            std::string::npos)
+      << events[2];
+  EXPECT_NE(events[3].find("An older change to the transcript from another computer did not replace this computer’s "
+                           "edit. It is kept as “" + kept + "” in the record’s folder."),
+            std::string::npos)
+      << events[3];
+  writeScreenshot(pane->grab().toImage(), "facts-pane-history-conflicts");
+}
+
 TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
   struct Case {
     const char* name;
@@ -226,6 +263,186 @@ TEST_F(FactsPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   key(list, Qt::Key_Down);
   EXPECT_EQ(model->selectedVoice.get(), before);
   writeScreenshot(pane->grab().toImage(), "facts-pane-naming");
+}
+
+// A record merged from two recordings that each invited Ada, spelt "Ada" in one and "ada" in the
+// other: Ada's marks land on voice 2; voice 3 holds marks of Bob and of "ada"; Dee's one mark, in
+// the long silence, lands on no voice.
+class SpeakerPaneBehaviour : public FactsPaneBehaviour {
+ protected:
+  void SetUp() override {
+    FactsPaneBehaviour::SetUp();
+    attendees = {"Ada", "ada", "Bob", "Dee"};
+    marks = {{"Ada", 3}, {"Ada", 100}, {"Bob", 25}, {"ada", 85}, {"Dee", 250}};
+    addRecord(1, "Weekly sync", meeting());
+    writeResult(folder(1), meeting());
+    model->select(recordID(1));
+    showPane(300, 900);
+  }
+  // The working result the transcript was made from, which the marks are landed on.
+  void writeResult(const std::filesystem::path& into, const std::vector<Transcript::Turn>& turns) {
+    TranscriptionResult result;
+    result.id = base::UUID::nameBased(recordID(1), "result");
+    result.recordingID = recordID(1);
+    TranscriptionResult::Part part;
+    part.state = TranscriptionResult::PartState::done;
+    for (const auto& turn : turns)
+      part.segments.push_back({turn.start, turn.end, turn.text, "label " + turn.voiceID.text(), {}});
+    TranscriptionResult::Track track;
+    track.parts = {part};
+    result.tracks = {track};
+    for (int n = 1; n <= 3; ++n) {
+      TranscriptionResult::Voice voice;
+      voice.id = fixtures::voice(n);
+      voice.number = n;
+      voice.isUser = n == 1;
+      voice.members = {{0, "label " + fixtures::voice(n).text()}};
+      result.voices.push_back(voice);
+    }
+    ASSERT_TRUE(ResultStore(*app->env.fileLocks, into, app->env.identifiers.userID, {}).write(result));
+  }
+  RecordFactsView& facts() { return *pane->facts(); }
+  // The row of the speaker that holds the voice.
+  SpeakerRow* rowOf(int voiceNumber) {
+    const auto& lines = model->speakerLines();
+    const auto rows = facts().speakerRows();
+    for (std::size_t i = 0; i < lines.size() && i < rows.size(); ++i)
+      if (std::ranges::count(lines[i].voiceIDs, fixtures::voice(voiceNumber))) return rows[i];
+    return nullptr;
+  }
+  // A click on the row's stats line, away from its name.
+  void clickRow(SpeakerRow& row) {
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(row.width() - 8, row.height() - 5));
+    settlePane();
+  }
+  template <typename W = QWidget>
+  W* inPane(const QString& name) {
+    auto* shown = facts().speakerPane();
+    return shown ? shown->findChild<W*>(name) : nullptr;
+  }
+  std::vector<std::string> speakerNames() {
+    std::vector<std::string> names;
+    for (auto* row : facts().speakerRows()) names.push_back(row->look().name.toStdString());
+    return names;
+  }
+};
+
+TEST_F(SpeakerPaneBehaviour, AClickOnASpeakerShowsItsEvidenceUnderItsRowAndNamesNothing) {
+  ASSERT_EQ(facts().speakerPane(), nullptr) << "no pane while nothing is selected";
+  auto* second = rowOf(2);
+  ASSERT_NE(second, nullptr);
+  clickRow(*second);
+  auto* shown = facts().speakerPane();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(model->editingVoice.get()) << "the click opened the pane, not naming";
+  auto* column = static_cast<QVBoxLayout*>(facts().speakersList().layout());
+  EXPECT_EQ(column->indexOf(shown), column->indexOf(second) + 1) << "directly under the speaker's row";
+  EXPECT_EQ(shown->title().toStdString(), "Speaker 2");
+  EXPECT_EQ(inPane<QLabel>("library.pane.proposal")->text().toStdString(), "Marked at 00:00:03 and 00:01:40 as Ada");
+  ASSERT_NE(inPane<QWidget>("library.pane.moments"), nullptr);
+  EXPECT_EQ(inPane<QWidget>("library.pane.moments")->findChildren<MomentRow*>().size(), 2u);
+  EXPECT_EQ(inPane<QLabel>("library.pane.unlanded")->text().toStdString(), "Marks at 00:04:10 landed on no voice.")
+      << "every speaker's pane tells of the marks that landed nowhere";
+  EXPECT_EQ(inPane<QWidget>("library.pane.voices"), nullptr) << "a speaker of one voice lists no voices";
+
+  // A click inside the pane keeps the speaker chosen.
+  QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(shown->width() - 4, 4));
+  settlePane();
+  EXPECT_EQ(model->selectedVoice.get(), fixtures::voice(2));
+
+  // Keeping the marks' name names the whole speaker.
+  auto* keep = inPane<QPushButton>("library.pane.nameThisSpeaker");
+  ASSERT_NE(keep, nullptr);
+  keep->click();
+  settlePane();
+  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
+  ASSERT_NE(facts().speakerPane(), nullptr);
+  EXPECT_EQ(facts().speakerPane()->title().toStdString(), "Ada");
+  EXPECT_EQ(inPane<QPushButton>("library.pane.nameThisSpeaker"), nullptr) << "named: nothing more to keep";
+
+  // Setting it aside says so in place of the button.
+  inPane<QPushButton>("library.pane.notParticipant")->click();
+  settlePane();
+  EXPECT_EQ(facts().speakerPane()->title().toStdString(), "Not a Participant");
+  EXPECT_NE(inPane<QLabel>("library.pane.setAside"), nullptr);
+  EXPECT_EQ(inPane<QPushButton>("library.pane.notParticipant"), nullptr);
+}
+
+TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNamedAlone) {
+  clickRow(*rowOf(2));
+  inPane<QPushButton>("library.pane.nameThisSpeaker")->click();
+  settlePane();
+  ASSERT_EQ(speakerNames().size(), 3u) << "Ada and Speaker 3 are two speakers yet";
+
+  // Voice 3's marks name Bob and ada: the pane asks which, and ada's choice joins the two.
+  clickRow(*rowOf(3));
+  ASSERT_NE(inPane<QWidget>("library.pane.conflict"), nullptr);
+  auto* bob = inPane<QPushButton>("library.pane.conflict.Bob");
+  auto* ada = inPane<QPushButton>("library.pane.conflict.ada");
+  ASSERT_TRUE(bob && ada);
+  EXPECT_EQ(ada->text().toStdString(), "ada, marked at 00:01:25");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-speaker-conflict");
+  ada->click();
+  settlePane();
+  ASSERT_EQ(speakerNames().size(), 2u) << "one speaker of two voices";
+  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Ada"))
+      << "the spelling the other voice carries";
+  ASSERT_NE(facts().speakerPane(), nullptr) << "the voice stays chosen";
+  auto* voices = inPane<QWidget>("library.pane.voices");
+  ASSERT_NE(voices, nullptr);
+  EXPECT_EQ(voices->accessibleName().toStdString(), "2 voices");
+  auto* two = inPane<VoiceLineRow>("library.pane.voice.2");
+  auto* three = inPane<VoiceLineRow>("library.pane.voice.3");
+  ASSERT_TRUE(two && three);
+  EXPECT_TRUE(three->words().startsWith("Speaker 3, ")) << three->words().toStdString();
+  writeScreenshot(pane->grab().toImage(), "facts-pane-speaker-voices");
+
+  // One voice named by itself takes the speaker apart again.
+  QTest::mouseClick(three, Qt::LeftButton);
+  settlePane();
+  ASSERT_EQ(model->editingVoice.get(), fixtures::voice(3));
+  EXPECT_TRUE(model->namingAlone.get());
+  auto* three2 = inPane<VoiceLineRow>("library.pane.voice.3");
+  ASSERT_NE(three2, nullptr);
+  EXPECT_TRUE(three2->holdsField()) << "the field takes that voice's row";
+  EXPECT_FALSE(inPane<VoiceLineRow>("library.pane.voice.2")->holdsField());
+  facts().field().selectAll();
+  QTest::keyClicks(&facts().field(), "Grace");
+  settlePane();
+  QTest::keyClick(&facts().field(), Qt::Key_Return);
+  settlePane();
+  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Grace"));
+  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
+  EXPECT_EQ(speakerNames().size(), 3u);
+}
+
+TEST_F(SpeakerPaneBehaviour, AMarkIsPlayedMovedAndRemovedFromThePane) {
+  clickRow(*rowOf(3));
+  const auto bobsMark = base::UUID::nameBased(recordID(1), "Bob at " + std::to_string(25.0));
+  const QString id = QString::fromStdString(bobsMark.text()).toUpper();
+  auto* play = inPane<QToolButton>("library.moment.play." + id);
+  ASSERT_NE(play, nullptr);
+  play->click();
+  settlePane();
+  EXPECT_EQ(model->playingMoment.get(), bobsMark);
+
+  inPane<QPushButton>("library.moment.remove." + id)->click();
+  settlePane();
+  EXPECT_EQ(inPane<QWidget>("library.moment." + id), nullptr) << "the removed mark leaves the pane";
+  EXPECT_EQ(inPane<QWidget>("library.pane.conflict"), nullptr) << "only ada's mark is left on the voice";
+  EXPECT_NE(inPane<QLabel>("library.pane.proposal"), nullptr);
+}
+
+TEST_F(SpeakerPaneBehaviour, ATurnOfTheListJumpsToItsOwnLine) {
+  clickRow(*rowOf(3));
+  const auto turns = model->turnLines(fixtures::voice(3));
+  ASSERT_EQ(turns.size(), 2u);
+  auto* second = inPane<QPushButton>(QString("library.speakers.turn.%1").arg(turns[1].index));
+  ASSERT_NE(second, nullptr);
+  second->click();
+  settlePane();
+  ASSERT_TRUE(model->jumpRequest.get());
+  EXPECT_EQ(model->jumpRequest.get()->line, turns[1].index) << "the line's index, not its place in the list";
 }
 
 TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {

@@ -15,6 +15,7 @@
 #include "app/Export/FileDialogs.hpp"
 #include "app/Images/ImageThumbnail.hpp"
 #include "app/Images/ImagesTab.hpp"
+#include "app/Library/DropOutline.hpp"
 #include "app/Images/ScreenshotTarget.hpp"
 #include "app/Images/ThumbnailCache.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
@@ -166,7 +167,9 @@ TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBot
   EXPECT_LT(t.cells()[0].rect.left(), t.cells()[1].rect.left());
   EXPECT_GT(t.cells()[3].rect.top(), t.cells()[2].rect.bottom()) << "the later group starts a row of its own";
   EXPECT_NEAR(double(t.cells()[0].picture.width()) / t.cells()[0].picture.height(), 1.6, 0.02) << "wide cells";
-  EXPECT_EQ(t.cells()[0].words.toStdString(), "Dropped image · 1 minute in");
+  // The moment as the transcript's clock shows it, not rounded to a minute it was not taken in.
+  EXPECT_EQ(t.cells()[0].words.toStdString(), "Dropped image · 00:00:30");
+  EXPECT_EQ(t.cells()[1].words.toStdString(), "Dropped image · 00:01:30");
   click(1);
   Helpers::writeScreenshot(t.grab().toImage(), "library-images-tab");
 
@@ -174,6 +177,58 @@ TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBot
   EXPECT_TRUE(model->removeImages({ids.begin(), ids.end()}));
   settle();
   EXPECT_TRUE(t.showsEmpty());
+}
+
+TEST_F(ImageViewsTest, ImagesDraggedOverTheTabAreOutlinedNamingTheRecordAndADropPlacesThem) {
+  auto& t = makeTab();
+  const fs::path picture = root / "whiteboard.png";
+  imageViewsWrite(picture, imageViewsEncoded(imageViewsFilled(80, 60, Qt::cyan), "PNG"));
+  const fs::path sound = root / "call.m4a";
+  imageViewsWrite(sound, "not really sound");
+  const fs::path notes = root / "notes.txt";
+  imageViewsWrite(notes, "words");
+  const std::string title = model->open()->title.empty() ? "Untitled" : model->open()->title;
+  struct Case {
+    std::string drag;
+    std::vector<fs::path> files;
+    bool outlined;
+  };
+  const std::vector<Case> cases = {
+      {"a picture", {picture}, true},
+      {"a picture with a sound file is the list's to import", {picture, sound}, false},
+      {"no picture at all", {notes}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drag);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& file : c.files) urls << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&t, &enter);
+    settle();
+    EXPECT_EQ(enter.isAccepted(), c.outlined);
+    EXPECT_EQ(t.dropOutline().isVisible(), c.outlined);
+    if (c.outlined) {
+      EXPECT_EQ(t.dropOutline().sentence().toStdString(), "Place the image after " + title);
+      Helpers::writeScreenshot(t.grab().toImage(), "library-images-tab-drag");
+    }
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&t, &leave);
+    settle();
+    EXPECT_FALSE(t.dropOutline().isVisible()) << "the drag left";
+  }
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(&t, &enter);
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(&t, &drop);
+  settle();
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(model->open()->images.size(), 6u);
+  EXPECT_FALSE(t.dropOutline().isVisible());
 }
 
 TEST_F(ImageViewsTest, ClicksWithCtrlAndShiftAndTheArrowsChooseImagesAsTheGridShowsThem) {

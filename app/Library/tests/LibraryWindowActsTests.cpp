@@ -20,6 +20,7 @@
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
@@ -27,6 +28,7 @@
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "app/UI/tests/ScopedEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
@@ -188,6 +190,25 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
        "Delete 3 records?",
        "The recordings and transcripts of 3 records are deleted.",
        {1, 2, 4}},
+      {"two selected, with the Delete key in the list",
+       [this] {
+         click(1);
+         click(4, Qt::ControlModifier);
+         QTest::keyClick(&window->list(), Qt::Key_Delete);
+       },
+       true,
+       "Delete 2 records?",
+       "The recordings and transcripts of 2 records are deleted.",
+       {1, 4}},
+      {"the open record, with the Delete key in the list",
+       [this] {
+         click(2);
+         QTest::keyClick(&window->list(), Qt::Key_Delete);
+       },
+       true,
+       "Delete “Stand-up”?",
+       "The recording and its transcript are deleted.",
+       {2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
@@ -307,9 +328,15 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
     const QRect row = w.list().visualRect(w.listModel().index(w.listModel().indexOf(recordID(record))));
     QTest::mouseMove(w.list().viewport(), row.center());
     EXPECT_TRUE(waitFor([&] { return pill.isVisible(); }));
-    // Inside the row's top trailing corner.
+    // Inside the row's top trailing corner, beside the row's date and title, never over them.
     EXPECT_TRUE(row.contains(pill.geometry()));
     EXPECT_EQ(pill.geometry().right(), row.right() - 14);
+    auto& rows = w.list().rowDelegate();
+    const int index = w.listModel().indexOf(recordID(record));
+    const QRect date = rows.dateRect(row, index, true);
+    EXPECT_FALSE(date.isEmpty()) << "the date stays while the pointer is over the row";
+    EXPECT_FALSE(date.intersects(pill.geometry()));
+    EXPECT_LT(rows.wordsRight(row, true), pill.geometry().left());
     std::vector<std::string> buttons;
     for (const char* name : {"play", "nameVoices", "export", "delete"})
       if (auto* button = pill.button(name)) {
@@ -629,11 +656,18 @@ TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImport
   auto& w = openWithMenu(std::move(actions));
   const auto talk = root / "talk.m4a";
   std::ofstream(talk) << "not really audio";
+  // It opens in the person's documents folder, not where the program was started.
+  const auto home = root / "home";
+  std::filesystem::create_directories(home / "Documents");
+  ScopedEnvironment environment;
+  environment.set("HOME", home.string());
+  environment.set("XDG_CONFIG_HOME", (home / ".config").string());
   ASSERT_TRUE(command("importFiles")->isEnabled());
   command("importFiles")->trigger();
   ASSERT_TRUE(waitFor([&] { return w.imports().chooser() && w.imports().chooser()->isVisible(); }));
   auto* chooser = w.imports().chooser();
   EXPECT_TRUE(chooser->isModal());
+  EXPECT_EQ(chooser->directory().absolutePath().toStdString(), (home / "Documents").string());
   chooser->setDirectory(QString::fromStdString(root.string()));
   chooser->selectFile(QString::fromStdString(talk.string()));
   QMetaObject::invokeMethod(chooser, "accept");

@@ -103,8 +103,8 @@ TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreT
     QString caption;
   };
   const std::vector<Case> cases = {
-      {"the still: the third of the three on disk", imageID(3), true, 1, "Still, 5 minutes in"},
-      {"the screenshot under half a minute in", imageID(1), true, 0, "Screenshot, under a minute in"},
+      {"the still: the third of the three on disk", imageID(3), true, 1, "Still, 00:05:00"},
+      {"the screenshot under half a minute in", imageID(1), true, 0, "Screenshot, 00:00:29"},
       {"the photo added later", imageID(4), true, 2, "Photo, Added later"},
       {"the image whose file is gone: nothing opens", imageID(2), false, 0, ""},
       {"an image of no record", imageID(9), false, 0, ""},
@@ -192,7 +192,7 @@ TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptShowsIt) {
   QTest::mouseClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   settle();
   ASSERT_TRUE(w.imagePreview());
-  EXPECT_EQ(w.imagePreview()->caption(), "Screenshot, under a minute in");
+  EXPECT_EQ(w.imagePreview()->caption(), "Screenshot, 00:00:29") << "the moment as the transcript shows it";
 }
 
 TEST_F(LibraryWindowHooksTest, ARenameIsToldToScreenReadersInTheWindow) {

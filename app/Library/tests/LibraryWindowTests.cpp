@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 
 #include "app/Library/DropInvitation.hpp"
@@ -221,11 +222,9 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   auto* rail = w.toolbarAction("library.toolbarItem.rail");
   rail->trigger();
   EXPECT_TRUE(w.layout().rail);
-  EXPECT_FALSE(rail->isVisible());
-  // The rail's library item is the way back.
+  // The rail's library item is a way back, beside the toolbar's own button.
   QTest::mouseClick(w.findChild<QWidget*>("library.rail.library"), Qt::LeftButton);
   EXPECT_FALSE(w.layout().rail);
-  EXPECT_TRUE(rail->isVisible());
 
   auto* list = w.toolbarAction("library.toolbarItem.list");
   EXPECT_EQ(list->toolTip(), "Hide the list");
@@ -239,6 +238,55 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   w.toggleDayHeadings();
   settle();
   EXPECT_TRUE(model->showsDayHeadings.get());
+}
+
+TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
+  LibraryActions actions;
+  actions.openSettings = actions.openReportBug = actions.openMyReports = [] {};
+  auto& w = openWithMenu(dozen(), actions);
+  w.resize(1280, 800);
+  settle();
+  auto* sidebar = w.findChild<LibrarySidebar*>("library.sidebar");
+  auto* toolbar = w.findChild<QToolBar*>("library.toolbar");
+  auto* rail = w.toolbarAction("library.toolbarItem.rail");
+  ASSERT_TRUE(sidebar && toolbar && rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
+
+  // The toolbar's Sidebar button folds the tree to the rail, whose captions are whole, and keeps
+  // its place in the toolbar to unfold it again.
+  rail->trigger();
+  settle();
+  EXPECT_TRUE(w.layout().rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::railWidth);
+  EXPECT_TRUE(toolbar->widgetForAction(rail)->isVisible());
+  for (const char* item : {"library.rail.library", "library.rail.people", "library.rail.series",
+                           "library.rail.myReports", "library.rail.reportBug", "library.rail.settings"}) {
+    SCOPED_TRACE(item);
+    auto* row = sidebar->findChild<SidebarRow*>(item);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LE(row->geometry().right(), sidebar->width());
+    EXPECT_LE(row->sizeHint().width(), row->width()) << row->text().toStdString() << " is cut";
+    EXPECT_LE(row->sizeHint().height(), row->height()) << row->text().toStdString() << " is cut";
+  }
+  writeScreenshot(w.grab().toImage(), "library-window-rail");
+  rail->trigger();
+  settle();
+  EXPECT_FALSE(w.layout().rail);
+  EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
+
+  // View > Hide Sidebar hides the sidebar; the records list stays.
+  auto* hide = command("toggleList");
+  EXPECT_EQ(hide->text(), "Hide Sidebar");
+  hide->trigger();
+  settle();
+  EXPECT_FALSE(sidebar->isVisible());
+  EXPECT_TRUE(w.list().isVisible());
+  EXPECT_EQ(hide->text(), "Show Sidebar");
+  hide->trigger();
+  settle();
+  EXPECT_TRUE(sidebar->isVisible());
+  EXPECT_TRUE(w.list().isVisible());
 }
 
 TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheProgramCan) {
@@ -437,6 +485,44 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
   EXPECT_FALSE(dayHeadings->isEnabled());
 }
 
+// Shown, with the desktop's decoration known, the window is made to fit the free area of its
+// screen: an 800-pixel screen with a panel holds the window and its title bar whole.
+TEST_F(LibraryWindowTests, TheShownWindowFitsTheFreeAreaOfItsScreen) {
+  struct Case {
+    std::string screen;
+    QRect area, frame, window, fitted;
+  };
+  const std::vector<Case> cases = {
+      {"room enough", QRect(0, 0, 1920, 1080), QRect(320, 110, 1280, 830), QRect(320, 140, 1280, 800),
+       QRect(320, 140, 1280, 800)},
+      {"800 pixels with a 27-pixel panel", QRect(0, 27, 1280, 773), QRect(0, -15, 1280, 830), QRect(0, 15, 1280, 800),
+       QRect(0, 57, 1280, 743)},
+      {"left low by the person: kept there", QRect(0, 0, 1920, 1080), QRect(0, 400, 1280, 830),
+       QRect(0, 430, 1280, 800), QRect(0, 430, 1280, 800)},
+      {"its title bar above the screen: brought down", QRect(0, 0, 1920, 1080), QRect(100, -60, 1280, 830),
+       QRect(100, -30, 1280, 800), QRect(100, 30, 1280, 800)},
+      {"narrower than the window: its width is kept", QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 830),
+       QRect(0, 30, 1280, 800), QRect(0, 30, 1280, 738)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    EXPECT_EQ(WindowPlace::fitted(c.frame, c.window, c.area), c.fitted);
+  }
+  // At that height every row of the sidebar is there, down to the Settings at its foot.
+  LibraryActions actions;
+  actions.openSettings = actions.openReportBug = actions.openMyReports = [] {};
+  auto& w = open(actions);
+  publish(dozen());
+  w.resize(1280, 743);
+  settle();
+  auto* settings = w.findChild<QWidget*>("library.sidebar.settings");
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_LE(settings->mapTo(&w, QPoint(0, settings->height())).y(), w.height());
+  EXPECT_EQ(w.height(), 743);
+  writeScreenshot(w.grab().toImage(), "library-window-800-pixel-screen");
+}
+
 TEST_F(LibraryWindowTests, TheWindowOpensWhereItWasLeftWhenThatIsStillOnAScreen) {
   struct Case {
     std::string saved;
@@ -471,16 +557,33 @@ TEST_F(LibraryWindowTests, MovingTheWindowKeepsItsFrameForTheNextShowing) {
   EXPECT_EQ(w.frameGeometry().topLeft(), kept.topLeft());
 }
 
-// Every start restores what the one before kept: the window neither grows nor wanders.
+// A second launch presents the window again; a window the person minimized comes back from the
+// task bar with its frame, and one that is already up only comes forward.
+TEST_F(LibraryWindowTests, PresentingAgainBringsAMinimizedWindowBack) {
+  auto& w = open();
+  const auto frame = w.geometry();
+  for (const bool minimized : {true, false}) {
+    SCOPED_TRACE(minimized ? "minimized" : "already up");
+    if (minimized) w.showMinimized();
+    ASSERT_EQ(w.isMinimized(), minimized);
+    w.present(false);
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.geometry(), frame);
+  }
+}
+
+// Every start restores what the one before kept, where it fits the screen: the window neither grows
+// nor wanders.
 TEST_F(LibraryWindowTests, TheKeptRectangleComesBackUnchangedStartAfterStart) {
   Settings settings = app->env.settings;
-  settings.setLibraryWindowFrame(StoredFrame{120, 80, 1280, 800});
+  settings.setLibraryWindowFrame(StoredFrame{120, 80, 1280, 700});
   for (int start = 1; start <= 10; ++start) {
     auto& w = open();
-    EXPECT_EQ(WindowPlace::stored(w.geometry()), (StoredFrame{120, 80, 1280, 800})) << "start " << start;
+    EXPECT_EQ(WindowPlace::stored(w.geometry()), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
     w.move(w.pos());  // as a person's nudge: the window keeps its rectangle again
     ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
-    EXPECT_EQ(settings.libraryWindowFrame(), (StoredFrame{120, 80, 1280, 800})) << "start " << start;
+    EXPECT_EQ(settings.libraryWindowFrame(), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
     w.close();
     window.reset();
   }
@@ -527,13 +630,11 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drag);
-    std::vector<std::string> imported;
     LibraryActions actions;
-    if (c.importer)
-      actions.importFiles = [&](const std::vector<std::filesystem::path>& files) {
-        for (const auto& file : files) imported.push_back(file.filename().string());
-        return static_cast<std::int64_t>(files.size());
-      };
+    // The window offers imports; the drop itself goes through the library's drag model.
+    if (c.importer) actions.importFiles = [](const std::vector<std::filesystem::path>&) { return std::int64_t(0); };
+    app->importsAdded.clear();
+    app->importsTaken = static_cast<std::int64_t>(c.imported.size());
     window.reset();
     auto& w = open(actions);
     auto& list = w.list();
@@ -557,8 +658,11 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
       QDragLeaveEvent leave;
       QCoreApplication::sendEvent(list.viewport(), &leave);
     }
+    std::vector<std::string> imported;
+    for (const auto& files : app->importsAdded)
+      for (const auto& file : files) imported.push_back(file.filename().string());
     EXPECT_EQ(imported, c.imported);
-    EXPECT_TRUE(std::holds_alternative<ListDrop::None>(list.invitation()));
+    EXPECT_TRUE(std::holds_alternative<LibraryDrops::None>(list.invitation()));
     EXPECT_FALSE(invitation->isVisible());
   }
 }

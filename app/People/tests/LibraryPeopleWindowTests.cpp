@@ -87,6 +87,29 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   Helpers::writeScreenshot(window->grab().toImage(), "library-series-screen");
 }
 
+TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAndShowsAllAgain) {
+  QTest::mouseClick(window->findChild<SidebarRow*>("library.sidebar.people"), Qt::LeftButton);
+  pump();
+  people->model().selectPerson(idOf("Ann"));
+  pump();
+  auto* show = window->findChild<QPushButton*>("library.people.facts.show");
+  ASSERT_NE(show, nullptr);
+  show->click();
+  pump();
+  EXPECT_EQ(*library->screen, LibraryScreen::records);
+  EXPECT_EQ(window->bandText().toStdString(), "2 of 2 records, Ann");
+  auto* showAll = window->findChild<QPushButton*>("library.list.showAll");
+  ASSERT_NE(showAll, nullptr);
+  ASSERT_TRUE(showAll->isVisible());
+  Helpers::writeScreenshot(window->grab().toImage(), "library-window-filtered");
+
+  QTest::mouseClick(showAll, Qt::LeftButton);
+  pump();
+  EXPECT_FALSE(library->listFilter.get());
+  EXPECT_EQ(window->bandText().toStdString(), "2 records");
+  EXPECT_FALSE(showAll->isVisible());
+}
+
 TEST_F(LibraryPeopleWindowTest, RenamingBobToAnnMergesThemThroughTheWindowsQuestionAndUndoes) {
   people->model().openScreen(LibraryScreen::people);
   pump();

@@ -13,6 +13,7 @@
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SeriesScreen.hpp"
 #include "app/People/tests/PeopleScreenFixture.hpp"
+#include "core/Store/RecordRows.hpp"
 #include "core/Store/StoredValues.hpp"
 
 namespace tallowmere::app::testing {
@@ -134,6 +135,31 @@ TEST_F(PeopleFactsTest, APersonsFactsOfferRenameMergeIntoAndDelete) {
   EXPECT_NE(inFacts("library.people.facts.rename"), nullptr);
   EXPECT_EQ(inFacts("library.people.facts.mergeInto"), nullptr) << "the user is only renamed";
   EXPECT_EQ(inFacts("library.people.facts.delete"), nullptr);
+}
+
+TEST_F(PeopleFactsTest, TheUserWithoutANameIsCalledMeInTheirRowAndFacts) {
+  // No name set yet, and a voice of theirs in the first record.
+  ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto done = db.run("UPDATE people SET name = '', nameKey = '' WHERE id = ?", {stored::id(me)}); !done)
+      return std::unexpected(done.error());
+    RecordPersonLink spoke{tallowmere::testing::uuid(799), tallowmere::testing::at(10), tallowmere::testing::at(10),
+                           std::nullopt, tallowmere::testing::storeDevice, tallowmere::testing::uuid(1), me,
+                           RecordPersonLink::Role::speaker, std::nullopt, tallowmere::testing::uuid(109)};
+    if (auto done = RecordRows::insertLink(db, spoke); !done) return std::unexpected(done.error());
+    return false;
+  }),
+            RecordStore::Outcome::done);
+  refresh();
+  model->selectPerson(me);
+  showFacts(LibraryScreen::people);
+  ASSERT_GE(rowOf(me), 0);
+  EXPECT_EQ(peopleScreen->rows().texts(rowOf(me)).name, "Me");
+  EXPECT_EQ(inFacts<QLabel>("facts.name")->text(), "Me");
+  EXPECT_EQ(inFacts("library.people.facts")->accessibleName(), "Me");
+  auto* show = inFacts<QPushButton>("library.people.facts.show");
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->text(), "Show My Records");
+  Helpers::writeScreenshot(window->grab().toImage(), "people-screen-user-without-name");
 }
 
 TEST_F(PeopleFactsTest, SeveralSelectedPeopleShowTheirRecordsTogetherAndMergeThroughTheSheet) {

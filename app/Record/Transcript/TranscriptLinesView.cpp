@@ -1,6 +1,8 @@
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -8,6 +10,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/Library/DragReading.hpp"
+#include "app/Library/DropOutline.hpp"
 #include "app/Record/Transcript/PinnedRun.hpp"
 #include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
@@ -17,6 +21,7 @@
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -60,6 +65,9 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   setMouseTracking(true);
   setViewportMargins(0, topInset, 0, bottomInset);
   pinned_ = new PinnedSpeakerLabel(appearance, this);
+  outline_ = new DropOutline(appearance, viewport());
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   pinned_->speakerWords = model_->speakerWords;
   setAppearance(appearance);
   connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { library_->userScrolled(); });
@@ -114,10 +122,21 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     draftSeen_ = draftVoice_ ? library_->draft.get() : std::string();
     unmeasured_.clear();
     registerSoon();
+    tellSelected();
     return;
   }
   refreshDraft();
   refreshPlayback();
+}
+
+// Assistive technology reads the list's name and description only: the description says how many
+// turns are selected, and is empty while none is.
+void TranscriptLinesView::tellSelected() {
+  const auto count = static_cast<std::int64_t>(state_.selected.size());
+  const QString words =
+      count == 0 ? QString()
+                 : QString::fromStdString(strings_.fill(L10n::turnsSelectedFormat, {L10n::Argument::count("count", count)}));
+  if (accessibleDescription() != words) setAccessibleDescription(words);
 }
 
 void TranscriptLinesView::refreshDraft() {
@@ -180,6 +199,7 @@ void TranscriptLinesView::refreshPlayback() {
   jumpRead_ = true;
   repaint(before);
   showPinned();
+  tellSelected();
 }
 
 void TranscriptLinesView::repaint(const TranscriptRowState& before) {
@@ -245,6 +265,78 @@ void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
 void TranscriptLinesView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
   registerSoon();
+}
+
+std::optional<LibraryDrops::Target> TranscriptLinesView::turnTarget(QPoint at) const {
+  const QModelIndex index = indexAt(at);
+  if (!index.isValid()) return std::nullopt;
+  const auto& lines = model_->lines();
+  if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= lines.size()) return std::nullopt;
+  const auto& line = lines[static_cast<std::size_t>(index.row())];
+  const auto* turn = line.turn();
+  if (!turn) return std::nullopt;
+  return LibraryDrops::Turn{line.index, turn->start};
+}
+
+bool TranscriptLinesView::dragAt(QDropEvent& event) {
+  const auto target = turnTarget(event.position().toPoint());
+  const auto kinds = DragReading::kinds(event.mimeData());
+  const std::optional<std::int64_t> turn =
+      target ? std::optional(std::get<LibraryDrops::Turn>(*target).index) : std::nullopt;
+  // The model hears of the drag each time it reaches another turn, or leaves the turns.
+  if (turn != dragTurn_ || !target) {
+    dragTurn_ = turn;
+    if (target)
+      library_->drops->dragOver(kinds, *target);
+    else
+      library_->drops->dragEnded();
+  }
+  showOutline();
+  return target && library_->drops->accepts(kinds, *target);
+}
+
+void TranscriptLinesView::showOutline() {
+  const auto* turn = std::get_if<LibraryDrops::Turn>(&library_->drops->invitation.get());
+  const QRect row = turn ? rowRect(turn->index) : QRect();
+  if (!turn || !row.isValid()) return outline_->hide();
+  const std::string time = ElapsedClock::panel(turn->time);
+  outline_->showOver(row.adjusted(2, 1, -2, -1),
+                     QString::fromStdString(strings_.fill(L10n::dropImageAtFormat, {L10n::Argument::text("time", time)})));
+}
+
+void TranscriptLinesView::dragEnterEvent(QDragEnterEvent* event) {
+  dragTurn_.reset();
+  // Taken on entering so that moves reach the turns; each move says whether it would land.
+  dragAt(*event);
+  event->acceptProposedAction();
+}
+
+void TranscriptLinesView::dragMoveEvent(QDragMoveEvent* event) {
+  if (dragAt(*event)) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TranscriptLinesView::dragLeaveEvent(QDragLeaveEvent* event) {
+  dragTurn_.reset();
+  library_->drops->dragEnded();
+  showOutline();
+  event->accept();
+}
+
+void TranscriptLinesView::dropEvent(QDropEvent* event) {
+  const auto target = turnTarget(event->position().toPoint());
+  dragTurn_.reset();
+  const bool accepted = target && library_->drops->accepts(DragReading::kinds(event->mimeData()), *target);
+  const auto taken = accepted ? library_->drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
+  library_->drops->dragEnded();
+  showOutline();
+  if (taken == 0) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void TranscriptLinesView::paintEvent(QPaintEvent* event) {

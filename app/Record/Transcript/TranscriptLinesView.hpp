@@ -12,6 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/Media/LibraryDrops.hpp"
 
 namespace tallowmere::L10n {
 class Strings;
@@ -19,6 +20,7 @@ class Strings;
 
 namespace tallowmere::app {
 
+class DropOutline;
 class PinnedSpeakerLabel;
 class TranscriptLinesModel;
 class TranscriptRowDelegate;
@@ -28,7 +30,9 @@ class TurnHits;
 // drawn by `TranscriptRowDelegate`, so thousands of turns open at once and scroll smoothly. It
 // follows the turn at the playhead while the model follows, answers jump requests, tells the
 // model when the person scrolls, registers its laid-out rows in the window's `TurnHits` and
-// routes clicks through it. A beat of playback repaints only the playing row. Main thread only.
+// routes clicks through it. Images dragged over a turn are offered to land at its start (through
+// the library's drag model), the turn outlined while they would. A beat of playback repaints only
+// the playing row. Main thread only.
 class TranscriptLinesView final : public QListView {
   Q_OBJECT
 
@@ -58,6 +62,8 @@ class TranscriptLinesView final : public QListView {
   std::function<void()> rowsRegistered;
   // A widget that stays above the pinned label (the naming field that opens over it).
   void keepAbovePinned(QWidget* widget) { abovePinned_ = widget; }
+  // The outline over the turn that images dragged now would land on.
+  const DropOutline& dropOutline() const { return *outline_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -70,8 +76,17 @@ class TranscriptLinesView final : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // The turn under that point of the viewport as a drop target, if a turn lies there.
+  std::optional<LibraryDrops::Target> turnTarget(QPoint at) const;
+  // Tells the drag model where the drag is now; whether a drop there would be taken.
+  bool dragAt(QDropEvent& event);
+  void showOutline();
   TranscriptRowState readState() const;
   // The image whose row lies under this point of the viewport, if any.
   const RecordingDetails::Image* imageAt(QPoint point) const;
@@ -89,6 +104,7 @@ class TranscriptLinesView final : public QListView {
   // The first and last rows the viewport shows (an empty range for an empty list).
   std::pair<int, int> rowsInSight() const;
   void measureUnmeasured();
+  void tellSelected();
   // A click on a speaker label names the turn's voice; the pinned label's names its run's.
   void beginNaming(const DisplayLine::Turn& turn, bool inPinned);
 
@@ -113,6 +129,8 @@ class TranscriptLinesView final : public QListView {
   // Rows of the named voice out of sight, measured again once the typing pauses.
   std::set<int> unmeasured_;
   QTimer* measureLater_ = nullptr;
+  DropOutline* outline_ = nullptr;
+  std::optional<std::int64_t> dragTurn_;
 };
 
 }  // namespace tallowmere::app

@@ -100,12 +100,19 @@ TEST_F(RecordHeading, TheFactsLeadWithTheLengthAndTheVideosKeptThenTheMergePeopl
        {},
        std::nullopt,
        false},
-      {"an imported file, whatever its video",
+      {"an imported file, whatever its video: the file it came from",
        openRecord([](OpenRecord& o) {
          o.source = RecordingDetails::Origin::file;
+         o.file = RecordingDetails::ImportedFile{"standup.m4a", "m4a", 48'000, 1'000, {}};
          o.camera = RecordingDetails::Camera{};
        }),
-       "Imported from “" + length + "”",
+       length,
+       {"Imported from “standup.m4a”"},
+       std::nullopt,
+       false},
+      {"an imported file whose name was not kept",
+       openRecord([](OpenRecord& o) { o.source = RecordingDetails::Origin::file; }),
+       length,
        {},
        std::nullopt,
        false},

@@ -67,6 +67,13 @@ class RecordViewTest : public library::LibraryTest {
       attendee.name = name;
       details.attendees.push_back(attendee);
     }
+    for (const auto& [name, second] : marks) {
+      RecordingDetails::Mark mark;
+      mark.id = base::UUID::nameBased(details.id, name + " at " + std::to_string(second));
+      mark.attendeeID = base::UUID::nameBased(details.id, name);
+      mark.at = Seconds(second);
+      details.marks.push_back(mark);
+    }
     EXPECT_TRUE(DetailsStore::write(details, folder(n), app->env.identifiers.userID));
     Transcript transcript;
     transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2), fixtures::voiceRecord(3)};
@@ -128,6 +135,8 @@ class RecordViewTest : public library::LibraryTest {
   std::unique_ptr<RecordView> view;
   // The names of the people invited to the meetings `addRecord` writes.
   std::vector<std::string> attendees;
+  // The speaker marks of those meetings: an attendee's name and the second it was marked at.
+  std::vector<std::pair<std::string, double>> marks;
   // The state of the Markdown copy of the records `addRecord` writes.
   std::optional<RecordRow::CopyState> copyState;
 

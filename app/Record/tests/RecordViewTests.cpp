@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -5,7 +6,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QUrl>
+#include <fstream>
 
+#include "app/Library/DropOutline.hpp"
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordTitleField.hpp"
@@ -22,6 +26,7 @@
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -372,7 +377,78 @@ TEST_F(RecordViewBehaviour, OnlyAPlainClickPlaysFromATurnAndTheKeysHeldDecideThe
     }
     EXPECT_EQ(app->fixturePlayer.position(), c.playingFrom) << c.shows;
     EXPECT_EQ(model->selectedTurns.get(), c.selected) << c.shows;
+    // What a screen reader hears of the transcript: how many turns are selected, nothing for none.
+    const auto heard = QAccessible::queryAccessibleInterface(&view->transcript())->text(QAccessible::Description);
+    EXPECT_EQ(heard.toStdString(), c.selected.empty() ? std::string()
+                                                      : english().fill(L10n::turnsSelectedFormat,
+                                                                     {L10n::Argument::count(
+                                                                         "count", std::int64_t(c.selected.size()))}))
+        << c.shows;
   }
+}
+
+TEST_F(RecordViewBehaviour, AnImageDraggedOverATurnOutlinesThatTurnAloneAndLandsAtItsStart) {
+  showWeeklySync();
+  auto& transcript = view->transcript();
+  auto& viewport = *transcript.viewport();
+  const DisplayLine& customer = lineWith("One customer wrote");
+  const DisplayLine& roadmap = lineWith("Then we move on");
+  const auto picture = root / "whiteboard.png";
+  {
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
+  }
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+  auto moveTo = [&](const DisplayLine& line) {
+    QDragMoveEvent move(pointOf("e", line), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&viewport, &move);
+    settle();
+    return move.isAccepted();
+  };
+  QDragEnterEvent enter(pointOf("e", customer), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&viewport, &enter);
+  settle();
+  ASSERT_TRUE(moveTo(customer));
+  EXPECT_TRUE(transcript.dropOutline().isVisible());
+  EXPECT_EQ(transcript.dropOutline().geometry().center().y(), transcript.rowRect(customer.index).center().y())
+      << "over the turn under the pointer";
+  EXPECT_EQ(transcript.dropOutline().sentence().toStdString(), "Place the image at 00:00:21");
+  writeScreenshot(view->grab().toImage(), "record-view-image-drag");
+
+  ASSERT_TRUE(moveTo(roadmap));
+  EXPECT_EQ(transcript.dropOutline().geometry().center().y(), transcript.rowRect(roadmap.index).center().y())
+      << "the outline follows the drag to the next turn";
+  EXPECT_EQ(transcript.dropOutline().sentence().toStdString(), "Place the image at 00:00:31");
+
+  // The image's line comes into the transcript: the lines looked at so far are read again after.
+  const double roadmapStart = roadmap.turn()->start;
+  QDropEvent drop(pointOf("e", roadmap), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&viewport, &drop);
+  settle();
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_FALSE(transcript.dropOutline().isVisible());
+  ASSERT_EQ(model->open()->images.size(), 1u);
+  ASSERT_TRUE(model->open()->images[0].time);
+  EXPECT_EQ(model->open()->images[0].time->value, roadmapStart) << "placed at the turn's start";
+  const DisplayLine& later = lineWith("One customer wrote");
+
+  // Audio dragged with it belongs to the list: no turn takes it.
+  const auto sound = root / "call.m4a";
+  std::ofstream(sound) << "sound";
+  QMimeData mixed;
+  mixed.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string())),
+                 QUrl::fromLocalFile(QString::fromStdString(sound.string()))});
+  QDragEnterEvent enterMixed(pointOf("e", later), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&viewport, &enterMixed);
+  QDragMoveEvent moveMixed(pointOf("e", later), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&viewport, &moveMixed);
+  settle();
+  EXPECT_FALSE(moveMixed.isAccepted());
+  EXPECT_FALSE(transcript.dropOutline().isVisible());
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(&viewport, &leave);
 }
 
 TEST_F(RecordViewBehaviour, TheTitleIsRenamedInPlaceOnceAndADraftStaysWithItsRecord) {

@@ -69,6 +69,8 @@ TEST_F(ReportWordsTest, ClocksDropTheFractionAndSizesKeepOneFractionDigit) {
   EXPECT_EQ(ReportTexts::pictureLine(strings(), ReportDraftModel::NotImage{"<b>x</b>.txt"}),
             "“<b>x</b>.txt” is not a picture.")
       << "a file name is an argument, never pattern";
+  EXPECT_EQ(ReportTexts::pictureLine(strings(), ReportDraftModel::NotSaved{"whiteboard.png"}),
+            "“whiteboard.png” could not be kept with the report: this computer could not write it.");
 }
 
 }  // namespace reportwordstest

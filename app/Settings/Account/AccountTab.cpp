@@ -220,6 +220,7 @@ void AccountTab::buildSignedIn(const Shape& shape) {
   sync_ = new SyncCard(look_, model_->account());
   blocks->addWidget(sync_);
   devices_ = new DevicesCard(look_, model_->account());
+  devices_->follow(isVisible());
   blocks->addWidget(devices_);
   auto* deleteRow = new QHBoxLayout;
   auto* remove = small(L10n::accountDelete, "account.delete",
@@ -397,9 +398,15 @@ QWidget* AccountTab::notice(const QString& words, const char* identifier) {
 
 void AccountTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (devices_) devices_->follow(true);
   cameIntoView();
   wanted_ = model_->recordingsSheetWanted();
   if (wanted_) askRecordingsIfWanted();
+}
+
+void AccountTab::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (devices_) devices_->follow(false);
 }
 
 void AccountTab::cameIntoView() {

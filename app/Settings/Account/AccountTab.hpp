@@ -63,6 +63,7 @@ class AccountTab : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   Shape shapeNow() const;

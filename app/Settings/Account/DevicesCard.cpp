@@ -1,7 +1,9 @@
 #include "app/Settings/Account/DevicesCard.hpp"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -25,7 +27,48 @@ DevicesCard::DevicesCard(const Look& look, AccountModel& account, QWidget* paren
                              Palette::cardSecondaryText, "account.devices.heading");
   heading->setContentsMargins(2, 0, 0, 0);
   column_->addWidget(heading);
+  follow_.setInterval(defaultFollowEvery);
+  connect(&follow_, &QTimer::timeout, this, [this] {
+    // A failed read keeps the list shown; the next tick tries again.
+    account_.loadDevices([](const std::optional<std::vector<AccountDevice>>&) {});
+  });
   update();
+}
+
+void DevicesCard::follow(bool shown) {
+  if (shown)
+    follow_.start();
+  else
+    follow_.stop();
+}
+
+void DevicesCard::followEvery(std::chrono::milliseconds every) { follow_.setInterval(every); }
+
+QMessageBox* DevicesCard::signOutQuestion() const { return question_; }
+
+void DevicesCard::askToSignOut(const base::UUID& id, const QString& name) {
+  if (question_) return;
+  auto* question = new QMessageBox(window());
+  question->setAttribute(Qt::WA_DeleteOnClose);
+  question->setObjectName("account.devices.signOutQuestion");
+  question->setTextFormat(Qt::PlainText);
+  question->setText(
+      qText(look_.strings.fill(L10n::devicesSignOutTitleFormat, {L10n::Argument::text("device", name.toStdString())})));
+  question->setInformativeText(look_.words(L10n::devicesSignOutDetail));
+  auto* signOut = question->addButton(look_.words(L10n::devicesSignOutConfirm), QMessageBox::DestructiveRole);
+  signOut->setObjectName("account.devices.signOutQuestion.confirm");
+  auto* cancel = question->addButton(look_.words(L10n::devicesSignOutCancel), QMessageBox::RejectRole);
+  cancel->setObjectName("account.devices.signOutQuestion.cancel");
+  // Return keeps the device signed in.
+  question->setDefaultButton(cancel);
+  question->setEscapeButton(cancel);
+  question->setWindowModality(Qt::WindowModal);
+  connect(question, &QMessageBox::buttonClicked, this, [this, id, signOut](QAbstractButton* pressed) {
+    // A device that cannot be signed out stays listed and nothing is said.
+    if (pressed == signOut) account_.signOutDevice(id, [](AccountOutcome) {});
+  });
+  question_ = question;
+  question->open();
 }
 
 void DevicesCard::update() {
@@ -130,8 +173,7 @@ QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
     signOut->setAutoDefault(false);
     smallBordered(signOut, look_);
     signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // No question first; a device that cannot be signed out stays listed and nothing is said.
-    connect(signOut, &QPushButton::clicked, this, [this, id = device.id] { account_.signOutDevice(id, [](AccountOutcome) {}); });
+    connect(signOut, &QPushButton::clicked, this, [this, id = device.id, name] { askToSignOut(id, name); });
     line->addWidget(signOut, 0, Qt::AlignVCenter);
   }
   return row;

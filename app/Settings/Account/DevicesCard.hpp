@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 #include <vector>
 
 #include "app/Settings/SettingsKit.hpp"
 #include "core/AccountModel/DeviceRows.hpp"
 
+class QMessageBox;
 class QVBoxLayout;
 
 namespace tallowmere {
@@ -16,28 +20,39 @@ class AccountModel;
 namespace tallowmere::app::settings {
 
 // The account's devices: each with how and when it joined, this computer marked, and Sign out for
-// every other one. Five or more scroll inside a fixed height. Hidden while the account model has no
-// list or an empty one; the rows are made again only when the list changes.
+// every other one, after a question. Five or more scroll inside a fixed height. Hidden while the
+// account model has no list or an empty one; the rows are made again only when the list changes.
+// While its tab is shown it has the list read again every `followEvery`, so that a computer that
+// joined or left elsewhere shows up without the tab being opened again.
 class DevicesCard : public QWidget {
  public:
   static constexpr int scrollHeight = 184;
+  static constexpr std::chrono::milliseconds defaultFollowEvery{10'000};
 
   DevicesCard(const Look& look, AccountModel& account, QWidget* parent = nullptr);
 
   // Follows the account model's list.
   void update();
+  // Reads the list again now and then while `shown`; stops when not.
+  void follow(bool shown);
+  void followEvery(std::chrono::milliseconds every);
+  // The question before another device is signed out, while it is on screen.
+  QMessageBox* signOutQuestion() const;
 
  private:
   void build(const std::vector<AccountDevice>& devices);
   QWidget* row(const DeviceRow& row, std::size_t index);
   QString nameOf(const DeviceRow::Name& name) const;
   QString lineOf(const DeviceRow& row) const;
+  void askToSignOut(const base::UUID& id, const QString& name);
 
   Look look_;
   AccountModel& account_;
   std::optional<std::vector<AccountDevice>> shown_;
   QVBoxLayout* column_;
   QWidget* rows_ = nullptr;
+  QTimer follow_;
+  QPointer<QMessageBox> question_;
 };
 
 }  // namespace tallowmere::app::settings

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <functional>
+#include <string>
 #include <QPushButton>
 #include <QScrollArea>
 #include <chrono>
@@ -92,11 +96,53 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
   EXPECT_EQ(signOutPhone->accessibleName(), "Sign out Pixel 8");
   screenshot("settings-account-devices");
 
-  signOutPhone->click();
+  // Asked first: Cancel, Return and Escape keep it signed in; only Sign Out signs it out.
+  const auto answers = std::vector<std::pair<const char*, std::function<void(QMessageBox&)>>>{
+      {"cancel", [](QMessageBox& box) { box.findChild<QPushButton*>("account.devices.signOutQuestion.cancel")->click(); }},
+      {"return", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }},
+      {"escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+      {"sign out",
+       [](QMessageBox& box) { box.findChild<QPushButton*>("account.devices.signOutQuestion.confirm")->click(); }},
+  };
+  for (const auto& [answer, press] : answers) {
+    SCOPED_TRACE(answer);
+    signOutPhone->click();
+    auto* question = card()->signOutQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_EQ(question->text(), "Sign out Pixel 8?");
+    if (std::string(answer) == "sign out") writeScreenshot(question->grab().toImage(), "settings-account-device-sign-out");
+    press(*question);
+    settle();
+    EXPECT_EQ(card()->signOutQuestion(), nullptr) << "answered";
+    if (std::string(answer) != "sign out") {
+      EXPECT_EQ(account().devices()->size(), 4u) << "still signed in";
+    }
+  }
   ASSERT_TRUE(settleUntil([&] { return account().devices()->size() == 3; })) << "signed out on the service";
   settle();
   EXPECT_TRUE(rowText(1).startsWith("Web browser")) << "the rows are made again without it";
   EXPECT_EQ(card()->findChild<QWidget*>("account.devices.row3"), nullptr);
+}
+
+// A computer that joins the account while the tab is open shows up in its list without the tab
+// being opened again, and one signed out elsewhere goes from it.
+TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShown) {
+  signedInWith({{"linux", "Study"}});
+  card()->followEvery(std::chrono::milliseconds(20));
+  const auto accountID = account().session()->accountID;
+  fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+    otherdevices::addOtherDevices(tables, accountID, {{"linux", "Kitchen", clock->now() + std::chrono::hours(24 * 10), std::nullopt}});
+  });
+  ASSERT_TRUE(settleUntil([&] { return rowText(2).startsWith("Kitchen"); })) << rowText(2).toStdString();
+  fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+    std::erase_if(tables.sessions, [&](const auto& held) {
+      return held.second.accountID == accountID && tables.deviceFacts[held.second.deviceID].model == "Study";
+    });
+  });
+  ASSERT_TRUE(settleUntil([&] { return account().devices()->size() == 2; }));
+  settle();
+  EXPECT_TRUE(rowText(1).startsWith("Kitchen")) << rowText(1).toStdString();
 }
 
 TEST_F(AccountDevicesCardTest, FiveDevicesScrollInsideAFixedHeight) {

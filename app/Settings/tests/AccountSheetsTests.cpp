@@ -5,6 +5,7 @@
 #include "app/Settings/Account/SyncCard.hpp"
 #include "app/Settings/DeleteAllDataSheet.hpp"
 #include "app/Settings/tests/AccountViewsFixture.hpp"
+#include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -122,6 +123,47 @@ TEST_F(AccountSheetsViewTest, AResetByEMailLocksTheAccountUntilTheRecoveryKeyOpe
   type("account.field.recoveryKey", QString::fromStdString(keptKey->grouped()).toLower().toStdString());
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return account().state().isOpen() && noSheet(); }));
+}
+
+// A new password set with the recovery key ends the sessions of the account's other devices: the
+// sheet says so before the person sets it, and the other device's session is gone after.
+TEST_F(AccountSheetsViewTest, TheRecoveryKeySheetSaysTheOtherDevicesAreSignedOutAsTheyAre) {
+  openAccountTab();
+  signedUpThroughModel();
+  ASSERT_TRUE(keptKey);
+  const auto accountID = account().session()->accountID;
+  fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+    otherdevices::addOtherDevices(tables, accountID, {{"linux", "Second", clock->now(), std::nullopt}});
+  });
+  auto otherSessions = [&] {
+    std::size_t count = 0;
+    for (const auto& [token, session] : fake->snapshot().tables.sessions)
+      if (session.accountID == accountID && session.refreshToken.starts_with("refresh-")) ++count;
+    return count;
+  };
+  ASSERT_EQ(otherSessions(), 1u);
+  account().signOut();
+  ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn; }));
+
+  pressInTab("account.signIn");
+  type("account.field.email", roadEmail);
+  pressInSheet("account.sheet.forgot");
+  pressInSheet("account.sheet.forgotKey");
+  keyIntoSheet(Qt::Key_Return);
+  ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::recoverWithKey)); }));
+  QStringList said;
+  for (auto* label : window->accountSheet()->findChildren<QLabel*>()) said << label->text();
+  const auto words = said.join(" | ");
+  EXPECT_TRUE(words.contains("other devices are signed out")) << words.toStdString();
+  EXPECT_FALSE(words.contains("stay signed in")) << words.toStdString();
+  screenshotOfSheet("account-recover-with-key");
+
+  type("account.field.recoveryKey", keptKey->grouped());
+  type("account.field.password", "a new password of some length");
+  type("account.field.passwordAgain", "a new password of some length");
+  pressInSheet("account.sheet.continue");
+  ASSERT_TRUE(settleUntil([&] { return account().state().isOpen() && noSheet(); }));
+  EXPECT_EQ(otherSessions(), 0u) << "the other device was signed out";
 }
 
 TEST_F(AccountSheetsViewTest, ThePasswordChangesAndTheAccountIsDeletedWithTheNewOne) {

@@ -12,6 +12,7 @@
 #include "app/Settings/PopUps.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
 #include "app/UI/ElidedLabel.hpp"
+#include "app/UI/tests/ScopedEnvironment.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
@@ -130,9 +131,16 @@ TEST_F(GeneralTabTest, TheCopySwitchAsksForAFolderAndRefusesOneInsideTheRecordin
   group->setExpanded(true);
   auto* copies = find<QCheckBox>("settings.copySwitch");
 
+  // The chooser opens in the documents folder of $HOME, whatever the account's entry says.
+  const auto home = root / "home";
+  fs::create_directories(home / "Documents");
+  tallowmere::app::testing::ScopedEnvironment environment;
+  environment.set("HOME", home.string());
+  environment.set("XDG_CONFIG_HOME", (home / ".config").string());
   copies->click();  // no folder yet: the chooser opens, and the person cancels
   settle();
   EXPECT_EQ(chooser->messages.back(), words(tallowmere::L10n::copyFolderPicker));
+  EXPECT_EQ(chooser->starts.back(), home / "Documents");
   EXPECT_FALSE(copies->isChecked());
   EXPECT_FALSE(stored().markdownCopyOn());
   EXPECT_FALSE(shown("settings.copyFolder"));

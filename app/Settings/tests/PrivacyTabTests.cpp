@@ -120,6 +120,10 @@ TEST_F(PrivacyTabTest, DeleteAllFinishesTheRecordingAndEmptiesTheDataFolder) {
   auto* recordingEnds = sheet->findChild<QLabel*>("deleteAll.recordingEnds");
   EXPECT_TRUE(recordingEnds->isVisibleTo(sheet)) << "the sheet says the running recording is finished first";
   EXPECT_TRUE(sheet->findChild<QPushButton*>("account.sheet.cancel")->isDefault()) << "Return keeps everything";
+  auto* recordingsGo = sheet->findChild<QLabel*>("deleteAll.goes.recordings");
+  ASSERT_NE(recordingsGo, nullptr);
+  EXPECT_EQ(recordingsGo->text().toStdString(), "•  every recording in the recordings folder, moved to the Trash")
+      << "where they go, as they do below";
 
   bool deleted = false;
   model->localDataDeleted = [&] { deleted = true; };

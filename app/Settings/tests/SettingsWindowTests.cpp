@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -14,6 +16,7 @@
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -78,6 +81,7 @@ TEST_F(SettingsWindowShowTest, ClosingEndsTheEditingOfTheName) {
 
 TEST_F(SettingsWindowShowTest, AcknowledgementsOpenOneWindowAndCountWhereFrom) {
   launchOnDisk();
+  ASSERT_TRUE(model->consent().acceptTerms());  // its openings are counted once the terms are agreed
   open();
   acknowledgements->show(model->environment(), AcknowledgementsWindow::Source::menu);
   find<QPushButton>("settings.acknowledgements")->click();
@@ -86,6 +90,12 @@ TEST_F(SettingsWindowShowTest, AcknowledgementsOpenOneWindowAndCountWhereFrom) {
   EXPECT_TRUE(acknowledgements->window()->isVisible());
   auto* text = acknowledgements->window()->findChild<QPlainTextEdit*>("acknowledgements.text");
   EXPECT_TRUE(text->toPlainText().contains("SQLite"));
+  // A sentence is not broken where a line of the file ended: each paragraph is one block, which
+  // the view wraps to its own width.
+  EXPECT_TRUE(text->document()->firstBlock().text().endsWith("(/usr/share/doc/<package>/copyright)."))
+      << text->document()->firstBlock().text().toStdString();
+  EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  writeScreenshot(acknowledgements->window()->grab().toImage(), "acknowledgements-window");
   std::vector<std::string> sources;
   for (const auto& queued : events->queued())
     if (queued.name == "acknowledgements_opened") sources.push_back(*queued.properties.at("from").string());

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/Settings/ChoiceCard.hpp"
 #include "app/Settings/TranscriptionTab.hpp"
@@ -39,6 +40,11 @@ TEST_F(TranscriptionTabTest, SignedOutOnlyTheOwnKeyIsOfferedWithANoteAboutSignin
   EXPECT_TRUE(shown("settings.transport.signedOut"));
   EXPECT_FALSE(anyShown("settings.transport.ownKey")) << "no route rows without an account";
   EXPECT_FALSE(anyShown("settings.transport.tallowmere"));
+  // The note offers the way in: its button opens the account tab.
+  ASSERT_TRUE(shown("settings.transport.signIn"));
+  find<QPushButton>("settings.transport.signIn")->click();
+  settle();
+  EXPECT_EQ(window->tab(), SettingsTab::account);
 }
 
 TEST_F(TranscriptionTabTest, ASwitchedOffEngineShowsTheServicesNoticeAndNothingBelow) {

@@ -1,9 +1,15 @@
 #include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/Library/DestructiveQuestionSheet.hpp"
+#include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "core/Library/DeleteSharing.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
@@ -228,6 +234,92 @@ TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
   }
   EXPECT_EQ(shares, 1);
   EXPECT_EQ(shown, std::vector<base::UUID>{ready}) << "the row's record is shown first";
+}
+
+// Deleting a record of one's own that waits for its recipient, from the menu bar's Delete: the
+// question says who it was shared with, that the waiting link stops working and that the record
+// goes from the other computers too; its third choice withdraws the link, keeps the record and
+// tells a withdrawal that failed. Deleting it with another record names the person in one line.
+TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAndCanStopItKeepingTheRecord) {
+  const auto record = shareableRecord(1);
+  const auto other = shareableRecord(2);
+  model->decideSharing(true);
+  app->syncOn = true;
+  openWindow(record);
+  model->requestShare();
+  auto* share = shown<ShareSheet>();
+  ASSERT_NE(share, nullptr);
+  share->field().setText("Ana Ruiz");
+  share->sendButton().click();
+  pass->answer();
+  publish();  // the library reads the recipient in
+  settle();
+
+  auto menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+                              .withAppName =
+                                  [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+                             {});
+  window->attachCommands(*menu);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto askToDelete = [&]() -> DestructiveQuestionSheet* {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    MainMenu::command(*menu, "deleteRecord")->trigger();
+    settle();
+    return window->questions().shown();
+  };
+  auto words = [](DestructiveQuestionSheet& sheet) {
+    return sheet.findChild<QLabel*>("question.message")->text().toStdString();
+  };
+
+  auto* question = askToDelete();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(words(*question),
+            "This record was shared with Ana Ruiz. The link waiting for Ana Ruiz stops working. Stop Sharing, Keep "
+            "Mine ends the link to Ana Ruiz and keeps your record. It is deleted from your other computers too.");
+  ASSERT_NE(question->otherButton(), nullptr);
+  EXPECT_EQ(question->otherButton()->objectName(), "library.delete.keepMine");
+  EXPECT_EQ(question->otherButton()->text(), "Stop Sharing, Keep Mine");
+  writeScreenshot(question->grab().toImage(), "library-delete-shared-question");
+
+  // The first try fails and says so; the record stays, and so does the link.
+  question->otherButton()->click();
+  settle();
+  ASSERT_EQ(pass->waiting.size(), 1u) << "the waiting link is withdrawn";
+  pass->answer(SharesFailure{ShareRefusal::notAllowed});
+  settle();
+  auto* notice = window->questions().notice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), "The share could not be withdrawn.");
+  notice->accept();
+  settle();
+  EXPECT_TRUE(store->record(record) && !store->record(record)->deletedAt);
+  EXPECT_EQ(model->deleteSharing({record}).waiting.size(), 1u);
+
+  question = askToDelete();
+  ASSERT_NE(question, nullptr);
+  question->otherButton()->click();
+  settle();
+  ASSERT_EQ(pass->waiting.size(), 1u) << "asked again";
+  pass->answer();
+  settle();
+  EXPECT_EQ(window->questions().notice(), nullptr);
+  EXPECT_TRUE(pass->waiting.empty());
+  EXPECT_TRUE(store->record(record) && !store->record(record)->deletedAt) << "the record is kept";
+
+  // Asked about with another record, whose sharing this test's pass leaves as it was: one line
+  // names the person.
+  model->selectRecords({record, other});
+  settle();
+  question = askToDelete();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(words(*question),
+            "The recordings and transcripts of 2 records are deleted. They are deleted from your other computers "
+            "too. Shared with Ana Ruiz.");
+  EXPECT_EQ(question->otherButton(), nullptr);
+  question->cancelButton()->click();
+  settle();
 }
 
 }  // namespace

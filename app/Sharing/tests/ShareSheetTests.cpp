@@ -246,6 +246,8 @@ TEST_F(ShareSheetTest, OneSendAtATimeAndAFailureStaysUntilTheNextAttempt) {
   auto& shown = sheet();
   type(shown, "ana@example.org");
   QTest::keyClick(&shown.field(), Qt::Key_Return);
+  EXPECT_TRUE(sent.empty()) << "Return in the address field never sends what may be half typed";
+  shown.sendButton().click();
   ASSERT_EQ(sent.size(), 1u) << "a name matching nobody goes on to Share";
   EXPECT_EQ(sent.front().typed, "ana@example.org");
   EXPECT_FALSE(sent.front().chosen);

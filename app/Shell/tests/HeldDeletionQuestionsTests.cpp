@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/Questions.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -78,6 +80,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
       folders.push_back(folder);
     }
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    ASSERT_TRUE(model->consent().acceptTerms()) << "the person agreed on an earlier start";
     model->appDidLaunch(false);
     drainUntil([&] {
       for (const auto& id : records)
@@ -269,11 +272,42 @@ TEST_F(HeldDeletionQuestionsTest, AChangeOfTheSyncStatusAsksButASecondOccasionWh
   main.drain();
   EXPECT_TRUE(asked.empty()) << "nothing changed yet";
 
-  model->account().scriptSyncStatus({tallowmere::SyncStatus::Syncing{1, 4}});
+  model->account().scriptSyncStatus({tallowmere::SyncStatus::Waiting{}});
   drainUntil([&] { return !asked.empty(); });
   untilAnswered();
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, 1}));
+}
+
+// A pass that holds twelve deletions writes their rows one by one while it reports its progress:
+// the question waits for the pass to end and then covers all twelve, asked once.
+TEST_F(HeldDeletionQuestionsTest, OneQuestionCoversWhatOnePassHeldAskedOnceThePassHasEnded) {
+  std::vector<std::string> titles;
+  for (int n = 1; n <= 12; ++n) titles.push_back("Standup " + std::to_string(n));
+  launchWithRecords(titles);
+  makeQuestions([](QMessageBox& box) { heldDeletionButton(box, "alert.deletion.keep")->click(); });
+  main.drain();
+  for (std::size_t n = 0; n < titles.size(); ++n) {
+    hold(n, HeldDeletion::Reason::many);
+    model->account().scriptSyncStatus(
+        {tallowmere::SyncStatus::Syncing{static_cast<std::int64_t>(n + 1), static_cast<std::int64_t>(titles.size())}});
+    main.drain();
+    EXPECT_TRUE(asked.empty()) << "asked while the pass was at row " << n + 1;
+  }
+  active = false;
+  questions->askIfNeeded();  // the program becoming active during the pass asks nothing either
+  active = true;
+  questions->askIfNeeded();
+  EXPECT_TRUE(asked.empty());
+
+  model->account().scriptSyncStatus({tallowmere::SyncStatus::UpToDate{std::chrono::system_clock::now()}});
+  drainUntil([&] { return !asked.empty(); });
+  untilAnswered();
+  main.drain();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.at(0).title, "12 records were held back");
+  EXPECT_EQ(answersRecorded(), std::vector<std::string>{"keep 12"});
+  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, 12}));
 }
 
 TEST_F(HeldDeletionQuestionsTest, AnAnswerThatCouldNotBeCarriedOutDoesNotBringTheSameQuestionStraightBack) {

@@ -139,11 +139,48 @@ TEST(Program, StartsInItsOwnFoldersAndQuitsCleanly) {
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
   EXPECT_TRUE(isUp(sandbox)) << "its data went into the folder the environment names";
   EXPECT_TRUE(fs::exists(sandbox.root() / "config" / "tallowmere" / "settings.json"));
-  // Its first start asks to be started at log-in: the entry starts this very program file.
-  std::ifstream entry(sandbox.root() / "config" / "autostart" / "app.tallowmere.desktop");
-  const std::string text{std::istreambuf_iterator<char>(entry), {}};
-  EXPECT_NE(text.find("Exec=\"" + fs::canonical(TALLOWMERE_PROGRAM).string() + "\" --login\n"), std::string::npos)
-      << text;
+  // Run from its build folder it does not ask to be started at log-in: an entry naming a build
+  // folder would start whatever that folder holds later.
+  EXPECT_FALSE(fs::exists(sandbox.root() / "config" / "autostart" / "app.tallowmere.desktop"));
+}
+
+std::string textOf(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// `cmake --install` under a prefix: the program, its documents, a desktop entry and an icon in the
+// XDG places. The installed program finds its words there (its terms window has its title), and
+// its first start asks to open at log-in with an entry that names the installed program.
+TEST(Program, InstalledUnderAPrefixItRunsAsADesktopProgram) {
+  SKIP_WITHOUT("cmake", "Xvfb");
+  Sandbox sandbox;
+  const auto prefix = sandbox.root() / "prefix";
+  const auto build = fs::path(TALLOWMERE_PROGRAM).parent_path().parent_path();
+  ASSERT_TRUE(commandOutput("cmake --install '" + build.string() + "' --component tallowmere --prefix '" +
+                            prefix.string() + "' 2>&1"));
+  const auto program = prefix / "bin" / "tallowmere";
+  ASSERT_TRUE(fs::exists(program));
+  for (const auto* document : {"strings/en.json", "OpenAIModels.json", "RemoteConfig.json", "Acknowledgements.txt"})
+    EXPECT_TRUE(fs::exists(prefix / "share" / "tallowmere" / document)) << document;
+  EXPECT_TRUE(fs::exists(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "app.tallowmere.Tallowmere.svg"));
+  const auto entry = textOf(prefix / "share" / "applications" / "app.tallowmere.Tallowmere.desktop");
+  EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=app.tallowmere.Tallowmere\n"), std::string::npos) << entry;
+
+  VirtualDisplay display(1280, 800);
+  ASSERT_TRUE(display.ready());
+  RunningProgram running(sandbox, {}, {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"}, "installed",
+                         program.string());
+  EXPECT_TRUE(waitFor([&] { return programWindow(display.name(), "Welcome to Tallowmere") || !running.isRunning(); },
+                      patience))
+      << running.output();
+  const auto autostart = sandbox.root() / "config" / "autostart" / "app.tallowmere.desktop";
+  EXPECT_TRUE(waitFor([&] { return fs::exists(autostart); }, patience));
+  EXPECT_NE(textOf(autostart).find("Exec=\"" + fs::canonical(program).string() + "\" --login\n"), std::string::npos)
+      << textOf(autostart);
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.waitForExit(patience), 0) << running.output();
 }
 
 TEST(Program, WithoutADisplayItSaysSoPlainlyAndEndsWithAFailingStatus) {
@@ -444,6 +481,106 @@ TEST_F(ProgramRecordingOnADesktop, ARecordingStartedAndFinishedFromThePanelHolds
 
   program.signal(SIGTERM);
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
+// Without a tray, a recording's sound server and the library window to start it from.
+class ProgramRecordingWithoutATray : public ProgramOnADesktop {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT("pulseaudio", "xdotool");
+    ProgramOnADesktop::SetUp();
+    ASSERT_TRUE(sound_.ready()) << sound_.log();
+    ASSERT_TRUE(waitFor([&] { return tone_.playing(); }, patience));
+  }
+  std::vector<std::string> environment() const {
+    auto all = ProgramOnADesktop::environment();
+    all.push_back("PULSE_SERVER=" + sound_.address());
+    return all;
+  }
+  // The program's window of this title, once it is shown and has the keyboard.
+  std::optional<ProgramWindow> focused(const std::string& title, RunningProgram& program) {
+    std::optional<ProgramWindow> window;
+    EXPECT_TRUE(waitFor([&] { return (window = programWindow(display_.name(), title)) || !program.isRunning(); }, patience))
+        << title << "\n" << program.output();
+    if (!window) return std::nullopt;
+    EXPECT_TRUE(waitFor([&] { return focusWindow(display_.name(), window->id); }, patience)) << title;
+    return window;
+  }
+  // Ctrl+W in the library asks whether to quit; Escape keeps recording, and the question goes.
+  void closeTheLibraryAndKeepRecording(RunningProgram& program) {
+    ASSERT_TRUE(focused("Library", program));
+    ASSERT_TRUE(press(display_.name(), "ctrl+w"));
+    std::optional<ProgramWindow> question;
+    const auto isQuestion = [](const ProgramWindow& w) {
+      return !w.popup && !w.title.starts_with("Library") && !w.title.starts_with("Meeting");
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+          for (const auto& window : tallowmere::app::testing::programWindows(display_.name()))
+            if (isQuestion(window)) question = window;
+          return question.has_value();
+        },
+        patience))
+        << program.output();
+    EXPECT_FALSE(programWindow(display_.name(), "Library")) << "the library window closed";
+    ASSERT_TRUE(waitFor([&] { return focusWindow(display_.name(), question->id); }, patience));
+    ASSERT_TRUE(press(display_.name(), "Escape"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+          const auto windows = tallowmere::app::testing::programWindows(display_.name());
+          return std::none_of(windows.begin(), windows.end(), isQuestion);
+        },
+        patience));
+  }
+  bool recordingRuns(const fs::path& folder) const {
+    const auto details = tallowmere::DetailsStore::read(folder);
+    return details && details->state != RecordingDetails::State::finished;
+  }
+
+  PulseServer sound_;
+  ContinuousTone tone_;
+};
+
+// A program without a tray is never left running with no window: the meeting window takes the
+// menu's keys (Ctrl+L brings the library back), and once the library is closed (recording kept)
+// and the meeting window closed too, the library window comes back by itself.
+TEST_F(ProgramRecordingWithoutATray, ClosingEveryWindowDuringARecordingBringsTheLibraryBack) {
+  RunningProgram program(sandbox_, {}, environment(), "first");
+  ASSERT_TRUE(focused("Library", program));
+  ASSERT_TRUE(press(display_.name(), "ctrl+r"));
+  std::optional<fs::path> folder;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(sandbox_.dataFolder() / "Recordings", ignored))
+          folder = entry.path();
+        return (folder && fs::exists(*folder / tallowmere::DetailsStore::fileName)) || !program.isRunning();
+      },
+      patience))
+      << program.output();
+  ASSERT_TRUE(folder) << program.output();
+
+  closeTheLibraryAndKeepRecording(program);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(recordingRuns(*folder));
+  ASSERT_TRUE(focused("Meeting", program));
+  ASSERT_TRUE(press(display_.name(), "ctrl+l"));
+  EXPECT_TRUE(waitFor([&] { return programWindow(display_.name(), "Library").has_value(); }, patience))
+      << "Ctrl+L in the meeting window\n" << program.output();
+
+  closeTheLibraryAndKeepRecording(program);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(focused("Meeting", program));
+  ASSERT_TRUE(press(display_.name(), "ctrl+w"));
+  EXPECT_TRUE(waitFor([&] { return programWindow(display_.name(), "Library").has_value(); }, patience))
+      << "no window would be left: the library comes back\n" << program.output();
+  EXPECT_TRUE(recordingRuns(*folder));
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+  const auto finished = tallowmere::DetailsStore::read(*folder);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->state, RecordingDetails::State::finished);
 }
 
 TEST_F(ProgramRecordingOnADesktop, ASigtermDuringARecordingEndsOnlyAfterTheRecordingIsFinishedAndWritten) {

@@ -1,21 +1,27 @@
+#include <systemd/sd-bus.h>
+
 #include <QPainter>
+#include <future>
 
 #include "app/Shell/StatusGlyph.hpp"
 #include "app/Shell/StatusItem.hpp"
 #include "app/Shell/tests/QtApplication.hpp"
+#include "app/Shell/tests/StandInTrayHost.hpp"
 #include "core/App/GlyphSweep.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace appmodeltest {
 namespace {
 
 using tallowmere::app::StatusItem;
 using namespace tallowmere::app::testing;
+using tallowmere::platform::testing::PrivateBus;
 
 // The status item over a real model; the panel is a flag, the clock is the test's.
 class StatusItemTest : public AppModelTest {
  protected:
-  void makeItem(bool reducedMotion = false) {
+  void makeItem(bool reducedMotion = false, const std::string& busAddress = {}) {
     qtApplication();
     launch();
     item = std::make_unique<StatusItem>(
@@ -33,7 +39,8 @@ class StatusItemTest : public AppModelTest {
                                      },
                                  .reducedMotion = [reducedMotion] { return reducedMotion; },
                                  .now = [this] { return now; },
-                                 .wordsChangedWhileOpen = [this] { ++wordChanges; }});
+                                 .wordsChangedWhileOpen = [this] { ++wordChanges; }},
+        busAddress);
   }
 
   void TearDown() override {
@@ -104,6 +111,10 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
     EXPECT_EQ(item->shown().icon, StatusIcon::recording);
     EXPECT_EQ(item->isSweeping(), !reduced);
     EXPECT_EQ(item->toolTip(), "label recording\n0:03");
+    // Without a tray host on a bus the tray is an X11 one: the clock is drawn on the picture.
+    ASSERT_FALSE(item->isNotifierItem());
+    EXPECT_EQ(item->title(), "0:03");
+    EXPECT_NE(item->trayImage(), item->currentImage()) << "the clock on the glyph";
     if (reduced) {
       EXPECT_EQ(item->currentImage(),
                 tallowmere::app::StatusGlyph::draw(StatusIcon::recording, GlyphSweep::reducedPosition, 64,
@@ -116,6 +127,8 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
     EXPECT_EQ(item->shown().icon, StatusIcon::paused);
     EXPECT_FALSE(item->isSweeping());
     EXPECT_EQ(item->toolTip(), "label paused");
+    EXPECT_EQ(item->title(), "");
+    EXPECT_EQ(item->trayImage(), item->currentImage()) << "the glyph alone";
     model->finishRecording();
     main.drain();
     EXPECT_EQ(item->shown().icon, StatusIcon::idle);
@@ -123,6 +136,79 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
     model.reset();
     main.drain();
   }
+}
+
+// What the tray host does over the bus, on a thread of the host's own while this thread's events
+// run, as the item answers from them.
+template <typename Call>
+auto asTheHost(Call call) {
+  auto answer = std::async(std::launch::async, [call] {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return decltype(call(bus)){};
+    auto result = call(bus);
+    sd_bus_flush_close_unref(bus);
+    return result;
+  });
+  tallowmere::testsupport::eventually([&] {
+    QCoreApplication::processEvents();
+    return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+  });
+  return answer.get();
+}
+
+std::string itemProperty(const std::string& service, const char* name) {
+  return asTheHost([service, name](sd_bus* bus) {
+    char* value = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    std::string read = "(unread)";
+    if (sd_bus_get_property_string(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", name,
+                                   &error, &value) >= 0)
+      read = value;
+    std::free(value);
+    sd_bus_error_free(&error);
+    return read;
+  });
+}
+
+TEST_F(StatusItemTest, WithATrayHostTheClockIsTheItemsTitleAndLabelAndTheHostsClickOpensThePanel) {
+  PrivateBus bus(PrivateBus::Kind::session);
+  if (!bus.ready()) GTEST_SKIP() << "no dbus-daemon";
+  StandInTrayHost host;
+  ASSERT_TRUE(host.ready());
+  makeItem(false, std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+  ASSERT_TRUE(item->isNotifierItem());
+  ASSERT_EQ(host.items().size(), 1u) << "registered with the host's watcher";
+  const std::string service = host.items().front();
+  EXPECT_EQ(itemProperty(service, "XAyatanaLabel"), "") << "no clock while idle";
+
+  acceptTerms();
+  start();
+  record(3.0);
+  main.drain();
+  EXPECT_EQ(itemProperty(service, "XAyatanaLabel"), "0:03");
+  EXPECT_EQ(itemProperty(service, "Title"), "0:03");
+  EXPECT_EQ(itemProperty(service, "XAyatanaLabelGuide"), "00:00:00")
+      << "the host keeps room for the widest clock";
+
+  // The host's click comes over the bus.
+  const bool clicked = asTheHost([service](sd_bus* bus) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int done = sd_bus_call_method(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                        "Activate", &error, nullptr, "ii", 0, 0);
+    sd_bus_error_free(&error);
+    return done >= 0;
+  });
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(tallowmere::testsupport::eventually([&] {
+    QCoreApplication::processEvents();
+    main.drain();
+    return opens == 1;
+  })) << "the click opened the panel";
+
+  model->finishRecording();
+  main.drain();
+  EXPECT_EQ(itemProperty(service, "XAyatanaLabel"), "");
+  item.reset();
 }
 
 TEST(StatusGlyph, EachStateHasItsOwnPicture) {

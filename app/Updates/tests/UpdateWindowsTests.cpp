@@ -8,6 +8,7 @@
 #include "app/Updates/UpdateViews.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
+#include "core/Consent/ConsentModel.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -21,6 +22,8 @@ class UpdateWindowsTest : public UpdatesWindowTest {
  protected:
   void make() {
     launchWithUpdates();
+    // The person agreed to the terms on an earlier start: the windows' events are counted.
+    ASSERT_TRUE(model->consent().acceptTerms());
     windows = std::make_unique<UpdateWindows>(model, updates, english(), Appearance{}, "Tallowmere");
   }
   // Offers an update; counts its installs and laters.
@@ -111,6 +114,20 @@ TEST_F(UpdateWindowsTest, AboutTwiceIsOneWindowAndItsButtonOpensTheNotesOfThisVe
   EXPECT_EQ(notes->findChild<QWidget*>("notes.entry.130")->findChild<QLabel*>("notes.thisVersion"), nullptr);
   EXPECT_EQ(marked->findChild<QLabel*>("notes.text")->text(), "This one &lt;script&gt;");
   writeScreenshot(notes->grab().toImage(), "release-notes-window");
+}
+
+TEST_F(UpdateWindowsTest, TheNotesOfABuildWithoutAFeedSayWhyThereAreNone) {
+  make();
+  updates->setWithoutFeed();
+  windows->openAbout();
+  windows->aboutWindow().window()->findChild<QPushButton*>("about.releaseNotes")->click();
+  auto* notes = windows->notesWindow().window();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->findChild<QLabel*>("notes.notLoaded"), nullptr) << "nothing failed to load";
+  auto* none = notes->findChild<QLabel*>("notes.noFeed");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->text(), "This build has no release notes: they come with the updates, which it cannot check for.");
+  writeScreenshot(notes->grab().toImage(), "release-notes-window-no-feed");
 }
 
 TEST_F(UpdateWindowsTest, TheRequiredUpdateQuestionShowsTheReasonAsWrittenAndLaterDeclinesTheMinimum) {

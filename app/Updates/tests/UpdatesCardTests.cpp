@@ -87,5 +87,23 @@ TEST_F(UpdatesCardTest, TheOneButtonFollowsTheModelAndACheckByHandIsAnnounced) {
   EXPECT_TRUE(visible("settings.updates.beta.since"));
 }
 
+// A build made without an update feed never checks: the card says so in place of a grey button,
+// and the switch is not shown on as if it worked.
+TEST_F(UpdatesCardTest, ABuildWithoutAFeedSaysItCannotCheckInsteadOfOfferingTheCheck) {
+  make();
+  updates->setWithoutFeed();
+  main.drain();
+  auto* reason = card->findChild<QLabel*>("settings.updates.noFeed");
+  ASSERT_NE(reason, nullptr);
+  EXPECT_TRUE(reason->isVisibleTo(card.get()));
+  EXPECT_EQ(reason->text(), "This build cannot check for updates: it was made without an address to look for them. "
+                            "Install a newer build the way you installed this one.");
+  EXPECT_FALSE(button()->isVisibleTo(card.get())) << "no button that can never be pressed";
+  auto* byItself = card->findChild<QCheckBox*>("settings.updates.switch");
+  EXPECT_FALSE(byItself->isChecked());
+  EXPECT_FALSE(byItself->isEnabled());
+  writeScreenshot(card->grab().toImage(), "updates-card-no-feed");
+}
+
 }  // namespace
 }  // namespace appmodeltest

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "base/Hex.hpp"
 #include "core/Account/AccountKey.hpp"
@@ -178,6 +184,31 @@ TEST(ShareKeyPair, SealedPrivateKeyOpensOnlyForItsAccount) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ShareKeyPair::open(c.sealed, c.key, c.account), std::unexpected(KeyCopyRefused{}));
   }
+}
+
+// Whether the key's bytes are anywhere in the memory an object of type T took, once it is gone.
+template <typename T>
+bool keyLeftBehind(const std::function<T()>& make, const std::function<base::Bytes(const T&)>& secret) {
+  alignas(T) std::array<unsigned char, sizeof(T)> memory{};
+  auto* object = new (memory.data()) T(make());
+  const auto bytes = secret(*object);
+  std::destroy_at(object);
+  return std::search(memory.begin(), memory.end(), bytes.begin(), bytes.end()) != memory.end();
+}
+
+TEST(KeyWiping, NoKeyIsLeftInTheMemoryItWasHeldIn) {
+  const auto bytesOf = [](base::ByteView view) { return base::Bytes(view.begin(), view.end()); };
+  EXPECT_FALSE(keyLeftBehind<SymmetricKey>(SymmetricKey::make, [&](const SymmetricKey& key) { return bytesOf(key.view()); }))
+      << "a symmetric key";
+  EXPECT_FALSE(keyLeftBehind<AccountKey>(AccountKey::make, [&](const AccountKey& key) { return bytesOf(key.bytes()); }))
+      << "the account key";
+  EXPECT_FALSE(keyLeftBehind<ShareKeyPair>(ShareKeyPair::make,
+                                           [&](const ShareKeyPair& pair) { return bytesOf(pair.privateKey()); }))
+      << "the share key pair's private key";
+  // A copy is wiped when it goes too, and the original keeps its bytes meanwhile.
+  const auto original = SymmetricKey::make();
+  EXPECT_FALSE(keyLeftBehind<SymmetricKey>([&] { return original; }, [&](const SymmetricKey& key) { return bytesOf(key.view()); }));
+  EXPECT_NE(original, SymmetricKey{});
 }
 
 TEST(KeyCopy, CodedFormLeavesOutWhatIsAbsent) {

@@ -121,6 +121,11 @@ class ScriptedService final : public ServiceClient {
     std::lock_guard guard(lock_);
     return calls_;
   }
+  // How the last sign-in described this computer.
+  std::optional<ServiceDevice> signedInDevice() const {
+    std::lock_guard guard(lock_);
+    return signedInAs;
+  }
   int count(const std::string& name) const {
     std::lock_guard guard(lock_);
     return static_cast<int>(std::count(calls_.begin(), calls_.end(), name));
@@ -143,8 +148,13 @@ class ScriptedService final : public ServiceClient {
     note("signInParameters");
     return onSignInParameters ? onSignInParameters(email) : unreachable<SignInParameters>();
   }
-  ServiceResult<SignedIn> signIn(const std::string& email, const base::Bytes& secret, const ServiceDevice&) override {
+  ServiceResult<SignedIn> signIn(const std::string& email, const base::Bytes& secret,
+                                 const ServiceDevice& device) override {
     note("signIn");
+    {
+      std::lock_guard guard(lock_);
+      signedInAs = device;
+    }
     return onSignIn ? onSignIn(email, secret) : unreachable<SignedIn>();
   }
   ServiceResult<ServiceSession> refresh(const std::string& token) override {
@@ -218,6 +228,7 @@ class ScriptedService final : public ServiceClient {
   }
   mutable std::mutex lock_;
   std::vector<std::string> calls_;
+  std::optional<ServiceDevice> signedInAs;
   std::vector<std::string> tokens_;
 };
 
@@ -278,7 +289,7 @@ class AccountModelTest : public ::testing::Test {
   }
 
   AppEnvironment environment() {
-    auto env = AppEnvironment::make(folder, settings, secrets, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+    auto env = AppEnvironment::make(folder, settings, secrets, std::make_shared<FixedMachine>(machine, machineNames),
                                     AppInfo{"1.0", "100", "abc", false}, true,
                                     [this] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
@@ -362,6 +373,8 @@ class AccountModelTest : public ::testing::Test {
   std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
   std::shared_ptr<AccountKeyStore> keys = std::make_shared<FakeKeychainCloud::LocalOnly>();
   std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
+  FixedMachine::Facts machine;
+  FixedMachine::Names machineNames;
   // When set, the service the model talks to in place of the scripted one.
   std::shared_ptr<ServiceClient> client;
   std::shared_ptr<marlowgate::Log> logSource;

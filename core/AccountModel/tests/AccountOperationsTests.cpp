@@ -48,6 +48,37 @@ TEST_F(AccountOperations, SignInOpensThePasswordCopyAndKeepsTheKey) {
   EXPECT_EQ(events(), std::vector<std::string>{"account_signed_in"});
 }
 
+// This computer is described to the service by the name the person gave it, so that the account's
+// list of devices tells two computers apart; a name the service's rule refuses gives way.
+TEST_F(AccountOperations, ThisComputerIsNamedAsThePersonNamesIt) {
+  struct Case {
+    const char* pretty;
+    const char* host;
+    const char* model;
+    std::optional<std::string> sent;
+  };
+  const std::vector<Case> cases{
+      {"Study Desktop", "study", "OptiPlex 7010", "Study Desktop"},
+      {"Ada’s Laptop", "ada-laptop", "OptiPlex 7010", "ada-laptop"},  // the apostrophe breaks the rule
+      {"", "kitchen", "OptiPlex 7010", "kitchen"},
+      {"", "", "OptiPlex 7010", "OptiPlex 7010"},
+      {"", "", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    machine.modelIdentifier = c.model;
+    machineNames = {c.pretty, c.host};
+    TestAccount account("correct horse battery");
+    serve(account);
+    make();
+    ASSERT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done()) << c.pretty;
+    const auto device = service->signedInDevice();
+    ASSERT_TRUE(device) << c.pretty;
+    EXPECT_EQ(device->model, c.sent) << c.pretty;
+    model->signOut();
+    main.runUntil([&] { return !model->state().signedIn; });
+  }
+}
+
 TEST_F(AccountOperations, ASignInThatFindsTheCopyStaleLocksAndKeepsThePasswordKeys) {
   TestAccount account("correct horse battery");
   serve(account, true);

@@ -2,6 +2,7 @@
 // the service double.
 #include <gtest/gtest.h>
 
+#include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -17,6 +18,8 @@ class AppModelAccountViewsTest : public AppModelTest {
   void launchWithService() {
     auto env = environment();
     env.service = fake;
+    // A key store given outlives the run, as this computer's keyring would.
+    if (keys) env.accountKeys = keys;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   }
@@ -43,6 +46,7 @@ class AppModelAccountViewsTest : public AppModelTest {
   void syncLeftOn() { settingsStore->setBoolean(true, "syncOn"); }
 
   std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
+  std::shared_ptr<AccountKeyStore> keys;
 };
 
 TEST_F(AppModelAccountViewsTest, TheRecordingsQuestionIsWantedOnlyWhenEverythingHoldsAndUntilAnswered) {
@@ -116,6 +120,31 @@ TEST_F(AppModelAccountViewsTest, SignedInTheUsageAnswerIsTheAccountsAndFollowsIt
   fake->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
   EXPECT_EQ(fake->usageReportingOf(viewsEmail), true);
   EXPECT_TRUE(model->consent().usageOn());
+}
+
+TEST_F(AppModelAccountViewsTest, ALaunchSignedInFollowsTheAccountsUsageAnswerAndCountsAsSignedIn) {
+  keys = std::make_shared<LocalOnlyAccountKeyStore>();
+  launchWithService();
+  acceptTerms();
+  signUp();
+  ASSERT_TRUE(model->consent().usageOn());
+  // Turned off on the account from another computer while this one was not running.
+  fake->setUsageReportingOf(viewsEmail, false);
+  model.reset();
+  main.drain();
+
+  launchWithService();
+  ASSERT_TRUE(model->account().session()) << "the session outlives the run";
+  ASSERT_TRUE(model->consent().usageOn());
+  model->appDidLaunch(false);
+  std::optional<QueuedEvent> daily;
+  drainUntil([&] {
+    for (const auto& queued : events->queued())
+      if (queued.name == "daily_state") daily = queued;
+    return daily && !model->consent().usageOn();
+  });
+  ASSERT_TRUE(daily);
+  EXPECT_EQ(daily->properties.at("signedIn"), marlowgate::JSONValue(true));
 }
 
 TEST_F(AppModelAccountViewsTest, SignedOutTheUsageAnswerIsThisComputersAlone) {

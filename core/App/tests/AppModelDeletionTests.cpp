@@ -5,6 +5,7 @@
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Secrets/SecretAccount.hpp"
@@ -39,6 +40,8 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   writeFile(dataFolder() / "crash-reports" / "0a1b.json");
   writeFile(dataFolder() / "crash-pending" / "capture-1");
   ASSERT_TRUE(secrets->write(base::Bytes{1, 2, 3}, SecretAccount::openAIKey));
+  auto& opensAtLogin = *model->environment().loginItem;
+  ASSERT_TRUE(opensAtLogin.setOn(true));
   int told = 0;
   model->localDataDeleted = [&] { ++told; };
 
@@ -64,6 +67,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   EXPECT_TRUE(std::ranges::find(left, "crash-pending") == left.end());
   EXPECT_FALSE(settingsStore->boolean("firstLaunchDone") || settingsStore->integer("settingsVersion"));
   EXPECT_EQ(secrets->read(SecretAccount::openAIKey).value_or(std::nullopt), std::nullopt);
+  EXPECT_FALSE(opensAtLogin.isOn()) << "nothing starts the program at the next log-in";
 }
 
 TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWritesIntoNoStore) {

@@ -31,6 +31,7 @@ class AppModelDiagnosticsSaveTest : public AppModelTest {
 
 TEST_F(AppModelDiagnosticsSaveTest, ASavedFileIsWrittenWholeAndCounted) {
   launch();
+  acceptTerms();
   const auto to = root / "diagnostics.json";
   const auto save = model->diagnosticsSaver();
   std::optional<bool> saved;
@@ -46,6 +47,7 @@ TEST_F(AppModelDiagnosticsSaveTest, ASavedFileIsWrittenWholeAndCounted) {
 
 TEST_F(AppModelDiagnosticsSaveTest, AFileThatCannotBeWrittenIsSaidToHaveFailed) {
   launch();
+  acceptTerms();
   const auto to = root / "no such folder" / "diagnostics.json";
   EXPECT_FALSE(model->diagnosticsSaver()("{}", to));
   EXPECT_FALSE(fs::exists(to));

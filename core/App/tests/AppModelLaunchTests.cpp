@@ -151,6 +151,7 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
   const auto today = sys_days{std::chrono::year{2026} / 3 / 5};
   clock->setNow(today + std::chrono::hours(9));
   launch();
+  acceptTerms();
   // Two recordings of 20 minutes: from 23:50 the day before yesterday (it ends yesterday) and
   // from 23:50 yesterday (it ends today).
   const auto userID = model->environment().identifiers.userID;

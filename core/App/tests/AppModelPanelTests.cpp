@@ -9,6 +9,7 @@ namespace {
 
 TEST_F(AppModelTest, SwitchesAreStoredAndCountedOnlyWhenTheyChange) {
   launch();
+  acceptTerms();
   const auto changes = [this] { return std::ranges::count(eventNames(), "setting_changed"); };
   model->setMicrophone(true);
   EXPECT_EQ(changes(), 0) << "the microphone is on already";

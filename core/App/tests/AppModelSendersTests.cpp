@@ -115,5 +115,29 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
   EXPECT_EQ(crashStore->count(), 1);
 }
 
+// A first launch writes the usage defaults before anyone has agreed to anything: until the terms
+// are agreed nothing is queued, so nothing of that time can go then or later; what happens after
+// the agreement is queued and sent.
+TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgreed) {
+  launchOnTheDouble(std::make_shared<NoNetworkPath>());
+  auto sender = std::dynamic_pointer_cast<EventsSender>(model->eventsSender());
+  ASSERT_NE(sender, nullptr);
+  model->appDidLaunch(false);
+  model->waitForStore();
+  main.drain();
+  ASSERT_TRUE(model->consent().usageOn()) << "usage reporting is on by default";
+  EXPECT_TRUE(events->queued().empty()) << eventNames().front();
+  EXPECT_TRUE(std::holds_alternative<EventsSender::NotAllowed>(sendOnce(*sender)));
+
+  acceptTerms();
+  model->appDidLaunch(false);
+  main.drain();
+  const auto names = eventNames();
+  EXPECT_EQ(std::ranges::count(names, "terms_accepted"), 1);
+  EXPECT_EQ(std::ranges::count(names, "app_opened"), 1) << "only the launch after the agreement";
+  EXPECT_TRUE(std::holds_alternative<EventsSender::Stored>(sendOnce(*sender)));
+  EXPECT_EQ(fake->storedEvents().size(), names.size());
+}
+
 }  // namespace
 }  // namespace appmodeltest

@@ -42,6 +42,7 @@ TEST_F(AppModelTest, SyncStartsOnlyForASignedInAccountWithItsKey) {
 
 TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   launch();
+  acceptTerms();
   auto store = model->recordStore();
   ASSERT_TRUE(store);
   const auto first = base::UUID::random(), second = base::UUID::random();

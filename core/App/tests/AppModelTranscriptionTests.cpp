@@ -305,6 +305,7 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
 // The queue link given by the owner takes retries and setup kicks in place of the model's queue.
 TEST_F(AppModelTest, RetriesAndSetupChangesGoToTheTranscriptionQueue) {
   launch();
+  acceptTerms();
   const auto one = base::UUID::random();
   model->retryTranscription();
   model->retryTranscription(one, RetrySource::rowMenu);

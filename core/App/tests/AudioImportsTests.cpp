@@ -81,6 +81,7 @@ class AudioImportsTest : public AppModelTest {
 
 TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDetails) {
   launch();
+  acceptTerms();
   const auto file = sound("Standup.mov", 2.5, "2024-05-01T10:20:30.000000Z");
   std::vector<base::UUID> shown;
   std::vector<fs::path> busyWhileShown;
@@ -137,6 +138,7 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
 
 TEST_F(AudioImportsTest, WhatCannotBeImportedIsRefusedAndLeavesNothingBehind) {
   launch(2.5);
+  acceptTerms();
   const struct {
     const char* what;
     std::function<fs::path()> file;
@@ -179,6 +181,7 @@ TEST_F(AudioImportsTest, WhatCannotBeImportedIsRefusedAndLeavesNothingBehind) {
 
 TEST_F(AudioImportsTest, AFileThatIsRefusedWithAnotherIsToldWhileTheOtherImports) {
   launch();
+  acceptTerms();
   int shown = 0;
   EXPECT_EQ(imports().add({text("agenda.txt"), sound("Talk.MP3", 1.5)}, [&](const base::UUID&) { ++shown; }), 1);
   EXPECT_EQ(imports().add({text("minutes.docx")}), 0);
@@ -194,6 +197,7 @@ TEST_F(AudioImportsTest, AFileThatIsRefusedWithAnotherIsToldWhileTheOtherImports
 
 TEST_F(AudioImportsTest, FilesAddedTogetherImportOneAfterTheOtherAndTheFirstIsShown) {
   launch();
+  acceptTerms();
   const std::string created = "2024-05-01T10:20:30.000000Z";
   std::vector<base::UUID> shown;
   ASSERT_EQ(imports().add({sound("One.mov", 1.0, created), sound("Two.mov", 1.5, created)},

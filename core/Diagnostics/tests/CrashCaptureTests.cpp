@@ -100,6 +100,53 @@ TEST(CrashCapture, AHangsSamplesMergeIntoATreeThatCountsThem) {
   EXPECT_EQ(roots[0].subFrames[0].subFrames[0].sampleCount, 1);
 }
 
+// A hang as deep as a runaway recursion: one sample of `depth` frames, outermost at offset 1.
+std::string deepHang(std::size_t depth) {
+  std::string text = "capture 1\nkind hang\nbuild 1204\ntime 1772357400250\nhang 3120\nmodule 0 9f3c tallowmere\n"
+                     "thread 1\nsample\n";
+  for (std::size_t frame = depth; frame >= 1; --frame) text += "frame 0 " + std::to_string(frame) + " 5000000\n";
+  return text + "end\n";
+}
+
+std::size_t treeDepth(const std::vector<CrashReport::Frame>& frames) {
+  std::size_t deepest = 0;
+  for (const auto& frame : frames) deepest = std::max(deepest, 1 + treeDepth(frame.subFrames));
+  return deepest;
+}
+
+// The report keeps the outermost frames that its reader can take back, and no stack is too deep
+// to be reported at all.
+TEST(CrashCapture, AHangTooDeepForTheReportKeepsItsOutermostFrames) {
+  for (std::size_t depth : {2, 252, 253, 600}) {
+    auto capture = CrashCapture::read(deepHang(depth));
+    ASSERT_TRUE(capture);
+    auto reports = stripped(*capture);
+    ASSERT_EQ(reports.size(), 1u) << depth;
+    const auto& roots = reports[0].stacks.at(0).frames;
+    ASSERT_EQ(roots.size(), 1u) << depth;
+    EXPECT_EQ(roots[0].offset, 1) << depth;
+    EXPECT_EQ(treeDepth(roots), std::min<std::size_t>(depth, 252)) << depth;
+  }
+}
+
+// The moment a capture names is read only where the clock can hold it; elsewhere the capture
+// keeps 1970, as for a time that does not read at all.
+TEST(CrashCapture, ATimeBeyondTheClockIsNoTime) {
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {"1772357400250", 1772357400250},       {"-1000", -1000},
+      {"9223372036854", 9223372036854},       {"9223372036855", 0},
+      {"-9223372036855", 0},                  {"9223372036854775807", 0},
+      {"99999999999999999999", 0},            {"soon", 0},
+  };
+  for (const auto& [time, milliseconds] : cases) {
+    std::string text(segfaultCapture);
+    text.replace(text.find("1772357400250"), 13, time);
+    auto capture = CrashCapture::read(text);
+    ASSERT_TRUE(capture) << time;
+    EXPECT_EQ(capture->endedAt().millisecondsSince1970, milliseconds) << time;
+  }
+}
+
 TEST(CrashCapture, ReadsWhatAHandlerCutShortLeftAndRefusesWhatIsNoCapture) {
   struct Case {
     const char* name;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -86,6 +89,28 @@ TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
   EXPECT_EQ(context.installID, env.identifiers.installID);
   EXPECT_FALSE(context.accountID);
   EXPECT_EQ(context.configVersion, "");
+}
+
+// Transcripts and recordings live below the data folder: other people on this computer never read
+// them, whatever the umask or the mode an earlier build left the folder with.
+TEST_F(Environment, TheDataFolderIsTheOwnersAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::optional<fs::perms> before;  // none: no folder yet
+  };
+  for (const auto& c : {Case{"made here", std::nullopt}, Case{"open to everyone", fs::perms::all},
+                        Case{"readable by the group and others", fs::perms(0755)}}) {
+    fs::remove_all(folder_);
+    if (c.before) {
+      fs::create_directories(folder_);
+      fs::permissions(folder_, *c.before);
+    }
+    const auto oldMask = ::umask(022);
+    auto env = make();
+    ::umask(oldMask);
+    EXPECT_EQ(fs::status(folder_).permissions(), fs::perms::owner_all) << c.name;
+  }
 }
 
 TEST_F(Environment, TheOwnerCheckRefusesUntilTheLiveOneIsSet) {

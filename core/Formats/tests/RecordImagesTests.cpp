@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -57,6 +58,47 @@ TEST(ImageHeader, FindsNothingInWhatIsNoPictureOfAKeptFormat) {
     EXPECT_EQ(RecordImages::pixelSize(bytes), std::nullopt) << shows;
   }
   EXPECT_EQ(RecordImages::pixelSize(png), (RecordImages::PixelSize{6, 4}));
+}
+
+// A TIFF of one directory whose width and height are LONG values.
+base::Bytes tiffOfSides(std::uint32_t width, std::uint32_t height) {
+  base::Bytes bytes = text(std::string_view("II*\0\x08\0\0\0\x02\0", 10));
+  for (auto [tag, side] : {std::pair{256u, width}, std::pair{257u, height}}) {
+    const std::uint8_t entry[12] = {std::uint8_t(tag),          std::uint8_t(tag >> 8),        4, 0, 1, 0, 0, 0,
+                                    std::uint8_t(side),         std::uint8_t(side >> 8),
+                                    std::uint8_t(side >> 16),   std::uint8_t(side >> 24)};
+    bytes.insert(bytes.end(), std::begin(entry), std::end(entry));
+  }
+  return bytes;
+}
+
+// The HEIC picture with its "ispe" property giving these sides.
+base::Bytes heicOfSides(std::uint32_t width, std::uint32_t height) {
+  auto bytes = fixture("heic");
+  const auto ispe = std::search(bytes.begin(), bytes.end(), std::begin("ispe"), std::end("ispe") - 1) - bytes.begin();
+  for (int i = 0; i < 4; ++i) {
+    bytes[std::size_t(ispe + 8 + i)] = std::uint8_t(width >> (24 - 8 * i));
+    bytes[std::size_t(ispe + 12 + i)] = std::uint8_t(height >> (24 - 8 * i));
+  }
+  return bytes;
+}
+
+// Every format's sides are bound as PNG's are, so that width × height never overflows 64 bits.
+TEST(ImageHeader, GivesNoSideLargerThanAPNGMayHave) {
+  const struct {
+    std::uint32_t side;
+    bool read;
+  } cases[] = {{0x7FFF'FFFF, true}, {0x8000'0000, false}, {0xFFFF'FFFF, false}};
+  for (const auto& c : cases) {
+    const auto expected = [&](Format format) {
+      return c.read ? std::optional(ImageHeader::Facts{format, c.side, c.side}) : std::nullopt;
+    };
+    EXPECT_EQ(ImageHeader::read(tiffOfSides(c.side, c.side)), expected(Format::tiff)) << c.side;
+    EXPECT_EQ(ImageHeader::read(heicOfSides(c.side, c.side)), expected(Format::heic)) << c.side;
+    EXPECT_EQ(ImageHeader::read(tiffOfSides(c.side, 4)).has_value(), c.read) << c.side;
+    EXPECT_EQ(ImageHeader::read(heicOfSides(6, c.side)).has_value(), c.read) << c.side;
+  }
+  EXPECT_EQ(ImageHeader::read(tiffOfSides(6, 4)), (ImageHeader::Facts{Format::tiff, 6, 4}));
 }
 
 TEST(ImageHeader, TakesOnlyTheSixExtensionsAsTextsOfAFormat) {

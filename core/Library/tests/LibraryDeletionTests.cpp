@@ -86,6 +86,21 @@ TEST_F(LibraryDeletionTest, MovesEachFolderToTheTrashAndStopsAtTheFirstThatFails
   EXPECT_EQ(openID(), id(2));
 }
 
+// An edit's undo step goes with the record it would rewrite; the steps of records kept stay, and
+// a folder that could not be moved keeps its steps too.
+TEST_F(LibraryDeletionTest, TheUndoStepsOfADeletedRecordGoWithIt) {
+  trash->refused = {folder(3)};
+  std::vector<int> undone;
+  for (const int n : {1, 2, 3})
+    model->registerUndo("Edit " + std::to_string(n), [&undone, n](LibraryModel&) { undone.push_back(n); }, {id(n)});
+  model->deleteRecords({id(2)});
+  model->deleteRecords({id(3)});
+  EXPECT_EQ(model->undoManager().undoCount(), 2u);
+  EXPECT_EQ(model->undoManager().undoActionName(), "Edit 3");
+  while (model->undoManager().canUndo()) model->undoManager().undo();
+  EXPECT_EQ(undone, (std::vector<int>{3, 1}));
+}
+
 TEST_F(LibraryDeletionTest, OpensTheRecordAfterTheDeletedOnesOrBeforeTheLast) {
   struct Case {
     std::string shows;

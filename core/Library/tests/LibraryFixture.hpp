@@ -169,6 +169,7 @@ struct FixtureLibraryApp final : LibraryApp {
     return importsTaken;
   }
   bool allowanceHeld() const override { return allowance; }
+  bool syncsRecords() const override { return syncOn; }
   TranscriptionEngine engine() const override { return chosenEngine; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override {
     for (const auto& kill : killSwitches)
@@ -294,6 +295,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::function<void(const base::UUID&)> firstImported;
   std::int64_t importsTaken = 0;
   bool allowance = false;
+  bool syncOn = false;
   TranscriptionEngine chosenEngine = TranscriptionEngine::openAI;
   std::vector<KillSwitch> killSwitches;
   FixturePlayer fixturePlayer;

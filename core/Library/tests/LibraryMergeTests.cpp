@@ -157,6 +157,33 @@ TEST_F(LibraryMergeTest, ClosingTheWindowMakesPendingMergesFinal) {
   EXPECT_TRUE(model->pendingMerges.empty());
 }
 
+// Deleting the merged record while its merge could still be undone: the merge becomes final, its
+// sources set aside go to the Trash with it, and no Undo Merge Records is left to bring them back.
+TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSources) {
+  model->mergeRecords({ids[0], ids[1]});
+  waitForMerge();
+  ASSERT_EQ(model->pendingMerges.size(), 1u);
+  const auto merged = model->pendingMerges[0];
+  RecordRow row;
+  row.id = merged.mergedID;
+  row.folderPath = merged.placed.mergedFolder.string() + "/";
+  row.title = "First";
+  row.state = RecordRow::State::named;
+  RecordStoreSnapshot snapshot;
+  snapshot.records.push_back(row);
+  app->publish(snapshot);
+  ASSERT_TRUE(model->undoManager().canUndo()) << "the merge can be undone until the delete";
+
+  model->deleteRecords({merged.mergedID});
+  EXPECT_FALSE(fs::exists(merged.placed.mergedFolder)) << "the merged record went to the Trash";
+  EXPECT_FALSE(model->undoManager().canUndo()) << model->undoManager().undoActionName();
+  EXPECT_TRUE(model->pendingMerges.empty());
+  for (const auto& source : merged.placed.sources) EXPECT_FALSE(fs::exists(source.aside)) << source.aside;
+  model->undoManager().undo();
+  EXPECT_TRUE(host.undone.empty()) << "nothing brought the sources back";
+  for (const auto& home : host.homes) EXPECT_FALSE(fs::exists(home)) << home;
+}
+
 // A speaker name being typed when a merge starts is kept first, so the merge takes it along.
 class MergeWhileNamingTest : public NamingTest {
  protected:

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/Formatting/DisplayFormats.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::L10n {
@@ -36,6 +38,15 @@ FormatKey partKey(ImageSummaryPart part) {
   return imagesPartScreenshotsFormat;
 }
 
+// Seconds into the recording, held in range: a time read from a document may be anything.
+double imageSeconds(double seconds) { return std::isnan(seconds) || seconds < 0 ? 0 : std::min(seconds, 1e9); }
+
+// "35 seconds in", for a screen reader.
+std::string imageSpokenTime(const Strings& strings, double seconds) {
+  return strings.fill(imagesTimeInFormat,
+                      {A::text("minutes", DisplayFormats::timeInWords(imageSeconds(seconds), strings.locale()))});
+}
+
 }  // namespace
 
 std::string imageKind(const Strings& strings, ImageKind kind) {
@@ -54,17 +65,10 @@ std::string imageKind(const Strings& strings, ImageKind kind) {
   return strings.words(imagesKindScreenshot);
 }
 
-std::string imageMinutes(const Strings& strings, double seconds) {
-  const double counted = std::isnan(seconds) || seconds < 0 ? 0 : seconds;
-  // Lengths beyond any recording are held in range before they become a whole number.
-  const double minutes = std::min(std::round(counted / 60), 1e12);
-  if (minutes == 0) return strings.words(imagesLessThanAMinute);
-  return strings.fill(imagesMinutesFormat, {A::count("minutes", static_cast<std::int64_t>(minutes))});
-}
-
+// The moment as the transcript and the player show it.
 std::string imageTime(const Strings& strings, const RecordingDetails::Image& image) {
   if (!image.time) return strings.words(imagesAddedLater);
-  return strings.fill(imagesTimeInFormat, {A::text("minutes", imageMinutes(strings, image.time->value))});
+  return ElapsedClock::panel(imageSeconds(image.time->value));
 }
 
 std::optional<std::string> imageNamesRead(const Strings& strings, const RecordingDetails::Image& image) {
@@ -82,12 +86,14 @@ std::optional<std::string> imageNamesSentence(const Strings& strings, const Reco
 std::string imageSpoken(const Strings& strings, const RecordingDetails::Image& image) {
   if (image.kind == ImageKind::attendees) {
     return trimmed(
-        strings.fill(imagesAttendeesSpokenFormat, {A::text("time", imageTime(strings, image)),
+        strings.fill(imagesAttendeesSpokenFormat, {A::text("time", image.time ? imageSpokenTime(strings, image.time->value)
+                                                                             : strings.words(imagesAddedLater)),
                                                    A::text("names", imageNamesSentence(strings, image).value_or(""))}));
   }
   if (!image.time) return strings.fill(imagesSpokenAddedLaterFormat, {A::text("kind", imageKind(strings, image.kind))});
   return strings.fill(imagesSpokenFormat, {A::text("kind", imageKind(strings, image.kind)),
-                                           A::text("minutes", imageMinutes(strings, image.time->value))});
+                                           A::text("minutes", DisplayFormats::timeInWords(
+                                                                  imageSeconds(image.time->value), strings.locale()))});
 }
 
 std::string imageKindMissing(const Strings& strings, ImageKind kind) {

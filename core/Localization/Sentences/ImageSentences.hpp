@@ -17,9 +17,8 @@ namespace tallowmere::L10n {
 using ImageKind = RecordingDetails::Image::Kind;
 
 std::string imageKind(const Strings& strings, ImageKind kind);
-// Minutes into the recording, rounded (30 s is a minute); under half a minute has words of its own.
-std::string imageMinutes(const Strings& strings, double seconds);
-// When the image was taken, or that it was added after the recording.
+// When the image was taken, as the transcript's clock shows that moment ("00:00:35"), or that it
+// was added after the recording. A screen reader hears the moment in words (`imageSpoken`).
 std::string imageTime(const Strings& strings, const RecordingDetails::Image& image);
 // How many names were read: only for an attendee screenshot that was read.
 std::optional<std::string> imageNamesRead(const Strings& strings, const RecordingDetails::Image& image);

@@ -1,31 +1,14 @@
 #include "core/Localization/Sentences/UpdateSentences.hpp"
 
-#include <charconv>
 #include <optional>
 
 #include "core/Localization/Keys.hpp"
+#include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere::L10n {
 namespace {
 
 using A = Argument;
-
-// "YYYY-MM-DD" exactly, as a day that exists.
-std::optional<std::chrono::sys_days> dayOf(std::string_view text) {
-  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto number = [&](std::size_t from, std::size_t length) -> std::optional<int> {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data() + from, text.data() + from + length, value);
-    if (error != std::errc() || end != text.data() + from + length) return std::nullopt;
-    return value;
-  };
-  auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (!year || !month || !day) return std::nullopt;
-  std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(unsigned(*month)),
-                                   std::chrono::day(unsigned(*day))};
-  if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days(date);
-}
 
 }  // namespace
 
@@ -75,7 +58,7 @@ std::string aboutVersion(const Strings& strings, std::string_view version, std::
 }
 
 std::string notesEntry(const Strings& strings, std::string_view version, std::int64_t build, std::string_view date) {
-  auto day = dayOf(date.substr(0, 10));
+  auto day = marlowgate::OutsideTime::fromDay(date.substr(0, 10));
   const auto dateText = day ? strings.longDate(*day, Strings::Zone::utc) : std::string(date);
   return strings.fill(notesEntryFormat, {A::text("version", std::string(version)),
                                          A::text("build", std::to_string(build)), A::text("date", dateText)});

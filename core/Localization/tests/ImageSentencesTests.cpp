@@ -20,23 +20,26 @@ RecordingDetails::Image image(ImageKind kind, std::optional<double> time, std::o
   return made;
 }
 
-TEST(ImageSentences, MinutesIntoTheRecordingRoundHalfAMinuteUp) {
+// The moment an image was taken reads as the transcript's clock: 35 s in is 00:00:35, never
+// "1 minute in"; a screen reader hears it in words.
+TEST(ImageSentences, TheMomentIsTheTranscriptsClockAndSpokenInWords) {
   struct Case {
     double seconds;
-    std::string english;
+    std::string shown, spoken;
   };
   const std::vector<Case> cases{
-      {29.9, "under a minute"},
-      {30, "1 minute"},
-      {89, "1 minute"},
-      {90, "2 minutes"},
-      {-5, "under a minute"},
-      {NAN, "under a minute"},
-      {1e300, "1,000,000,000,000 minutes"},
+      {35, "00:00:35", "Screenshot, 35 seconds in"},
+      {29.9, "00:00:29", "Screenshot, 29 seconds in"},
+      {125, "00:02:05", "Screenshot, 2 minutes, 5 seconds in"},
+      {3725, "01:02:05", "Screenshot, 1 hour, 2 minutes, 5 seconds in"},
+      {-5, "00:00:00", "Screenshot, 0 seconds in"},
+      {NAN, "00:00:00", "Screenshot, 0 seconds in"},
   };
-  for (const auto& c : cases) EXPECT_EQ(imageMinutes(imageEnglish(), c.seconds), c.english) << c.seconds;
-  EXPECT_EQ(imageMinutes(shippedPolish(), 150), "3 minuty");
-  EXPECT_EQ(imageMinutes(shippedPolish(), 300), "5 minut");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(imageTime(imageEnglish(), image(ImageKind::screenshot, c.seconds)), c.shown);
+    EXPECT_EQ(imageSpoken(imageEnglish(), image(ImageKind::screenshot, c.seconds)), c.spoken);
+  }
 }
 
 TEST(ImageSentences, TimesAndSpokenTextsFollowKindAndTime) {
@@ -46,12 +49,12 @@ TEST(ImageSentences, TimesAndSpokenTextsFollowKindAndTime) {
     std::string spoken;
   };
   const std::vector<Case> cases{
-      {image(ImageKind::screenshot, 125), "2 minutes in", "Screenshot, 2 minutes in"},
+      {image(ImageKind::screenshot, 125), "00:02:05", "Screenshot, 2 minutes, 5 seconds in"},
       {image(ImageKind::photo, std::nullopt), "Added later", "Photo, added later"},
-      {image(ImageKind::attendees, 60, 3), "1 minute in",
+      {image(ImageKind::attendees, 60, 3), "00:01:00",
        "Attendee screenshot, 1 minute in. 3 names were read from it."},
       // Never read: the spoken text ends after the time, without a trailing space.
-      {image(ImageKind::attendees, 60), "1 minute in", "Attendee screenshot, 1 minute in."},
+      {image(ImageKind::attendees, 60), "00:01:00", "Attendee screenshot, 1 minute in."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(imageTime(imageEnglish(), c.image), c.time);

@@ -19,21 +19,22 @@ TEST(SharingSentences, OnePersonHasWordsOfItsOwnAnyOtherNumberJoinsTheNames) {
     std::string lead;
   };
   const std::vector<Case> cases{
-      {{"Ann"}, "Ann has not received it yet and never will.", "This record was shared with Ann."},
-      {{"Ann", "Bo"}, "Ann and Bo have not received it yet and never will.", "This record was shared with Ann and Bo."},
+      {{"Ann"}, "The link waiting for Ann stops working.", "This record was shared with Ann."},
+      {{"Ann", "Bo"}, "The links waiting for Ann and Bo stop working.", "This record was shared with Ann and Bo."},
       {{"Ann", "Bo", "Cy"},
-       "Ann, Bo, and Cy have not received it yet and never will.",
+       "The links waiting for Ann, Bo, and Cy stop working.",
        "This record was shared with Ann, Bo, and Cy."},
-      {{}, " have not received it yet and never will.", "This record was shared with ."},
+      {{}, "The links waiting for  stop working.", "This record was shared with ."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(deleteSharedWaiting(sharingEnglish(), c.names), c.waiting);
     EXPECT_EQ(deleteSharedLead(sharingEnglish(), c.names), c.lead);
   }
-  EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann"}), "Ann opened it and keeps a copy.");
-  EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann", "Bo"}), "Ann and Bo opened it and keep their copies.");
-  EXPECT_EQ(deleteSharedKeepMineDetail(sharingEnglish(), {"Ann", "Bo"}), "Ann and Bo keep their copies.");
-  EXPECT_EQ(deleteOngoingKeepMineDetail(sharingEnglish(), {"Ann"}), "Ann keeps their copy, and sharing every meeting goes on.");
+  EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann"}), "Ann has it and keeps a copy.");
+  EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann", "Bo"}), "Ann and Bo have it and keep their copies.");
+  EXPECT_EQ(deleteSharedKeepMineDetail(sharingEnglish(), {"Ann", "Bo"}), "Stop Sharing, Keep Mine ends the links to Ann and Bo and keeps your record.");
+  EXPECT_EQ(deleteOngoingKeepMineDetail(sharingEnglish(), {"Ann"}), 
+            "Stop Sharing, Keep Mine takes the record back from Ann and keeps yours; sharing every meeting goes on.");
   EXPECT_EQ(libraryDeleteSharedMany(sharingEnglish(), {"Ann"}), "Shared with Ann.");
 }
 

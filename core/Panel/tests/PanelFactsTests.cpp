@@ -135,6 +135,7 @@ TEST_F(PanelFactsTest, OpenAtLoginRecordsItsEventOnlyWhenTheChangeTookEffect) {
     env.loginItem = item;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    acceptTerms();
     model->readLoginItem();
     if (c.takesEffect) item->on = true;  // the desktop took it
     const auto before = eventNames().size();

@@ -54,6 +54,23 @@ TEST(PeopleWords, TheResultLineOfEachAct) {
   for (const auto& c : cases) EXPECT_EQ(PeopleWords::line(wordsEnglish(), {c.kind, true}), c.expected);
 }
 
+TEST(PeopleWords, TheUserWithoutANameIsMe) {
+  struct Case {
+    PersonEntry entry;
+    std::string name, show;
+  };
+  const std::vector<Case> cases{
+      {wordsPerson("", 2, true), "Me", "Show My Records"},
+      {wordsPerson("Dana", 2, true), "Dana", "Show Dana’s Records"},
+      {wordsPerson("Ann", 1), "Ann", "Show Ann’s Records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PeopleWords::name(wordsEnglish(), c.entry), c.name);
+    EXPECT_EQ(PeopleWords::showRecords(wordsEnglish(), c.entry), c.show);
+  }
+}
+
 TEST(PeopleWords, RefusalsAndBlocks) {
   EXPECT_EQ(PeopleWords::refusal(wordsEnglish(), PeopleRefusal::unreachable),
             "A recordings folder cannot be reached, so people cannot be changed now.");

@@ -49,7 +49,8 @@ TEST(RecordingStoreLogLines, EachLineCarriesItsCodeCategoryLevelAndValuesInOrder
        {"kind", "reason", "started"}},
       {"format.unreadable kind=recording_details reason=not_json", "storage", L::error, {"kind", "reason"}},
       {"storage.folders_unreachable folders=2", "storage", L::error, {"folders"}},
-      {"storage.user_id_mismatch files=3", "storage", L::error, {"files"}},
+      // Records another computer of the account made carry its owner: usual, not a failure.
+      {"storage.user_id_mismatch files=3", "storage", L::notice, {"files"}},
       {"capture.recovered length=10.0", "capture", L::info, {"length"}},
       {"capture.unstarted_removed removed=true started=2024-03-05T10:00:00", "capture", L::info,
        {"started", "removed"}},

@@ -197,6 +197,18 @@ TEST_F(ReportDraftModelTest, TheNewestEditingDraftIsResumedAndEditsAreWrittenOnc
   EXPECT_FALSE(std::filesystem::exists(store_.draftFolder(newer.clientID)));
 }
 
+TEST_F(ReportDraftModelTest, APictureWhoseFileCannotBeWrittenIsNotAddedAndSaysSoByName) {
+  make();
+  // A file where the draft's pictures folder belongs: nothing can be written under it.
+  const auto folder = store_.imagesFolder(model_->draft().clientID);
+  std::filesystem::create_directories(folder.parent_path());
+  ASSERT_TRUE(base::files::writeAtomically(folder, base::bytesOf("in the way")));
+  EXPECT_EQ(model_->addImage(base::bytesOf("png"), "whiteboard.png", std::nullopt, ReportImageSource::dropped),
+            Model::ImageResult::notImage);
+  EXPECT_EQ(model_->pictureLine(), std::optional<Model::PictureLine>(Model::NotSaved{"whiteboard.png"}));
+  EXPECT_TRUE(model_->draft().images.empty());
+}
+
 TEST_F(ReportDraftModelTest, TextIsCutToTenThousandUnitsNeverInsideACharacter) {
   EXPECT_EQ(Model::within(std::string(10'001, 'a'), 10'000).size(), 10'000u);
   const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units

@@ -85,6 +85,12 @@ TEST(WireMoments, WrittenInUTCWithMillisecondsAndReadWithOrWithoutFractions) {
            Case{"2026-03-01T24:00:00Z", std::nullopt},
            Case{"2026-03-01 09:30:05Z", std::nullopt},
            Case{"2026-03-01T09:30:05Zjunk", std::nullopt},
+           // What the clock's 64-bit nanoseconds cannot hold, and a leap second it does not count.
+           Case{"9999-12-31T23:59:59Z", std::nullopt},
+           Case{"2262-04-11T23:47:17Z", std::nullopt},
+           Case{"1600-01-01T00:00:00Z", std::nullopt},
+           Case{"2262-04-11T23:47:16.854Z", sys_days{2262y / April / 11} + 23h + 47min + 16s + 854ms},
+           Case{"2016-12-31T23:59:60Z", std::nullopt},
        }) {
     EXPECT_EQ(Wire::moment(c.text), c.read) << c.text;
   }

@@ -123,6 +123,79 @@ TEST_F(SharesAgreements, PauseResumeAndStopMoveBothSidesAndTellTheOtherOnce) {
   EXPECT_TRUE(recordOf(ada(), bea()).stoppedAt);
 }
 
+// After Ada pauses, the service hands back the partners file from before the pause (or none) and
+// lists the agreement as on again: Ada's computer takes neither, the pause holds there, and her
+// next meeting with Bea goes nowhere, until the true file comes back.
+TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHolds) {
+  ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
+  ASSERT_TRUE(bea().pass->pass());
+  ASSERT_TRUE(bea().pass->agreeEveryMeeting(agreementID(bea())));
+  ASSERT_TRUE(ada().pass->pass());
+  ASSERT_TRUE(bea().pass->pass());
+  ASSERT_EQ(stateOf(ada(), adasBea_), SharingState::on);
+  const auto beforePause = service->partners(ada().token);
+  ASSERT_TRUE(beforePause && beforePause->sealed);
+  ASSERT_TRUE(ada().pass->changeAgreement(agreementID(ada()), SharingChange{SharingChange::Pause{}}));
+  const auto afterPause = service->partners(ada().token);
+  ASSERT_TRUE(afterPause && afterPause->sealed);
+
+  const auto serve = [&](const PartnersRow& row, bool listedOn) {
+    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+      if (row.sealed)
+        data.partnersByAccount[ada().accountID] = DoublePartners{*row.sealed, row.revision};
+      else
+        data.partnersByAccount.erase(ada().accountID);
+      if (!listedOn) return;
+      for (auto& [key, agreement] : data.agreementsByPair) {
+        if (!agreement.includes(ada().accountID)) continue;
+        agreement.state = DoubleAgreementState::on;
+        agreement.pausedBy.reset();
+        agreement.pausedAt.reset();
+      }
+    });
+  };
+  struct Case {
+    const char* name;
+    PartnersRow served;
+  };
+  const Case cases[] = {
+      {"the file from before the pause", *beforePause},
+      {"no file at all", PartnersRow{}},
+      {"the bytes from before the pause at the current revision", PartnersRow{beforePause->sealed, afterPause->revision}},
+  };
+  int meeting = 1;
+  for (const auto& c : cases) {
+    serve(c.served, true);
+    const auto refusedBefore = std::ranges::count(logCodes(), "share.unreadable");
+    const auto outcome = ada().pass->pass();
+    ASSERT_FALSE(outcome) << c.name;
+    EXPECT_EQ(outcome.error(), SharesFailure(ServiceError(ServiceBadAnswer{}))) << c.name;
+    EXPECT_GT(std::ranges::count(logCodes(), "share.unreadable"), refusedBefore) << c.name;
+    EXPECT_EQ(stateOf(ada(), adasBea_), SharingState::paused) << c.name;
+    // An edit made now is refused too, rather than written over an empty file.
+    EXPECT_FALSE(ada().pass->changePartners([](PartnersFile&) -> SharesDone { return {}; })) << c.name;
+    const auto record = makeRecord(ada(), meeting++);
+    ASSERT_EQ(ada().store->link(adasBea_, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt,
+                               marlowgate::Timestamp::inLocalZone(clock.now())),
+              RecordStore::Outcome::done);
+    EXPECT_EQ(ada().pass->makeStandingShares(record), 0) << c.name;
+  }
+  auto incoming = service->incomingShares(bea().token);
+  ASSERT_TRUE(incoming);
+  EXPECT_TRUE(incoming->empty());
+
+  // The true file back, the listing still on: the pass goes on, and the pause still holds here.
+  serve(*afterPause, true);
+  EXPECT_TRUE(ada().pass->pass());
+  EXPECT_TRUE(recordOf(ada(), bea()).pausedByMeAt);
+  EXPECT_EQ(stateOf(ada(), adasBea_), SharingState::paused);
+  const auto read = ada().pass->readPartners();
+  ASSERT_TRUE(read);
+  const auto* pinned = read->file.partner(bea().accountID);
+  ASSERT_TRUE(pinned) << "no pin was lost";
+  EXPECT_TRUE(pinned->agreement && pinned->agreement->hasBothWords()) << "nor the agreement's record";
+}
+
 TEST_F(SharesAgreements, RefusesAForgedAgreementAndLogsItOnce) {
   ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
   const auto id = agreementID(bea());

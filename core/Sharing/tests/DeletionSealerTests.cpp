@@ -85,7 +85,8 @@ class DeletionSealing : public tallowmere::testing::StoreFixture {
     return DeletionSealer(store_, service_, sealerAccount, sealerAccountKey,
                           [this](const DeletionSealer::Call& call) { return call("tok"); });
   }
-  // The partners file on the service, sealed for revision 3.
+  // The partners file on the service, sealed for the next revision (3 for the first file): each file
+  // a revision of its own, as the service keeps them.
   void partners(const std::vector<SealerPartner>& pinned, std::vector<base::UUID> unreadableKeys = {}) {
     PartnersFile file;
     for (const auto& partner : pinned) {
@@ -100,7 +101,9 @@ class DeletionSealing : public tallowmere::testing::StoreFixture {
       entry.publicKey = "not a key";
       file.partners.push_back(entry);
     }
-    service_->partnersAnswer = PartnersRow{*file.seal(sealerAccountKey, sealerAccount, 3), 3};
+    ++partnersRevision_;
+    service_->partnersAnswer =
+        PartnersRow{*file.seal(sealerAccountKey, sealerAccount, partnersRevision_), partnersRevision_};
   }
   // The seal checked as the partner checks it.
   static bool partnerBelieves(const SealerPartner& partner, base::ByteView seal,
@@ -134,6 +137,7 @@ class DeletionSealing : public tallowmere::testing::StoreFixture {
   }
 
   std::shared_ptr<SealerService> service_ = std::make_shared<SealerService>();
+  std::int64_t partnersRevision_ = 2;
   const SealerPartner b_{sharingtest::accountB, sharingtest::keysB()};
   const SealerPartner c_{sharingtest::accountC, sharingtest::keysC()};
 };
@@ -256,7 +260,7 @@ TEST_F(DeletionSealing, WhatCannotBeOpenedSealsNothing) {
            {"a partners file that does not open",
             [&] {
               partners({b_});
-              service_->partnersAnswer->revision = 4;  // sealed for revision 3
+              service_->partnersAnswer->revision += 1;  // sealed for the revision before
             }},
            {"keys without a private key copy", [&] { service_->keysAnswer.privateKeyCopy.reset(); }},
            {"a published key that is not the pair's",
@@ -278,6 +282,26 @@ TEST_F(DeletionSealing, WhatCannotBeOpenedSealsNothing) {
   }
   service_->partnersAnswer.reset();
   EXPECT_EQ(sealer().accountSeals(moment), std::unexpected(ServiceError(ServiceUnreachable{})));
+}
+
+// Once a file was opened here, an older one or none is not the account's: no seal is made from it.
+TEST_F(DeletionSealing, AnOlderPartnersFileOrNoneAfterOneWasOpenedIsABadAnswer) {
+  const auto moment = sys_days{2026y / March / 1};
+  partners({b_});
+  const auto older = service_->partnersAnswer;  // sealed for revision 3
+  partners({});
+  ASSERT_TRUE(sealer().accountSeals(moment));  // revision 4 opened here
+  struct Case {
+    const char* name;
+    PartnersRow served;
+  };
+  for (const auto& c : {Case{"the file of revision 3", *older}, Case{"no file", PartnersRow{}}}) {
+    service_->partnersAnswer = c.served;
+    EXPECT_EQ(sealer().accountSeals(moment), std::unexpected(ServiceError(ServiceBadAnswer{}))) << c.name;
+    EXPECT_EQ(sealer().agreementSeal(sharingtest::agreementID, b_.account, moment),
+              std::unexpected(ServiceError(ServiceBadAnswer{})))
+        << c.name;
+  }
 }
 
 TEST_F(DeletionSealing, PassingADeletionOnAddsOurSealOnlyWhereItIsMissing) {

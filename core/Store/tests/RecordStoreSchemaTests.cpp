@@ -19,20 +19,20 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesTwentyTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesTwentyTwoTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 33u);
-  for (std::size_t i = 0; i < 20; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
+  ASSERT_EQ(statements.size(), 35u);
+  for (std::size_t i = 0; i < 22; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
                                                    statements[i].starts_with("CREATE VIRTUAL TABLE "))
                                        << i;
-  for (std::size_t i = 20; i < 28; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
-  for (std::size_t i = 28; i < 30; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
-  for (std::size_t i = 30; i < 33; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
+  for (std::size_t i = 22; i < 30; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  for (std::size_t i = 30; i < 32; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
+  for (std::size_t i = 32; i < 35; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 217u);
+  ASSERT_EQ(paths.size(), 222u);
   EXPECT_EQ(paths.front(), "store.deviceID");
-  EXPECT_EQ(paths.back(), "folderStamps.stamp");
+  EXPECT_EQ(paths.back(), "partnersSeen.digest");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
 
   const auto& records = RecordStoreSchema::table("records");
@@ -41,10 +41,13 @@ TEST(RecordStoreSchema, DescribesTwentyTablesAndTheirColumnsInOrder) {
   EXPECT_EQ(statements[1].find("PRIMARY KEY NOT NULL"), statements[1].rfind("PRIMARY KEY NOT NULL"));
   EXPECT_NE(statements[1].find("id TEXT PRIMARY KEY NOT NULL, createdAt TEXT"), std::string::npos);
 
-  // Every table but store, the lines, the full-text table and the folder stamps starts with the
-  // five row columns: the lines and stamps are this computer's own and never travel as rows.
+  // Every table but store, the lines, the full-text table, the folder stamps and what this computer
+  // keeps of the service's word starts with the five row columns: those are this computer's own and
+  // never travel as rows.
   for (const auto& table : RecordStoreSchema::tables()) {
-    if (table.name == "store" || table.name.starts_with("turn") || table.name == "folderStamps") continue;
+    if (table.name == "store" || table.name.starts_with("turn") || table.name == "folderStamps" ||
+        table.name == "deletionMoments" || table.name == "partnersSeen")
+      continue;
     std::vector<std::string> first;
     for (std::size_t i = 0; i < 5; ++i) first.push_back(table.columns[i].name);
     EXPECT_EQ(first, (std::vector<std::string>{"id", "createdAt", "updatedAt", "deletedAt", "deviceID"})) << table.name;
@@ -70,14 +73,17 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
       {"series",
        "CREATE TABLE series (id TEXT PRIMARY KEY NOT NULL, createdAt TEXT, updatedAt TEXT, deletedAt TEXT, "
        "deviceID TEXT, name TEXT, projectID TEXT)"},
+      {"deletionMoments", "CREATE TABLE deletionMoments (id INTEGER PRIMARY KEY, atMilliseconds INTEGER)"},
+      {"partnersSeen",
+       "CREATE TABLE partnersSeen (accountID TEXT PRIMARY KEY NOT NULL, revision INTEGER, digest TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[20],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[22],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[25], "CREATE INDEX imagesByRecord ON images (recordID)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[27],
-            "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[27], "CREATE INDEX imagesByRecord ON images (recordID)");
   EXPECT_EQ(RecordStoreSchema::createStatements()[29],
+            "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[31],
             "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)");
 }
 
@@ -143,7 +149,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 15u);
+  ASSERT_EQ(steps.size(), 16u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());

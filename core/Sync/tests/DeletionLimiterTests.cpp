@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <filesystem>
+#include <limits>
 #include <thread>
 #include <vector>
 
+#include "base/Clock.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 
 namespace tallowmere {
@@ -60,6 +67,41 @@ TEST(DeletionLimiterTest, AdmittingChecksAndNotesAtOnceSoRacingCallersNeverPassT
   limiter.withdraw(limiterAt(1));
   EXPECT_TRUE(limiter.admit(limiterAt(2)));
   EXPECT_FALSE(limiter.admit(limiterAt(2)));
+}
+
+// The program starts again with a limiter of its own: the deletions of the last hour still count.
+TEST(DeletionLimiterTest, TheMomentsKeptInTheStoreCountAfterAStartAgain) {
+  char pattern[] = "/tmp/tallowmere-limiter-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern);
+  const auto openStore = [&] {
+    auto opening = RecordStore::open(folder / "record-store.sqlite", base::UUID::random(),
+                                     std::make_shared<testing::MemoryStoreLog>(), std::make_shared<base::ManualClock>());
+    EXPECT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+    return std::get<RecordStore::Ready>(opening).store;
+  };
+  {
+    auto store = openStore();
+    DeletionLimiter limiter(store);
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(limiter.admit(limiterAt(i)));
+    limiter.note(limiterAt(100));
+    limiter.note(limiterAt(101));
+    limiter.withdraw(limiterAt(101));  // not carried out after all
+    limiter.note(limiterAt(102));
+  }
+  auto store = openStore();
+  DeletionLimiter again(store);
+  EXPECT_EQ(again.recent(limiterAt(200)), 10);
+  EXPECT_TRUE(again.wouldPass(1, limiterAt(200)));
+  EXPECT_FALSE(again.admit(limiterAt(200)));
+  // An hour after the first, it no longer counts: one place comes free.
+  EXPECT_TRUE(again.admit(limiterAt(3600)));
+  EXPECT_FALSE(again.admit(limiterAt(3600.5)));
+  // The store keeps no moment the clock cannot hold: such a row is dropped, not converted.
+  ASSERT_EQ(store->setDeletionMoments({-5, std::numeric_limits<std::int64_t>::max(), 1'700'000'000'000}),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(DeletionLimiter(store).recent(limiterAt(0)), 1);
+  store.reset();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -182,6 +182,15 @@ TEST_F(DeletionProofTest, ASealOverTimeMayLieADayAheadAndCoversOnlySharesMadeBef
   auto offset = sealedRow(std::chrono::minutes(1));
   offset.deletionSealedAt = "2026-01-01T00:00:00.000+00:00";
   EXPECT_EQ(*proof().judge(offset), unprovedWith(true, partner));
+  // A sealing time the clock cannot hold, or one at its far end, proves nothing, however well the
+  // partner sealed it.
+  for (const char* beyond : {"9999-12-31T23:59:59.999Z", "1600-01-01T00:00:00.000Z", "2262-04-11T23:47:17.000Z",
+                             "1677-09-22T00:00:00.000Z"}) {
+    auto row = sealedRow(std::chrono::minutes(1));
+    row.deletionSealedAt = beyond;
+    row.deletionSeal = seals_->sealOf(SharingPairKey::AccountDeletion{partner, beyond});
+    EXPECT_EQ(*proof().judge(row), unprovedWith(true, partner)) << beyond;
+  }
 }
 
 TEST_F(DeletionProofTest, OneProofReadsThePartnersFileOnce) {

@@ -149,6 +149,15 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.removeAll(&secondTarget);
        },
        {"undo b", "undo a"}, 0, 1, "", "A"},
+      {"a step of several targets goes with any one of them",
+       [](Editor& e) {
+         e.named("a", "A");
+         e.undo.registerUndo(std::vector<UndoManager::Target>{&firstTarget, &secondTarget}, [] {});
+         e.undo.setActionName("Both");
+         e.undo.removeAll(&secondTarget);
+         e.undo.undo();
+       },
+       {"undo a"}, 0, 1, "", "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);

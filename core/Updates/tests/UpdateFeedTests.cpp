@@ -58,6 +58,8 @@ TEST_F(UpdateFeedTest, OnlyASignedWellFormedFeedIsRead) {
        F::malformed},
       {"no length", feed(archive("https://example.org/a", 0)), signature(feed(archive("https://example.org/a", 0)), privateKey),
        F::malformed},
+      {"an archive address without a host", feed(archive("https:///x")), signature(feed(archive("https:///x")), privateKey),
+       F::malformed},
   };
   for (const auto& c : cases) {
     const auto read = UpdateFeed::read(c.bytes, c.signature, publicKey);
@@ -91,6 +93,18 @@ TEST_F(UpdateFeedTest, OffersTheNewestItemOnAnAllowedChannelAndTurnsItemsIntoVal
   EXPECT_FALSE(UpdateFeed::buildNumber(""));
   EXPECT_FALSE(UpdateFeed::buildNumber("99999999999999999999"));
   EXPECT_EQ(UpdateFeed::buildNumber("+12"), 12);
+  for (const char* twoSigns : {"+-5", "-+5", "++5", "--5", "+ 5"}) EXPECT_FALSE(UpdateFeed::buildNumber(twoSigns)) << twoSigns;
+  // A publication time the clock cannot hold gives no day rather than the clock's last one.
+  UpdateFeed::Item far{.build = "9", .version = "9", .date = "9999-12-31T23:59:59.000+00:00"};
+  EXPECT_EQ(UpdateFeed::notes(far).date, "");
+  far.date = "2262-04-11T23:00:00Z";
+  EXPECT_EQ(UpdateFeed::notes(far).date, "2262-04-11");
+  for (const char* noDay : {"9999-12-31", "2026-02-30", "20a6-03-05"}) {
+    far.date = noDay;
+    EXPECT_EQ(UpdateFeed::notes(far).date, "") << noDay;
+  }
+  far.date = "2026-03-05";
+  EXPECT_EQ(UpdateFeed::notes(far).date, "2026-03-05");
 }
 
 }  // namespace

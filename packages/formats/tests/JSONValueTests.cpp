@@ -74,6 +74,26 @@ TEST(JSONValue, RefusesNestingBeyondTheLimitInsteadOfExhaustingTheStack) {
   EXPECT_FALSE(JSONValue::parse(nested(200000)));
 }
 
+// What is written can be read back: the writer refuses the nesting the reader refuses.
+TEST(JSONValue, PrintsNoNestingDeeperThanParseTakes) {
+  auto nested = [](std::size_t depth, JSONValue innermost) {
+    JSONValue value = JSONArray{std::move(innermost)};
+    for (std::size_t level = 1; level < depth; ++level) value = JSONObject{{"in", std::move(value)}};
+    return value;
+  };
+  for (std::size_t depth : {JSONValue::maximumDepth - 1, JSONValue::maximumDepth, JSONValue::maximumDepth + 1}) {
+    for (const JSONValue& innermost : {JSONValue(1), JSONValue(JSONObject{})}) {
+      const auto value = nested(depth, innermost);
+      const auto text = value.print(JSONStyle::compact);
+      const bool deeper = depth + (innermost.object() ? 1 : 0) > JSONValue::maximumDepth;
+      EXPECT_EQ(text.has_value(), !deeper) << depth;
+      if (text) {
+        EXPECT_EQ(JSONValue::parse(*text), value) << depth;
+      }
+    }
+  }
+}
+
 TEST(JSONValue, ARepeatedKeyKeepsItsLastValue) {
   EXPECT_EQ(*JSONValue::parse(R"({"a":1,"a":2})"), JSONValue(JSONObject{{"a", 2}}));
 }

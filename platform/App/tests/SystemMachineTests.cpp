@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/App/SystemMachine.hpp"
@@ -63,3 +65,93 @@ TEST(SystemMachine, ReadsThisMachine) {
 }
 
 }  // namespace
+
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// systemd-hostnamed as it answers for the pretty name: one read-only property.
+class FakeHostnamed : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.hostname1")
+  Q_PROPERTY(QString PrettyHostname READ prettyHostname SCRIPTABLE true)
+
+ public:
+  explicit FakeHostnamed(QString pretty) : pretty_(std::move(pretty)) {}
+  QString prettyHostname() const { return pretty_; }
+
+ private:
+  QString pretty_;
+};
+
+// Serves it on a thread of its own, so that the machine's blocking call from the test's thread is
+// answered.
+class HostnamedThread : public QThread {
+ public:
+  HostnamedThread(QString address, QString pretty) : address_(std::move(address)), pretty_(std::move(pretty)) {}
+  std::atomic<bool> ready{false};
+
+ protected:
+  void run() override {
+    const QString name = "fake-hostnamed";
+    {
+      auto bus = QDBusConnection::connectToBus(address_, name);
+      FakeHostnamed hostnamed(pretty_);
+      bus.registerObject("/org/freedesktop/hostname1", &hostnamed, QDBusConnection::ExportScriptableProperties);
+      ready = bus.registerService("org.freedesktop.hostname1");
+      exec();
+      bus.unregisterService("org.freedesktop.hostname1");
+    }
+    QDBusConnection::disconnectFromBus(name);
+  }
+
+ private:
+  QString address_;
+  QString pretty_;
+};
+
+// The pretty name is what hostnamed answers on the bus; a bus without it gives none, and the host
+// name is the kernel's whatever the bus says.
+TEST(SystemMachine, ThePrettyNameIsHostnamedsAndTheHostNameTheKernels) {
+  if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon";
+  FILE* started = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+  ASSERT_TRUE(started);
+  char address[512] = {}, pid[64] = {};
+  const bool read = std::fgets(address, sizeof address, started) && std::fgets(pid, sizeof pid, started);
+  ::pclose(started);
+  ASSERT_TRUE(read);
+  const int busPid = std::atoi(pid);
+  int argc = 1;
+  char program[] = "platform_tests";
+  char* argv[] = {program, nullptr};
+  {
+    QCoreApplication application(argc, argv);
+    const std::string bus = QString(address).trimmed().toStdString();
+    SystemMachine machine(bus);
+    EXPECT_EQ(machine.prettyHostName(), "") << "nobody on the bus answers for the name";
+    char kernels[256] = {};
+    ASSERT_EQ(::gethostname(kernels, sizeof kernels - 1), 0);
+    EXPECT_EQ(machine.hostName(), kernels);
+
+    HostnamedThread hostnamed(QString::fromStdString(bus), "Ada’s Study Desktop");
+    hostnamed.start();
+    for (int i = 0; i < 3000 && !hostnamed.ready; ++i) QThread::msleep(10);
+    ASSERT_TRUE(hostnamed.ready);
+    EXPECT_EQ(machine.prettyHostName(), "Ada’s Study Desktop");
+    hostnamed.quit();
+    hostnamed.wait();
+  }
+  if (busPid > 0) ::kill(busPid, SIGTERM);
+}
+
+}  // namespace
+
+#include "SystemMachineTests.moc"

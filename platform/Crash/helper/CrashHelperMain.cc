@@ -1,5 +1,6 @@
-// A program that installs the crash handler and then dies in a way its arguments name, for the
-// crash-capture tests:  crash_helper <pending folder> <build> <null|abort|divide|hang> <allowed: 0|1>
+// A program that turns core files off and installs the crash handler, as the program does, and
+// then dies in a way its arguments name, for the crash-capture tests:
+//  crash_helper <pending folder> <build> <null|abort|divide|hang> <allowed: 0|1>
 // "hang" blocks the main thread for good while another thread samples it, until the test kills it.
 // It is built without the sanitizers, whose own handlers would take the signal first.
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/Crash/CrashHandler.hpp"
+#include "platform/Crash/NoCoreDumps.hpp"
 
 extern "C" {
 
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   namespace handler = tallowmere::platform::CrashHandler;
+  // As the program starts: no core files, and its own capture still works.
+  if (!tallowmere::platform::NoCoreDumps::apply()) return 5;
   if (!handler::install(argv[1], argv[2])) return 3;
   handler::setAllowed(std::strcmp(argv[4], "1") == 0);
   std::string mode = argv[3];

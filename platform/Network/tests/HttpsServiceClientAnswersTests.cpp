@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/Service/AnswerLimits.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
@@ -95,6 +96,83 @@ TEST(HttpsServiceClientAnswers, StatusesMapToTheBodyOrOneError) {
   }
   server.answer({401, {}, R"({"code":"account.session_expired"})"});
   EXPECT_EQ(service.client.signOut("t"), std::unexpected(refused(401, "account.session_expired")));
+}
+
+// 512 MiB sent in 64 KiB pieces, the server holding one piece: with its length announced, or
+// running until the connection ends.
+Server::Answer hugeAnswer(int status, bool announcesLength) {
+  return Server::Answer{status, {}, std::string(std::size_t{64} << 10, 'x'), 8192, announcesLength};
+}
+
+// An answer larger than its call can carry is a bad answer, whatever its status, and the reading
+// stops near the call's limit rather than after 512 MiB (the bytes the server got out are what the
+// client took in, give or take the connection's buffers).
+TEST(HttpsServiceClientAnswers, AnAnswerOverItsCallsLimitIsABadAnswerAndIsNotReadOn) {
+  struct Case {
+    std::string name;
+    Server::Answer answer;
+    std::int64_t limit;
+    std::function<bool(HttpsServiceClient&, const Server&)> refused;
+  };
+  const auto json = AnswerLimits::json;
+  const auto object = AnswerLimits::syncedObject;
+  const std::vector<Case> cases{
+      {"a JSON call, length announced", hugeAnswer(200, true), json,
+       [](HttpsServiceClient& client, const Server&) {
+         return client.signUpStart("a@example.org") == std::unexpected(badAnswer);
+       }},
+      {"a JSON call, no length", hugeAnswer(200, false), json,
+       [](HttpsServiceClient& client, const Server&) { return client.keys("t") == std::unexpected(badAnswer); }},
+      {"a refusal with a huge body", hugeAnswer(403, false), json,
+       [](HttpsServiceClient& client, const Server&) { return client.keys("t") == std::unexpected(badAnswer); }},
+      {"the configuration", hugeAnswer(200, false), json,
+       [](HttpsServiceClient& client, const Server&) {
+         return client.configuration(std::nullopt) ==
+                ServiceResult<ConfigurationAnswer>(std::unexpected(badAnswer));
+       }},
+      {"a synced object, no length", hugeAnswer(200, false), object,
+       [](HttpsServiceClient& client, const Server& server) {
+         return client.getObject(server.address("o/1")) == ReadResult(std::unexpected(badAnswer));
+       }},
+      {"a storage reply to a PUT", hugeAnswer(200, false), AnswerLimits::storageReply,
+       [](HttpsServiceClient& client, const Server& server) {
+         return client.putObject(base::bytesOf("sealed"), server.address("o/1")) ==
+                ServiceDone(std::unexpected(badAnswer));
+       }},
+  };
+  for (const auto& c : cases) {
+    Server server;
+    Service service(server, trusting(server));
+    server.answer(c.answer);
+    EXPECT_TRUE(c.refused(service.client, server)) << c.name;
+    ASSERT_TRUE(server.waitForServed(1)) << c.name;
+    EXPECT_LT(server.bodyBytesSent(), static_cast<std::uint64_t>(c.limit + (std::int64_t{64} << 20))) << c.name;
+  }
+}
+
+// At the transport: an answer over the request's limit keeps none of its body; one at the limit
+// is whole.
+TEST(CurlServiceTransport, AnAnswerOverTheLimitKeepsNothingAndOneAtTheLimitIsWhole) {
+  Server server;  // each answer on a connection of its own: one without a length ends with it
+  CurlServiceTransport transport(trusting(server));
+  struct Case {
+    std::string name;
+    std::size_t bodySize;
+    bool announcesLength;
+    bool over;
+  };
+  const std::int64_t limit = 100'000;
+  for (const auto& c : {Case{"at the limit", 100'000, true, false}, Case{"one byte over", 100'001, true, true},
+                        Case{"one byte over, no length", 100'001, false, true},
+                        Case{"at the limit, no length", 100'000, false, false}}) {
+    server.answer({200, {}, std::string(c.bodySize, 'b'), 1, c.announcesLength});
+    ServiceRequest request{"GET", server.address("big"), {}, std::nullopt, TransferKind::call, limit};
+    auto answer = transport.perform(request);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, 200) << c.name;
+    EXPECT_EQ(answer->bodyOverLimit, c.over) << c.name;
+    EXPECT_EQ(answer->body.size(), c.over ? 0u : c.bodySize) << c.name;
+  }
 }
 
 TEST(HttpsServiceClientAnswers, AStalledAnswerEndsAsUnreachableOnceTheIdleLimitPasses) {
@@ -263,7 +341,7 @@ TEST(CurlServiceTransport, AStopEndsARequestInFlightAndOneAskedBeforeItStartsSen
   server.fault(Server::Fault::stallAfterRequest);
   std::stop_source stop;
   std::expected<ServiceAnswer, TransportFailure> outcome;
-  std::thread caller([&] { outcome = transport->perform({"GET", server.address("slow"), {}, std::nullopt, TransferKind::call, std::nullopt},
+  std::thread caller([&] { outcome = transport->perform({"GET", server.address("slow"), {}, std::nullopt, TransferKind::call, AnswerLimits::json},
                                                    stop.get_token()); });
   ASSERT_TRUE(server.waitForRequests(1));
   stop.request_stop();
@@ -272,7 +350,7 @@ TEST(CurlServiceTransport, AStopEndsARequestInFlightAndOneAskedBeforeItStartsSen
 
   std::stop_source early;
   early.request_stop();
-  EXPECT_EQ(transport->perform({"GET", server.address("never"), {}, std::nullopt, TransferKind::call, std::nullopt},
+  EXPECT_EQ(transport->perform({"GET", server.address("never"), {}, std::nullopt, TransferKind::call, AnswerLimits::json},
                                early.get_token()),
             std::unexpected(TransportFailure::stopped));
   EXPECT_EQ(server.requests().size(), 1u);

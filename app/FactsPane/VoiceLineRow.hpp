@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "core/Appearance/Colour.hpp"
+#include "core/Naming/SpeakerLines.hpp"
+
+class QLabel;
+
+namespace tallowmere::app {
+
+// One voice of a speaker made of several, in the speaker pane: which voice it is, its turns and
+// speaking time. A click or Return names that voice alone (the naming field then takes the
+// words' place); the person's own voice is only shown. It draws what it is given and hands the
+// opening and hovering to the pane.
+class VoiceLineRow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  VoiceLineRow(const VoiceLine& voice, const QString& words, const QString& hint, Appearance appearance,
+               QWidget* parent = nullptr);
+
+  const VoiceLine& voice() const { return voice_; }
+  QString words() const;
+  // Puts the naming field in the words' place, or takes it away (none).
+  void holdField(QWidget* field);
+  bool holdsField() const { return field_ != nullptr; }
+
+  std::function<void()> open;
+  std::function<void(bool)> hovered;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  VoiceLine voice_;
+  Appearance appearance_;
+  QLabel* words_;
+  QWidget* field_ = nullptr;
+  bool hovering_ = false;
+};
+
+}  // namespace tallowmere::app

@@ -1,0 +1,28 @@
+# `cmake --install BUILD --prefix ~/.local` installs the program as a desktop program, in the XDG
+# places under the prefix: the program in bin/, its documents (string catalogues, configuration and
+# models documents, acknowledgements) in share/tallowmere/, where the program looks for them when
+# they are not beside it, the desktop entry in share/applications/ and the icon in the hicolor
+# theme. Everything belongs to the component "tallowmere", so a test build installs nothing else.
+include(GNUInstallDirs)
+
+set(TALLOWMERE_APP_ID app.tallowmere.Tallowmere)
+set(tallowmere_resources ${CMAKE_INSTALL_DATADIR}/tallowmere)
+
+install(TARGETS tallowmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tallowmere)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/RemoteConfig.json ${CMAKE_SOURCE_DIR}/resources/OpenAIModels.json
+              ${CMAKE_SOURCE_DIR}/resources/Acknowledgements.txt
+        DESTINATION ${tallowmere_resources} COMPONENT tallowmere)
+file(GLOB tallowmere_catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/strings/*.json)
+install(FILES ${tallowmere_catalogues} DESTINATION ${tallowmere_resources}/strings COMPONENT tallowmere)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/${TALLOWMERE_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT tallowmere)
+
+# The desktop entry names the program by the path it is installed at, which only the install step
+# knows (a prefix given to `cmake --install` replaces the configured one).
+install(CODE "
+  set(program \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tallowmere\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/resources/${TALLOWMERE_APP_ID}.desktop.in\"
+                 \"${CMAKE_BINARY_DIR}/${TALLOWMERE_APP_ID}.desktop\" @ONLY)
+" COMPONENT tallowmere)
+install(FILES ${CMAKE_BINARY_DIR}/${TALLOWMERE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT tallowmere)

@@ -1,0 +1,80 @@
+// The conflict copies sync keeps in a record folder, read back for the record's history.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Library/ConflictCopies.hpp"
+#include "core/Localization/tests/ShippedStrings.hpp"
+
+namespace tallowmere {
+namespace {
+
+const base::UUID conflictThisDevice = *base::UUID::fromText("0a1b2c3d-0000-4000-8000-000000000001");
+constexpr const char* conflictOtherDevice = "ffeeddcc-0000-4000-8000-000000000002";
+
+struct ConflictCopiesFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("tallowmere-conflicts-" + base::UUID::random().text());
+  ConflictCopiesFolder() { std::filesystem::create_directories(path); }
+  ~ConflictCopiesFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+TEST(ConflictCopies, ANameIsReadOnlyInTheFormSyncWritesIt) {
+  struct Case {
+    std::string name;
+    bool copy;
+    ConflictCopy::Document document = ConflictCopy::Document::details;
+    bool thisComputersEdit = false;
+    const char* keptAt = "";
+  };
+  const std::string here = "0a1b2c3d-0000-4000-8000-000000000001";
+  const std::string there = conflictOtherDevice;
+  const std::vector<Case> cases{
+      {"details.conflict-" + here + "-20260304T235930Z.json", true, ConflictCopy::Document::details, true,
+       "2026-03-04T23:59:30.000+00:00"},
+      {"record-transcript.conflict-" + there + "-20260305T080000Z-2.json", true, ConflictCopy::Document::transcript,
+       false, "2026-03-05T08:00:00.000+00:00"},
+      {"details.json", false},
+      {"details.conflict-" + here + "-20260304T235930Z.json.tmp", false},
+      {"details.conflict-not-a-device-at-all-000000000000000-20260304T235930Z.json", false},
+      {"details.conflict-" + here + "-20261304T235930Z.json", false},  // no 13th month
+      {"details.conflict-" + here + "-20260304T2359Z.json", false},
+      {"details.conflict-" + here + "-20260304T235930Z-x.json", false},
+      {"images.conflict-" + here + "-20260304T235930Z.json", false},
+  };
+  for (const auto& c : cases) {
+    const auto copy = ConflictCopies::of(c.name, conflictThisDevice);
+    ASSERT_EQ(copy.has_value(), c.copy) << c.name;
+    if (!copy) continue;
+    EXPECT_EQ(copy->document, c.document) << c.name;
+    EXPECT_EQ(copy->thisComputersEdit, c.thisComputersEdit) << c.name;
+    EXPECT_EQ(copy->keptAt, *marlowgate::Timestamp::fromText(c.keptAt)) << c.name;
+    EXPECT_EQ(copy->fileName, c.name);
+  }
+}
+
+TEST(ConflictCopies, AFolderListsItsCopiesOldestFirstAndTheHistorySaysWhoseEditLost) {
+  ConflictCopiesFolder folder;
+  const std::string there = conflictOtherDevice;
+  const std::string newer = "details.conflict-" + there + "-20260305T080000Z.json";
+  const std::string older = "record-transcript.conflict-0a1b2c3d-0000-4000-8000-000000000001-20260301T090000Z.json";
+  for (const auto& name : {newer, older, std::string("details.json"), std::string("notes.txt")})
+    std::ofstream(folder.path / name) << "{}";
+  const auto copies = ConflictCopies::in(folder.path, conflictThisDevice);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].fileName, older);
+  EXPECT_EQ(copies[1].fileName, newer);
+  EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[0]),
+            "A newer change from another computer replaced this computer’s edit of the transcript. This computer’s "
+            "version is kept as “" + older + "” in the record’s folder.");
+  EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[1]),
+            "An older change to the title and details from another computer did not replace this computer’s edit. "
+            "It is kept as “" + newer + "” in the record’s folder.");
+  EXPECT_TRUE(ConflictCopies::in(folder.path / "gone", conflictThisDevice).empty());
+}
+
+}  // namespace
+}  // namespace tallowmere
