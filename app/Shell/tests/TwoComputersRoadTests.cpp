@@ -267,6 +267,39 @@ std::vector<std::string> twoComputersLines(const std::string& display, const Pro
   return lines ? std::move(*lines) : std::vector<std::string>{};
 }
 
+// Whether the sound server plays a stream of a program's now.
+bool twoComputersPlays(const std::string& server) {
+  const auto streams = commandOutput("PULSE_SERVER=" + server + " pactl list sink-inputs 2>/dev/null");
+  return streams && streams->find("Tallowmere playback") != std::string::npos;
+}
+
+// Whether the library window shows an open record: the record's title, at the top of its pane, is inked.
+bool twoComputersShowsARecord(const QImage& screen, const ProgramWindow& library) {
+  const QImage title = screen.copy(library.x + 520, library.y + 62, 400, 30);
+  for (int y = 0; y < title.height(); ++y)
+    for (int x = 0; x < title.width(); ++x)
+      if (QColor(title.pixel(x, y)).lightness() < 120) return true;
+  return false;
+}
+
+// Whether a record folder under this one holds a transcript.
+bool twoComputersHoldsATranscript(const fs::path& recordings) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(recordings, ignored))
+    if (fs::exists(entry.path() / tallowmere::TranscriptStore::fileName)) return true;
+  return false;
+}
+
+// The part of the library window that shows the open record, between the list and the facts.
+ProgramWindow twoComputersRecordPane(const ProgramWindow& library) {
+  ProgramWindow pane = library;
+  pane.x += 502;
+  pane.y += 48;
+  pane.width = 528;
+  pane.height = library.height - 48;
+  return pane;
+}
+
 std::string twoComputersLetters(const std::string& text) {
   std::string letters;
   for (const char c : text)
@@ -498,6 +531,19 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(press(computer.screen(), "ctrl+w"));
   }
 
+  // A click on the list's first row opens its record. A list that is being rebuilt as the click
+  // comes (a sync pass, a search) may lose it: the person clicks again while no record shows.
+  void openTheFirstRow(Computer& computer) {
+    const auto library = focused(computer, "Library");
+    bool shown = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
+         !shown && std::chrono::steady_clock::now() < deadline;) {
+      ASSERT_TRUE(clickIn(computer.screen(), library.id, 300, 125));
+      shown = waitFor([&] { return twoComputersShowsARecord(screenOf(computer.screen()), library); }, 10);
+    }
+    ASSERT_TRUE(shown) << computer.name << " opens the record\n" << output(computer);
+  }
+
   // A recording from the library window, finished from its menu bar, titled in the meeting window;
   // its folder once the record is finished.
   std::optional<fs::path> recordAMeeting(Computer& computer, const std::string& title) {
@@ -562,64 +608,88 @@ class TwoComputersRoad : public ::testing::Test {
   Computer b_{"b"};
 };
 
-TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsListedWithItsTranscriptOnTheOtherAndItsDeletionFollows) {
+TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPlayedOnTheOtherAndItsDeletionFollows) {
   const std::string email = "dorothy.vaughan@example.org";
   const auto started = std::chrono::steady_clock::now();
+  // Where the road's time goes, step by step, for a person reading the run.
+  auto reachedStep = [&](const char* step) {
+    std::fprintf(stderr, "two computers: %5.1f s %s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), step);
+  };
   start(a_);
   if (HasFatalFailure()) return;
   start(b_);
   if (HasFatalFailure()) return;
+  reachedStep("both programs started");
   agreeToTerms(a_);
   if (HasFatalFailure()) return;
   agreeToTerms(b_);
   if (HasFatalFailure()) return;
 
+  reachedStep("terms agreed on both");
   // A signs up with the code the double printed, keeps the recovery key and switches sync on.
   createAccount(a_, email, "a long enough password");
   if (HasFatalFailure()) return;
+  reachedStep("A has an account");
   switchSyncOn(a_);
   if (HasFatalFailure()) return;
+  reachedStep("A syncs");
 
   // B joins the account by the code A shows, and switches sync on.
   joinByApproval(b_, a_, email);
   if (HasFatalFailure()) return;
+  reachedStep("B joined");
   focused(b_, "Account");
   switchSyncOn(b_);
   if (HasFatalFailure()) return;
+  reachedStep("B syncs");
 
   // A records a meeting; B lists it.
   const auto folder = recordAMeeting(a_, "Weir survey");
   ASSERT_TRUE(folder.has_value());
   if (HasFatalFailure()) return;
   const auto finished = std::chrono::steady_clock::now();
+  reachedStep("A recorded");
   auto library = focused(b_, "Library");
   ASSERT_TRUE(waitFor([&] { return twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
       << "the record reaches B\n" << output(b_);
   const auto reached = std::chrono::steady_clock::now();
+  reachedStep("B lists it");
 
-  // The double's transcription route transcribes it on A; B finds it by a word of the transcript
-  // and plays it, its audio fetched from the service as it plays.
+  // The double's transcription route transcribes it on A, and the transcript follows to B.
   EXPECT_TRUE(waitFor([&] { return fs::exists(*folder / tallowmere::TranscriptStore::fileName); }, twoComputersPatience))
       << "transcribed through the service\n" << output(a_);
+  EXPECT_TRUE(waitFor([&] { return twoComputersHoldsATranscript(b_.recordings()); }, twoComputersPatience))
+      << "the transcript reaches B\n" << output(b_);
+  reachedStep("B has its transcript");
+  // B finds it by a word of the transcript: a word it does not hold empties the list first, so
+  // the row that comes back is the search's.
   ASSERT_TRUE(clickIn(b_.screen(), library.id, 345, 68));  // the search field
+  ASSERT_TRUE(type(b_.screen(), "zeppelin"));
+  ASSERT_TRUE(waitFor([&] { return !twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+      << "no row for a word the record does not hold\n" << output(b_);
+  ASSERT_TRUE(press(b_.screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(b_.screen(), twoComputersHeardWord));
   ASSERT_TRUE(waitFor([&] { return twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
       << "B finds it by its transcript\n" << output(b_);
   // Opened, the record shows the transcript A's recording was given.
-  ASSERT_TRUE(clickIn(b_.screen(), library.id, 345, 135));  // its row
-  EXPECT_TRUE(waitFor(
-      [&] {
-        const auto now = programWindow(b_.screen(), "Library");
-        return now && twoComputersWindowSays(b_.screen(), *now, "Seven lanterns drift");
-      },
-      twoComputersPatience))
+  openTheFirstRow(b_);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(waitFor([&] { return twoComputersWindowSays(b_.screen(), twoComputersRecordPane(library), "Seven lanterns drift"); },
+                      twoComputersPatience))
       << output(b_);
+  reachedStep("B shows its transcript");
+  // Played, its audio is fetched from the service and heard: two tracks, microphone and system.
+  ASSERT_TRUE(press(b_.screen(), "space"));
+  EXPECT_TRUE(waitFor([&] { return twoComputersPlays(sound_->address()); }, twoComputersPatience))
+      << "B plays A's audio\n" << output(b_);
+  reachedStep("B plays it");
   twoComputersPicture(b_.screen(), "two-computers-b-transcript");
   twoComputersPicture(a_.screen(), "two-computers-a");
 
   // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
-  library = focused(a_, "Library");
-  ASSERT_TRUE(clickIn(a_.screen(), library.id, 345, 135));  // its row
+  openTheFirstRow(a_);
+  if (HasFatalFailure()) return;
   const auto beforeQuestion = programWindows(a_.screen());
   ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
   std::optional<ProgramWindow> question;
@@ -636,6 +706,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsListedWithItsTranscriptOnT
       },
       twoComputersPatience))
       << "in B's Trash\n" << output(b_);
+  reachedStep("the deletion reached B");
   std::fprintf(stderr, "two computers: the record was listed on B %.1f s after it was finished on A\n",
                std::chrono::duration<double>(reached - finished).count());
 
