@@ -23,7 +23,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/Reconciler.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"

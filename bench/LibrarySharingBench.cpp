@@ -10,8 +10,8 @@
 #include "bench/LibraryBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
-#include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/StoreLog.hpp"
 
 namespace {

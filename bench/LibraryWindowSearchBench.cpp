@@ -20,9 +20,9 @@
 #include "bench/RunFolder.hpp"
 #include "bench/ScaleRecords.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/RecordStoreIndex.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 
 namespace {
 

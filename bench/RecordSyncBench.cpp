@@ -25,7 +25,7 @@
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
 #include "core/Sync/SyncEngine.hpp"

@@ -26,7 +26,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"

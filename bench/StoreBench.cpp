@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "bench/RunFolder.hpp"
-#include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include "base/SerialQueue.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Formats/OwnWrites.hpp"
-#include "core/Store/Reconciler.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/RecordStoreIndex.hpp"
-#include "core/Store/RecordStoreSearch.hpp"
-#include "core/Store/StoredValues.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace {

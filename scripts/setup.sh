@@ -53,6 +53,8 @@ packages=(
   pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
   # whole-program tests: key presses sent to the program through the virtual display
   xdotool
+  # whole-program measurements (bench/tools): the recorded tracks compared with a listener's
+  python3-numpy
 )
 
 missing=()

@@ -13,7 +13,7 @@
 #include "core/Library/SharingPartner.hpp"
 #include "core/People/PersonEntry.hpp"
 #include "core/People/SeriesEntry.hpp"
-#include "core/Store/PeopleActOutcome.hpp"
+#include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere {
 class PeopleModel;

@@ -8,7 +8,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
-#include "core/Store/PeopleActOutcome.hpp"
+#include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere::app {
 

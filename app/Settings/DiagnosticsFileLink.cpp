@@ -2,18 +2,18 @@
 
 #include <utility>
 
-#include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/DiagnosticsFile/DiagnosticsFile.hpp"
 
 namespace tallowmere::app::settings {
 
-DiagnosticsFileLink::DiagnosticsFileLink(std::shared_ptr<AppModel> model)
-    : model_(model), save_(model ? model->diagnosticsSaver() : nullptr) {}
+DiagnosticsFileLink::DiagnosticsFileLink(std::shared_ptr<AppSenders> senders)
+    : senders_(senders), save_(senders ? senders->diagnosticsSaver() : nullptr) {}
 
 void DiagnosticsFileLink::make(std::function<void(std::optional<File>)> done) {
-  auto model = model_.lock();
-  if (!model) return done(std::nullopt);
-  model->makeDiagnosticsInBackground([done = std::move(done)](const DiagnosticsFile& file, const std::string& text) {
+  auto senders = senders_.lock();
+  if (!senders) return done(std::nullopt);
+  senders->makeDiagnosticsInBackground([done = std::move(done)](const DiagnosticsFile& file, const std::string& text) {
     done(File{text, DiagnosticsFile::fileName(file.madeAt)});
   });
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 class QWidget;
 

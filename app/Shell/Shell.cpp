@@ -40,6 +40,8 @@
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LiveLibraryApp.hpp"
@@ -183,9 +185,9 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   components.reportImages = std::make_shared<platform::QtReportImageCoder>();
   components.networkPath = std::make_shared<platform::QtNetworkPath>();
   shell->model_ = AppModel::make(std::move(*environment), mainQueue, std::move(components));
-  shell->updates_ = shell->model_->updatesModel();
+  shell->updates_ = shell->model_->updates().updatesModel();
   // The diagnostics file tells of the crash and stall watch (read where the file is made).
-  shell->model_->diagnosticsSources = {
+  shell->model_->senders().diagnosticsSources = {
       .onMainThread = nullptr,
       .whereMade = [watch = shell->watch_.get()](DiagnosticsBuilder::State& state) { watch->describe(state); }};
   shell->build(options);
@@ -255,7 +257,7 @@ void Shell::build(const Options& options) {
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, [this] { quit(QuitCoordinator::Origin::system); });
   // A window of the program coming to the front: the replies to the person's reports are asked for.
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) model_->appBecameActive();
+    if (state == Qt::ApplicationActive) model_->senders().appBecameActive();
   });
   // Deletions held back are asked about whenever the program becomes active, after start-up
   // (below) and as the account's sync status changes.
@@ -273,7 +275,7 @@ void Shell::build(const Options& options) {
   });
   settings_ = std::make_unique<settings::SettingsWindows>(
       model_, *strings_, mainQueue_,
-      std::make_shared<settings::DiagnosticsFileLink>(model_));
+      std::make_shared<settings::DiagnosticsFileLink>(model_->held(model_->senders())));
   // Requests of other devices to join the account, each in a window of its own while signed in.
   approvalWindows_ = std::make_unique<ApprovalWindows>(
       model_, settings::Look{*strings_, platform::currentDesktopLook().appearance}, [] {
@@ -380,7 +382,7 @@ void Shell::buildPanel() {
   auto* view = new PanelView(model_, panelActions(), *strings_, appearance);
   view->setReduceMotion(look.reduceMotion);
   view->placeUpdateBand(new UpdateBand(
-      model_, updates_,
+      model_->held(model_->updates()), updates_,
       {.showUpdate = [this] {
          closePanel();
          updateWindows_->showWaiting();

@@ -1,27 +1,27 @@
 #include "app/Shell/ShellReportModels.hpp"
 
-#include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportSender.hpp"
 
 namespace tallowmere::app {
 
-ShellReportModels::ShellReportModels(std::shared_ptr<AppModel> app) : app_(app) {}
+ShellReportModels::ShellReportModels(std::shared_ptr<AppSenders> senders) : senders_(senders) {}
 
 std::shared_ptr<ReportDraftModel> ShellReportModels::makeReportDraftModel() {
-  auto app = app_.lock();
-  return app ? app->makeReportDraftModel() : nullptr;
+  auto senders = senders_.lock();
+  return senders ? senders->makeReportDraftModel() : nullptr;
 }
 
 std::shared_ptr<MyReportsModel> ShellReportModels::makeMyReportsModel() {
-  auto app = app_.lock();
-  return app ? app->makeMyReportsModel() : nullptr;
+  auto senders = senders_.lock();
+  return senders ? senders->makeMyReportsModel() : nullptr;
 }
 
 std::shared_ptr<ReportSender> ShellReportModels::reportSender() {
-  auto app = app_.lock();
-  return app ? app->reportSender() : nullptr;
+  auto senders = senders_.lock();
+  return senders ? senders->reportSender() : nullptr;
 }
 
 }  // namespace tallowmere::app

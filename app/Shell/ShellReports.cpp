@@ -38,7 +38,7 @@ std::optional<std::vector<float>> reportDecode(base::ByteView bytes, int rate) {
 void Shell::buildReports() {
   windowOrder_ = std::make_unique<reports::WindowOrder>();
   windowOrder_->install();
-  reportModels_ = std::make_shared<ShellReportModels>(model_);
+  reportModels_ = std::make_shared<ShellReportModels>(model_->held(model_->senders()));
   const reports::Look look{*strings_, platform::currentDesktopLook().appearance};
 
   reports::ReportWindowController::Services services;

@@ -15,6 +15,7 @@
 #include "app/Updates/UpdatesCard.hpp"
 #include "app/UI/Announcer.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MainTimers.hpp"
 #include "core/Updates/UpdateTimers.hpp"
@@ -62,7 +63,7 @@ class ShellUpdateTimers final : public UpdateTimers {
 }  // namespace
 
 void Shell::buildUpdates() {
-  updateWindows_ = std::make_unique<UpdateWindows>(model_, updates_, *strings_,
+  updateWindows_ = std::make_unique<UpdateWindows>(model_->held(model_->updates()), updates_, *strings_,
                                                    platform::currentDesktopLook().appearance,
                                                    QApplication::applicationDisplayName().toStdString());
 }
@@ -72,10 +73,10 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
       *updates_,
       {.isIdleForUpdate = [weak = std::weak_ptr(model_)] {
          auto held = weak.lock();
-         return held && held->isIdleForUpdate();
+         return held && held->updates().isIdleForUpdate();
        },
        .noteRequiredUpdate = [weak = std::weak_ptr(model_)] {
-         if (auto held = weak.lock()) held->noteRequiredUpdate();
+         if (auto held = weak.lock()) held->updates().noteRequiredUpdate();
        },
        .now = [] { return std::chrono::system_clock::now(); }},
       std::make_shared<ShellUpdateTimers>(mainQueue_));
@@ -119,7 +120,7 @@ bool Shell::canCheckForUpdates() const {
 
 void Shell::placeUpdatesCard(settings::SettingsWindow& window) {
   settingsAnnouncer_ = makeAccessibleAnnouncer(&window);
-  window.placeUpdates(new UpdatesCard({*strings_, platform::currentDesktopLook().appearance}, model_, updates_,
+  window.placeUpdates(new UpdatesCard({*strings_, platform::currentDesktopLook().appearance}, model_->held(model_->updates()), updates_,
                                       model_->environment().appInfo, [] { return std::chrono::system_clock::now(); },
                                       settingsAnnouncer_.get()));
 }

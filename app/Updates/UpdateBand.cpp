@@ -7,7 +7,7 @@
 
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
-#include "core/App/AppModel.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -58,7 +58,7 @@ void updateBandSetText(QLabel* label, const std::string& words) {
 
 }  // namespace
 
-UpdateBand::UpdateBand(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
+UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
                        const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent),
       model_(std::move(model)),

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 
 namespace tallowmere {
-class AppModel;
+class AppUpdates;
 class UpdatesModel;
 namespace L10n {
 class Strings;
@@ -31,13 +31,13 @@ class UpdateBand : public QWidget {
     std::function<void()> showUpdate;
     std::function<void()> openDownload;
   };
-  UpdateBand(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
+  UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
              const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
 
   void refresh();
 
  private:
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<AppUpdates> model_;
   std::shared_ptr<UpdatesModel> updates_;
   Actions actions_;
   const L10n::Strings& strings_;

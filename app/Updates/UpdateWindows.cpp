@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/Updates/UpdateViews.hpp"
-#include "core/App/AppModel.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Updates/UpdateNotices.hpp"
@@ -14,7 +14,7 @@
 
 namespace tallowmere::app {
 
-UpdateWindows::UpdateWindows(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates,
+UpdateWindows::UpdateWindows(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates,
                              const L10n::Strings& strings, Appearance appearance, std::string appName)
     : model_(std::move(model)),
       updates_(std::move(updates)),
@@ -46,7 +46,7 @@ void UpdateWindows::showUpdateWindow(const UpdateAvailable& update, std::functio
   auto postponing = [this] {
     if (auto* window = update_.window()) window->close();  // runs `closed`
   };
-  update_.show(new UpdateWindowView(update, *updates_, model_->environment().appInfo, std::move(installing),
+  update_.show(new UpdateWindowView(update, *updates_, model_->appInfo(), std::move(installing),
                                     std::move(postponing), strings_, appearance_));
 }
 
@@ -57,7 +57,7 @@ void UpdateWindows::showWaiting() {
 }
 
 void UpdateWindows::openAbout() {
-  about_.show(new AboutView(model_->environment().appInfo, appName_, [this] { showReleaseNotes(); }, strings_,
+  about_.show(new AboutView(model_->appInfo(), appName_, [this] { showReleaseNotes(); }, strings_,
                             appearance_));
 }
 
@@ -72,7 +72,7 @@ std::unique_ptr<QMessageBox> UpdateWindows::requiredUpdateQuestion() {
   box->setIcon(QMessageBox::Warning);
   box->setText(words(L10n::requiredAlertTitle.literal));
   const auto body = strings_.fill(L10n::requiredAlertBodyFormat,
-                                  {L10n::Argument::text("version", model_->environment().appInfo.version)});
+                                  {L10n::Argument::text("version", model_->appInfo().version)});
   // The reason is the configuration's own words: plain text, like everything in the box.
   box->setInformativeText(QString::fromStdString(
       requiredUpdateDetail(body, required->reason, strings_.words(L10n::requiredAlertNote))));

@@ -12,7 +12,7 @@
 class QMessageBox;
 
 namespace tallowmere {
-class AppModel;
+class AppUpdates;
 class UpdatesModel;
 namespace L10n {
 class Strings;
@@ -27,7 +27,7 @@ namespace tallowmere::app {
 // Choosing later, Escape or the close box declines the shown offer once; installing does not.
 class UpdateWindows {
  public:
-  UpdateWindows(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates, const L10n::Strings& strings,
+  UpdateWindows(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates, const L10n::Strings& strings,
                 Appearance appearance, std::string appName);
 
   void showUpdateWindow(const UpdateAvailable& update, std::function<void()> install, std::function<void()> later);
@@ -50,7 +50,7 @@ class UpdateWindows {
  private:
   QString words(std::string_view key) const;
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<AppUpdates> model_;
   std::shared_ptr<UpdatesModel> updates_;
   const L10n::Strings& strings_;
   Appearance appearance_;

@@ -10,7 +10,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Typography.hpp"
-#include "core/App/AppModel.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/UpdateSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -33,7 +33,7 @@ void updatesCardShowIf(QWidget* widget, bool shown) {
 
 }  // namespace
 
-UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppModel> model,
+UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates> model,
                          std::shared_ptr<UpdatesModel> updates, AppInfo info, Clock now, Announcer* announcer,
                          QWidget* parent)
     : QFrame(parent),

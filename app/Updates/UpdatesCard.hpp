@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 
 namespace tallowmere {
-class AppModel;
+class AppUpdates;
 class UpdatesModel;
 }  // namespace tallowmere
 
@@ -32,7 +32,7 @@ class Announcer;
 class UpdatesCard : public QFrame {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
-  UpdatesCard(const settings::Look& look, std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates,
+  UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates,
               AppInfo info, Clock now, Announcer* announcer, QWidget* parent = nullptr);
   ~UpdatesCard() override;
 
@@ -49,7 +49,7 @@ class UpdatesCard : public QFrame {
   void announceCheck();
 
   settings::Look look_;
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<AppUpdates> model_;
   std::shared_ptr<UpdatesModel> updates_;
   AppInfo info_;
   Clock clock_;

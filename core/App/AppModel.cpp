@@ -1,6 +1,8 @@
 // Construction of the model: the components in their fixed order, the record store and what is
 // attached to it.
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
@@ -13,6 +15,7 @@
 #include "core/App/SessionClockTime.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"
@@ -25,14 +28,13 @@
 #include "core/Recordings/ScanWorker.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
 #include "core/Store/EventSink.hpp"
-#include "core/Store/Reconciler.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
-#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
-#include "core/Updates/UpdatesModel.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
+#include "core/Updates/UpdatesModel.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -76,21 +78,17 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       mainQueue_(mainQueue),
       notifier_(mainQueue),
       transcriptions_(std::move(components.transcriptions)),
-      eventsSender_(std::move(components.eventsSender)),
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)),
-      updates_(std::move(components.updates)),
       launchRecovery_(std::move(components.launchRecovery)),
       webBaseURL_(std::move(components.webBaseURL)),
       openWebAddress_(std::move(components.openWebAddress)) {
-  reportImages_ = std::move(components.reportImages);
-  networkPath_ = std::move(components.networkPath);
-  crashReportStore_ = std::move(components.crashReportStore);
-  crashReportsThrough_ = std::move(components.crashReportsThrough);
-  if (!updates_) {
-    updatesModel_ = std::make_shared<UpdatesModel>(environment_, mainQueue_);
-    updates_ = updatesModel_;
-  }
+  senders_ = std::make_unique<AppSenders>(
+      environment_, mainQueue_,
+      AppSenders::Given{std::move(components.eventsSender), std::move(components.reportImages),
+                        std::move(components.networkPath), std::move(components.crashReportStore),
+                        std::move(components.crashReportsThrough)});
+  updates_ = std::make_unique<AppUpdates>(*this, std::move(components.updates));
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
@@ -113,9 +111,7 @@ AppModel::~AppModel() {
   stopSync();
   if (syncWork_) syncWork_->shutdown();
   // Deliveries of reports and diagnostics files under way end before the stores they read go.
-  if (crashWork_) crashWork_->shutdown();
-  if (reportWork_) reportWork_->shutdown();
-  if (diagnosticsWork_) diagnosticsWork_->shutdown();
+  senders_->shutDown();
   // The sharing pass ends its last step before the stores it writes go.
   endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
@@ -172,13 +168,10 @@ void AppModel::build() {
   if (!recordStore_) copier_.reset();
   if (!copier_ && recordStore_) makeCopier();
   if (recordStore_) attachRecordStore();
-  makeConfiguration();
-  takeConfigurationInForce();
+  updates_->make();
   followSetupAndConsent();
   makeAccount();
-  makeReports();
-  makeEventsSender();
-  makeCrashReportSender();
+  senders_->make({weak, account_, signedInSenders(), meetingTimers_, clock_});
 }
 
 void AppModel::openRecordStore() {
@@ -270,7 +263,7 @@ void AppModel::setRecording(RecordingActivity activity) {
   if (setup_->recordingRuns != runs) setup_->recordingRuns = runs;
   // A recording that ended with nothing to transcribe leaves the program idle now; otherwise the
   // transcription queue says so when it is done.
-  if (ran && !runs && !transcriptions_->isTranscribing()) becameIdle();
+  if (ran && !runs && !transcriptions_->isTranscribing()) updates_->becameIdle();
 }
 
 void AppModel::setStoreSnapshot(RecordStoreSnapshot snapshot) {

@@ -21,24 +21,23 @@
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/App/AppModelState.hpp"
-#include "core/App/DiagnosticsSources.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Capture/RecordingCameraState.hpp"
 #include "core/Capture/RecordingLimitPrompt.hpp"
 #include "core/Capture/RecordingScreenState.hpp"
 #include "core/Capture/RecordingStopReason.hpp"
-#include "core/Diagnostics/CrashReportStripper.hpp"
+#include "packages/formats/Timestamp.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Environment/UpdatesLink.hpp"
-#include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
+#include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingScan.hpp"
 #include "core/Recordings/ScanDelivery.hpp"
 #include "core/Recordings/ScanTrigger.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Store/ReconcileOutcome.hpp"
-#include "core/Store/RecordEdit.hpp"
+#include "core/Store/Edits/RecordEdit.hpp"
+#include "core/Store/Folders/ReconcileOutcome.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 
 namespace base {
@@ -53,6 +52,8 @@ enum class LimitOutcome;
 }  // namespace usage
 
 class AccountModel;
+class AppSenders;
+class AppUpdates;
 class DeletionLimiter;
 class LibrarySharingApp;
 class SharesPass;
@@ -80,10 +81,7 @@ class NetworkPathMonitor;
 class CrashReportSender;
 class CrashReportStore;
 class ForwardingCrashReportSending;
-class ConfigurationModel;
-class RemoteConfig;
 class ReportsWatch;
-class UpdatesModel;
 
 class ConsentModel;
 class EventsSenderLink;
@@ -120,6 +118,9 @@ struct SignedInSenders;
 class ApprovalWatcher;
 
 class AppModel : public std::enable_shared_from_this<AppModel> {
+  // The parts carry out the model's own work over its state.
+  friend class AppUpdates;
+
  public:
   using Path = std::filesystem::path;
   using Scan = RecordingScan;
@@ -133,7 +134,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::shared_ptr<EventsSenderLink> eventsSender;
     std::shared_ptr<MarkdownCopierLink> copier;
     std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
-    // Absent: the model's own `UpdatesModel`.
+    // Absent: the updates part's own `UpdatesModel`.
     std::shared_ptr<UpdatesLink> updates = nullptr;
     // What the launch finishes before its first scan; absent: nothing is left half done.
     std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
@@ -183,6 +184,19 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const std::vector<std::string>& scannedNames() const { return scannedNames_; }
   // The folders last handed to the folder watch as being written now.
   const std::vector<Path>& busyFolders() const { return busyFolders_; }
+
+  // ---- the parts, each with one concern
+  // Usage events, problem reports and their watch, crash reports, the diagnostics file.
+  AppSenders& senders() { return *senders_; }
+  const AppSenders& senders() const { return *senders_; }
+  // The live configuration, the software updates and the update a minimum build requires.
+  AppUpdates& updates() { return *updates_; }
+  const AppUpdates& updates() const { return *updates_; }
+  // A part held as the model is: a window's weak hold on it ends when the model goes.
+  template <typename Part>
+  std::shared_ptr<Part> held(Part& part) {
+    return std::shared_ptr<Part>(shared_from_this(), &part);
+  }
 
   // ---- owned components
   RecordingStore& store() { return *store_; }
@@ -267,49 +281,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
   std::shared_ptr<LibrarySharingApp> librarySharing();
 
-  // ---- problem reports and the diagnostics file (AppModelReports.cpp); main thread
-  // A new model for a problem-report window, and for a My Reports window. None once the report
-  // parts are gone (never while the model lives).
-  std::shared_ptr<ReportDraftModel> makeReportDraftModel();
-  std::shared_ptr<MyReportsModel> makeMyReportsModel();
-  // The one sender of problem reports of the run.
-  const std::shared_ptr<ReportSender>& reportSender() const { return reportSender_; }
-  // The watch for replies to the reports the person sent; started at launch.
-  const std::shared_ptr<ReportsWatch>& reportsWatch() const { return reportsWatch_; }
-  // The program became the active one: the reports watch asks again (at most once a minute).
-  void appBecameActive();
-  // ---- live configuration and software updates (AppModelConfiguration.cpp); main thread
-  // Keeps the remote configuration current from launch on; a newer one applies while idle.
-  // None only in an environment without a configuration holder.
-  ConfigurationModel* configuration() const { return configuration_.get(); }
-  // The model's own updates model; none when the owner gave the updates.
-  const std::shared_ptr<UpdatesModel>& updatesModel() const { return updatesModel_; }
-  // Makes the diagnostics file on the queue "app.tallowmere.diagnostics" from what the models
-  // hold now; the setup's `makingDiagnostics` is set while any making runs. `done` runs on the
-  // main thread with the file and its text, unless the model went first.
-  using DiagnosticsMade = std::function<void(const DiagnosticsFile& file, const std::string& text)>;
-  void makeDiagnosticsInBackground(DiagnosticsMade done);
-  // Writes a diagnostics text whole to the chosen place, from any thread, and says how it went in
-  // the log and the usage events. It holds the log and the events, not this model.
-  using DiagnosticsSaver = std::function<bool(const std::string& text, const std::filesystem::path& to)>;
-  DiagnosticsSaver diagnosticsSaver() const;
-  // What the parts outside the model add to the file (the shell sets it once).
-  DiagnosticsSources diagnosticsSources;
-  // The facts of the running installation for each crash, hang and stall report made at a moment:
-  // fixed when called (install, build, channel, the system text "Linux <name> <version>
-  // (<kernel>)", the program's own image names with `executableName`), but for the account,
-  // which is read at each call. Safe from any thread.
-  using CrashContext = std::function<CrashReportStripper::Context(const marlowgate::Timestamp& occurredAt)>;
-  static CrashContext crashContext(const AppEnvironment& environment, const std::string& executableName = {});
-  // The system text of crash reports.
-  static std::string crashSystemText(const std::string& distribution, const std::string& version,
-                                     const std::string& kernel);
   // The running engines the diagnostics read off the main thread.
   std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
-  const std::shared_ptr<EventsSenderLink>& eventsSender() const { return eventsSender_; }
-  // The program's sender of crash, hang and stall reports; none without a report store or a
-  // network path.
-  const std::shared_ptr<CrashReportSender>& crashReportSender() const { return crashReports_; }
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -347,16 +320,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // handed over; 0 while signed out.
   std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
 
-  // ---- required update
-  // What the remote configuration asks of the running build; (0, "") requires nothing.
-  void setMinimumBuild(AppModelState::MinimumBuild minimum);
-  // Worked out afresh on every read; an available one blocks new recordings.
-  std::optional<RequiredUpdate> requiredUpdate() const;
-  // Reports the required update: an available one once a run, one that no offered update reaches
-  // (logged as an error) on every call. At launch and after every read of the update feed.
-  void noteRequiredUpdate();
-  // Nothing records, starts or is transcribed: an update may be installed now.
-  bool isIdleForUpdate() const;
 
   // ---- recording control
   // Returns at once; the start goes on through the main queue (asking for the microphone, then
@@ -520,8 +483,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   RecordingSessionDependencies sessionDependencies() const;
   double maximumLengthSeconds() const;
   void maximumChanged();
-  // A required update that can be installed: no recording starts until it is.
-  bool requiredUpdateBlocks() const;
   void ended(const std::shared_ptr<RecordingSession>& session);
   void makeMeeting(const std::shared_ptr<RecordingSession>& session);
   void releaseFolder();
@@ -543,21 +504,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeApprovalWatcher();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
-  // The draft store's sender of problem reports and its account (AppModelReports.cpp).
-  void makeReports();
-  void makeReportsWatch();
-  // The program's sender of usage events, unless the owner gave one (AppModelSenders.cpp).
-  void makeEventsSender();
-  // The sender of the watch's crash reports, when the owner gave their store (AppModelSenders.cpp).
-  void makeCrashReportSender();
-  std::function<void()> accountTurnedUsageOff();
-  // The remote configuration and what follows it (AppModelConfiguration.cpp).
-  void makeConfiguration();
-  void configurationApplied(const RemoteConfig& config);
   void transcriptFinal(const base::UUID& recordID);
-  void becameIdle();
-  // The remote configuration in force when the model is made: the setup's and the minimum build.
-  void takeConfigurationInForce();
   // The running session, else the one whose start is under way: a switch or a reconciliation in
   // the start's window concerns it already.
   const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }
@@ -606,10 +553,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::int64_t peopleSharingCount_ = 0;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
-  std::shared_ptr<EventsSenderLink> eventsSender_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
-  std::shared_ptr<UpdatesLink> updates_;
   std::shared_ptr<LaunchRecovery> launchRecovery_;
   std::optional<std::string> webBaseURL_;
   std::function<void(const std::string&)> openWebAddress_;
@@ -626,24 +571,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
   // the queue where stopped engines end and held deletions are carried out.
   std::shared_ptr<SyncEngine> syncEngine_;
-  // Problem reports: the account as the report parts see it, the sender, its worker queue and
-  // the pictures' codecs; diagnostics files are made on a queue of their own, one at a time.
-  std::shared_ptr<ReportsAccount> reportsAccount_;
-  std::shared_ptr<ReportSender> reportSender_;
-  std::shared_ptr<base::SerialQueue> reportWork_;
-  std::shared_ptr<ReportImageCoder> reportImages_;
-  std::shared_ptr<NetworkPathMonitor> networkPath_;
-  // Crash reports: the watch's store and its way to the sender, the sender and its drains' queue.
-  std::shared_ptr<CrashReportStore> crashReportStore_;
-  std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough_;
-  std::shared_ptr<CrashReportSender> crashReports_;
-  std::shared_ptr<base::SerialQueue> crashWork_;
-  std::shared_ptr<ReportsWatch> reportsWatch_;
-  base::Observation reportsAccountSeen_;
-  std::unique_ptr<ConfigurationModel> configuration_;
-  std::shared_ptr<UpdatesModel> updatesModel_;
-  std::shared_ptr<base::SerialQueue> diagnosticsWork_;
-  int diagnosticsMaking_ = 0;
+  std::unique_ptr<AppSenders> senders_;
+  std::unique_ptr<AppUpdates> updates_;
   bool quitting_ = false;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;

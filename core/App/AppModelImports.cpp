@@ -3,7 +3,7 @@
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {

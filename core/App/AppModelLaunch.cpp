@@ -7,19 +7,15 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
-#include "core/App/EventsSenderLink.hpp"
-#include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/LaunchRecovery.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Events/TallowmereEvent.hpp"
-#include "core/Configuration/ConfigurationModel.hpp"
-#include "core/Reports/ReportSender.hpp"
-#include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Service/CrashReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -70,8 +66,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   followAccountUsage(false);
   // The watch's reports go from here on, once a first launch has its consent defaults: what the
   // watch asked before waited for the sender.
-  if (environment_.crashReportsOnItsOwn && crashReportsThrough_ && crashReports_)
-    crashReportsThrough_->forwardTo(crashReports_);
+  senders_->forwardCrashReports();
   setup_->migrateMarkdownCopyIfNeeded();
 
   // Files a crash left half changed are finished first: the scan then reconciles them as they
@@ -96,13 +91,9 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
     dailyStateAwaitsFirstFilling_ = true;
   else
     recordDailyStateIfNeeded();
-  if (environment_.eventsSendOnItsOwn) eventsSender_->start();
-  if (configuration_) configuration_->start();
-  updates_->appDidLaunch();
-  noteRequiredUpdate();
-  reportSender_->sendWaiting();
-  if (environment_.reportsWatchOnItsOwn) reportsWatch_->start();
-  reportsWatch_->check(ReportsWatch::Reason::launch);
+  senders_->startEventsSender();
+  updates_->launched();
+  senders_->startReports();
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
   account_->settlePendingRecoveryKey();
 }
@@ -219,7 +210,7 @@ void AppModel::systemWillSleep() {
 void AppModel::systemDidWake() {
   recordDailyStateIfNeeded();
   if (session_) session_->systemDidWake();
-  if (configuration_) configuration_->wake();
+  updates_->woke();
   refresh(true);
 }
 
@@ -252,10 +243,9 @@ void AppModel::appWillTerminate() {
   quitting_ = true;
   if (copier_) copier_->flush();
   account_->keepUnsavedSession();
-  eventsSender_->endForQuit();
-  if (crashReportsThrough_) crashReportsThrough_->forwardTo(nullptr);
-  if (configuration_) configuration_->stop();
-  reportsWatch_->stop();
+  senders_->endForQuit();
+  updates_->stop();
+  senders_->stopReportsWatch();
   // A sync pass or a sender may wait inside a signed-in call for this thread, which is about to
   // wait for their ends: the account's queue closes first, so each such call answers unreachable.
   account_->close();
@@ -266,9 +256,7 @@ void AppModel::appWillTerminate() {
   // Each queue finishes what it holds (the stopped engine's end, a delivery or a file under way)
   // and takes nothing more.
   if (syncWork_) syncWork_->shutdown();
-  if (crashWork_) crashWork_->shutdown();
-  if (reportWork_) reportWork_->shutdown();
-  if (diagnosticsWork_) diagnosticsWork_->shutdown();
+  senders_->shutDown();
 }
 
 }  // namespace tallowmere

@@ -2,6 +2,7 @@
 // switches, and the predicates that enable the start button and show its warnings.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -127,7 +128,7 @@ bool AppModel::microphoneIsRefused() const {
 bool AppModel::canStartRecording() const {
   return !state_.recording.isRecordingOrPaused() && !state_.startInProgress && !bothSourcesAreOff() &&
          !microphoneIsRefused() && !(state_.termsAskedByStart && state_.termsWindowOpen) &&
-         !requiredUpdateBlocks();
+         !updates_->requiredUpdateBlocks();
 }
 
 bool AppModel::screenNeedsPermission() const {

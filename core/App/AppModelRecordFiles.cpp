@@ -1,5 +1,5 @@
 #include "core/App/AppModel.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {

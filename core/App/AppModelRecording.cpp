@@ -4,6 +4,8 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -21,7 +23,7 @@
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/Trash.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -64,7 +66,7 @@ void AppModel::startRecording(std::function<void()> settled) {
   };
   if (state_.recording.isRecordingOrPaused() || state_.startInProgress) return finish();
   if (!state_.microphoneOn && !state_.systemAudioOn) return finish();
-  if (requiredUpdateBlocks()) return finish();
+  if (updates_->requiredUpdateBlocks()) return finish();
   if (!consent_->termsAccepted()) {
     set(state_.termsAskedByStart, true);
     if (showTerms) showTerms(true);
@@ -353,7 +355,7 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
   releaseFolder();
   requestScan(ScanTrigger::captureFinished);
   if (ending.kind != RecordingSession::Ending::Kind::discarded) transcriptions_->kick();
-  if (environment_.eventsSendOnItsOwn) eventsSender_->kick();
+  if (environment_.eventsSendOnItsOwn) senders_->eventsSender()->kick();
 }
 
 void AppModel::releaseFolder() {

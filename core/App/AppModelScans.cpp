@@ -8,7 +8,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/ScanWorker.hpp"
-#include "core/Store/Reconciler.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"

@@ -3,6 +3,8 @@
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
@@ -16,7 +18,7 @@
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueue.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
@@ -49,7 +51,7 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   };
   queue.didBecomeIdle = [weak] {
     auto model = weak.lock();
-    if (model && !model->state_.recording.isRecordingOrPaused()) model->becameIdle();
+    if (model && !model->state_.recording.isRecordingOrPaused()) model->updates_->becameIdle();
   };
   queue.didComplete = [weak](const base::UUID& id) {
     if (auto model = weak.lock()) model->transcriptFinal(id);
@@ -86,9 +88,9 @@ void AppModel::followSetupAndConsent() {
     auto model = weak.lock();
     if (!model || model->isQuitting()) return;
     if (on)
-      model->eventsSender_->turnedOn();
+      model->senders_->eventsSender()->turnedOn();
     else
-      model->eventsSender_->turnedOff(by == marlowgate::ChangedBy::person);
+      model->senders_->eventsSender()->turnedOff(by == marlowgate::ChangedBy::person);
   };
   consent_->tallowmereTranscriptionTurned = [weak](bool on) {
     if (auto model = weak.lock()) model->setup_->tallowmereTranscriptionSwitched(on);

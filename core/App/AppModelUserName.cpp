@@ -10,7 +10,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/Reconciler.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"

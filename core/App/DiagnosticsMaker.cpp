@@ -1,3 +1,5 @@
+#include "core/App/AppSenders.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 
 #include <memory>
@@ -9,14 +11,14 @@
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Environment/Notifier.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Playback/RecordPlayer.hpp"
-#include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Updates/UpdateFailure.hpp"
 #include "core/Updates/UpdatesModel.hpp"
@@ -111,13 +113,13 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.syncOn()};
   state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.recordingsSyncAnswer()};
   state.configuration = DiagnosticsBuilder::ConfigurationFacts{};
-  if (const auto* configuration = model.configuration()) {
+  if (const auto* configuration = model.updates().configuration()) {
     if (auto at = configuration->fetchedAt()) state.configuration->fetchedAt = diagnosticsMoment(*at);
     if (auto at = configuration->appliedAt()) state.configuration->appliedAt = diagnosticsMoment(*at);
   }
   // Updates the owner gave in place of the model's own tell of themselves through the sources.
-  state.updates = model.updatesModel() ? updateFacts(*model.updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
-  if (const auto& watch = model.reportsWatch())
+  state.updates = model.updates().updatesModel() ? updateFacts(*model.updates().updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
+  if (const auto& watch = model.senders().reportsWatch())
     state.reportsWatch = DiagnosticsBuilder::ReportsWatchFacts{.unseen = watch->unseenCount(),
                                                                .lastCheckedAt = watch->lastCheckedAt()};
   // The crash-report sender and its store are the watch's, read where the file is made.
@@ -187,8 +189,8 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
   if (sources.onMainThread) sources.onMainThread(state);
 
   return [copied = std::move(state), whereMade = sources.whereMade, weak = model.weak_from_this(),
-          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.reportSender(),
-          events = model.eventsSender()]() -> std::optional<DiagnosticsFile> {
+          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.senders().reportSender(),
+          events = model.senders().eventsSender()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;
     // Filled in a copy: the maker itself keeps no hold on the model.

@@ -10,7 +10,7 @@
 #include "core/Export/StoreExportLibrary.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"

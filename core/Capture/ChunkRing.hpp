@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -46,15 +47,19 @@ class ChunkRing final {
   // view longer than a slot; neither is split or cut.
   bool push(double hostSeconds, double sampleRate, std::span<const float> samples) noexcept;
   bool push(const AudioChunk& chunk) noexcept;
-  // Producer side: audio the source could not deliver lies before its next chunk (the sound
-  // server lost it). Counted with the refused chunks, so the gap before that chunk is an overrun.
-  void noteLost() noexcept { dropped_.fetch_add(1, std::memory_order_relaxed); }
+  // Producer side: `seconds` of audio the source could not deliver lie before its next chunk (the
+  // sound server lost them), so the gap before that chunk is an overrun.
+  void noteLost(double seconds) noexcept {
+    lostMicroseconds_.fetch_add(std::uint64_t(std::max(seconds, 0.0) * 1e6 + 0.5), std::memory_order_relaxed);
+  }
 
   // Consumer side: the oldest chunk, or nothing when the ring is empty.
   std::optional<AudioChunk> pop();
 
-  // Chunks refused, and losses noted, since the previous call; either side may call it.
+  // Chunks refused since the previous call; either side may call it.
   std::uint64_t takeDropped() noexcept { return dropped_.exchange(0, std::memory_order_relaxed); }
+  // Seconds of audio noted lost since the previous call (to the microsecond); either side may call it.
+  double takeLostSeconds() noexcept { return double(lostMicroseconds_.exchange(0, std::memory_order_relaxed)) / 1e6; }
 
  private:
   struct Slot {
@@ -79,6 +84,7 @@ class ChunkRing final {
   alignas(64) std::atomic<std::size_t> head_{0};
   alignas(64) std::atomic<std::size_t> tail_{0};
   alignas(64) std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<std::uint64_t> lostMicroseconds_{0};
 };
 
 }  // namespace tallowmere

@@ -276,6 +276,13 @@ void RecordingSession::drain() {
           category, ErrorCode::captureOverrun,
           {{"source", LogValue::token(token(lane->source))}, {"chunks", LogValue::count(std::int64_t(dropped))}});
     }
+    // Audio the sound server itself dropped (its queue ran over while this process stood still,
+    // or a hole in its stream): the track pads it as an overrun, and the log says how long it was.
+    if (const double lost = lane->ring->takeLostSeconds(); lost > 0) {
+      if (lane->track) lane->track->lostAudio = true;
+      dependencies_.log->event(category, LogEvent::captureServerDropped,
+                               {{"source", LogValue::token(token(lane->source))}, {"seconds", LogValue::seconds(lost)}});
+    }
     while (auto chunk = lane->ring->pop()) {
       const double end = chunkEnd(*chunk);
       if (!lane->isOn || openCut_ || hasEnded() || end <= startHost_ || !lane->track) continue;

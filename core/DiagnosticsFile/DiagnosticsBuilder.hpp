@@ -21,9 +21,9 @@
 #include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Settings/TranscriptionTransportChoice.hpp"
-#include "core/Store/RecordRow.hpp"
 #include "core/Store/RecordStoreCounts.hpp"
-#include "core/Store/SharingCounts.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Shares/SharingCounts.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
 #include "packages/formats/Timestamp.hpp"
 

@@ -7,8 +7,8 @@
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/SyncObjectKind.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Store/HeldDeletion.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace tallowmere::usage {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/UUID.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace base {
 class Clock;

@@ -6,8 +6,8 @@
 
 #include "base/UUID.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace tallowmere {
 

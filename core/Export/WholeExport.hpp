@@ -16,8 +16,8 @@
 #include "core/Export/ExportLibrary.hpp"
 #include "core/Export/ExportManifest.hpp"
 #include "core/Export/WholeExportValues.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace tallowmere {
 

@@ -10,7 +10,7 @@
 
 #include "base/EnumText.hpp"
 #include "core/Export/ExportManifest.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 
 namespace tallowmere {
 

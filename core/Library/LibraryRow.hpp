@@ -7,7 +7,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Library/LibraryRowState.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -10,7 +10,7 @@
 #include "base/UUID.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryRow.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 
 namespace tallowmere {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/Meeting/MeetingText.hpp"
-#include "core/Store/RecordStoreSearch.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
 
 namespace tallowmere {
 

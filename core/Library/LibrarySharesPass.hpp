@@ -10,7 +10,7 @@
 #include "core/Service/ServiceSharing.hpp"
 #include "core/Shares/ShareRefusal.hpp"
 #include "core/Shares/SharesPass.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 namespace base {
 class MainQueue;

@@ -2,7 +2,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Merge/MergePlacement.hpp"
-#include "core/Store/MergeMemento.hpp"
+#include "core/Store/Edits/MergeMemento.hpp"
 
 namespace tallowmere {
 

@@ -10,7 +10,7 @@
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Media/ImageSummary.hpp"
-#include "core/Store/SyncObjectKind.hpp"
+#include "core/Store/Sync/SyncObjectKind.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

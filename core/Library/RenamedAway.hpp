@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

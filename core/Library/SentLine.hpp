@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/UUID.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 namespace tallowmere {
 

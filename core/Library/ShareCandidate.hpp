@@ -5,8 +5,8 @@
 
 #include "base/UUID.hpp"
 #include "core/Library/ShareChoice.hpp"
-#include "core/Store/PersonRow.hpp"
-#include "core/Store/RecordPersonLink.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
+#include "core/Store/Rows/RecordPersonLink.hpp"
 
 namespace tallowmere {
 

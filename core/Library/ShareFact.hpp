@@ -6,7 +6,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -11,9 +11,9 @@
 #include "core/Library/KeptBackLine.hpp"
 #include "core/Library/ShareFact.hpp"
 #include "core/Library/SharingPartner.hpp"
-#include "core/Store/RecordReceived.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Shares/RecordReceived.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 namespace tallowmere {
 

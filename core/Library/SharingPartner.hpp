@@ -9,8 +9,8 @@
 
 #include "base/UUID.hpp"
 #include "core/Service/ServiceSharing.hpp"
-#include "core/Store/PersonRow.hpp"
-#include "core/Store/PersonSharing.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
 
 namespace tallowmere {
 

@@ -90,6 +90,7 @@ constexpr std::array<EventEntry, logEventCount> eventEntries{{
     {LogEvent::reportDraftKept, "report.draft_kept"},
     {LogEvent::reportDraftEnded, "report.draft_ended"},
     {LogEvent::notificationsPermissionAnswered, "notifications.permission_answered"},
+    {LogEvent::captureServerDropped, "capture.server_dropped"},
 }};
 
 constexpr bool eventsInDeclarationOrder() {

@@ -93,9 +93,10 @@ enum class LogEvent {
   reportDraftKept,
   reportDraftEnded,
   notificationsPermissionAnswered,
+  captureServerDropped,
 };
 
-inline constexpr std::size_t logEventCount = 81;
+inline constexpr std::size_t logEventCount = 82;
 
 // Every event, in the order declared above.
 const std::array<LogEvent, logEventCount>& allLogEvents();

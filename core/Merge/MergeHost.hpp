@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/MergeMemento.hpp"
+#include "core/Store/Edits/MergeMemento.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

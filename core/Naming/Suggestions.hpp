@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/PersonRow.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
 
 namespace tallowmere {
 

@@ -8,7 +8,7 @@
 #include "core/People/PeopleActJournal.hpp"
 #include "core/People/PeopleHolds.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/logging/Log.hpp"

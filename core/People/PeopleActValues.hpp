@@ -8,7 +8,7 @@
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
-#include "core/Store/PeopleMemento.hpp"
+#include "core/Store/People/PeopleMemento.hpp"
 #include "core/Transcript/VoiceName.hpp"
 
 namespace tallowmere {

@@ -20,7 +20,7 @@
 #include "core/People/PersonEntry.hpp"
 #include "core/People/PersonQuestion.hpp"
 #include "core/People/SeriesEntry.hpp"
-#include "core/Store/PeopleActOutcome.hpp"
+#include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere {
 

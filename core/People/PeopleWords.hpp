@@ -9,7 +9,7 @@
 #include "core/People/PersonEntry.hpp"
 #include "core/People/PersonQuestion.hpp"
 #include "core/People/SeriesEntry.hpp"
-#include "core/Store/PeopleActOutcome.hpp"
+#include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere::L10n {
 class Strings;

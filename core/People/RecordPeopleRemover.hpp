@@ -11,7 +11,7 @@
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/People/RecordPeopleRemoval.hpp"
-#include "core/Store/RecordPersonLink.hpp"
+#include "core/Store/Rows/RecordPersonLink.hpp"
 
 namespace tallowmere {
 

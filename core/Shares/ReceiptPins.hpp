@@ -6,7 +6,7 @@
 #include "core/Service/ServiceShares.hpp"
 #include "core/Shares/ShareRefusal.hpp"
 #include "core/Shares/SharesPassRun.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -4,7 +4,7 @@
 #include "core/Shares/ShareRefusal.hpp"
 #include "core/Shares/SharesPassOutcome.hpp"
 #include "core/Shares/SharesPassRun.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 namespace tallowmere {
 

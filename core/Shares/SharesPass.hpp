@@ -14,16 +14,16 @@
 #include "base/Bytes.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
-#include "packages/logging/LogName.hpp"
 #include "core/Service/ServiceSharing.hpp"
 #include "core/Service/SharingState.hpp"
 #include "core/Shares/IncomingShareSteps.hpp"
 #include "core/Shares/SharesPassRun.hpp"
 #include "core/Sharing/PartnersAgreement.hpp"
-#include "core/Sharing/SharingPairKey.hpp"
 #include "core/Sharing/ShareKey.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Sharing/SharingPairKey.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
+#include "packages/logging/LogName.hpp"
 
 namespace tallowmere {
 

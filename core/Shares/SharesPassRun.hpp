@@ -17,7 +17,7 @@
 #include "core/Shares/SharesPassOutcome.hpp"
 #include "core/Shares/SharesSetup.hpp"
 #include "core/Sharing/PartnersFile.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 #include "core/Sync/DeletionVerdict.hpp"
 #include "packages/formats/Timestamp.hpp"
 

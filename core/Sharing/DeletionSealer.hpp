@@ -17,7 +17,7 @@
 #include "core/Service/ServiceClient.hpp"
 #include "core/Sharing/PartnersFile.hpp"
 #include "core/Sharing/SharingPairKey.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 
 namespace tallowmere {
 

@@ -8,7 +8,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceSharing.hpp"
-#include "core/Store/PartnersSeen.hpp"
+#include "core/Store/Shares/PartnersSeen.hpp"
 
 namespace tallowmere {
 

@@ -12,7 +12,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Sharing/ShareKey.hpp"
 #include "core/Sharing/ShareManifest.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

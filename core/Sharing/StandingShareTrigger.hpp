@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/PersonSharing.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
 
 namespace tallowmere {
 

@@ -3,8 +3,8 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
-#include "core/Store/RecordRows.hpp"
-#include "core/Store/StoredValues.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

@@ -8,7 +8,7 @@
 
 #include "base/Files.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/TurnIndexKeys.hpp"
+#include "core/Store/Search/TurnIndexKeys.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 
 namespace tallowmere {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/EnumText.hpp"
-#include "core/Store/PersonRow.hpp"
-#include "core/Store/RecordPersonLink.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/SeriesRow.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
+#include "core/Store/Rows/RecordPersonLink.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Rows/SeriesRow.hpp"
 
 namespace tallowmere {
 

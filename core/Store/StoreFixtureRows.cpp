@@ -4,11 +4,11 @@
 // record's full-text entries.
 #include <cctype>
 
-#include "core/Store/RecordRows.hpp"
 #include "base/Expected.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/RecordStoreIndex.hpp"
-#include "core/Store/StoredValues.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 
 namespace tallowmere {
 

@@ -10,7 +10,7 @@
 #include "core/Account/AccountKey.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Service/SyncObjects.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 #include "core/Sync/DeletionVerdict.hpp"
 #include "core/Sync/SharingSeals.hpp"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordDeletionCarrier.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace tallowmere {
 

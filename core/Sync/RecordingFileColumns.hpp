@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {

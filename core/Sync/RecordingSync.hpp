@@ -10,7 +10,7 @@
 
 #include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Sync/RecordingFileColumns.hpp"
 #include "core/Sync/RecordingSyncCounts.hpp"
 #include "core/Sync/RecordingSyncSetup.hpp"

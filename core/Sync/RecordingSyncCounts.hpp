@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace tallowmere {
 

@@ -8,7 +8,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/Trash.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/RecordDeletionCarrier.hpp"

@@ -12,7 +12,7 @@
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"

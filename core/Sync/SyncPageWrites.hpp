@@ -10,9 +10,9 @@
 #include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
-#include "core/Store/RecordingFileRow.hpp"
-#include "core/Store/SyncObjectKind.hpp"
-#include "core/Store/SyncObjectState.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
+#include "core/Store/Sync/SyncObjectKind.hpp"
+#include "core/Store/Sync/SyncObjectState.hpp"
 
 namespace tallowmere {
 

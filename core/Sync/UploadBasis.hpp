@@ -9,10 +9,10 @@
 
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
-#include "core/Store/RecordRow.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/SyncObjectKind.hpp"
-#include "core/Store/SyncObjectState.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Sync/SyncObjectKind.hpp"
+#include "core/Store/Sync/SyncObjectState.hpp"
 
 namespace tallowmere {
 

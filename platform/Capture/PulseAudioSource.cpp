@@ -22,7 +22,7 @@ std::expected<SourceFormat, SourceFailure> PulseAudioSource::start(std::shared_p
 
 std::expected<SourceFormat, SourceFailure> PulseAudioSource::startPushing(ChunkPush push, int maxFrames,
                                                                           EventHandler onEvent,
-                                                                          std::function<void()> lost) {
+                                                                          std::function<void(double)> lost) {
   stop();
   std::lock_guard guard(lock_);
   auto server = PulseSoundServer::open();

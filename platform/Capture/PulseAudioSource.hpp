@@ -28,7 +28,7 @@ class PulseAudioSource : public AudioSource {
   // before the next chunk. Tests record through this.
   [[nodiscard]] std::expected<SourceFormat, SourceFailure> startPushing(ChunkPush push, int maxFrames,
                                                                         EventHandler onEvent,
-                                                                        std::function<void()> lost = nullptr);
+                                                                        std::function<void(double)> lost = nullptr);
 
   ~PulseAudioSource() override;
 

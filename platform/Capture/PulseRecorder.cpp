@@ -73,8 +73,8 @@ struct PulseRecorder::Stream {
     return monotonicSeconds() - double(waiting) / 1e6;
   }
 
-  void lost() const {
-    if (options.lost) options.lost();
+  void lost(std::int64_t frames) const {
+    if (options.lost && frames > 0) options.lost(double(frames) / sampleRate);
   }
 
   // Until the tie has settled its time may still come down by a server block; audio pushed by
@@ -114,14 +114,14 @@ struct PulseRecorder::Stream {
         const std::span<const float> samples(static_cast<const float*>(bytes), std::size_t(frames));
         const bool caughtUp = pa_stream_readable_size(stream) <= size;
         const auto timed = self->clock->next(measuredStart(stream), caughtUp);
-        if (timed.lostFrames > 0) self->lost();
+        self->lost(timed.lostFrames);
         const std::int64_t position = self->clock->position();
         self->clock->advance(frames);
         self->push(samples, position);
       } else {
         // A hole: frames the server did not deliver. Their place stays empty in the track.
         self->clock->skip(frames);
-        self->lost();
+        self->lost(frames);
       }
       pa_stream_drop(stream);
     }

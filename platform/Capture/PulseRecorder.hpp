@@ -32,8 +32,9 @@ class PulseRecorder {
     std::function<void(std::uint32_t sourceIndex)> moved;
     // The stream broke (the server's error code, -1 when none); on the connection's thread.
     std::function<void(int status)> failed;
-    // Frames were lost before the next chunk; on the connection's thread.
-    std::function<void()> lost;
+    // The seconds of audio the server did not deliver before the next chunk; on the connection's
+    // thread.
+    std::function<void(double seconds)> lost;
   };
 
   // The seconds of audio the server is asked to keep for a recorder that does not read.

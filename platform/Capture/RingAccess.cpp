@@ -15,8 +15,8 @@ RingAccess RingAccess::chunkRing() {
       return ring->push(hostSeconds, sampleRate, samples);
     };
   };
-  access.lossInto = [](std::shared_ptr<ChunkRing> ring) -> std::function<void()> {
-    return [ring = std::move(ring)] { ring->noteLost(); };
+  access.lossInto = [](std::shared_ptr<ChunkRing> ring) -> std::function<void(double)> {
+    return [ring = std::move(ring)](double seconds) { ring->noteLost(seconds); };
   };
   access.chunkLimit = [](const ChunkRing& ring) {
     return static_cast<int>(std::min<std::size_t>(ring.framesPerSlot(), std::numeric_limits<int>::max()));

@@ -18,8 +18,9 @@ namespace tallowmere::platform {
 struct RingAccess {
   std::function<ChunkPush(std::shared_ptr<ChunkRing>)> pushInto;
   std::function<int(const ChunkRing&)> chunkLimit;
-  // How the capture thread tells the ring that audio was lost before its next chunk; optional.
-  std::function<std::function<void()>(std::shared_ptr<ChunkRing>)> lossInto;
+  // How the capture thread tells the ring how many seconds of audio were lost before its next
+  // chunk; optional.
+  std::function<std::function<void(double seconds)>(std::shared_ptr<ChunkRing>)> lossInto;
 
   // Pushes straight into the ring, in chunks of at most one slot.
   static RingAccess chunkRing();

@@ -11,6 +11,7 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp) {
     // The reader stood still: the stretch before says nothing of what the server did meanwhile.
     mayHaveLost_ = true;
     stretchStart_ = measured;
+    stretchPosition_ = position_;
     earliest_.reset();
     latest_.reset();
   }
@@ -19,6 +20,7 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp) {
     origin_ = implied;
     firstPosition_ = position_;
     stretchStart_ = measured;
+    stretchPosition_ = position_;
     earliest_.reset();
     latest_.reset();
     return {implied + double(position_) / rate_, 0};
@@ -46,7 +48,11 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp) {
         if (*latest_ - *earliest_ <= agreement) mayHaveLost_ = false;
         recent_.push_back(*earliest_);
         if (recent_.size() > std::size_t(raiseStretches)) recent_.erase(recent_.begin());
-        const double most = slewRatio * (measured - stretchStart_);
+        // A device's clock drifts by the time that passed while it made the audio read: a stretch
+        // that spans a stall of the reader holds only the audio read before it, and one that
+        // reads a backlog covers only the little time its reads took.
+        const double audio = double(position_ - stretchPosition_) / rate_;
+        const double most = slewRatio * std::min(measured - stretchStart_, audio);
         if (late < 0) {
           *origin_ -= std::min(-late, most);
         } else if (recent_.size() == std::size_t(raiseStretches)) {
@@ -56,6 +62,7 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp) {
       }
     }
     stretchStart_ = measured;
+    stretchPosition_ = position_;
     earliest_.reset();
     latest_.reset();
   }

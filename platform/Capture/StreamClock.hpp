@@ -16,9 +16,10 @@ namespace tallowmere::platform {
 // (audio that came late or still sits in the socket only makes it later). So
 //  - at the start the origin is the earliest measurement of the first `tieSeconds`;
 //  - later, the origin follows the earliest measurements of each stretch of `settleSeconds` at
-//    most `slewRatio` of the time passed: down by the stretch's own earliest (a measurement is
-//    never too early), up only by the earliest of the last `raiseStretches` stretches (a busy
-//    machine reads late for a while). A device whose clock runs a little fast or slow against host
+//    most `slewRatio` of the stretch's time or of the audio read in it, whichever is less (a
+//    stretch across a stall, or one that reads a backlog, moves it little): down by the stretch's
+//    own earliest (a measurement is never too early), up only by the earliest of the last
+//    `raiseStretches` stretches (a busy machine reads late for a while). A device whose clock runs a little fast or slow against host
 //    time stays in step, and no burst of late reads moves it far;
 //  - after the reader stood still for at least half of what the server keeps (`keptSeconds`), a
 //    whole stretch whose measurements all lie late by `lostSeconds` or more, and agree with each
@@ -71,6 +72,7 @@ class StreamClock {
   std::int64_t firstPosition_ = 0;  // where the current tie began
   // The stretch of measurements under way: when it began (host time) and its implied origins.
   double stretchStart_ = 0;
+  std::int64_t stretchPosition_ = 0;  // the position when the stretch began
   std::optional<double> earliest_;
   std::optional<double> latest_;
   // The earliest implied origins of the last stretches, the newest last.

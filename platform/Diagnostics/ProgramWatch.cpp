@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/SerialQueue.hpp"
-#include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/CrashCollector.hpp"
 #include "core/Diagnostics/CrashPayloadSubscriber.hpp"
@@ -33,7 +33,7 @@ ProgramWatch::ProgramWatch(Setup setup)
   const auto pending = environment.dataFolder / CrashCollector::folderName;
   const std::string executableName = setup_.executable.filename().string();
   auto allowedNow = [environment] { return allowed(environment); };
-  auto contextAt = AppModel::crashContext(environment, executableName);
+  auto contextAt = AppSenders::crashContext(environment, executableName);
 #if !defined(__SANITIZE_ADDRESS__)
   // A build with the address sanitizer keeps the sanitizer's own handler: its report says more
   // to whoever runs such a build, and ours would take the signal from it.

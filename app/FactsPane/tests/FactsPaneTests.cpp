@@ -16,8 +16,8 @@
 #include "app/FactsPane/FactViews.hpp"
 #include "app/FactsPane/FactsPane.hpp"
 #include "app/FactsPane/FactsPaneTabStrip.hpp"
-#include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/MomentRow.hpp"
+#include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/ScreenshotStatusView.hpp"
 #include "app/FactsPane/SpeakerPane.hpp"
 #include "app/FactsPane/SpeakerRow.hpp"
@@ -28,10 +28,10 @@
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/Store/PersonRow.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
+#include "core/Store/Rows/RecordPersonLink.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Transcript/ResultStore.hpp"
-#include "core/Store/RecordPersonLink.hpp"
-#include "core/Store/RecordingFileRow.hpp"
 #include "testsupport/Eventually.hpp"
 
 // The facts pane over the real library model with records on disk (the record view's fixture).

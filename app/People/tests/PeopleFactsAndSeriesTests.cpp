@@ -13,8 +13,8 @@
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SeriesScreen.hpp"
 #include "app/People/tests/PeopleScreenFixture.hpp"
-#include "core/Store/RecordRows.hpp"
-#include "core/Store/StoredValues.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere::app::testing {
 namespace {

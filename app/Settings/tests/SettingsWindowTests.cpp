@@ -16,6 +16,7 @@
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
 #include "core/Localization/Keys.hpp"
@@ -170,8 +171,8 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
 TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShownAndSavedWhole) {
   launchOnDisk();
   SettingsWindow::Services services;
-  model->diagnosticsSources.whereMade = [](tallowmere::DiagnosticsBuilder::State& state) { state.stalls = 2; };
-  services.diagnostics = std::make_shared<DiagnosticsFileLink>(model);
+  model->senders().diagnosticsSources.whereMade = [](tallowmere::DiagnosticsBuilder::State& state) { state.stalls = 2; };
+  services.diagnostics = std::make_shared<DiagnosticsFileLink>(model->held(model->senders()));
   open(std::move(services));
   find<QPushButton>("settings.diagnostics")->click();
   // The model keeps the busy flag up while it makes the file, and the button follows it.

@@ -21,11 +21,11 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/Questions.hpp"
-#include "core/Consent/ConsentModel.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -13,6 +13,7 @@
 #include "app/Reports/ReportWindowController.hpp"
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Shell/ShellReportModels.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Reports/MyReportsModel.hpp"
@@ -32,7 +33,7 @@ class ShellReportsTest : public AccountViewsTest {
     AccountViewsTest::SetUp();
     openAccountTab();
     signedUpThroughModel();
-    models = std::make_shared<ShellReportModels>(model);
+    models = std::make_shared<ShellReportModels>(model->held(model->senders()));
     myReports = std::make_unique<MyReportsWindowController>(
         models, &model->account(), look(),
         MyReportsWindowController::Services{[this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); },
@@ -124,14 +125,14 @@ TEST_F(ShellReportsTest, TheNotificationOfAReplyOpensMyReportsOnTheRepliedReport
                                 false, {});
   ASSERT_TRUE(replied.has_value());
   ASSERT_TRUE(newer.has_value());
-  auto* watch = model->reportsWatch().get();
+  auto* watch = model->senders().reportsWatch().get();
   ASSERT_NE(watch, nullptr);
   ASSERT_TRUE(settleUntil([&] { return watch->lastCheckedAt().has_value(); })) << "checked once the records opened";
 
   // The reply comes while the program is away; coming back to it (after the minute's hold) asks.
   fake->replyToReport(*replied, "Thanks, we are looking at it.");
   clock->advance(std::chrono::seconds(61));
-  model->appBecameActive();
+  model->senders().appBecameActive();
   std::optional<AppNotification> reply;
   ASSERT_TRUE(settleUntil([&] {
     for (const auto& shown : notifier->shown())

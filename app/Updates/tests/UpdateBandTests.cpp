@@ -6,6 +6,7 @@
 
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
+#include "core/App/AppUpdates.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -22,7 +23,7 @@ class UpdateBandTest : public UpdatesWindowTest {
     card = std::make_unique<QWidget>();
     card->setFixedWidth(248);
     auto* column = new QVBoxLayout(card.get());
-    band = new UpdateBand(model, updates,
+    band = new UpdateBand(model->held(model->updates()), updates,
                           UpdateBand::Actions{.showUpdate = [this] { ++shown; }, .openDownload = [this] { ++downloads; }},
                           english(), Appearance{}, card.get());
     column->addWidget(band);
@@ -58,7 +59,7 @@ TEST_F(UpdateBandTest, ARequiredUpdateShowsItsReasonTheWayToInstallAndTheWayByHa
   make();
   EXPECT_FALSE(band->isVisible()) << "nothing to say: no room taken";
 
-  model->setMinimumBuild({200, "A security fix <b>now</b>"});
+  model->updates().setMinimumBuild({200, "A security fix <b>now</b>"});
   settle();
   ASSERT_TRUE(visible("panel.update.required"));
   EXPECT_FALSE(visible("panel.update.band"));
@@ -90,7 +91,7 @@ TEST_F(UpdateBandTest, ARequiredUpdateShowsItsReasonTheWayToInstallAndTheWayByHa
 TEST_F(UpdateBandTest, AWaitingUpdateOffersItsButtonsOnlyWhileIdle) {
   make();
   acceptTerms();
-  model->setMinimumBuild({200, "r"});
+  model->updates().setMinimumBuild({200, "r"});
   updates->feedLoaded({{150, "1.5", "", "release", ""}});  // the feed does not reach the minimum
   updates->ready(UpdateAvailable{150, "1.5", "Faster"}, true);
   settle();

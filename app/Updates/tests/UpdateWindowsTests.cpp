@@ -8,6 +8,7 @@
 #include "app/Updates/UpdateViews.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/Consent/ConsentModel.hpp"
 
 namespace appmodeltest {
@@ -24,7 +25,7 @@ class UpdateWindowsTest : public UpdatesWindowTest {
     launchWithUpdates();
     // The person agreed to the terms on an earlier start: the windows' events are counted.
     ASSERT_TRUE(model->consent().acceptTerms());
-    windows = std::make_unique<UpdateWindows>(model, updates, english(), Appearance{}, "Tallowmere");
+    windows = std::make_unique<UpdateWindows>(model->held(model->updates()), updates, english(), Appearance{}, "Tallowmere");
   }
   // Offers an update; counts its installs and laters.
   void offer(const UpdateAvailable& update) {
@@ -133,7 +134,7 @@ TEST_F(UpdateWindowsTest, TheNotesOfABuildWithoutAFeedSayWhyThereAreNone) {
 TEST_F(UpdateWindowsTest, TheRequiredUpdateQuestionShowsTheReasonAsWrittenAndLaterDeclinesTheMinimum) {
   make();
   EXPECT_EQ(windows->requiredUpdateQuestion(), nullptr) << "nothing required";
-  model->setMinimumBuild({200, "Fix <b>this</b>"});
+  model->updates().setMinimumBuild({200, "Fix <b>this</b>"});
   auto box = windows->requiredUpdateQuestion();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->informativeText().toStdString(),

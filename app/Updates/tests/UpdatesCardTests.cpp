@@ -7,6 +7,7 @@
 #include "app/Updates/UpdatesCard.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
 #include "app/UI/Announcer.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace appmodeltest {
@@ -27,8 +28,8 @@ class UpdatesCardTest : public UpdatesWindowTest {
  protected:
   void make() {
     launchWithUpdates();
-    card = std::make_unique<UpdatesCard>(tallowmere::app::settings::Look{english(), tallowmere::Appearance{}}, model,
-                                         updates, model->environment().appInfo, [this] { return now; }, &announcer);
+    card = std::make_unique<UpdatesCard>(tallowmere::app::settings::Look{english(), tallowmere::Appearance{}},
+                                         model->held(model->updates()), updates, model->environment().appInfo, [this] { return now; }, &announcer);
     card->setFixedWidth(440);
     card->show();
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/AccountModel/ApprovalWatcher.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
@@ -52,7 +53,7 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
     model->appDidLaunch(false);
     main.drain();
   }
-  EventsSender& events() { return *std::dynamic_pointer_cast<EventsSender>(model->eventsSender()); }
+  EventsSender& events() { return *std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender()); }
   EventsSender::Outcome sendEventsOnce() {
     return servingTheMainQueue([&] { return events().sendOnce(); });
   }
@@ -70,7 +71,7 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
     crashStore->add({report});
   }
   void settleCrashSender() {
-    servingTheMainQueue([sender = model->crashReportSender()] { sender->settle(); });
+    servingTheMainQueue([sender = model->senders().crashReportSender()] { sender->settle(); });
   }
   void signOut() {
     bool done = false;
@@ -97,7 +98,7 @@ const std::vector<CallbackCase> callbackCases = {
        EXPECT_TRUE(t.model->approvalWatcher().isRunning());
        ASSERT_NE(t.engineAtSignUp, nullptr);
        EXPECT_EQ(t.model->syncEngine(), t.engineAtSignUp) << "the engine of the sign-up, not a second one";
-       t.drainUntil([&] { return t.model->reportsWatch()->lastCheckedAt().has_value(); });
+       t.drainUntil([&] { return t.model->senders().reportsWatch()->lastCheckedAt().has_value(); });
      }},
     {"SigningOutStopsTheWatcherAndSync", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
@@ -107,7 +108,7 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        EXPECT_FALSE(t.model->approvalWatcher().isRunning());
        EXPECT_EQ(t.model->syncEngine(), nullptr);
-       EXPECT_EQ(t.model->reportsWatch()->unseenCount(), 0);
+       EXPECT_EQ(t.model->senders().reportsWatch()->unseenCount(), 0);
        EXPECT_FALSE(t.toldSignedOutByService()) << "the person's own sign-out is not announced";
      }},
     {"TheServiceEndingTheSessionStopsThemAndSaysSo", callbackNothingBefore,
@@ -162,7 +163,7 @@ const std::vector<CallbackCase> callbackCases = {
        t.settleCrashSender();
        // Told again (the network returned, another kick): nothing is sent twice.
        t.crashReports->reportAdded();
-       t.model->crashReportSender()->networkReturned();
+       t.model->senders().crashReportSender()->networkReturned();
        t.settleCrashSender();
      },
      [](AppModelCallbacksTest& t) {

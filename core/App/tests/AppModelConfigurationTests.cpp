@@ -4,6 +4,7 @@
 // model's own updates model's to judge.
 #include <string>
 
+#include "core/App/AppUpdates.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"
@@ -32,7 +33,7 @@ class AppModelConfigurationTest : public AppModelOnTheDoubleTest {
   }
   void refreshAndWait() {
     bool done = false;
-    model->configuration()->refresh([&] { done = true; });
+    model->updates().configuration()->refresh([&] { done = true; });
     drainUntil([&] { return done; });
   }
   std::string versionInForce() const { return model->setup().remoteConfig().document.version; }
@@ -41,21 +42,21 @@ class AppModelConfigurationTest : public AppModelOnTheDoubleTest {
 TEST_F(AppModelConfigurationTest, ANewerSignedConfigurationAppliesWithoutARelaunchAndWaitsForTheRecordingToEnd) {
   publish("2026-12-01.5", 150);
   launchTrustingTheTestKey();
-  ASSERT_NE(model->updatesModel(), nullptr) << "without updates given, the model has its own";
-  EXPECT_EQ(model->requiredUpdate(), std::nullopt);
+  ASSERT_NE(model->updates().updatesModel(), nullptr) << "without updates given, the model has its own";
+  EXPECT_EQ(model->updates().requiredUpdate(), std::nullopt);
 
   // The launch fetches; idle, the new one is in force at once and its minimum build is the model's.
   model->appDidLaunch(false);
   drainUntil([&] { return versionInForce() == "2026-12-01.5"; });
   EXPECT_EQ(model->state().minimumBuild.build, 150);
-  const auto required = model->requiredUpdate();
+  const auto required = model->updates().requiredUpdate();
   ASSERT_TRUE(required.has_value()) << "build 140 runs below 150";
   EXPECT_TRUE(required->available) << "the update feed has not been read yet";
-  EXPECT_TRUE(model->configuration()->fetchedAt().has_value());
-  EXPECT_TRUE(model->configuration()->appliedAt().has_value());
+  EXPECT_TRUE(model->updates().configuration()->fetchedAt().has_value());
+  EXPECT_TRUE(model->updates().configuration()->appliedAt().has_value());
 
   // The next one arrives during a recording: it waits until the recording ends.
-  model->setMinimumBuild({0, ""});  // lets the recording start
+  model->updates().setMinimumBuild({0, ""});  // lets the recording start
   start();
   ASSERT_TRUE(model->isRecordingOrPaused());
   publish("2026-12-01.6", 0);
@@ -66,21 +67,21 @@ TEST_F(AppModelConfigurationTest, ANewerSignedConfigurationAppliesWithoutARelaun
   drainUntil([&] { return !model->isRecordingOrPaused(); });
   EXPECT_EQ(versionInForce(), "2026-12-01.6");
   EXPECT_EQ(model->state().minimumBuild.build, 0);
-  EXPECT_EQ(model->requiredUpdate(), std::nullopt);
+  EXPECT_EQ(model->updates().requiredUpdate(), std::nullopt);
 }
 
 TEST_F(AppModelConfigurationTest, AnEnvelopeSignedWithAnotherKeyChangesNothing) {
   launchTrustingTheTestKey();
   const auto before = versionInForce();
-  const auto appliedBefore = model->configuration()->appliedAt();
+  const auto appliedBefore = model->updates().configuration()->appliedAt();
   clock->advance(std::chrono::seconds(5));
   auto document = configfixtures::goodDocument("2026-12-01.7");
   auto foreign = configfixtures::envelopeBytes(document, configfixtures::otherSigningKey);
   fake->changeKnobs([&](DoubleKnobs& knobs) { knobs.servedConfiguration = ServedConfiguration{foreign, "2026-12-01.7"}; });
   refreshAndWait();
-  EXPECT_TRUE(model->configuration()->fetchedAt().has_value()) << "the service answered";
+  EXPECT_TRUE(model->updates().configuration()->fetchedAt().has_value()) << "the service answered";
   EXPECT_EQ(versionInForce(), before);
-  EXPECT_EQ(model->configuration()->appliedAt(), appliedBefore) << "nothing new was put in force";
+  EXPECT_EQ(model->updates().configuration()->appliedAt(), appliedBefore) << "nothing new was put in force";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Files.hpp"
+#include "core/App/AppUpdates.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"
@@ -133,8 +134,8 @@ TEST_F(AppModelTermsTest, ARequiredUpdateBlocksStartsOnlyWhileItCanBeInstalledAn
     acceptTerms();
     model->appDidLaunch(false);
     EXPECT_EQ(updates->launches, 1);
-    model->setMinimumBuild({c.minimum, "security"});
-    const auto required = model->requiredUpdate();
+    model->updates().setMinimumBuild({c.minimum, "security"});
+    const auto required = model->updates().requiredUpdate();
     ASSERT_EQ(required.has_value(), c.available.has_value());
     if (required) {
       EXPECT_EQ(*required, (RequiredUpdate{c.minimum, "security", *c.available}));
@@ -145,8 +146,8 @@ TEST_F(AppModelTermsTest, ARequiredUpdateBlocksStartsOnlyWhileItCanBeInstalledAn
     EXPECT_EQ(model->session() != nullptr, !blocks);
     if (model->session()) model->finishRecording();
 
-    model->noteRequiredUpdate();
-    model->noteRequiredUpdate();
+    model->updates().noteRequiredUpdate();
+    model->updates().noteRequiredUpdate();
     EXPECT_EQ(updateEvents(), c.reported);
     EXPECT_EQ(unavailableLogged(), c.errors);
     model.reset();
@@ -188,7 +189,7 @@ TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimu
     acceptTerms();
     EXPECT_EQ(model->state().minimumBuild, c.expected);
     EXPECT_EQ(model->setup().remoteConfig().document.version, version);
-    EXPECT_EQ(model->requiredUpdate().has_value(), c.blocks);
+    EXPECT_EQ(model->updates().requiredUpdate().has_value(), c.blocks);
     EXPECT_EQ(model->canStartRecording(), !c.blocks);
     model.reset();
     main.drain();
@@ -198,19 +199,19 @@ TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimu
 TEST_F(AppModelTermsTest, AnUpdateWaitsWhileARecordingRunsOrARecordIsTranscribed) {
   launch();
   acceptTerms();
-  EXPECT_TRUE(model->isIdleForUpdate());
+  EXPECT_TRUE(model->updates().isIdleForUpdate());
   start();
-  EXPECT_FALSE(model->isIdleForUpdate()) << "recording";
+  EXPECT_FALSE(model->updates().isIdleForUpdate()) << "recording";
   model->pauseRecording();
-  EXPECT_FALSE(model->isIdleForUpdate()) << "paused";
+  EXPECT_FALSE(model->updates().isIdleForUpdate()) << "paused";
   model->finishRecording();
-  EXPECT_TRUE(model->isIdleForUpdate());
+  EXPECT_TRUE(model->updates().isIdleForUpdate());
 
   model.reset();
   main.drain();
   auto env = environment();
   model = AppModel::make(env, main, {std::make_shared<TranscribingQueue>(), sender, nullptr, nullptr});
-  EXPECT_FALSE(model->isIdleForUpdate()) << "transcribing";
+  EXPECT_FALSE(model->updates().isIdleForUpdate()) << "transcribing";
 }
 
 }  // namespace

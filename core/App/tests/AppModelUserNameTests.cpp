@@ -3,7 +3,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/StoredValues.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace appmodeltest {

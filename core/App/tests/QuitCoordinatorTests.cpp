@@ -1,3 +1,4 @@
+#include "core/App/AppSenders.hpp"
 #include "core/App/QuitCoordinator.hpp"
 
 #include <fstream>
@@ -187,7 +188,7 @@ TEST_F(QuitTest, AQuitEndsTheBackgroundPartsFirstAndLaterCallbacksStartNothing) 
   EXPECT_EQ(sender->turnedOns, turnedOns);
   EXPECT_EQ(sender->turnedOffs.size(), turnedOffs);
   bool made = false;
-  model->makeDiagnosticsInBackground([&](const DiagnosticsFile&, const std::string&) { made = true; });
+  model->senders().makeDiagnosticsInBackground([&](const DiagnosticsFile&, const std::string&) { made = true; });
   main.drain();
   EXPECT_FALSE(model->setup().makingDiagnostics);
   EXPECT_FALSE(made);

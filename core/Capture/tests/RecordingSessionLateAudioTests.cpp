@@ -37,11 +37,11 @@ class Stream {
       ++next_;
     }
   }
-  // The sound server lost the next `chunks` chunks and says so: the source notes the loss before
-  // the chunk that follows it.
+  // The sound server lost the next `chunks` chunks and says so: the source notes the seconds lost
+  // before the chunk that follows it.
   void lose(FakeSource& source, std::int64_t chunks) {
     ASSERT_TRUE(source.ring);
-    source.ring->noteLost();
+    source.ring->noteLost(double(chunks * chunkFrames) / rate);
     next_ += chunks;
   }
 
@@ -129,15 +129,17 @@ TEST_F(SessionLateAudioTest, AudioHeldBackByTheServerOrAStoppedProcessIsKeptSamp
 }
 
 // Audio the sound server lost is the only audio padded: zeros in its place, the stream's audio
-// on either side exactly where it belongs, and the stretch listed as an overrun, however short.
+// on either side exactly where it belongs, the stretch listed as an overrun, however short, and
+// the log saying how many seconds the server dropped.
 TEST_F(SessionLateAudioTest, AudioTheServerLostIsPaddedInItsPlaceAndListedAsAnOverrun) {
   struct Case {
     const char* what;
     std::int64_t lostChunks;  // of 20 ms
+    const char* logged;       // the seconds in the log line
   };
   const std::vector<Case> cases = {
-      {"a beat of audio lost, less than a gap the track lets pass", 3},
-      {"0.3 s lost", 15},
+      {"a beat of audio lost, less than a gap the track lets pass", 3, "0.06"},
+      {"0.3 s lost", 15, "0.3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,7 +163,10 @@ TEST_F(SessionLateAudioTest, AudioTheServerLostIsPaddedInItsPlaceAndListedAsAnOv
     const double lostSeconds = double(lost) / Stream::rate;
     EXPECT_EQ(final.tracks[0].silences,
               (std::vector<RecordingDetails::Silence>{{Seconds(1), Seconds(lostSeconds), Cause::overrun}}));
-    EXPECT_TRUE(logged("capture.overrun"));
+    const auto dropped = linesOf("capture.server_dropped");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].text(), std::string("capture.server_dropped seconds=") + c.logged + " source=microphone");
+    EXPECT_FALSE(logged("capture.overrun")) << "the ring refused nothing";
     EXPECT_FALSE(logged("capture.chunk_dropped"));
   }
 }

@@ -15,7 +15,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 
 namespace base {
 class MainQueue;

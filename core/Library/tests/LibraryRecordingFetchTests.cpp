@@ -14,7 +14,7 @@
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::library {

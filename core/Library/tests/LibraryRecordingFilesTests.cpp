@@ -5,7 +5,7 @@
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Store/RecordingFileRow.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace tallowmere::library {
 namespace {

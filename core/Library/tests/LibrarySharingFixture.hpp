@@ -15,8 +15,8 @@
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
-#include "core/Store/RecordRows.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 
 // The library's sharing over a real record store in the test's folder and a program whose

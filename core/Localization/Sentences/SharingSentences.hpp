@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Localization/Strings.hpp"
-#include "core/Store/ShareRow.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 
 // Sentences of the questions before shared records are deleted, of the records that stop being

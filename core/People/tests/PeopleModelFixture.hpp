@@ -11,7 +11,7 @@
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/People/tests/PeopleRecordsOnDisk.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Undo/UndoManager.hpp"
 
 namespace tallowmere::testing {

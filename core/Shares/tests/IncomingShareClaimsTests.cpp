@@ -12,9 +12,9 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Shares/IncomingShareClaims.hpp"
 #include "core/Shares/ShareReceipt.hpp"
-#include "core/Store/RecordRows.hpp"
-#include "packages/formats/VersionedFile.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "packages/formats/VersionedFile.hpp"
 
 namespace {
 

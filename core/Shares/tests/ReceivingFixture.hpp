@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Account/AccountKey.hpp"
 #include "base/Files.hpp"
+#include "core/Account/AccountKey.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
@@ -30,8 +30,8 @@
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Sharing/StandingShareKeyWrap.hpp"
 #include "core/Sharing/tests/ShareRecordFolder.hpp"
-#include "core/Store/RecordRow.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"

@@ -11,7 +11,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncSetup.hpp"
 #include "core/Transcript/TranscriptStore.hpp"

@@ -22,7 +22,7 @@
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Shares/SharesPass.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 #include "core/Transcript/Transcript.hpp"

@@ -14,9 +14,9 @@
 
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/DeletionSeal.hpp"
-#include "core/Sharing/SharingPairKey.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
-#include "core/Store/HeldDeletion.hpp"
+#include "core/Sharing/SharingPairKey.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
 
 namespace tallowmere::sharestest {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
 #include "core/Sharing/tests/SharingTestKeys.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {

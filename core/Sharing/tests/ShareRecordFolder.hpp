@@ -9,7 +9,7 @@
 #include "base/Files.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
-#include "core/Store/RecordRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"

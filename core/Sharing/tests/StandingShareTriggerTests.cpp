@@ -8,7 +8,7 @@
 
 #include "core/Sharing/StandingShareTrigger.hpp"
 #include "core/Sharing/tests/ShareRecordFolder.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {

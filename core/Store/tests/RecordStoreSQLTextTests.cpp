@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {

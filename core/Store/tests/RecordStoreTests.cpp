@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {

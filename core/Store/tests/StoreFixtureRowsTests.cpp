@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Store/StoredValues.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace tallowmere::testing {

@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "core/Store/RecordStoreSchema.hpp"
+#include "core/Store/Schema/RecordStoreSchema.hpp"
 
 namespace tallowmere::testing {
 

@@ -5,8 +5,8 @@ extern "C" {
 }
 
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Store/Reconciler.hpp"
-#include "core/Store/RecordFileApplier.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Transcription/Engine/tests/EngineFixture.hpp"
 #include "core/TranscriptionQueue/tests/QueueFixture.hpp"

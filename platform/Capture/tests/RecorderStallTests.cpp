@@ -99,7 +99,7 @@ TEST(RecorderStallChild, RecordsUntilItsInputCloses) {
   ASSERT_TRUE(writer.has_value());
   const double start = monotonicSeconds();
   auto drain = [&] {
-    if (ring->takeDropped() > 0) (*writer)->lostAudio = true;
+    if (ring->takeDropped() > 0 || ring->takeLostSeconds() > 0) (*writer)->lostAudio = true;
     while (auto chunk = ring->pop()) ASSERT_TRUE((*writer)->write(*chunk, chunk->hostSeconds - start).has_value());
   };
   std::ofstream(std::string(trackPath) + ".ready") << "ready";

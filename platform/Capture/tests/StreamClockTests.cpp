@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/Capture/StreamClock.hpp"
@@ -38,6 +39,8 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
       {"a busy machine reading 80 ms late for a second after a stall", 40, 0, 5, 20, 21, 0.002, 26, 1, 0.08},
       {"a reader stopped for 20 s, the server keeping it all", 60, 0, 5, 20},
       {"a reader stopped for 20 s on a device 300 ppm slow", 60, 300, 5, 20, 21, 0.0075},
+      {"a reader stopped for 8 s, less than half of what the server keeps", 30, 0, 5, 8},
+      {"a reader stopped for 8 s while reading 4 ms late", 30, 0, 5, 8, 21, 0.005, 2, 20, 0.004},
   };
   constexpr double rate = 1000, fragment = 0.02;
   for (const auto& s : scenarios) {
@@ -47,6 +50,10 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
     int burst = 0;
     std::int64_t lost = 0;
     double worst = 0;
+    // The track follows a fragment's time sample for sample while it moves by less than its drift
+    // tolerance from one fragment to the next; a jump makes it stretch or shrink audio to catch up.
+    double steepest = 0;
+    std::optional<double> lastOrigin;
     for (int k = 0;; ++k) {
       const double truth = 10 + k * fragment * (1 + s.ppm * 1e-6);
       if (truth - 10 > s.seconds) break;
@@ -62,10 +69,14 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
       }
       const auto timed = clock.next(measured, caughtUp);
       lost += timed.lostFrames;
+      const double origin = timed.at - double(clock.position()) / rate;
       clock.advance(std::int64_t(fragment * rate));
       worst = std::max(worst, std::abs(timed.at - truth));
+      if (lastOrigin && clock.settled()) steepest = std::max(steepest, std::abs(origin - *lastOrigin));
+      lastOrigin = origin;
     }
     EXPECT_LE(worst, s.tolerance);
+    EXPECT_LE(steepest, 0.001) << "the time of the stream's frames jumped";
     EXPECT_EQ(lost, 0);
   }
 }

@@ -11,7 +11,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Settings/MemoryStore.hpp"
-#include "core/Store/RecordRows.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/Engine/tests/EngineFixture.hpp"

@@ -1,0 +1,174 @@
+// The remote configuration kept current while the program runs, and the software updates the
+// model owns: a newer signed configuration fetched from the service is put in force at once while
+// nothing records or transcribes, otherwise when the program next becomes idle; an update install
+// that waits for idleness runs then too. And the update that the configuration's minimum build
+// may require.
+#include "core/App/AppUpdates.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/SetupModel.hpp"
+#include "core/Configuration/ConfigurationModel.hpp"
+#include "core/Configuration/RemoteConfig.hpp"
+#include "core/Configuration/RemoteConfigHolder.hpp"
+#include "core/Environment/EventContextHolder.hpp"
+#include "core/Events/TallowmereEvent.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
+#include "core/Updates/UpdatesModel.hpp"
+#include "packages/logging/Log.hpp"
+
+namespace tallowmere {
+namespace {
+
+// The service's answer in the configuration model's words; nothing when the call failed.
+ConfigurationModel::Fetch configurationFetch(std::shared_ptr<ServiceClient> service) {
+  return [service = std::move(service)](const std::optional<std::string>& ifNoneMatch)
+             -> std::optional<ConfigurationModel::Answer> {
+    if (!service) return std::nullopt;
+    auto answer = service->configuration(ifNoneMatch);
+    if (!answer) return std::nullopt;
+    using Answer = ConfigurationModel::Answer;
+    if (const auto* envelope = std::get_if<ConfigurationEnvelope>(&*answer))
+      return Answer{Answer::Case::envelope, envelope->body};
+    if (std::holds_alternative<ConfigurationNotModified>(*answer)) return Answer{Answer::Case::notModified, {}};
+    return Answer{Answer::Case::notPublished, {}};
+  };
+}
+
+}  // namespace
+
+AppUpdates::AppUpdates(AppModel& model, std::shared_ptr<UpdatesLink> given) : model_(model), link_(std::move(given)) {
+  if (!link_) {
+    updatesModel_ = std::make_shared<UpdatesModel>(model_.environment_, model_.mainQueue_);
+    link_ = updatesModel_;
+  }
+}
+
+AppUpdates::~AppUpdates() = default;
+
+void AppUpdates::make() {
+  makeConfiguration();
+  takeConfigurationInForce();
+}
+
+void AppUpdates::launched() {
+  if (configuration_) configuration_->start();
+  link_->appDidLaunch();
+  noteRequiredUpdate();
+}
+
+void AppUpdates::woke() {
+  if (configuration_) configuration_->wake();
+}
+
+void AppUpdates::stop() {
+  if (configuration_) configuration_->stop();
+}
+
+void AppUpdates::makeConfiguration() {
+  const auto& env = model_.environment_;
+  if (!env.remoteConfig) return;
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  ConfigurationModel::Dependencies dependencies{
+      .dataFolder = env.dataFolder,
+      .log = env.log,
+      .holder = env.remoteConfig,
+      .clock = model_.clock_,
+      .mainQueue = &model_.mainQueue_,
+      .bundledRemoteConfig = env.bundledRemoteConfig,
+      .publicKey = env.remoteConfigPublicKey,
+      .environment = env.remoteConfigEnvironment,
+      .fetch = configurationFetch(env.service),
+      .setConfigVersion = [context = env.eventContext](const std::string& version) {
+        if (context) context->setConfigVersion(version);
+      },
+      .background = nullptr,
+      .after = nullptr,
+  };
+  // Idle: nothing records and nothing is transcribed. A model that is gone holds nothing up.
+  auto isIdle = [weak] {
+    auto model = weak.lock();
+    return !model || (!model->state_.recording.isRecordingOrPaused() && !model->transcriptions_->isTranscribing());
+  };
+  auto applied = [weak](const RemoteConfig& config) {
+    if (auto model = weak.lock()) model->updates_->configurationApplied(config);
+  };
+  configuration_ = std::make_unique<ConfigurationModel>(std::move(dependencies), std::move(isIdle), std::move(applied));
+}
+
+// Runs while the configuration model is being made too (its kept or built-in copy): then the
+// queue is not kicked, as nothing has launched yet.
+void AppUpdates::configurationApplied(const RemoteConfig& config) {
+  model_.setup_->remoteConfigApplied(config);
+  setMinimumBuild({config.minimumBuild(), config.requiredReason()});
+  if (configuration_) model_.transcriptions_->kick();
+}
+
+// A configuration that waited for the program to be idle goes into force, and an update install
+// that waited runs.
+void AppUpdates::becameIdle() {
+  if (configuration_) configuration_->appBecameIdle();
+  link_->becameIdle();
+}
+
+base::ChangeNotifier& AppUpdates::changeNotifier() { return model_.changeNotifier(); }
+
+bool AppUpdates::isRecordingOrPaused() const { return model_.isRecordingOrPaused(); }
+
+const AppInfo& AppUpdates::appInfo() const { return model_.environment_.appInfo; }
+
+void AppUpdates::setMinimumBuild(AppModelState::MinimumBuild minimum) {
+  model_.set(model_.state_.minimumBuild, std::move(minimum));
+}
+
+// Read once more when the model is made, whatever the configuration model announced: the holder's
+// copy is the one in force.
+void AppUpdates::takeConfigurationInForce() {
+  if (!model_.environment_.remoteConfig) return;
+  const RemoteConfig config = model_.environment_.remoteConfig->applied();
+  model_.setup_->remoteConfigApplied(config);
+  setMinimumBuild({config.minimumBuild(), config.requiredReason()});
+}
+
+std::optional<RequiredUpdate> AppUpdates::requiredUpdate() const {
+  const auto& minimum = model_.state_.minimumBuild;
+  return link_->required(minimum.build, minimum.reason);
+}
+
+bool AppUpdates::requiredUpdateBlocks() const {
+  const auto required = requiredUpdate();
+  return required && required->available;
+}
+
+void AppUpdates::noteRequiredUpdate() {
+  const auto required = requiredUpdate();
+  if (!required) return;
+  const auto report = [&] {
+    model_.record(TallowmereEvent::updateRequired(required->minimumBuild, required->available));
+    model_.state_.requiredUpdateRecorded = true;
+  };
+  if (required->available) {
+    if (!model_.state_.requiredUpdateRecorded) report();
+    return;
+  }
+  using marlowgate::LogValue;
+  model_.environment_.log->error(
+      LogCategories::configuration, ErrorCode::configMinimumBuildUnavailable,
+      {{"minimumBuild", LogValue::count(required->minimumBuild)}, {"build", LogValue::count(link_->build())}});
+  report();
+}
+
+bool AppUpdates::isIdleForUpdate() const {
+  const auto& state = model_.state_;
+  return !state.recording.isRecordingOrPaused() && !state.startInProgress && !model_.transcriptions_->isTranscribing();
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,144 @@
+// The background senders the model makes for the program, over the in-process service double:
+// the signed-in account's events go with its token, and a model given no network path keeps the
+// inert sender; the crash reports the program's watch stored go once the model launched, and a
+// report the service could not take goes when the network returns.
+#include <cstdio>
+
+#include "core/App/AppSenders.hpp"
+#include "core/App/EventsSender.hpp"
+#include "core/App/tests/AppModelDoubleFixture.hpp"
+#include "core/Diagnostics/tests/CrashReportSamples.hpp"
+#include "core/Service/CrashReportSender.hpp"
+
+namespace appmodeltest {
+namespace {
+
+class AppModelSendersTest : public AppModelOnTheDoubleTest {
+ protected:
+  EventsSender::Outcome sendOnce(EventsSender& sender) {
+    return servingTheMainQueue([&] { return sender.sendOnce(); });
+  }
+  void addCrashReport(int n) {
+    char id[40];
+    std::snprintf(id, sizeof id, "A0000000-0000-4000-8000-%012d", n);
+    auto report = crashtest::stallAt(id, "2026-03-01T10:00:00.000+00:00");
+    report.osVersion = "Linux Debian GNULinux 12.0.0";  // as stripped: no slash reaches the service
+    crashStore->add({report});
+  }
+  std::size_t crashReportsTaken() const { return fake->storedCrashReports().size(); }
+  std::size_t crashRequests() const { return fake->sentDiagnosticsBodies().size(); }
+  // Waits, serving the main queue, until no drain of the crash sender runs.
+  void settleCrashSender() {
+    servingTheMainQueue([sender = model->senders().crashReportSender()] { sender->settle(); });
+  }
+};
+
+TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheService) {
+  launchOnTheDouble(std::make_shared<NoNetworkPath>());
+  auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
+  ASSERT_NE(sender, nullptr) << "the program's sender, not the inert one";
+  acceptTerms();
+  signUp();
+  model->appDidLaunch(false);
+  model->waitForStore();  // the launch fills a new store behind it
+  main.drain();
+  ASSERT_FALSE(events->queued().empty());
+  const auto queued = events->queued().size();
+
+  // The batch goes whole; events recorded before the sign-in carry no account and go first,
+  // without a token, so steps go until the queue is empty.
+  for (int step = 0; step < 4 && !events->queued().empty(); ++step) {
+    const auto outcome = sendOnce(*sender);
+    ASSERT_TRUE(std::holds_alternative<EventsSender::Stored>(outcome)) << outcome.index();
+  }
+  EXPECT_TRUE(events->queued().empty());
+  EXPECT_EQ(fake->storedEvents().size(), queued);
+  EXPECT_TRUE(sender->lastStoredAt().has_value());
+  EXPECT_EQ(sender->rejectedSinceLaunch(), 0);
+  const auto account = model->account().session()->accountID.text();
+  bool anyOfTheAccount = false;
+  for (const auto& stored : fake->storedEvents())
+    if (auto id = stored.find("accountID"); id != stored.end() && id->second.string() && *id->second.string() == account)
+      anyOfTheAccount = true;
+  EXPECT_TRUE(anyOfTheAccount) << "the account's own events reach the service as its";
+}
+
+TEST_F(AppModelSendersTest, WithoutANetworkPathTheSenderIsTheInertOne) {
+  launchOnTheDouble(nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<NoEventsSender>(model->senders().eventsSender()), nullptr);
+  EXPECT_EQ(model->senders().crashReportSender(), nullptr);
+}
+
+TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhenTheNetworkReturns) {
+  // A report an earlier run left, collected by the watch before the model exists.
+  addCrashReport(1);
+  crashReports->start();
+  auto path = std::make_shared<HandNetworkPath>();
+  launchOnTheDouble(path);
+  ASSERT_NE(model->senders().crashReportSender(), nullptr);
+  acceptTerms();
+  signUp();
+  main.drain();
+  EXPECT_EQ(crashReportsTaken(), 0u) << "nothing goes before the launch";
+
+  model->appDidLaunch(false);
+  drainUntil([&] { return crashReportsTaken() == 1; });
+  settleCrashSender();
+  EXPECT_EQ(crashStore->count(), 0);
+  EXPECT_EQ(crashReports->sentSinceLaunch(), 1);
+
+  // The service cannot take the next one: it waits in the store, and no retry is due yet.
+  fake->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = {{503, "service.unavailable"}}; });
+  addCrashReport(2);
+  crashReports->reportAdded();
+  settleCrashSender();
+  EXPECT_EQ(crashStore->count(), 1);
+  EXPECT_EQ(crashRequests(), 2u);
+  crashReports->reportAdded();
+  settleCrashSender();
+  EXPECT_EQ(crashRequests(), 2u) << "a kick during the wait sends nothing";
+
+  // The network comes back (as the events sender's path watch tells): the wait is over.
+  fake->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith.reset(); });
+  model->senders().eventsSender()->start();
+  drainUntil([&] { return path->watched(); });
+  path->becomeUsable();
+  drainUntil([&] { return crashStore->count() == 0; });
+  settleCrashSender();
+  EXPECT_EQ(crashReportsTaken(), 2u);
+  EXPECT_EQ(crashReports->sentSinceLaunch(), 2);
+
+  // After the quit began, a report added reaches no sender.
+  model->appWillTerminate();
+  addCrashReport(3);
+  crashReports->reportAdded();
+  main.drain();
+  EXPECT_EQ(crashStore->count(), 1);
+}
+
+// A first launch writes the usage defaults before anyone has agreed to anything: until the terms
+// are agreed nothing is queued, so nothing of that time can go then or later; what happens after
+// the agreement is queued and sent.
+TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgreed) {
+  launchOnTheDouble(std::make_shared<NoNetworkPath>());
+  auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
+  ASSERT_NE(sender, nullptr);
+  model->appDidLaunch(false);
+  model->waitForStore();
+  main.drain();
+  ASSERT_TRUE(model->consent().usageOn()) << "usage reporting is on by default";
+  EXPECT_TRUE(events->queued().empty()) << eventNames().front();
+  EXPECT_TRUE(std::holds_alternative<EventsSender::NotAllowed>(sendOnce(*sender)));
+
+  acceptTerms();
+  model->appDidLaunch(false);
+  main.drain();
+  const auto names = eventNames();
+  EXPECT_EQ(std::ranges::count(names, "terms_accepted"), 1);
+  EXPECT_EQ(std::ranges::count(names, "app_opened"), 1) << "only the launch after the agreement";
+  EXPECT_TRUE(std::holds_alternative<EventsSender::Stored>(sendOnce(*sender)));
+  EXPECT_EQ(fake->storedEvents().size(), names.size());
+}
+
+}  // namespace
+}  // namespace appmodeltest

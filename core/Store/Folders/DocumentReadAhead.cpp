@@ -1,0 +1,51 @@
+#include "core/Store/Folders/DocumentReadAhead.hpp"
+
+#include <algorithm>
+
+namespace tallowmere {
+
+DocumentReadAhead::DocumentReadAhead(std::size_t count, Read read, std::size_t ahead, int threads)
+    : count_(count), read_(std::move(read)), ahead_(std::max<std::size_t>(ahead, 1)), ready_(count) {
+  const int readers = count == 0 ? 0 : std::max(threads, 1);
+  for (int n = 0; n < readers; ++n) readers_.emplace_back([this] { readOn(); });
+}
+
+DocumentReadAhead::~DocumentReadAhead() {
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (auto& reader : readers_) reader.join();
+}
+
+void DocumentReadAhead::readOn() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    changed_.wait(guard, [&] { return stopping_ || nextToRead_ >= count_ || nextToRead_ < taken_ + ahead_; });
+    if (stopping_ || nextToRead_ >= count_) return;
+    const std::size_t i = nextToRead_++;
+    guard.unlock();
+    auto documents = read_(i);
+    guard.lock();
+    if (i >= taken_) ready_[i] = std::move(documents);  // else it was passed over meanwhile
+    changed_.notify_all();
+  }
+}
+
+DocumentReadAhead::Documents DocumentReadAhead::take(std::size_t i) {
+  std::unique_lock guard(lock_);
+  if (i >= count_ || i < taken_) return {};  // none such, or taken already
+  for (std::size_t passed = taken_; passed < i; ++passed) ready_[passed].reset();
+  taken_ = std::max(taken_, i);
+  nextToRead_ = std::max(nextToRead_, i);
+  changed_.notify_all();
+  changed_.wait(guard, [&] { return ready_[i].has_value(); });
+  auto documents = std::move(*ready_[i]);
+  ready_[i].reset();
+  taken_ = i + 1;
+  changed_.notify_all();
+  return documents;
+}
+
+}  // namespace tallowmere

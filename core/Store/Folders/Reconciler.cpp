@@ -1,0 +1,421 @@
+#include "core/Store/Folders/Reconciler.hpp"
+
+#include <cmath>
+#include <map>
+#include <system_error>
+
+#include "base/Expected.hpp"
+#include "core/Store/Folders/DocumentReadAhead.hpp"
+#include "core/Store/Folders/ReceivedBlock.hpp"
+#include "core/Store/Folders/RecordDerivation.hpp"
+#include "core/Store/People/RecordStoreSpeakers.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/RecordStoreImages.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Transcript/SavedTranscript.hpp"
+
+namespace tallowmere {
+
+using marlowgate::LogLevel;
+using marlowgate::Timestamp;
+
+namespace {
+
+std::int64_t peopleCount(SQLiteConnection& db) {
+  auto value = db.scalar("SELECT count(*) FROM people");
+  if (!value || !*value) return 0;
+  return stored::readWhole(**value).value_or(0);
+}
+
+SQLResult<std::int64_t> heldCount(SQLiteConnection& db) {
+  auto value = db.scalar("SELECT count(*) FROM records WHERE state = ? AND availability = ? AND deletedAt IS NULL",
+                         {stored::choice(RecordRow::State::held), stored::choice(RecordRow::Availability::present)});
+  if (!value) return std::unexpected(value.error());
+  return *value ? stored::readWhole(**value).value_or(0) : 0;
+}
+
+}  // namespace
+
+// One run's working state; dropped at its end.
+struct Reconciler::Run {
+  Reconciler& owner;
+  const RecordingStore::Scan& scan;
+  const std::optional<base::UUID>& active;
+  const std::string& userName;
+  bool markdownCopyOn;
+  Timestamp now;
+  base::UUID deviceID;
+  Outcome outcome{};
+  std::map<base::UUID, std::optional<HoldSkip>> skips{};
+  std::set<base::UUID> seen{};
+  std::map<base::UUID, RecordRow> stored{};
+  std::vector<IndexWork> toIndex{};  // built inside the run, written after it
+  std::int64_t indexedInRun = 0;   // the records read by the run itself, indexed as they are taken
+  NewAppearances appearances{};     // settled once per batch, at its end
+  // Batches: the scan's recordings are taken in turn, from `next` on.
+  std::size_t next = 0;
+  std::int64_t batches = 0;
+  bool finished = false;
+  bool neverReconciled = false;
+  std::int64_t peopleBefore = 0;
+  std::int64_t peopleAfter = 0;
+  // The documents the run reads itself, read ahead of it; `readAt` gives each recording's place
+  // among them (absent for one the scan read or left alone).
+  std::vector<std::optional<std::size_t>> readAt{};
+  std::unique_ptr<DocumentReadAhead> documents{};
+
+  void readAhead() {
+    std::vector<const FoundRecording::Readable*> toRead;
+    readAt.assign(scan.recordings.size(), std::nullopt);
+    for (std::size_t i = 0; i < scan.recordings.size(); ++i) {
+      const auto* readable = scan.recordings[i].readable();
+      if (!readable || !scan.unread.contains(readable->details.id)) continue;
+      readAt[i] = toRead.size();
+      toRead.push_back(readable);
+    }
+    if (toRead.empty()) return;
+    const auto& transcripts = owner.transcripts_;
+    documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts](std::size_t i) {
+      const auto& found = *toRead[i];
+      return DocumentReadAhead::Documents{
+          RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
+          SavedTranscriptFile::read(found.folder)};
+    });
+  }
+
+  // Rows written by other work between two batches are read again before the batch takes them.
+  SQLResult<void> readStoredAgain(SQLiteConnection& db, const base::UUID& id) {
+    auto rows = RecordRows::readRecords(db, SQLCondition("id = ?"), {stored::id(id)});
+    if (!rows) return std::unexpected(rows.error());
+    stored.erase(id);
+    for (auto& row : rows->rows) stored.emplace(row.id, std::move(row));
+    return {};
+  }
+
+  // Each record's hold-off is asked once per run, when the record is first met.
+  bool skipped(const base::UUID& id) {
+    auto found = skips.find(id);
+    if (found == skips.end()) {
+      auto decision = owner.store_->holdOffs().change([&](HoldOffs& h) { return h.skip(id, scan.holdCount); });
+      if (decision == HoldSkip::stale) ++outcome.skippedStale;
+      if (decision == HoldSkip::held) ++outcome.skippedHeld;
+      found = skips.emplace(id, decision).first;
+    }
+    return found->second.has_value();
+  }
+
+  SQLResult<void> readStored(SQLiteConnection& db) {
+    auto rows = RecordRows::readRecords(db, SQLCondition("1"));
+    if (!rows) return std::unexpected(rows.error());
+    for (auto& row : rows->rows) stored.emplace(row.id, std::move(row));
+    return {};
+  }
+
+  // Answers whether the record was derived and written (not left alone).
+  SQLResult<bool> takeFolder(SQLiteConnection& db, const FoundRecording::Readable& found,
+                             std::optional<std::size_t> readIndex) {
+    const auto& id = found.details.id;
+    if (active && id == *active) {
+      seen.insert(id);
+      return false;
+    }
+    if (skipped(id)) {
+      seen.insert(id);
+      return false;
+    }
+    if (!seen.insert(id).second) {
+      ++outcome.duplicates;
+      const bool first = owner.reportedDuplicates_.change([&](auto& ids) { return ids.insert(id).second; });
+      // Store lines carry counts, flags and status codes only, so the line names no record.
+      if (first) owner.log_->record({LogLevel::error, "storage.record_duplicate", {}});
+      return false;
+    }
+    auto existing = stored.find(id);
+    if (existing == stored.end()) {
+      // A row that does not read is not among the stored rows, yet it holds the id: it is left
+      // as it is, since inserting over it would fail this and every later run.
+      auto taken = db.scalar("SELECT id FROM records WHERE id = ?", {stored::id(id)});
+      if (!taken) return std::unexpected(taken.error());
+      if (*taken) return false;
+    }
+    if (scan.unchanged.contains(id)) {
+      // Its documents were not read, since the row drawn from them still holds: nothing to do.
+      const bool holds = existing != stored.end() && !existing->second.deletedAt &&
+                         existing->second.availability == RecordRow::Availability::present;
+      // A row that changed after the scan asked is left for the next scan, which reads the folder.
+      if (!holds) ++outcome.skippedStale;
+      return false;
+    }
+    RecordDerivation::Inputs in;
+    in.id = id;
+    in.details = found.details;
+    if (auto state = scan.states.find(id); state != scan.states.end()) in.state = state->second;
+    if (auto old = scan.oldRecords.find(id); old != scan.oldRecords.end()) in.old = old->second;
+    if (readIndex && documents) {
+      // Left for this run to read: the record's documents are held only while it is taken.
+      auto read = documents->take(*readIndex);
+      in.state = std::move(read.state);
+      in.old = std::move(read.old);
+    }
+    in.folder = found.folder;
+    if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
+    in.now = now;
+    in.deviceID = deviceID;
+    if (existing != stored.end()) in.existing = existing->second;
+    in.markdownCopyOn = markdownCopyOn;
+    auto row = RecordDerivation::row(in, owner.transcripts_);
+
+    if (existing == stored.end()) {
+      ++outcome.adopted;
+      RETURN_IF_FAILED(RecordRows::insertRecord(db, row));
+      return followed(follow(db, row, in));
+    }
+    const auto& old = existing->second;
+    if (old.deletedAt) {
+      row.deletedAt.reset();
+      ++outcome.revived;
+      // Exactly the links tombstoned together with the record come back.
+      RETURN_IF_FAILED(
+          db.run("UPDATE recordPeople SET deletedAt = NULL, updatedAt = ?, deviceID = ? WHERE recordID = ? AND "
+                 "deletedAt = ?",
+                 {stored::moment(now), stored::id(deviceID), stored::id(id), stored::moment(*old.deletedAt)}));
+    } else if (old.availability != RecordRow::Availability::present) {
+      ++outcome.foundAgain;
+    } else {
+      ++outcome.refreshed;
+      // A row whose folder says nothing new keeps its stamps: rewriting it would only make the
+      // row look changed to everything that follows update times.
+      auto same = row;
+      same.updatedAt = old.updatedAt;
+      same.deviceID = old.deviceID;
+      if (same == old) return followed(follow(db, row, in));
+    }
+    RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
+    return followed(follow(db, row, in));
+  }
+
+  static SQLResult<bool> followed(SQLResult<void> done) {
+    if (!done) return std::unexpected(done.error());
+    return true;
+  }
+
+  // What follows a written row: its links and images, and its transcript's index entries.
+  SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
+    const auto& details = in.details;
+    const auto& state = in.state;
+    if (auto stamp = scan.stamps.find(details.id); stamp != scan.stamps.end())
+      RETURN_IF_FAILED(RecordStore::keepFolderStamp(db, details.id, stamp->second));
+    const RecordStoreSpeakers speakers{deviceID, &appearances};
+    RETURN_IF_FAILED(speakers.syncLinks(db, row, details, state, in.old, userName, now));
+    RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
+    RETURN_IF_FAILED(owner.store_->syncReceived(details.id, receivedBlock(details), db));
+    auto transcript = state ? state->transcript() : std::nullopt;
+    if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
+    auto people = RecordStoreIndex::peopleFor(db, *transcript);
+    if (!people) return std::unexpected(people.error());
+    auto turns = RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, *people);
+    if (scan.unread.contains(details.id)) {
+      // A record read by this run is indexed inside it: queued, the lines of every record of a
+      // library adopted whole would wait in memory until the run ends.
+      ++indexedInRun;
+      return RecordStoreIndex::replace(db, details.id, turns, *row.transcriptUpdatedAt);
+    }
+    toIndex.push_back({details.id, std::move(turns), *row.transcriptUpdatedAt});
+    return {};
+  }
+
+  SQLResult<void> settleUnseen(SQLiteConnection& db) {
+    std::set<std::string> lookedIn;
+    for (const auto& folder : scan.lookedIn) lookedIn.insert(canonicalPath(folder.url));
+    std::set<std::string> foundPaths;
+    for (const auto& found : scan.recordings) foundPaths.insert(canonicalPath(found.folder()));
+
+    for (const auto& [id, row] : stored) {
+      if (seen.contains(id) || row.deletedAt || (active && id == *active)) continue;
+      if (skipped(id)) continue;
+      const auto folder = RecordDerivation::standardised(row.folder());
+      const bool inLookedIn = lookedIn.contains(canonicalPath(folder.parent_path()));
+      const bool stillThere = foundPaths.contains(canonicalPath(folder));
+      if (row.state == RecordRow::State::recording && inLookedIn && !stillThere) {
+        // Discarded while it ran: the row and its live links share one tombstone moment.
+        const std::vector<SQLValue> values{stored::moment(now), stored::moment(now), stored::id(deviceID),
+                                           stored::id(id)};
+        RETURN_IF_FAILED(db.run("UPDATE records SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?", values));
+        RETURN_IF_FAILED(
+            db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE recordID = ? AND "
+                   "deletedAt IS NULL",
+                   values));
+        ++outcome.discardedRemoved;
+        continue;
+      }
+      const auto availability = inLookedIn ? RecordRow::Availability::missing : RecordRow::Availability::unreachable;
+      if (row.availability == availability) continue;
+      RETURN_IF_FAILED(db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                 {stored::choice(availability), stored::moment(now), stored::id(deviceID), stored::id(id)}));
+      if (availability == RecordRow::Availability::missing) ++outcome.markedMissing;
+    }
+    return {};
+  }
+};
+
+Reconciler::Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
+                       std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts)
+    : store_(std::move(store)), log_(std::move(log)), clock_(std::move(clock)), transcripts_(transcripts) {}
+
+std::string Reconciler::canonicalPath(const std::filesystem::path& folder) {
+  std::error_code error;
+  auto path = std::filesystem::weakly_canonical(folder, error);
+  if (error) path = folder;
+  return RecordDerivation::standardised(path).string();
+}
+
+Reconciler::~Reconciler() { store_->waitForWrites(); }
+
+Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                                          const std::string& userName, bool markdownCopyOn) {
+  // Each batch is a step of its own on the store queue, so that work queued meanwhile (a window's
+  // read, a person's edit) waits for one batch, not for a whole library.
+  return inBatches(scan, active, userName, markdownCopyOn, [&](const std::function<void()>& step) { store_->sync(step); });
+}
+
+void Reconciler::reconcileLater(RecordingStore::Scan scan, std::optional<base::UUID> active, std::string userName,
+                                bool markdownCopyOn, std::function<void(const Outcome&)> done) {
+  store_->async([this, scan = std::move(scan), active = std::move(active), userName = std::move(userName),
+                 markdownCopyOn, done = std::move(done)] {
+    const auto outcome =
+        inBatches(scan, active, userName, markdownCopyOn, [](const std::function<void()>& step) { step(); });
+    if (done) done(outcome);
+  });
+}
+
+std::int64_t Reconciler::batchRecords(std::int64_t batch) const {
+  // The first batch is small, so that a library being adopted shows its first records at once;
+  // later ones grow, so that publishing the growing library costs little beside the writing.
+  return std::min(firstBatchRecords << std::min<std::int64_t>(batch, 16), largestBatchRecords);
+}
+
+Reconciler::Outcome Reconciler::inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
+                                          const std::string& userName, bool markdownCopyOn, const OnQueue& onQueue) {
+  const auto started = clock_->uptime();
+  Run run{.owner = *this,
+          .scan = scan,
+          .active = active,
+          .userName = userName,
+          .markdownCopyOn = markdownCopyOn,
+          .now = Timestamp::inLocalZone(clock_->now()),
+          .deviceID = store_->deviceID()};
+  run.readAhead();
+  while (!run.finished && !run.outcome.failed) onQueue([&] { takeBatch(run); });
+  Outcome outcome;
+  onQueue([&] { outcome = finish(run, started); });
+  return outcome;
+}
+
+void Reconciler::takeBatch(Run& run) {
+  const bool first = run.batches == 0;
+  const auto limit = batchRecords(run.batches++);
+  const auto& recordings = run.scan.recordings;
+  bool last = false;
+  const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    if (first) {
+      if (store_->wasCreated()) {
+        auto reconciledAt = db.scalar("SELECT lastReconciledAt FROM store");
+        run.neverReconciled = !reconciledAt || !*reconciledAt || !(*reconciledAt)->text();
+      }
+      run.peopleBefore = peopleCount(db);
+      RETURN_IF_FAILED(run.readStored(db));
+    }
+    std::int64_t written = 0;
+    for (; run.next < recordings.size() && written < limit; ++run.next) {
+      const auto* readable = recordings[run.next].readable();
+      if (!readable) continue;
+      if (!first) RETURN_IF_FAILED(run.readStoredAgain(db, readable->details.id));
+      auto took = run.takeFolder(db, *readable, run.readAt[run.next]);
+      if (!took) return std::unexpected(took.error());
+      if (*took) ++written;
+    }
+    last = run.next >= recordings.size();
+    if (last) {
+      if (!first) {
+        // Rows may have changed since the first batch read them: the unseen ones are judged now.
+        run.stored.clear();
+        RETURN_IF_FAILED(run.readStored(db));
+      }
+      RETURN_IF_FAILED(run.settleUnseen(db));
+    }
+    RETURN_IF_FAILED(run.appearances.settle(db, run.deviceID, run.now));
+    if (last) {
+      RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
+      run.peopleAfter = peopleCount(db);
+      auto held = heldCount(db);
+      if (!held) return std::unexpected(held.error());
+      run.outcome.held = *held;
+    }
+    return true;
+  });
+  run.outcome.failed = outcome == RecordStore::Outcome::failed;
+  run.finished = last && !run.outcome.failed;
+}
+
+Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) {
+  auto& result = run.outcome;
+  const auto& scan = run.scan;
+  if (!result.failed && scan.holdCount)
+    store_->holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
+  result.isMigration = run.neverReconciled && !result.failed;
+  result.peopleMade = result.failed ? 0 : run.peopleAfter - run.peopleBefore;
+  result.toIndex = static_cast<std::int64_t>(run.toIndex.size()) + run.indexedInRun;
+
+  const auto elapsed = std::chrono::duration<double, std::milli>(clock_->uptime() - started).count();
+  log_->record({LogLevel::info,
+                "storage.reconciled",
+                {{"adopted", StoreLogValue::count(result.adopted)},
+                 {"missing", StoreLogValue::count(result.markedMissing)},
+                 {"found", StoreLogValue::count(result.foundAgain)},
+                 {"revived", StoreLogValue::count(result.revived)},
+                 {"refreshed", StoreLogValue::count(result.refreshed)},
+                 {"ms", StoreLogValue::count(static_cast<std::int64_t>(std::llround(elapsed)))}}});
+  if (result.discardedRemoved > 0)
+    log_->record(
+        {LogLevel::info, "storage.discarded_row_removed", {{"count", StoreLogValue::count(result.discardedRemoved)}}});
+  if (result.isMigration)
+    log_->record(
+        {LogLevel::info,
+         "storage.migrated",
+         {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
+  if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
+  // A run that read and indexed records itself wrote every page of them through the cache.
+  if (run.indexedInRun > 0) store_->releaseCachedPages();
+  if (!result.failed && run.indexedInRun >= packAfterRecords) store_->packLater();
+  return result;
+}
+
+void Reconciler::queueIndexing(std::vector<IndexWork> work) {
+  // Short transactions, one per record, after the run has committed and published. A transcript
+  // applied in between has already written newer entries; those are never replaced by these.
+  RecordStore* store = store_.get();  // the queue runs this before the store goes
+  store->async([store, work = std::move(work)] {
+    bool written = false;
+    for (const auto& entry : work) {
+      store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+        auto replaced = RecordStoreIndex::replaceUnlessNewer(db, entry.id, entry.turns, entry.transcriptUpdatedAt);
+        if (!replaced) return std::unexpected(replaced.error());
+        written = written || *replaced;
+        return false;
+      });
+    }
+    if (written) store->publish();
+  });
+}
+
+void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->holdOff(ids); }
+
+void Reconciler::releaseHoldOff(const std::vector<base::UUID>& ids) {
+  store_->releaseHoldOff(ids);
+  store_->waitForWrites();  // the handler has run when this returns
+}
+
+std::int64_t Reconciler::holdCount() const { return store_->holdCount(); }
+
+}  // namespace tallowmere

@@ -1,0 +1,35 @@
+// What the store knows of each record folder's documents, so that a scan reads only those written
+// since.
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+
+namespace tallowmere {
+
+std::map<base::UUID, std::string> RecordStore::settledFolderStamps(bool markdownCopyOn) {
+  return onQueue([&](SQLiteConnection& db) {
+    std::map<base::UUID, std::string> stamps;
+    auto done = db.each(
+        "SELECT folderStamps.recordID, folderStamps.stamp FROM folderStamps JOIN records ON records.id = "
+        "folderStamps.recordID WHERE records.deletedAt IS NULL AND records.availability = 'present' AND "
+        "records.state IN ('transcribed', 'named') AND records.userNameStale IS NOT 1 AND records.indexedAt IS NOT "
+        "NULL AND records.indexedAt = records.transcriptUpdatedAt AND (? = 0 OR records.markdownState IS NOT NULL)",
+        {SQLValue(markdownCopyOn ? 1 : 0)}, [&](const SQLiteRow& row) {
+          auto id = stored::readID(row[0]);
+          auto stamp = row[1].text();
+          if (id && stamp) stamps.emplace(*id, std::string(*stamp));
+        });
+    // A store that cannot say what it knows knows nothing: every folder is read.
+    if (!done) stamps.clear();
+    return stamps;
+  });
+}
+
+SQLResult<void> RecordStore::keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,
+                                             const std::string& stamp) {
+  return db.run(
+      "INSERT INTO folderStamps (recordID, stamp) VALUES (?, ?) ON CONFLICT (recordID) DO UPDATE SET stamp = "
+      "excluded.stamp",
+      {stored::id(recordID), SQLValue(stamp)});
+}
+
+}  // namespace tallowmere

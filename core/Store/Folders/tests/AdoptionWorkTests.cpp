@@ -1,0 +1,276 @@
+// How much the store does per record as a library grows. Counted, never timed: the statements the
+// connection runs and the steps of SQLite's virtual machine, which grow with every row a statement
+// walks. A lookup that walks all of a person's links, or a sort of them for every new link, shows as
+// steps per record that grow with the library.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Formats/OwnWrites.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+#include "core/Transcript/ResultStore.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+struct AdoptionWork {
+  std::uint64_t statements = 0;
+  std::uint64_t steps = 0;
+};
+
+int countAdoptionStep(void* work) {
+  ++static_cast<AdoptionWork*>(work)->steps;
+  return 0;  // never interrupts
+}
+
+int countAdoptionStatement(unsigned, void* work, void*, void*) {
+  ++static_cast<AdoptionWork*>(work)->statements;
+  return 0;
+}
+
+enum class AdoptedPeople { recurring, spread };
+
+// Where a record's documents come from: handed in with the scan, or left unread by a launch scan
+// for the run to read from the folder as it takes the record.
+enum class AdoptedDocuments { inTheScan, readByTheRun };
+
+struct AdoptedLibrary {
+  AdoptedPeople people;
+  AdoptedDocuments documents = AdoptedDocuments::inTheScan;
+};
+
+// A library whose records each have four attendees, two named voices among them, and the user
+// speaking. Recurring: the same four people in every record, as a team's weekly meeting. Spread:
+// four people of their own in each record.
+class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterface<AdoptedLibrary> {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    std::filesystem::create_directories(folder_ / "Recordings");
+    reconciler_ = std::make_unique<Reconciler>(store_, log_, clock_, transcripts_);
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      sqlite3_progress_handler(db.handle(), 1, countAdoptionStep, &work_);
+      sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, countAdoptionStatement, &work_);
+      return false;
+    });
+  }
+  void TearDown() override {
+    reconciler_.reset();
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+      sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+      return false;
+    });
+  }
+
+  std::vector<std::string> attendeesOf(int n, AdoptedPeople people) const {
+    if (people == AdoptedPeople::recurring) return {"Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra"};
+    std::vector<std::string> names;
+    for (int i = 1; i <= 4; ++i) names.push_back("Guest " + std::to_string(n) + "-" + std::to_string(i));
+    return names;
+  }
+
+  // Adds records first..last to the library on disk (as the scan would report them).
+  void addRecords(int first, int last, AdoptedPeople people, AdoptedDocuments documents = AdoptedDocuments::inTheScan,
+                  int rounds = 1) {
+    for (int n = first; n <= last; ++n) {
+      const auto names = attendeesOf(n, people);
+      RecordingDetails d;
+      d.id = uuid(n);
+      d.createdAt = at(100'000 + n * 3600);
+      d.updatedAt = d.createdAt;
+      d.startedAt = d.createdAt;
+      d.state = RecordingDetails::State::finished;
+      d.endReason = RecordingDetails::EndReason::finished;
+      d.length = marlowgate::Seconds(1800);
+      d.title = "Weekly " + std::to_string(n);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        RecordingDetails::Attendee a;
+        a.id = uuid(1'000'000 + n * 10 + static_cast<int>(i));
+        a.createdAt = d.createdAt;
+        a.updatedAt = d.createdAt;
+        a.name = names[i];
+        d.attendees.push_back(a);
+      }
+      const auto folder = folder_ / "Recordings" / ("record-" + std::to_string(n));
+      std::filesystem::create_directories(folder);
+      scan_.recordings.push_back({FoundRecording::Readable{d, folder}});
+      scan_.audioPresent[d.id] = true;
+      auto state = transcribed(n, names, rounds);
+      if (documents == AdoptedDocuments::inTheScan) {
+        scan_.states[d.id] = std::move(state);
+        continue;
+      }
+      ResultStore results(locks_, folder, owner_, {});
+      ASSERT_TRUE(results.write(*state.result()));
+      ASSERT_TRUE(transcripts_.write(*state.transcript(), folder, owner_));
+      scan_.unread.insert(d.id);
+    }
+  }
+
+  // Two voices named after the first two attendees and the user's own voice, each saying a line
+  // in each of `rounds` rounds.
+  static TranscriptionState transcribed(int n, const std::vector<std::string>& names, int rounds = 1) {
+    TranscriptionResult result;
+    result.id = uuid(2'000'000 + n);
+    result.recordingID = uuid(n);
+    result.updatedAt = at(100'000 + n * 3600 + 1900);
+    result.state = TranscriptionResult::State::complete;
+    Transcript transcript;
+    transcript.id = uuid(3'000'000 + n);
+    transcript.recordingID = uuid(n);
+    transcript.updatedAt = result.updatedAt;
+    for (int v = 0; v < 3; ++v) {
+      const auto voiceID = uuid(4'000'000 + n * 10 + v);
+      const bool isUser = v == 2;
+      transcript.voices.push_back({voiceID, v + 1, isUser, {}, {}});
+      result.voices.push_back({});
+      result.voices.back().id = voiceID;
+      result.voices.back().number = v + 1;
+      result.voices.back().isUser = isUser;
+      if (!isUser)
+        transcript.names.push_back({uuid(5'000'000 + n * 10 + v), result.updatedAt, result.updatedAt, std::nullopt,
+                                    voiceID, names[static_cast<std::size_t>(v)], false, std::nullopt});
+    }
+    // The voices take turns, so that every turn is a line of its own.
+    for (int round = 0; round < rounds; ++round)
+      for (int v = 0; v < 3; ++v) {
+        const double start = (round * 3 + v) * 10.0;
+        transcript.turns.push_back({transcript.voices[static_cast<std::size_t>(v)].id, marlowgate::Seconds(start),
+                                    marlowgate::Seconds(start + 8),
+                                    "the budget for the quarter, line " + std::to_string(v)});
+      }
+    return {TranscriptionState::Complete{result, transcript}};
+  }
+
+  struct PerRecord {
+    double statements = 0;
+    double steps = 0;
+  };
+
+  // Reconciles the library as it is now, index work included; the work per record of `records`.
+  PerRecord reconcile(int records) {
+    scan_.lookedIn = {{folder_ / "Recordings", false}};
+    const auto before = work_;
+    const auto outcome = reconciler_->reconcile(scan_, std::nullopt, "Margaret Hamilton", false);
+    store_->waitForWrites();
+    EXPECT_FALSE(outcome.failed);
+    return {double(work_.statements - before.statements) / records, double(work_.steps - before.steps) / records};
+  }
+
+  OwnWrites ownWrites_{*clock_};
+  base::FileLocks locks_;
+  TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
+  std::unique_ptr<Reconciler> reconciler_;
+  base::UUID owner_ = base::UUID::random();
+  RecordingStore::Scan scan_;
+  AdoptionWork work_;
+};
+
+TEST_P(AdoptionWorkTest, AdoptingARecordCostsTheSameInALibraryFiveTimesLarger) {
+  addRecords(1, 40, GetParam().people, GetParam().documents);
+  const auto first = reconcile(40);
+  const auto firstUnchanged = reconcile(40);
+  addRecords(41, 200, GetParam().people, GetParam().documents);
+  const auto later = reconcile(160);
+  const auto laterUnchanged = reconcile(200);
+
+  EXPECT_EQ(store_->records().size(), 200u);
+  ASSERT_GT(first.steps, 0);
+  EXPECT_LT(later.statements, first.statements * 1.1) << first.statements << " then " << later.statements;
+  EXPECT_LT(later.steps, first.steps * 1.25) << first.steps << " steps a record at first, then " << later.steps;
+  EXPECT_LT(laterUnchanged.statements, firstUnchanged.statements * 1.1)
+      << firstUnchanged.statements << " then " << laterUnchanged.statements;
+  EXPECT_LT(laterUnchanged.steps, firstUnchanged.steps * 1.25)
+      << firstUnchanged.steps << " steps a record at first, then " << laterUnchanged.steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(People, AdoptionWorkTest,
+                         ::testing::Values(AdoptedLibrary{AdoptedPeople::recurring},
+                                           AdoptedLibrary{AdoptedPeople::spread},
+                                           AdoptedLibrary{AdoptedPeople::recurring, AdoptedDocuments::readByTheRun},
+                                           AdoptedLibrary{AdoptedPeople::spread, AdoptedDocuments::readByTheRun}),
+                         [](const auto& info) {
+                           std::string name = info.param.people == AdoptedPeople::recurring ? "recurring" : "spread";
+                           if (info.param.documents == AdoptedDocuments::readByTheRun) name += "_readByTheRun";
+                           return name;
+                         });
+
+// A first launch adopts the library latest record first, so each record's lines go in below the
+// last record's and leave the lines' pages part empty; a run that read and indexed many records
+// itself packs the file once it is done.
+TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPacked) {
+  auto unusedShare = [this] {
+    store_->waitForWrites();
+    auto unused = value("SELECT sum(unused) FROM dbstat WHERE name = 'turns'");
+    auto pages = value("SELECT sum(pgsize) FROM dbstat WHERE name = 'turns'");
+    EXPECT_TRUE(unused && pages && unused->integer() && pages->integer());
+    return pages && pages->integer() ? double(unused->integer().value_or(0)) / double(*pages->integer()) : 1.0;
+  };
+  // Scans list the latest record first.
+  reconciler_->packAfterRecords = 1'000;
+  for (int n = 120; n > 60; --n) addRecords(n, n, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun, 40);
+  reconcile(60);
+  const double unpacked = unusedShare();
+  EXPECT_GT(unpacked, 0.1) << "the pages a latest-first adoption leaves";
+
+  reconciler_->packAfterRecords = 60;
+  for (int n = 60; n > 0; --n) addRecords(n, n, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun, 40);
+  reconcile(60);
+  EXPECT_LT(unusedShare(), 0.03) << "before packing: " << unpacked;
+  EXPECT_EQ(*value("SELECT count(*) FROM turns"), SQLValue(std::int64_t{120 * 120}));
+  exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");  // the index matches its lines
+}
+
+// The work above is only worth counting if the links it makes are the right ones.
+TEST_F(AdoptionWorkTest, RecurringPeopleShareOnePersonEachWithTheirNewestAppearance) {
+  addRecords(1, 30, AdoptedPeople::recurring);
+  reconcile(30);
+  const auto people = store_->people();
+  ASSERT_EQ(people.size(), 5u);  // four attendees and the user
+  for (const auto& person : people) {
+    ASSERT_TRUE(person.lastAppearedAt) << person.name;
+    EXPECT_EQ(*person.lastAppearedAt, at(100'000 + 30 * 3600)) << person.name;
+  }
+  // Each record: four attendee links, two speaker links and the user's.
+  EXPECT_EQ(store_->links(uuid(17)).size(), 7u);
+  EXPECT_EQ(store_->search("quarter").size(), 30u * 3);
+}
+
+// A launch scan leaves the documents to the run, which reads each record's as it takes it: the
+// rows, links and index entries are those of the same documents handed in with the scan.
+TEST_F(AdoptionWorkTest, ARecordWhoseDocumentsTheRunReadsIsAdoptedAsOneHandedInWithTheScan) {
+  addRecords(1, 3, AdoptedPeople::recurring, AdoptedDocuments::inTheScan);
+  addRecords(4, 6, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  const auto outcome = reconciler_->reconcile(scan_, std::nullopt, "Margaret Hamilton", false);
+  store_->waitForWrites();
+  EXPECT_EQ(outcome.adopted, 6);
+  EXPECT_EQ(outcome.toIndex, 6);
+
+  std::map<base::UUID, std::int64_t> hits;
+  for (const auto& hit : store_->search("quarter")) ++hits[hit.recordID];
+  for (int n = 4; n <= 6; ++n) {
+    const auto read = store_->record(uuid(n));
+    const auto handed = store_->record(uuid(n - 3));
+    ASSERT_TRUE(read && handed) << n;
+    EXPECT_EQ(read->state, handed->state) << n;
+    EXPECT_EQ(read->voices, handed->voices) << n;
+    EXPECT_EQ(read->voicesNamed, handed->voicesNamed) << n;
+    ASSERT_TRUE(read->transcriptUpdatedAt) << n;
+    EXPECT_EQ(read->indexedAt, read->transcriptUpdatedAt) << n;
+    EXPECT_EQ(store_->links(uuid(n)).size(), store_->links(uuid(n - 3)).size()) << n;
+    EXPECT_EQ(hits[uuid(n)], 3) << n;
+    EXPECT_EQ(hits[uuid(n - 3)], 3) << n;
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::testing

@@ -1,0 +1,136 @@
+#include "core/Store/Search/RecordStoreIndex.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/Formats/Attendees.hpp"
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/TurnIndexKeys.hpp"
+#include "core/TranscriptOutput/TranscriptRenderer.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// Who is behind the people list, looked up once per transcript.
+struct Speakers {
+  std::map<std::string, base::UUID> byKey;  // the first person of a key keeps it
+  std::set<base::UUID> ids;
+  std::optional<base::UUID> user;
+
+  explicit Speakers(const std::vector<PersonRow>& people) {
+    for (const auto& person : people) {
+      byKey.emplace(person.nameKey, person.id);
+      ids.insert(person.id);
+      if (person.isUser && !user) user = person.id;
+    }
+  }
+
+  std::optional<base::UUID> personFor(const Transcript::Name& choice) const {
+    if (choice.personID && ids.contains(*choice.personID)) return choice.personID;
+    auto found = byKey.find(Attendees::key(choice.name));
+    if (found == byKey.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+}  // namespace
+
+std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& transcript,
+                                                            const std::vector<RecordingDetails::Cut>& cuts,
+                                                            double length, const std::vector<PersonRow>& people) {
+  const Speakers speakers(people);
+  const auto choices = transcript.presentChoices();
+  const auto input = TranscriptInput::fromTranscript(transcript, "", marlowgate::Timestamp{}, "", {}, cuts, length, {});
+
+  std::vector<Turn> entries;
+  // Joined lines, as the Markdown and PDF copies show them; pauses, silences and gaps say nothing.
+  for (const auto& line : TranscriptRenderer::lines(input, true, {})) {
+    const auto* turn = line.turn();
+    if (!turn || turn->voiceIDs.empty()) continue;
+    const auto& voiceID = turn->voiceIDs.front();
+    const Transcript::Voice* voice = nullptr;
+    for (const auto& v : transcript.voices)
+      if (v.id == voiceID) voice = &v;
+
+    std::optional<base::UUID> person;
+    if (voice && voice->isUser && speakers.user) {
+      person = speakers.user;
+    } else if (auto choice = choices.find(voiceID);
+               choice != choices.end() && !choice->second.notParticipant && !choice->second.name.empty()) {
+      person = speakers.personFor(choice->second);
+    }
+    auto speaker = person ? person->text() : "voice:" + std::to_string(voice ? voice->number : 0);
+    entries.push_back({turn->start, std::move(speaker), turn->text});
+  }
+  return entries;
+}
+
+SQLResult<std::vector<PersonRow>> RecordStoreIndex::peopleFor(SQLiteConnection& db, const Transcript& transcript) {
+  std::map<base::UUID, PersonRow> found;
+  auto take = [&](SQLResult<RecordRows::Read<PersonRow>> read) -> SQLResult<void> {
+    if (!read) return std::unexpected(read.error());
+    for (auto& person : read->rows) found.emplace(person.id, std::move(person));
+    return {};
+  };
+  if (auto done = take(RecordRows::readPeople(db, SQLCondition("isUser = 1 AND deletedAt IS NULL"))); !done)
+    return std::unexpected(done.error());
+  std::set<std::string> keys;
+  for (const auto& [voiceID, choice] : transcript.presentChoices()) {
+    if (choice.notParticipant || choice.name.empty()) continue;
+    if (choice.personID) {
+      auto done = take(
+          RecordRows::readPeople(db, SQLCondition("id = ? AND deletedAt IS NULL"), {stored::id(*choice.personID)}));
+      if (!done) return std::unexpected(done.error());
+    }
+    if (!keys.insert(Attendees::key(choice.name)).second) continue;
+    auto done = take(RecordRows::readPeople(db, SQLCondition("nameKey = ? AND deletedAt IS NULL"),
+                                            {SQLValue(Attendees::key(choice.name))}));
+    if (!done) return std::unexpected(done.error());
+  }
+  std::vector<PersonRow> people;
+  people.reserve(found.size());
+  for (auto& [id, person] : found) people.push_back(std::move(person));
+  // The order every live person is read in, so that the first person of a key is the same one.
+  std::ranges::sort(people, [](const PersonRow& a, const PersonRow& b) {
+    if (a.nameKey != b.nameKey) return a.nameKey < b.nameKey;
+    return a.id.text() < b.id.text();
+  });
+  return people;
+}
+
+SQLResult<void> RecordStoreIndex::replace(SQLiteConnection& db, const base::UUID& recordID,
+                                          const std::vector<Turn>& entries,
+                                          const marlowgate::Timestamp& transcriptUpdatedAt) {
+  auto start = TurnIndexKeys::startOf(db, recordID);
+  if (!start) return std::unexpected(start.error());
+  if (!*start) return {};
+  const TurnIndexKeys keys;
+  if (auto done = keys.remove(db, recordID, **start); !done) return done;
+  if (auto done = keys.add(db, recordID, **start, entries); !done) return done;
+  return db.run("UPDATE records SET indexedAt = ? WHERE id = ?",
+                {stored::moment(transcriptUpdatedAt), stored::id(recordID)});
+}
+
+SQLResult<bool> RecordStoreIndex::replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,
+                                                     const std::vector<Turn>& entries,
+                                                     const marlowgate::Timestamp& transcriptUpdatedAt) {
+  auto indexed = db.scalar("SELECT indexedAt FROM records WHERE id = ?", {stored::id(recordID)});
+  if (!indexed) return std::unexpected(indexed.error());
+  if (*indexed) {
+    const auto indexedAt = stored::readMoment(**indexed);
+    if (indexedAt && indexedAt->millisecondsSince1970 >= transcriptUpdatedAt.millisecondsSince1970) return false;
+  }
+  if (auto done = replace(db, recordID, entries, transcriptUpdatedAt); !done) return std::unexpected(done.error());
+  return true;
+}
+
+bool RecordStoreIndex::needsEntries(const RecordRow& row) {
+  if (!row.transcriptUpdatedAt) return false;
+  return !row.indexedAt || row.transcriptUpdatedAt->millisecondsSince1970 > row.indexedAt->millisecondsSince1970;
+}
+
+}  // namespace tallowmere

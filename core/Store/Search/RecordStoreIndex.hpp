@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Rows/PersonRow.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Search/IndexTurn.hpp"
+#include "core/Transcript/Transcript.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace tallowmere {
+
+// The full-text index of what was said: one `turns` line (indexed by `turnIndex`) per line of a record's transcript,
+// the lines joined as the Markdown copy joins them. A record's entries are always replaced whole,
+// and `records.indexedAt` says from which transcript (by its update time) they were built. Where
+// the entries sit, and so the order search finds them in, is `TurnIndexKeys`'.
+struct RecordStoreIndex {
+  using Turn = IndexTurn;
+
+  // The transcript's spoken lines, in reading order. `people` are the live people as the store
+  // lists them; they decide the speaker keys. Touches no store state.
+  static std::vector<Turn> turns(const Transcript& transcript, const std::vector<RecordingDetails::Cut>& cuts,
+                                 double length, const std::vector<PersonRow>& people);
+  // Of the live people, those `turns` can name for this transcript (the people its names choose,
+  // those of its names' keys, the user), in the store's order: `turns` answers the same with them
+  // as with every live person, and reading them costs the same in a library of any size.
+  [[nodiscard]] static SQLResult<std::vector<PersonRow>> peopleFor(SQLiteConnection& db, const Transcript& transcript);
+
+  // Inside the caller's transaction: removes the record's entries, writes `entries` and stamps
+  // `indexedAt` with the transcript's update time (an empty list too). A record the store has no
+  // row for gets no entries: nothing could find them.
+  [[nodiscard]] static SQLResult<void> replace(SQLiteConnection& db, const base::UUID& recordID,
+                                               const std::vector<Turn>& entries,
+                                               const marlowgate::Timestamp& transcriptUpdatedAt);
+
+  // The same, for entries built some time before they are written (the index work queued after a
+  // reconciliation): when the record's entries already come from a transcript at least as new,
+  // nothing is written and the answer is false.
+  [[nodiscard]] static SQLResult<bool> replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,
+                                                          const std::vector<Turn>& entries,
+                                                          const marlowgate::Timestamp& transcriptUpdatedAt);
+
+  // A record with a transcript whose entries are missing or built from an older one; moments
+  // compared to the millisecond, offsets aside.
+  static bool needsEntries(const RecordRow& row);
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Search/SearchHit.hpp"
+
+namespace tallowmere {
+
+// How a person's search text is asked of the full-text index. Every word typed must occur in a
+// line's words (any order); words match whole tokens, whatever their case or accents. The text is
+// never read as query syntax: quotes, stars, colons, parentheses and the words AND, OR, NOT and
+// NEAR are matched as what they are. Only what was said is searched, never the speaker keys.
+struct RecordStoreSearch {
+  // The most hits one search answers: the latest recordings' lines win.
+  static constexpr std::int64_t hitLimit = 1000;
+
+  // The text split at every white-space character (Unicode's White_Space, line breaks included).
+  static std::vector<std::string> terms(std::string_view text);
+
+  // The FTS5 match expression of the terms: each a quoted string, all of them within the text column.
+  static std::string matchExpression(const std::vector<std::string>& terms);
+
+  // The matching lines of live records, the latest recording first and within a record by start;
+  // at most `limit`. An empty list when there is nothing to search for or the query fails.
+  static std::vector<SearchHit> run(SQLiteConnection& db, std::string_view text, std::int64_t limit = hitLimit);
+
+  // Every live record with a matching line, each once with its last matching line, the latest
+  // recording first; however many lines match, so a count of records found is exact. An empty
+  // list when there is nothing to search for or the query fails.
+  static std::vector<SearchHit> recordsMatching(SQLiteConnection& db, std::string_view text);
+};
+
+}  // namespace tallowmere

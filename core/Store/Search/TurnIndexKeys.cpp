@@ -1,0 +1,247 @@
+#include "core/Store/Search/TurnIndexKeys.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <string>
+
+#include "core/Store/Rows/StoredValues.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// The starts the keys reach, in milliseconds since 1970: 1900 to 2109. Shifting every start down
+// by 2^42 before scaling keeps all keys below zero and clear of loose entries.
+constexpr std::int64_t earliestStart = -(std::int64_t{1} << 41);
+constexpr std::int64_t latestStart = (std::int64_t{1} << 42) - 1;
+constexpr std::int64_t startShift = std::int64_t{1} << 42;
+
+// The connection's own staging table for lines on their way into `turns` (see writeKeyedDown).
+const std::string createStagedLines =
+    "CREATE TEMP TABLE IF NOT EXISTS stagedTurns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef "
+    "INTEGER, text TEXT)";
+constexpr std::string_view stageKeyed =
+    "INSERT INTO temp.stagedTurns (id, recordRef, start, speakerRef, text) VALUES (?, ?, ?, ?, ?)";
+constexpr std::string_view moveStagedLines =
+    "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT id, recordRef, start, speakerRef, text FROM "
+    "temp.stagedTurns ORDER BY id";
+constexpr std::string_view clearStagedLines = "DELETE FROM temp.stagedTurns";
+
+IndexTurn turnOf(const SQLRow& row, std::size_t from) {
+  auto textAt = [&](std::size_t i) { return row[i].text() ? *row[i].text() : std::string(); };
+  return {row[from].real().value_or(0), textAt(from + 1), textAt(from + 2)};
+}
+
+// The number a record or speaker text is named by in its table, made when it is new.
+struct LineNumbers {
+  std::string_view insert;
+  std::string_view select;
+};
+constexpr LineNumbers lineRecordNumbers{"INSERT OR IGNORE INTO turnRecords (recordID) VALUES (?)",
+                                    "SELECT id FROM turnRecords WHERE recordID = ?"};
+constexpr LineNumbers lineSpeakerNumbers{"INSERT OR IGNORE INTO turnSpeakers (speaker) VALUES (?)",
+                                     "SELECT id FROM turnSpeakers WHERE speaker = ?"};
+
+SQLResult<std::int64_t> lineNumberOf(SQLiteConnection& db, const LineNumbers& numbers, const SQLValue& text) {
+  if (auto made = db.run(numbers.insert, {text}); !made) return std::unexpected(made.error());
+  auto found = db.scalar(numbers.select, {text});
+  if (!found) return std::unexpected(found.error());
+  if (!*found || !(*found)->integer()) return std::unexpected(SQLiteFailure{SQLITE_CORRUPT});
+  return *(*found)->integer();
+}
+
+// The record's number, when it has one: a record never indexed has no lines to find.
+SQLResult<std::optional<std::int64_t>> existingLineRecord(SQLiteConnection& db, const base::UUID& recordID) {
+  auto found = db.scalar(lineRecordNumbers.select, {stored::id(recordID)});
+  if (!found) return std::unexpected(found.error());
+  if (!*found || !(*found)->integer()) return std::nullopt;
+  return *(*found)->integer();
+}
+
+// A line as stored: its numbers stay as they are when lines move between keys.
+struct KeyedLine {
+  SQLValue record;
+  SQLValue start;
+  SQLValue speaker;
+  SQLValue text;
+};
+
+SQLResult<void> stage(SQLiteConnection& db, std::int64_t rowid, const KeyedLine& line) {
+  return db.run(stageKeyed, {rowid, line.record, line.start, line.speaker, line.text});
+}
+
+// The lines of a block, highest key first; only those of one record when it is given.
+SQLResult<std::vector<KeyedLine>> keyedLinesIn(SQLiteConnection& db, const TurnIndexKeys::Block& block,
+                                           std::optional<std::int64_t> record = std::nullopt) {
+  std::string sql = "SELECT recordRef, start, speakerRef, text FROM turns WHERE id BETWEEN ? AND ?";
+  std::vector<SQLValue> values{block.first, block.last};
+  if (record) {
+    sql += " AND recordRef = ?";
+    values.emplace_back(*record);
+  }
+  auto rows = db.rows(sql + " ORDER BY id DESC", values);
+  if (!rows) return std::unexpected(rows.error());
+  std::vector<KeyedLine> lines;
+  lines.reserve(rows->size());
+  for (auto& row : *rows) lines.push_back({std::move(row[0]), std::move(row[1]), std::move(row[2]), std::move(row[3])});
+  return lines;
+}
+
+// How many rowids at the top of the block are taken: down to its lowest entry.
+SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Block& block) {
+  auto lowest =
+      db.scalar("SELECT id FROM turns WHERE id BETWEEN ? AND ? ORDER BY id LIMIT 1", {block.first, block.last});
+  if (!lowest) return std::unexpected(lowest.error());
+  if (!*lowest) return 0;
+  return block.last - (*lowest)->integer().value_or(block.last) + 1;
+}
+
+// Writes lines given first key first into the keys below `top`, from the lowest key up: rows
+// added in rising order fill the table's pages, where falling keys leave every page half empty.
+// The lines go into a staging table first and reach `turns` in one statement: the full-text index
+// writes what it holds as a segment of its own before every statement that writes through its
+// trigger, so lines inserted one by one left one segment per line, and merging them was most of
+// the work of a first launch.
+SQLResult<void> writeKeyedDown(SQLiteConnection& db, std::int64_t top, const std::vector<KeyedLine>& lines) {
+  if (lines.empty()) return {};
+  if (auto made = db.execute(createStagedLines); !made) return made;
+  std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (auto done = stage(db, key++, *line); !done) return done;
+  if (auto moved = db.run(moveStagedLines); !moved) return moved;
+  return db.run(clearStagedLines);
+}
+
+// Closes the gaps replaced entries left: the block's entries again fill it from the top, in order.
+SQLResult<void> pack(SQLiteConnection& db, const TurnIndexKeys::Block& block) {
+  auto lines = keyedLinesIn(db, block);
+  if (!lines) return std::unexpected(lines.error());
+  if (auto done = db.run("DELETE FROM turns WHERE id BETWEEN ? AND ?", {block.first, block.last}); !done) return done;
+  return writeKeyedDown(db, block.last, *lines);
+}
+
+}  // namespace
+
+TurnIndexKeys::Block TurnIndexKeys::block(std::int64_t startedAtMilliseconds) const {
+  const auto start = std::clamp(startedAtMilliseconds, earliestStart, latestStart);
+  const auto first = (start - startShift) * linesPerMoment;
+  return {first, first + linesPerMoment - 1};
+}
+
+bool TurnIndexKeys::reaches(std::int64_t startedAtMilliseconds) {
+  return startedAtMilliseconds > earliestStart && startedAtMilliseconds < latestStart;
+}
+
+SQLResult<std::optional<std::int64_t>> TurnIndexKeys::startOf(SQLiteConnection& db, const base::UUID& recordID) {
+  auto rows = db.rows("SELECT startedAtMilliseconds FROM records WHERE id = ?", {stored::id(recordID)});
+  if (!rows) return std::unexpected(rows.error());
+  if (rows->empty()) return std::nullopt;
+  return rows->front()[0].integer().value_or(0);
+}
+
+SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recordID,
+                                   std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries) const {
+  if (entries.empty()) return {};
+  const auto lines = static_cast<std::int64_t>(entries.size());
+  const auto into = block(startedAtMilliseconds);
+  auto used = linesUsed(db, into);
+  if (used && *used + lines > linesPerMoment) {
+    if (auto packed = pack(db, into); !packed) return packed;
+    used = linesUsed(db, into);
+  }
+  if (!used) return std::unexpected(used.error());
+  if (*used + lines > linesPerMoment) return std::unexpected(SQLiteFailure{SQLITE_FULL});
+
+  auto record = lineNumberOf(db, lineRecordNumbers, stored::id(recordID));
+  if (!record) return std::unexpected(record.error());
+  std::map<std::string, std::int64_t> speakers;  // a transcript has few
+  // Lines by start: equal starts keep the order they were given in. The first line takes the
+  // highest key.
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return entries[i].start; });
+  std::vector<KeyedLine> written;
+  written.reserve(order.size());
+  for (const auto i : order) {
+    const auto& entry = entries[i];
+    auto speaker = speakers.find(entry.speaker);
+    if (speaker == speakers.end()) {
+      auto number = lineNumberOf(db, lineSpeakerNumbers, SQLValue(entry.speaker));
+      if (!number) return std::unexpected(number.error());
+      speaker = speakers.emplace(entry.speaker, *number).first;
+    }
+    written.push_back({SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(entry.text)});
+  }
+  return writeKeyedDown(db, into.last - *used, written);
+}
+
+SQLResult<void> TurnIndexKeys::remove(SQLiteConnection& db, const base::UUID& recordID,
+                                      std::int64_t startedAtMilliseconds) const {
+  auto record = existingLineRecord(db, recordID);
+  if (!record) return std::unexpected(record.error());
+  if (!*record) return {};
+  const auto from = block(startedAtMilliseconds);
+  return db.run("DELETE FROM turns WHERE id BETWEEN ? AND ? AND recordRef = ?", {from.first, from.last, **record});
+}
+
+SQLResult<void> TurnIndexKeys::move(SQLiteConnection& db, const base::UUID& recordID, std::int64_t fromMilliseconds,
+                                    std::int64_t toMilliseconds) const {
+  const auto from = block(fromMilliseconds);
+  const auto to = block(toMilliseconds);
+  if (from == to) return {};
+  auto record = existingLineRecord(db, recordID);
+  if (!record) return std::unexpected(record.error());
+  if (!*record) return {};
+  auto lines = keyedLinesIn(db, from, *record);
+  if (!lines) return std::unexpected(lines.error());
+  if (lines->empty()) return {};
+  const auto count = static_cast<std::int64_t>(lines->size());
+  auto used = linesUsed(db, to);
+  if (used && *used + count > linesPerMoment) {
+    if (auto packed = pack(db, to); !packed) return packed;
+    used = linesUsed(db, to);
+  }
+  if (!used) return std::unexpected(used.error());
+  if (*used + count > linesPerMoment) return std::unexpected(SQLiteFailure{SQLITE_FULL});
+  if (auto done = remove(db, recordID, fromMilliseconds); !done) return done;
+  return writeKeyedDown(db, to.last - *used, *lines);
+}
+
+SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) const {
+  auto highest = db.scalar("SELECT id FROM turns ORDER BY id DESC LIMIT 1");
+  if (!highest) return std::unexpected(highest.error());
+  if (!*highest || (*highest)->integer().value_or(-1) < 0) return 0;
+
+  auto rows = db.rows(
+      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, turns.text FROM turns JOIN turnRecords ON "
+      "turnRecords.id = turns.recordRef JOIN turnSpeakers ON turnSpeakers.id = turns.speakerRef WHERE turns.id >= 0 "
+      "ORDER BY turns.id");
+  if (!rows) return std::unexpected(rows.error());
+  std::vector<std::string> records;  // in the order their first entry was written
+  std::map<std::string, std::vector<IndexTurn>> entries;
+  for (const auto& row : *rows) {
+    const auto recordID = row[0].text() ? *row[0].text() : std::string();
+    auto [at, isNew] = entries.try_emplace(recordID);
+    if (isNew) records.push_back(recordID);
+    at->second.push_back(turnOf(row, 1));
+  }
+  if (auto done = db.run("DELETE FROM turns WHERE id >= 0"); !done) return std::unexpected(done.error());
+
+  std::int64_t keyed = 0;
+  for (const auto& text : records) {
+    const auto id = base::UUID::fromText(text);
+    if (!id) continue;
+    auto start = startOf(db, *id);
+    if (!start) return std::unexpected(start.error());
+    if (!*start) continue;
+    const auto& turns = entries[text];
+    if (auto done = add(db, *id, **start, turns); !done) return std::unexpected(done.error());
+    keyed += static_cast<std::int64_t>(turns.size());
+  }
+  return keyed;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Search/IndexTurn.hpp"
+
+namespace tallowmere {
+
+// Where each entry of the full-text index sits. An entry's rowid orders the whole index the way
+// search answers: recordings by their start, latest first, then each recording's lines by start.
+// So a search walks the matches by descending rowid and stops at its limit instead of sorting
+// every match first.
+//
+// Every start millisecond owns a block of `linesPerMoment` rowids, all negative; a recording's
+// entries fill a run of its block from the top down, one after another for recordings that began
+// in the same millisecond. Rowids of zero and above are entries written before keys existed
+// ("loose" entries); opening the store gives them keys.
+//
+// Invariant kept by every writer: a recording's entries lie in the block of its row's
+// `startedAtMilliseconds`. All calls run inside the caller's transaction.
+struct TurnIndexKeys {
+  static constexpr std::int64_t standardLinesPerMoment = std::int64_t{1} << 20;
+  std::int64_t linesPerMoment = standardLinesPerMoment;  // at most the standard
+
+  // The rowids of one start millisecond, first to last. Starts beyond the years the keys reach
+  // (before 1900 or after 2109) share the block of the nearest start they do reach.
+  struct Block {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    bool operator==(const Block&) const = default;
+  };
+  Block block(std::int64_t startedAtMilliseconds) const;
+  // Whether the start has a block of its own rather than one shared with the starts beyond it.
+  static bool reaches(std::int64_t startedAtMilliseconds);
+
+  // The record row's start, nullopt when the store has no row for it.
+  [[nodiscard]] static SQLResult<std::optional<std::int64_t>> startOf(SQLiteConnection& db, const base::UUID& recordID);
+
+  // Adds the record's entries below those already in its block, ordered by their start. A full
+  // block is packed first (gaps left by replaced entries closed); when the lines still do not
+  // fit, the answer is SQLITE_FULL and nothing is written.
+  [[nodiscard]] SQLResult<void> add(SQLiteConnection& db, const base::UUID& recordID,
+                                    std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries) const;
+
+  // Removes the record's entries.
+  [[nodiscard]] SQLResult<void> remove(SQLiteConnection& db, const base::UUID& recordID,
+                                       std::int64_t startedAtMilliseconds) const;
+
+  // Moves the record's entries to the block of its new start.
+  [[nodiscard]] SQLResult<void> move(SQLiteConnection& db, const base::UUID& recordID, std::int64_t fromMilliseconds,
+                                     std::int64_t toMilliseconds) const;
+
+  // Gives keys to loose entries, record by record in the order they were written; entries of a
+  // record the store has no row for are dropped (nothing could find them, and a record made later
+  // is indexed afresh). Answers how many entries were given keys.
+  [[nodiscard]] SQLResult<std::int64_t> keyLooseEntries(SQLiteConnection& db) const;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
+#include "core/Store/Search/TurnIndexKeys.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+using Turn = RecordStoreIndex::Turn;
+
+class SearchTest : public StoreFixture {
+ protected:
+  // A live record started at `start`, whose index holds `lines` (speaker "voice:1").
+  void recordWith(int n, marlowgate::Timestamp start, const std::vector<std::pair<double, std::string>>& lines) {
+    auto row = recordRow(n, 0);
+    row.startedAt = start;
+    ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      return false;
+    }),
+              RecordStore::Outcome::done);
+    std::vector<Turn> turns;
+    for (const auto& [startSeconds, text] : lines) turns.push_back({startSeconds, "voice:1", text});
+    ASSERT_EQ(store_->indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
+  }
+  std::vector<double> startsFound(const std::string& text) {
+    std::vector<double> starts;
+    for (const auto& hit : store_->search(text)) starts.push_back(hit.start);
+    return starts;
+  }
+};
+
+TEST_F(SearchTest, EveryWordMustBeSaidInTheLineAsAWholeTokenAndNothingTypedIsQuerySyntax) {
+  recordWith(1, at(1000),
+             {{1, "The budget is final"},
+              {2, "Un café à Zürich"},
+              {3, "cats and dogs"},
+              {4, "She said \"hello\" twice"},
+              {5, "rate: 5*3 (approx)"}});
+  struct Case {
+    const char* typed;
+    std::vector<double> starts;
+  };
+  const std::vector<Case> cases{
+      // case and accents do not matter
+      {"BUDGET", {1}},
+      {"cafe zurich", {2}},
+      {"CAFÉ", {2}},
+      // every word, in any order, in one line
+      {"final budget", {1}},
+      {"budget dogs", {}},
+      // whole tokens only: no prefixes, stars are not wildcards
+      {"budg", {}},
+      {"budg*", {}},
+      // quotes never break the query; inside a word they only separate tokens
+      {"\"hello\"", {4}},
+      {"hello\"", {4}},
+      {"\"", {}},
+      {"said\"hello", {4}},
+      // operators are words like any other
+      {"budget OR dogs", {}},
+      {"cats AND dogs", {3}},
+      {"NOT dogs", {}},
+      {"NEAR(cats dogs)", {}},
+      {"(approx)", {5}},
+      {"rate:", {5}},
+      {"text:budget", {}},
+      {"^budget", {1}},
+      {"-dogs", {3}},
+      {"{speaker}:voice", {}},
+      // the speaker key is not something said
+      {"voice", {}},
+      {"1", {}},
+      // nothing to search for
+      {" \t\n", {}},
+      {"\u00A0\u3000", {}},
+      // Unicode white space separates words
+      {"budget\u00A0final", {1}},
+      {"cats\u2028dogs", {3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(startsFound(c.typed), c.starts) << c.typed;
+}
+
+TEST_F(SearchTest, LatestRecordingFirstByTheMomentNotItsTextThenLinesByStartAndBounded) {
+  // Record 1 began an hour after record 2, but its local time reads earlier (UTC-10 against
+  // UTC+14): text order would put it last.
+  recordWith(1, at(10'000 + 3600, -36000), {{9, "agenda item"}, {2, "the agenda"}});
+  recordWith(2, at(10'000, 50400), {{1, "agenda first"}, {7, "agenda again"}});
+  recordWith(3, at(500), {{4, "agenda old"}});
+  recordWith(4, at(20'000), {{1, "agenda of a discarded recording"}});
+  exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
+
+  const std::vector<SearchHit> all{{uuid(1), 2}, {uuid(1), 9}, {uuid(2), 1}, {uuid(2), 7}, {uuid(3), 4}};
+  EXPECT_EQ(store_->search("agenda"), all);
+  EXPECT_EQ(store_->search("agenda", 3), std::vector<SearchHit>(all.begin(), all.begin() + 3));
+  EXPECT_TRUE(store_->search("discarded").empty());
+}
+
+// The library counts the records a search finds: each counts once, however many of its lines match
+// and however many lines match in all.
+TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsLastMatchingLine) {
+  std::vector<std::pair<double, std::string>> manyLines;
+  for (int n = 0; n < 1500; ++n) manyLines.emplace_back(n, "budget line " + std::to_string(n));
+  recordWith(1, at(1000), manyLines);
+  // Two recordings of the same millisecond share one run of the index.
+  recordWith(2, at(2000), {{3, "no money"}, {5, "the budget is final"}, {8, "budget again"}});
+  recordWith(3, at(2000), {{1, "budget first"}, {2, "final words"}});
+  recordWith(4, at(3000), {{1, "budget of a discarded recording"}});
+  exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
+  recordWith(5, at(4000), {{1, "nothing of the kind"}});
+  // Starts before the years the index's keys reach share one block of keys.
+  recordWith(6, at(-3'000'000'000), {{4, "an old budget"}, {6, "budget"}});
+  recordWith(7, at(-3'100'000'000), {{2, "an older budget"}});
+  ASSERT_EQ(store_->search("budget").size(), RecordStoreSearch::hitLimit) << "the lines alone are bounded";
+
+  const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
+      {"budget", {{uuid(2), 8}, {uuid(3), 1}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}},
+      {"final budget", {{uuid(2), 5}}},
+      {"final", {{uuid(2), 5}, {uuid(3), 2}}},
+      {"line 1499", {{uuid(1), 1499}}},
+      {"discarded", {}},
+      {"absent", {}},
+      {" ", {}},
+  };
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->searchRecords(typed), hits) << typed;
+
+  // Indexed again, a record's lines move below its neighbour's in the shared run: still each once.
+  ASSERT_EQ(store_->indexTranscript(uuid(2), {{5, "voice:1", "budget"}, {6, "voice:1", "budget"}}, at(60)),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(store_->searchRecords("budget"),
+            (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 6}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}));
+}
+
+TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOutLinesThatDoNotDecode) {
+  recordWith(1, at(1000), {{1, "budget review"}, {2, "the forecast"}, {3, "budget forecast"}});
+  recordWith(2, at(2000), {{4, "budget"}, {5, "nothing else"}});
+  // A line whose start is not a number is left out; the lines around it still come back.
+  exec("UPDATE turns SET start = 'soon' WHERE text = 'the forecast'");
+  const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
+      {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
+      {"forecast", {{uuid(1), 3}}},
+      {"the", {}},
+      {"else", {{uuid(2), 5}}},
+      // a small answer after a large one, and a large one again, on the same kept statement
+      {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
+  };
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "the writing store: " << typed;
+
+  store_.reset();
+  auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  store_ = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "just opened: " << typed;
+}
+
+// A person's store from before the lines were kept once answers every search as it did: the
+// upgrade moves each line into `turns` in its place and builds the index again from them.
+TEST(SearchAcrossTheUpgrade, EverySearchFindsTheSameLinesBeforeAndAfterTheLinesAreKeptOnce) {
+  ScratchFolder folder;
+  const auto file = folder / "record-store.sqlite";
+  writeStoreFileOfVersion(file, 14, storeDevice.text());
+  const std::string kept = "0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69";  // the record the old file holds
+  const std::string deleted = uuid(2).text();
+  const std::string person = "6C18C0F3-79E6-4397-B755-53D3B357F123";
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    ASSERT_TRUE(
+        db->run("INSERT INTO records (id, startedAtMilliseconds, state, availability, deletedAt) VALUES "
+                "(?, ?, 'named', 'present', '2024-02-01T00:00:00.000+00:00')",
+                {deleted, std::int64_t{1704164646000}}));
+    struct Line {
+      const std::string& record;
+      std::int64_t startedAt;
+      double start;
+      std::string speaker;
+      std::string text;
+    };
+    const std::vector<Line> lines{
+        {kept, 1704164645000, 1, "voice:1", "The budget is final"},
+        {kept, 1704164645000, 2, person, "Un café à Zürich"},
+        {kept, 1704164645000, 3, "voice:3", "budget forecast review"},
+        {kept, 1704164645000, 4, "voice:1", "She said \"hello\" twice"},
+        {kept, 1704164645000, 5, person, "don't stop the budget"},
+        {deleted, 1704164646000, 1, "voice:1", "budget discarded"},
+    };
+    std::map<std::int64_t, std::int64_t> used;
+    for (const auto& line : lines) {
+      const auto key = TurnIndexKeys{}.block(line.startedAt).last - used[line.startedAt]++;
+      ASSERT_TRUE(db->run("INSERT INTO turnIndex (rowid, recordID, start, speaker, text) VALUES (?, ?, ?, ?, ?)",
+                          {key, line.record, line.start, line.speaker, line.text}));
+    }
+  }
+  const std::vector<std::string> searches{"budget",    "BUDGET final", "cafe zurich", "budget forecast",
+                                          "\"hello\"", "don't",        "stop budget", "voice",
+                                          "4397",      "discarded",    "the",         "nothing at all"};
+  std::map<std::string, std::vector<SearchHit>> before;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    for (const auto& typed : searches) {
+      auto rows = db->rows(
+          "SELECT turnIndex.recordID, turnIndex.start FROM turnIndex CROSS JOIN records ON records.id = "
+          "turnIndex.recordID WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER BY turnIndex.rowid DESC",
+          {SQLValue(RecordStoreSearch::matchExpression(RecordStoreSearch::terms(typed)))});
+      ASSERT_TRUE(rows) << typed;
+      for (const auto& row : *rows) before[typed].push_back({*base::UUID::fromText(*row[0].text()), *row[1].real()});
+    }
+  }
+  ASSERT_EQ(before["budget"].size(), 3u);  // the fixture finds something, and not the deleted record's line
+  ASSERT_EQ(before["stop budget"].size(), 1u);
+
+  auto log = std::make_shared<MemoryStoreLog>();
+  auto opening = RecordStore::open(file, storeDevice, log, std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  // The lines are kept once, in `turns`; the index holds no copy.
+  auto db = std::move(*SQLiteConnection::open(file, false));
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turns"))->integer(), 6);
+  EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnIndex_content'"));
+}
+
+// A person's store from before the lines named their record and speaker by numbers answers every
+// search as it did: every line keeps its key and text, so the index is left as it was, and the
+// index keeps following the lines written after the upgrade.
+TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFoundAsBefore) {
+  ScratchFolder folder;
+  const auto file = folder / "record-store.sqlite";
+  writeStoreFileOfVersion(file, 15, storeDevice.text());
+  const std::string kept = "0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69";  // the record the old file holds
+  const std::string deleted = uuid(2).text();
+  const std::string person = "6C18C0F3-79E6-4397-B755-53D3B357F123";
+  const std::string listKeys = "SELECT group_concat(id) FROM (SELECT id FROM turns ORDER BY id)";
+  std::optional<SQLValue> keysBefore;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    ASSERT_TRUE(
+        db->run("INSERT INTO records (id, startedAtMilliseconds, state, availability, deletedAt) VALUES "
+                "(?, ?, 'named', 'present', '2024-02-01T00:00:00.000+00:00')",
+                {deleted, std::int64_t{1704164646000}}));
+    struct Line {
+      const std::string& record;
+      std::int64_t startedAt;
+      double start;
+      std::string speaker;
+      std::string text;
+    };
+    const std::vector<Line> lines{
+        {kept, 1704164645000, 1, "voice:1", "The budget is final"},
+        {kept, 1704164645000, 2.25, person, "Un café à Zürich"},
+        {kept, 1704164645000, 3, "voice:3", "budget forecast review"},
+        {kept, 1704164645000, 4, "voice:1", "She said \"hello\" twice"},
+        {kept, 1704164645000, 5, person, "don't stop the budget"},
+        {deleted, 1704164646000, 1, "voice:1", "budget discarded"},
+    };
+    std::map<std::int64_t, std::int64_t> used;
+    for (const auto& line : lines) {
+      // Written as version 15 wrote them: the triggers put each line in the index.
+      const auto key = TurnIndexKeys{}.block(line.startedAt).last - used[line.startedAt]++;
+      ASSERT_TRUE(db->run("INSERT INTO turns (id, recordID, start, speaker, text) VALUES (?, ?, ?, ?, ?)",
+                          {key, line.record, line.start, line.speaker, line.text}));
+    }
+    keysBefore = *db->scalar(listKeys);
+  }
+  const std::vector<std::string> searches{"budget",    "BUDGET final", "cafe zurich", "budget forecast",
+                                          "\"hello\"", "don't",        "stop budget", "voice",
+                                          "4397",      "discarded",    "the",         "nothing at all"};
+  std::map<std::string, std::vector<SearchHit>> before;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    for (const auto& typed : searches) {
+      auto rows = db->rows(
+          "SELECT turns.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid CROSS "
+          "JOIN records ON records.id = turns.recordID WHERE turnIndex MATCH ? AND records.deletedAt IS NULL ORDER "
+          "BY turnIndex.rowid DESC",
+          {SQLValue(RecordStoreSearch::matchExpression(RecordStoreSearch::terms(typed)))});
+      ASSERT_TRUE(rows) << typed;
+      for (const auto& row : *rows) before[typed].push_back({*base::UUID::fromText(*row[0].text()), *row[1].real()});
+    }
+  }
+  ASSERT_EQ(before["budget"].size(), 3u);  // the fixture finds something, and not the deleted record's line
+  ASSERT_EQ(before["cafe zurich"], (std::vector<SearchHit>{{*base::UUID::fromText(kept), 2.25}}));
+
+  auto log = std::make_shared<MemoryStoreLog>();
+  auto opening = RecordStore::open(file, storeDevice, log, std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    EXPECT_EQ(*db->scalar(listKeys), keysBefore) << "every line keeps its key";
+    EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnRecords"))->integer(), 2);
+    EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnSpeakers"))->integer(), 3) << "each speaker key once";
+    EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnsOfVersion15'"));
+    EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"))
+        << "the index matches the lines";
+  }
+
+  // The record's lines written again after the upgrade: the index drops the old and takes the new.
+  const auto keptID = *base::UUID::fromText(kept);
+  ASSERT_EQ(store->indexTranscript(keptID, {{7, person, "the budget was amended"}, {9, "voice:4", "agreed"}},
+                                   marlowgate::Timestamp{1704164700000, 0}),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(store->search("budget"), (std::vector<SearchHit>{{keptID, 7}}));
+  EXPECT_EQ(store->search("agreed"), (std::vector<SearchHit>{{keptID, 9}}));
+  EXPECT_TRUE(store->search("zurich").empty());
+  store.reset();
+  auto db = std::move(*SQLiteConnection::open(file, false));
+  EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"));
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnSpeakers"))->integer(), 4) << "a new speaker key is numbered";
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnRecords"))->integer(), 2) << "the record keeps its number";
+}
+
+TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
+  EXPECT_EQ(RecordStoreSearch::terms(" a\tb\n\nc\u00A0d "), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(RecordStoreSearch::matchExpression({"say", "\"hi\"", "a*"}), "text : (\"say\" \"\"\"hi\"\"\" \"a*\")");
+}
+
+}  // namespace
+}  // namespace tallowmere::testing

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/TurnIndexKeys.hpp"
+#include "core/Store/tests/StoreFixture.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+using Block = TurnIndexKeys::Block;
+
+class TurnIndexKeysTest : public StoreFixture {
+ protected:
+  void putRecord(int n, std::int64_t startMilliseconds) {
+    auto row = recordRow(n, 0);
+    row.startedAt = marlowgate::Timestamp{startMilliseconds, 3600};
+    inTransaction([&](SQLiteConnection& db) { return RecordRows::insertRecord(db, row); });
+  }
+  void index(int n, const std::vector<std::pair<double, std::string>>& lines) {
+    std::vector<IndexTurn> turns;
+    for (const auto& [start, text] : lines) turns.push_back({start, "voice:1", text});
+    ASSERT_EQ(store_->indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
+  }
+  void inTransaction(const std::function<SQLResult<void>(SQLiteConnection&)>& work) {
+    auto outcome = store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = work(db); !done) return std::unexpected(done.error());
+      return false;
+    });
+    ASSERT_EQ(outcome, RecordStore::Outcome::done);
+  }
+  std::vector<std::pair<int, double>> found(const std::string& text) {
+    std::vector<std::pair<int, double>> hits;
+    for (const auto& hit : store_->search(text))
+      for (int n = 0; n < 100; ++n)
+        if (hit.recordID == uuid(n)) hits.emplace_back(n, hit.start);
+    return hits;
+  }
+  std::int64_t count(const std::string& sql) { return stored::readWhole(*value(sql)).value_or(-1); }
+  void reopen() {
+    store_.reset();
+    StoreFixture::SetUp();
+  }
+};
+
+TEST(TurnIndexBlocks, EveryStartMillisecondOwnsItsOwnRunOfNegativeKeysInTheOrderOfTheStarts) {
+  const TurnIndexKeys keys;
+  const std::int64_t width = TurnIndexKeys::standardLinesPerMoment;
+  struct Case {
+    const char* name;
+    std::int64_t earlier, later;
+  };
+  const std::vector<Case> adjacent{
+      {"1970 and a millisecond on", 0, 1},
+      {"before 1970", -1, 0},
+      {"a recording of 2026", 1'781'000'000'000, 1'781'000'000'001},
+      {"the earliest start reached (1900)", -(std::int64_t{1} << 41), -(std::int64_t{1} << 41) + 1},
+      {"the latest start reached (2109)", (std::int64_t{1} << 42) - 2, (std::int64_t{1} << 42) - 1},
+  };
+  for (const auto& c : adjacent) {
+    const auto a = keys.block(c.earlier), b = keys.block(c.later);
+    EXPECT_EQ(a.last - a.first + 1, width) << c.name;
+    EXPECT_EQ(a.last + 1, b.first) << c.name;
+    EXPECT_LT(b.last, 0) << c.name;
+  }
+  // Starts beyond the reach share the block at its edge instead of wrapping round.
+  EXPECT_EQ(keys.block(std::numeric_limits<std::int64_t>::max()), keys.block((std::int64_t{1} << 42) - 1));
+  EXPECT_EQ(keys.block(std::numeric_limits<std::int64_t>::min()), keys.block(-(std::int64_t{1} << 41)));
+  EXPECT_GT(keys.block(std::numeric_limits<std::int64_t>::min()).first, std::numeric_limits<std::int64_t>::min());
+}
+
+TEST_F(TurnIndexKeysTest, HitsComeByRecordingStartThenByLineStartWhateverOrderTheyWereWrittenIn) {
+  putRecord(1, 1'781'000'000'000);
+  putRecord(2, 1'781'000'000'000);  // the same millisecond as record 1
+  putRecord(3, 1'781'000'000'001);
+  putRecord(4, 1'700'000'000'000);
+  putRecord(5, -86'400'000);  // a day before 1970
+  index(4, {{5, "plan four"}});
+  index(1, {{30, "plan one late"}, {10, "plan one early"}, {20, "plan one middle"}});
+  index(5, {{1, "plan five"}});
+  index(3, {{2, "plan three"}, {1, "plan three first"}});
+  index(2, {{7, "plan two"}});
+
+  const auto hits = found("plan");
+  ASSERT_EQ(hits.size(), 8u);
+  EXPECT_EQ(hits[0], std::make_pair(3, 1.0));
+  EXPECT_EQ(hits[1], std::make_pair(3, 2.0));
+  // Records 1 and 2 began together: each keeps its lines together and by start.
+  std::vector<std::pair<int, double>> together(hits.begin() + 2, hits.begin() + 6);
+  const std::vector<std::pair<int, double>> oneThenTwo{{1, 10}, {1, 20}, {1, 30}, {2, 7}};
+  const std::vector<std::pair<int, double>> twoThenOne{{2, 7}, {1, 10}, {1, 20}, {1, 30}};
+  EXPECT_TRUE(together == oneThenTwo || together == twoThenOne);
+  EXPECT_EQ(hits[6], std::make_pair(4, 5.0));
+  EXPECT_EQ(hits[7], std::make_pair(5, 1.0));
+  // The limit takes the first hits of that order.
+  EXPECT_EQ(store_->search("plan", 3).size(), 3u);
+  EXPECT_EQ(store_->search("plan", 3)[0].recordID, uuid(3));
+}
+
+TEST_F(TurnIndexKeysTest, ARecordWhoseStartChangesTakesItsEntriesAlongAndIsReplacedWhole) {
+  putRecord(1, 1'000'000);
+  putRecord(2, 2'000'000);
+  index(1, {{1, "notes of one"}, {2, "more notes of one"}});
+  index(2, {{1, "notes of two"}});
+  ASSERT_EQ(found("notes")[0].first, 2);
+
+  auto row = *store_->record(uuid(1));
+  row.startedAt = marlowgate::Timestamp{3'000'000, 0};
+  inTransaction([&](SQLiteConnection& db) { return RecordRows::updateRecord(db, row); });
+  EXPECT_EQ(found("notes"), (std::vector<std::pair<int, double>>{{1, 1}, {1, 2}, {2, 1}}));
+
+  // Indexed again at its new start, nothing of the old entries is left behind.
+  index(1, {{4, "final notes of one"}});
+  EXPECT_EQ(found("notes"), (std::vector<std::pair<int, double>>{{1, 4}, {2, 1}}));
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 2);
+}
+
+TEST_F(TurnIndexKeysTest, AFullBlockIsPackedBeforeItRefusesLinesThatCannotFit) {
+  // Blocks of four lines, so that a few recordings of one millisecond fill one.
+  const TurnIndexKeys keys{4};
+  const std::int64_t start = 5'000;
+  const auto block = keys.block(start);
+  auto lines = [](int count, const std::string& word) {
+    std::vector<IndexTurn> turns;
+    for (int i = 0; i < count; ++i) turns.push_back({double(i), "voice:1", word});
+    return turns;
+  };
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    if (auto done = keys.add(db, uuid(1), start, lines(2, "first")); !done) return done;
+    return keys.add(db, uuid(2), start, lines(2, "second"));
+  });
+  // Record 1 written again: its two old lines leave a gap at the top of a full block.
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    if (auto done = keys.remove(db, uuid(1), start); !done) return done;
+    return keys.add(db, uuid(1), start, lines(2, "again"));
+  });
+  auto rows = value("SELECT group_concat(text, ',') FROM (SELECT text FROM turns WHERE rowid BETWEEN " +
+                    std::to_string(block.first) + " AND " + std::to_string(block.last) + " ORDER BY rowid DESC)");
+  ASSERT_TRUE(rows && rows->text());
+  EXPECT_EQ(*rows->text(), "second,second,again,again");
+
+  // No room even when packed: refused, and the block is as it was.
+  SQLResult<void> refused;
+  store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    refused = keys.add(db, uuid(3), start, lines(1, "third"));
+    return false;
+  });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().status, SQLITE_FULL);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 4);
+  // A neighbouring millisecond has a block of its own.
+  inTransaction([&](SQLiteConnection& db) { return keys.add(db, uuid(3), start + 1, lines(4, "third")); });
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 8);
+}
+
+TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheStoreOpens) {
+  putRecord(1, 1'000'000);
+  putRecord(2, 2'000'000);
+  // Written the plain way, the older recording's lines last and out of order; record 9 has no row.
+  exec("INSERT INTO turnSpeakers (speaker) VALUES ('voice:1')");
+  auto plain = [this](int record, double start, const char* text) {
+    exec("INSERT OR IGNORE INTO turnRecords (recordID) VALUES (?)", {stored::id(uuid(record))});
+    exec("INSERT INTO turns (recordRef, start, speakerRef, text) VALUES ((SELECT id FROM turnRecords WHERE recordID "
+         "= ?), ?, (SELECT id FROM turnSpeakers WHERE speaker = 'voice:1'), ?)",
+         {stored::id(uuid(record)), start, text});
+  };
+  plain(2, 3.0, "draft two");
+  plain(9, 1.0, "draft nobody");
+  plain(1, 8.0, "draft one late");
+  plain(1, 2.0, "draft one");
+  exec("UPDATE records SET indexedAt = ?", {stored::moment(at(50))});
+  ASSERT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 4);
+
+  reopen();
+  EXPECT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 3);  // record 9's line could never be found
+  EXPECT_EQ(found("draft"), (std::vector<std::pair<int, double>>{{2, 3}, {1, 2}, {1, 8}}));
+  // Replacing finds the entries where they now sit.
+  index(1, {{5, "draft one rewritten"}});
+  EXPECT_EQ(found("draft"), (std::vector<std::pair<int, double>>{{2, 3}, {1, 5}}));
+
+  // Opening again finds nothing loose and changes nothing.
+  const auto keysNow = value("SELECT group_concat(rowid) FROM turns");
+  ASSERT_TRUE(keysNow && keysNow->text());
+  reopen();
+  EXPECT_EQ(value("SELECT group_concat(rowid) FROM turns"), keysNow);
+}
+
+// Counts the full-text index's writes of its own pages, which it makes whenever it writes out
+// the lines it holds in memory.
+int countIndexPageWrite(unsigned, void* writes, void*, void* sql) {
+  std::string_view text(static_cast<const char*>(sql));
+  if (text.starts_with("-- ")) text.remove_prefix(3);  // a statement run inside another
+  if (text.find("turnIndex_data") != std::string_view::npos &&
+      (text.starts_with("REPLACE") || text.starts_with("INSERT")))
+    ++*static_cast<int*>(writes);
+  return 0;
+}
+
+TEST_F(TurnIndexKeysTest, ARecordsLinesReachTheIndexTogetherSoItsPageWritesDoNotGrowWithTheLines) {
+  auto pageWritesIndexing = [&](int n, int lineCount) {
+    putRecord(n, 1'781'000'000'000 + n);
+    std::vector<std::pair<double, std::string>> lines;
+    for (int i = 0; i < lineCount; ++i) lines.emplace_back(i, "line " + std::to_string(i) + " of the plan");
+    int writes = 0;
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, countIndexPageWrite, &writes);
+      return {};
+    });
+    index(n, lines);
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+      return {};
+    });
+    return writes;
+  };
+  const int few = pageWritesIndexing(1, 4);
+  const int many = pageWritesIndexing(2, 400);
+  EXPECT_GT(few, 0);
+  // Lines written one statement each made the index write out after every line: two or more
+  // page writes a line.
+  EXPECT_LT(many, 400 / 4) << few << " page writes for 4 lines, " << many << " for 400";
+  EXPECT_EQ(found("plan").size(), 404u);
+}
+
+TEST_F(TurnIndexKeysTest, ARecordTheStoreHasNoRowForGetsNoEntries) {
+  index(7, {{1, "words without a record"}});
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 0);
+}
+
+}  // namespace
+}  // namespace tallowmere::testing

@@ -1,0 +1,32 @@
+// The newest partners file each account's sharing pass has seen here.
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Rows/StoredValues.hpp"
+
+namespace tallowmere {
+
+std::optional<PartnersSeen> RecordStore::partnersSeen(const base::UUID& accountID) {
+  return onQueue([&](SQLiteConnection& db) -> std::optional<PartnersSeen> {
+    auto rows = db.rows("SELECT revision, digest FROM partnersSeen WHERE accountID = ?", {accountID.text()});
+    if (!rows || rows->empty()) return std::nullopt;
+    const auto& r = rows->front();
+    auto revision = stored::readWhole(r[0]);
+    auto digest = stored::readText(r[1]);
+    if (!revision || !digest) return std::nullopt;
+    return PartnersSeen{*revision, *digest};
+  });
+}
+
+RecordStore::Outcome RecordStore::notePartnersSeen(const base::UUID& accountID, const PartnersSeen& seen) {
+  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    // Two passes may note at once; the higher revision stays whatever the order.
+    auto done = db.run(
+        "INSERT INTO partnersSeen (accountID, revision, digest) VALUES (?, ?, ?)\n"
+        "ON CONFLICT(accountID) DO UPDATE SET revision = excluded.revision, digest = excluded.digest\n"
+        "WHERE excluded.revision > partnersSeen.revision",
+        {accountID.text(), seen.revision, seen.digest});
+    if (!done) return std::unexpected(done.error());
+    return false;
+  });
+}
+
+}  // namespace tallowmere
