@@ -282,6 +282,41 @@ bool twoComputersShowsARecord(const QImage& screen, const ProgramWindow& library
   return false;
 }
 
+// The record folders under this one.
+int twoComputersRecordFolders(const fs::path& recordings) {
+  int count = 0;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(recordings, ignored))
+    count += fs::exists(entry.path() / tallowmere::DetailsStore::fileName);
+  return count;
+}
+
+// Earlier meetings, each a finished record folder of its own, a day before the road's.
+void twoComputersEarlierMeetings(const fs::path& recordings, int count) {
+  for (int n = 1; n <= count; ++n) {
+    tallowmere::RecordingDetails details;
+    details.id = base::UUID::random();
+    const auto at = *tallowmere::Timestamp::fromText("2026-12-01T09:" + std::string(n < 10 ? "0" : "") +
+                                                     std::to_string(n) + ":00.000+00:00");
+    details.createdAt = details.updatedAt = details.startedAt = at;
+    details.state = tallowmere::RecordingDetails::State::finished;
+    details.length = tallowmere::Seconds(60);
+    details.title = "Earlier meeting " + std::to_string(n);
+    details.source = tallowmere::RecordingDetails::Origin::file;
+    const auto folder = recordings / ("Earlier meeting " + std::to_string(n));
+    fs::create_directories(folder);
+    EXPECT_TRUE(tallowmere::DetailsStore::write(details, folder, base::UUID::random()).has_value());
+  }
+}
+
+// The tracks of another computer that this data folder's store knows to be on the service.
+int twoComputersAwayTracks(const fs::path& dataFolder) {
+  const auto counted = commandOutput("sqlite3 -readonly '" + (dataFolder / "record-store.sqlite").string() +
+                                     "' \"select count(*) from recordingFiles where kind = 'audio' and state = "
+                                     "'onService' and deletedAt is null\" 2>/dev/null");
+  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front())) ? std::stoi(*counted) : 0;
+}
+
 // Whether a record folder under this one holds a transcript.
 bool twoComputersHoldsATranscript(const fs::path& recordings) {
   std::error_code ignored;
@@ -314,25 +349,46 @@ bool twoComputersWindowSays(const std::string& display, const ProgramWindow& win
   return false;
 }
 
-// The code an approval window shows: its line of six digits and no letters.
-std::optional<std::string> twoComputersApprovalCode(const std::string& display, const ProgramWindow& window) {
+// How many records the held-deletion question a window shows is about.
+std::optional<int> twoComputersHeldCount(const std::string& display, const ProgramWindow& window) {
+  static const std::regex said("([0-9]+)records?(was|were)heldback");
   for (const auto& line : twoComputersLines(display, window)) {
-    std::string digits;
-    bool letters = false;
-    for (const char c : line) {
-      if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-      letters = letters || std::isalpha(static_cast<unsigned char>(c));
-    }
-    if (!letters && digits.size() == 6) return digits;
+    std::smatch found;
+    const auto letters = twoComputersLetters(line);
+    if (std::regex_search(letters, found, said)) return std::stoi(found[1].str());
   }
   return std::nullopt;
+}
+
+// The code an approval window shows: its line of six digits and no letters, read from the band of
+// the window that holds it (the whole window's lines around it may run into it), else the whole.
+std::optional<std::string> twoComputersApprovalCode(const std::string& display, const ProgramWindow& window) {
+  auto codeIn = [&](const ProgramWindow& part) -> std::optional<std::string> {
+    for (const auto& line : twoComputersLines(display, part)) {
+      std::string digits;
+      bool letters = false;
+      for (const char c : line) {
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+        letters = letters || std::isalpha(static_cast<unsigned char>(c));
+      }
+      if (!letters && digits.size() == 6) return digits;
+    }
+    return std::nullopt;
+  };
+  ProgramWindow band = window;
+  band.x += 60;
+  band.y += 150;
+  band.width = std::min(300, window.width - 60);
+  band.height = 75;
+  if (auto code = codeIn(band)) return code;
+  return codeIn(window);
 }
 
 class TwoComputersRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto missing = missingProgram(
-        {"Xvfb", "dbus-daemon", "gnome-keyring-daemon", "gdbus", "pulseaudio", "pactl", "xdotool"});
+        {"Xvfb", "dbus-daemon", "gnome-keyring-daemon", "gdbus", "pulseaudio", "pactl", "xdotool", "sqlite3"});
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed on this machine";
     sound_ = std::make_unique<PulseServer>();
     ASSERT_TRUE(sound_->ready()) << sound_->log();
@@ -387,11 +443,23 @@ class TwoComputersRoad : public ::testing::Test {
   }
 
   // The settings window opened from the library's sidebar, at its Account tab.
+  // The settings window opens at the tab it showed last.
   ProgramWindow accountTab(Computer& computer) {
     auto library = focused(computer, "Library");
     EXPECT_TRUE(clickIn(computer.screen(), library.id, 42, library.height - 22));
-    auto settings = focused(computer, "General");
-    EXPECT_TRUE(clickIn(computer.screen(), settings.id, 196, 14));
+    std::optional<ProgramWindow> settings;
+    EXPECT_TRUE(waitFor(
+        [&] {
+          for (const char* tab : {"General", "Transcription", "Account", "Privacy"})
+            if ((settings = programWindow(computer.screen(), tab))) return true;
+          return false;
+        },
+        twoComputersPatience))
+        << computer.name << ": the settings window\n" << output(computer);
+    if (settings && !settings->title.starts_with("Account")) {
+      EXPECT_TRUE(waitFor([&] { return focusWindow(computer.screen(), settings->id); }, twoComputersPatience));
+      EXPECT_TRUE(clickIn(computer.screen(), settings->id, 196, 14));
+    }
     return focused(computer, "Account");
   }
 
@@ -522,7 +590,7 @@ class TwoComputersRoad : public ::testing::Test {
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
          !on && std::chrono::steady_clock::now() < deadline;) {
       ASSERT_TRUE(clickIn(computer.screen(), settings.id, 441, 224));
-      on = waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "syncOn", "true"); }, 10);
+      on = waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "syncOn", "true"); }, 3);
     }
     ASSERT_TRUE(on) << "sync is switched on\n" << output(computer);
     ASSERT_TRUE(waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "recordingsSyncAnswer", "\"yes\""); },
@@ -549,12 +617,16 @@ class TwoComputersRoad : public ::testing::Test {
   std::optional<fs::path> recordAMeeting(Computer& computer, const std::string& title) {
     const auto& display = computer.screen();
     focused(computer, "Library");
+    std::vector<fs::path> earlier;
+    std::error_code unread;
+    for (const auto& entry : fs::directory_iterator(computer.recordings(), unread)) earlier.push_back(entry.path());
     EXPECT_TRUE(press(display, "ctrl+r"));
     std::optional<fs::path> folder;
     EXPECT_TRUE(waitFor(
         [&] {
           std::error_code ignored;
-          for (const auto& entry : fs::directory_iterator(computer.recordings(), ignored)) folder = entry.path();
+          for (const auto& entry : fs::directory_iterator(computer.recordings(), ignored))
+            if (std::find(earlier.begin(), earlier.end(), entry.path()) == earlier.end()) folder = entry.path();
           return folder && fs::exists(*folder / tallowmere::DetailsStore::fileName);
         },
         twoComputersPatience))
@@ -616,6 +688,8 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
     std::fprintf(stderr, "two computers: %5.1f s %s\n",
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), step);
   };
+  // A has twelve earlier meetings, each a record folder of its own.
+  twoComputersEarlierMeetings(a_.recordings(), 12);
   start(a_);
   if (HasFatalFailure()) return;
   start(b_);
@@ -651,8 +725,10 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   const auto finished = std::chrono::steady_clock::now();
   reachedStep("A recorded");
   auto library = focused(b_, "Library");
-  ASSERT_TRUE(waitFor([&] { return twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  ASSERT_TRUE(waitFor([&] { return twoComputersRecordFolders(b_.recordings()) == 13; }, twoComputersPatience))
       << "the record reaches B\n" << output(b_);
+  ASSERT_TRUE(waitFor([&] { return twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+      << output(b_);
   const auto reached = std::chrono::steady_clock::now();
   reachedStep("B lists it");
 
@@ -680,12 +756,30 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       << output(b_);
   reachedStep("B shows its transcript");
   // Played, its audio is fetched from the service and heard: two tracks, microphone and system.
+  // B learns of A's tracks once A has sent them, a little after the record: until then there is
+  // nothing to play, and the person waits for the player to offer it.
+  EXPECT_TRUE(waitFor([&] { return twoComputersAwayTracks(b_.home.dataFolder()) == 2; }, twoComputersPatience))
+      << "B knows of A's two tracks\n" << output(a_) << output(b_);
   ASSERT_TRUE(press(b_.screen(), "space"));
   EXPECT_TRUE(waitFor([&] { return twoComputersPlays(sound_->address()); }, twoComputersPatience))
       << "B plays A's audio\n" << output(b_);
   reachedStep("B plays it");
   twoComputersPicture(b_.screen(), "two-computers-b-transcript");
-  twoComputersPicture(a_.screen(), "two-computers-a");
+
+  // B gives it a new title in the record view's title field; the title reaches A.
+  const std::string retitled = "Weir survey east bank";
+  ASSERT_TRUE(clickIn(b_.screen(), library.id, 600, 77));  // the record's title
+  ASSERT_TRUE(press(b_.screen(), "ctrl+a"));
+  ASSERT_TRUE(type(b_.screen(), retitled));
+  ASSERT_TRUE(press(b_.screen(), "Return"));
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto details = tallowmere::DetailsStore::read(*folder);
+        return details && details->title == retitled;
+      },
+      twoComputersPatience))
+      << "B's title reaches A\n" << output(b_) << output(a_);
+  reachedStep("B's title reached A");
 
   // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
   openTheFirstRow(a_);
@@ -707,6 +801,69 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       twoComputersPatience))
       << "in B's Trash\n" << output(b_);
   reachedStep("the deletion reached B");
+
+  // A deletes the twelve earlier meetings at once: B holds the twelve back and asks about them
+  // once; kept, they stay on B and the question does not come again.
+  EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), 12) << "the twelve earlier meetings reached B";
+  openTheFirstRow(a_);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(press(a_.screen(), "ctrl+a"));
+  const auto beforeTwelve = programWindows(a_.screen());
+  ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
+  ASSERT_TRUE(waitFor([&] { return (question = twoComputersOpenedSince(a_.screen(), beforeTwelve)).has_value(); },
+                      twoComputersPatience))
+      << "the delete question\n" << output(a_);
+  ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
+  ASSERT_TRUE(press(a_.screen(), "Tab space"));
+  EXPECT_TRUE(waitFor([&] { return twoComputersRecordFolders(a_.recordings()) == 0; }, twoComputersPatience))
+      << "the twelve are gone from A\n" << output(a_);
+  // A's deletions reach the service over a few of B's passes (B asks every 2 s): B carries them
+  // out up to its limit of ten an hour (the first deletion counts) and holds back the rest, or all
+  // twelve when one pass sees them all; either way it asks once, about every record it held.
+  focused(b_, "Library");
+  const auto beforeHeld = programWindows(b_.screen());
+  std::optional<ProgramWindow> held;
+  std::optional<int> heldCount;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        held = twoComputersOpenedSince(b_.screen(), beforeHeld);
+        return held && (heldCount = twoComputersHeldCount(b_.screen(), *held)).has_value();
+      },
+      twoComputersPatience))
+      << "B asks about what it held\n" << output(b_);
+  twoComputersPicture(b_.screen(), "two-computers-b-held");
+  EXPECT_GE(*heldCount, 3) << "at most ten deletions an hour are carried out";
+  ASSERT_TRUE(waitFor([&] { return focusWindow(b_.screen(), held->id); }, twoComputersPatience));
+  ASSERT_TRUE(press(b_.screen(), "Return"));  // Keep, the question's default
+  EXPECT_TRUE(waitFor([&] { return !twoComputersOpenedSince(b_.screen(), beforeHeld); }, twoComputersPatience));
+  reachedStep("B asked about what it held");
+  // Several passes later (B asks for changes every 2 s), nothing more is asked, and what was held
+  // is kept.
+  EXPECT_FALSE(waitFor([&] { return twoComputersOpenedSince(b_.screen(), beforeHeld).has_value(); }, 8))
+      << "a second question";
+  EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), *heldCount);
+
+  // A signs B out from its device list (the row that is not this computer's), answering the
+  // question; B's session goes from its keyring and its Account tab offers to sign in again.
+  const auto devices = accountTab(a_);
+  const auto beforeSignOut = programWindows(a_.screen());
+  // The person clicks the other device's Sign Out again while no question shows.
+  std::optional<ProgramWindow> signOut;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
+       !signOut && std::chrono::steady_clock::now() < deadline;) {
+    ASSERT_TRUE(clickIn(a_.screen(), devices.id, 413, 392));
+    waitFor([&] { return (signOut = twoComputersOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 10);
+  }
+  ASSERT_TRUE(signOut.has_value()) << "A asks before signing B out\n" << output(a_);
+  ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), signOut->id); }, twoComputersPatience));
+  ASSERT_TRUE(press(a_.screen(), "Tab space"));  // Sign Out, past the default Cancel
+  EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(b_.keyring.busAddress(), "account-session"); },
+                      twoComputersPatience))
+      << "B's session ends\n" << output(b_);
+  const auto bAccount = accountTab(b_);
+  EXPECT_TRUE(waitFor([&] { return twoComputersWindowSays(b_.screen(), bAccount, "Create Account"); }, twoComputersPatience))
+      << "B's Account tab says it is signed out\n" << output(b_);
+  reachedStep("A signed B out");
   std::fprintf(stderr, "two computers: the record was listed on B %.1f s after it was finished on A\n",
                std::chrono::duration<double>(reached - finished).count());
 
