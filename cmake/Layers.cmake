@@ -6,15 +6,20 @@
 # when optimising; they stay warnings there rather than errors.
 set(TALLOWMERE_WARNINGS -Wall -Wextra)
 if(TALLOWMERE_WERROR)
-  list(APPEND TALLOWMERE_WARNINGS -Werror -Wno-error=restrict -Wno-error=maybe-uninitialized)
+  list(APPEND TALLOWMERE_WARNINGS -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND TALLOWMERE_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized)
+  endif()
 endif()
 # The same compiler, optimising, follows std::string's operator+ into a memcpy whose bound it
 # cannot prove (a size over half the address space) and calls it an overflow. Only the optimised
 # builds see it, so the debug test build's flags stay as they are.
-list(APPEND TALLOWMERE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TALLOWMERE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>)
+endif()
 # In a unity batch every source is an included file, and g++ takes a class defined there with a
 # member of an anonymous-namespace type for a header's ODR hazard; the plain build still checks it.
-if(TALLOWMERE_UNITY)
+if(TALLOWMERE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TALLOWMERE_WARNINGS -Wno-subobject-linkage)
 endif()
 

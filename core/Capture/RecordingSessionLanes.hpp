@@ -97,6 +97,11 @@ struct RecordingSession::VideoLane {
   std::unique_ptr<ScreenWriter> writer;
   std::deque<ScreenImage> delivered;
   std::shared_ptr<const PixelBuffer> last;  // fed again at every slot until a newer one comes
+  // The source hands over only pictures that changed (`ScreenSource::handsOverChangesOnly`): the
+  // last picture is fed again only every `ScreenWriter::fragmentSeconds`, so a still screen costs
+  // no encoding and the movie on disk still reaches that close to the present.
+  bool changesOnly = false;
+  std::optional<double> lastFed;  // the slot of the last picture fed
   std::optional<double> nextSlot;
   std::optional<Off> offSince;
   std::optional<OffCause> stopped;  // stopped for good
@@ -119,6 +124,7 @@ struct RecordingSession::VideoStart {
   std::optional<std::int32_t> failure;  // the status
   ScreenFormat format;
   std::optional<CameraFormat> camera;
+  bool changesOnly = false;
 };
 
 // The words the session logs.

@@ -120,7 +120,7 @@ std::optional<RecordingSession::VideoLaunch> RecordingSession::makeVideoSource(V
     return VideoLaunch{[source, quality, onImage, onEvent] {
                          auto started = source->start(quality, onImage, onEvent);
                          if (!started) return VideoStart{started.error().status, {}, std::nullopt};
-                         return VideoStart{std::nullopt, *started, std::nullopt};
+                         return VideoStart{std::nullopt, *started, std::nullopt, source->handsOverChangesOnly()};
                        },
                        [source] { source->stop(); }};
   }
@@ -159,6 +159,7 @@ void RecordingSession::videoStarted(VideoLane& lane, std::uint64_t ticket, doubl
                               {"width", LogValue::count(outcome.camera->width)},
                               {"height", LogValue::count(outcome.camera->height)}});
   closeOffStretch(lane, at);
+  lane.changesOnly = outcome.changesOnly;
   lane.lost = false;
   // A source that has just started holds the camera: another program's hold was reported to
   // the source before it, which no longer reports its end.
@@ -314,11 +315,16 @@ void RecordingSession::pump(VideoLane& lane) {
   const auto waitUntil = std::chrono::steady_clock::now() + ScreenWriter::handOverWait;
   double slot = *lane.nextSlot;
   for (int fed = 0; slot <= now && fed < int(ips * mostSecondsPerPump); ++fed) {
+    bool fresh = false;
     while (!lane.delivered.empty() && recordingTime(lane.delivered.front().hostSeconds) <= slot + slotSlack) {
       lane.last = lane.delivered.front().pixelBuffer;
       lane.delivered.pop_front();
+      fresh = true;
     }
-    if (lane.last) (void)lane.writer->append(lane.last, slot, waitUntil - std::chrono::steady_clock::now());
+    const bool due = fresh || !lane.changesOnly || !lane.lastFed ||
+                     slot - *lane.lastFed >= ScreenWriter::fragmentSeconds - slotSlack;
+    if (lane.last && due && lane.writer->append(lane.last, slot, waitUntil - std::chrono::steady_clock::now()))
+      lane.lastFed = slot;
     slot += step;
   }
   lane.nextSlot = slot;

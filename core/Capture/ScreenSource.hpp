@@ -24,6 +24,9 @@ class ScreenSource {
                                                                          EventHandler onEvent) = 0;
   // May be called in any state and more than once.
   virtual void stop() = 0;
+  // Whether the started source hands over a picture only when the screen changed: the recording
+  // then shows the last one until the next comes, without encoding it again at every slot.
+  virtual bool handsOverChangesOnly() const { return false; }
 };
 
 }  // namespace tallowmere

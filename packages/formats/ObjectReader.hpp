@@ -160,7 +160,10 @@ void readValue(const JSONValue& value, T& out, CodingState& state, const FieldPa
       out.reset();
       return;
     }
-    out.emplace();
+    // Made from a value, not emplaced: clang decides whether a nested struct with member
+    // initializers is default-constructible while its enclosing class is still incomplete, and
+    // keeps that "no" for `emplace()`.
+    out = typename T::value_type{};
     readValue(value, *out, state, at);
   } else if constexpr (std::is_same_v<T, JSONValue>) {
     out = value;

@@ -41,6 +41,8 @@ class PortalScreenSource final : public ScreenSource {
   [[nodiscard]] std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
                                                                  EventHandler onEvent) override;
   void stop() override;
+  // The desktop's stream brings a picture only when the screen changed (its own damage).
+  bool handsOverChangesOnly() const override { return true; }
 
   struct Run;
 

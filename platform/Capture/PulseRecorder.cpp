@@ -170,13 +170,16 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   pa_stream_set_read_callback(stream->stream, Stream::readable, stream.get());
   pa_stream_set_moved_callback(stream->stream, Stream::moved, stream.get());
 
-  // About 20 ms per fragment keeps chunks small and the host times close. The server keeps what
+  // One beat of the recording (50 ms) per fragment: the session writes a beat's audio at a time,
+  // so smaller fragments would only wake this process more often (every wake-up of the
+  // connection's thread costs more than the audio it brings). Chunk times come from the stream's
+  // position, so the fragment's size does not change them. The server keeps what
   // this process has not read yet, up to `maxlength`: asked for `keptSeconds`, granted as much as
   // the server allows (PulseAudio and PipeWire grant 4 MiB, about 21 s at 48 kHz).
   pa_buffer_attr buffer{};
   const double kept = std::ceil(keptSeconds * double(pa_bytes_per_second(&wanted)));
   buffer.maxlength = std::uint32_t(std::min(kept, 1e9));
-  buffer.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &wanted));
+  buffer.fragsize = std::uint32_t(pa_usec_to_bytes(fragmentMicroseconds, &wanted));
   // Chunk times come from the stream's position (StreamClock), so the stream's timing updates,
   // which cost the server a request every 100 ms, are not asked for.
   auto flags = PA_STREAM_ADJUST_LATENCY;

@@ -39,6 +39,8 @@ class PulseRecorder {
 
   // The seconds of audio the server is asked to keep for a recorder that does not read.
   static constexpr double keptSeconds = 30;
+  // How much audio the server hands over at a time.
+  static constexpr std::uint32_t fragmentMicroseconds = 50'000;
 
   // Fails with the server's error code (-1 when none).
   [[nodiscard]] static std::expected<std::unique_ptr<PulseRecorder>, int> start(Options options);

@@ -2,6 +2,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/damage.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -9,6 +10,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/Capture/PixelScaling.hpp"
 
@@ -45,6 +49,13 @@ struct X11Display::Parts {
   bool hasShm = false;
   bool hasFixes = false;
   bool hasRandr = false;
+  // Damage reports on the root window (any drawing on the screen) and pointer shape changes.
+  bool hasDamage = false;
+  xcb_damage_damage_t damage = 0;
+  std::uint8_t damageEvents = 0;
+  std::uint8_t fixesEvents = 0;
+  bool damaged = false;                         // drawn on since the last true `changed`
+  std::optional<std::pair<int, int>> pointer;  // where it was at the last look or grab
   xcb_shm_seg_t segment = 0;
   int shmId = -1;
   std::uint8_t* shared = nullptr;
@@ -111,9 +122,30 @@ std::expected<std::unique_ptr<X11Display>, int> X11Display::open() {
     if (auto* version = xcb_xfixes_query_version_reply(parts.connection,
                                                        xcb_xfixes_query_version(parts.connection, 4, 0), nullptr)) {
       parts.hasFixes = true;
+      parts.fixesEvents = fixes->first_event;
+      xcb_xfixes_select_cursor_input(parts.connection, parts.screen->root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
       std::free(version);
     }
   }
+  if (const auto* damage = xcb_get_extension_data(parts.connection, &xcb_damage_id); damage && damage->present) {
+    if (auto* version = xcb_damage_query_version_reply(parts.connection,
+                                                       xcb_damage_query_version(parts.connection, 1, 1), nullptr)) {
+      // One report each time the screen's damage turns from nothing to something; subtracting it
+      // (before each grab) asks for the next.
+      parts.damage = xcb_generate_id(parts.connection);
+      xcb_damage_create(parts.connection, parts.damage, parts.screen->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      parts.hasDamage = true;
+      parts.damageEvents = damage->first_event;
+      std::free(version);
+    }
+  }
+  if (parts.hasDamage) {
+    // A new damage object reports the whole screen at once; that report says nothing new.
+    xcb_damage_subtract(parts.connection, parts.damage, XCB_NONE, XCB_NONE);
+    std::free(xcb_get_input_focus_reply(parts.connection, xcb_get_input_focus(parts.connection), nullptr));
+    while (auto* event = xcb_poll_for_event(parts.connection)) std::free(event);
+  }
+  xcb_flush(parts.connection);
   if (const auto* randr = xcb_get_extension_data(parts.connection, &xcb_randr_id); randr && randr->present)
     parts.hasRandr = true;
   return display;
@@ -174,42 +206,69 @@ std::vector<X11Monitor> X11Display::monitors() {
   return monitors;
 }
 
+bool X11Display::reportsChanges() const { return parts_->hasDamage; }
+
+bool X11Display::changed() {
+  Parts& parts = *parts_;
+  if (!parts.hasDamage || broken()) return true;
+  auto* connection = parts.connection;
+  while (auto* event = xcb_poll_for_event(connection)) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == parts.damageEvents + XCB_DAMAGE_NOTIFY) parts.damaged = true;
+    if (parts.hasFixes && type == parts.fixesEvents + XCB_XFIXES_CURSOR_NOTIFY) parts.damaged = true;
+    std::free(event);
+  }
+  // The pointer is drawn here, not by the server: its moves are no damage of the screen.
+  if (auto* where = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, parts.screen->root), nullptr)) {
+    const std::pair<int, int> now{where->root_x, where->root_y};
+    if (parts.pointer != now) parts.damaged = true;
+    parts.pointer = now;
+    std::free(where);
+  }
+  if (!parts.damaged) return false;
+  // What is drawn from now on is reported anew, so nothing drawn during the grab is missed.
+  parts.damaged = false;
+  xcb_damage_subtract(connection, parts.damage, XCB_NONE, XCB_NONE);
+  xcb_flush(connection);
+  return true;
+}
+
 std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCursor) {
+  return grab(area, withCursor, area.width, area.height);
+}
+
+std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCursor, int toWidth, int toHeight) {
   if (area.width <= 0 || area.height <= 0 || broken()) return std::nullopt;
   auto* connection = parts_->connection;
   const auto root = parts_->screen->root;
-  PixelBuffer picture;
-  picture.width = area.width;
-  picture.height = area.height;
-  picture.bytesPerRow = area.width * 4;
-  const std::size_t size = std::size_t(picture.bytesPerRow) * std::size_t(area.height);
+  const int bytesPerRow = area.width * 4;
+  const std::size_t size = std::size_t(bytesPerRow) * std::size_t(area.height);
 
-  bool grabbed = false;
+  // The pixels stay where the server put them (the shared segment, or the reply) while the
+  // pointer is drawn over them and they are scaled: a picture of 2560 x 1440 is 14.7 MB.
+  std::uint8_t* pixels = nullptr;
+  std::vector<std::uint8_t> copied;
   if (parts_->hasShm && parts_->ensureSegment(size)) {
     auto cookie =
         xcb_shm_get_image(connection, root, std::int16_t(area.x), std::int16_t(area.y), std::uint16_t(area.width),
                           std::uint16_t(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, parts_->segment, 0);
     if (auto* reply = xcb_shm_get_image_reply(connection, cookie, nullptr)) {
-      picture.bytes.assign(parts_->shared, parts_->shared + size);
-      grabbed = true;
+      pixels = parts_->shared;
       std::free(reply);
     } else {
       parts_->hasShm = false;  // a remote server cannot reach our memory: use plain requests
     }
   }
-  if (!grabbed) {
+  if (!pixels) {
     auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x), std::int16_t(area.y),
                                 std::uint16_t(area.width), std::uint16_t(area.height), ~0u);
     auto* reply = xcb_get_image_reply(connection, cookie, nullptr);
     if (!reply) return std::nullopt;
     const auto length = std::size_t(xcb_get_image_data_length(reply));
-    if (length < size) {
-      std::free(reply);
-      return std::nullopt;
-    }
-    const auto* data = xcb_get_image_data(reply);
-    picture.bytes.assign(data, data + size);
+    if (length >= size) copied.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + size);
     std::free(reply);
+    if (copied.empty()) return std::nullopt;
+    pixels = copied.data();
   }
 
   if (withCursor && parts_->hasFixes) {
@@ -217,10 +276,25 @@ std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCur
             xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr)) {
       const auto* words = xcb_xfixes_get_cursor_image_cursor_image(cursor);
       const auto count = std::size_t(xcb_xfixes_get_cursor_image_cursor_image_length(cursor));
-      drawCursor(picture, {words, count}, cursor->width, cursor->height, cursor->x - cursor->xhot - area.x,
-                 cursor->y - cursor->yhot - area.y);
+      drawCursor(pixels, area.width, area.height, bytesPerRow, {words, count}, cursor->width, cursor->height,
+                 cursor->x - cursor->xhot - area.x, cursor->y - cursor->yhot - area.y);
+      parts_->pointer = std::pair<int, int>{cursor->x, cursor->y};
       std::free(cursor);
     }
+  }
+
+  PixelBuffer picture;
+  picture.width = toWidth;
+  picture.height = toHeight;
+  if (toWidth == area.width && toHeight == area.height) {
+    if (!copied.empty()) {
+      picture.bytes = std::move(copied);
+    } else {
+      picture.bytes.assign(pixels, pixels + size);
+    }
+    picture.bytesPerRow = bytesPerRow;
+  } else {
+    scaleInto(pixels, area.width, area.height, bytesPerRow, picture);
   }
   return picture;
 }

@@ -43,6 +43,17 @@ class X11Display {
   std::vector<X11Monitor> monitors();
   // 32-bit blue, green, red, unused pixels of the area; nothing when the grab failed.
   std::optional<PixelBuffer> grab(const X11Monitor& area, bool withCursor);
+  // The same brought to `toWidth` x `toHeight` (`scaleInto`, the fourth byte then 255), scaled
+  // from where the server put the pixels; the pointer is drawn before scaling.
+  std::optional<PixelBuffer> grab(const X11Monitor& area, bool withCursor, int toWidth, int toHeight);
+  // Whether the screen may show something else than at the last true answer (or since it was
+  // opened): the server reported drawing on it, or the pointer moved (from where the last answer
+  // or grab with the pointer saw it) or changed its shape. Always true where the server makes no
+  // damage reports. A grab after a true answer misses nothing: what is drawn from the answer on
+  // makes the next call true.
+  bool changed();
+  // Whether the server reports damage, so that `changed` can answer false.
+  bool reportsChanges() const;
   // The connection broke (the server went away).
   bool broken() const;
 

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/Capture/MonotonicSeconds.hpp"
-#include "platform/Capture/PixelScaling.hpp"
 #include "platform/Capture/X11Display.hpp"
 
 namespace tallowmere::platform {
@@ -25,6 +24,7 @@ struct X11ScreenSource::Run {
     const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / std::max(1, imagesPerSecond)));
     auto next = std::chrono::steady_clock::now();
+    bool handedOver = false;
     for (;;) {
       {
         std::unique_lock guard(lock);
@@ -32,8 +32,11 @@ struct X11ScreenSource::Run {
       }
       next += interval;
       if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now() + interval;  // ran late
+      // A screen that shows what it showed is not grabbed, scaled or handed over again: the
+      // recording keeps the last picture in its place until the screen changes.
+      if (handedOver && !display->changed()) continue;
       const double at = monotonicSeconds();
-      auto picture = display->grab(monitor, true);
+      auto picture = display->grab(monitor, true, format.width, format.height);
       if (!picture) {
         if (!display->broken()) continue;
         ScreenSource::EventHandler handler;
@@ -44,15 +47,13 @@ struct X11ScreenSource::Run {
         if (handler) handler(ScreenEvent{ScreenEvent::Failed{-1}});
         return;
       }
-      if (picture->width != format.width || picture->height != format.height)
-        picture = scalePixels(picture->bytes.data(), picture->width, picture->height, picture->bytesPerRow,
-                              format.width, format.height);
       ScreenSource::ImageHandler handler;
       {
         std::lock_guard guard(lock);
         handler = onImage;
       }
       if (handler) handler(ScreenImage{std::make_shared<const PixelBuffer>(std::move(*picture)), at});
+      handedOver = true;
     }
   }
 };
@@ -70,6 +71,7 @@ std::expected<ScreenFormat, SourceFailure> X11ScreenSource::start(const ScreenQu
   if (!monitor) return std::unexpected(SourceFailure{-1});
   if (!(*display)->grab(*monitor, false)) return std::unexpected(SourceFailure{-1});
   const auto format = ScreenFormat::scaled(monitor->width, monitor->height, quality.outputWidth(monitor->width));
+  changesOnly_ = (*display)->reportsChanges();
 
   auto run = std::make_shared<Run>();
   run->onImage = std::move(onImage);

@@ -153,11 +153,13 @@ class FakeVideoSource final {
 class FakeScreen final : public ScreenSource {
  public:
   FakeVideoSource<ScreenSource, ScreenFormat> fake{ScreenFormat{1280, 720, 64, 36}};
+  bool changesOnly = false;  // what `handsOverChangesOnly` answers
   [[nodiscard]] std::expected<ScreenFormat, SourceFailure> start(const ScreenQualitySet& quality, ImageHandler onImage,
                                                                  EventHandler onEvent) override {
     return fake.start(quality, std::move(onImage), std::move(onEvent));
   }
   void stop() override { fake.stop(); }
+  bool handsOverChangesOnly() const override { return changesOnly; }
 };
 
 class FakeCamera final : public CameraSource {

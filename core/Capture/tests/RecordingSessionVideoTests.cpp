@@ -186,6 +186,46 @@ TEST_F(SessionVideoTest, APictureHandedOverBeforeTheStartReturnedIsInTheMovie) {
   EXPECT_EQ(times.front(), 0);
 }
 
+// A source that hands over only pictures that changed: each new picture is fed at its slot, the
+// last one again only every fragment's length (so a still screen costs no encoding, and the movie
+// on disk reaches that close to the present), and the movie holds it until the finish.
+TEST_F(SessionVideoTest, AScreenThatHandsOverOnlyChangesIsEncodedOnlyWhenItChangedOrAFragmentIsDue) {
+  struct Case {
+    const char* what;
+    bool changesOnly;
+    std::vector<double> shown;             // seconds into the recording a new picture comes
+    std::vector<std::int64_t> movieSlots;  // the slots (of 1/15 s) the movie holds pictures at
+  };
+  std::vector<std::int64_t> everySlot;
+  for (std::int64_t slot = 0; slot <= 75; ++slot) everySlot.push_back(slot);
+  const std::vector<Case> cases = {
+      {"one picture, then a still screen for 5 s", true, {0}, {0, 30, 60}},
+      {"pictures at 0 s and at 2.5 s", true, {0, 2.5}, {0, 30, 38, 68}},
+      {"a source that hands over pictures at its rate: every slot", false, {0}, everySlot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    engine_->screenAllowed = ScreenPermission::allowed;
+    engine_->screen->changesOnly = c.changesOnly;
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(false, false, true, false));
+    std::size_t next = 0;
+    for (int i = 0; i < 100; ++i) {
+      if (next < c.shown.size() && host() - start >= c.shown[next] - 1e-9) engine_->screen->fake.show(host()), ++next;
+      advance(0.05);
+      session->tick();
+    }
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+    std::vector<std::int64_t> slots;
+    for (const auto at : pictureTimes(folder_ / "screen.mp4")) slots.push_back(at / 40);
+    EXPECT_EQ(slots, c.movieSlots);
+    ASSERT_TRUE(final.screen.has_value());
+    EXPECT_EQ(final.screen->length, Seconds(5));
+  }
+}
+
 TEST_F(SessionVideoTest, AStartThatComesBackAfterTheRecordingEndedIsStoppedAndLeavesNoMovie) {
   engine_->screenAllowed = ScreenPermission::allowed;
   disk_->free = 1'000'000;  // the first housekeeping ends the recording

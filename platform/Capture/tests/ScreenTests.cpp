@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "platform/Capture/LinuxCaptureEngine.hpp"
 #include "platform/Capture/PixelScaling.hpp"
@@ -10,6 +19,7 @@
 #include "platform/Capture/X11ScreenSource.hpp"
 #include "platform/Capture/tests/Recording.hpp"
 #include "platform/Capture/tests/VirtualDisplay.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -26,6 +36,56 @@ TEST(PixelScalingTest, EachOutputPixelIsTheMeanOfWhatItCovers) {
   const auto same = scalePixels(input, 4, 2, 16, 4, 2);
   EXPECT_EQ(same.bytes[4], 100);
   EXPECT_EQ(same.bytes[7], 255);  // the unused byte is made opaque
+}
+
+// The rounded mean of the input pixels each output pixel covers, one pixel and channel at a time.
+std::vector<std::uint8_t> meanOfCovered(const std::vector<std::uint8_t>& input, int width, int height,
+                                        int bytesPerRow, int toWidth, int toHeight) {
+  std::vector<std::uint8_t> out(std::size_t(toWidth) * std::size_t(toHeight) * 4);
+  for (int y = 0; y < toHeight; ++y)
+    for (int x = 0; x < toWidth; ++x) {
+      const int top = y * height / toHeight, bottom = std::max(top + 1, (y + 1) * height / toHeight);
+      const int left = x * width / toWidth, right = std::max(left + 1, (x + 1) * width / toWidth);
+      const int count = (bottom - top) * (right - left);
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int sy = top; sy < bottom; ++sy)
+          for (int sx = left; sx < right; ++sx) sum += input[std::size_t(sy * bytesPerRow + sx * 4 + c)];
+        out[std::size_t((y * toWidth + x) * 4 + c)] = std::uint8_t((sum + count / 2) / count);
+      }
+      out[std::size_t((y * toWidth + x) * 4 + 3)] = 255;
+    }
+  return out;
+}
+
+TEST(PixelScalingTest, EveryPathGivesTheRoundedMeanOfTheCoveredPixels) {
+  struct Case {
+    const char* what;
+    int width, height, padding, toWidth, toHeight;
+  };
+  const Case cases[] = {
+      {"halved, four output pixels at a time", 16, 4, 0, 8, 2},
+      {"halved, with a tail of three pixels", 30, 6, 0, 15, 3},
+      {"halved, rows padded", 18, 8, 12, 9, 4},
+      {"halved, the recording's own ratio", 256, 144, 0, 128, 72},
+      {"two thirds", 30, 21, 0, 20, 14},
+      {"a width that does not divide", 37, 23, 4, 16, 9},
+      {"the same size", 9, 5, 0, 9, 5},
+      {"stretched", 3, 2, 0, 7, 5},
+  };
+  std::mt19937 random(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int bytesPerRow = c.width * 4 + c.padding;
+    std::vector<std::uint8_t> input(std::size_t(bytesPerRow) * std::size_t(c.height));
+    for (auto& byte : input) byte = std::uint8_t(random());
+    // Bytes near 0 and 255 find rounding and saturation faults that random ones may miss.
+    for (std::size_t i = 0; i < input.size(); i += 7) input[i] = i % 2 ? 255 : 0;
+    const auto scaled = scalePixels(input.data(), c.width, c.height, bytesPerRow, c.toWidth, c.toHeight);
+    EXPECT_EQ(scaled.width, c.toWidth);
+    EXPECT_EQ(scaled.bytesPerRow, c.toWidth * 4);
+    EXPECT_EQ(scaled.bytes, meanOfCovered(input, c.width, c.height, bytesPerRow, c.toWidth, c.toHeight));
+  }
 }
 
 TEST(PixelScalingTest, TheCursorBlendsByItsAlphaAndIsClippedAtTheEdges) {
@@ -65,9 +125,13 @@ struct Images {
       arrived.notify_all();
     };
   }
-  bool waitForImages(std::size_t count) {
+  bool waitForImages(std::size_t count, std::chrono::milliseconds patience = std::chrono::seconds(10)) {
     std::unique_lock guard(mutex);
-    return arrived.wait_for(guard, std::chrono::seconds(10), [&] { return images.size() >= count; });
+    return arrived.wait_for(guard, patience, [&] { return images.size() >= count; });
+  }
+  std::size_t count() {
+    std::lock_guard guard(mutex);
+    return images.size();
   }
   bool waitForEvent() {
     std::unique_lock guard(mutex);
@@ -85,6 +149,9 @@ TEST(X11ScreenSourceTest, FramesOfTheQualitySizeWithMonotonicTimesAndThePointer)
   const auto format = source.start(ScreenQualitySet::of(ScreenQuality::sharpest), images.onImage(), images.onEvent());
   ASSERT_TRUE(format.has_value()) << format.error().status;
   EXPECT_EQ(*format, (ScreenFormat{640, 480, 640, 480}));
+  // A still screen is handed over once: the screen is painted anew until four pictures came.
+  for (int painted = 0; painted < 400 && !images.waitForImages(4, std::chrono::milliseconds(50)); ++painted)
+    display.paint(255, 128, 0);
   ASSERT_TRUE(images.waitForImages(4));
   source.stop();
   const double after = monotonicNow();
@@ -111,6 +178,28 @@ TEST(X11ScreenSourceTest, FramesOfTheQualitySizeWithMonotonicTimesAndThePointer)
     }
   EXPECT_GT(notPainted, 0);
   EXPECT_TRUE(images.events.empty());
+}
+
+// Where the server reports damage, a picture is grabbed and handed over only when something was
+// drawn on the screen or the pointer moved.
+TEST(X11ScreenSourceTest, AStillScreenIsHandedOverOnceAndAgainWhenItChanges) {
+  VirtualDisplay display(320, 240);
+  ASSERT_TRUE(display.ready());
+  display.paint(0, 0, 200);
+  X11ScreenSource source(std::nullopt);
+  Images images;
+  ASSERT_TRUE(source.start(ScreenQualitySet::of(ScreenQuality::sharpest), images.onImage(), images.onEvent()));
+  EXPECT_TRUE(source.handsOverChangesOnly());
+  ASSERT_TRUE(images.waitForImages(1));
+  // Many pictures' times of a still screen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(images.count(), 1u);
+  display.paint(0, 200, 0);
+  ASSERT_TRUE(images.waitForImages(2));
+  source.stop();
+  std::lock_guard guard(images.mutex);
+  const auto& last = images.images.back().pixelBuffer->bytes;
+  EXPECT_EQ(std::vector<std::uint8_t>(last.begin(), last.begin() + 3), (std::vector<std::uint8_t>{0, 200, 0}));
 }
 
 TEST(X11ScreenSourceTest, QualitiesNarrowAWideDisplayButNeverWidenIt) {
@@ -183,6 +272,48 @@ TEST(X11DisplayTest, TheGrabShowsThePointerOnlyWhenAsked) {
   ASSERT_TRUE(without && with);
   EXPECT_EQ(painted(*without), 200 * 100);
   EXPECT_LT(painted(*with), 200 * 100);
+}
+
+// Moves the pointer of the display named by DISPLAY to (x, y), and waits until the server did.
+void movePointer(int x, int y) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+}
+
+TEST(X11DisplayTest, ChangedTellsWhetherAnythingWasDrawnOrThePointerMovedSinceItLastSaidSo) {
+  VirtualDisplay display(200, 100);
+  ASSERT_TRUE(display.ready());
+  auto x11 = X11Display::open();
+  ASSERT_TRUE(x11.has_value());
+  ASSERT_TRUE((*x11)->reportsChanges());
+  const auto monitor = chooseMonitor((*x11)->monitors(), std::nullopt);
+  ASSERT_TRUE((*x11)->grab(*monitor, true, 100, 50));  // the grab tells where the pointer is
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changed;
+  };
+  const Step steps[] = {
+      {"nothing since the grab", [] {}, false},
+      {"the screen painted", [&] { display.paint(1, 2, 3); }, true},
+      {"nothing since it said so", [] {}, false},
+      {"the pointer moved", [] { movePointer(20, 30); }, true},
+      {"the pointer where it was", [] { movePointer(20, 30); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (step.changed) {
+      // The report travels on the display's connection: it may come a moment after the act.
+      EXPECT_TRUE(tallowmere::testsupport::eventually([&] { return (*x11)->changed(); }));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE((*x11)->changed());
+    }
+  }
 }
 
 std::uint32_t bigEndian(const base::Bytes& bytes, std::size_t at) {

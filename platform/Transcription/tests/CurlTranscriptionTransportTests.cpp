@@ -198,6 +198,39 @@ TEST(CurlTranscriptionTransport, AStopEndsACallInFlightAndKeepsTheNextFromStarti
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST(CurlTranscriptionTransport, AnAnswerPastThirtyTwoMebibytesIsNoReplyAndIsNotReadOn) {
+  const std::string block(64 * 1024, 'x');
+  constexpr std::uint64_t atTheLimit = 32 * 16;  // 32 MiB in 64 KiB blocks
+  struct Case {
+    const char* what;
+    std::uint64_t blocks;
+    bool announcesLength;
+    bool whole;
+  };
+  const std::vector<Case> cases{
+      {"exactly the limit", atTheLimit, true, true},
+      {"one block more, its length announced", atTheLimit + 1, true, false},
+      {"512 MiB without a length", 512 * 16, false, false},
+  };
+  Server server;
+  CurlTranscriptionTransport transport(trusting(server));
+  for (const auto& c : cases) {
+    const auto sentBefore = server.bodyBytesSent();
+    server.answer({200, {}, block, c.blocks, c.announcesLength});
+    auto outcome = transport.send(requestTo(server.address("x"), bodyOf(10)), nullptr, {});
+    if (c.whole) {
+      auto* reply = std::get_if<TransportReply>(&outcome);
+      ASSERT_TRUE(reply) << c.what;
+      EXPECT_EQ(reply->body.size(), atTheLimit * block.size()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<TransportNoReply>(outcome)) << c.what;
+    EXPECT_TRUE(std::get<TransportNoReply>(outcome).trace->error) << c.what;
+    // The connection's buffers let a few MiB more out, never the rest of a large answer.
+    EXPECT_LT(server.bodyBytesSent() - sentBefore, (atTheLimit + 16 * 16) * block.size()) << c.what;
+  }
+}
+
 TEST(CurlKeyCheckTransport, GivesTheStatusOfOneAuthorizedGetOrNone) {
   Server server;
   CurlKeyCheckTransport check(trusting(server, std::chrono::seconds(15)));

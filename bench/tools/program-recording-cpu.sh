@@ -1,0 +1,77 @@
+#!/bin/bash
+# What recording costs the real program, in shares of one core: the CPU time of its process (all
+# its threads, from /proc) over SECONDS of a recording, on a private desktop
+# (`program-desktop.sh`) with a 2560x1440 virtual display.
+#   - audio: the microphone and the computer's audio, the screen off;
+#   - screen, still: the screen recorded too (the settings' screen switch on), nothing moving on
+#     it but the program's own windows;
+#   - screen, changing: the same while a test picture plays full screen at 15 pictures a second.
+# Each figure is the min, median and max of RUNS runs of SECONDS each, after 5 s of settling.
+#
+#   bench/tools/program-recording-cpu.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
+#
+# PROGRAM is a Release `tallowmere`. PERF=1 also keeps a `perf record` of the audio runs in the
+# work folder (KEEP=1 keeps the folder); THREADS=1 prints each run's busiest threads.
+set -eu
+
+program=$(realpath "$1")
+seconds=${2:-20}
+count=${3:-3}
+tools=$(dirname "$(realpath "$0")")
+work=$(mktemp -d /tmp/tallowmere-program-cpu-XXXXXX)
+. "$tools/program-desktop.sh"
+startDesktop 2560x1440
+
+ticks=$(getconf CLK_TCK)
+cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+threadTicks() { for task in /proc/"$pid"/task/*; do echo "${task##*/} $(tr ' ' _ <"$task/comm") $(awk '{ print $14 + $15 }' "$task/stat")"; done | sort; }
+# The share of a core the program used over `seconds`, as a percentage.
+share() {
+  local before after
+  [ "${THREADS:-0}" = 1 ] && threadTicks >"$run/threads-before"
+  before=$(cpuTicks "$pid")
+  sleep "$seconds"
+  after=$(cpuTicks "$pid")
+  if [ "${THREADS:-0}" = 1 ]; then
+    threadTicks >"$run/threads-after"
+    join "$run/threads-before" "$run/threads-after" |
+      awk -v t="$ticks" -v s="$seconds" '$5 > $3 { printf "  %s %.2f %%\n", $2, ($5 - $3) * 100 / t / s }' | sort -k2 -rn | head -8 >&2
+  fi
+  awk "BEGIN { printf \"%.2f\", ($after - $before) * 100 / $ticks / $seconds }"
+}
+summary() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%s / %s / %s %% of a core", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+
+measure() {  # measure LABEL SCREEN_ON [CHANGING]
+  local label=$1 screen=$2 changing=${3:-0} figures="" n
+  for n in $(seq "$count"); do
+    run="$work/$label-$n"
+    mkdir -p "$run/config/tallowmere"
+    [ "$screen" = 1 ] && printf '{"formatVersion": 1, "kind": "settings", "values": {"screenOn": true}}\n' \
+      >"$run/config/tallowmere/settings.json"
+    startProgram "$program" "$run"
+    if [ "$changing" = 1 ]; then
+      ffplay -loglevel quiet -an -fs -f lavfi -i "testsrc2=size=2560x1440:rate=15" >/dev/null 2>&1 &
+      player=$!
+      pids+=("$player")
+    fi
+    press "$(window "$pid" Library)" ctrl+r
+    waitFor 60 sh -c "ls '$run/data/tallowmere/Recordings/'*/details.json" || fail "no recording"
+    sleep 5
+    if [ "${PERF:-0}" = 1 ] && [ "$screen" = 0 ]; then
+      perf record -o "$run/perf.data" -F "${PERF_FREQ:-999}" -g -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
+    fi
+    figures="$figures $(share)"
+    if [ "$screen" = 1 ] && ! ls "$run/data/tallowmere/Recordings/"*/screen.mp4 >/dev/null 2>&1; then
+      fail "$label: no screen movie"
+    fi
+    [ "$changing" = 1 ] && { kill "$player"; wait "$player" 2>/dev/null || true; }
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+  done
+  echo "$label: $(echo "$figures" | summary) over $seconds s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+}
+
+measure audio 0
+[ "${AUDIO_ONLY:-0}" = 1 ] && exit 0
+measure screen-still 1
+measure screen-changing 1 1
