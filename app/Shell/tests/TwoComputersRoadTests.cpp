@@ -860,8 +860,11 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(b_.keyring.busAddress(), "account-session"); },
                       twoComputersPatience))
       << "B's session ends\n" << output(b_);
-  const auto bAccount = accountTab(b_);
-  EXPECT_TRUE(waitFor([&] { return twoComputersWindowSays(b_.screen(), bAccount, "Create Account"); }, twoComputersPatience))
+  // Its first card, read: the words of a computer without an account.
+  auto bAccount = accountTab(b_);
+  bAccount.height = std::min(bAccount.height, 260);
+  EXPECT_TRUE(waitFor([&] { return twoComputersWindowSays(b_.screen(), bAccount, "your recordings sync between your computers"); },
+                      twoComputersPatience))
       << "B's Account tab says it is signed out\n" << output(b_);
   reachedStep("A signed B out");
   std::fprintf(stderr, "two computers: the record was listed on B %.1f s after it was finished on A\n",
