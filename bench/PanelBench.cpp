@@ -16,6 +16,7 @@
 #include "base/MainQueue.hpp"
 #include "bench/CaptureBenchSupport.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -62,9 +63,9 @@ void PanelDuringRecording(benchmark::State& state) {
   if (panelOpen) {
     panel = std::make_unique<app::PanelView>(model, app::PanelActions{}, panelEnglish(), Appearance{});
     panel->show();
-    model->panelWillOpen();
+    model->recording().panelWillOpen();
   }
-  model->startRecording();
+  model->recording().startRecording();
   for (int i = 0; i < 5000 && !model->isRecordingOrPaused(); ++i) {
     main.drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -83,14 +84,14 @@ void PanelDuringRecording(benchmark::State& state) {
     for (auto* source : {engine->microphone.get(), engine->system.get()})
       if (source->ring) (void)source->ring->push(at, 48'000, beat);
     clock->advance(std::chrono::microseconds(33'333));
-    model->refresh(panelOpen);
+    model->recording().refresh(panelOpen);
     main.drain();
     QCoreApplication::processEvents();
     ++beats;
   }
   const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
   state.counters["cpuPerSecond"] = cpuSeconds / (double(beats) / 30);
-  model->finishRecording();
+  model->recording().finishRecording();
   main.drain();
   panel.reset();
   model.reset();

@@ -10,6 +10,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
@@ -108,7 +109,7 @@ void LimitView::fillMenu(std::int64_t hours) {
 }
 
 void LimitView::refresh() {
-  const auto& prompt = model_->limitPrompt();
+  const auto& prompt = model_->recording().limitPrompt();
   const double reached = prompt ? prompt->reachedSeconds : 0;
   const std::int64_t left = prompt ? prompt->secondsLeft : 0;
   const auto title = text(strings_.fill(

@@ -9,6 +9,7 @@
 
 #include "app/Limit/LimitView.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
@@ -27,7 +28,7 @@ LimitWindow::LimitWindow(std::shared_ptr<AppModel> model, const L10n::Strings& s
   column->setContentsMargins(0, 0, 0, 0);
   LimitActions actions;
   actions.extend = [this](double seconds) { extend(seconds); };
-  actions.finishNow = [this] { model_->finishRecordingAtMaximum(); };
+  actions.finishNow = [this] { model_->recording().finishRecordingAtMaximum(); };
   view_ = new LimitView(model_, std::move(actions), strings_, appearance, this);
   column->addWidget(view_);
   observation_ = model_->changeNotifier().observe([this] { follow(); });
@@ -38,11 +39,11 @@ LimitWindow::LimitWindow(std::shared_ptr<AppModel> model, const L10n::Strings& s
 LimitWindow::~LimitWindow() = default;
 
 void LimitWindow::extend(double seconds) {
-  if (model_->limitPrompt()) model_->extendRecording(seconds);
+  if (model_->recording().limitPrompt()) model_->recording().extendRecording(seconds);
 }
 
 void LimitWindow::follow() {
-  const auto& prompt = model_->limitPrompt();
+  const auto& prompt = model_->recording().limitPrompt();
   if (!prompt) {
     if (isVisible()) hide();
     announced_.clear();

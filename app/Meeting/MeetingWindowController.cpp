@@ -21,6 +21,7 @@
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MeetingSentences.hpp"
@@ -78,11 +79,11 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
       if (alive.lock()) call();
     };
   };
-  actions_.pause = through([this] { model_->pauseRecording(); });
+  actions_.pause = through([this] { model_->recording().pauseRecording(); });
   actions_.resume = through([this] {
-    model_->resumeRecording();
+    model_->recording().resumeRecording();
     // Resuming ends the question for a title.
-    if (const auto& meeting = model_->meeting()) meeting->setAsksForName(false);
+    if (const auto& meeting = model_->recording().meeting()) meeting->setAsksForName(false);
   });
   actions_.finish = weakly(&MeetingWindowController::finish);
   actions_.discard = through([this] { hooks_.askToDiscard(); });
@@ -111,10 +112,10 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
   dropColumn->setContentsMargins(0, 0, 0, 0);
   column->addWidget(drop_);
   drop_->onImage = [this](const QByteArray& data) {
-    if (const auto& meeting = model_->meeting()) meeting->readScreenshot(bytesOf(data));
+    if (const auto& meeting = model_->recording().meeting()) meeting->readScreenshot(bytesOf(data));
   };
   drop_->onDragOver = [this](bool over) {
-    if (const auto& meeting = model_->meeting()) meeting->dragIsOver(over);
+    if (const auto& meeting = model_->recording().meeting()) meeting->dragIsOver(over);
   };
   updatePauseButton();
 
@@ -146,7 +147,7 @@ MeetingWindowController::~MeetingWindowController() {
 }
 
 void MeetingWindowController::watch() {
-  const auto& meeting = model_->meeting();
+  const auto& meeting = model_->recording().meeting();
   auto& window = model_->meetingWindow();
   if (meeting != shownMeeting_) {
     // The content belongs to the meeting it was made for: it goes before that meeting does.
@@ -190,13 +191,13 @@ void MeetingWindowController::followRecording() {
 }
 
 bool MeetingWindowController::present(MeetingWindowShowing how) {
-  if (!model_->meeting()) return false;
-  if (!details_ || shownMeeting_ != model_->meeting()) {
-    shownMeeting_ = model_->meeting();
+  if (!model_->recording().meeting()) return false;
+  if (!details_ || shownMeeting_ != model_->recording().meeting()) {
+    shownMeeting_ = model_->recording().meeting();
     meetingObservation_ = shownMeeting_->observe([this] { watch(); });
     makeContent();
   }
-  model_->readScreenPermission();
+  model_->recording().readScreenPermission();
   followRecording();
   const bool placing = !isVisible();
   if (placing) {
@@ -272,7 +273,7 @@ void MeetingWindowController::resizeEvent(QResizeEvent* event) {
 }
 
 void MeetingWindowController::closeEvent(QCloseEvent* event) {
-  if (const auto& meeting = model_->meeting()) meeting->keepRenameBeforeLeaving();
+  if (const auto& meeting = model_->recording().meeting()) meeting->keepRenameBeforeLeaving();
   model_->meetingWindow().closedByPerson();
   event->accept();  // hidden, not destroyed: the window is made once
 }
@@ -312,7 +313,7 @@ bool MeetingWindowController::ownsKey(const QKeyEvent& key) {
 
 bool MeetingWindowController::handleKey(QKeyEvent* key) {
   const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
-  const auto& meeting = model_->meeting();
+  const auto& meeting = model_->recording().meeting();
   if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_S) {
     if (model_->state().screenPermission == ScreenPermission::allowed) takeScreenshot();
     return true;
@@ -334,7 +335,7 @@ bool MeetingWindowController::handleKey(QKeyEvent* key) {
 }
 
 bool MeetingWindowController::paste() {
-  const auto& meeting = model_->meeting();
+  const auto& meeting = model_->recording().meeting();
   const QMimeData* data = meeting ? hooks_.clipboard() : nullptr;
   if (!data) return false;
   const QString text = data->hasText() ? data->text() : QString();
@@ -359,7 +360,7 @@ bool MeetingWindowController::addFieldIsFocused() const {
 }
 
 void MeetingWindowController::takeScreenshot() {
-  const auto& meeting = model_->meeting();
+  const auto& meeting = model_->recording().meeting();
   if (!meeting || !isVisible()) return;
   ScreenshotRequest request;
   request.displayID = screens_->displayAt(frameGeometry().center());
@@ -370,14 +371,14 @@ void MeetingWindowController::takeScreenshot() {
 }
 
 void MeetingWindowController::finish() {
-  const auto& meeting = model_->meeting();
+  const auto& meeting = model_->recording().meeting();
   if (!meeting) return;
   switch (Facts::finishStep(*meeting)) {
     case Facts::FinishStep::begin:
       // With a title the recording finishes at once; without, it pauses and the window asks for one.
-      (void)model_->beginFinish();
+      (void)model_->recording().beginFinish();
       break;
-    case Facts::FinishStep::finish: model_->finishRecording(); break;
+    case Facts::FinishStep::finish: model_->recording().finishRecording(); break;
     case Facts::FinishStep::nothing: break;
   }
 }

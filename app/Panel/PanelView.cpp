@@ -13,6 +13,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -157,9 +158,9 @@ void PanelView::build() {
   glyph_->setMinimumHeight(30);
   connect(glyph_, &QPushButton::clicked, this, [this] {
     if (model_->state().recording.kind == RecordingActivity::Kind::paused)
-      model_->resumeRecording();
+      model_->recording().resumeRecording();
     else
-      model_->pauseRecording();
+      model_->recording().pauseRecording();
   });
   cardColumn->addWidget(glyph_);
 
@@ -178,7 +179,7 @@ void PanelView::build() {
   startGlyph_->setFlat(true);
   startGlyph_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
   startGlyph_->setAccessibleName(text(strings_.words(L10n::startRecording)));
-  connect(startGlyph_, &QPushButton::clicked, this, [this] { model_->startRecording(); });
+  connect(startGlyph_, &QPushButton::clicked, this, [this] { model_->recording().startRecording(); });
   cardColumn->addWidget(startGlyph_);
 
   warningsBox_ = new QVBoxLayout;
@@ -195,7 +196,7 @@ void PanelView::build() {
   fallbackRetry_ = new QPushButton(text(strings_.words(L10n::fallbackRetry)), fallback_);
   fallbackRetry_->setObjectName("panel.fallback.retry");
   fallbackRetry_->setFont(Typography::callout());
-  connect(fallbackRetry_, &QPushButton::clicked, this, [this] { model_->tryEarphonesAgain(); });
+  connect(fallbackRetry_, &QPushButton::clicked, this, [this] { model_->recording().tryEarphonesAgain(); });
   fallbackColumn->addWidget(fallbackText_);
   fallbackColumn->addWidget(fallbackRetry_, 0, Qt::AlignLeft);
   cardColumn->addWidget(fallback_);
@@ -251,7 +252,7 @@ void PanelView::build() {
   start_ = new QPushButton(text(strings_.words(L10n::startRecording)), this);
   start_->setObjectName("panel.startRecording");
   start_->setMinimumHeight(28);
-  connect(start_, &QPushButton::clicked, this, [this] { model_->startRecording(); });
+  connect(start_, &QPushButton::clicked, this, [this] { model_->recording().startRecording(); });
   startHint_ = plainLabel(strings_.words(L10n::bothOff), Typography::callout(), this);
   startHint_->setObjectName("panel.startHint");
   startHint_->setContentsMargins(14, 0, 14, 6);
@@ -293,7 +294,7 @@ void PanelView::build() {
     return made;
   };
   system_ = row(L10n::systemAudio, "panel.systemAudio", "panel.systemAudio.meter");
-  system_->switched = [this](bool on) { model_->setSystemAudio(on); };
+  system_->switched = [this](bool on) { model_->recording().setSystemAudio(on); };
   systemHint_ = new QWidget(this);
   auto* hintColumn = new QVBoxLayout(systemHint_);
   hintColumn->setContentsMargins(14, 0, 14, 5);
@@ -312,11 +313,11 @@ void PanelView::build() {
   hintColumn->addWidget(hintText);
   hintColumn->addWidget(hintButton, 0, Qt::AlignLeft);
   microphone_ = row(L10n::microphone, "panel.microphone", "panel.microphone.meter");
-  microphone_->switched = [this](bool on) { model_->setMicrophone(on); };
+  microphone_->switched = [this](bool on) { model_->recording().setMicrophone(on); };
   screen_ = row(L10n::screen, "panel.screen", "panel.screen.detail");
-  screen_->switched = [this](bool on) { model_->setScreen(on); };
+  screen_->switched = [this](bool on) { model_->recording().setScreen(on); };
   camera_ = row(L10n::camera, "panel.camera", "panel.camera.detail");
-  camera_->switched = [this](bool on) { model_->setCamera(on); };
+  camera_->switched = [this](bool on) { model_->recording().setCamera(on); };
   for (auto* widget : std::initializer_list<QWidget*>{system_, systemHint_, microphone_, screen_, camera_})
     column->addWidget(widget);
 
@@ -359,7 +360,7 @@ void PanelView::refresh() {
 }
 
 void PanelView::followMeeting() {
-  const auto& meeting = model_->meeting();
+  const auto& meeting = model_->recording().meeting();
   if (meeting == followedMeeting_.lock()) return;
   followedMeeting_ = meeting;
   meetingSeen_ = meeting ? meeting->observe([this] { refreshState(); }) : base::Observation();
@@ -375,11 +376,11 @@ void PanelView::refreshState() {
   showIf(meetingDetails_, running);
   showIf(discard_, running);
   showIf(start_, !running);
-  showIf(startHint_, !running && model_->bothSourcesAreOff());
-  const bool canStart = model_->canStartRecording();
+  showIf(startHint_, !running && model_->recording().bothSourcesAreOff());
+  const bool canStart = model_->recording().canStartRecording();
   if (start_->isEnabled() != canStart) start_->setEnabled(canStart);
   if (startGlyph_->isEnabled() != canStart) startGlyph_->setEnabled(canStart);
-  const auto title = running ? model_->meetingTitle() : std::nullopt;
+  const auto title = running ? model_->recording().meetingTitle() : std::nullopt;
   showIf(meetingTitle_, title.has_value());
   if (title) {
     meetingTitle_->setText(text(*title));

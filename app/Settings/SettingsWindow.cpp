@@ -26,6 +26,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/RecoveryKeyClipboard.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -132,7 +133,7 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
       *this, context,
       AccountSheetPresenter::Hooks{
           .deleteAllData = [this] { deleteAllData(); },
-          .answerRecordingsSync = [this](bool yes) { model_->answerRecordingsSync(yes); },
+          .answerRecordingsSync = [this](bool yes) { model_->sync().answerRecordingsSync(yes); },
           .recordingRuns = [this] { return model_->isRecordingOrPaused(); },
       });
   sheets_->routeChanged = [this](const std::optional<AccountSheets::Route>& route) { presenter_->present(route); };
@@ -280,7 +281,7 @@ void SettingsWindow::show(std::optional<SettingsTab> tab) {
 }
 
 void SettingsWindow::askRecordingsSyncIfWanted(bool opening) {
-  if (!model_->recordingsSheetWanted() || sheets_->route()) return;
+  if (!model_->sync().recordingsSheetWanted() || sheets_->route()) return;
   if (opening) {
     show(SettingsTab::account);
   } else if (!isVisible() || tab_ != SettingsTab::account) {

@@ -4,6 +4,7 @@
 
 #include "app/Settings/SettingsWindow.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "platform/App/ResourceFolder.hpp"
@@ -51,7 +52,7 @@ SettingsWindow& SettingsWindows::settings() {
     services.site = LegalDocuments::site(std::nullopt);
     services.showAcknowledgements = [this] { showAcknowledgements(AcknowledgementsWindow::Source::settings); };
     if (diagnostics_) services.diagnostics = diagnostics_;
-    if (auto folder = model_->downloadedRecordings())
+    if (auto folder = model_->sync().downloadedRecordings())
       services.downloaded = std::make_shared<ModelDownloadedRecordings>(std::move(folder));
     settings_ = std::make_unique<SettingsWindow>(model_, look(), mainQueue_, std::move(services));
   }

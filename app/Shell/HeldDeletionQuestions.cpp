@@ -11,6 +11,7 @@
 #include "app/Shell/Questions.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 
@@ -52,12 +53,12 @@ void HeldDeletionQuestions::askIfNeeded() {
   // cover only the first of them, and the rest would come as a second question. The end of the
   // pass is a change of the status too, and asks then about all it held.
   if (std::holds_alternative<SyncStatus::Syncing>(model_->account().syncStatus().value)) return;
-  const auto questions = model_->heldDeletionQuestions();
+  const auto questions = model_->sync().heldDeletionQuestions();
   if (questions.empty()) return;
   const auto question = questions.front();
   *asking_ = true;
   const bool moveToTrash = hooks_.ask(L10n::deletionAlert(strings_, question));
-  model_->answerHeldDeletions(question, !moveToTrash,
+  model_->sync().answerHeldDeletions(question, !moveToTrash,
                               [this, asking = std::weak_ptr<bool>(asking_)](std::int64_t changed) {
                                 const auto stillHere = asking.lock();
                                 if (!stillHere) return;

@@ -2,12 +2,12 @@
 
 #include <QTimer>
 
-#include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/RecordingPump.hpp"
 
 namespace tallowmere::app {
 
-RecordingPumpTimer::RecordingPumpTimer(std::shared_ptr<AppModel> model, Hooks hooks)
+RecordingPumpTimer::RecordingPumpTimer(std::shared_ptr<AppRecording> model, Hooks hooks)
     : model_(std::move(model)), hooks_(std::move(hooks)) {
   observation_ = model_->changeNotifier().observe([this] { follow(); });
   follow();

@@ -9,7 +9,7 @@
 class QTimer;
 
 namespace tallowmere {
-class AppModel;
+class AppRecording;
 }  // namespace tallowmere
 
 namespace tallowmere::app {
@@ -27,7 +27,7 @@ class RecordingPumpTimer {
     std::function<void()> everyBeat;
   };
 
-  RecordingPumpTimer(std::shared_ptr<AppModel> model, Hooks hooks);
+  RecordingPumpTimer(std::shared_ptr<AppRecording> model, Hooks hooks);
   ~RecordingPumpTimer();
   RecordingPumpTimer(const RecordingPumpTimer&) = delete;
   RecordingPumpTimer& operator=(const RecordingPumpTimer&) = delete;
@@ -42,7 +42,7 @@ class RecordingPumpTimer {
   void start();
   void stop();
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<AppRecording> model_;
   Hooks hooks_;
   std::unique_ptr<QTimer> timer_;
   std::int64_t beats_ = 0;

@@ -40,7 +40,9 @@
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
@@ -226,7 +228,7 @@ void Shell::build(const Options& options) {
   panel_ = std::make_unique<PanelHost>(tray ? PanelHost::Kind::popup : PanelHost::Kind::window);
   if (tray) {
     statusItem_ = std::make_unique<StatusItem>(
-        model_, StatusItem::Hooks{
+        model_->held(model_->recording()), StatusItem::Hooks{
                     .label = [this](StatusIcon icon) { return strings_->words(statusLabel(icon)); },
                     .panelIsShown = [this] { return panel_->isShown(); },
                     .openPanel = [this](QRect item) { openPanel(item); },
@@ -241,7 +243,7 @@ void Shell::build(const Options& options) {
         .place = [this](QRect item) { panel_->move(Placement::panelOrigin(panel_->size(), item, screens())); }});
     panel_->didClose = [this] { statusItem_->panelClosed(); };
   } else {
-    panel_->didClose = [this] { model_->panelDidClose(); };
+    panel_->didClose = [this] { model_->recording().panelDidClose(); };
   }
 
   quit_ = std::make_unique<QuitCoordinator>(
@@ -249,7 +251,7 @@ void Shell::build(const Options& options) {
                                      .closePanel = [this] { closePanel(); },
                                      .terminate = [this] { terminate(); }});
   pump_ = std::make_unique<RecordingPumpTimer>(
-      model_, RecordingPumpTimer::Hooks{.panelIsShown = [this] { return panel_->isShown(); },
+      model_->held(model_->recording()), RecordingPumpTimer::Hooks{.panelIsShown = [this] { return panel_->isShown(); },
                                         .everyBeat = [this] { publishDisplay(); }});
   signals_ = std::make_unique<platform::TerminationSignals>([this](int) { quit(QuitCoordinator::Origin::system); });
   shutdown_ = std::make_unique<platform::ShutdownWatch>([this] { quit(QuitCoordinator::Origin::system); }, mainQueue_);
@@ -268,10 +270,10 @@ void Shell::build(const Options& options) {
 
   // The meeting window follows the model's meeting window state: it shows with each recording.
   meetingWindow_ = MeetingWindowController::forDesktop(model_, *strings_, display_, [this] {
-    const auto length = DisplayFormats::audioLength(model_->recordingLength(), strings_->locale());
+    const auto length = DisplayFormats::audioLength(model_->recording().recordingLength(), strings_->locale());
     if (Questions::askToDiscard([this](auto key) { return words(key); },
                                 strings_->fill(L10n::discardDetailFormat, {L10n::Argument::text("length", length)})))
-      model_->discardRecording();
+      model_->recording().discardRecording();
   });
   settings_ = std::make_unique<settings::SettingsWindows>(
       model_, *strings_, mainQueue_,
@@ -314,12 +316,12 @@ void Shell::build(const Options& options) {
                 model->systemDidWake();
                 approvalWindows_->systemDidWake();
               },
-          .screenLocked = [model = model_] { model->screenLocked(); },
-          .screenUnlocked = [model = model_] { model->screenUnlocked(); },
+          .screenLocked = [model = model_] { model->recording().screenLocked(); },
+          .screenUnlocked = [model = model_] { model->recording().screenUnlocked(); },
           .volumeMounted = [model = model_] { model->volumesChanged(); },
           .volumeUnmounted = [model = model_] { model->volumesChanged(); },
-          .displaySlept = [model = model_] { model->displayDidSleep(); },
-          .displayWoke = [model = model_] { model->displayDidWake(); },
+          .displaySlept = [model = model_] { model->recording().displayDidSleep(); },
+          .displayWoke = [model = model_] { model->recording().displayDidWake(); },
       },
       mainQueue_);
 
@@ -445,13 +447,13 @@ void Shell::askToDiscard() {
   closePanel();
   const auto detail = strings_->fill(
       L10n::discardDetailFormat,
-      {L10n::Argument::text("length", DisplayFormats::audioLength(model_->recordingLength(), strings_->locale()))});
-  if (Questions::askToDiscard([this](auto key) { return words(key); }, detail)) model_->discardRecording();
+      {L10n::Argument::text("length", DisplayFormats::audioLength(model_->recording().recordingLength(), strings_->locale()))});
+  if (Questions::askToDiscard([this](auto key) { return words(key); }, detail)) model_->recording().discardRecording();
 }
 
 // The meeting window comes forward only while a meeting runs; the model keeps its shown state.
 void Shell::openMeetingDetails() {
-  auto meeting = model_->meeting();
+  auto meeting = model_->recording().meeting();
   if (!meeting) return;
   closePanel();
   meeting->windowOpened();
@@ -463,8 +465,8 @@ void Shell::openMeetingDetails() {
 void Shell::finishAndTranscribe() {
   if (!model_->isRecordingOrPaused()) return;
   closePanel();
-  if (!model_->beginFinish()) return;
-  if (const auto& meeting = model_->meeting()) meeting->windowOpened();
+  if (!model_->recording().beginFinish()) return;
+  if (const auto& meeting = model_->recording().meeting()) meeting->windowOpened();
   model_->meetingWindow().show(MeetingWindowShowing::fromPanel);
 }
 
@@ -557,11 +559,11 @@ void Shell::openLibrary(bool byLaunch) {
     auto library = LibraryModel::make(std::move(live));
     LibraryPeople::attach(*library, model_);
     // The share controls follow the running sharing pass: enabled while an account is signed in.
-    library->attachSharing(model_->librarySharing());
+    library->attachSharing(model_->sync().librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
-    actions.startRecording = [this] { model_->startRecording(); };
-    actions.canStartRecording = [this] { return model_->canStartRecording(); };
+    actions.startRecording = [this] { model_->recording().startRecording(); };
+    actions.canStartRecording = [this] { return model_->recording().canStartRecording(); };
     actions.finishRecording = [this] { finishAndTranscribe(); };
     actions.recording = [this] { return model_->state().recording; };
     actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {
@@ -617,7 +619,7 @@ void Shell::showPanel() {
     panel_->activateWindow();
     return;
   }
-  model_->panelWillOpen();
+  model_->recording().panelWillOpen();
   openPanel(statusItem_ ? statusItem_->geometry() : QRect());
 }
 

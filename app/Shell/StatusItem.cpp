@@ -11,7 +11,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/Shell/StatusGlyph.hpp"
-#include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/GlyphSweep.hpp"
 #include "platform/App/StatusNotifierItem.hpp"
 
@@ -53,7 +53,7 @@ bool StatusItem::trayIsAvailable() {
   return platform::StatusNotifierItem::hostIsPresent() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-StatusItem::StatusItem(std::shared_ptr<AppModel> model, Hooks hooks, const std::string& busAddress)
+StatusItem::StatusItem(std::shared_ptr<AppRecording> model, Hooks hooks, const std::string& busAddress)
     : model_(std::move(model)), hooks_(std::move(hooks)) {
   if (!hooks_.now) {
     auto clock = std::make_shared<QElapsedTimer>();

@@ -17,7 +17,7 @@
 class QSystemTrayIcon;
 
 namespace tallowmere {
-class AppModel;
+class AppRecording;
 namespace platform {
 class StatusNotifierItem;
 }
@@ -54,7 +54,7 @@ class StatusItem : public QObject {
   static bool trayIsAvailable();
 
   // `busAddress`: the session bus to publish on; the session's own when empty.
-  StatusItem(std::shared_ptr<AppModel> model, Hooks hooks, const std::string& busAddress = {});
+  StatusItem(std::shared_ptr<AppRecording> model, Hooks hooks, const std::string& busAddress = {});
   ~StatusItem() override;
 
   // The item's place on screen, when the tray tells it.
@@ -82,7 +82,7 @@ class StatusItem : public QObject {
   void drawFrame();
   void showOnTray();
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<AppRecording> model_;
   Hooks hooks_;
   std::unique_ptr<platform::StatusNotifierItem> notifier_;
   std::unique_ptr<QSystemTrayIcon> icon_;

@@ -22,9 +22,14 @@
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/AccountLocalItems.hpp"
 #include "core/AccountModel/AccountCalls.hpp"
+#include "core/AccountModel/AccountDeletionSealer.hpp"
+#include "core/AccountModel/AccountHeldKeys.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
+#include "core/AccountModel/AccountRefresh.hpp"
+#include "core/AccountModel/AccountState.hpp"
 #include "core/AccountModel/ApprovalStep.hpp"
+#include "core/AccountModel/PendingApprovalRequest.hpp"
 #include "core/Account/ApprovalRequester.hpp"
 #include "core/Account/AccountSession.hpp"
 #include "core/Account/KDFParameters.hpp"
@@ -34,6 +39,7 @@
 #include "core/AccountModel/RecoveryKeyAnswers.hpp"
 #include "core/Account/SymmetricKey.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
+#include "core/AccountModel/SignedInCallBody.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -49,45 +55,6 @@ class SerialQueue;
 namespace tallowmere {
 
 class AccountKeyStore;
-
-// Whether an account is signed in on this computer, and whether its records are locked (the
-// service's password copy of the account key is stale: no account key is handed out).
-struct AccountState {
-  bool signedIn = false;
-  bool locked = false;
-
-  static AccountState noAccount() { return {}; }
-  static AccountState signedInWith(bool locked) { return {true, locked}; }
-  bool isOpen() const { return signedIn && !locked; }
-  bool operator==(const AccountState&) const = default;
-};
-
-// Makes the deletion seals of every sharing partner of the account. The application model gives
-// the account the sharing's own sealer; without it (`NoDeletionSeals`) an account is deleted
-// without seals.
-class AccountDeletionSealer {
- public:
-  virtual ~AccountDeletionSealer() = default;
-  // None when the seals cannot be made or there is no partner. Its own service reads (the
-  // partners file, the account's keys) go through `authorize`. Blocks; never on the main thread.
-  virtual std::optional<AccountSeals> accountSeals(const AccountKey& key, const base::UUID& accountID,
-                                                   std::chrono::system_clock::time_point at,
-                                                   const ServiceTokenSupplier& authorize) = 0;
-};
-class NoDeletionSeals final : public AccountDeletionSealer {
- public:
-  std::optional<AccountSeals> accountSeals(const AccountKey&, const base::UUID&, std::chrono::system_clock::time_point,
-                                           const ServiceTokenSupplier&) override {
-    return std::nullopt;
-  }
-};
-
-// What a signed-in call's body returns: a service result of some value.
-template <typename Body>
-concept SignedInCallBody = requires(Body& body, const std::string& token) {
-  { body(token).has_value() } -> std::convertible_to<bool>;
-  { body(token).error() } -> std::convertible_to<const ServiceError&>;
-};
 
 // The account of the person on this computer, and every account operation: sign-up, sign-in,
 // recovery, reset by e-mail, unlocking, password and recovery-key changes, sign-out, deletion, the
@@ -296,43 +263,13 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
  private:
   AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData, base::MainQueue& mainQueue);
 
-  // The keys of a password whose copy on the service was stale at sign-in, kept with the salt and
-  // costs they were made with, so that unlocking seals a copy the service's secret matches.
-  struct LockedKeys {
-    SymmetricKey signInSecret;
-    SymmetricKey unlockingKey;
-    base::Bytes salt;
-    KDFParameters kdf;
-  };
-  // What sign-up derived from the password, so that the password itself is not kept.
-  struct PendingSignUp {
-    base::Bytes salt;
-    SymmetricKey signInSecret;
-    SymmetricKey unlockingKey;
-  };
-  // What follows a signed-in call refused with status 401.
-  struct Retry {
-    bool giveUp = false;                      // the held session is another account's, or none
-    std::optional<std::string> accessToken;   // the token of the one retry
-    std::optional<AccountSession> renewed;    // the session this call's refresh renewed, if any
-    ServiceError error = ServiceUnreachable{};  // why there is no retry
-  };
-  struct Refreshing {
-    std::shared_ptr<std::promise<ServiceResult<ServiceSession>>> promise;
-    std::shared_future<ServiceResult<ServiceSession>> result;
-  };
+  using LockedKeys = AccountLockedKeys;
+  using PendingSignUp = AccountSignUpKeys;
+  using Retry = AccountCallRetry;
+  using Refreshing = AccountRefreshing;
 
-  // The request under way on this computer; in memory only.
-  struct PendingRequest {
-    ApprovalTicket ticket;
-    ApprovalRequester requester;
-    std::optional<std::string> typedCode;
-    std::optional<base::Bytes> provenOffer;  // B of the offer the last proof answered
-    std::int64_t retriedAt = 0;              // the wrong-code count of the last new keys
-    bool unreachableLogged = false;
-    std::optional<base::Bytes> unsentProof;  // M1 whose post did not reach the service
-  };
   // One status read and what follows from it; on the account's queue.
+  using PendingRequest = PendingApprovalRequest;
   void checkApproval();
   void proveApproval(const PendingRequest& pending, const ApprovalStatus& status);
   void postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1);

@@ -1,6 +1,7 @@
 #include "core/App/AppMergeHost.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
@@ -28,7 +29,7 @@ void AppMergeHost::undoMerge(const MergeMemento& memento, const base::UUID& merg
 }
 
 void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) {
-  app_->syncHeldRecords->set(ids);
+  app_->sync().syncHeldRecords->set(ids);
 }
 
 void AppMergeHost::awaitCopy(const base::UUID& id) { app_->recordsAwaitingCopy.insert(id); }

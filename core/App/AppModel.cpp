@@ -1,7 +1,9 @@
 // Construction of the model: the components in their fixed order, the record store and what is
 // attached to it.
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 
 #include "core/AccountModel/AccountModel.hpp"
@@ -89,6 +91,8 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
                         std::move(components.networkPath), std::move(components.crashReportStore),
                         std::move(components.crashReportsThrough)});
   updates_ = std::make_unique<AppUpdates>(*this, std::move(components.updates));
+  sync_ = std::make_unique<AppSync>(*this);
+  recording_ = std::make_unique<AppRecording>(*this);
   fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
   reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
@@ -108,12 +112,12 @@ AppModel::~AppModel() {
   // first, so each such call answers unreachable and nothing below waits on itself.
   account_->close();
   // Sync stops before the stores it writes go; its last work ends on its own queue.
-  stopSync();
-  if (syncWork_) syncWork_->shutdown();
+  sync_->stopSync();
+  sync_->shutDownWork();
   // Deliveries of reports and diagnostics files under way end before the stores they read go.
   senders_->shutDown();
   // The sharing pass ends its last step before the stores it writes go.
-  endSharing();
+  sync_->endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
   fileWriter_->shutdown();
@@ -155,7 +159,7 @@ void AppModel::build() {
   meetingWindow_ = std::make_unique<MeetingWindow>(env, mainQueue_);
   meetingWindow_->setMeetingRuns([weak] {
     auto model = weak.lock();
-    return model && model->meeting_ != nullptr;
+    return model && model->recording_->meeting() != nullptr;
   });
   makePlayer();
   meetingTimers_ = std::make_shared<QueueMainTimers>(mainQueue_);

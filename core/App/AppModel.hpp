@@ -1,13 +1,10 @@
 #pragma once
 
-#include <atomic>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,20 +13,16 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
-#include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
+#include "core/App/AppModelComponents.hpp"
 #include "core/App/AppModelState.hpp"
+#include "core/App/ScanMailboxes.hpp"
 #include "core/App/StoreRebuildReason.hpp"
-#include "core/Capture/RecordingCameraState.hpp"
-#include "core/Capture/RecordingLimitPrompt.hpp"
-#include "core/Capture/RecordingScreenState.hpp"
-#include "core/Capture/RecordingStopReason.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
-#include "core/Environment/UpdatesLink.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
 #include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingScan.hpp"
@@ -46,56 +39,23 @@ class MainQueue;
 
 namespace tallowmere {
 
-namespace usage {
-enum class ChangedSetting;
-enum class LimitOutcome;
-}  // namespace usage
-
 class AccountModel;
+class AppRecording;
 class AppSenders;
+class AppSync;
 class AppUpdates;
-class DeletionLimiter;
-class LibrarySharingApp;
-class SharesPass;
-struct AppModelSharingHold;
-struct SharingAgreement;
-class SharingSeals;
-struct AccountKey;
-class SyncEngine;
-class DownloadedRecordings;
-class RecordingFetch;
-class RecordingFileFetch;
-class RecordingSync;
-struct SyncSetup;
 class AudioImports;
 class MainTimers;
-class MeetingModel;
 class MeetingWindow;
 class RecordPlayer;
-class MyReportsModel;
-class ReportDraftModel;
-class ReportImageCoder;
-class ReportSender;
-class ReportsAccount;
-class NetworkPathMonitor;
-class CrashReportSender;
-class CrashReportStore;
-class ForwardingCrashReportSending;
-class ReportsWatch;
 
 class ConsentModel;
-class EventsSenderLink;
 class LaunchRecovery;
 class MarkdownCopierLink;
 class OwnWrites;
-struct DiagnosticsFile;
 class Reconciler;
 class RecordFileApplier;
 struct RecordFileChange;
-class RecordingSession;
-struct RecordingSessionDependencies;
-struct RecordingSnapshot;
-struct RecordingStartFailure;
 class RecordingStore;
 class RecordStore;
 class ScanWorker;
@@ -104,57 +64,31 @@ class TranscriptStore;
 class TranscriptionQueueLink;
 class TranscriptionQueue;
 class TallowmereEvent;
-struct HeldDeletionQuestion;
-struct MenuBarStatus;
 struct SignedInSenders;
 
+class ApprovalWatcher;
+
 // The one long-lived object behind the status item, the panel and every window. It builds and
-// wires the components, starts, pauses, finishes and discards recordings, and carries every scan
-// of the recording folders into the record store. Main thread only, except where a member says
-// otherwise; work from other queues comes back through the main queue, collected in two small
-// mailboxes so that a burst is handled in one go and in arrival order.
+// wires the components and its parts (recording control, the senders, the configuration and
+// updates, the account's sync and sharing), and carries every scan of the recording folders into
+// the record store. Main thread only, except where a member says otherwise; work from other queues
+// comes back through the main queue, collected in two small mailboxes so that a burst is handled
+// in one go and in arrival order.
 //
 // Made through `make`: callbacks it hands out hold it weakly and do nothing once it is gone.
-class ApprovalWatcher;
 
 class AppModel : public std::enable_shared_from_this<AppModel> {
   // The parts carry out the model's own work over its state.
+  friend class AppRecording;
+  friend class AppSync;
   friend class AppUpdates;
 
  public:
   using Path = std::filesystem::path;
   using Scan = RecordingScan;
 
-  // Components the owner may give in place of the model's own. An absent transcription queue or
-  // Markdown copier is made by the model (the copier only with a record store); an absent
-  // events sender is the inert one that sends nothing; without `folderEvents` a folder watch sees
-  // no change (it still knows its folders and the busy ones).
-  struct Components {
-    std::shared_ptr<TranscriptionQueueLink> transcriptions;
-    std::shared_ptr<EventsSenderLink> eventsSender;
-    std::shared_ptr<MarkdownCopierLink> copier;
-    std::function<std::unique_ptr<FolderEventStream>()> folderEvents;
-    // Absent: the updates part's own `UpdatesModel`.
-    std::shared_ptr<UpdatesLink> updates = nullptr;
-    // What the launch finishes before its first scan; absent: nothing is left half done.
-    std::shared_ptr<LaunchRecovery> launchRecovery = nullptr;
-    // The web application's base address of this build and the desktop's way to open an address
-    // in the browser; absent: the account cannot open the web application.
-    std::optional<std::string> webBaseURL = std::nullopt;
-    std::function<void(const std::string&)> openWebAddress = nullptr;
-    // The platform's image codecs for the pictures of problem reports; absent: no report takes
-    // a picture.
-    std::shared_ptr<ReportImageCoder> reportImages = nullptr;
-    // The network path the background senders watch. Given, and without an events sender given,
-    // the model makes the program's `EventsSender` over the environment's service; absent, the
-    // inert one.
-    std::shared_ptr<NetworkPathMonitor> networkPath = nullptr;
-    // The store of crash, hang and stall reports the program's watch fills, and the watch's way to
-    // the sender. Given with a network path, the model makes the program's crash-report sender and
-    // the launch hands it on; absent, the reports wait in their store.
-    std::shared_ptr<CrashReportStore> crashReportStore = nullptr;
-    std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough = nullptr;
-  };
+  // Components the owner may give in place of the model's own (AppModelComponents.hpp).
+  using Components = AppModelComponents;
 
   static constexpr double scanSettleSeconds = 0.3;
   static constexpr double folderWatchDebounceSeconds = 1.0;
@@ -172,11 +106,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const AppModelState& state() const { return state_; }
   const AppEnvironment& environment() const { return environment_; }
   bool isRecordingOrPaused() const { return state_.isRecordingOrPaused(); }
-  const std::optional<RecordingStopReason>& stopReason() const { return stopReason_; }
-  const std::optional<RecordingLimitPrompt>& limitPrompt() const { return limitPrompt_; }
-  // The running recording's screen and camera video, byte counts in whole millions.
-  const std::optional<RecordingScreenState>& screen() const { return screen_; }
-  const std::optional<RecordingCameraState>& camera() const { return camera_; }
   const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
   std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
   const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
@@ -186,12 +115,18 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const std::vector<Path>& busyFolders() const { return busyFolders_; }
 
   // ---- the parts, each with one concern
+  // Recording control, the running recording's meeting, the panel's sources and switches.
+  AppRecording& recording() { return *recording_; }
+  const AppRecording& recording() const { return *recording_; }
   // Usage events, problem reports and their watch, crash reports, the diagnostics file.
   AppSenders& senders() { return *senders_; }
   const AppSenders& senders() const { return *senders_; }
   // The live configuration, the software updates and the update a minimum build requires.
   AppUpdates& updates() { return *updates_; }
   const AppUpdates& updates() const { return *updates_; }
+  // The account's record sync, recording-file sync and downloads, held deletions, sharing pass.
+  AppSync& sync() { return *sync_; }
+  const AppSync& sync() const { return *sync_; }
   // A part held as the model is: a window's weak hold on it ends when the model goes.
   template <typename Part>
   std::shared_ptr<Part> held(Part& part) {
@@ -218,9 +153,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   MarkdownCopierLink* copier() const { return copier_.get(); }
   // Absent when the store file was written by a newer version or could not be opened.
   const std::shared_ptr<RecordStore>& recordStore() const { return recordStore_; }
-  const std::shared_ptr<RecordingSession>& session() const { return session_; }
-  // The model of the meeting window while a recording runs; none otherwise.
-  const std::shared_ptr<MeetingModel>& meeting() const { return meeting_; }
   // The meeting window's shown state, for the whole run of the program.
   MeetingWindow& meetingWindow() { return *meetingWindow_; }
   // The one player of finished records, for the whole run of the program.
@@ -233,56 +165,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;
-  // Records a merge of records keeps out of recording-file sync while it runs or can be undone.
-  // Shared with the sync engine's thread, which reads it without holding this model.
-  const std::shared_ptr<base::Locked<std::set<base::UUID>>> syncHeldRecords =
-      std::make_shared<base::Locked<std::set<base::UUID>>>();
   // Counts a merge of records committed, or ended by a failure, in this run's diagnostics.
   void countMerge(bool committed);
-
-  // ---- record sync (AppModelSync.cpp); main thread
-  // Makes and, where the environment lets sync run on its own, starts the engine for the signed-in
-  // account: only with an open record store and the account key at hand.
-  void startSync();
-  // Drops the engine; it stops and goes off the main thread.
-  void stopSync();
-  SyncEngine* syncEngine() const { return syncEngine_.get(); }
-  // ---- recording-file sync (AppModelRecordingSync.cpp); main thread
-  RecordingSync* recordingSync() const { return recordingSync_.get(); }
-  // The downloader of recording files made on another computer: only while sync is on.
-  std::shared_ptr<RecordingFetch> recordingFetch() const;
-  // The folder of downloaded copies; none without a record store.
-  std::shared_ptr<DownloadedRecordings> downloadedRecordings() const;
-  // Removes the least recently played copies, off the main thread, while the disk is short.
-  void makeRoomForDownloads();
-  // The same for a running recording, called on its queue before it reads its own free space.
-  std::function<void()> makeRoomWhileRecording() const;
-  // The questions about deletions from the service held for the person's answer.
-  std::vector<HeldDeletionQuestion> heldDeletionQuestions() const;
-  // Keep (true) or move to the Trash (false); `done` hears on the main thread how many rows the
-  // answer changed.
-  void answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
-                           std::function<void(std::int64_t)> done = {});
-
-  // ---- the sharing pass (AppModelSharing.cpp); main thread
-  // Makes the pass of the signed-in account whose records are open here (with a record store and
-  // the account key) and, where background work runs on its own, starts its loop once the last
-  // account's pass has ended. Called whenever the records open.
-  void startSharesPass();
-  // At sign-out and at the quit: what the pass handed over goes, its signed-in calls are refused
-  // from now on, and it stops off the main thread.
-  void stopSharesPass();
-  // The running pass; none while signed out. Its operations block: call them off the main thread.
-  std::shared_ptr<SharesPass> sharesPass() const;
-  // What the pass last handed over: the agreements as this side shows them, and the sender of
-  // each received record. Empty while signed out.
-  const std::vector<SharingAgreement>& sharingAgreements() const;
-  const std::map<base::UUID, base::UUID>& receivedFrom() const;
-  // The library's view of sharing, with the link to the running pass (AppModelSharingLibrary.cpp).
-  std::shared_ptr<LibrarySharingApp> librarySharing();
-
-  // The running engines the diagnostics read off the main thread.
-  std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
 
   // ---- hooks the application shell fills; all run on the main thread
   std::function<void()> recordingWillStart = [] {};
@@ -309,38 +193,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // whenever the privacy tab shows). Nothing changes without a session or an answer.
   void followAccountUsage(bool atSignIn);
 
-  // ---- what the account views read (AppModelAccount.cpp)
-  // Whether to ask once if the recordings already here should sync too: signed in and open, sync
-  // on, the terms accepted, and the question not answered yet.
-  bool recordingsSheetWanted() const;
-  // Yes keeps sync on and records the consent to sync; not now switches sync off. Either way the
-  // question is not asked again.
-  void answerRecordingsSync(bool yes);
-  // The people with whom every meeting is shared, as of the agreements the sharing pass last
-  // handed over; 0 while signed out.
-  std::int64_t peopleSharingCount() const { return peopleSharingCount_; }
-
-
-  // ---- recording control
-  // Returns at once; the start goes on through the main queue (asking for the microphone, then
-  // the session's own start). `settled`, when given, runs on the main thread once the start has
-  // succeeded, failed or was refused.
-  void startRecording(std::function<void()> settled = {});
-  void finishRecording();
-  // Finishes a meeting that has a title; an untitled one is paused and its window asks for a
-  // name first. True when it asked.
-  bool beginFinish();
-  void pauseRecording();
-  void resumeRecording();
-  void extendRecording(double seconds);
-  void finishRecordingAtMaximum();
-  void transcribeStoppedRecording(const base::UUID& recordID);
-  double recordingLength();
-  void discardRecording();
-  // One beat of the running recording: copies the session's state into the model and notices a
-  // session that ended by itself.
-  void refresh(bool metersAreVisible);
-
   // ---- launch and daily state
   // Once, after the shell built the model and its windows.
   void appDidLaunch(bool openedAtLogin);
@@ -361,37 +213,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool isQuitting() const { return quitting_; }
   void systemWillSleep();
   void systemDidWake();
-  void screenLocked();
-  void screenUnlocked();
-  void displayDidSleep();
-  void displayDidWake();
   void volumesChanged();
-
-  // ---- panel, permissions and source switches
-  void panelWillOpen();
-  void panelDidClose();
   void readLoginItem();
-  void readScreenPermission();
-  void readCameras();
-  void setMicrophone(bool on);
-  void setSystemAudio(bool on);
-  void setScreen(bool on);
-  void setCamera(bool on);
-  // Back from the built-in microphone the recording fell back to, to the default one.
-  void tryEarphonesAgain();
-  bool canStartRecording() const;
-  bool bothSourcesAreOff() const;
-  bool microphoneIsRefused() const;
-  bool screenNeedsPermission() const;
-  bool cameraNeedsPermission() const;
-  bool cameraInUse() const;
 
   // ---- interface queries and forwarding
-  MenuBarStatus menuBarStatus() const;
-  std::optional<base::UUID> runningRecordingID() const;
-  // The running meeting's title, trimmed; none without a meeting or with a title of white space.
-  std::optional<std::string> meetingTitle() const;
-  std::optional<double> maximumSeconds(const base::UUID& recordID) const;
   // The people of the store, the user left out, most recently seen first.
   std::vector<std::string> peopleSuggestionNames();
   FolderAccessHold holdAccess(const Path& url);
@@ -444,22 +269,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped);
 
  private:
-  // What the launch does next with a scan of its own (see `appDidLaunch`); other scans are applied.
-  enum class LaunchStep { settleMerges, removeAbandonedImports, apply };
-  struct Delivered {
-    Scan scan;
-    std::optional<LaunchStep> launch;
-  };
-  struct Mailbox {
-    std::mutex lock;
-    std::vector<Delivered> kept;
-    // Set when the model goes: a scan that finishes later must not reach a main queue that may be gone.
-    bool closed = false;
-  };
-  struct PendingReconciled {
-    std::mutex lock;
-    std::vector<std::pair<ReconcileOutcome, std::vector<FolderWatch::Folder>>> kept;
-  };
+  using LaunchStep = ScanLaunchStep;
+  using Delivered = DeliveredScan;
+  using Mailbox = ScanMailbox;
+  using PendingReconciled = ReconciledMailbox;
 
   AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
   void build();
@@ -475,22 +288,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void setStoreSnapshot(RecordStoreSnapshot snapshot);
   void record(const TallowmereEvent& event) const;
 
-  // Recording.
-  void continueStart(std::function<void()> settled);
-  void beginStart(std::function<void()> settled);
-  void started(const std::shared_ptr<RecordingSession>& session,
-               const std::expected<void, RecordingStartFailure>& outcome);
-  RecordingSessionDependencies sessionDependencies() const;
-  double maximumLengthSeconds() const;
-  void maximumChanged();
-  void ended(const std::shared_ptr<RecordingSession>& session);
-  void makeMeeting(const std::shared_ptr<RecordingSession>& session);
-  void releaseFolder();
-  void recordLimitReached(usage::LimitOutcome outcome, double elapsed) const;
-  void showLevels(const std::map<AppModelState::Source, double>& levels);
-  void switched(usage::ChangedSetting setting);
-  void followMicrophone(const RecordingSnapshot& snapshot, const RecordingSession& session);
-  void followVideo(const RecordingSnapshot& snapshot);
   void closeRecordStore();
   void makeTranscriptionQueue();
   void followTranscriptionQueue(TranscriptionQueue& queue);
@@ -505,9 +302,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
   void transcriptFinal(const base::UUID& recordID);
-  // The running session, else the one whose start is under way: a switch or a reconciliation in
-  // the start's window concerns it already.
-  const std::shared_ptr<RecordingSession>& runningOrStarting() const { return session_ ? session_ : starting_; }
 
   // Scans.
   Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);
@@ -550,7 +344,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<ConsentModel> consent_;
   std::shared_ptr<AccountModel> account_;
   std::unique_ptr<ApprovalWatcher> approvalWatcher_;
-  std::int64_t peopleSharingCount_ = 0;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
   std::shared_ptr<MarkdownCopierLink> copier_;
@@ -568,51 +361,17 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   bool launchScanPending_ = false;
   std::shared_ptr<PendingReconciled> pendingReconciled_ = std::make_shared<PendingReconciled>();
 
-  // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
-  // the queue where stopped engines end and held deletions are carried out.
-  std::shared_ptr<SyncEngine> syncEngine_;
   std::unique_ptr<AppSenders> senders_;
   std::unique_ptr<AppUpdates> updates_;
   bool quitting_ = false;
-  std::shared_ptr<DeletionLimiter> deletionLimiter_;
-  std::unique_ptr<base::SerialQueue> syncWork_;
-  // The sharing pass and what it handed over (AppModelSharing.cpp); made with the account.
-  std::shared_ptr<AppModelSharingHold> sharing_;
-  void makeSharing();
-  // As the model goes: the account's queue closes so that no signed-in call waits for the main
-  // thread, then the pass's last step ends before the stores go.
-  void endSharing();
-  // The standing shares of a record whose transcript became final, off the main thread.
-  void sendStandingShares(const base::UUID& recordID);
-  // Record sync's deletion seals of the account: the sharing side's sealer, made afresh for each
-  // use; it holds the account model weakly and never this model.
-  std::function<std::shared_ptr<SharingSeals>()> sharingSeals(const base::UUID& accountID, const AccountKey& key) const;
-  bool syncNudgesInstalled_ = false;
-  void startRecordingSync(const SyncSetup& setup);
-  void stopRecordingSync();
-  void nudgeRecordingSync();
-  // At sign-out: every downloaded copy goes and its row reads as on the service.
-  void forgetDownloads();
-  std::shared_ptr<RecordingSync> recordingSync_;
-  std::shared_ptr<RecordingFileFetch> recordingFetch_;
-  std::shared_ptr<std::atomic<bool>> recordingsAnswerYes_;
+  std::unique_ptr<AppSync> sync_;
 
-  std::shared_ptr<RecordingSession> session_;
-  std::shared_ptr<MeetingModel> meeting_;
+  std::unique_ptr<AppRecording> recording_;
   std::unique_ptr<MeetingWindow> meetingWindow_;
   std::shared_ptr<RecordPlayer> player_;
   std::shared_ptr<MainTimers> meetingTimers_;
   // Screen captures and text recognition of the meeting window, off the main thread.
   std::shared_ptr<base::SerialQueue> meetingImages_;
-  // The session whose start is under way, until its outcome is back on the main thread.
-  std::shared_ptr<RecordingSession> starting_;
-  // Raised by every deletion of everything: a start asked before it does not go on after it.
-  std::uint64_t deletions_ = 0;
-  std::optional<Path> accessedFolder_;
-  std::optional<RecordingStopReason> stopReason_;
-  std::optional<RecordingLimitPrompt> limitPrompt_;
-  std::optional<RecordingScreenState> screen_;
-  std::optional<RecordingCameraState> camera_;
   std::vector<Path> busyFolders_;
   std::shared_ptr<AudioImports> imports_;
   base::Observation importsSeen_;

@@ -3,6 +3,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/AppNotification.hpp"
@@ -26,10 +27,10 @@ void AppModel::makeAccount() {
     if (!model) return;
     model->setup_->accountChanged(signedIn, true);
     if (!signedIn) {
-      model->stopSharesPass();
+      model->sync_->stopSharesPass();
       model->approvalWatcher_->stop();
       model->consent_->accountEnded();
-      model->forgetDownloads();
+      model->sync_->forgetDownloads();
       return;
     }
     // The account's own usage-reporting answer is followed from the sign-in on.
@@ -41,7 +42,7 @@ void AppModel::makeAccount() {
     (void)model->consent_->setSync(on);
     if (!on) return;
     model->environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
-    if (model->recordingsAnswerYes_) model->recordingsAnswerYes_->store(true);
+    model->sync_->recordingsAnsweredYes();
   };
   account_->signedOutByService = [weak] {
     if (auto model = weak.lock(); model && model->environment_.notifier)
@@ -51,9 +52,9 @@ void AppModel::makeAccount() {
     auto model = weak.lock();
     if (!model) return;
     if (on)
-      model->startSync();
+      model->sync_->startSync();
     else
-      model->stopSync();
+      model->sync_->stopSync();
   };
   account_->webBaseURL = webBaseURL_;
   account_->openURL = openWebAddress_;
@@ -62,10 +63,10 @@ void AppModel::makeAccount() {
   makeApprovalWatcher();
   // The sharing pass runs whenever the account's records are open: at launch, after unlocking and
   // after every sign-in.
-  makeSharing();
+  sync_->makeSharing();
   account_->recordsOpened = [weak, opened = std::move(account_->recordsOpened)] {
     if (opened) opened();
-    if (auto model = weak.lock()) model->startSharesPass();
+    if (auto model = weak.lock()) model->sync_->startSharesPass();
   };
   account_->resumeSync();
 }
@@ -94,26 +95,6 @@ void AppModel::followAccountUsage(bool atSignIn) {
     auto model = weak.lock();
     if (model && usage && model->account_->session()) (void)model->consent_->followAccount(*usage, atSignIn);
   });
-}
-
-bool AppModel::recordingsSheetWanted() const {
-  const auto answer = environment_.settings.recordingsSyncAnswer();
-  return account_->state().isOpen() && account_->syncOn() && consent_->termsAccepted() &&
-         answer != RecordingsSyncAnswer::yes && answer != RecordingsSyncAnswer::no;
-}
-
-void AppModel::answerRecordingsSync(bool yes) {
-  environment_.record(TallowmereEvent::recordingsSyncAnswered(yes));
-  if (yes) {
-    environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
-    (void)consent_->setSync(true);
-    if (recordingsAnswerYes_) recordingsAnswerYes_->store(true);
-    nudgeRecordingSync();
-  } else {
-    environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
-    account_->setSync(false);
-  }
-  changed();
 }
 
 }  // namespace tallowmere

@@ -1,6 +1,7 @@
 // Deleting every recording and all of the application's own data on this computer.
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -11,12 +12,9 @@
 namespace tallowmere {
 
 void AppModel::deleteEverythingOnThisComputer() {
-  ++deletions_;
-  // Nothing may still write into the folders and files about to go: the recording ends first.
-  if (session_) finishRecording();
-  // So does one whose start is still under way: the finish waits for the start on the session's
-  // queue, and the start's outcome then comes back to a session that has ended.
-  if (starting_) (void)starting_->finish(RecordingDetails::EndReason::finished);
+  // Nothing may still write into the folders and files about to go: the recording ends first,
+  // and a start asked before does not go on after.
+  recording_->endForDeletion();
   // Nor may the record being transcribed: its job stops and lets go of the folder.
   if (auto transcribing = transcriptions_->active()) transcriptions_->stopWorkOn(*transcribing);
   // Nor may an import, and none of the files waiting to be imported may start one.

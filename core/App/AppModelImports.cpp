@@ -1,5 +1,6 @@
 // The audio imports of the model: made with it, linked back to it weakly.
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Recordings/RecordingStore.hpp"
@@ -14,7 +15,7 @@ void AppModel::makeImports() {
   links.modelIsThere = [weak] { return !weak.expired(); };
   links.maximumSeconds = [weak] {
     auto model = weak.lock();
-    return model ? model->maximumLengthSeconds() : 0.0;
+    return model ? model->recording_->maximumLengthSeconds() : 0.0;
   };
   links.folderForNewRecording = [weak] {
     auto model = weak.lock();

@@ -7,7 +7,9 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LaunchRecovery.hpp"
@@ -85,7 +87,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
     apply(scan);
     transcriptions_->kick();
   }
-  makeRoomForDownloads();
+  sync_->makeRoomForDownloads();
   // A new or rebuilt store holds no records yet: the day's state waits for its first filling.
   if (recordStore_ && pendingRebuildEvent_)
     dailyStateAwaitsFirstFilling_ = true;
@@ -139,7 +141,8 @@ void AppModel::handBackLaunchMemory() {
 }
 
 AppModel::Scan AppModel::scanRecordings() {
-  return scanRecordings(session_ ? std::optional(session_->id()) : std::nullopt, ScanTrigger::request);
+  const auto& session = recording_->session();
+  return scanRecordings(session ? std::optional(session->id()) : std::nullopt, ScanTrigger::request);
 }
 
 AppModel::Scan AppModel::scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger) {
@@ -204,33 +207,14 @@ void AppModel::recordDailyStateIfNeeded() {
 }
 
 void AppModel::systemWillSleep() {
-  if (session_) session_->systemWillSleep();
+  if (const auto& session = recording_->session()) session->systemWillSleep();
 }
 
 void AppModel::systemDidWake() {
   recordDailyStateIfNeeded();
-  if (session_) session_->systemDidWake();
+  if (const auto& session = recording_->session()) session->systemDidWake();
   updates_->woke();
-  refresh(true);
-}
-
-// Lock and display events also reach a recording whose start is under way (they queue behind the
-// start and are ignored there if it fails). A sleep needs no such care: the session finds one it
-// was not told of by the jump of the wall clock.
-void AppModel::screenLocked() {
-  if (auto& session = runningOrStarting()) session->screenLocked();
-}
-
-void AppModel::screenUnlocked() {
-  if (auto& session = runningOrStarting()) session->screenUnlocked();
-}
-
-void AppModel::displayDidSleep() {
-  if (auto& session = runningOrStarting()) session->displayDidSleep();
-}
-
-void AppModel::displayDidWake() {
-  if (auto& session = runningOrStarting()) session->displayDidWake();
+  recording_->refresh(true);
 }
 
 void AppModel::volumesChanged() {
@@ -249,13 +233,13 @@ void AppModel::appWillTerminate() {
   // A sync pass or a sender may wait inside a signed-in call for this thread, which is about to
   // wait for their ends: the account's queue closes first, so each such call answers unreachable.
   account_->close();
-  stopSync();
+  sync_->stopSync();
   // The sharing pass makes no signed-in call from here on and its loop ends; a pass under way may
   // wait for this thread, so its end is awaited on the pass's work queue, never here.
-  stopSharesPass();
+  sync_->stopSharesPass();
   // Each queue finishes what it holds (the stopped engine's end, a delivery or a file under way)
   // and takes nothing more.
-  if (syncWork_) syncWork_->shutdown();
+  sync_->shutDownWork();
   senders_->shutDown();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/App/AppModel.hpp"
-#include "core/App/MenuBarStatus.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Recordings/RecordingStore.hpp"
@@ -12,19 +12,7 @@
 
 namespace tallowmere {
 
-MenuBarStatus AppModel::menuBarStatus() const {
-  return MenuBarStatus::of(state_.recording, int(state_.scannedHeld), transcriptions_->isTranscribing());
-}
-
-std::optional<base::UUID> AppModel::runningRecordingID() const {
-  if (!state_.recording.isRecordingOrPaused() || !session_) return std::nullopt;
-  return session_->id();
-}
-
-std::optional<double> AppModel::maximumSeconds(const base::UUID& recordID) const {
-  auto found = scannedMaximums_.find(recordID);
-  return found == scannedMaximums_.end() ? std::nullopt : std::optional(found->second);
-}
+void AppModel::readLoginItem() { set(state_.opensAtLogin, environment_.loginItem->isOn()); }
 
 std::vector<std::string> AppModel::peopleSuggestionNames() {
   if (!recordStore_) return {};

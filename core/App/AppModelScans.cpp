@@ -2,6 +2,7 @@
 // is reconciled into the record store off the main thread, and comes back through a second one.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -82,7 +83,7 @@ void AppModel::reconcile(const Scan& scan) {
   const bool markdownCopyOn = environment_.settings.markdownCopyOn();
   // A recording whose start is under way already writes its folder and its row; the scan leaves
   // it out, and so must the reconciliation, or its row reads as discarded while it ran.
-  const auto& running = runningOrStarting();
+  const auto& running = recording_->runningOrStarting();
   const auto active = running ? std::optional(running->id()) : std::nullopt;
 
   // Off the main thread, a new or rebuilt store's first filling too: the windows show it growing
@@ -173,7 +174,7 @@ void AppModel::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
 
 void AppModel::updateBusyFolders() {
   std::vector<Path> busy;
-  if (session_) busy.push_back(session_->folder());
+  if (const auto& session = recording_->session()) busy.push_back(session->folder());
   if (importFolder_) busy.push_back(*importFolder_);
   if (auto active = transcriptions_->active()) {
     for (const auto& row : storeSnapshot_.records) {

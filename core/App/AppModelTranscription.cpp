@@ -3,7 +3,9 @@
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
@@ -14,7 +16,6 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/MeetingModel.hpp"
-#include "core/Meeting/MeetingText.hpp"
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
@@ -103,7 +104,7 @@ void AppModel::followSetupAndConsent() {
     if (model && model->copier_) model->copier_->retryWaiting();
   };
   setup_->maximumChanged = [weak](std::int64_t) {
-    if (auto model = weak.lock()) model->maximumChanged();
+    if (auto model = weak.lock()) model->recording_->maximumChanged();
   };
 }
 
@@ -143,7 +144,7 @@ void AppModel::makePlayer() {
 void AppModel::transcriptFinal(const base::UUID& recordID) {
   // The every-meeting partners among its speakers get it. A final transcript reaches the library
   // and the Markdown copy through the record store already.
-  sendStandingShares(recordID);
+  sync_->sendStandingShares(recordID);
 }
 
 void AppModel::openedForNaming(NamingOpening how) {
@@ -160,13 +161,6 @@ void AppModel::retryTranscription() { transcriptions_->retry(); }
 void AppModel::retryTranscription(const base::UUID& recordID, RetrySource from) {
   record(TallowmereEvent::transcriptionRetried(usage::sameWord<usage::RetrySource>(from)));
   transcriptions_->retry(recordID);
-}
-
-std::optional<std::string> AppModel::meetingTitle() const {
-  if (!meeting_) return std::nullopt;
-  auto title = MeetingText::trimmed(meeting_->title());
-  if (title.empty()) return std::nullopt;
-  return std::string(title);
 }
 
 }  // namespace tallowmere

@@ -1,4 +1,5 @@
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 
@@ -8,6 +9,7 @@
 #include "base/EnumText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -84,7 +86,8 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   state.transcriptsFolder = folderChoiceOf(model.setup().transcriptsFolder());
   state.recordingsFolder = folderChoiceOf(model.setup().recordingsFolder());
   state.microphonePermission = env.capture->microphonePermission();
-  if (auto id = model.runningRecordingID()) state.active = DiagnosticsBuilder::Active{*id, model.recordingLength()};
+  if (auto id = model.recording().runningRecordingID())
+    state.active = DiagnosticsBuilder::Active{*id, model.recording().recordingLength()};
   state.storeState = now.storeState;
   if (const auto& player = model.player()) {
     state.playbackStarted = player->started();
@@ -189,7 +192,7 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
   if (sources.onMainThread) sources.onMainThread(state);
 
   return [copied = std::move(state), whereMade = sources.whereMade, weak = model.weak_from_this(),
-          store = model.recordStore(), sync = model.syncEngineHeld(), reports = model.senders().reportSender(),
+          store = model.recordStore(), sync = model.sync().syncEngineHeld(), reports = model.senders().reportSender(),
           events = model.senders().eventsSender()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;

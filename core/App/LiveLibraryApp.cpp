@@ -3,6 +3,8 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -57,7 +59,7 @@ void LiveLibraryApp::clearStoreNotice() {
 
 RecordingActivity LiveLibraryApp::recording() const { return app_->state().recording; }
 
-std::optional<base::UUID> LiveLibraryApp::runningRecordingID() const { return app_->runningRecordingID(); }
+std::optional<base::UUID> LiveLibraryApp::runningRecordingID() const { return app_->recording().runningRecordingID(); }
 
 const std::map<base::UUID, double>& LiveLibraryApp::scannedMaximums() const { return app_->scannedMaximums(); }
 
@@ -138,7 +140,7 @@ std::optional<std::string> LiveLibraryApp::copyFolderName(const RecordRow& row) 
 }
 
 void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {
-  app_->transcribeStoppedRecording(recordID);
+  app_->recording().transcribeStoppedRecording(recordID);
 }
 
 std::vector<RecordingFileRow> LiveLibraryApp::recordingFiles(const base::UUID& recordID) {
@@ -204,6 +206,6 @@ std::optional<std::filesystem::path> LiveLibraryApp::downloadedCopy(const Record
   return DownloadedRecordings::place(row, DownloadedRecordings::root(app_->environment().dataFolder));
 }
 
-std::shared_ptr<RecordingFetch> LiveLibraryApp::recordingFetch() { return app_->recordingFetch(); }
+std::shared_ptr<RecordingFetch> LiveLibraryApp::recordingFetch() { return app_->sync().recordingFetch(); }
 
 }  // namespace tallowmere

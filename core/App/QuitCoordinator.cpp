@@ -1,6 +1,7 @@
 #include "core/App/QuitCoordinator.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 
 namespace tallowmere {
 
@@ -57,7 +58,7 @@ void QuitCoordinator::decide(Origin origin) {
 void QuitCoordinator::finishAndTerminate() {
   // Finishing blocks until the recording's tracks and details are written; then the model's
   // background parts end, each awaited, while the stores they write are still open.
-  model_->finishRecording();
+  model_->recording().finishRecording();
   model_->appWillTerminate();
   terminated_ = true;
   hooks_.terminate();

@@ -1,3 +1,4 @@
+#include "core/App/AppRecording.hpp"
 #include "core/Panel/PanelFacts.hpp"
 
 #include "core/App/AppModel.hpp"
@@ -52,9 +53,9 @@ std::vector<std::string> warnings(AppModel& model, const L10n::Strings& strings)
   if (state.stoppedSources.contains(Source::microphone)) sentences.push_back(strings.words(L10n::microphoneStopped));
   if (state.stoppedSources.contains(Source::system)) sentences.push_back(strings.words(L10n::systemAudioStopped));
   if (!model.isRecordingOrPaused()) {
-    if (model.stopReason() == RecordingSession::StopReason::writeFailed)
+    if (model.recording().stopReason() == RecordingSession::StopReason::writeFailed)
       sentences.push_back(strings.words(L10n::stoppedWriteFailed));
-    else if (model.stopReason() == RecordingSession::StopReason::diskFull)
+    else if (model.recording().stopReason() == RecordingSession::StopReason::diskFull)
       sentences.push_back(strings.words(L10n::stoppedDiskFull));
     if (state.stoppedAtMaximumHours)
       sentences.push_back(strings.fill(
@@ -73,13 +74,13 @@ std::optional<Banner> banner(AppModel& model) {
   if (!running && !self.consent().termsAccepted())
     return Banner{state.termsAskedByStart ? L10n::panelTermsPressed : L10n::panelTermsRest, L10n::panelTermsShow,
                   A::showTerms, std::nullopt};
-  if (!running && model.microphoneIsRefused())
+  if (!running && model.recording().microphoneIsRefused())
     return Banner{L10n::microphoneRefused, L10n::openSystemSettings, A::openSystemSettings,
                   SystemSettingsLink::microphone};
-  if (model.screenNeedsPermission())
+  if (model.recording().screenNeedsPermission())
     return Banner{L10n::screenRefused, L10n::openSystemSettings, A::openSystemSettings,
                   SystemSettingsLink::systemAudioRecording};
-  if (model.cameraNeedsPermission() && !self.setup().cameras().empty())
+  if (model.recording().cameraNeedsPermission() && !self.setup().cameras().empty())
     return Banner{L10n::cameraRefused, L10n::openSystemSettings, A::openSystemSettings, SystemSettingsLink::camera};
   if (state.recordingsFolderIsUnreachable)
     return Banner{L10n::recordingsFolderUnreachable, L10n::openSettings, A::openSettings, std::nullopt};
@@ -102,7 +103,7 @@ std::optional<Banner> banner(AppModel& model) {
 }
 
 std::optional<Detail> screenDetail(AppModel& model, const L10n::Strings& strings) {
-  const auto& screen = model.screen();
+  const auto& screen = model.recording().screen();
   if (screen && screen->stopped) {
     switch (*screen->stopped) {
       case Cause::permissionRevoked: return Detail{strings.words(L10n::screenRevoked), true};
@@ -118,7 +119,7 @@ std::optional<Detail> screenDetail(AppModel& model, const L10n::Strings& strings
 }
 
 std::optional<Detail> cameraDetail(AppModel& model, const L10n::Strings& strings) {
-  const auto& camera = model.camera();
+  const auto& camera = model.recording().camera();
   if (camera && camera->stopped) {
     switch (*camera->stopped) {
       case Cause::permissionRevoked: return Detail{strings.words(L10n::cameraRevoked), true};
@@ -130,7 +131,7 @@ std::optional<Detail> cameraDetail(AppModel& model, const L10n::Strings& strings
   const auto chosen = setup.chosenCamera();
   if (!chosen) return Detail{strings.words(L10n::cameraNone), false};
   if (!model.state().cameraOn) return std::nullopt;
-  if (model.cameraInUse())
+  if (model.recording().cameraInUse())
     return Detail{strings.fill(L10n::cameraInUseFormat, {L10n::Argument::text("camera", chosen->name)}), true};
   if (!model.isRecordingOrPaused() || !camera || camera->waitingForPermission)
     return perHour(strings, ScreenQualitySet::of(setup.screenQuality()).cameraBytesPerHour);

@@ -5,6 +5,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
@@ -26,11 +27,11 @@ class LibraryRecordButton : public WindowOverModelTest {
   void open() {
     auto live = std::make_shared<LiveLibraryApp>(model, main, std::make_shared<RecordPlayerLink>(model->player()));
     LibraryActions actions;
-    actions.startRecording = [this] { model->startRecording(); };
-    actions.canStartRecording = [this] { return model->canStartRecording(); };
+    actions.startRecording = [this] { model->recording().startRecording(); };
+    actions.canStartRecording = [this] { return model->recording().canStartRecording(); };
     actions.finishRecording = [this] {
       ++finishes;
-      model->finishRecording();
+      model->recording().finishRecording();
     };
     actions.recording = [this] { return model->state().recording; };
     window = std::make_unique<LibraryWindow>(LibraryModel::make(std::move(live)), std::move(actions), english(),

@@ -7,6 +7,7 @@
 #include "app/Limit/LimitView.hpp"
 #include "app/Limit/LimitWindow.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/RecordingSession.hpp"
 
@@ -24,10 +25,10 @@ class LimitWindowTest : public WindowOverModelTest {
     window = std::make_unique<LimitWindow>(model, english(), tallowmere::Appearance{});
     window->announce = [this](const std::string& words) { announced.push_back(words); };
     startAndWait();
-    model->session()->setMaximum(1);
+    model->recording().session()->setMaximum(1);
     record(1.2);
     main.drain();
-    ASSERT_TRUE(model->limitPrompt());
+    ASSERT_TRUE(model->recording().limitPrompt());
   }
   // A key as the person types it: to whatever has the keyboard.
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -44,7 +45,7 @@ class LimitWindowTest : public WindowOverModelTest {
   // Every extension of the running recording so far, in seconds.
   double extended() const {
     double total = 0;
-    for (const auto& extension : model->session()->currentDetails().extensions) total += extension.seconds.value;
+    for (const auto& extension : model->recording().session()->currentDetails().extensions) total += extension.seconds.value;
     return total;
   }
   void TearDown() override {
@@ -63,7 +64,7 @@ TEST_F(LimitWindowTest, ComesUpWithTheCountdownAndGoesWhenItIsGone) {
   EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, window.get());
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   const auto countdown = window->findChild<QLabel*>("limit.countdown")->text().toStdString();
-  EXPECT_NE(countdown.find(std::to_string(model->limitPrompt()->secondsLeft)), std::string::npos) << countdown;
+  EXPECT_NE(countdown.find(std::to_string(model->recording().limitPrompt()->secondsLeft)), std::string::npos) << countdown;
   ASSERT_EQ(announced.size(), 1u) << "one appearance sentence";
   writeScreenshot(window->grab().toImage(), "limit-prompt");
 
@@ -86,13 +87,13 @@ TEST_F(LimitWindowTest, ReturnEscapeAndKeypadEnterEachKeepRecordingForHalfAnHour
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
     const double before = extended();
     press(c.key, c.modifiers);
-    EXPECT_EQ(model->limitPrompt(), std::nullopt) << c.name;
+    EXPECT_EQ(model->recording().limitPrompt(), std::nullopt) << c.name;
     EXPECT_EQ(extended(), before + 1800) << c.name;
     EXPECT_FALSE(window->isVisible()) << c.name << ": extending hides the prompt";
     // The hidden prompt has let the keyboard go; a key that reached it still would extend nothing.
     send(*window, c.key, c.modifiers);
     EXPECT_EQ(extended(), before + 1800) << c.name << ": a key after the countdown extends nothing";
-    model->finishRecording();
+    model->recording().finishRecording();
     window.reset();
     model.reset();
     main.drain();

@@ -16,6 +16,7 @@
 #include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/UI/Announcer.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/Media/TextRecognizer.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 
@@ -113,7 +114,7 @@ class MeetingWindowTest : public WindowOverModelTest {
     startAndWait();
     record(seconds);
     settle();
-    ASSERT_TRUE(model->meeting());
+    ASSERT_TRUE(model->recording().meeting());
   }
 
   // Hands the model's notices to the window and lets Qt run what that posted.
@@ -158,7 +159,7 @@ class MeetingWindowTest : public WindowOverModelTest {
     return nullptr;
   }
 
-  MeetingModel& meeting() { return *model->meeting(); }
+  MeetingModel& meeting() { return *model->recording().meeting(); }
   tallowmere::app::MeetingDetailsView& details() { return *window->details(); }
 
   template <typename W>

@@ -19,6 +19,7 @@
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/Meeting/TitleLine.hpp"
 #include "app/Meeting/tests/MeetingWindowFixture.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
@@ -70,7 +71,7 @@ TEST_F(MeetingWindowTest, ComesUpByItselfWithARecordingAboveTheOtherWindowsAndGo
   settle();
   EXPECT_TRUE(window->isVisible());
 
-  model->finishRecording();
+  model->recording().finishRecording();
   settle();
   EXPECT_FALSE(window->isVisible());
 }
@@ -113,7 +114,7 @@ TEST_F(MeetingWindowTest, TheTitleWritesThroughAndFinishingWithoutOneAsksForItFi
   settle();
   EXPECT_TRUE(finish->isEnabled());
   EXPECT_EQ(finish->objectName(), "meeting.finish.button");
-  const auto folder = model->session()->folder();
+  const auto folder = model->recording().session()->folder();
   press(title, Qt::Key_Return);
   EXPECT_FALSE(model->isRecordingOrPaused());
   const auto details = DetailsStore::read(folder);
@@ -128,7 +129,7 @@ TEST_F(MeetingWindowTest, AttendeesAreTypedCommaByCommaOrChosenFromSuggestionsWi
   // An earlier recording leaves its attendees as suggestions for the next.
   startMeeting();
   meeting().addAttendees("Zoë Quinn, Zora Lind", AttendeeMethod::typed);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   settle();
   startMeeting();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -40,7 +41,7 @@ class WindowOverModelTest : public AppModelTest {
 
   // Starts a recording and runs the main queue until it runs.
   void startAndWait() {
-    model->startRecording();
+    model->recording().startRecording();
     drainUntil([&] { return model->isRecordingOrPaused(); });
   }
 

@@ -8,6 +8,7 @@
 #include "app/Panel/PanelView.hpp"
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Environment/LoginItem.hpp"
@@ -28,12 +29,12 @@ class PanelViewTest : public WindowOverModelTest {
   void open() {
     actions.finishAndTranscribe = [this] {
       ++finishes;
-      model->finishRecording();
+      model->recording().finishRecording();
     };
     actions.close = [this] { ++closes; };
     actions.openLibrary = [this] { ++libraries; };
     panel = std::make_unique<PanelView>(model, actions, english(), tallowmere::Appearance{});
-    model->panelWillOpen();
+    model->recording().panelWillOpen();
     main.drain();
   }
   void TearDown() override {
@@ -118,7 +119,7 @@ TEST_F(PanelViewTest, TheRunningMeetingsTitleShowsUnderTheClockAndInTheControlsS
   for (const auto& c : std::vector<Case>{{"  Budget review \n", "Budget review", "Recording, 00:00:01, Budget review"},
                                          {" \n  ", std::nullopt, "Recording, 00:00:01"},
                                          {"Roadmap", "Roadmap", "Recording, 00:00:01, Roadmap"}}) {
-    model->meeting()->setTitle(c.typed);
+    model->recording().meeting()->setTitle(c.typed);
     main.drain();
     EXPECT_EQ(shown("panel.meetingTitle"), c.line.has_value()) << c.typed;
     if (c.line) {
@@ -127,10 +128,10 @@ TEST_F(PanelViewTest, TheRunningMeetingsTitleShowsUnderTheClockAndInTheControlsS
     EXPECT_EQ(spoken(), c.spoken) << c.typed;
   }
 
-  model->pauseRecording();
+  model->recording().pauseRecording();
   main.drain();
   EXPECT_EQ(spoken(), "Paused, 00:00:01, Roadmap");
-  model->finishRecording();
+  model->recording().finishRecording();
   main.drain();
   EXPECT_FALSE(shown("panel.meetingTitle")) << "the title goes with its recording";
 }
@@ -163,7 +164,7 @@ TEST_F(PanelViewTest, MetersFollowTheSourcesLevelsAndTheWidgetsAreNeverRebuilt) 
   main.drain();
   EXPECT_EQ(panel->findChildren<QObject*>(), before) << "beats change values, they never rebuild the panel";
 
-  model->finishRecording();
+  model->recording().finishRecording();
   main.drain();
   EXPECT_FALSE(microphone->isVisibleTo(panel.get()));
 }
@@ -186,7 +187,7 @@ TEST_F(PanelViewTest, SwitchesWriteThroughToTheModelAndFollowIt) {
   EXPECT_FALSE(find("panel.startRecording")->isEnabled());
 
   // The model changes by another way: the switch follows.
-  model->setMicrophone(true);
+  model->recording().setMicrophone(true);
   main.drain();
   EXPECT_TRUE(microphone->isChecked());
   EXPECT_FALSE(shown("panel.startHint"));
@@ -210,7 +211,7 @@ TEST_F(PanelViewTest, WarningsAfterARecordingStoppedAtItsMaximum) {
   model->setup().setMaximumRecordingHours(2);
   open();
   startAndWait();
-  model->session()->setMaximum(0.5);
+  model->recording().session()->setMaximum(0.5);
   record(2.0, true);
   main.drain();
   ASSERT_FALSE(model->isRecordingOrPaused());

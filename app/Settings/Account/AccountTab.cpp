@@ -19,6 +19,7 @@
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountTabWords.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -90,7 +91,7 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   observations_.push_back(model_->consent().changeNotifier().observe(redraw));
   observations_.push_back(model_->changeNotifier().observe(redraw));
   observations_.push_back(sheets_.observe(redraw));
-  wanted_ = model_->recordingsSheetWanted();
+  wanted_ = model_->sync().recordingsSheetWanted();
   hadRoute_ = sheets_.route().has_value();
   refresh();
 }
@@ -106,7 +107,7 @@ AccountTab::Shape AccountTab::shapeNow() const {
   shape.hasCopy = account.hasRecoveryKeyCopy();
   shape.webRow = account.canOpenWeb() && webHost_.has_value();
   shape.signInDiffered = model_->consent().signInDiffered();
-  shape.sharing = model_->peopleSharingCount() >= 1;
+  shape.sharing = model_->sync().peopleSharingCount() >= 1;
   shape.webUnreachable = webUnreachable_;
   return shape;
 }
@@ -125,7 +126,7 @@ void AccountTab::refresh() {
   }
   followPendingKey();
   // The recordings question follows a closing sheet, and comes as soon as it is wanted.
-  const bool wanted = model_->recordingsSheetWanted();
+  const bool wanted = model_->sync().recordingsSheetWanted();
   const bool routeNow = sheets_.route().has_value();
   if (wanted && ((!wanted_) || (hadRoute_ && !routeNow))) askRecordingsIfWanted();
   wanted_ = wanted;
@@ -369,8 +370,8 @@ void AccountTab::updateTexts() {
           qText(AccountTabWords::recoveryKey(facts.madeAt, facts.givenAt, facts.hasCopy, look_.strings)));
     }
   }
-  if (sharingWords_ && sharingShown_ != model_->peopleSharingCount()) {
-    sharingShown_ = model_->peopleSharingCount();
+  if (sharingWords_ && sharingShown_ != model_->sync().peopleSharingCount()) {
+    sharingShown_ = model_->sync().peopleSharingCount();
     sharingWords_->setText(qText(AccountTabWords::sharingWith(*sharingShown_, look_.strings)));
   }
   if (sync_) sync_->update(account.state().locked);
@@ -400,7 +401,7 @@ void AccountTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (devices_) devices_->follow(true);
   cameIntoView();
-  wanted_ = model_->recordingsSheetWanted();
+  wanted_ = model_->sync().recordingsSheetWanted();
   if (wanted_) askRecordingsIfWanted();
 }
 
@@ -433,7 +434,7 @@ void AccountTab::followPendingKey() {
 }
 
 void AccountTab::askRecordingsIfWanted() {
-  if (!sheets_.route() && model_->recordingsSheetWanted()) sheets_.show(Route::of(Route::Case::recordingsSheet));
+  if (!sheets_.route() && model_->sync().recordingsSheetWanted()) sheets_.show(Route::of(Route::Case::recordingsSheet));
 }
 
 }  // namespace tallowmere::app::settings

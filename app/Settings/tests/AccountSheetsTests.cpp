@@ -7,6 +7,7 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace accountviewstest {
@@ -240,13 +241,13 @@ TEST_F(AccountSheetsViewTest, TheRecordingsQuestionFollowsAClosingSheetAndNotNow
   ASSERT_TRUE(model->consent().acceptTerms());
   settle();
   signedUpThroughModel();
-  ASSERT_TRUE(model->recordingsSheetWanted());
+  ASSERT_TRUE(model->sync().recordingsSheetWanted());
   ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::recordingsSheet)); }))
       << "asked as soon as the key sheet closed";
   screenshotOfSheet("account-recordings-question");
   pressInSheet("account.recordingsSheet.notNow");
   EXPECT_TRUE(noSheet());
-  EXPECT_FALSE(model->recordingsSheetWanted());
+  EXPECT_FALSE(model->sync().recordingsSheetWanted());
   EXPECT_FALSE(account().syncOn());
   ASSERT_NE(window->account().syncCard(), nullptr);
   EXPECT_FALSE(window->account().syncCard()->syncSwitch().isChecked());

@@ -14,6 +14,7 @@
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/tests/ScopedEnvironment.hpp"
 #include "app/Settings/SettingsWords.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -75,7 +76,7 @@ TEST_F(GeneralTabTest, WhileRecordingTheQualitySentenceSaysItAppliesLater) {
   find<ScreenQualityPopUp>("settings.screenQuality")->activated(2);
   settle();
   EXPECT_EQ(stored().screenQuality(), ScreenQuality::sharpest) << "a choice while recording is still kept";
-  model->finishRecording();
+  model->recording().finishRecording();
   settle();
   EXPECT_NE(sentence->text().toStdString(), words(tallowmere::L10n::screenQualityLater));
 }

@@ -22,6 +22,7 @@
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/Questions.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -180,7 +181,7 @@ TEST_P(HeldDeletionAnswering, OnlyMoveToTrashCarriesTheDeletionOutEveryOtherAnsw
   EXPECT_EQ(fs::exists(folders[0]), !c.moved) << "the record's folder";
   EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, c.moved ? 0 : 1}));
   EXPECT_EQ(answersRecorded(), std::vector<std::string>{c.moved ? "trash 1" : "keep 1"});
-  EXPECT_TRUE(model->heldDeletionQuestions().empty()) << "answered: not asked again";
+  EXPECT_TRUE(model->sync().heldDeletionQuestions().empty()) << "answered: not asked again";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,6 +18,7 @@
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -35,7 +36,7 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
     env.service = fake;
     env.syncRunsOnItsOwn = false;  // only the library's own passes run
   }
-  void attach() override { library->attachSharing(model->librarySharing()); }
+  void attach() override { library->attachSharing(model->sync().librarySharing()); }
 
   AccountOutcome awaitOutcome(const std::function<void(AccountModel::Done)>& start) {
     std::optional<AccountOutcome> outcome;

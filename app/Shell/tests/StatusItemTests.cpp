@@ -7,6 +7,7 @@
 #include "app/Shell/StatusItem.hpp"
 #include "app/Shell/tests/QtApplication.hpp"
 #include "app/Shell/tests/StandInTrayHost.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/GlyphSweep.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "testsupport/Eventually.hpp"
@@ -25,7 +26,7 @@ class StatusItemTest : public AppModelTest {
     qtApplication();
     launch();
     item = std::make_unique<StatusItem>(
-        model, StatusItem::Hooks{.label = [](StatusIcon icon) { return "label " + std::string(base::toText(icon)); },
+        model->held(model->recording()), StatusItem::Hooks{.label = [](StatusIcon icon) { return "label " + std::string(base::toText(icon)); },
                                  .panelIsShown = [this] { return panelShown; },
                                  .openPanel =
                                      [this](QRect) {
@@ -86,7 +87,7 @@ TEST_F(StatusItemTest, EachNewSecondOfTheClockTellsThatTheItemMayHaveMovedButOnl
   item->toggle();
   ASSERT_TRUE(panelShown);
   const auto before = item->toolTip();
-  model->refresh(true);
+  model->recording().refresh(true);
   main.drain();
   EXPECT_EQ(item->toolTip(), before);
   EXPECT_EQ(wordChanges, 0) << "the same words";
@@ -94,7 +95,7 @@ TEST_F(StatusItemTest, EachNewSecondOfTheClockTellsThatTheItemMayHaveMovedButOnl
   main.drain();
   EXPECT_NE(item->toolTip(), before);
   EXPECT_EQ(wordChanges, 1);
-  model->finishRecording();
+  model->recording().finishRecording();
   main.drain();
 }
 
@@ -122,14 +123,14 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
           << "the glyph stands still at its last position";
     }
 
-    model->pauseRecording();
+    model->recording().pauseRecording();
     main.drain();
     EXPECT_EQ(item->shown().icon, StatusIcon::paused);
     EXPECT_FALSE(item->isSweeping());
     EXPECT_EQ(item->toolTip(), "label paused");
     EXPECT_EQ(item->title(), "");
     EXPECT_EQ(item->trayImage(), item->currentImage()) << "the glyph alone";
-    model->finishRecording();
+    model->recording().finishRecording();
     main.drain();
     EXPECT_EQ(item->shown().icon, StatusIcon::idle);
     item.reset();
@@ -205,7 +206,7 @@ TEST_F(StatusItemTest, WithATrayHostTheClockIsTheItemsTitleAndLabelAndTheHostsCl
     return opens == 1;
   })) << "the click opened the panel";
 
-  model->finishRecording();
+  model->recording().finishRecording();
   main.drain();
   EXPECT_EQ(itemProperty(service, "XAyatanaLabel"), "");
   item.reset();

@@ -4,6 +4,7 @@
 
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
@@ -52,19 +53,19 @@ class AppModelAccountViewsTest : public AppModelTest {
 TEST_F(AppModelAccountViewsTest, TheRecordingsQuestionIsWantedOnlyWhenEverythingHoldsAndUntilAnswered) {
   syncLeftOn();
   launchWithService();
-  EXPECT_FALSE(model->recordingsSheetWanted()) << "no account";
+  EXPECT_FALSE(model->sync().recordingsSheetWanted()) << "no account";
   signUp();
-  EXPECT_FALSE(model->recordingsSheetWanted()) << "terms not accepted";
+  EXPECT_FALSE(model->sync().recordingsSheetWanted()) << "terms not accepted";
   acceptTerms();
-  EXPECT_TRUE(model->recordingsSheetWanted());
+  EXPECT_TRUE(model->sync().recordingsSheetWanted());
 
   // A stored text that names no answer still asks.
   settingsStore->setString("perhaps", "recordingsSyncAnswer");
-  EXPECT_TRUE(model->recordingsSheetWanted());
+  EXPECT_TRUE(model->sync().recordingsSheetWanted());
 
   model->account().setSync(false);
   main.drain();
-  EXPECT_FALSE(model->recordingsSheetWanted()) << "sync off";
+  EXPECT_FALSE(model->sync().recordingsSheetWanted()) << "sync off";
 }
 
 TEST_F(AppModelAccountViewsTest, NotNowSwitchesSyncOffAndYesKeepsItAndEitherIsAskedOnce) {
@@ -78,13 +79,13 @@ TEST_F(AppModelAccountViewsTest, NotNowSwitchesSyncOffAndYesKeepsItAndEitherIsAs
     launchWithService();
     signUp();
     acceptTerms();
-    ASSERT_TRUE(model->recordingsSheetWanted());
+    ASSERT_TRUE(model->sync().recordingsSheetWanted());
     int told = 0;
     auto observation = model->changeNotifier().observe([&] { ++told; });
 
-    model->answerRecordingsSync(yes);
+    model->sync().answerRecordingsSync(yes);
     main.drain();
-    EXPECT_FALSE(model->recordingsSheetWanted());
+    EXPECT_FALSE(model->sync().recordingsSheetWanted());
     EXPECT_GT(told, 0) << "the views hear that the question is settled";
     EXPECT_EQ(model->account().syncOn(), yes);
     EXPECT_EQ(settingsStore->string("recordingsSyncAnswer"), yes ? "yes" : "no");
@@ -154,7 +155,7 @@ TEST_F(AppModelAccountViewsTest, SignedOutTheUsageAnswerIsThisComputersAlone) {
   main.drain();
   EXPECT_FALSE(model->consent().usageOn());
   EXPECT_TRUE(fake->requests().empty());
-  EXPECT_EQ(model->peopleSharingCount(), 0);
+  EXPECT_EQ(model->sync().peopleSharingCount(), 0);
 }
 
 }  // namespace

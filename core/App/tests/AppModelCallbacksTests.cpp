@@ -9,6 +9,7 @@
 
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
@@ -89,7 +90,7 @@ const std::vector<CallbackCase> callbackCases = {
     {"SigningUpStartsTheWatcherSyncAndTheReportsCheckOnce", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.engineAtSignUp = t.model->syncEngine();
+       t.engineAtSignUp = t.model->sync().syncEngine();
        // The records open again (an unlock): nothing is started a second time.
        t.model->account().resumeSync();
        t.main.drain();
@@ -97,7 +98,7 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        EXPECT_TRUE(t.model->approvalWatcher().isRunning());
        ASSERT_NE(t.engineAtSignUp, nullptr);
-       EXPECT_EQ(t.model->syncEngine(), t.engineAtSignUp) << "the engine of the sign-up, not a second one";
+       EXPECT_EQ(t.model->sync().syncEngine(), t.engineAtSignUp) << "the engine of the sign-up, not a second one";
        t.drainUntil([&] { return t.model->senders().reportsWatch()->lastCheckedAt().has_value(); });
      }},
     {"SigningOutStopsTheWatcherAndSync", callbackNothingBefore,
@@ -107,7 +108,7 @@ const std::vector<CallbackCase> callbackCases = {
      },
      [](AppModelCallbacksTest& t) {
        EXPECT_FALSE(t.model->approvalWatcher().isRunning());
-       EXPECT_EQ(t.model->syncEngine(), nullptr);
+       EXPECT_EQ(t.model->sync().syncEngine(), nullptr);
        EXPECT_EQ(t.model->senders().reportsWatch()->unseenCount(), 0);
        EXPECT_FALSE(t.toldSignedOutByService()) << "the person's own sign-out is not announced";
      }},
@@ -122,7 +123,7 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        EXPECT_TRUE(t.toldSignedOutByService());
        EXPECT_FALSE(t.model->approvalWatcher().isRunning());
-       EXPECT_EQ(t.model->syncEngine(), nullptr);
+       EXPECT_EQ(t.model->sync().syncEngine(), nullptr);
      }},
     {"TheAccountTurningUsageOffStopsUsageEventsAndCrashReports", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {

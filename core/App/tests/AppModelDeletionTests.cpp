@@ -2,6 +2,7 @@
 #include <future>
 #include <sstream>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -30,8 +31,8 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   acceptTerms();
   model->appDidLaunch(false);
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto folder = model->session()->folder();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto folder = model->recording().session()->folder();
   record(0.5);
   // Not a recording: a folder without details beside the recording, and a file of the person's.
   writeFile(dataFolder() / "Recordings" / "notes" / "todo.txt");
@@ -47,7 +48,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
 
   model->deleteEverythingOnThisComputer();
   EXPECT_EQ(told, 1);
-  EXPECT_EQ(model->session(), nullptr) << "the running recording was ended first";
+  EXPECT_EQ(model->recording().session(), nullptr) << "the running recording was ended first";
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
   EXPECT_FALSE(engine->microphone->running());
   EXPECT_EQ(trash->moved, std::vector<fs::path>{folder}) << "only the recording goes to the Trash";
@@ -83,9 +84,9 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
   // A recording made afterwards has no store to tell of its details: none fails to take them.
   acceptTerms();
   start();
-  ASSERT_NE(model->session(), nullptr);
+  ASSERT_NE(model->recording().session(), nullptr);
   record(0.5);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   main.drain();
   std::stringstream kept;
@@ -98,12 +99,12 @@ TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEveryth
   acceptTerms();
   model->appDidLaunch(false);
   bool settled = false;
-  model->startRecording([&] { settled = true; });
+  model->recording().startRecording([&] { settled = true; });
   ASSERT_TRUE(model->state().startInProgress) << "the session's start is still to come back";
 
   model->deleteEverythingOnThisComputer();
   drainUntil([&] { return settled; });
-  EXPECT_EQ(model->session(), nullptr) << "no recording runs after everything was deleted";
+  EXPECT_EQ(model->recording().session(), nullptr) << "no recording runs after everything was deleted";
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
   EXPECT_FALSE(engine->microphone->running());
   EXPECT_FALSE(engine->system->running());
@@ -125,13 +126,13 @@ TEST_F(AppModelTest, AStartWaitingForTheMicrophoneAnswerDoesNotRecordAfterDeleti
     answer.wait();
   };
   bool settled = false;
-  model->startRecording([&] { settled = true; });
+  model->recording().startRecording([&] { settled = true; });
   ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 
   model->deleteEverythingOnThisComputer();
   answered.set_value();
   drainUntil([&] { return settled; });
-  EXPECT_EQ(model->session(), nullptr) << "no recording begins after everything was deleted";
+  EXPECT_EQ(model->recording().session(), nullptr) << "no recording begins after everything was deleted";
   EXPECT_FALSE(model->state().startInProgress);
   EXPECT_FALSE(engine->microphone->running());
   EXPECT_FALSE(engine->system->running());

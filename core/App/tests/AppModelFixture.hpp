@@ -16,6 +16,7 @@
 #include "base/Clock.hpp"
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/ChunkRing.hpp"
@@ -195,7 +196,7 @@ class AppModelTest : public ::testing::Test {
 
   void start() {
     bool settled = false;
-    model->startRecording([&] { settled = true; });
+    model->recording().startRecording([&] { settled = true; });
     drainUntil([&] { return settled; });
   }
 
@@ -211,7 +212,7 @@ class AppModelTest : public ::testing::Test {
         }
       }
       clock->advance(std::chrono::milliseconds(100));
-      model->refresh(meters);
+      model->recording().refresh(meters);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -19,10 +20,10 @@ class AppModelLaunchTest : public AppModelTest {
     acceptTerms();
     model->appDidLaunch(false);
     start();
-    EXPECT_NE(model->session(), nullptr);
-    const auto id = model->session()->id();
+    EXPECT_NE(model->recording().session(), nullptr);
+    const auto id = model->recording().session()->id();
     record(seconds);
-    model->finishRecording();
+    model->recording().finishRecording();
     model->waitForStore();
     model.reset();
     main.drain();

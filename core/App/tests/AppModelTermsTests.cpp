@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Files.hpp"
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -86,14 +87,14 @@ TEST_F(AppModelTermsTest, TermsCountAsAcceptedOnlyForTheCurrentVersions) {
   EXPECT_FALSE(model->termsAccepted()) << "an older policy";
   start();
   EXPECT_TRUE(model->state().termsAskedByStart);
-  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(model->recording().session(), nullptr);
 
   model->acceptTerms();
   EXPECT_TRUE(model->termsAccepted());
   EXPECT_FALSE(model->state().termsAskedByStart);
   start();
-  EXPECT_NE(model->session(), nullptr) << "accepted terms let a start through";
-  model->finishRecording();
+  EXPECT_NE(model->recording().session(), nullptr) << "accepted terms let a start through";
+  model->recording().finishRecording();
 }
 
 TEST_F(AppModelTermsTest, WithoutAnAccountTheUsageSwitchTurnsThisComputersReportingAtOnce) {
@@ -141,10 +142,10 @@ TEST_F(AppModelTermsTest, ARequiredUpdateBlocksStartsOnlyWhileItCanBeInstalledAn
       EXPECT_EQ(*required, (RequiredUpdate{c.minimum, "security", *c.available}));
     }
     const bool blocks = c.available.value_or(false);
-    EXPECT_EQ(model->canStartRecording(), !blocks);
+    EXPECT_EQ(model->recording().canStartRecording(), !blocks);
     start();
-    EXPECT_EQ(model->session() != nullptr, !blocks);
-    if (model->session()) model->finishRecording();
+    EXPECT_EQ(model->recording().session() != nullptr, !blocks);
+    if (model->recording().session()) model->recording().finishRecording();
 
     model->updates().noteRequiredUpdate();
     model->updates().noteRequiredUpdate();
@@ -190,7 +191,7 @@ TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimu
     EXPECT_EQ(model->state().minimumBuild, c.expected);
     EXPECT_EQ(model->setup().remoteConfig().document.version, version);
     EXPECT_EQ(model->updates().requiredUpdate().has_value(), c.blocks);
-    EXPECT_EQ(model->canStartRecording(), !c.blocks);
+    EXPECT_EQ(model->recording().canStartRecording(), !c.blocks);
     model.reset();
     main.drain();
   }
@@ -202,9 +203,9 @@ TEST_F(AppModelTermsTest, AnUpdateWaitsWhileARecordingRunsOrARecordIsTranscribed
   EXPECT_TRUE(model->updates().isIdleForUpdate());
   start();
   EXPECT_FALSE(model->updates().isIdleForUpdate()) << "recording";
-  model->pauseRecording();
+  model->recording().pauseRecording();
   EXPECT_FALSE(model->updates().isIdleForUpdate()) << "paused";
-  model->finishRecording();
+  model->recording().finishRecording();
   EXPECT_TRUE(model->updates().isIdleForUpdate());
 
   model.reset();

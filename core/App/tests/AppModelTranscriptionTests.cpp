@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/MenuBarStatus.hpp"
@@ -64,10 +65,10 @@ class AppModelTranscriptionTest : public AppModelTest {
   // Records three seconds and finishes; answers the record's id and folder.
   std::pair<base::UUID, fs::path> recordOne() {
     start();
-    auto id = model->session()->id();
-    auto folder = model->session()->folder();
+    auto id = model->recording().session()->id();
+    auto folder = model->recording().session()->folder();
     record(3.0);
-    model->finishRecording();
+    model->recording().finishRecording();
     return {id, folder};
   }
 
@@ -132,7 +133,7 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].recordID, id);
   model->waitForStore();
-  EXPECT_EQ(model->menuBarStatus().icon, StatusIcon::needsNames);
+  EXPECT_EQ(model->recording().menuBarStatus().icon, StatusIcon::needsNames);
   EXPECT_TRUE(model->busyFolders().empty()) << "the transcribed folder is no longer busy";
 
   // Held for naming right after its transcription: the library opens on it once.
@@ -245,7 +246,7 @@ TEST_F(AppModelTranscriptionTest, AFailedTranscriptionWaitsForTheRetryOfItsRecor
   waitForRow(id, RowState::failed);
   EXPECT_EQ(transcriber->jobs.size(), 1u);
   EXPECT_FALSE(model->transcriptStore().read(folder));
-  model->panelWillOpen();  // a kick
+  model->recording().panelWillOpen();  // a kick
   settleQueue();
   EXPECT_EQ(row(id)->state, RowState::failed);
   EXPECT_EQ(transcriber->jobs.size(), 1u) << "a kick never retries a failure by itself";
@@ -272,10 +273,10 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
 
   start();
-  const auto id = model->session()->id();
+  const auto id = model->recording().session()->id();
   record(3.0);
-  model->meeting()->setTitle("Budget review");
-  EXPECT_FALSE(model->beginFinish()) << "a named meeting finishes at once";
+  model->recording().meeting()->setTitle("Budget review");
+  EXPECT_FALSE(model->recording().beginFinish()) << "a named meeting finishes at once";
   EXPECT_FALSE(model->isRecordingOrPaused());
   waitForRow(id, RowState::held);
   model->waitForStore();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/SetupModel.hpp"
@@ -241,7 +242,7 @@ TEST_F(AppModelReportsTest, TheReportWindowsModelsComeFromTheModelAndTheDraftKno
   auto during = model->senders().makeReportDraftModel();
   ASSERT_NE(during, nullptr);
   EXPECT_TRUE(std::holds_alternative<ReportDraftModel::MeetingRecording>(during->recorder()));
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   auto draft = model->senders().makeReportDraftModel();
   EXPECT_FALSE(std::holds_alternative<ReportDraftModel::MeetingRecording>(draft->recorder()));

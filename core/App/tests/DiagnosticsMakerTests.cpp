@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 
@@ -14,13 +15,13 @@ TEST_F(AppModelTest, TheDiagnosticsMakerCopiesTheModelAndScansTheFoldersWithTheR
   model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   start();
   record(1.0);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   model->countSpeakerReset();
   model->countExportWritten(true);
   start();
   record(2.0);
-  const auto running = *model->runningRecordingID();
+  const auto running = *model->recording().runningRecordingID();
 
   auto make = diagnosticsMaker(*model, {.onMainThread = nullptr, .whereMade = [](DiagnosticsBuilder::State& state) {
                                            state.stalls = 3;
@@ -51,7 +52,7 @@ TEST_F(AppModelTest, TheDiagnosticsMakerCopiesTheModelAndScansTheFoldersWithTheR
   EXPECT_EQ(file->setup.microphonePermission, marlowgate::DiagnosticToken("allowed"));
   EXPECT_EQ(file->userID, model->environment().identifiers.userID);
 
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   // Once the model is gone there is nothing to make a file from.
   auto later = diagnosticsMaker(*model);

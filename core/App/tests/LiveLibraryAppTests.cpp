@@ -1,3 +1,4 @@
+#include "core/App/AppRecording.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,14 @@ TEST_F(AppModelTest, TheLibraryListsWhatTheProgramRecorded) {
   auto library = LibraryModel::make(app);
 
   start();
-  const auto id = model->session()->id();
+  const auto id = model->recording().session()->id();
   record(2.0);
   EXPECT_FALSE(library->offersStartRecording());
   EXPECT_EQ(app->runningRecordingID(), id);
   model->waitForStore();
   EXPECT_TRUE(library->rows().empty()) << "the recording under way is not listed";
 
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   main.drain();
   auto rows = library->rows();
@@ -50,9 +51,9 @@ TEST_F(AppModelTest, AnEditOfTheDetailsReachesTheStoreWithoutAScan) {
   acceptTerms();
   model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   start();
-  const auto id = model->session()->id();
+  const auto id = model->recording().session()->id();
   record(1.0);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   main.drain();
   auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
@@ -72,7 +73,7 @@ TEST_F(AppModelTest, TheLibrarysExportsAreCountedInTheApplicationsState) {
   model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   start();
   record(1.0);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   main.drain();
   auto app = std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>());

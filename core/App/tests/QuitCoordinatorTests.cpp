@@ -1,3 +1,4 @@
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/QuitCoordinator.hpp"
 
@@ -42,8 +43,8 @@ class QuitTest : public AppModelTest {
     launch();
     acceptTerms();
     start();
-    ASSERT_TRUE(model->session());
-    folder = model->session()->folder();
+    ASSERT_TRUE(model->recording().session());
+    folder = model->recording().session()->folder();
     record(1.0);
   }
 
@@ -97,7 +98,7 @@ TEST_F(QuitTest, APersonIsAskedAndOnlyFinishingEndsTheProgramAfterTheRecordingIs
     EXPECT_EQ(model->isRecordingOrPaused(), c.stillRecording);
     EXPECT_EQ(coordinator->hasTerminated(), !c.stillRecording);
     if (c.stillRecording) {
-      model->finishRecording();
+      model->recording().finishRecording();
     } else {
       EXPECT_TRUE(writtenAtEnd) << "details written with the end reason before the end";
     }
@@ -106,7 +107,7 @@ TEST_F(QuitTest, APersonIsAskedAndOnlyFinishingEndsTheProgramAfterTheRecordingIs
 
 TEST_F(QuitTest, TheSystemIsNotAskedTheRecordingIsFinishedAndWrittenFirst) {
   startRecording();
-  model->pauseRecording();
+  model->recording().pauseRecording();
   makeCoordinator(Answer::keep);
   coordinator->quit(Origin::system);
   EXPECT_EQ(steps, std::vector<std::string>{"ended"});
@@ -143,7 +144,7 @@ TEST_F(QuitTest, AQuitDuringAStartWaitsForTheStartAndAppliesToWhatItReached) {
     makeCoordinator(Answer::finish);
     steps.clear();
     bool settled = false;
-    model->startRecording([&] { settled = true; });
+    model->recording().startRecording([&] { settled = true; });
     ASSERT_TRUE(model->state().startInProgress);
     coordinator->quit(c.origin);
     EXPECT_TRUE(steps.empty()) << "nothing happens while the start is under way";
@@ -162,7 +163,7 @@ TEST_F(QuitTest, AQuitDuringAStartThatFailsEndsWithoutAQuestion) {
   fs::remove_all(dataFolder() / "Recordings");
   { std::ofstream blocker(dataFolder() / "Recordings"); }
   bool settled = false;
-  model->startRecording([&] { settled = true; });
+  model->recording().startRecording([&] { settled = true; });
   if (!model->state().startInProgress) GTEST_SKIP() << "the start was refused before it began";
   coordinator->quit(Origin::person);
   drainUntil([&] { return settled && coordinator->hasTerminated(); });

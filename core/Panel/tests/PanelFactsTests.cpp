@@ -1,3 +1,4 @@
+#include "core/App/AppRecording.hpp"
 #include "core/Panel/PanelFacts.hpp"
 
 #include "core/App/SetupModel.hpp"
@@ -28,9 +29,9 @@ class PanelFactsTest : public AppModelTest {};
 TEST_F(PanelFactsTest, TheTermsBannerComesFirstThenTheRefusedMicrophoneButNeitherWhileRecording) {
   engine->permission = MicrophonePermission::refused;
   launch();
-  model->panelWillOpen();
+  model->recording().panelWillOpen();
   main.drain();
-  ASSERT_TRUE(model->microphoneIsRefused());
+  ASSERT_TRUE(model->recording().microphoneIsRefused());
   auto first = PanelFacts::banner(*model);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->text.literal, L10n::panelTermsRest.literal) << "the terms hide the microphone's banner";
@@ -45,11 +46,11 @@ TEST_F(PanelFactsTest, TheTermsBannerComesFirstThenTheRefusedMicrophoneButNeithe
   // The microphone is allowed again and a recording runs: no banner about it, nor any about
   // transcription setup, whatever the setup lacks.
   engine->permission = MicrophonePermission::allowed;
-  model->panelWillOpen();
+  model->recording().panelWillOpen();
   start();
   ASSERT_TRUE(model->isRecordingOrPaused());
   EXPECT_EQ(PanelFacts::banner(*model), std::nullopt);
-  model->finishRecording();
+  model->recording().finishRecording();
   main.drain();
   auto idle = PanelFacts::banner(*model);
   if (!model->setup().readiness().isReady()) {
@@ -81,7 +82,7 @@ TEST_F(PanelFactsTest, AUsedUpAllowanceNamesTheMonthlyAmountOr20HoursAndTheRenew
   start();
   ASSERT_TRUE(model->isRecordingOrPaused());
   EXPECT_EQ(PanelFacts::allowanceUsed(*model, words()), std::nullopt) << "not while recording";
-  model->finishRecording();
+  model->recording().finishRecording();
   EXPECT_NE(PanelFacts::allowanceUsed(*model, words()), std::nullopt);
 
   setup.chooseTransport(TranscriptionTransportChoice::ownKey);
@@ -91,7 +92,7 @@ TEST_F(PanelFactsTest, AUsedUpAllowanceNamesTheMonthlyAmountOr20HoursAndTheRenew
 TEST_F(PanelFactsTest, ScreenAndCameraDetailsFollowTheSwitchesAndTheKnownCameras) {
   launch();
   EXPECT_EQ(PanelFacts::screenDetail(*model, words()), std::nullopt) << "the screen is off";
-  model->setScreen(true);
+  model->recording().setScreen(true);
   main.drain();
   const auto estimate = PanelFacts::screenDetail(*model, words());
   ASSERT_TRUE(estimate);
@@ -100,7 +101,7 @@ TEST_F(PanelFactsTest, ScreenAndCameraDetailsFollowTheSwitchesAndTheKnownCameras
 
   // No camera is known: the camera row says so whatever its switch says.
   for (bool on : {false, true}) {
-    model->setCamera(on);
+    model->recording().setCamera(on);
     main.drain();
     EXPECT_EQ(PanelFacts::cameraDetail(*model, words()),
               (PanelFacts::Detail{words().words(L10n::cameraNone), false}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppModelSharingHold.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 
@@ -36,8 +37,8 @@ class AppModelLibrarySharing final : public LibrarySharingApp {
 
 }  // namespace
 
-std::shared_ptr<LibrarySharingApp> AppModel::librarySharing() {
-  return std::make_shared<AppModelLibrarySharing>(shared_from_this(), sharing_);
+std::shared_ptr<LibrarySharingApp> AppSync::librarySharing() {
+  return std::make_shared<AppModelLibrarySharing>(model_.shared_from_this(), sharing_);
 }
 
 }  // namespace tallowmere

@@ -1,10 +1,14 @@
 // Recording control: from the person's start command to a finished record folder, and the beat
 // that copies a running recording's state into the model.
+#include "core/App/AppRecording.hpp"
+
 #include <cmath>
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/MenuBarStatus.hpp"
 #include "core/App/AppSenders.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
@@ -18,6 +22,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingText.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/Meeting/SessionRecording.hpp"
 #include "core/Recordings/FolderAccess.hpp"
@@ -60,16 +65,77 @@ RecordingActivity activityOf(const RecordingSession::Snapshot& snapshot) {
 
 }  // namespace
 
-void AppModel::startRecording(std::function<void()> settled) {
+AppRecording::AppRecording(AppModel& model)
+    : model_(model), environment_(model.environment_), state_(model.state_), mainQueue_(model.mainQueue_) {}
+
+AppRecording::~AppRecording() = default;
+
+base::ChangeNotifier& AppRecording::changeNotifier() { return model_.changeNotifier(); }
+
+void AppRecording::changed() { model_.changed(); }
+
+void AppRecording::record(const TallowmereEvent& event) const { model_.record(event); }
+
+MenuBarStatus AppRecording::menuBarStatus() const {
+  return MenuBarStatus::of(state_.recording, int(state_.scannedHeld), model_.transcriptions_->isTranscribing());
+}
+
+std::optional<base::UUID> AppRecording::runningRecordingID() const {
+  if (!state_.recording.isRecordingOrPaused() || !session_) return std::nullopt;
+  return session_->id();
+}
+
+std::optional<double> AppRecording::maximumSeconds(const base::UUID& recordID) const {
+  const auto& maximums = model_.scannedMaximums_;
+  auto found = maximums.find(recordID);
+  return found == maximums.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<std::string> AppRecording::meetingTitle() const {
+  if (!meeting_) return std::nullopt;
+  auto title = MeetingText::trimmed(meeting_->title());
+  if (title.empty()) return std::nullopt;
+  return std::string(title);
+}
+
+// Lock and display events also reach a recording whose start is under way (they queue behind the
+// start and are ignored there if it fails). A sleep needs no such care: the session finds one it
+// was not told of by the jump of the wall clock.
+void AppRecording::screenLocked() {
+  if (auto& session = runningOrStarting()) session->screenLocked();
+}
+
+void AppRecording::screenUnlocked() {
+  if (auto& session = runningOrStarting()) session->screenUnlocked();
+}
+
+void AppRecording::displayDidSleep() {
+  if (auto& session = runningOrStarting()) session->displayDidSleep();
+}
+
+void AppRecording::displayDidWake() {
+  if (auto& session = runningOrStarting()) session->displayDidWake();
+}
+
+void AppRecording::endForDeletion() {
+  ++deletions_;
+  // Nothing may still write into the folders and files about to go: the recording ends first.
+  if (session_) finishRecording();
+  // So does one whose start is still under way: the finish waits for the start on the session's
+  // queue, and the start's outcome then comes back to a session that has ended.
+  if (starting_) (void)starting_->finish(RecordingDetails::EndReason::finished);
+}
+
+void AppRecording::startRecording(std::function<void()> settled) {
   auto finish = [&settled] {
     if (settled) settled();
   };
   if (state_.recording.isRecordingOrPaused() || state_.startInProgress) return finish();
   if (!state_.microphoneOn && !state_.systemAudioOn) return finish();
-  if (updates_->requiredUpdateBlocks()) return finish();
-  if (!consent_->termsAccepted()) {
+  if (model_.updates_->requiredUpdateBlocks()) return finish();
+  if (!model_.consent_->termsAccepted()) {
     set(state_.termsAskedByStart, true);
-    if (showTerms) showTerms(true);
+    if (model_.showTerms) model_.showTerms(true);
     return finish();
   }
   set(state_.microphonePermission, environment_.capture->microphonePermission());
@@ -77,26 +143,26 @@ void AppModel::startRecording(std::function<void()> settled) {
     return continueStart(std::move(settled));
 
   // The question blocks until the person answers: never on the main thread.
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto engine = environment_.capture;
   auto& main = mainQueue_;
-  asking_->async([weak, engine, &main, deletions = deletions_, settled = std::move(settled)]() mutable {
+  model_.asking_->async([weak, engine, &main, deletions = deletions_, settled = std::move(settled)]() mutable {
     engine->requestMicrophonePermission();
     main.post([weak, engine, deletions, settled = std::move(settled)]() mutable {
       auto model = weak.lock();
       if (!model) return;
       model->set(model->state_.microphonePermission, engine->microphonePermission());
       // Everything was deleted while the person was asked: nothing may be recorded after that.
-      if (model->deletions_ != deletions) {
+      if (model->recording_->deletions_ != deletions) {
         if (settled) settled();
         return;
       }
-      model->continueStart(std::move(settled));
+      model->recording_->continueStart(std::move(settled));
     });
   });
 }
 
-void AppModel::continueStart(std::function<void()> settled) {
+void AppRecording::continueStart(std::function<void()> settled) {
   auto finish = [&settled] {
     if (settled) settled();
   };
@@ -110,12 +176,12 @@ void AppModel::continueStart(std::function<void()> settled) {
   beginStart(std::move(settled));
 }
 
-void AppModel::beginStart(std::function<void()> settled) {
+void AppRecording::beginStart(std::function<void()> settled) {
   set(state_.startInProgress, true);
-  if (recordingWillStart) recordingWillStart();
-  if (startBegan) startBegan();
+  if (model_.recordingWillStart) model_.recordingWillStart();
+  if (model_.startBegan) model_.startBegan();
 
-  auto place = store_->folderForNewRecording();
+  auto place = model_.store_->folderForNewRecording();
   set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
   if (place.chosenFolderIsUnreachable) {
     environment_.log->error(LogCategories::storage, ErrorCode::storageRecordingsFolderUnreachable);
@@ -124,41 +190,41 @@ void AppModel::beginStart(std::function<void()> settled) {
   if (environment_.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
 
   // The record folder's name comes from the start moment; the store claims the first free one.
-  const auto start = now();
-  auto made = store_->makeRecordFolder(place.folder, start);
+  const auto start = model_.now();
+  auto made = model_.store_->makeRecordFolder(place.folder, start);
   Path folder = made ? *made : unclaimedFolder(place.folder, start);
 
   auto session = RecordingSession::make(folder, sessionDependencies());
-  store_->setActiveRecording(session->id());
-  busyFolders_ = {session->folder()};
-  if (folderWatch_) folderWatch_->setBusy(busyFolders_);
+  model_.store_->setActiveRecording(session->id());
+  model_.busyFolders_ = {session->folder()};
+  if (model_.folderWatch_) model_.folderWatch_->setBusy(model_.busyFolders_);
   set(state_.screenPermission, environment_.capture->screenPermission());
   set(state_.cameraPermission, environment_.capture->cameraPermission());
 
   starting_ = session;
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto& main = mainQueue_;
   session->startAsync(state_.microphoneOn, state_.systemAudioOn, state_.screenOn, state_.cameraOn,
                       [weak, session, &main, settled = std::move(settled)](
                           std::expected<void, RecordingSession::StartFailure> outcome) mutable {
                         main.post([weak, session, outcome = std::move(outcome), settled = std::move(settled)] {
-                          if (auto model = weak.lock()) model->started(session, outcome);
+                          if (auto model = weak.lock()) model->recording_->started(session, outcome);
                           if (settled) settled();
                         });
                       });
 }
 
-void AppModel::started(const std::shared_ptr<RecordingSession>& session,
+void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
                        const std::expected<void, RecordingSession::StartFailure>& outcome) {
   starting_.reset();
   if (!outcome) {
-    store_->setActiveRecording(std::nullopt);
+    model_.store_->setActiveRecording(std::nullopt);
     environment_.log->error(LogCategories::capture, ErrorCode::captureWriteFailed);
     record(recordingErrorShown(ErrorCode::captureWriteFailed));
     set(stopReason_, RecordingSession::StopReason::writeFailed);
     releaseFolder();
     // The failed folder is no longer being written: the watch may report it again at once.
-    updateBusyFolders();
+    model_.updateBusyFolders();
     // The session stopped what it had started; an empty record folder is all that may be left.
     std::error_code ignored;
     if (std::filesystem::is_empty(session->folder(), ignored)) std::filesystem::remove(session->folder(), ignored);
@@ -169,20 +235,20 @@ void AppModel::started(const std::shared_ptr<RecordingSession>& session,
   set(state_.stoppedAtMaximumHours, std::nullopt);
   session->setMaximum(maximumLengthSeconds());
   session_ = session;
-  updateBusyFolders();
+  model_.updateBusyFolders();
   makeMeeting(session);
   refresh(true);
   set(state_.startInProgress, false);
-  if (environment_.settings.meetingWindowShown()) meetingWindow_->show(MeetingWindowShowing::byItself);
+  if (environment_.settings.meetingWindowShown()) model_.meetingWindow_->show(MeetingWindowShowing::byItself);
 }
 
-void AppModel::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
-  MeetingModel::Runtime runtime{&mainQueue_, meetingTimers_,
-                                [queue = meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
-  SetupModel* setup = setup_.get();
-  std::weak_ptr<AppModel> weak = weak_from_this();
-  meeting_ = MeetingModel::make(std::make_shared<SessionRecording>(session), environment_, scannedNames_,
-                                peopleSuggestionNames(), [weak, setup] {
+void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
+  MeetingModel::Runtime runtime{&mainQueue_, model_.meetingTimers_,
+                                [queue = model_.meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
+  SetupModel* setup = model_.setup_.get();
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  meeting_ = MeetingModel::make(std::make_shared<SessionRecording>(session), environment_, model_.scannedNames_,
+                                model_.peopleSuggestionNames(), [weak, setup] {
                                   // The setup model lives as long as this model.
                                   auto model = weak.lock();
                                   return model ? setup->engine() : TranscriptionEngine::openAI;
@@ -194,7 +260,7 @@ void AppModel::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
   changed();
 }
 
-RecordingSession::Dependencies AppModel::sessionDependencies() const {
+RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   RecordingSession::Dependencies d;
   d.engine = environment_.capture;
   d.clock = environment_.clock;
@@ -206,17 +272,17 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   d.hasReceivedSystemAudio = [settings] { return settings.hasReceivedSystemAudio(); };
   d.noteSystemAudioReceived = [settings]() mutable { settings.setHasReceivedSystemAudio(true); };
   d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
-  d.screenQuality = environment_.screenQualitySet(setup_->screenQuality());
+  d.screenQuality = environment_.screenQualitySet(model_.setup_->screenQuality());
   d.cameraDevice = environment_.settings.cameraDevice();
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;
-  d.makeRoom = makeRoomWhileRecording();
+  d.makeRoom = model_.sync_->makeRoomWhileRecording();
   // The details the recording writes reach the store at once, not only at the next scan. The
   // session may outlive the model by its last write: the applier is then gone, and the scan after
   // the next launch brings the details in.
-  if (fileApplier_) {
-    d.detailsWritten = [applier = std::weak_ptr(fileApplier_)](const RecordingDetails& details,
+  if (model_.fileApplier_) {
+    d.detailsWritten = [applier = std::weak_ptr(model_.fileApplier_)](const RecordingDetails& details,
                                                                const base::files::Path& folder) {
       if (auto held = applier.lock())
         held->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
@@ -225,19 +291,19 @@ RecordingSession::Dependencies AppModel::sessionDependencies() const {
   return d;
 }
 
-double AppModel::maximumLengthSeconds() const {
+double AppRecording::maximumLengthSeconds() const {
   if (environment_.maximumLengthOverrideSeconds) return *environment_.maximumLengthOverrideSeconds;
-  return double(setup_->maximumRecordingHours()) * 3600;
+  return double(model_.setup_->maximumRecordingHours()) * 3600;
 }
 
 // A new maximum reaches the running recording at once: a raised one takes back a countdown that
 // the old one started.
-void AppModel::maximumChanged() {
+void AppRecording::maximumChanged() {
   if (session_) session_->setMaximum(maximumLengthSeconds());
   refresh(true);
 }
 
-void AppModel::finishRecording() {
+void AppRecording::finishRecording() {
   if (!session_) return;
   if (meeting_) meeting_->keepRenameBeforeLeaving();
   auto session = session_;
@@ -245,7 +311,7 @@ void AppModel::finishRecording() {
   ended(session);
 }
 
-bool AppModel::beginFinish() {
+bool AppRecording::beginFinish() {
   if (!meeting_ || !state_.recording.isRecordingOrPaused()) return false;
   if (meetingTitle()) {
     finishRecording();
@@ -259,12 +325,12 @@ bool AppModel::beginFinish() {
   return true;
 }
 
-void AppModel::pauseRecording() {
+void AppRecording::pauseRecording() {
   if (session_) session_->pause();
   refresh(true);
 }
 
-void AppModel::resumeRecording() {
+void AppRecording::resumeRecording() {
   if (session_) session_->resume();
   if (meeting_ && meeting_->asksForName()) {
     meeting_->setAsksForName(false);
@@ -273,14 +339,14 @@ void AppModel::resumeRecording() {
   refresh(true);
 }
 
-void AppModel::extendRecording(double seconds) {
+void AppRecording::extendRecording(double seconds) {
   if (!session_ || !limitPrompt_) return;
   session_->extend(seconds);
   recordLimitReached(usage::LimitOutcome::extended, session_->elapsed());
   refresh(true);
 }
 
-void AppModel::finishRecordingAtMaximum() {
+void AppRecording::finishRecordingAtMaximum() {
   if (!session_ || !limitPrompt_) return;
   auto session = session_;
   recordLimitReached(usage::LimitOutcome::finished, session->elapsed());
@@ -289,44 +355,44 @@ void AppModel::finishRecordingAtMaximum() {
   ended(session);
 }
 
-void AppModel::recordLimitReached(usage::LimitOutcome outcome, double elapsed) const {
+void AppRecording::recordLimitReached(usage::LimitOutcome outcome, double elapsed) const {
   record(TallowmereEvent::recordingLimitReached(outcome, usage::lengthBucket(elapsed)));
 }
 
-void AppModel::transcribeStoppedRecording(const base::UUID& recordID) {
-  if (!recordStore_) return;
-  auto row = recordStore_->record(recordID);
+void AppRecording::transcribeStoppedRecording(const base::UUID& recordID) {
+  if (!model_.recordStore_) return;
+  auto row = model_.recordStore_->record(recordID);
   if (!row || !row->audioAvailable) return;
-  if (!store_->markTranscribeRequested(recordID)) return;
-  requestScan(ScanTrigger::request);
-  transcriptions_->kick();
+  if (!model_.store_->markTranscribeRequested(recordID)) return;
+  model_.requestScan(ScanTrigger::request);
+  model_.transcriptions_->kick();
 }
 
-double AppModel::recordingLength() { return session_ ? session_->elapsed() : 0; }
+double AppRecording::recordingLength() { return session_ ? session_->elapsed() : 0; }
 
-void AppModel::discardRecording() {
+void AppRecording::discardRecording() {
   if (!session_) return;
   auto session = session_;
   session->discard();
   // Only the session's own record folder is ever moved; a failure leaves it where it is.
   (void)environment_.trash->trash(session->folder());
-  if (fileApplier_) (void)fileApplier_->recordDiscarded(session->id(), now());
+  if (model_.fileApplier_) (void)model_.fileApplier_->recordDiscarded(session->id(), model_.now());
   ended(session);
 }
 
-void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
+void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   const auto snapshot = session->snapshot();
   const auto ending = snapshot.ending.value_or(RecordingSession::Ending{});
   if (ending.kind == RecordingSession::Ending::Kind::stopped && ending.stopReason) set(stopReason_, ending.stopReason);
   if (ending.kind == RecordingSession::Ending::Kind::finishedAtMaximum && ending.byCountdown) {
-    const auto hours = setup_->maximumRecordingHours();
+    const auto hours = model_.setup_->maximumRecordingHours();
     set(state_.stoppedAtMaximumHours, hours);
     recordLimitReached(usage::LimitOutcome::timedOut, snapshot.elapsed);
     environment_.notifier->show(AppNotification{AppNotification::RecordingStopped{hours, session->id()}});
   }
 
   if (meeting_) meeting_->recordingEnded();
-  meetingWindow_->recordingEnded();
+  model_.meetingWindow_->recordingEnded();
   if (meeting_) {
     meeting_.reset();
     changed();
@@ -338,10 +404,10 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
   set(screen_, std::nullopt);
   set(camera_, std::nullopt);
   session_.reset();
-  updateBusyFolders();
-  store_->setActiveRecording(std::nullopt);
+  model_.updateBusyFolders();
+  model_.store_->setActiveRecording(std::nullopt);
 
-  setRecording(RecordingActivity::none());
+  model_.setRecording(RecordingActivity::none());
   set(state_.levels, std::map<AppModelState::Source, double>{});
   set(state_.sleptSeconds, 0.0);
   set(state_.stoppedSources, std::set<AppModelState::Source>{});
@@ -353,24 +419,24 @@ void AppModel::ended(const std::shared_ptr<RecordingSession>& session) {
   set(state_.systemAudioSeemsRefused, false);
 
   releaseFolder();
-  requestScan(ScanTrigger::captureFinished);
-  if (ending.kind != RecordingSession::Ending::Kind::discarded) transcriptions_->kick();
-  if (environment_.eventsSendOnItsOwn) senders_->eventsSender()->kick();
+  model_.requestScan(ScanTrigger::captureFinished);
+  if (ending.kind != RecordingSession::Ending::Kind::discarded) model_.transcriptions_->kick();
+  if (environment_.eventsSendOnItsOwn) model_.senders_->eventsSender()->kick();
 }
 
-void AppModel::releaseFolder() {
+void AppRecording::releaseFolder() {
   if (accessedFolder_) environment_.folders->stopAccess(*accessedFolder_);
   accessedFolder_.reset();
 }
 
-void AppModel::refresh(bool metersAreVisible) {
+void AppRecording::refresh(bool metersAreVisible) {
   if (!session_) return;
   auto session = session_;
   session->tick();
   const auto snapshot = session->snapshot();
   if (snapshot.ending) return ended(session);
 
-  setRecording(activityOf(snapshot));
+  model_.setRecording(activityOf(snapshot));
   if (meeting_) meeting_->setPaused(snapshot.activity == RecordingSession::Snapshot::Activity::paused);
   set(state_.sleptSeconds, snapshot.sleptSeconds);
   set(limitPrompt_, snapshot.limit);
@@ -386,7 +452,7 @@ void AppModel::refresh(bool metersAreVisible) {
 
 // The earphones retry and the fall-back to the built-in microphone, with at most one notice a
 // recording and none while the panel shows the band.
-void AppModel::followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session) {
+void AppRecording::followMicrophone(const RecordingSession::Snapshot& snapshot, const RecordingSession& session) {
   using Reason = RecordingDetails::Device::Reason;
   const auto& device = snapshot.microphoneDevice;
   if (state_.retryAwaitingDevice && device && device->reason == Reason::retried) {
@@ -412,7 +478,7 @@ void AppModel::followMicrophone(const RecordingSession::Snapshot& snapshot, cons
 
 // Byte counts in whole millions, so that a beat of 30 a second changes the state rarely; a wait
 // for permission that ended reads the permission again.
-void AppModel::followVideo(const RecordingSession::Snapshot& snapshot) {
+void AppRecording::followVideo(const RecordingSession::Snapshot& snapshot) {
   auto follow = [this](auto lane, auto& kept, auto& permission, auto readPermission) {
     if (lane) lane->bytes = lane->bytes / 1'000'000 * 1'000'000;
     if (lane == kept) return;
@@ -425,7 +491,7 @@ void AppModel::followVideo(const RecordingSession::Snapshot& snapshot) {
 }
 
 // Meters rise at once and fall at most full scale in 0.3 s.
-void AppModel::showLevels(const std::map<AppModelState::Source, double>& levels) {
+void AppRecording::showLevels(const std::map<AppModelState::Source, double>& levels) {
   const double now = environment_.clock->hostSeconds();
   const double fall = std::max(0.0, now - state_.levelsShownAt) / 0.3;
   state_.levelsShownAt = now;

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/DiskSpace.hpp"
@@ -33,9 +34,9 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt);
 
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto id = model->session()->id();
-  const auto folder = model->session()->folder();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto id = model->recording().session()->id();
+  const auto folder = model->recording().session()->folder();
   EXPECT_EQ(folder.parent_path(), dataFolder() / "Recordings");
   EXPECT_EQ(model->store().activeRecording(), id);
   EXPECT_EQ(model->busyFolders(), std::vector<fs::path>{folder});
@@ -44,15 +45,15 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
 
   record(3.0);
   EXPECT_EQ(model->state().recording, RecordingActivity::recording(3));
-  model->pauseRecording();
+  model->recording().pauseRecording();
   EXPECT_EQ(model->state().recording, RecordingActivity::paused(3));
   clock->advance(std::chrono::seconds(2));
-  model->refresh(false);
+  model->recording().refresh(false);
   EXPECT_EQ(model->state().recording, RecordingActivity::paused(3)) << "a pause does not count";
 
-  model->finishRecording();
+  model->recording().finishRecording();
   EXPECT_EQ(model->state().recording.kind, Kind::none);
-  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(model->recording().session(), nullptr);
   EXPECT_EQ(model->store().activeRecording(), std::nullopt);
   EXPECT_TRUE(model->busyFolders().empty());
   EXPECT_EQ(transcriptions->kicks, 1);
@@ -129,7 +130,7 @@ TEST_F(AppModelTest, ARunningRecordingMakesRoomEveryTenSecondsButKeepsTheCopiesB
   EXPECT_FALSE(fs::exists(otherCopy));
   EXPECT_TRUE(fs::exists(playedCopy));
   EXPECT_EQ(model->state().recording.kind, Kind::recording) << "the recording itself had room";
-  model->finishRecording();
+  model->recording().finishRecording();
 }
 
 TEST_F(AppModelTest, TheDetailsARecordingWritesReachTheStoreWithoutAScan) {
@@ -137,10 +138,10 @@ TEST_F(AppModelTest, TheDetailsARecordingWritesReachTheStoreWithoutAScan) {
   acceptTerms();
   firstScan(*model);
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto id = model->session()->id();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto id = model->recording().session()->id();
   record(1.0);
-  model->finishRecording();
+  model->recording().finishRecording();
   // No scan after the end: only the written details can have brought the row.
   model->recordStore()->sync([] {});
   auto snapshot = model->recordStore()->snapshot();
@@ -154,7 +155,7 @@ TEST_F(AppModelTest, AScanTakenInWhileARecordingStartsLeavesItsRowAlone) {
   acceptTerms();
   firstScan(*model);
   bool settled = false;
-  model->startRecording([&] { settled = true; });
+  model->recording().startRecording([&] { settled = true; });
   // The session has written its first details, and their row is in the store; the start's
   // outcome has not reached the main thread yet.
   std::vector<RecordRow> rows;
@@ -172,8 +173,8 @@ TEST_F(AppModelTest, AScanTakenInWhileARecordingStartsLeavesItsRowAlone) {
   EXPECT_FALSE(row->isDeleted()) << "the recording being started was taken for one discarded while it ran";
 
   drainUntil([&] { return settled; });
-  ASSERT_NE(model->session(), nullptr);
-  model->finishRecording();
+  ASSERT_NE(model->recording().session(), nullptr);
+  model->recording().finishRecording();
 }
 
 TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
@@ -187,10 +188,10 @@ TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
       fs::create_directories(entry.path() / "microphone.caf");
   };
   start();
-  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(model->recording().session(), nullptr);
   EXPECT_EQ(model->state().recording.kind, Kind::none);
   EXPECT_FALSE(model->state().startInProgress);
-  EXPECT_EQ(model->stopReason(), RecordingSession::StopReason::writeFailed);
+  EXPECT_EQ(model->recording().stopReason(), RecordingSession::StopReason::writeFailed);
   model->waitForStore();
   EXPECT_EQ(access->heldNow(), 0) << "the folder access is given back";
   EXPECT_EQ(model->store().activeRecording(), std::nullopt);
@@ -202,8 +203,8 @@ TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
   // The next start goes through.
   engine->onMakeSource = nullptr;
   start();
-  EXPECT_NE(model->session(), nullptr);
-  EXPECT_EQ(model->stopReason(), std::nullopt) << "a successful start clears the last failure";
+  EXPECT_NE(model->recording().session(), nullptr);
+  EXPECT_EQ(model->recording().stopReason(), std::nullopt) << "a successful start clears the last failure";
 }
 
 TEST_F(AppModelTest, AStartThatCannotClaimANewFolderNeverWritesIntoAnExistingRecording) {
@@ -220,9 +221,9 @@ TEST_F(AppModelTest, AStartThatCannotClaimANewFolderNeverWritesIntoAnExistingRec
   std::ofstream(earlier / "microphone.caf") << "the earlier recording's sound";
 
   start();
-  if (model->session()) {
-    EXPECT_FALSE(fs::equivalent(model->session()->folder(), earlier));
-    model->finishRecording();
+  if (model->recording().session()) {
+    EXPECT_FALSE(fs::equivalent(model->recording().session()->folder(), earlier));
+    model->recording().finishRecording();
   }
   std::stringstream details, sound;
   details << std::ifstream(earlier / DetailsStore::fileName).rdbuf();
@@ -237,11 +238,11 @@ TEST_F(AppModelTest, DiscardingMovesTheFolderAwayAndAsksForNoTranscription) {
   acceptTerms();
   firstScan(*model);
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto folder = model->session()->folder();
-  const auto id = model->session()->id();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto folder = model->recording().session()->folder();
+  const auto id = model->recording().session()->id();
   record(1.0);
-  model->discardRecording();
+  model->recording().discardRecording();
   EXPECT_EQ(trash->moved, std::vector<fs::path>{folder});
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(model->state().recording.kind, Kind::none);
@@ -290,13 +291,13 @@ TEST_F(AppModelTest, AStartIsRefusedUntilEveryCheckPasses) {
     bool showedTerms = false;
     model->showTerms = [&](bool show) { showedTerms = show; };
     start();
-    EXPECT_EQ(model->session() != nullptr, c.starts);
+    EXPECT_EQ(model->recording().session() != nullptr, c.starts);
     EXPECT_EQ(engine->asked, c.asked);
     EXPECT_EQ(model->state().termsAskedByStart, c.termsAsked);
     EXPECT_EQ(showedTerms, c.termsAsked);
     const bool deniedLogged = std::ranges::count(eventNames(), "error_shown") > 0;
     EXPECT_EQ(deniedLogged, !c.starts && c.terms && c.microphone);
-    if (model->session()) model->finishRecording();
+    if (model->recording().session()) model->recording().finishRecording();
   }
 }
 
@@ -305,17 +306,17 @@ TEST_F(AppModelTest, TheMaximumCountdownEndsTheRecordingOnTheBeatThatSeesIt) {
   acceptTerms();
   model->setup().setMaximumRecordingHours(1);
   start();
-  ASSERT_NE(model->session(), nullptr);
-  model->extendRecording(60);
+  ASSERT_NE(model->recording().session(), nullptr);
+  model->recording().extendRecording(60);
   EXPECT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 0) << "no countdown, no extension";
-  model->finishRecordingAtMaximum();
-  EXPECT_NE(model->session(), nullptr) << "finishing at the maximum needs the countdown";
+  model->recording().finishRecordingAtMaximum();
+  EXPECT_NE(model->recording().session(), nullptr) << "finishing at the maximum needs the countdown";
   record(1.0);
-  model->session()->setMaximum(1);
+  model->recording().session()->setMaximum(1);
   record(0.2);
-  ASSERT_TRUE(model->limitPrompt()) << "the countdown is showing";
-  model->finishRecordingAtMaximum();
-  EXPECT_EQ(model->session(), nullptr);
+  ASSERT_TRUE(model->recording().limitPrompt()) << "the countdown is showing";
+  model->recording().finishRecordingAtMaximum();
+  EXPECT_EQ(model->recording().session(), nullptr);
   EXPECT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 1);
   EXPECT_EQ(model->state().stoppedAtMaximumHours, std::nullopt) << "only a countdown that ran out records the hours";
   EXPECT_TRUE(notifier->shown().empty());
@@ -327,15 +328,15 @@ TEST_F(AppModelTest, ACountdownThatRunsOutEndsTheRecordingAndKeepsItsHours) {
   acceptTerms();
   model->setup().setMaximumRecordingHours(2);
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto id = model->session()->id();
-  model->session()->setMaximum(0.5);
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto id = model->recording().session()->id();
+  model->recording().session()->setMaximum(0.5);
   record(2.0);
-  EXPECT_EQ(model->session(), nullptr) << "the beat noticed the end";
+  EXPECT_EQ(model->recording().session(), nullptr) << "the beat noticed the end";
   EXPECT_EQ(model->state().stoppedAtMaximumHours, 2);
   ASSERT_EQ(notifier->shown().size(), 1u);
   EXPECT_EQ(notifier->shown()[0].value, AppNotification::Case(AppNotification::RecordingStopped{2, id}));
-  EXPECT_EQ(model->limitPrompt(), std::nullopt);
+  EXPECT_EQ(model->recording().limitPrompt(), std::nullopt);
   EXPECT_EQ(transcriptions->kicks, 1);
   ASSERT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 1);
   for (const auto& queued : events->queued()) {
@@ -350,10 +351,10 @@ TEST_F(AppModelTest, ARewrittenRecordReachesTheStoreAfterTheWritesQueuedBeforeIt
   acceptTerms();
   firstScan(*model);
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto folder = model->session()->folder();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto folder = model->recording().session()->folder();
   record(0.5);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
   ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
 
@@ -375,13 +376,13 @@ TEST_F(AppModelTest, TheCameraStateEndsWithTheRecording) {
   launch();
   acceptTerms();
   start();
-  ASSERT_NE(model->session(), nullptr);
+  ASSERT_NE(model->recording().session(), nullptr);
   record(0.3);
-  ASSERT_TRUE(model->camera()) << "the camera's state shows while recording";
-  model->finishRecording();
-  EXPECT_EQ(model->camera(), std::nullopt) << "no camera state is left for the next recording";
-  EXPECT_EQ(model->screen(), std::nullopt);
-  EXPECT_FALSE(model->cameraInUse());
+  ASSERT_TRUE(model->recording().camera()) << "the camera's state shows while recording";
+  model->recording().finishRecording();
+  EXPECT_EQ(model->recording().camera(), std::nullopt) << "no camera state is left for the next recording";
+  EXPECT_EQ(model->recording().screen(), std::nullopt);
+  EXPECT_FALSE(model->recording().cameraInUse());
 }
 
 // The one source switch a finished recording's details hold; nothing when they hold another number.
@@ -395,12 +396,12 @@ TEST_F(AppModelTest, ASwitchDuringARecordingReachesTheRecording) {
   launch();
   acceptTerms();
   start();
-  ASSERT_NE(model->session(), nullptr);
-  const auto folder = model->session()->folder();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto folder = model->recording().session()->folder();
   record(0.5);
-  model->setMicrophone(false);
+  model->recording().setMicrophone(false);
   record(0.5);
-  model->finishRecording();
+  model->recording().finishRecording();
   const auto switched = onlySourceSwitch(folder);
   ASSERT_TRUE(switched);
   EXPECT_EQ(switched->source, RecordingDetails::Source::microphone);
@@ -412,15 +413,15 @@ TEST_F(AppModelTest, ASwitchWhileTheRecordingStartsReachesTheRecording) {
   launch();
   acceptTerms();
   bool settled = false;
-  model->startRecording([&] { settled = true; });
+  model->recording().startRecording([&] { settled = true; });
   ASSERT_TRUE(model->state().startInProgress);
-  model->setMicrophone(false);
+  model->recording().setMicrophone(false);
   drainUntil([&] { return settled; });
-  ASSERT_NE(model->session(), nullptr);
-  const auto folder = model->session()->folder();
+  ASSERT_NE(model->recording().session(), nullptr);
+  const auto folder = model->recording().session()->folder();
   EXPECT_FALSE(engine->microphone->running()) << "the panel shows the microphone off: it records nothing";
   record(0.5);
-  model->finishRecording();
+  model->recording().finishRecording();
   const auto switched = onlySourceSwitch(folder);
   ASSERT_TRUE(switched);
   EXPECT_EQ(switched->source, RecordingDetails::Source::microphone);
@@ -435,22 +436,22 @@ TEST_F(AppModelTest, AScreenLockWhileTheRecordingStartsIsInItsDetails) {
     Kind expected;
   };
   const std::vector<Case> cases{
-      {"the screen is locked", [](AppModel& m) { m.screenLocked(); }, Kind::screenLocked},
-      {"the screen is unlocked", [](AppModel& m) { m.screenUnlocked(); }, Kind::screenUnlocked},
+      {"the screen is locked", [](AppModel& m) { m.recording().screenLocked(); }, Kind::screenLocked},
+      {"the screen is unlocked", [](AppModel& m) { m.recording().screenUnlocked(); }, Kind::screenUnlocked},
   };
   launch();
   acceptTerms();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bool settled = false;
-    model->startRecording([&] { settled = true; });
+    model->recording().startRecording([&] { settled = true; });
     ASSERT_TRUE(model->state().startInProgress);
     c.happen(*model);
     drainUntil([&] { return settled; });
-    ASSERT_NE(model->session(), nullptr);
-    const auto folder = model->session()->folder();
+    ASSERT_NE(model->recording().session(), nullptr);
+    const auto folder = model->recording().session()->folder();
     record(0.2);
-    model->finishRecording();
+    model->recording().finishRecording();
     auto details = DetailsStore::read(folder);
     ASSERT_TRUE(details);
     std::vector<Kind> kinds;

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "core/App/AppRecording.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingModel.hpp"
@@ -20,24 +21,24 @@ base::Bytes smallPNG() {
 TEST_F(AppModelTest, ARecordingHasAMeetingModelWhoseChangesReachTheRecordAndTheWindowShowsByItself) {
   launch();
   acceptTerms();
-  EXPECT_FALSE(model->meeting());
+  EXPECT_FALSE(model->recording().meeting());
   model->meetingWindow().show(MeetingWindowShowing::fromPanel);
   EXPECT_FALSE(model->meetingWindow().isShown()) << "no recording, no window";
 
   start();
-  ASSERT_TRUE(model->meeting());
+  ASSERT_TRUE(model->recording().meeting());
   EXPECT_TRUE(model->meetingWindow().isShown());
   EXPECT_EQ(model->meetingWindow().lastShowing(), MeetingWindowShowing::byItself);
-  const auto folder = model->session()->folder();
-  model->meeting()->addAttendees("Ann, Bob", AttendeeMethod::pasted);
-  model->meeting()->setTitle("Planning");
-  model->pauseRecording();
-  EXPECT_TRUE(model->meeting()->isPaused());
-  model->resumeRecording();
-  EXPECT_FALSE(model->meeting()->isPaused());
+  const auto folder = model->recording().session()->folder();
+  model->recording().meeting()->addAttendees("Ann, Bob", AttendeeMethod::pasted);
+  model->recording().meeting()->setTitle("Planning");
+  model->recording().pauseRecording();
+  EXPECT_TRUE(model->recording().meeting()->isPaused());
+  model->recording().resumeRecording();
+  EXPECT_FALSE(model->recording().meeting()->isPaused());
 
-  model->finishRecording();
-  EXPECT_FALSE(model->meeting());
+  model->recording().finishRecording();
+  EXPECT_FALSE(model->recording().meeting());
   EXPECT_FALSE(model->meetingWindow().isShown());
   const auto details = DetailsStore::read(folder);
   ASSERT_TRUE(details);
@@ -74,11 +75,11 @@ TEST_F(AppModelTest, AScreenshotThatArrivesAfterTheRecordingEndedIsNeitherKeptNo
   launch();
   acceptTerms();
   start();
-  const auto folder = model->session()->folder();
-  model->meeting()->takeScreenshot({});
+  const auto folder = model->recording().session()->folder();
+  model->recording().meeting()->takeScreenshot({});
   ASSERT_EQ(started.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  std::weak_ptr<MeetingModel> meeting = model->meeting();
-  model->finishRecording();
+  std::weak_ptr<MeetingModel> meeting = model->recording().meeting();
+  model->recording().finishRecording();
   EXPECT_TRUE(meeting.expired()) << "the late picture finds no meeting to go into";
   releaseCapture.set_value();
   // The capture hands its picture to the main queue.
@@ -98,9 +99,9 @@ TEST_F(AppModelTest, AScreenshotDuringTheRecordingIsCounted) {
   launch();
   acceptTerms();
   start();
-  model->meeting()->takeScreenshot({});
+  model->recording().meeting()->takeScreenshot({});
   drainUntil([&] { return model->state().screenshotsTaken == 1; });
-  EXPECT_EQ(model->meeting()->screenshots().size(), 1u);
+  EXPECT_EQ(model->recording().meeting()->screenshots().size(), 1u);
 }
 
 }  // namespace

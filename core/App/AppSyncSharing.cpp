@@ -11,6 +11,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AppModelSharingHold.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
@@ -77,51 +78,51 @@ std::function<void(const AccountTerms&)> appWebTerms(std::shared_ptr<marlowgate:
 
 }  // namespace
 
-void AppModel::makeSharing() {
-  sharing_ = std::make_shared<AppModelSharingHold>(mainQueue_);
+void AppSync::makeSharing() {
+  sharing_ = std::make_shared<AppModelSharingHold>(model_.mainQueue_);
   // The account's deletion seals every partner of the partners file it is shared with.
-  account_->deletionSealer = std::make_shared<SealerAccountSeals>(recordStore_, environment_.service);
+  model_.account_->deletionSealer = std::make_shared<SealerAccountSeals>(model_.recordStore_, model_.environment_.service);
 }
 
-std::shared_ptr<SharesPass> AppModel::sharesPass() const { return sharing_->pass; }
-const std::vector<SharingAgreement>& AppModel::sharingAgreements() const { return sharing_->agreements; }
-const std::map<base::UUID, base::UUID>& AppModel::receivedFrom() const { return sharing_->receivedFrom; }
+std::shared_ptr<SharesPass> AppSync::sharesPass() const { return sharing_->pass; }
+const std::vector<SharingAgreement>& AppSync::sharingAgreements() const { return sharing_->agreements; }
+const std::map<base::UUID, base::UUID>& AppSync::receivedFrom() const { return sharing_->receivedFrom; }
 
-void AppModel::startSharesPass() {
+void AppSync::startSharesPass() {
   auto& hold = *sharing_;
-  if (hold.pass || !recordStore_ || quitting_) return;
-  const auto& session = account_->session();
-  auto key = account_->accountKey();
+  if (hold.pass || !model_.recordStore_ || model_.quitting_) return;
+  const auto& session = model_.account_->session();
+  auto key = model_.account_->accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(recordStore_);
-  std::weak_ptr<AppModel> weak = weak_from_this();
-  auto& main = mainQueue_;
-  const auto ledger = environment_.consentLedger;
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.recordStore_);
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  auto& main = model_.mainQueue_;
+  const auto ledger = model_.environment_.consentLedger;
   hold.signedIn = std::make_shared<std::atomic<bool>>(true);
 
   SharesSetup setup;
-  setup.store = recordStore_;
-  setup.service = environment_.service;
+  setup.store = model_.recordStore_;
+  setup.service = model_.environment_.service;
   setup.accountID = session->accountID;
   setup.accountKey = *key;
-  setup.authorize = appSharesAuthorize(account_, hold.signedIn);
+  setup.authorize = appSharesAuthorize(model_.account_, hold.signedIn);
   setup.sharingAllowed = [ledger] { return ledger->allows(purposeID(TallowmerePurpose::sharing)); };
   setup.standingAllowed = [ledger] { return ledger->allows(purposeID(TallowmerePurpose::standingSharing)); };
-  setup.standingConsent = appStandingConsent(ledger, environment_.appInfo.version, clock_);
-  setup.webTerms = appWebTerms(ledger, environment_.appInfo.version);
+  setup.standingConsent = appStandingConsent(ledger, model_.environment_.appInfo.version, model_.clock_);
+  setup.webTerms = appWebTerms(ledger, model_.environment_.appInfo.version);
   setup.shareRecorded = [ledger](const marlowgate::ShareRecord& record) { (void)ledger->record(record); };
   // The people count is worked out here, on the pass's thread, so the main thread reads no store.
-  setup.agreementsRead = [weak, &main, store = recordStore_, current = hold.signedIn](
+  setup.agreementsRead = [weak, &main, store = model_.recordStore_, current = hold.signedIn](
                              const std::vector<SharingAgreement>& agreements) {
     const auto count = SharingPartner::sharingCount(store->people(), store->peopleSharing(), agreements);
     main.post([weak, current, agreements, count] {
       auto model = weak.lock();
       // A hand-over of a pass that was dropped meanwhile changes nothing.
       if (!model || !current->load()) return;
-      auto& hold = *model->sharing_;
+      auto& hold = *model->sync_->sharing_;
       hold.agreements = agreements;
       ++hold.agreementsRevision;
-      model->peopleSharingCount_ = count;
+      model->sync_->peopleSharingCount_ = count;
       hold.notifier.notifyChanged();
       model->changed();
     });
@@ -129,28 +130,28 @@ void AppModel::startSharesPass() {
   setup.claimsRead = [weak, &main, current = hold.signedIn](const std::map<base::UUID, base::UUID>& claims) {
     main.post([weak, current, claims] {
       auto model = weak.lock();
-      if (!model || !current->load() || model->sharing_->receivedFrom == claims) return;
-      model->sharing_->receivedFrom = claims;
-      model->sharing_->notifier.notifyChanged();
+      if (!model || !current->load() || model->sync_->sharing_->receivedFrom == claims) return;
+      model->sync_->sharing_->receivedFrom = claims;
+      model->sync_->sharing_->notifier.notifyChanged();
       model->changed();
     });
   };
   // Read on the pass's thread: the setting itself, from the store behind the settings.
-  setup.syncOn = [settings = Settings(environment_.settings.store())] { return settings.syncOn(); };
-  setup.trash = environment_.trash;
-  setup.log = environment_.log;
-  setup.clock = clock_;
-  setup.record = [env = environment_](const TallowmereEvent& event) { env.record(event); };
-  const auto userName = environment_.settings.userName();
+  setup.syncOn = [settings = Settings(model_.environment_.settings.store())] { return settings.syncOn(); };
+  setup.trash = model_.environment_.trash;
+  setup.log = model_.environment_.log;
+  setup.clock = model_.clock_;
+  setup.record = [env = model_.environment_](const TallowmereEvent& event) { env.record(event); };
+  const auto userName = model_.environment_.settings.userName();
   setup.senderName = [name = userName.empty() ? session->email : userName] { return name; };
-  setup.userID = environment_.identifiers.userID;
+  setup.userID = model_.environment_.identifiers.userID;
   setup.deletionLimiter = deletionLimiter_;
   hold.pass = std::make_shared<SharesPass>(std::move(setup));
-  hold.link = LibrarySharesPass::over(hold.pass, hold.workers, mainQueue_);
+  hold.link = LibrarySharesPass::over(hold.pass, hold.workers, model_.mainQueue_);
   hold.notifier.notifyChanged();
-  changed();
+  model_.changed();
 
-  if (!environment_.syncRunsOnItsOwn) return;
+  if (!model_.environment_.syncRunsOnItsOwn) return;
   // Two accounts' passes never work on one store at once: this loop starts once the last
   // account's pass has ended.
   hold.work.async([pass = hold.pass, ended = hold.lastEnded] {
@@ -159,7 +160,7 @@ void AppModel::startSharesPass() {
   });
 }
 
-void AppModel::stopSharesPass() {
+void AppSync::stopSharesPass() {
   auto& hold = *sharing_;
   if (!hold.pass) return;
   hold.signedIn->store(false);
@@ -171,7 +172,7 @@ void AppModel::stopSharesPass() {
   hold.receivedFrom.clear();
   peopleSharingCount_ = 0;
   hold.notifier.notifyChanged();
-  changed();
+  model_.changed();
   // `stop` waits for the pass in progress, whose signed-in calls may wait for this thread: the
   // wait happens on the work queue, and its end is kept for the next account's loop.
   auto ended = std::make_shared<std::promise<void>>();
@@ -183,7 +184,7 @@ void AppModel::stopSharesPass() {
   });
 }
 
-void AppModel::endSharing() {
+void AppSync::endSharing() {
   if (!sharing_) return;
   auto& hold = *sharing_;
   if (hold.signedIn) hold.signedIn->store(false);
@@ -195,15 +196,15 @@ void AppModel::endSharing() {
   if (auto pass = std::move(hold.pass)) pass->stop().wait();
 }
 
-std::function<std::shared_ptr<SharingSeals>()> AppModel::sharingSeals(const base::UUID& accountID,
+std::function<std::shared_ptr<SharingSeals>()> AppSync::sharingSeals(const base::UUID& accountID,
                                                                      const AccountKey& key) const {
-  return [store = recordStore_, service = environment_.service, accountID, key,
-          authorize = serviceTokenSupplier()]() -> std::shared_ptr<SharingSeals> {
+  return [store = model_.recordStore_, service = model_.environment_.service, accountID, key,
+          authorize = model_.serviceTokenSupplier()]() -> std::shared_ptr<SharingSeals> {
     return std::make_shared<SealerSeals>(DeletionSealer(store, service, accountID, key, authorize));
   };
 }
 
-void AppModel::sendStandingShares(const base::UUID& recordID) {
+void AppSync::sendStandingShares(const base::UUID& recordID) {
   auto& hold = *sharing_;
   if (!hold.pass) return;
   hold.work.async([pass = hold.pass, recordID] { (void)pass->makeStandingShares(recordID); });

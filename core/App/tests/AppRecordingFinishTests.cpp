@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -12,7 +13,7 @@ namespace {
 TEST_F(AppModelTest, TheMeetingTitleIsTheRunningMeetingsTitleTrimmed) {
   launch();
   acceptTerms();
-  EXPECT_EQ(model->meetingTitle(), std::nullopt) << "no meeting";
+  EXPECT_EQ(model->recording().meetingTitle(), std::nullopt) << "no meeting";
   start();
   struct Case {
     const char* title;
@@ -26,11 +27,11 @@ TEST_F(AppModelTest, TheMeetingTitleIsTheRunningMeetingsTitleTrimmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    model->meeting()->setTitle(c.title);
-    EXPECT_EQ(model->meetingTitle(), c.shown);
+    model->recording().meeting()->setTitle(c.title);
+    EXPECT_EQ(model->recording().meetingTitle(), c.shown);
   }
-  model->finishRecording();
-  EXPECT_EQ(model->meetingTitle(), std::nullopt);
+  model->recording().finishRecording();
+  EXPECT_EQ(model->recording().meetingTitle(), std::nullopt);
 }
 
 // Finishing a meeting with a title ends it; an untitled one pauses until it has a name, and
@@ -38,24 +39,24 @@ TEST_F(AppModelTest, TheMeetingTitleIsTheRunningMeetingsTitleTrimmed) {
 TEST_F(AppModelTest, BeginningToFinishAnUntitledMeetingAsksForItsNameFirst) {
   launch();
   acceptTerms();
-  EXPECT_FALSE(model->beginFinish()) << "nothing runs";
+  EXPECT_FALSE(model->recording().beginFinish()) << "nothing runs";
 
   start();
   record(1.0);
-  model->meeting()->setTitle(" \n");
-  EXPECT_TRUE(model->beginFinish());
+  model->recording().meeting()->setTitle(" \n");
+  EXPECT_TRUE(model->recording().beginFinish());
   EXPECT_EQ(model->state().recording, RecordingActivity::paused(1));
-  ASSERT_TRUE(model->meeting());
-  EXPECT_TRUE(model->meeting()->asksForName());
+  ASSERT_TRUE(model->recording().meeting());
+  EXPECT_TRUE(model->recording().meeting()->asksForName());
 
-  model->resumeRecording();
-  EXPECT_FALSE(model->meeting()->asksForName()) << "resuming drops the question";
+  model->recording().resumeRecording();
+  EXPECT_FALSE(model->recording().meeting()->asksForName()) << "resuming drops the question";
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::recording);
 
-  model->meeting()->setTitle("Planning");
-  EXPECT_FALSE(model->beginFinish());
+  model->recording().meeting()->setTitle("Planning");
+  EXPECT_FALSE(model->recording().beginFinish());
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::none);
-  EXPECT_FALSE(model->meeting());
+  EXPECT_FALSE(model->recording().meeting());
   EXPECT_EQ(transcriptions->kicks, 1) << "the finished recording goes to the queue";
 }
 
@@ -74,18 +75,18 @@ TEST_F(AppModelTest, AChangedMaximumReachesTheRunningRecording) {
     acceptTerms();
     model->setup().setMaximumRecordingHours(2);  // nothing runs: nothing to reach
     start();
-    ASSERT_NE(model->session(), nullptr);
+    ASSERT_NE(model->recording().session(), nullptr);
     record(1.0);
-    model->session()->setMaximum(1);
+    model->recording().session()->setMaximum(1);
     record(0.2);
-    ASSERT_TRUE(model->limitPrompt()) << "the countdown runs";
+    ASSERT_TRUE(model->recording().limitPrompt()) << "the countdown runs";
 
     model->setup().setMaximumRecordingHours(3);
-    EXPECT_EQ(model->limitPrompt().has_value(), c.promptStays);
-    EXPECT_EQ(model->session()->currentDetails().maximumReachedAt.has_value(), c.promptStays);
+    EXPECT_EQ(model->recording().limitPrompt().has_value(), c.promptStays);
+    EXPECT_EQ(model->recording().session()->currentDetails().maximumReachedAt.has_value(), c.promptStays);
     record(0.5);
-    EXPECT_EQ(model->limitPrompt().has_value(), c.promptStays) << "the next beats agree";
-    model->finishRecording();
+    EXPECT_EQ(model->recording().limitPrompt().has_value(), c.promptStays) << "the next beats agree";
+    model->recording().finishRecording();
     model.reset();
     main.drain();
   }

@@ -1,5 +1,7 @@
 // The panel's side of the model: what opening and closing it reads again, the four source
 // switches, and the predicates that enable the start button and show its warnings.
+#include "core/App/AppRecording.hpp"
+
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -19,43 +21,41 @@
 
 namespace tallowmere {
 
-void AppModel::panelWillOpen() {
+void AppRecording::panelWillOpen() {
   ++state_.panelOpenings;
-  account_->resumeSync();
+  model_.account_->resumeSync();
   changed();
   set(state_.panelIsOpen, true);
-  readLoginItem();
+  model_.readLoginItem();
   set(state_.microphonePermission, environment_.capture->microphonePermission());
   set(state_.screenPermission, environment_.capture->screenPermission());
   readCameras();
-  setup_->refreshFolders();
+  model_.setup_->refreshFolders();
   if (!state_.recording.isRecordingOrPaused())
-    set(state_.recordingsFolderIsUnreachable, store_->folderForNewRecording().chosenFolderIsUnreachable);
-  transcriptions_->kick();
-  if (copier_) copier_->retryWaiting();
+    set(state_.recordingsFolderIsUnreachable, model_.store_->folderForNewRecording().chosenFolderIsUnreachable);
+  model_.transcriptions_->kick();
+  if (model_.copier_) model_.copier_->retryWaiting();
 }
 
-void AppModel::panelDidClose() {
+void AppRecording::panelDidClose() {
   set(state_.panelIsOpen, false);
   if (state_.microphoneFellBackAt && !state_.fallbackBandRead) set(state_.fallbackBandRead, true);
   if (state_.returnedToEarphones) set(state_.returnedToEarphones, false);
 }
 
-void AppModel::readLoginItem() { set(state_.opensAtLogin, environment_.loginItem->isOn()); }
+void AppRecording::readScreenPermission() { set(state_.screenPermission, environment_.capture->screenPermission()); }
 
-void AppModel::readScreenPermission() { set(state_.screenPermission, environment_.capture->screenPermission()); }
-
-void AppModel::readCameras() {
+void AppRecording::readCameras() {
   set(state_.cameraPermission, environment_.capture->cameraPermission());
-  setup_->readCameras();
+  model_.setup_->readCameras();
 }
 
-void AppModel::switched(usage::ChangedSetting setting) {
+void AppRecording::switched(usage::ChangedSetting setting) {
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
   record(TallowmereEvent::settingChanged(setting));
 }
 
-void AppModel::setMicrophone(bool on) {
+void AppRecording::setMicrophone(bool on) {
   if (state_.microphoneOn == on) return;
   set(state_.microphoneOn, on);
   environment_.settings.setMicrophoneOn(on);
@@ -63,7 +63,7 @@ void AppModel::setMicrophone(bool on) {
   switched(usage::ChangedSetting::microphoneSwitch);
 }
 
-void AppModel::setSystemAudio(bool on) {
+void AppRecording::setSystemAudio(bool on) {
   if (state_.systemAudioOn == on) return;
   set(state_.systemAudioOn, on);
   environment_.settings.setSystemAudioOn(on);
@@ -71,7 +71,7 @@ void AppModel::setSystemAudio(bool on) {
   switched(usage::ChangedSetting::systemAudioSwitch);
 }
 
-void AppModel::setScreen(bool on) {
+void AppRecording::setScreen(bool on) {
   if (state_.screenOn == on) return;
   if (on) {
     readScreenPermission();
@@ -88,19 +88,19 @@ void AppModel::setScreen(bool on) {
   refresh(true);
 }
 
-void AppModel::setCamera(bool on) {
+void AppRecording::setCamera(bool on) {
   if (state_.cameraOn == on) return;
   if (on) {
     set(state_.cameraPermission, environment_.capture->cameraPermission());
     if (state_.cameraPermission == CameraPermission::notAsked) {
       // The question blocks until the person answers; the switch does not wait for it.
-      std::weak_ptr<AppModel> weak = weak_from_this();
+      std::weak_ptr<AppModel> weak = model_.weak_from_this();
       auto engine = environment_.capture;
       auto* main = &mainQueue_;
-      asking_->async([weak, engine, main] {
+      model_.asking_->async([weak, engine, main] {
         engine->requestCameraPermission();
         main->post([weak] {
-          if (auto model = weak.lock()) model->readCameras();
+          if (auto model = weak.lock()) model->recording_->readCameras();
         });
       });
     }
@@ -112,37 +112,37 @@ void AppModel::setCamera(bool on) {
   refresh(true);
 }
 
-void AppModel::tryEarphonesAgain() {
+void AppRecording::tryEarphonesAgain() {
   if (!session_ || !state_.microphoneFellBackAt) return;
   set(state_.retryAwaitingDevice, true);
   session_->tryDefaultMicrophoneAgain();
   refresh(true);
 }
 
-bool AppModel::bothSourcesAreOff() const { return !state_.microphoneOn && !state_.systemAudioOn; }
+bool AppRecording::bothSourcesAreOff() const { return !state_.microphoneOn && !state_.systemAudioOn; }
 
-bool AppModel::microphoneIsRefused() const {
+bool AppRecording::microphoneIsRefused() const {
   return state_.microphoneOn && state_.microphonePermission == MicrophonePermission::refused;
 }
 
-bool AppModel::canStartRecording() const {
+bool AppRecording::canStartRecording() const {
   return !state_.recording.isRecordingOrPaused() && !state_.startInProgress && !bothSourcesAreOff() &&
          !microphoneIsRefused() && !(state_.termsAskedByStart && state_.termsWindowOpen) &&
-         !updates_->requiredUpdateBlocks();
+         !model_.updates_->requiredUpdateBlocks();
 }
 
-bool AppModel::screenNeedsPermission() const {
+bool AppRecording::screenNeedsPermission() const {
   return state_.screenOn && state_.screenPermission == ScreenPermission::notGranted && (!screen_ || !screen_->stopped);
 }
 
-bool AppModel::cameraNeedsPermission() const {
+bool AppRecording::cameraNeedsPermission() const {
   return state_.cameraOn && state_.cameraPermission != CameraPermission::allowed && (!camera_ || !camera_->stopped);
 }
 
-bool AppModel::cameraInUse() const {
+bool AppRecording::cameraInUse() const {
   if (!state_.cameraOn) return false;
   if (camera_) return camera_->inUse;
-  auto chosen = setup_->chosenCamera();
+  auto chosen = model_.setup_->chosenCamera();
   return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
 }
 

@@ -14,6 +14,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/Account/AccountLocalItems.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Shares/SharesPass.hpp"
@@ -57,25 +58,25 @@ class AppModelSharing : public AppModelTest {
 TEST_F(AppModelSharing, NoPassWithoutASignedInAccountWhoseKeyIsHere) {
   launch();
   main.drain();
-  EXPECT_EQ(model->sharesPass(), nullptr) << "signed out";
-  model->stopSharesPass();  // nothing to stop: no harm
-  EXPECT_TRUE(model->sharingAgreements().empty());
-  EXPECT_EQ(model->librarySharing()->sharesPass(), nullptr);
+  EXPECT_EQ(model->sync().sharesPass(), nullptr) << "signed out";
+  model->sync().stopSharesPass();  // nothing to stop: no harm
+  EXPECT_TRUE(model->sync().sharingAgreements().empty());
+  EXPECT_EQ(model->sync().librarySharing()->sharesPass(), nullptr);
   model.reset();
   main.drain();
 
   launchSignedIn(false);
-  EXPECT_EQ(model->sharesPass(), nullptr) << "the key is not on this computer";
+  EXPECT_EQ(model->sync().sharesPass(), nullptr) << "the key is not on this computer";
 }
 
 TEST_F(AppModelSharing, ASignedInAccountGetsAPassAndTheLibraryALinkToIt) {
   launchSignedIn(true);
-  ASSERT_NE(model->sharesPass(), nullptr);
-  auto library = model->librarySharing();
+  ASSERT_NE(model->sync().sharesPass(), nullptr);
+  auto library = model->sync().librarySharing();
   EXPECT_NE(library->sharesPass(), nullptr);
   EXPECT_EQ(library->recordStore(), model->recordStore());
   // Without the person's consent to sharing no link share is made.
-  auto refused = model->sharesPass()->makeLinkShare(base::UUID::random(), std::nullopt, false, false,
+  auto refused = model->sync().sharesPass()->makeLinkShare(base::UUID::random(), std::nullopt, false, false,
                                                     "https://tallowmere.example");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), SharesFailure(ShareRefusal::notAllowed));
@@ -83,20 +84,20 @@ TEST_F(AppModelSharing, ASignedInAccountGetsAPassAndTheLibraryALinkToIt) {
 
 TEST_F(AppModelSharing, SigningOutDropsThePassAndItGetsNoTokenOfTheAccountAnyMore) {
   launchSignedIn(true);
-  auto pass = model->sharesPass();
+  auto pass = model->sync().sharesPass();
   ASSERT_NE(pass, nullptr);
-  auto library = model->librarySharing();
+  auto library = model->sync().librarySharing();
   int told = 0;
   auto observation = library->observeSharing([&] { ++told; });
   const auto revision = library->sharingAgreementsRevision();
 
   model->account().endLocally();
   main.drain();
-  EXPECT_EQ(model->sharesPass(), nullptr);
+  EXPECT_EQ(model->sync().sharesPass(), nullptr);
   EXPECT_EQ(library->sharesPass(), nullptr);
   EXPECT_GT(library->sharingAgreementsRevision(), revision);
   EXPECT_GE(told, 1) << "the library hears that the pass went";
-  EXPECT_EQ(model->peopleSharingCount(), 0);
+  EXPECT_EQ(model->sync().peopleSharingCount(), 0);
 
   bool ran = false;
   const auto answer = pass->call<int>([&](const std::string&) -> ServiceResult<int> {
@@ -112,7 +113,7 @@ TEST_F(AppModelSharing, SigningOutDropsThePassAndItGetsNoTokenOfTheAccountAnyMor
 // the model going on the main thread waits for the pass.
 TEST_F(AppModelSharing, TheModelGoesWhileAPassCallWaitsForTheMainThread) {
   launchSignedIn(true, true);
-  auto pass = model->sharesPass();
+  auto pass = model->sync().sharesPass();
   ASSERT_NE(pass, nullptr);
   bool ran = false;
   auto answer = std::async(std::launch::async, [pass, &ran] {
@@ -138,7 +139,7 @@ TEST_F(AppModelSharing, TheModelGoesWhileAPassCallWaitsForTheMainThread) {
 // and no new pass after it; none of it waits on the main thread, where a pass call may wait.
 TEST_F(AppModelSharing, TheQuitEndsThePassWithoutWaitingOnAPassCallThatWaitsForTheMainThread) {
   launchSignedIn(true, true);
-  auto pass = model->sharesPass();
+  auto pass = model->sync().sharesPass();
   ASSERT_NE(pass, nullptr);
   SharesPass* const running = pass.get();
   auto answer = std::async(std::launch::async, [running] {
@@ -147,8 +148,8 @@ TEST_F(AppModelSharing, TheQuitEndsThePassWithoutWaitingOnAPassCallThatWaitsForT
   ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
 
   model->appWillTerminate();
-  EXPECT_EQ(model->sharesPass(), nullptr);
-  EXPECT_EQ(model->librarySharing()->sharesPass(), nullptr);
+  EXPECT_EQ(model->sync().sharesPass(), nullptr);
+  EXPECT_EQ(model->sync().librarySharing()->sharesPass(), nullptr);
   // The call that waited was answered as the main thread came back; the loop's end and the
   // pass's release happen on the pass's work queue.
   drainUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
@@ -164,8 +165,8 @@ TEST_F(AppModelSharing, TheQuitEndsThePassWithoutWaitingOnAPassCallThatWaitsForT
   ASSERT_FALSE(after);
   EXPECT_EQ(after.error(), sessionExpired());
 
-  model->startSharesPass();
-  EXPECT_EQ(model->sharesPass(), nullptr) << "no new pass once the quit began";
+  model->sync().startSharesPass();
+  EXPECT_EQ(model->sync().sharesPass(), nullptr) << "no new pass once the quit began";
   pass.reset();
 }
 

@@ -4,6 +4,7 @@
 // model's own updates model's to judge.
 #include <string>
 
+#include "core/App/AppRecording.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
@@ -63,7 +64,7 @@ TEST_F(AppModelConfigurationTest, ANewerSignedConfigurationAppliesWithoutARelaun
   refreshAndWait();
   EXPECT_EQ(versionInForce(), "2026-12-01.5");
   record(0.3);
-  model->discardRecording();
+  model->recording().discardRecording();
   drainUntil([&] { return !model->isRecordingOrPaused(); });
   EXPECT_EQ(versionInForce(), "2026-12-01.6");
   EXPECT_EQ(model->state().minimumBuild.build, 0);

@@ -4,6 +4,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
@@ -25,16 +26,16 @@ std::function<void(const TallowmereEvent&)> recordingSyncEvents(std::weak_ptr<co
 
 }  // namespace
 
-void AppModel::startRecordingSync(const SyncSetup& setup) {
+void AppSync::startRecordingSync(const SyncSetup& setup) {
   if (recordingSync_) return;
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
   // Read on the sync's thread: copies the main thread keeps current.
-  recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(environment_.settings.recordingsSyncAnswer() ==
+  recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(model_.environment_.settings.recordingsSyncAnswer() ==
                                                              RecordingsSyncAnswer::yes);
-  auto on = std::make_shared<std::atomic<bool>>(account_->syncOn());
+  auto on = std::make_shared<std::atomic<bool>>(model_.account_->syncOn());
   RecordingSyncSetup recordings;
   recordings.syncSetup = setup;
-  recordings.syncSetup.record = recordingSyncEvents(weak, mainQueue_);
+  recordings.syncSetup.record = recordingSyncEvents(weak, model_.mainQueue_);
   recordings.allowed = [on, yes = recordingsAnswerYes_] { return on->load() && yes->load(); };
   recordings.partSize = RecordingCipher::partSize;
   recordingSync_ = std::make_shared<RecordingSync>(std::move(recordings));
@@ -43,10 +44,10 @@ void AppModel::startRecordingSync(const SyncSetup& setup) {
   recordingFetch_ = std::make_shared<RecordingFileFetch>(recordingSync_->setup().syncSetup, *downloads);
   // Partial downloads of an earlier run go, off the main thread, before anyone fetches.
   syncWork_->async([fetch = recordingFetch_] { fetch->sweep(); });
-  if (environment_.syncRunsOnItsOwn) recordingSync_->start();
+  if (model_.environment_.syncRunsOnItsOwn) recordingSync_->start();
 }
 
-void AppModel::stopRecordingSync() {
+void AppSync::stopRecordingSync() {
   recordingFetch_.reset();
   if (!recordingSync_) return;
   auto sync = std::move(recordingSync_);
@@ -54,28 +55,28 @@ void AppModel::stopRecordingSync() {
   syncWork_->async([sync = std::move(sync)]() mutable { sync.reset(); });
 }
 
-void AppModel::nudgeRecordingSync() {
+void AppSync::nudgeRecordingSync() {
   if (recordingSync_) recordingSync_->nudge();
 }
 
-std::shared_ptr<RecordingFetch> AppModel::recordingFetch() const { return recordingFetch_; }
+std::shared_ptr<RecordingFetch> AppSync::recordingFetch() const { return recordingFetch_; }
 
-std::shared_ptr<DownloadedRecordings> AppModel::downloadedRecordings() const {
-  if (!recordStore_) return nullptr;
+std::shared_ptr<DownloadedRecordings> AppSync::downloadedRecordings() const {
+  if (!model_.recordStore_) return nullptr;
   auto downloads = std::make_shared<DownloadedRecordings>(
-      recordStore_, DownloadedRecordings::root(environment_.dataFolder), environment_.disk, clock_,
-      recordingSyncEvents(weak_from_this(), mainQueue_));
-  if (player_) downloads->keepPlayed(player_->played());
+      model_.recordStore_, DownloadedRecordings::root(model_.environment_.dataFolder), model_.environment_.disk, model_.clock_,
+      recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_));
+  if (model_.player_) downloads->keepPlayed(model_.player_->played());
   return downloads;
 }
 
-std::function<void()> AppModel::makeRoomWhileRecording() const {
-  if (!recordStore_ || !environment_.disk) return [] {};
+std::function<void()> AppSync::makeRoomWhileRecording() const {
+  if (!model_.recordStore_ || !model_.environment_.disk) return [] {};
   // The recording may outlive the model by its last beats: it must not keep the store open, so
   // the folder's value is made anew on each call while the store is still there.
-  return [store = std::weak_ptr(recordStore_), root = DownloadedRecordings::root(environment_.dataFolder),
-          disk = environment_.disk, clock = clock_, record = recordingSyncEvents(weak_from_this(), mainQueue_),
-          played = player_ ? player_->played() : nullptr] {
+  return [store = std::weak_ptr(model_.recordStore_), root = DownloadedRecordings::root(model_.environment_.dataFolder),
+          disk = model_.environment_.disk, clock = model_.clock_, record = recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_),
+          played = model_.player_ ? model_.player_->played() : nullptr] {
     auto open = store.lock();
     if (!open) return;
     DownloadedRecordings downloads(std::move(open), root, disk, clock, record);
@@ -84,16 +85,16 @@ std::function<void()> AppModel::makeRoomWhileRecording() const {
   };
 }
 
-void AppModel::makeRoomForDownloads() {
+void AppSync::makeRoomForDownloads() {
   auto downloads = downloadedRecordings();
-  if (!downloads || !environment_.disk) return;
+  if (!downloads || !model_.environment_.disk) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   syncWork_->async([downloads] { (void)downloads->makeRoom({}); });
 }
 
-void AppModel::forgetDownloads() {
+void AppSync::forgetDownloads() {
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  syncWork_->async([root = DownloadedRecordings::root(environment_.dataFolder), store = recordStore_] {
+  syncWork_->async([root = DownloadedRecordings::root(model_.environment_.dataFolder), store = model_.recordStore_] {
     DownloadedRecordings::removeAll(root, store.get());
   });
 }

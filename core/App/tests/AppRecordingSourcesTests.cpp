@@ -1,3 +1,4 @@
+#include "core/App/AppRecording.hpp"
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -11,27 +12,27 @@ TEST_F(AppModelTest, SwitchesAreStoredAndCountedOnlyWhenTheyChange) {
   launch();
   acceptTerms();
   const auto changes = [this] { return std::ranges::count(eventNames(), "setting_changed"); };
-  model->setMicrophone(true);
+  model->recording().setMicrophone(true);
   EXPECT_EQ(changes(), 0) << "the microphone is on already";
-  model->setMicrophone(false);
+  model->recording().setMicrophone(false);
   EXPECT_FALSE(Settings(settingsStore).microphoneOn());
-  model->setMicrophone(true);
+  model->recording().setMicrophone(true);
   EXPECT_TRUE(Settings(settingsStore).microphoneOn());
   EXPECT_EQ(changes(), 2);
-  model->setSystemAudio(false);
-  model->setSystemAudio(false);
+  model->recording().setSystemAudio(false);
+  model->recording().setSystemAudio(false);
   EXPECT_EQ(changes(), 3);
   EXPECT_FALSE(model->state().systemAudioOn);
 }
 
 TEST_F(AppModelTest, TheScreenPermissionIsRequestedOncePerProcess) {
   launch();
-  model->setScreen(true);
-  model->setScreen(false);
-  model->setScreen(true);
+  model->recording().setScreen(true);
+  model->recording().setScreen(false);
+  model->recording().setScreen(true);
   EXPECT_EQ(engine->screenAsked, 1);
   EXPECT_TRUE(Settings(settingsStore).screenOn());
-  EXPECT_TRUE(model->screenNeedsPermission());
+  EXPECT_TRUE(model->recording().screenNeedsPermission());
 }
 
 TEST_F(AppModelTest, WhetherARecordingCanStart) {
@@ -57,11 +58,11 @@ TEST_F(AppModelTest, WhetherARecordingCanStart) {
     model.reset();
     engine->permission = c.permission;
     launch();
-    model->setMicrophone(c.microphone);
-    model->setSystemAudio(c.systemAudio);
-    EXPECT_EQ(model->canStartRecording(), c.canStart);
-    EXPECT_EQ(model->bothSourcesAreOff(), c.bothOff);
-    EXPECT_EQ(model->microphoneIsRefused(), c.refused);
+    model->recording().setMicrophone(c.microphone);
+    model->recording().setSystemAudio(c.systemAudio);
+    EXPECT_EQ(model->recording().canStartRecording(), c.canStart);
+    EXPECT_EQ(model->recording().bothSourcesAreOff(), c.bothOff);
+    EXPECT_EQ(model->recording().microphoneIsRefused(), c.refused);
   }
 }
 
@@ -70,51 +71,51 @@ TEST_F(AppModelTest, AStartWithoutTheTermsAsksForThemNearThePanelUntilTheyAreAcc
   std::vector<bool> asked;
   model->showTerms = [&](bool nearPanel) { asked.push_back(nearPanel); };
   EXPECT_FALSE(model->termsAccepted());
-  model->startRecording();
+  model->recording().startRecording();
   EXPECT_EQ(asked, std::vector<bool>{true});
-  EXPECT_EQ(model->session(), nullptr);
+  EXPECT_EQ(model->recording().session(), nullptr);
   model->setTermsWindowOpen(true);
-  EXPECT_FALSE(model->canStartRecording()) << "the start waits for the terms window it opened";
+  EXPECT_FALSE(model->recording().canStartRecording()) << "the start waits for the terms window it opened";
 
   model->acceptTerms();
   EXPECT_TRUE(model->termsAccepted());
   EXPECT_FALSE(model->state().termsAskedByStart);
-  EXPECT_TRUE(model->canStartRecording());
+  EXPECT_TRUE(model->recording().canStartRecording());
   model->setTermsWindowOpen(false);
   EXPECT_FALSE(model->state().termsWindowOpen);
   start();
-  EXPECT_NE(model->session(), nullptr);
+  EXPECT_NE(model->recording().session(), nullptr);
   EXPECT_EQ(asked.size(), 1u);
-  model->finishRecording();
+  model->recording().finishRecording();
 }
 
 TEST_F(AppModelTest, OpeningThePanelReadsTheFactsAgain) {
   launch();
   engine->permission = MicrophonePermission::refused;
-  model->panelWillOpen();
-  model->panelWillOpen();
+  model->recording().panelWillOpen();
+  model->recording().panelWillOpen();
   EXPECT_EQ(model->state().panelOpenings, 2);
   EXPECT_TRUE(model->state().panelIsOpen);
   EXPECT_EQ(model->state().microphonePermission, MicrophonePermission::refused);
   EXPECT_EQ(transcriptions->kicks, 2);
-  model->panelDidClose();
+  model->recording().panelDidClose();
   EXPECT_FALSE(model->state().panelIsOpen);
 }
 
 TEST_F(AppModelTest, TheStatusAndTheRunningRecordFollowTheRecording) {
   launch();
   acceptTerms();
-  EXPECT_EQ(model->menuBarStatus().icon, StatusIcon::idle);
-  EXPECT_EQ(model->runningRecordingID(), std::nullopt);
+  EXPECT_EQ(model->recording().menuBarStatus().icon, StatusIcon::idle);
+  EXPECT_EQ(model->recording().runningRecordingID(), std::nullopt);
   start();
-  ASSERT_NE(model->session(), nullptr);
+  ASSERT_NE(model->recording().session(), nullptr);
   record(1.0);
-  EXPECT_EQ(model->menuBarStatus().icon, StatusIcon::recording);
-  EXPECT_EQ(model->runningRecordingID(), model->session()->id());
-  model->pauseRecording();
-  EXPECT_EQ(model->menuBarStatus().icon, StatusIcon::paused);
-  model->finishRecording();
-  EXPECT_EQ(model->runningRecordingID(), std::nullopt);
+  EXPECT_EQ(model->recording().menuBarStatus().icon, StatusIcon::recording);
+  EXPECT_EQ(model->recording().runningRecordingID(), model->recording().session()->id());
+  model->recording().pauseRecording();
+  EXPECT_EQ(model->recording().menuBarStatus().icon, StatusIcon::paused);
+  model->recording().finishRecording();
+  EXPECT_EQ(model->recording().runningRecordingID(), std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <future>
 
+#include "core/App/AppRecording.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/RecordingFileID.hpp"
@@ -34,10 +36,10 @@ using tallowmere::HeldDeletionQuestion;
 TEST_F(AppModelTest, SyncStartsOnlyForASignedInAccountWithItsKey) {
   launch();
   ASSERT_TRUE(model->recordStore());
-  model->startSync();
-  EXPECT_EQ(model->syncEngine(), nullptr);
-  model->stopSync();  // nothing to stop: no harm
-  EXPECT_EQ(model->syncEngine(), nullptr);
+  model->sync().startSync();
+  EXPECT_EQ(model->sync().syncEngine(), nullptr);
+  model->sync().stopSync();  // nothing to stop: no harm
+  EXPECT_EQ(model->sync().syncEngine(), nullptr);
 }
 
 TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
@@ -48,16 +50,16 @@ TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   const auto first = base::UUID::random(), second = base::UUID::random();
   for (const auto& id : {first, second})
     ASSERT_TRUE(store->holdDeletion(id, 4, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
-  auto questions = model->heldDeletionQuestions();
+  auto questions = model->sync().heldDeletionQuestions();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions.front().kind, HeldDeletionQuestion::Kind(HeldDeletionQuestion::Many{2}));
   EXPECT_EQ(questions.front().recordIDs, (std::vector<base::UUID>{first, second}));
 
   std::optional<std::int64_t> kept;
-  model->answerHeldDeletions(questions.front(), true, [&](std::int64_t changed) { kept = changed; });
+  model->sync().answerHeldDeletions(questions.front(), true, [&](std::int64_t changed) { kept = changed; });
   drainUntil([&] { return kept.has_value(); });
   EXPECT_EQ(kept, 2);
-  EXPECT_TRUE(model->heldDeletionQuestions().empty());
+  EXPECT_TRUE(model->sync().heldDeletionQuestions().empty());
   EXPECT_EQ(store->heldDeletionCounts(), (tallowmere::RecordStore::HeldDeletionCounts{0, 2}));
 
   // The answer is counted with the question's reason and how many records it handled.
@@ -102,50 +104,50 @@ class AppModelRecordingSyncTest : public AppModelTest {
 
 TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactlyAsLongAsSync) {
   launchSignedIn();
-  model->startSync();
-  ASSERT_TRUE(model->syncEngine());
-  ASSERT_TRUE(model->recordingSync());
-  ASSERT_TRUE(model->recordingFetch());
+  model->sync().startSync();
+  ASSERT_TRUE(model->sync().syncEngine());
+  ASSERT_TRUE(model->sync().recordingSync());
+  ASSERT_TRUE(model->sync().recordingFetch());
   // Both actors keep one journal, one facts cache and one status cell.
-  const auto& engine = model->syncEngine()->setup();
-  const auto& recordings = model->recordingSync()->setup().syncSetup;
+  const auto& engine = model->sync().syncEngine()->setup();
+  const auto& recordings = model->sync().recordingSync()->setup().syncSetup;
   EXPECT_EQ(recordings.passes, engine.passes);
   EXPECT_EQ(recordings.files, engine.files);
   EXPECT_EQ(recordings.recordingsSending, engine.recordingsSending);
-  EXPECT_EQ(model->recordingSync()->setup().partSize, 8'388'608);
+  EXPECT_EQ(model->sync().recordingSync()->setup().partSize, 8'388'608);
 
   model->account().setSync(false);
   main.drain();
-  EXPECT_FALSE(model->syncEngine());
-  EXPECT_FALSE(model->recordingSync());
-  EXPECT_FALSE(model->recordingFetch());
-  EXPECT_TRUE(model->downloadedRecordings());  // the folder of copies needs only the store
+  EXPECT_FALSE(model->sync().syncEngine());
+  EXPECT_FALSE(model->sync().recordingSync());
+  EXPECT_FALSE(model->sync().recordingFetch());
+  EXPECT_TRUE(model->sync().downloadedRecordings());  // the folder of copies needs only the store
 }
 
 // The fault this guards against: a sync pass inside a signed-in call waits for the main thread,
 // and the quit on the main thread waits for the engine's end.
 TEST_F(AppModelRecordingSyncTest, TheQuitEndsSyncWhileAPassWaitsForTheMainThread) {
   launchSignedIn();
-  model->startSync();
-  ASSERT_TRUE(model->syncEngine());
-  SyncEngine* const engine = model->syncEngine();
+  model->sync().startSync();
+  ASSERT_TRUE(model->sync().syncEngine());
+  SyncEngine* const engine = model->sync().syncEngine();
   auto passed = std::async(std::launch::async, [engine] { return engine->pass(); });
   // The pass's first signed-in call asks the main thread for the session; the main thread does not run.
   ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
 
   model->appWillTerminate();  // hangs here if the engine's end waits for the pass
-  EXPECT_FALSE(model->syncEngine());
+  EXPECT_FALSE(model->sync().syncEngine());
   EXPECT_FALSE(passed.get()) << "the pass's call answers as if the service were out of reach";
   main.drain();
 }
 
 TEST_F(AppModelRecordingSyncTest, RecordingFilesGoOnlyAfterTheAnswerYes) {
   launchSignedIn();
-  model->startSync();
-  ASSERT_TRUE(model->recordingSync());
-  const auto& allowed = model->recordingSync()->setup().allowed;
+  model->sync().startSync();
+  ASSERT_TRUE(model->sync().recordingSync());
+  const auto& allowed = model->sync().recordingSync()->setup().allowed;
   EXPECT_FALSE(allowed());
-  model->answerRecordingsSync(true);
+  model->sync().answerRecordingsSync(true);
   EXPECT_TRUE(allowed());
 }
 
@@ -210,23 +212,23 @@ void TwoAppModelsTest::recordOnAAndPassOnB() {
   launchSignedIn();
   acceptTerms();
   model->apply(model->store().scan(std::nullopt, false, tallowmere::ScanTrigger::launch));
-  model->answerRecordingsSync(true);
-  model->startSync();
-  ASSERT_TRUE(model->syncEngine() && model->recordingSync());
+  model->sync().answerRecordingsSync(true);
+  model->sync().startSync();
+  ASSERT_TRUE(model->sync().syncEngine() && model->sync().recordingSync());
 
   start();
-  recordID = model->session()->id();
-  folderA = model->session()->folder();
+  recordID = model->recording().session()->id();
+  folderA = model->recording().session()->folder();
   record(2.0);
-  model->finishRecording();
+  model->recording().finishRecording();
   model->waitForStore();
-  ASSERT_TRUE(offMain([&] { return model->syncEngine()->pass().has_value(); }));
-  ASSERT_TRUE(offMain([&] { return model->recordingSync()->pass().has_value(); }));
+  ASSERT_TRUE(offMain([&] { return model->sync().syncEngine()->pass().has_value(); }));
+  ASSERT_TRUE(offMain([&] { return model->sync().recordingSync()->pass().has_value(); }));
 
   launchB();
-  modelB->startSync();
-  ASSERT_TRUE(modelB->syncEngine() && modelB->recordingFetch());
-  ASSERT_TRUE(offMain([&] { return modelB->syncEngine()->pass().has_value(); }));
+  modelB->sync().startSync();
+  ASSERT_TRUE(modelB->sync().syncEngine() && modelB->sync().recordingFetch());
+  ASSERT_TRUE(offMain([&] { return modelB->sync().syncEngine()->pass().has_value(); }));
   modelB->waitForStore();
 }
 
@@ -245,13 +247,13 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::onService);
 
   // Played on B: fetched into B's folder of downloaded copies, byte for byte A's track.
-  auto fetch = modelB->recordingFetch();
+  auto fetch = modelB->sync().recordingFetch();
   EXPECT_EQ(offMain([&] { return fetch->fetch(track, tallowmere::DownloadReason::play, {}, [](double) {}); }),
             tallowmere::RecordingFetchOutcome::downloaded);
   row = modelB->recordStore()->recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::downloaded);
-  const auto copy = tallowmere::DownloadedRecordings::place(*row, modelB->downloadedRecordings()->root());
+  const auto copy = tallowmere::DownloadedRecordings::place(*row, modelB->sync().downloadedRecordings()->root());
   ASSERT_TRUE(copy);
   const auto made = base::files::readFile(folderA / "microphone.caf");
   const auto fetched = base::files::readFile(*copy);

@@ -17,6 +17,7 @@
 #include "base/Base64.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
@@ -104,7 +105,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   // The other side as a person of this side's library and in its partners file, pinned with the
   // key the other's own account publishes. Answers the person.
   base::UUID pin(AppModel& side, AppModel& other, const std::string& name) {
-    auto otherPass = other.sharesPass();
+    auto otherPass = other.sync().sharesPass();
     auto pair = offMain([&] { return otherPass->sharePair(); });
     EXPECT_TRUE(pair);
     const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{},
@@ -122,7 +123,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     entry.personIDs = {person->id};
     entry.pinnedAt = now();
     entry.viaShareID = base::UUID::random();
-    auto pass = side.sharesPass();
+    auto pass = side.sync().sharesPass();
     EXPECT_TRUE(offMain([&] {
       return pass->changePartners([&](PartnersFile& file) -> SharesDone {
         if (!file.pin(entry)) return std::unexpected(ShareRefusal::unreadable);
@@ -133,7 +134,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   }
 
   SharesResult<SharesPassOutcome> passOf(AppModel& side) {
-    auto pass = side.sharesPass();
+    auto pass = side.sync().sharesPass();
     return offMain([pass] { return pass->pass(); });
   }
 
@@ -143,21 +144,21 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     fake->scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
     adasBea = pin(*model, *bea, "Bea");
     (void)pin(*bea, *model, "Ada");
-    auto adaPass = model->sharesPass();
+    auto adaPass = model->sync().sharesPass();
     ASSERT_TRUE(offMain([&] { return adaPass->askEveryMeeting(accountOf(*bea)); }));
     ASSERT_TRUE(passOf(*bea));
     main.drain();
-    ASSERT_EQ(bea->sharingAgreements().size(), 1u);
-    EXPECT_TRUE(bea->sharingAgreements().front().askVerified) << "Bea's library offers Ada's ask";
-    const auto agreement = bea->sharingAgreements().front().id;
-    auto beaPass = bea->sharesPass();
+    ASSERT_EQ(bea->sync().sharingAgreements().size(), 1u);
+    EXPECT_TRUE(bea->sync().sharingAgreements().front().askVerified) << "Bea's library offers Ada's ask";
+    const auto agreement = bea->sync().sharingAgreements().front().id;
+    auto beaPass = bea->sync().sharesPass();
     ASSERT_TRUE(offMain([&] { return beaPass->agreeEveryMeeting(agreement); }));
     ASSERT_TRUE(passOf(*model));
     ASSERT_TRUE(passOf(*bea));
     main.drain();
     for (auto* side : {model.get(), bea.get()}) {
-      ASSERT_EQ(side->sharingAgreements().size(), 1u);
-      EXPECT_EQ(side->sharingAgreements().front().state, SharingState::on);
+      ASSERT_EQ(side->sync().sharingAgreements().size(), 1u);
+      EXPECT_EQ(side->sync().sharingAgreements().front().state, SharingState::on);
     }
   }
 
@@ -196,7 +197,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   // Ada's meeting goes to Bea as a standing share, Bea's pass claims it as her own and her record
   // sync brings it into her library. Answers the share and Bea's record.
   std::pair<base::UUID, base::UUID> shareAdasMeetingWithBea(const base::UUID& record) {
-    auto adaPass = model->sharesPass();
+    auto adaPass = model->sync().sharesPass();
     EXPECT_EQ(offMain([&] { return adaPass->makeStandingShares(record); }), 1);
     const auto sent = passOf(*model);
     EXPECT_TRUE(sent && sent->sent == 1);
@@ -204,7 +205,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     EXPECT_EQ(shares.size(), 1u);
     const auto claimed = passOf(*bea);
     EXPECT_TRUE(claimed && claimed->received == 1);
-    auto engine = bea->syncEngine();
+    auto engine = bea->sync().syncEngine();
     EXPECT_TRUE(engine);
     EXPECT_TRUE(offMain([engine] { return engine->pass().has_value(); }));
     bea->waitForStore();
@@ -220,7 +221,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   }
 
   bool goneFromBeasLibrary(const base::UUID& record) {
-    auto engine = bea->syncEngine();
+    auto engine = bea->sync().syncEngine();
     EXPECT_TRUE(offMain([engine] { return engine->pass().has_value(); }));
     bea->waitForStore();
     const auto row = bea->recordStore()->record(record);
@@ -238,8 +239,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
 TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartnersLibraryAndGoesWhenTakenBack) {
   model = launch("ada", settingsStore, secrets, false);
   bea = launch("bea", settingsB, secretsB, true);
-  bea->startSync();
-  ASSERT_TRUE(model->sharesPass() && bea->sharesPass() && bea->syncEngine());
+  bea->sync().startSync();
+  ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass() && bea->sync().syncEngine());
   agreeEveryMeeting();
 
   const auto record = adasMeetingWithBea();
@@ -248,7 +249,7 @@ TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartners
   EXPECT_FALSE(goneFromBeasLibrary(received)) << "another pass of Bea's record sync keeps it";
 
   // Ada takes it back and keeps her own: Bea's copy goes under the seal of their pair.
-  auto adaPass = model->sharesPass();
+  auto adaPass = model->sync().sharesPass();
   ASSERT_TRUE(offMain([&] { return adaPass->withdrawKeepingMine(share); }));
   EXPECT_EQ(model->recordStore()->share(share)->state, ShareState::withdrawn);
   EXPECT_TRUE(goneFromBeasLibrary(received));
@@ -275,8 +276,8 @@ TEST_F(AppModelSharingBetweenAccounts, AnAccountDeletedWithItsPartnersSealsTakes
     secretsB = std::make_shared<MemorySecretStore>();
     model = launch("ada" + row, settingsStore, secrets, false);
     bea = launch("bea" + row, settingsB, secretsB, true);
-    bea->startSync();
-    ASSERT_TRUE(model->sharesPass() && bea->sharesPass() && bea->syncEngine());
+    bea->sync().startSync();
+    ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass() && bea->sync().syncEngine());
     agreeEveryMeeting();
     const auto [share, received] = shareAdasMeetingWithBea(adasMeetingWithBea());
     clock->advance(std::chrono::minutes(5));

@@ -1,0 +1,162 @@
+// Record sync inside the application: the engine made for the signed-in account when sync is
+// switched on, dropped when it is switched off, the answers to the deletions it held, and the
+// question whether the recordings already here sync too.
+#include "core/App/AppSync.hpp"
+
+#include <atomic>
+
+#include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/UsageWords.hpp"
+#include "core/Events/TallowmereEvent.hpp"
+#include "core/Settings/Settings.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Sync/DeletionLimiter.hpp"
+#include "core/Sync/FileFactsCache.hpp"
+#include "core/Sync/HeldDeletionAnswers.hpp"
+#include "core/Sync/SharingSeals.hpp"
+#include "core/Sync/SyncEngine.hpp"
+#include "core/Sync/SyncPasses.hpp"
+
+namespace tallowmere {
+
+AppSync::AppSync(AppModel& model) : model_(model) {}
+
+AppSync::~AppSync() = default;
+
+void AppSync::startSync() {
+  if (syncEngine_ || !model_.recordStore_ || model_.quitting_) return;
+  const auto& session = model_.account_->session();
+  auto key = model_.account_->accountKey();
+  if (!session || !key) return;
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.recordStore_);
+  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  auto& main = model_.mainQueue_;
+
+  SyncSetup setup;
+  setup.store = model_.recordStore_;
+  setup.newRecordsFolder = model_.environment_.recordingsFolder();
+  setup.service = model_.environment_.service;
+  setup.accountID = session->accountID;
+  setup.accountKey = *key;
+  setup.deviceID = model_.environment_.identifiers.deviceID;
+  if (model_.environment_.syncPollSeconds) setup.pollSeconds = *model_.environment_.syncPollSeconds;
+  // Through the account model alone: the engine's thread never holds (and so never ends) this model.
+  setup.authorize = model_.serviceTokenSupplier();
+  // Read on the engine's thread: a copy of the flag the main thread keeps.
+  auto on = std::make_shared<std::atomic<bool>>(model_.account_->syncOn());
+  setup.allowed = [on] { return on->load(); };
+  setup.trash = model_.environment_.trash;
+  setup.log = model_.environment_.log;
+  setup.clock = model_.clock_;
+  setup.status = [weak, &main](const SyncStatus& status) {
+    main.post([weak, status] {
+      if (auto model = weak.lock()) model->account_->reportSync(status);
+    });
+  };
+  // Read on the engine's thread: were it to hold this model, the model could end there.
+  setup.held = [held = syncHeldRecords] { return held->get(); };
+  setup.downloadedRecordings = model_.environment_.dataFolder / "Downloaded Recordings";
+  setup.passes = std::make_shared<SyncPasses>();
+  setup.files = std::make_shared<FileFactsCache>();
+  setup.deletionLimiter = deletionLimiter_;
+  setup.sealer = sharingSeals(session->accountID, *key);
+  setup.ownWrites = model_.ownWrites_;
+  setup.transcripts = model_.transcriptStore_;
+  setup.applier = model_.fileApplier_;
+  setup.recordsSent = [weak, &main] {
+    main.post([weak] {
+      if (auto model = weak.lock()) model->sync_->nudgeRecordingSync();
+    });
+  };
+  syncEngine_ = std::make_shared<SyncEngine>(std::move(setup));
+  startRecordingSync(syncEngine_->setup());
+
+  if (!syncNudgesInstalled_) {
+    syncNudgesInstalled_ = true;
+    model_.recordStore_->onChange([weak, &main](const RecordStoreSnapshot&) {
+      main.post([weak] {
+        if (auto model = weak.lock(); model && model->sync_->syncEngine_) {
+          model->sync_->syncEngine_->nudge();
+          model->sync_->nudgeRecordingSync();
+        }
+      });
+    });
+  }
+  if (model_.environment_.syncRunsOnItsOwn) syncEngine_->start();
+}
+
+void AppSync::stopSync() {
+  if (!syncEngine_) return;
+  stopRecordingSync();
+  auto engine = std::move(syncEngine_);
+  engine->stop();
+  // The engine joins its pass when it goes; that happens here, never on the main thread.
+  syncWork_->async([engine = std::move(engine)]() mutable { engine.reset(); });
+}
+
+std::vector<HeldDeletionQuestion> AppSync::heldDeletionQuestions() const {
+  if (!model_.recordStore_) return {};
+  RecordDeletionCarrier carrier(model_.recordStore_, model_.environment_.trash, model_.environment_.log, model_.environment_.identifiers.deviceID,
+                                model_.clock_);
+  return HeldDeletionAnswers(model_.recordStore_, std::move(carrier), nullptr, model_.clock_).questions();
+}
+
+void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
+                                   std::function<void(std::int64_t)> done) {
+  if (!model_.recordStore_) return;
+  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  const auto& session = model_.account_->session();
+  const auto key = model_.account_->accountKey();
+  std::shared_ptr<SharingSeals> sealer = session && key ? sharingSeals(session->accountID, *key)() : nullptr;
+  auto answers = std::make_shared<HeldDeletionAnswers>(
+      model_.recordStore_,
+      RecordDeletionCarrier(model_.recordStore_, model_.environment_.trash, model_.environment_.log, model_.environment_.identifiers.deviceID,
+                            model_.clock_),
+      sealer, model_.clock_);
+  auto& main = model_.mainQueue_;
+  // The answer is counted once the records are handled, with how many were.
+  auto answered = [weak = model_.weak_from_this(), reason = usage::word(question.reason), keep](std::int64_t changed) {
+    if (auto model = weak.lock()) model->record(TallowmereEvent::deletionQuestionAnswered(reason, !keep, changed));
+  };
+  syncWork_->async([answers, ids = question.recordIDs, keep, answered, done = std::move(done), &main] {
+    const auto changed = keep ? answers->keep(ids) : answers->moveToTrash(ids);
+    main.post([answered, done, changed] {
+      answered(changed);
+      if (done) done(changed);
+    });
+  });
+}
+
+void AppSync::shutDownWork() {
+  if (syncWork_) syncWork_->shutdown();
+}
+
+bool AppSync::recordingsSheetWanted() const {
+  const auto answer = model_.environment_.settings.recordingsSyncAnswer();
+  return model_.account_->state().isOpen() && model_.account_->syncOn() && model_.consent_->termsAccepted() &&
+         answer != RecordingsSyncAnswer::yes && answer != RecordingsSyncAnswer::no;
+}
+
+void AppSync::answerRecordingsSync(bool yes) {
+  model_.environment_.record(TallowmereEvent::recordingsSyncAnswered(yes));
+  if (yes) {
+    model_.environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    (void)model_.consent_->setSync(true);
+    recordingsAnsweredYes();
+    nudgeRecordingSync();
+  } else {
+    model_.environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
+    model_.account_->setSync(false);
+  }
+  model_.changed();
+}
+
+void AppSync::recordingsAnsweredYes() {
+  if (recordingsAnswerYes_) recordingsAnswerYes_->store(true);
+}
+
+}  // namespace tallowmere
