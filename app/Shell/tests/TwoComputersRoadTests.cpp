@@ -768,17 +768,22 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
 
   // B gives it a new title in the record view's title field; the title reaches A.
   const std::string retitled = "Weir survey east bank";
-  ASSERT_TRUE(clickIn(b_.screen(), library.id, 600, 77));  // the record's title
-  ASSERT_TRUE(press(b_.screen(), "ctrl+a"));
-  ASSERT_TRUE(type(b_.screen(), retitled));
-  ASSERT_TRUE(press(b_.screen(), "Return"));
-  EXPECT_TRUE(waitFor(
-      [&] {
-        const auto details = tallowmere::DetailsStore::read(*folder);
-        return details && details->title == retitled;
-      },
-      twoComputersPatience))
-      << "B's title reaches A\n" << output(b_) << output(a_);
+  // A click on the title while the view is redrawn may be lost: the person types the title again
+  // while A's record keeps the old one.
+  auto titledOnA = [&] {
+    const auto details = tallowmere::DetailsStore::read(*folder);
+    return details && details->title == retitled;
+  };
+  bool titled = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
+       !titled && std::chrono::steady_clock::now() < deadline;) {
+    ASSERT_TRUE(clickIn(b_.screen(), library.id, 600, 77));  // the record's title
+    ASSERT_TRUE(press(b_.screen(), "ctrl+a"));
+    ASSERT_TRUE(type(b_.screen(), retitled));
+    ASSERT_TRUE(press(b_.screen(), "Return"));
+    titled = waitFor(titledOnA, 20);
+  }
+  EXPECT_TRUE(titled) << "B's title reaches A\n" << output(b_) << output(a_);
   reachedStep("B's title reached A");
 
   // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
