@@ -9,6 +9,7 @@
 
 #include "bench/LibraryBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
@@ -98,8 +99,8 @@ SharingLibrary& sharingLibrary() {
 }
 
 void redrawSharing(LibraryModel& model) {
-  auto facts = model.shareFacts(sharedOpenRecord);
-  auto partners = model.sharingPartners();
+  auto facts = model.sharing().shareFacts(sharedOpenRecord);
+  auto partners = model.sharing().sharingPartners();
   benchmark::DoNotOptimize(facts.data());
   benchmark::DoNotOptimize(partners.data());
 }
@@ -109,7 +110,7 @@ void BM_SharingFirstRead(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto model = LibraryModel::make(made.app);
-    model->attachSharing(made.sharing);
+    model->sharing().attachSharing(made.sharing);
     state.ResumeTiming();
     redrawSharing(*model);
     state.PauseTiming();
@@ -122,7 +123,7 @@ BENCHMARK(BM_SharingFirstRead)->Unit(benchmark::kMicrosecond);
 void BM_SharingRedrawAfterFirstRead(benchmark::State& state) {
   auto& made = sharingLibrary();
   auto model = LibraryModel::make(made.app);
-  model->attachSharing(made.sharing);
+  model->sharing().attachSharing(made.sharing);
   redrawSharing(*model);
   for (auto _ : state) redrawSharing(*model);
 }
@@ -132,9 +133,10 @@ BENCHMARK(BM_SharingRedrawAfterFirstRead)->Unit(benchmark::kMicrosecond);
 void BM_SharingPlainCachedRead(benchmark::State& state) {
   auto& made = sharingLibrary();
   auto model = LibraryModel::make(made.app);
-  model->attachSharing(made.sharing);
-  const std::map<base::UUID, std::vector<ShareFact>> facts{{sharedOpenRecord, model->shareFacts(sharedOpenRecord)}};
-  const std::vector<SharingPartner> partners = model->sharingPartners();
+  model->sharing().attachSharing(made.sharing);
+  const std::map<base::UUID, std::vector<ShareFact>> facts{
+      {sharedOpenRecord, model->sharing().shareFacts(sharedOpenRecord)}};
+  const std::vector<SharingPartner> partners = model->sharing().sharingPartners();
   for (auto _ : state) {
     auto shown = facts.at(sharedOpenRecord);
     auto listed = partners;

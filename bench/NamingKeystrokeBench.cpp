@@ -16,6 +16,8 @@
 #include "bench/QtBenchSupport.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -109,10 +111,12 @@ struct NamingRecord {
     app->snapshot.records.insert(app->snapshot.records.begin(), row);
     ++app->version;
     model = LibraryModel::make(app);
-    model->speakerWords = [](const SpeakerLabel& label) { return app::LibraryWords::label(qtbench::english(), label); };
+    model->naming().speakerWords = [](const SpeakerLabel& label) {
+      return app::LibraryWords::label(qtbench::english(), label);
+    };
     model->select(id, OpenSource::list);
     main.drain();
-    if (!model->naming()) failure = "the record opened without its naming";
+    if (!model->naming().context()) failure = "the record opened without its naming";
   }
 
   // The segments of the voice's first run as the open record shows it, as a click on its label
@@ -132,9 +136,9 @@ struct NamingRecord {
   bool beginNaming() {
     const auto segments = firstRun(namingVoiceID(namedVoice));
     if (!segments) return false;
-    model->beginNaming(namingVoiceID(namedVoice), *segments, false, false);
+    model->namingField().beginNaming(namingVoiceID(namedVoice), *segments, false, false);
     main.drain();
-    return *model->editingVoice == namingVoiceID(namedVoice);
+    return *model->namingField().editingVoice == namingVoiceID(namedVoice);
   }
 };
 
@@ -176,7 +180,7 @@ void BM_NamingFieldKeystroke(benchmark::State& state) {
     return state.SkipWithError("the record view does not show the naming field");
   for (const QChar letter : QString::fromStdString(draftBefore)) qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), QString(letter));
   settleView(record.main);
-  if (*record.model->draft != draftBefore || field.text().toStdString() != draftBefore)
+  if (*record.model->namingField().draft != draftBefore || field.text().toStdString() != draftBefore)
     return state.SkipWithError("typing in the field did not change the draft");
 
   PaintCount painted;
@@ -186,7 +190,7 @@ void BM_NamingFieldKeystroke(benchmark::State& state) {
     else qtbench::pressKey(field, Qt::Key_E, "e");
     settleView(record.main);
     typed = !typed;
-    if (*record.model->draft != (typed ? draftAfter : draftBefore)) {
+    if (*record.model->namingField().draft != (typed ? draftAfter : draftBefore)) {
       state.SkipWithError("a keystroke did not change the draft");
       break;
     }
@@ -200,14 +204,14 @@ void BM_NamingUpdateDraftAlone(benchmark::State& state) {
   NamingRecord record;
   if (!record.failure.empty()) return state.SkipWithError(record.failure.c_str());
   if (!record.beginNaming()) return state.SkipWithError("the naming field did not open on the voice");
-  record.model->updateDraft(draftBefore);
+  record.model->namingField().updateDraft(draftBefore);
   record.main.drain();
   bool typed = false;
   for (auto _ : state) {
     typed = !typed;
-    record.model->updateDraft(typed ? draftAfter : draftBefore);
+    record.model->namingField().updateDraft(typed ? draftAfter : draftBefore);
     record.main.drain();
-    if (*record.model->draft != (typed ? draftAfter : draftBefore)) {
+    if (*record.model->namingField().draft != (typed ? draftAfter : draftBefore)) {
       state.SkipWithError("updateDraft did not change the draft");
       break;
     }

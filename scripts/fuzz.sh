@@ -13,11 +13,12 @@ seconds=${1:-300}
 clang=${CLANG:-clang++-19}
 build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER="${clang/++/}" -DCMAKE_CXX_COMPILER="$clang" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" -DTALLOWMERE_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link -Wno-deprecated-declarations" -DTALLOWMERE_TESTS=ON \
   -DTALLOWMERE_WERROR=OFF -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_SERVICE_DOUBLE=ON -DTALLOWMERE_UNITY=ON \
   -DTALLOWMERE_PCH=OFF > /dev/null
 mapfile -t targets < <(cmake --build "$build" -- -t targets all | sed -n 's/^\(fuzz_[a-z_]*_libfuzzer\):.*/\1/p' | sort -u)
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}" fuzz_seeds
+# The plain drivers too: their CTest command lines say which seeds each target starts from.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}" "${targets[@]%_libfuzzer}" fuzz_seeds
 "$build/fuzz/fuzz_seeds" "$build/fuzz/seeds"
 
 # One line per target: the plain driver CTest runs, then its seed folders and files.
@@ -33,7 +34,7 @@ run_one() {
   for seed in "$@"; do
     if [ -d "$seed" ]; then folders+=("$seed"); elif [ -f "$seed" ]; then cp "$seed" "$work/corpus/"; fi
   done
-  if "$build/fuzz/${name}_libfuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  if "$build/fuzz/${name}_libfuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$work/" "$work/corpus" "${folders[@]}" > "$work/log.txt" 2>&1; then
     echo "${name#fuzz_}: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$') runs, nothing found"
     rm -rf "$work"

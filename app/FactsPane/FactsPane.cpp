@@ -5,12 +5,13 @@
 #include <QVBoxLayout>
 
 #include "app/FactsPane/FactViews.hpp"
-#include "app/FactsPane/HistoryView.hpp"
 #include "app/FactsPane/FactsPaneTabStrip.hpp"
+#include "app/FactsPane/HistoryView.hpp"
 #include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/ScreenshotStatusView.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
@@ -87,7 +88,7 @@ void FactsPane::refresh() {
   const auto view = library_->factsPaneView.get();
   if (seenView_ && *seenView_ != view) tabs_.viewChanged();
   seenView_ = view;
-  const auto& voice = library_->selectedVoice.get();
+  const auto& voice = library_->naming().selectedVoice.get();
   if (seenVoice_ && *seenVoice_ != voice) tabs_.voiceSelected(voice);
   seenVoice_ = voice;
 

@@ -13,10 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/FactsPane/FactViews.hpp"
-#include "app/Sharing/EveryMeetingOfferRows.hpp"
-#include "app/Sharing/LibrarySharingViews.hpp"
-#include "app/Sharing/ShareFactRow.hpp"
-#include "app/Sharing/StopSharingSheet.hpp"
 #include "app/FactsPane/RecordingBlocksView.hpp"
 #include "app/FactsPane/SpeakerPane.hpp"
 #include "app/FactsPane/SpeakerRow.hpp"
@@ -24,10 +20,17 @@
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/Sharing/EveryMeetingOfferRows.hpp"
+#include "app/Sharing/LibrarySharingViews.hpp"
+#include "app/Sharing/ShareFactRow.hpp"
+#include "app/Sharing/StopSharingSheet.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
@@ -147,10 +150,10 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   field_->setFont(Typography::speakerFieldFont());
   field_->setFixedHeight(22);
   field_->hide();
-  field_->change = [this](const std::string& text) { library_->updateDraft(text); };
-  field_->submit = [this] { library_->submitName(); };
-  field_->cancel = [this] { library_->cancelNaming(); };
-  field_->move = [this](int by) { library_->moveHighlight(by); };
+  field_->change = [this](const std::string& text) { library_->namingField().updateDraft(text); };
+  field_->submit = [this] { library_->namingField().submitName(); };
+  field_->cancel = [this] { library_->namingField().cancelNaming(); };
+  field_->move = [this](int by) { library_->namingField().moveHighlight(by); };
   field_->closed = [this] { refocusList(); };
 }
 
@@ -160,7 +163,7 @@ RecordFactsView::~RecordFactsView() = default;
 void RecordFactsView::refresh() {
   const auto& open = library_->open();
   if (!open) return;
-  const bool editing = library_->editingVoice.get().has_value();
+  const bool editing = library_->namingField().editingVoice.get().has_value();
   if (wasEditing_ && !editing) namingEndedAt_ = QDateTime::currentMSecsSinceEpoch();
   wasEditing_ = editing;
   if (shown_->record != open->id) {
@@ -179,7 +182,8 @@ void RecordFactsView::refresh() {
 
 void RecordFactsView::buildWhen() {
   const auto& open = *library_->open();
-  Shown::When when{open.startedAt, open.length, open.mergedFrom, RecordFacts::voices(open, library_->namingCounts())};
+  Shown::When when{open.startedAt, open.length, open.mergedFrom,
+                   RecordFacts::voices(open, library_->naming().namingCounts())};
   if (shown_->when == when) return;
   shown_->when = when;
   emptyLayout(when_->layout());
@@ -208,8 +212,8 @@ void RecordFactsView::buildWhen() {
 void RecordFactsView::buildSpeakers() {
   const auto& open = *library_->open();
   Shown::Speakers speakers;
-  speakers.lines = library_->speakerLines();
-  speakers.attendees = RecordFacts::silentAttendees(speakers.lines, library_->openPeople.get());
+  speakers.lines = library_->naming().speakerLines();
+  speakers.attendees = RecordFacts::silentAttendees(speakers.lines, library_->naming().openPeople.get());
   if (open.body.as<OpenRecord::Body::Lines>())
     speakers.body = SpeakersBody::lines;
   else if (open.body.as<OpenRecord::Body::NoSpeech>())
@@ -217,7 +221,7 @@ void RecordFactsView::buildSpeakers() {
   else if (!open.state.is<LibraryRowState::Failed>())
     speakers.words = LibraryWords::state(strings_, open.state, open.missingSeconds);
   speakers.acceptsScreenshot = library_->acceptsScreenshot();
-  speakers.canReset = library_->canResetSpeakers(open.id);
+  speakers.canReset = library_->naming().canResetSpeakers(open.id);
   if (shown_->speakers == speakers) return;
   shown_->speakers = speakers;
   dropPane();
@@ -231,30 +235,30 @@ void RecordFactsView::buildSpeakers() {
       const auto voice = line.id();
       row->renameWords = factText(strings_.words(L10n::peopleRename));
       row->clicked = [this, voice] {
-        const auto& lines = library_->speakerLines();
+        const auto& lines = library_->naming().speakerLines();
         const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
-        const auto& selected = library_->selectedVoice.get();
+        const auto& selected = library_->naming().selectedVoice.get();
         if (!(at != lines.end() && selected && std::ranges::count(at->voiceIDs, *selected)))
-          library_->selectSpeaker(voice);
+          library_->naming().selectSpeaker(voice);
         list_->setFocus(Qt::MouseFocusReason);
       };
       row->nameClicked = [this, voice] {
-        const auto& selected = library_->selectedVoice.get();
-        const auto& lines = library_->speakerLines();
+        const auto& selected = library_->naming().selectedVoice.get();
+        const auto& lines = library_->naming().speakerLines();
         const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
         if (at == lines.end() || !selected || !std::ranges::count(at->voiceIDs, *selected)) return;
-        if (library_->editingVoice.get()) return;
-        library_->beginNaming(voice, {}, true, false);
+        if (library_->namingField().editingVoice.get()) return;
+        library_->namingField().beginNaming(voice, {}, true, false);
       };
       row->hovered = [this, voice](bool in) {
         if (in)
-          library_->hoverSpeaker(voice);
-        else if (library_->hoveredSpeaker.get() == voice)
-          library_->hoverSpeaker(std::nullopt);
+          library_->naming().hoverSpeaker(voice);
+        else if (library_->naming().hoveredSpeaker.get() == voice)
+          library_->naming().hoverSpeaker(std::nullopt);
       };
       row->rename = [this, voice] {
         list_->setFocus(Qt::OtherFocusReason);
-        library_->beginNaming(voice, {}, true, false);
+        library_->namingField().beginNaming(voice, {}, true, false);
       };
       rows_[voice] = row;
       listColumn_->addWidget(row);
@@ -322,10 +326,10 @@ void RecordFactsView::buildSpeakers() {
 
 // The pane lies directly under the row of the speaker that holds the selected voice.
 void RecordFactsView::buildPane() {
-  const auto& selected = library_->selectedVoice.get();
+  const auto& selected = library_->naming().selectedVoice.get();
   SpeakerRow* holder = nullptr;
   if (selected)
-    for (const auto& line : library_->speakerLines())
+    for (const auto& line : library_->naming().speakerLines())
       if (std::ranges::count(line.voiceIDs, *selected) && rows_.contains(line.id())) {
         holder = rows_[line.id()];
         break;
@@ -357,9 +361,10 @@ void RecordFactsView::buildHappened() {
   const auto& open = *library_->open();
   Shown::Happened happened{library_->copyLine(), library_->exportAvailability() == ExportAvailability::available,
                            !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
-  for (const auto& fact : library_->shareFacts(open.id)) happened.shares.emplace_back(fact, library_->stopPartner(fact, open.id));
+  for (const auto& fact : library_->sharing().shareFacts(open.id))
+    happened.shares.emplace_back(fact, library_->sharing().stopPartner(fact, open.id));
   happened.offers = LibrarySharingViews::offers(*library_, open.id);
-  happened.withdrawFailed = library_->withdrawFailed.get();
+  happened.withdrawFailed = library_->sharing().withdrawFailed.get();
   if (shown_->happened == happened) return;
   shown_->happened = happened;
   emptyLayout(happened_->layout());
@@ -404,7 +409,7 @@ void RecordFactsView::addSharing(FactsGroup& group) {
   for (const auto& [fact, partner] : happened.shares) {
     ShareFactRow::Acts acts{.withdraw = [weak](const base::UUID& shareID) {
       // A withdrawn link leaves the facts; one that cannot be withdrawn stays, saying so.
-      if (auto model = weak.lock()) model->withdrawShare(shareID, [](SharesDone) {});
+      if (auto model = weak.lock()) model->sharing().withdrawShare(shareID, [](SharesDone) {});
     }};
     std::optional<std::string> stopWith;
     if (partner && partner->agreement && acts_.sheets) {
@@ -416,8 +421,9 @@ void RecordFactsView::addSharing(FactsGroup& group) {
                                   [weak, id = partner.agreement->id, person = partner.personID](bool deleteShared,
                                                                                                  SharingDone done) {
                                     if (auto model = weak.lock())
-                                      model->changeEveryMeeting(id, {SharingChange::Stop{.deleteShared = deleteShared}},
-                                                                person, LibrarySharingViews::answered(std::move(done)));
+                                      model->sharing().changeEveryMeeting(
+                                          id, {SharingChange::Stop{.deleteShared = deleteShared}}, person,
+                                          LibrarySharingViews::answered(std::move(done)));
                                   });
       };
     }
@@ -426,9 +432,12 @@ void RecordFactsView::addSharing(FactsGroup& group) {
     group.rows().addWidget(row);
   }
   if (happened.offers.empty()) return;
-  auto* offers = new EveryMeetingOfferRows(strings_, appearance_, [weak](const base::UUID& personID) {
-    if (auto model = weak.lock()) model->requestEveryMeetingAsk(personID);
-  }, &group);
+  auto* offers = new EveryMeetingOfferRows(
+      strings_, appearance_,
+      [weak](const base::UUID& personID) {
+        if (auto model = weak.lock()) model->sharing().requestEveryMeetingAsk(personID);
+      },
+      &group);
   offers->show(happened.offers);
   group.rows().addWidget(offers);
 }
@@ -485,16 +494,16 @@ void RecordFactsView::buildRecording() {
 }
 
 void RecordFactsView::showRows() {
-  const auto& selected = library_->selectedVoice.get();
-  const auto& places = library_->colourPlaces();
+  const auto& selected = library_->naming().selectedVoice.get();
+  const auto& places = library_->naming().colourPlaces();
   double longest = 0;
-  for (const auto& line : library_->speakerLines()) longest = std::max(longest, line.seconds);
-  for (const auto& line : library_->speakerLines()) {
+  for (const auto& line : library_->naming().speakerLines()) longest = std::max(longest, line.seconds);
+  for (const auto& line : library_->naming().speakerLines()) {
     const auto row = rows_.find(line.id());
     if (row == rows_.end()) continue;
     SpeakerRow::Look look;
     const bool notTakingPart = std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value);
-    const auto label = library_->draftLabel(line.voiceIDs).value_or(line.label);
+    const auto label = library_->namingField().draftLabel(line.voiceIDs).value_or(line.label);
     look.name = factText(LibraryWords::label(strings_, label));
     look.initials = factText(Initials::of(look.name.toStdString()));
     const std::string stats =
@@ -513,8 +522,9 @@ void RecordFactsView::showRows() {
                                : withVoices);
     look.spoken = look.name;
     look.selected = selected && std::ranges::count(line.voiceIDs, *selected) > 0;
-    const auto colour = RecordFacts::rowColour(line, selected.has_value(), library_->isSelectedSpeaker(line.voiceIDs),
-                                               places, static_cast<std::int64_t>(Palette::librarySpeakers.size()));
+    const auto colour =
+        RecordFacts::rowColour(line, selected.has_value(), library_->naming().isSelectedSpeaker(line.voiceIDs), places,
+                               static_cast<std::int64_t>(Palette::librarySpeakers.size()));
     if (std::holds_alternative<RecordFacts::RowColour::Dim>(colour.value))
       look.colour = qColour(Palette::libraryDim, appearance_);
     else if (const auto* slot = std::get_if<RecordFacts::RowColour::Slot>(&colour.value))
@@ -531,14 +541,15 @@ void RecordFactsView::showRows() {
 }
 
 void RecordFactsView::showField() {
-  const auto& editing = library_->editingVoice.get();
+  const auto& editing = library_->namingField().editingVoice.get();
   SpeakerRow* holder = nullptr;
   VoiceLineRow* voiceHolder = nullptr;
-  if (editing && library_->namingInSpeakersView.get() && !library_->namingAlone.get())
-    for (const auto& line : library_->speakerLines())
+  if (editing && library_->namingField().namingInSpeakersView.get() && !library_->namingField().namingAlone.get())
+    for (const auto& line : library_->naming().speakerLines())
       if (std::ranges::count(line.voiceIDs, *editing) && rows_.contains(line.id())) holder = rows_[line.id()];
   // One voice named by itself: the field takes that voice's row in the pane.
-  if (editing && library_->namingInSpeakersView.get() && library_->namingAlone.get() && pane_)
+  if (editing && library_->namingField().namingInSpeakersView.get() && library_->namingField().namingAlone.get() &&
+      pane_)
     voiceHolder = pane_->voiceRow(*editing);
   for (auto& [id, row] : rows_)
     if (row != holder) row->holdField(nullptr);
@@ -555,10 +566,10 @@ void RecordFactsView::showField() {
     holder->holdField(field_);
   else
     voiceHolder->holdField(field_);
-  const QString draft = factText(library_->draft.get());
-  if (fieldOpened_ != library_->namingOpened.get()) {
-    fieldOpened_ = library_->namingOpened.get();
-    field_->open(draft, !library_->draftWasUntouched.get());
+  const QString draft = factText(library_->namingField().draft.get());
+  if (fieldOpened_ != library_->namingField().namingOpened.get()) {
+    fieldOpened_ = library_->namingField().namingOpened.get();
+    field_->open(draft, !library_->namingField().draftWasUntouched.get());
   } else {
     field_->showText(draft);
   }
@@ -571,7 +582,7 @@ void RecordFactsView::showField() {
 
 std::vector<SpeakerRow*> RecordFactsView::speakerRows() const {
   std::vector<SpeakerRow*> out;
-  for (const auto& line : library_->speakerLines())
+  for (const auto& line : library_->naming().speakerLines())
     if (const auto row = rows_.find(line.id()); row != rows_.end()) out.push_back(row->second);
   return out;
 }
@@ -582,17 +593,18 @@ bool RecordFactsView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool RecordFactsView::listKey(QKeyEvent* event) {
-  const bool editing = library_->editingVoice.get().has_value();
-  const auto& lines = library_->speakerLines();
+  const bool editing = library_->namingField().editingVoice.get().has_value();
+  const auto& lines = library_->naming().speakerLines();
   if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
-    const auto next = RecordFacts::step(lines, library_->selectedVoice.get(), editing, event->key() == Qt::Key_Down ? 1 : -1);
+    const auto next = RecordFacts::step(lines, library_->naming().selectedVoice.get(), editing,
+                                        event->key() == Qt::Key_Down ? 1 : -1);
     if (!next) return false;
-    library_->selectSpeaker(*next);
+    library_->naming().selectSpeaker(*next);
     return true;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    const auto& selected = library_->selectedVoice.get();
-    if (!RecordFacts::opensNaming(lines, selected, editing, selected && library_->isUserVoice(*selected)))
+    const auto& selected = library_->naming().selectedVoice.get();
+    if (!RecordFacts::opensNaming(lines, selected, editing, selected && library_->naming().isUserVoice(*selected)))
       return false;
     openSelected({});
     return true;
@@ -601,36 +613,37 @@ bool RecordFactsView::listKey(QKeyEvent* event) {
   if (text.isEmpty() || !(text.at(0).isLetterOrNumber() || text.at(0).isPunct() || text.at(0).isSymbol()))
     return false;
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  if (editing && library_->namingInSpeakersView.get()) {
+  if (editing && library_->namingField().namingInSpeakersView.get()) {
     if (field_->hasFocus()) return false;
-    library_->updateDraft(library_->draft.get() + text.toStdString());
+    library_->namingField().updateDraft(library_->namingField().draft.get() + text.toStdString());
     return true;
   }
-  const auto& selected = library_->selectedVoice.get();
-  if (!RecordFacts::opensNaming(lines, selected, editing, selected && library_->isUserVoice(*selected))) return false;
+  const auto& selected = library_->naming().selectedVoice.get();
+  if (!RecordFacts::opensNaming(lines, selected, editing, selected && library_->naming().isUserVoice(*selected)))
+    return false;
   openSelected(text);
   return true;
 }
 
 // Naming opens in the selected speaker's row; a typed character starts the name.
 void RecordFactsView::openSelected(const QString& typed) {
-  library_->beginNaming(*library_->selectedVoice.get(), {}, true, false);
-  if (!typed.isEmpty()) library_->updateDraft(typed.toStdString());
+  library_->namingField().beginNaming(*library_->naming().selectedVoice.get(), {}, true, false);
+  if (!typed.isEmpty()) library_->namingField().updateDraft(typed.toStdString());
 }
 
 void RecordFactsView::refocusList() {
   QTimer::singleShot(0, this, [this] {
-    if (!library_->editingVoice.get()) list_->setFocus(Qt::OtherFocusReason);
+    if (!library_->namingField().editingVoice.get()) list_->setFocus(Qt::OtherFocusReason);
   });
 }
 
 // A click on empty space drops the chosen speaker, except the click that just ended naming.
 void RecordFactsView::mousePressEvent(QMouseEvent* event) {
   QScrollArea::mousePressEvent(event);
-  if (library_->editingVoice.get()) return;
+  if (library_->namingField().editingVoice.get()) return;
   const qint64 since = QDateTime::currentMSecsSinceEpoch() - namingEndedAt_;
   if (since <= QApplication::styleHints()->mouseDoubleClickInterval()) return;
-  library_->selectSpeaker(std::nullopt);
+  library_->naming().selectSpeaker(std::nullopt);
 }
 
 }  // namespace tallowmere::app

@@ -21,6 +21,8 @@
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
@@ -81,19 +83,20 @@ std::string joinedNumbers(const L10n::Strings& strings, const std::vector<std::i
 }  // namespace
 
 std::optional<SpeakerPane::Facts> SpeakerPane::read(LibraryModel& library, const base::UUID& voiceID) {
-  auto evidence = library.evidence(voiceID);
+  auto evidence = library.naming().evidence(voiceID);
   if (!evidence) return std::nullopt;
   Facts facts;
   facts.voiceID = voiceID;
   facts.evidence = std::move(*evidence);
-  for (const auto& line : library.speakerLines()) {
-    if (line.isUser && facts.userName.empty()) facts.userName = library.speakerWords(line.label);
-    if (facts.voices.empty() && std::ranges::count(line.voiceIDs, voiceID)) facts.voices = library.voiceLines(line);
+  for (const auto& line : library.naming().speakerLines()) {
+    if (line.isUser && facts.userName.empty()) facts.userName = library.naming().speakerWords(line.label);
+    if (facts.voices.empty() && std::ranges::count(line.voiceIDs, voiceID))
+      facts.voices = library.naming().voiceLines(line);
   }
-  facts.unlanded = library.unlandedMoments();
-  for (const auto& [index, turn] : library.turnLines(voiceID))
-    facts.turns.push_back({index, turn.start, library.speakerWords(turn.speaker), turn.text});
-  if (library.app().player().playsMoment()) facts.playing = library.playingMoment.get();
+  facts.unlanded = library.naming().unlandedMoments();
+  for (const auto& [index, turn] : library.naming().turnLines(voiceID))
+    facts.turns.push_back({index, turn.start, library.naming().speakerWords(turn.speaker), turn.text});
+  if (library.app().player().playsMoment()) facts.playing = library.naming().playingMoment.get();
   return facts;
 }
 
@@ -144,7 +147,7 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
     auto* keep = new QPushButton(paneText(strings_.words(L10n::keepThisName)), this);
     keep->setObjectName("library.pane.nameThisSpeaker");
     connect(keep, &QPushButton::clicked, this, [weak, voice] {
-      if (auto model = weak.lock()) model->keepSuggestion(voice);
+      if (auto model = weak.lock()) model->namingField().keepSuggestion(voice);
     });
     column.addWidget(keep, 0, Qt::AlignLeft);
     return;
@@ -170,7 +173,8 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
       choice->setAccessibleName(paneText(strings_.fill(L10n::conflictChoiceSpokenFormat, {A::text("name", person.name)})));
       // Naming the whole speaker with one attendee's name joins it to any speaker already of that name.
       connect(choice, &QPushButton::clicked, this, [weak, voice, name = person.name] {
-        if (auto model = weak.lock()) model->nameSpeaker(voice, name, NamingMethod::proposal, std::nullopt, true);
+        if (auto model = weak.lock())
+          model->naming().nameSpeaker(voice, name, NamingMethod::proposal, std::nullopt, true);
       });
       inner->addWidget(choice, 0, Qt::AlignLeft);
     }
@@ -184,19 +188,23 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
 namespace {
 
 MomentRow::Acts momentActs(const std::weak_ptr<LibraryModel>& weak, const base::UUID& markID) {
-  return {.play = [weak, markID] {
-            if (auto model = weak.lock()) model->playMoment(markID);
-          },
-          .targets = [weak, markID] {
-            auto model = weak.lock();
-            return model ? model->moveTargets(markID) : std::vector<RecordingDetails::Attendee>{};
-          },
-          .move = [weak, markID](const base::UUID& attendeeID) {
-            if (auto model = weak.lock()) model->moveMoment(markID, attendeeID);
-          },
-          .remove = [weak, markID] {
-            if (auto model = weak.lock()) model->removeMoment(markID);
-          }};
+  return {.play =
+              [weak, markID] {
+                if (auto model = weak.lock()) model->naming().playMoment(markID);
+              },
+          .targets =
+              [weak, markID] {
+                auto model = weak.lock();
+                return model ? model->naming().moveTargets(markID) : std::vector<RecordingDetails::Attendee>{};
+              },
+          .move =
+              [weak, markID](const base::UUID& attendeeID) {
+                if (auto model = weak.lock()) model->naming().moveMoment(markID, attendeeID);
+              },
+          .remove =
+              [weak, markID] {
+                if (auto model = weak.lock()) model->naming().removeMoment(markID);
+              }};
 }
 
 }  // namespace
@@ -254,15 +262,15 @@ void SpeakerPane::addVoices(QVBoxLayout& column) {
         L10n::evidenceSubtitleFormat, {A::text("heard", who), A::text("length", statsOf(strings_, voice.turns, voice.seconds))}));
     auto* row = new VoiceLineRow(voice, words, hint, appearance_, block);
     row->open = [weak, id = voice.id] {
-      if (auto model = weak.lock()) model->beginNaming(id, {}, true, true);
+      if (auto model = weak.lock()) model->namingField().beginNaming(id, {}, true, true);
     };
     row->hovered = [weak, id = voice.id](bool in) {
       auto model = weak.lock();
       if (!model) return;
       if (in)
-        model->hoverVoice(id);
-      else if (model->hoveredVoice.get() == id)
-        model->hoverVoice(std::nullopt);
+        model->naming().hoverVoice(id);
+      else if (model->naming().hoveredVoice.get() == id)
+        model->naming().hoverVoice(std::nullopt);
     };
     voiceRows_[voice.id] = row;
     rows->addWidget(row);
@@ -280,7 +288,7 @@ void SpeakerPane::addSetAside(QVBoxLayout& column) {
   aside->setObjectName("library.pane.notParticipant");
   std::weak_ptr<LibraryModel> weak = library_;
   connect(aside, &QPushButton::clicked, this, [weak, voice = facts_.voiceID] {
-    if (auto model = weak.lock()) model->setNotParticipant(voice, true);
+    if (auto model = weak.lock()) model->naming().setNotParticipant(voice, true);
   });
   column.addWidget(aside, 0, Qt::AlignLeft);
   column.addWidget(paneWords(paneText(strings_.words(L10n::notParticipantDetail)), Typography::subheadline(),
@@ -338,7 +346,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     line->addWidget(text, 1);
     row->setMinimumHeight(QFontMetrics(textFont).height() + 4);
     connect(row, &QPushButton::clicked, this, [weak, index = turn.index] {
-      if (auto model = weak.lock()) model->jumpToTurn(index);
+      if (auto model = weak.lock()) model->naming().jumpToTurn(index);
     });
     rows->addWidget(row);
     height += row->minimumHeight() + 2;

@@ -22,11 +22,9 @@
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/Export/RecordExport.hpp"
-#include "app/Sharing/ShareFlow.hpp"
 #include "app/Export/WholeExportWindow.hpp"
-#include "app/Images/ImageViews.hpp"
 #include "app/FactsPane/FactsPane.hpp"
-#include "app/Record/Video/VideoWindow.hpp"
+#include "app/Images/ImageViews.hpp"
 #include "app/Library/HairlineSplitter.hpp"
 #include "app/Library/ImagePreview.hpp"
 #include "app/Library/LibraryImports.hpp"
@@ -39,6 +37,8 @@
 #include "app/Library/WindowPlace.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
+#include "app/Record/Video/VideoWindow.hpp"
+#include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -46,6 +46,8 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -95,7 +97,9 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   setObjectName("library");
   setWindowTitle(windowWords(strings_, L10n::libraryWindowTitle));
   // Speaker labels read the same everywhere the model names a speaker.
-  library_->speakerWords = [&strings](const SpeakerLabel& label) { return LibraryWords::label(strings, label); };
+  library_->naming().speakerWords = [&strings](const SpeakerLabel& label) {
+    return LibraryWords::label(strings, label);
+  };
   setMinimumSize(1000, 560);
   // The toolbar and the pane dividers take the window's look, dark included.
   QPalette look = palette();
@@ -170,12 +174,12 @@ LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
   // The model may outlive the window: its hooks no longer reach it.
   library_->exportRequested = [] {};
-  library_->shareAskRequested = [] {};
-  library_->shareRequested = [] {};
-  library_->everyMeetingAskRequested = [](const base::UUID&) {};
+  library_->sharing().shareAskRequested = [] {};
+  library_->sharing().shareRequested = [] {};
+  library_->sharing().everyMeetingAskRequested = [](const base::UUID&) {};
   library_->presentImage = nullptr;
   library_->askToRemoveImage = nullptr;
-  library_->announce = nullptr;
+  library_->naming().announce = nullptr;
   library_->openSettings = nullptr;
 }
 
@@ -277,9 +281,9 @@ QWidget* LibraryWindow::makeListPane() {
       .select = [this](const base::UUID& id) { library_->select(id); },
       .togglePlayback = [this] { library_->togglePlayback(); },
       .transcribe = [this] { library_->transcribeStoppedRecording(); },
-      .openFirstUnnamed = [this] { library_->openFirstUnnamed(); },
+      .openFirstUnnamed = [this] { library_->naming().openFirstUnnamed(); },
       .retry = [this](const base::UUID& id) { library_->retryTranscription(id, RetrySource::rowMenu); },
-      .canResetSpeakers = [this](const base::UUID& id) { return library_->canResetSpeakers(id); },
+      .canResetSpeakers = [this](const base::UUID& id) { return library_->naming().canResetSpeakers(id); },
       .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->removalOffer(video, id); },
       .askToRemove =
           [this](RecordedVideo video, const base::UUID& id) {
@@ -289,7 +293,10 @@ QWidget* LibraryWindow::makeListPane() {
           },
       .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); },
       .exportRecord = [this] { exportRecord(); },
-      .canShare = [this](const base::UUID& id) { return library_->shareAvailability(id) == ShareAvailability::available; },
+      .canShare =
+          [this](const base::UUID& id) {
+            return library_->sharing().shareAvailability(id) == ShareAvailability::available;
+          },
       .shareRecord = [this] { shareRecord(); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
@@ -541,7 +548,8 @@ void LibraryWindow::validateToolbar() {
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
-  toolbarAction("library.toolbar.share")->setEnabled(library_->shareAvailability() == ShareAvailability::available);
+  toolbarAction("library.toolbar.share")
+      ->setEnabled(library_->sharing().shareAvailability() == ShareAvailability::available);
   validateCommands();
 }
 

@@ -17,6 +17,7 @@
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -104,7 +105,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.mergeRecords, [this] { questions_->askToMerge(library_->selectedRecords.get()); });
   // The one selected voice is marked as someone who was not in the meeting, this time only.
   when(found.notParticipant, [this] {
-    if (const auto voice = oneOtherSelectedVoice()) library_->setNotParticipant(*voice, false);
+    if (const auto voice = oneOtherSelectedVoice()) library_->naming().setNotParticipant(*voice, false);
   });
   // The menu's sidebar command: the toolbar's Records button folds the list.
   when(found.toggleList, [this] { toggleSidebar(); });
@@ -247,7 +248,7 @@ bool LibraryWindow::isEditingText() const {
 // The selected voice when exactly one is selected and it is not the person's own.
 std::optional<base::UUID> LibraryWindow::oneOtherSelectedVoice() const {
   const auto voices = library_->selectedVoices();
-  if (voices.size() != 1 || library_->isUserVoice(*voices.begin())) return std::nullopt;
+  if (voices.size() != 1 || library_->naming().isUserVoice(*voices.begin())) return std::nullopt;
   return *voices.begin();
 }
 

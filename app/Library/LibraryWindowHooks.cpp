@@ -7,6 +7,7 @@
 #include "app/Library/RecordQuestions.hpp"
 #include "app/UI/Announcer.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -16,7 +17,7 @@ void LibraryWindow::fillModelHooks() {
   announcer_ = makeAccessibleAnnouncer(this);
   library_->presentImage = [this](const base::UUID& image) { openImage(image); };
   library_->askToRemoveImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); };
-  library_->announce = [this](const LibraryModel::NamingAnnouncement& said) {
+  library_->naming().announce = [this](const LibraryNaming::NamingAnnouncement& said) {
     announcer_->announce(L10n::announceRenamed(strings_, said.turns, said.name), Announcer::Priority::normal);
   };
   // A hook left unset is skipped by the model, so a program without settings offers none.

@@ -17,6 +17,8 @@
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 
 namespace tallowmere::app {
@@ -142,15 +144,15 @@ bool LibraryWindowKeys::wordsHaveKeyboard() const {
 
 // While a voice is being named, Escape belongs to the naming field.
 bool LibraryWindowKeys::escape() {
-  if (library_.editingVoice.get()) return false;
+  if (library_.namingField().editingVoice.get()) return false;
   const QWidget* focus = QApplication::focusWidget();
   if (isText(focus) && !wordsHaveKeyboard()) return false;
   if (!library_.selectedTurns.get().empty()) {
     library_.clearTurnSelection();
     return true;
   }
-  if (library_.selectedVoice.get() && !isText(focus)) {
-    library_.selectSpeaker(std::nullopt);
+  if (library_.naming().selectedVoice.get() && !isText(focus)) {
+    library_.naming().selectSpeaker(std::nullopt);
     return true;
   }
   return false;
@@ -158,7 +160,7 @@ bool LibraryWindowKeys::escape() {
 
 bool LibraryWindowKeys::arrow(const QKeyEvent& key) {
   const auto modifiers = held(key);
-  if (library_.selectedTurns.get().empty() || library_.editingVoice.get() || !wordsHaveKeyboard() ||
+  if (library_.selectedTurns.get().empty() || library_.namingField().editingVoice.get() || !wordsHaveKeyboard() ||
       (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return false;
   library_.moveSelection(key.key() == Qt::Key_Down ? 1 : -1, modifiers == Qt::ShiftModifier);
@@ -208,13 +210,13 @@ bool LibraryWindowKeys::paste() {
 // the press itself goes on to whatever lies under it.
 void LibraryWindowKeys::keepNameOutsideField(const QMouseEvent& press) {
   if (press.button() != Qt::LeftButton && press.button() != Qt::RightButton) return;
-  if (!library_.editingVoice.get()) return;
+  if (!library_.namingField().editingVoice.get()) return;
   const QPointF at = window_.mapFromGlobal(press.globalPosition());
   const TurnHits& hits = hits_();
   if ((hits.fieldFrame && TurnHits::holds(*hits.fieldFrame, at)) ||
       (hits.suggestionsFrame && TurnHits::holds(*hits.suggestionsFrame, at)))
     return;
-  library_.keepName();
+  library_.namingField().keepName();
 }
 
 // A click on the transcript's empty space, where no row, label or naming field lies, ends the turn

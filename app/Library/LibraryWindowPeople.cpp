@@ -8,14 +8,15 @@
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryWindow.hpp"
 #include "app/People/PeopleFactsPane.hpp"
-#include "app/Sharing/LibrarySharingViews.hpp"
-#include "app/Sharing/ShareFlow.hpp"
-#include "app/Sharing/SharingFactsGroup.hpp"
-#include "core/Localization/Strings.hpp"
 #include "app/People/PeopleQuestions.hpp"
 #include "app/People/PeopleScreen.hpp"
 #include "app/People/SeriesScreen.hpp"
+#include "app/Sharing/LibrarySharingViews.hpp"
+#include "app/Sharing/ShareFlow.hpp"
+#include "app/Sharing/SharingFactsGroup.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
+#include "core/Localization/Strings.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleModel.hpp"
 
@@ -36,7 +37,7 @@ void LibraryWindow::makePeopleScreens() {
   peopleFacts_->hide();
   factsLayout->addWidget(peopleFacts_);
   peopleFacts_->setSharing(
-      {.partner = [this](const base::UUID& personID) { return library_->sharingPartner(personID); },
+      {.partner = [this](const base::UUID& personID) { return library_->sharing().sharingPartner(personID); },
        .facts = [this](const SharingPartner& partner) -> QWidget* {
          return new SharingFactsGroup(*LibrarySharingViews::factsPartner(partner), strings_, ShareDates::inLocale(strings_.locale()), appearance_,
                                       LibrarySharingViews::factsActs(library_), shareFlow_->sheets());

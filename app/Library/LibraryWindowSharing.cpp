@@ -7,6 +7,7 @@
 #include "app/Sharing/ShareFlow.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "platform/App/PortalLinkSender.hpp"
@@ -21,13 +22,13 @@ void LibraryWindow::makeSharing() {
                                 .sender = std::make_shared<platform::PortalLinkSender>(),
                                 .site = LegalDocuments::site(std::nullopt)});
   std::weak_ptr<ShareFlow> flow = shareFlow_;
-  library_->shareAskRequested = [flow] {
+  library_->sharing().shareAskRequested = [flow] {
     if (auto held = flow.lock()) held->ask();
   };
-  library_->shareRequested = [flow] {
+  library_->sharing().shareRequested = [flow] {
     if (auto held = flow.lock()) held->share();
   };
-  library_->everyMeetingAskRequested = [flow](const base::UUID& personID) {
+  library_->sharing().everyMeetingAskRequested = [flow](const base::UUID& personID) {
     if (auto held = flow.lock()) held->askEveryMeeting(personID);
   };
 }
@@ -36,17 +37,17 @@ void LibraryWindow::setLinkSender(std::shared_ptr<LinkSender> sender) {
   shareFlow_->menu().setSender(std::move(sender));
 }
 
-void LibraryWindow::shareRecord() { library_->requestShare(); }
+void LibraryWindow::shareRecord() { library_->sharing().requestShare(); }
 
 void LibraryWindow::refreshSharing() {
   const auto& open = library_->open();
   const bool recordShown = open && library_->screen.get() == LibraryScreen::records && !library_->selectsSeveral();
-  shareFlow_->showRenamedAway(recordShown ? library_->renamedAwayToAsk(open->id) : std::nullopt);
+  shareFlow_->showRenamedAway(recordShown ? library_->sharing().renamedAwayToAsk(open->id) : std::nullopt);
 }
 
 void LibraryWindow::validateSharing(bool active) {
   const auto& c = *commands_;
-  const auto availability = library_->shareAvailability();
+  const auto availability = library_->sharing().shareAvailability();
   if (c.shareRecord) c.shareRecord->setEnabled(active && availability == ShareAvailability::available);
   if (!c.shareRefusalLine) return;
   std::optional<L10n::Key> why;

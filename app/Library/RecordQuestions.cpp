@@ -7,6 +7,8 @@
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/DeletionWords.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
@@ -42,7 +44,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     const std::string title = row->title.empty() ? strings_.words(L10n::libraryUntitled) : row->title;
     question.title = questionText(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
-    DeletionWords::OneRecord record{.sharing = library_.deleteSharing(ids),
+    DeletionWords::OneRecord record{.sharing = library_.sharing().deleteSharing(ids),
                                     .copyFolder = library_.copyFolderName(row->id),
                                     .synced = library_.deletionsSync()};
     question.message = questionText(DeletionWords::oneRecord(strings_, record));
@@ -67,7 +69,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
                                      .sharedWith = {},
                                      .synced = library_.deletionsSync()};
   for (const auto& id : deletable)
-    for (const auto& name : library_.deleteSharing({id}).names())
+    for (const auto& name : library_.sharing().deleteSharing({id}).names())
       if (std::find(records.sharedWith.begin(), records.sharedWith.end(), name) == records.sharedWith.end())
         records.sharedWith.push_back(name);
   question.title =
@@ -81,7 +83,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
 
 void RecordQuestions::stopSharingKeepingMine(const DeleteSharing& sharing) {
   QPointer<QWidget> window(&window_);
-  library_.stopSharingKeepingMine(sharing, [this, window](SharesDone done) {
+  library_.sharing().stopSharingKeepingMine(sharing, [this, window](SharesDone done) {
     if (done || !window) return;
     tell(strings_.words(L10n::shareWithdrawFailed), strings_.words(L10n::shareWithdrawFailedOK));
   });
@@ -183,7 +185,7 @@ void RecordQuestions::merge(const std::set<base::UUID>& ids) {
 }
 
 std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const base::UUID& record) {
-  if (!library_.canResetSpeakers(record)) return std::nullopt;
+  if (!library_.naming().canResetSpeakers(record)) return std::nullopt;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
   return Question{.title = questionText(strings_.words(L10n::resetSpeakersTitle)),
                   .message = questionText(strings_.words(L10n::resetSpeakersDetail)),
@@ -193,7 +195,8 @@ std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const ba
                   .other = std::nullopt,
                   .confirm = [this, library, record] {
                     auto model = library.lock();
-                    if (!model || model->resetSpeakers(record) != LibraryModel::SpeakersResetOutcome::unreadable)
+                    if (!model ||
+                        model->naming().resetSpeakers(record) != LibraryNaming::SpeakersResetOutcome::unreadable)
                       return;
                     tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
                   }};

@@ -18,6 +18,7 @@
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -162,7 +163,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
                                  Typography::callout(), appearance, this);
   showEveryone_->setObjectName("library.player.showEveryone");
   connect(showEveryone_, &QPushButton::clicked, this, [this] {
-    if (auto library = library_.lock()) library->selectSpeaker(std::nullopt);
+    if (auto library = library_.lock()) library->naming().selectSpeaker(std::nullopt);
   });
   still_ = smallButton(this, "library.player.still");
   still_->setToolTip(QString::fromStdString(strings_.words(L10n::stillHelp)));
@@ -268,7 +269,7 @@ void PlayerBar::announceChanges() {
     announcer_->announce(strings_.words(playing ? L10n::playerStarted : L10n::playerStopped),
                          Announcer::Priority::high);
   heardPlaying_ = playing;
-  const auto selected = library->selectedVoice.get();
+  const auto selected = library->naming().selectedVoice.get();
   // A selection cleared, or of a voice no speaker holds, says nothing.
   if (heardSelection_ && *heardSelection_ != selected)
     if (const auto words = PlayerMessage::selectionLine(*library, strings_, selected))
@@ -308,7 +309,7 @@ void PlayerBar::showToggles() {
   still_->setVisible(library->offersStill());
   showVideoToggle();
   // The video window's bar keeps its strip compact: no lanes to unfold there.
-  const bool hasTurns = !inWindow_ && !library->speakerLines().empty();
+  const bool hasTurns = !inWindow_ && !library->naming().speakerLines().empty();
   divider_->setVisible(hasTurns);
   lanes_->setVisible(hasTurns);
   const bool expanded = library->lanesExpanded.get();

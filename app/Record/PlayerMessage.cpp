@@ -5,6 +5,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Library/RecordingPlaceLine.hpp"
@@ -20,7 +21,7 @@ std::optional<std::string> speaking(const LibraryModel& library) {
   if (!current) return std::nullopt;
   for (const auto& line : library.shownLines()) {
     if (line.id() != *current) continue;
-    if (const auto* turn = line.turn()) return library.speakerWords(turn->speaker);
+    if (const auto* turn = line.turn()) return library.naming().speakerWords(turn->speaker);
     return std::nullopt;
   }
   return std::nullopt;
@@ -29,11 +30,11 @@ std::optional<std::string> speaking(const LibraryModel& library) {
 std::optional<std::string> selectionLine(LibraryModel& library, const L10n::Strings& strings,
                                          const std::optional<base::UUID>& voice) {
   if (!voice) return std::nullopt;
-  for (const auto& line : library.speakerLines()) {
+  for (const auto& line : library.naming().speakerLines()) {
     if (std::find(line.voiceIDs.begin(), line.voiceIDs.end(), *voice) == line.voiceIDs.end()) continue;
     if (std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value))
       return strings.words(L10n::playerShowingSetAside);
-    return strings.fill(L10n::playerShowingFormat, {A::text("name", library.speakerWords(line.label))});
+    return strings.fill(L10n::playerShowingFormat, {A::text("name", library.naming().speakerWords(line.label))});
   }
   return std::nullopt;
 }
@@ -72,7 +73,7 @@ std::optional<Message> of(LibraryModel& library, const L10n::Strings& strings) {
         RecordingPlaceLine::downloaded(fetching->done, fetching->of)};
   }
   if (stillOnMaker(library)) return Message{Message::Kind::stillOnMaker, strings.words(L10n::recordingStillOnMaker)};
-  if (auto showing = selectionLine(library, strings, library.selectedVoice.get()))
+  if (auto showing = selectionLine(library, strings, library.naming().selectedVoice.get()))
     return Message{Message::Kind::showing, std::move(*showing)};
   if (!library.app().player().isPlaying()) return std::nullopt;
   if (auto speaker = speaking(library))

@@ -14,6 +14,8 @@
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -60,7 +62,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   voices_ = new LinkButton({}, Typography::subheadline(), appearance, this);
   voices_->setObjectName("library.heading.voicesToName");
   voices_->setAccessibleDescription(recordHeadingQText(strings_.words(L10n::countsHint)));
-  connect(voices_, &QPushButton::clicked, this, [this] { library_->openFirstUnnamed(); });
+  connect(voices_, &QPushButton::clicked, this, [this] { library_->naming().openFirstUnnamed(); });
   factsRow->addWidget(facts_, 0, Qt::AlignBaseline);
   for (QLabel* gap : {imagesSeparator_, voicesSeparator_}) gap->setText(separator);
   factsRow->addWidget(imagesSeparator_, 0, Qt::AlignBaseline);
@@ -128,8 +130,8 @@ void RecordHeading::refresh() {
   if (!open) return;
   title_->show(*open);
   showFacts();
-  const QString details = recordHeadingQText(
-      HeadingTexts::details(strings_, *open, library_->openPeople.get(), library_->receivedFromName(open->id)));
+  const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->naming().openPeople.get(),
+                                                                   library_->sharing().receivedFromName(open->id)));
   if (details_->text() != details) details_->setText(details);
   showMessage();
   showSharing();
@@ -137,14 +139,14 @@ void RecordHeading::refresh() {
 
 void RecordHeading::showSharing() {
   const auto& open = library_->open();
-  const auto& line = library_->sentLine.get();
+  const auto& line = library_->sharing().sentLine.get();
   const bool showsLine = open && line && line->recordID == open->id;
   if (showsLine) {
-    sentLine_->showLine(*line, library_->withdrawFailed.get() == line->shareID);
+    sentLine_->showLine(*line, library_->sharing().withdrawFailed.get() == line->shareID);
     std::weak_ptr<LibraryModel> weak = library_;
     // The line goes with the share; a withdrawal that fails leaves it up, saying so.
     sentLine_->withdraw = [weak, share = line->shareID] {
-      if (auto model = weak.lock()) model->withdrawShare(share, [](SharesDone) {});
+      if (auto model = weak.lock()) model->sharing().withdrawShare(share, [](SharesDone) {});
     };
   }
   sentLine_->setVisible(showsLine);
@@ -188,7 +190,7 @@ void RecordHeading::showFacts() {
   imagesSeparator_->setVisible(images.has_value());
   images_->setVisible(images.has_value());
   if (images) images_->setText(recordHeadingQText(*images));
-  const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->namingCounts());
+  const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->naming().namingCounts());
   voicesSeparator_->setVisible(voices.has_value());
   voices_->setVisible(voices.has_value());
   if (voices) voices_->setText(recordHeadingQText(*voices));

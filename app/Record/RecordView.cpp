@@ -14,12 +14,12 @@
 
 #include "app/Record/HeadingShadow.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
+#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
-#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/Record/Video/VideoPaneDividerView.hpp"
 #include "app/Record/Video/VideoPaneView.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
@@ -28,6 +28,7 @@
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -169,7 +170,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   body_->addWidget(notice_);
   // The marks of the voices still to name stand in a narrow strip beside the transcript.
   voiceStrip_ = new VoiceStrip(strings_, appearance, this);
-  voiceStrip_->jump = [this](std::int64_t line) { library_->jumpToPlace(line); };
+  voiceStrip_->jump = [this](std::int64_t line) { library_->naming().jumpToPlace(line); };
   voiceStrip_->hide();
   auto* transcriptRow = new QHBoxLayout();
   transcriptRow->setSpacing(0);
@@ -266,7 +267,7 @@ void RecordView::refresh() {
     const std::string title = open->title.empty() ? strings_.words(L10n::libraryUntitled) : open->title;
     transcript_->refresh(lines->lines, title);
   }
-  auto places = lines ? library_->stripPlaces() : std::vector<StripPlace>{};
+  auto places = lines ? library_->naming().stripPlaces() : std::vector<StripPlace>{};
   voiceStrip_->setVisible(!places.empty());
   voiceStrip_->setPlaces(std::move(places), open->length);
   showScrolledUnder();

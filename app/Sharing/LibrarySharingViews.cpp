@@ -1,6 +1,7 @@
 #include "app/Sharing/LibrarySharingViews.hpp"
 
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 
 namespace tallowmere::app::LibrarySharingViews {
 
@@ -12,14 +13,14 @@ std::function<void(SharesDone)> answered(SharingDone done) {
 
 EveryMeetingHeadLines::Lines headLines(LibraryModel& library, const base::UUID& recordID) {
   EveryMeetingHeadLines::Lines lines;
-  for (const auto& partner : library.everyMeetingWaiting(recordID))
+  for (const auto& partner : library.sharing().everyMeetingWaiting(recordID))
     lines.waiting.push_back({.personID = partner.personID,
                              .name = partner.name,
                              .agreementID = partner.agreement ? std::optional(partner.agreement->id) : std::nullopt});
-  if (const auto kept = library.keptBackLine(recordID))
+  if (const auto kept = library.sharing().keptBackLine(recordID))
     lines.keptBack = EveryMeetingHeadLines::KeptBack{.names = kept->names, .keptBack = kept->keptBack};
-  lines.agreedWaiting = library.everyMeetingAgreedWaiting(recordID);
-  if (const auto ask = library.everyMeetingAsk(recordID))
+  lines.agreedWaiting = library.sharing().everyMeetingAgreedWaiting(recordID);
+  if (const auto ask = library.sharing().everyMeetingAsk(recordID))
     lines.ask = EveryMeetingHeadLines::Ask{.agreementID = ask->agreementID, .name = ask->name};
   return lines;
 }
@@ -29,26 +30,28 @@ EveryMeetingHeadLines::Acts headLineActs(const std::shared_ptr<LibraryModel>& li
   return {.cancelWaiting =
               [weak](const base::UUID& agreementID, SharingDone done) {
                 if (auto model = weak.lock())
-                  model->changeEveryMeeting(agreementID, {SharingChange::Stop{.deleteShared = false}}, std::nullopt,
-                                            answered(std::move(done)));
+                  model->sharing().changeEveryMeeting(agreementID, {SharingChange::Stop{.deleteShared = false}},
+                                                      std::nullopt, answered(std::move(done)));
               },
           .setKeptBack =
               [weak, recordID](bool keptBack) {
-                if (auto model = weak.lock()) model->setKeptBack(keptBack, recordID);
+                if (auto model = weak.lock()) model->sharing().setKeptBack(keptBack, recordID);
               },
           .notNow =
               [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock()) model->notNowEveryMeeting(agreementID, answered(std::move(done)));
+                if (auto model = weak.lock())
+                  model->sharing().notNowEveryMeeting(agreementID, answered(std::move(done)));
               },
           .agree =
               [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock()) model->agreeEveryMeeting(agreementID, answered(std::move(done)));
+                if (auto model = weak.lock())
+                  model->sharing().agreeEveryMeeting(agreementID, answered(std::move(done)));
               }};
 }
 
 std::vector<EveryMeetingOfferRows::Partner> offers(LibraryModel& library, const base::UUID& recordID) {
   std::vector<EveryMeetingOfferRows::Partner> partners;
-  for (const auto& partner : library.everyMeetingOffer(recordID))
+  for (const auto& partner : library.sharing().everyMeetingOffer(recordID))
     partners.push_back({.personID = partner.personID, .name = partner.name});
   return partners;
 }
@@ -65,19 +68,21 @@ SharingFactsGroup::Acts factsActs(const std::shared_ptr<LibraryModel>& library) 
               [weak](const base::UUID& agreementID, const SharingChange& change,
                      const std::optional<base::UUID>& personID, SharingDone done) {
                 if (auto model = weak.lock())
-                  model->changeEveryMeeting(agreementID, change, personID, answered(std::move(done)));
+                  model->sharing().changeEveryMeeting(agreementID, change, personID, answered(std::move(done)));
               },
           .askEveryMeeting =
               [weak](const base::UUID& personID) {
-                if (auto model = weak.lock()) model->requestEveryMeetingAsk(personID);
+                if (auto model = weak.lock()) model->sharing().requestEveryMeetingAsk(personID);
               },
           .notNow =
               [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock()) model->notNowEveryMeeting(agreementID, answered(std::move(done)));
+                if (auto model = weak.lock())
+                  model->sharing().notNowEveryMeeting(agreementID, answered(std::move(done)));
               },
           .agree =
               [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock()) model->agreeEveryMeeting(agreementID, answered(std::move(done)));
+                if (auto model = weak.lock())
+                  model->sharing().agreeEveryMeeting(agreementID, answered(std::move(done)));
               }};
 }
 

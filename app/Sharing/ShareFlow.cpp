@@ -10,6 +10,7 @@
 #include "app/Sharing/ShareAskSheet.hpp"
 #include "app/Sharing/ShareSheet.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -39,7 +40,8 @@ void ShareFlow::ask() {
   auto* sheet = new ShareAskSheet(*setup_.strings, setup_.appearance,
                                   {.decide =
                                        [weak](bool share) {
-                                         if (auto flow = weak.lock()) flow->setup_.library->decideSharing(share);
+                                         if (auto flow = weak.lock())
+                                           flow->setup_.library->sharing().decideSharing(share);
                                        },
                                    .close = shareFlowClose(weak, shown)},
                                   setup_.window);
@@ -57,16 +59,16 @@ void ShareFlow::share() {
       .everyMeetingOn =
           [weak](const base::UUID& personID) {
             auto flow = weak.lock();
-            return flow && flow->setup_.library->sharesEveryMeeting(personID);
+            return flow && flow->setup_.library->sharing().sharesEveryMeeting(personID);
           },
       .send =
           [weak, shown](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
             auto flow = weak.lock();
             if (!flow) return done(std::nullopt);
             const bool typed = !send.chosen;
-            flow->setup_.library->makeShare(
+            flow->setup_.library->sharing().makeShare(
                 send.chosen, send.typed, send.scope, flow->setup_.site,
-                [weak, shown, typed, done = std::move(done)](SharesResult<LibraryModel::MadeShare> made) {
+                [weak, shown, typed, done = std::move(done)](SharesResult<LibrarySharing::MadeShare> made) {
                   auto flow = weak.lock();
                   if (!flow) return done(std::nullopt);
                   if (made) {
@@ -82,9 +84,9 @@ void ShareFlow::share() {
           },
       .cancel = shareFlowClose(weak, shown)};
   auto* sheet = new ShareSheet({.title = open ? open->title : std::string{},
-                                .people = library.shareCandidates(),
-                                .pictures = library.sharePictures(),
-                                .offline = library.shareSheetOffline()},
+                                .people = library.sharing().shareCandidates(),
+                                .pictures = library.sharing().sharePictures(),
+                                .offline = library.sharing().shareSheetOffline()},
                                *setup_.strings, setup_.appearance, std::move(acts), setup_.window);
   *shown = sheet;
   sheets_.show(sheet);
@@ -92,7 +94,7 @@ void ShareFlow::share() {
 
 void ShareFlow::askEveryMeeting(const base::UUID& personID) {
   if (!setup_.window) return;
-  const auto partner = setup_.library->sharingPartner(personID);
+  const auto partner = setup_.library->sharing().sharingPartner(personID);
   if (!partner) return;
   auto shown = std::make_shared<QPointer<EveryMeetingAskSheet>>();
   std::weak_ptr<ShareFlow> weak = weak_from_this();
@@ -102,7 +104,7 @@ void ShareFlow::askEveryMeeting(const base::UUID& personID) {
            [weak, personID](SharingDone done) {
              auto flow = weak.lock();
              if (!flow) return;
-             flow->setup_.library->askEveryMeeting(
+             flow->setup_.library->sharing().askEveryMeeting(
                  personID, [done = std::move(done)](SharesDone asked) { done(asked.has_value()); });
            },
        .close = shareFlowClose(weak, shown)},
@@ -121,18 +123,19 @@ void ShareFlow::showRenamedAway(const std::optional<RenamedAway>& away) {
   if (sheets_.shown() && sheets_.shown() != renamed_) return;
   if (!setup_.window) return;
   std::weak_ptr<LibraryModel> library = setup_.library;
-  auto* sheet = new RenamedAwaySheet(
-      {.name = away->name, .sharedAt = away->sharedAt}, *setup_.strings, ShareDates::inLocale(setup_.strings->locale()), setup_.appearance,
-      {.leave =
-           [library, share = away->shareID] {
-             if (auto model = library.lock()) model->leaveRenamedAway(share);
-           },
-       .withdraw =
-           [library, share = away->shareID](SharingDone done) {
-             if (auto model = library.lock())
-               model->withdrawKeepingMine(share, LibrarySharingViews::answered(std::move(done)));
-           }},
-      setup_.window);
+  auto* sheet = new RenamedAwaySheet({.name = away->name, .sharedAt = away->sharedAt}, *setup_.strings,
+                                     ShareDates::inLocale(setup_.strings->locale()), setup_.appearance,
+                                     {.leave =
+                                          [library, share = away->shareID] {
+                                            if (auto model = library.lock()) model->sharing().leaveRenamedAway(share);
+                                          },
+                                      .withdraw =
+                                          [library, share = away->shareID](SharingDone done) {
+                                            if (auto model = library.lock())
+                                              model->sharing().withdrawKeepingMine(
+                                                  share, LibrarySharingViews::answered(std::move(done)));
+                                          }},
+                                     setup_.window);
   renamed_ = sheet;
   renamedShare_ = away->shareID;
   sheets_.show(sheet);
@@ -147,7 +150,7 @@ void ShareFlow::sent(const std::string& link, const base::UUID& shareID) {
   menu_.open(*setup_.window, {.address = link, .title = open ? open->title : std::string{}}, [weak](ShareSentVia via) {
     auto flow = weak.lock();
     if (!flow || !flow->shareID_) return;
-    flow->setup_.library->linkSent(*flow->shareID_, via);
+    flow->setup_.library->sharing().linkSent(*flow->shareID_, via);
   });
 }
 

@@ -16,17 +16,15 @@
 #include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Panel/PanelActions.hpp"
 #include "app/Panel/PanelView.hpp"
-#include "app/Settings/DiagnosticsFileLink.hpp"
-#include "app/Settings/SettingsWindow.hpp"
-#include "app/Settings/SettingsWindows.hpp"
 #include "app/Reports/MyReportsWindowController.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportWindowController.hpp"
+#include "app/Settings/DiagnosticsFileLink.hpp"
+#include "app/Settings/SettingsWindow.hpp"
+#include "app/Settings/SettingsWindows.hpp"
 #include "app/Shell/ApprovalWindows.hpp"
-#include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/Shell/HeldDeletionQuestions.hpp"
-#include "app/UI/Announcer.hpp"
 #include "app/Shell/LoginItemRegistration.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/Shell/NotificationWords.hpp"
@@ -35,10 +33,13 @@
 #include "app/Shell/Placement.hpp"
 #include "app/Shell/Questions.hpp"
 #include "app/Shell/RecordingPumpTimer.hpp"
+#include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/StatusItem.hpp"
 #include "app/Shell/WindowKeeper.hpp"
+#include "app/UI/Announcer.hpp"
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/UpdateWindows.hpp"
+#include "core/AccountModel/WebHandover.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppSenders.hpp"
@@ -56,6 +57,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Localization/Keys.hpp"
@@ -66,9 +68,6 @@
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/AccountModel/WebHandover.hpp"
-#include "platform/App/WebAddressOfBuild.hpp"
-#include "platform/App/WebOpener.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "platform/App/DesktopSettings.hpp"
@@ -77,6 +76,8 @@
 #include "platform/App/ResourceFolder.hpp"
 #include "platform/App/ShutdownWatch.hpp"
 #include "platform/App/TerminationSignals.hpp"
+#include "platform/App/WebAddressOfBuild.hpp"
+#include "platform/App/WebOpener.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 #include "platform/Capture/SystemEvents.hpp"
 #include "platform/Capture/X11Display.hpp"
@@ -559,7 +560,7 @@ void Shell::openLibrary(bool byLaunch) {
     auto library = LibraryModel::make(std::move(live));
     LibraryPeople::attach(*library, model_);
     // The share controls follow the running sharing pass: enabled while an account is signed in.
-    library->attachSharing(model_->sync().librarySharing());
+    library->sharing().attachSharing(model_->sync().librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
     actions.startRecording = [this] { model_->recording().startRecording(); };

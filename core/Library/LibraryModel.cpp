@@ -2,7 +2,10 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Naming/VoiceStates.hpp"
@@ -23,12 +26,6 @@ bool LibraryModel::isTestRunSplitKey(std::string_view key) {
   return key.size() > prefix.size() && key.starts_with(prefix);
 }
 
-std::string LibraryModel::defaultSpeakerWords(const SpeakerLabel& label) {
-  if (auto unnamed = std::get_if<SpeakerLabel::Unnamed>(&label.value))
-    return "Speaker " + std::to_string(unnamed->number);
-  return "";
-}
-
 std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app) {
   std::shared_ptr<LibraryModel> model(new LibraryModel(std::move(app)));
   model->drops = std::make_shared<LibraryDrops>(*model);
@@ -44,10 +41,16 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   factsPaneShown.set(stored.factsPaneShown());
   factsPaneView.set(stored.factsPaneView());
   videoPaneHidden.set(stored.videoPaneHidden());
+  naming_ = std::make_unique<LibraryNaming>(*this);
+  namingField_ = std::make_unique<LibraryNamingField>(*this);
+  sharing_ = std::make_unique<LibrarySharing>(*this);
   withStates = [this](std::vector<DisplayLine> lines) {
-    return VoiceStates::withStates(naming_ ? &*naming_ : nullptr, std::move(lines));
+    const auto& context = naming_->context();
+    return VoiceStates::withStates(context ? &*context : nullptr, std::move(lines));
   };
 }
+
+LibraryModel::~LibraryModel() = default;
 
 Settings LibraryModel::settings() const { return app_->environment().settings; }
 

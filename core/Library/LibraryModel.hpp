@@ -20,13 +20,12 @@
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Environment/RetrySource.hpp"
-#include "core/Events/NamingMethod.hpp"
 #include "core/Export/ExportActivity.hpp"
 #include "core/Export/ExportAvailability.hpp"
 #include "core/Export/RecordingFetch.hpp"
+#include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/DayGroup.hpp"
-#include "core/Library/EveryMeetingAsk.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMessage.hpp"
 #include "core/Library/LibraryRow.hpp"
@@ -42,24 +41,14 @@
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Library/PendingMerge.hpp"
-#include "core/Library/SentLine.hpp"
-#include "core/Library/ShareAvailability.hpp"
-#include "core/Library/ShareChoice.hpp"
-#include "core/Library/SharingMemo.hpp"
-#include "core/Library/SharingPartner.hpp"
 #include "core/Merge/MergeRefusal.hpp"
-#include "core/Naming/NamingContext.hpp"
-#include "core/Naming/RecordPerson.hpp"
-#include "core/Naming/SpeakerLines.hpp"
-#include "core/Naming/Suggestions.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
-#include "core/Service/ServiceSharing.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
-#include "core/Shares/ShareRefusal.hpp"
 #include "core/Store/Edits/RecordEdit.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
+#include "core/Transcript/Transcript.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "core/Undo/UndoManager.hpp"
 
@@ -69,28 +58,18 @@ class SerialQueue;
 
 namespace tallowmere {
 
-using NamingMethod = usage::NamingMethod;
-
 class LibraryApp;
 class LibraryDrops;
+class LibraryNaming;
+class LibraryNamingField;
+class LibrarySharing;
 class LibraryPeople;
-class LibrarySharesPass;
-class LibrarySharingApp;
 class RecordStore;
 class Settings;
 class WholeExport;
 struct ConflictCopy;
-struct DeleteSharing;
-struct KeptBackLine;
-struct MovePerson;
-struct NamingCounts;
 struct PageSize;
 struct RecordingPlace;
-struct RenamedAway;
-struct ShareCandidate;
-struct ShareFact;
-struct SpeakerEvidence;
-struct StripPlace;
 struct TranscriptCopy;
 struct TranscriptInput;
 struct WholeExportOutcome;
@@ -148,14 +127,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     std::int64_t version = 0;
     std::map<base::UUID, std::vector<SecondsRange>> spans;
   };
-  // The key of the open record's kept speaker list.
-  struct SpeakersKey {
-    std::optional<base::UUID> record;
-    std::int64_t lines = 0;
-    std::optional<Timestamp> transcript;
-    std::string user;
-    bool operator==(const SpeakersKey&) const = default;
-  };
   struct LinesAndSpeakers {
     std::vector<DisplayLine> lines;
     std::set<std::string> speakers;  // lower-cased cleaned names; "" for the person's own voice
@@ -175,11 +146,23 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   static std::shared_ptr<LibraryModel> make(std::shared_ptr<LibraryApp> app);
   LibraryModel(const LibraryModel&) = delete;
   LibraryModel& operator=(const LibraryModel&) = delete;
+  ~LibraryModel();
 
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   LibraryApp& app() const { return *app_; }
   UndoManager& undoManager() { return undoManager_; }
   const UndoTarget& mergeUndoTarget() const { return mergeUndoTarget_; }
+
+  // ---- the parts, by concern; each has a header of its own
+  // Speaker naming of the open record: speakers, names, marks, voice states, turn moves, reset.
+  LibraryNaming& naming() { return *naming_; }
+  const LibraryNaming& naming() const { return *naming_; }
+  // The naming field and its suggestions.
+  LibraryNamingField& namingField() { return *namingField_; }
+  const LibraryNamingField& namingField() const { return *namingField_; }
+  // Sharing of records: partners, facts, links, every-meeting shares, kept back, withdrawal.
+  LibrarySharing& sharing() { return *sharing_; }
+  const LibrarySharing& sharing() const { return *sharing_; }
 
   // ---- the window
   // The window was shown while it was not visible; `byLaunch` when the program's launch showed it.
@@ -360,84 +343,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // failure can be made to happen at `failing`.
   void mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing = std::nullopt);
 
-  // ---- sharing (LibraryModelSharing*.cpp). Without `attachSharing` there is no store to read
-  // sharing from and no shares pass: every list is empty and every record is `signedOut`.
-  // Reads go through the sharing cache: one store read per change of the store snapshot, the
-  // store's sharing revision or the agreements, none per redraw.
-  void attachSharing(std::shared_ptr<LibrarySharingApp> sharing);
-  // The cache, emptied first when one of its three counters moved.
-  SharingMemo& checkedSharingMemo();
-  // Every-meeting partners (LibraryModelSharingPartners.cpp): the pinned people, by name.
-  std::vector<SharingPartner> sharingPartners();
-  std::optional<SharingPartner> sharingPartner(const base::UUID& personID);
-  // The partners whose agreement is there and not stopped.
-  std::vector<SharingPartner> peopleYouShareWith();
-  // Every-meeting state of one record (LibraryModelSharingEveryMeeting.cpp).
-  std::vector<SharingPartner> everyMeetingOffer(const base::UUID& recordID);
-  std::vector<SharingPartner> everyMeetingWaiting(const base::UUID& recordID);
-  std::optional<EveryMeetingAsk> everyMeetingAsk(const base::UUID& recordID);
-  // The sender of a received record whose ask this side agreed to and who has yet to answer.
-  std::optional<std::string> everyMeetingAgreedWaiting(const base::UUID& recordID);
-  // The partner whose every-meeting sharing can be stopped from that fact of the record.
-  std::optional<SharingPartner> stopPartner(const ShareFact& fact, const base::UUID& recordID);
-  std::optional<std::string> receivedFromName(const base::UUID& recordID);
-  // Kept-back records and renamed-away shares (LibraryModelSharingKeptBack.cpp).
-  std::optional<KeptBackLine> keptBackLine(const base::UUID& recordID);
-  void setKeptBack(bool keptBack, const base::UUID& recordID);
-  std::vector<RenamedAway> renamedAway(const base::UUID& recordID);
-  // The first renamed-away share not yet left with its recipient.
-  std::optional<RenamedAway> renamedAwayToAsk(const base::UUID& recordID);
-  void leaveRenamedAway(const base::UUID& shareID);
-  // Share facts of a record (LibraryModelSharingFacts.cpp): its shares in store order, then
-  // where it came from.
-  std::vector<ShareFact> shareFacts(const base::UUID& recordID);
-  // Share availability and the sharing consent (LibraryModelSharingAvailability.cpp).
-  ShareAvailability shareAvailability();
-  ShareAvailability shareAvailability(const base::UUID& recordID);
-  // Opens the share sheet, or first asks for the consent to sharing; nothing unless `available`.
-  void requestShare();
-  // Writes the person's answer to the consent question; a yes opens the share sheet.
-  void decideSharing(bool yes);
-  // Recipients of a link (LibraryModelSharingCandidates.cpp).
-  std::vector<ShareCandidate> shareCandidates();
-  // The images of the open record, which go with every link made here.
-  std::int64_t sharePictures() const;
-  bool sharesEveryMeeting(const base::UUID& personID);
-  // What sharing the records carry, asked before they are deleted (LibraryModelSharingDeletion.cpp).
-  DeleteSharing deleteSharing(const std::set<base::UUID>& ids);
-  // Withdraws the waiting links, then the every-meeting shares, one at a time in list order, and
-  // stops at the first failure; opened links and the sender stay as they are.
-  void stopSharingKeepingMine(const DeleteSharing& sharing, std::function<void(SharesDone)> done);
-
-  // Sharing actions. Each hands its outcome to `done` on the main thread once the shares pass
-  // answered (never when the model is gone by then); without a pass they are refused with
-  // `ShareRefusal::notAllowed`. Signed out, a withdrawal withdraws here a share that still waits to
-  // be sent and refuses one the service may hold (LibraryModelSharingWithdrawal.cpp).
-  using SharingDone = std::function<void(SharesDone)>;
-  // Every-meeting actions (LibraryModelSharingActions.cpp).
-  void requestEveryMeetingAsk(const base::UUID& personID) { everyMeetingAskRequested(personID); }
-  void askEveryMeeting(const base::UUID& personID, SharingDone done);
-  void agreeEveryMeeting(const base::UUID& agreementID, SharingDone done);
-  void notNowEveryMeeting(const base::UUID& agreementID, SharingDone done);
-  // The person's sharing columns name the other account, when a person is given.
-  void changeEveryMeeting(const base::UUID& agreementID, const SharingChange& change,
-                          const std::optional<base::UUID>& personID, SharingDone done);
-  void withdrawKeepingMine(const base::UUID& shareID, SharingDone done);
-  // Making a link share (LibraryModelSharingLinks.cpp).
-  struct MadeShare {
-    SentLine line;
-    std::string link;  // carries the share's key: shown and copied, never logged
-    bool operator==(const MadeShare&) const = default;
-  };
-  // Shares the open record with the chosen person or, with none chosen, the person of the typed
-  // name (found or made); answers at once with the sent line while a pass sends the share.
-  void makeShare(const std::optional<ShareCandidate>& candidate, const std::string& typedName, ShareChoice choice,
-                 const std::string& site, std::function<void(SharesResult<MadeShare>)> done);
-  // Whether the last pass found the service unreachable; false without a pass. Never waits.
-  bool shareSheetOffline() const;
-  void linkSent(const base::UUID& shareID, ShareSentVia via);
-  void withdrawShare(const base::UUID& shareID, SharingDone done);
-
   // ---- deleting records (LibraryModelDeletion.cpp)
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
   // folder that cannot be reached (it would come back with its folder).
@@ -449,138 +354,14 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void deleteRecords(const std::set<base::UUID>& ids);
   void deleteRecord(const base::UUID& id) { deleteRecords({id}); }
 
-  // ---- speaker naming: the open record's context and the voices' facts (LibraryModelNaming.cpp)
-  // A change of one voice's name choice, with the library person it names.
-  struct NamingChange {
-    base::UUID voiceID;
-    Transcript::Choice choice;
-    std::optional<base::UUID> personID;
-    bool operator==(const NamingChange&) const = default;
-  };
-  // What a naming act changed, for the interface to tell the person.
-  struct NamingAnnouncement {
-    std::int64_t turns = 0;  // lines now shown under the name
-    std::string name;
-  };
-  // The naming context of the open record; none when its named transcript could not be read.
-  const std::optional<NamingContext>& naming() const { return naming_; }
-  // Rebuilds the open record's lines and people from the naming context after a naming edit.
-  void showFromMemory();
-  std::vector<base::UUID> speakerVoices(const base::UUID& voiceID) const;
-  bool isUserVoice(const base::UUID& voiceID) const;
-  std::int64_t number(const base::UUID& voiceID) const;
-  std::int64_t turnCount(const std::vector<base::UUID>& voices) const;
-  void selectSpeaker(const std::optional<base::UUID>& voiceID);
-  // The people linked to a record: the person's own first, then by name.
-  std::vector<RecordPerson> readPeople(const base::UUID& recordID);
-
-  // ---- naming a speaker (LibraryModelNamingActs.cpp); each act is one undo step
-  // Names the voice, or every voice of its speaker. The person's own spelling of their name, and
-  // the spelling another voice already carries, win over the typed one.
-  void nameSpeaker(const base::UUID& voiceID, const std::string& name, NamingMethod method,
-                   const std::optional<base::UUID>& personID, bool wholeSpeaker);
-  void setNotParticipant(const base::UUID& voiceID, bool wholeSpeaker);
-  // Takes back the not-a-participant choice of that one voice.
-  void setParticipant(const base::UUID& voiceID);
-  // Queues the write of the named transcript on the file-writer queue and returns at once; a
-  // failed write is shown to the person.
-  void write(const Transcript& transcript, const Path& folder, std::optional<RecordEdit> edit);
-
-  // ---- moving turns to other voices (LibraryModelTurnMoves.cpp); each move is one undo step
-  // A turn of the transcript (by its place in the turns) and the voice it is to belong to.
-  struct TurnMove {
-    std::int64_t index = 0;
-    base::UUID voiceID;
-    bool operator==(const TurnMove&) const = default;
-  };
-  // Moves one turn to the person: to their voice, or to a voice made for the turn.
-  void moveTurn(std::int64_t index, const MovePerson& person);
-  // Moves the turns to that existing voice; turns already on it stay as they are.
-  void moveTurns(const std::vector<std::int64_t>& indexes, const base::UUID& voiceID);
-  // Moves every transcript turn of the selected turn lines to that voice.
-  void moveSelectedTurns(const base::UUID& voiceID);
-
-  // ---- evidence and speakers of the open record (LibraryModelSpeakers.cpp)
-  std::optional<SpeakerEvidence> evidence(const base::UUID& voiceID);
-  // The people a turn of that voice can be moved to.
-  std::vector<MovePerson> people(const base::UUID& voiceID) const;
-  std::vector<MarkLanding::Unlanded> unlandedMoments() const;
-  // The words shown for a voice: its name, the not-a-participant words or the numbered words.
-  std::string label(const base::UUID& voiceID) const;
-  // The speaker lines of the open record and their colour places, kept while the key holds.
-  const std::vector<SpeakerLine>& speakerLines();
-  const std::map<base::UUID, std::int64_t>& colourPlaces();
-  std::vector<VoiceLine> voiceLines(const SpeakerLine& line) const;
-  struct IndexedTurn {
-    std::int64_t index = 0;
-    DisplayLine::Turn turn;
-  };
-  // The turn lines spoken by that voice's speaker, in display order.
-  std::vector<IndexedTurn> turnLines(const base::UUID& voiceID);
-  void jumpToTurn(std::int64_t line) { jumpTo(line, false); }
-  void openFirstUnnamed();
-  void hoverSpeaker(const std::optional<base::UUID>& lineID) { hoveredSpeaker.set(lineID); }
-  void hoverVoice(const std::optional<base::UUID>& voiceID) { hoveredVoice.set(voiceID); }
-  bool isLit(const DisplayLine::Turn& turn) const;
-  bool isSelectedSpeaker(const std::vector<base::UUID>& voices);
+  // ---- panes of the window (LibraryModelLines.cpp)
   void setFactsPaneShown(bool shown);
   void setFactsPaneView(FactsPaneView view);
   void setVideoPaneHidden(bool hidden);
   // The open record's screen and camera movies, in its folder or a downloaded copy; nothing once
-  // removed or when the file is in neither place.
+  // removed or when the file is in neither place (LibraryModelVideos.cpp).
   std::optional<Path> screenFile();
   std::optional<Path> cameraFile();
-
-  // ---- moving and removing speaker marks (LibraryModelMarks.cpp); each is one undo step
-  // The present attendees a mark can be given to, in list order, its own attendee left out.
-  std::vector<RecordingDetails::Attendee> moveTargets(const base::UUID& markID) const;
-  // Gives the mark to that attendee: the mark ends and a new one takes its time.
-  void moveMoment(const base::UUID& markID, const base::UUID& attendeeID);
-  void removeMoment(const base::UUID& markID);
-  // Plays the clip around the mark, or stops it when it is the one playing.
-  void playMoment(const base::UUID& markID);
-
-  // ---- the naming field (LibraryModelNamingField.cpp)
-  // Opens the field on the voice, prefilled; an edited draft of another voice is kept first.
-  void beginNaming(const base::UUID& voiceID, const std::vector<std::int64_t>& segments, bool inSpeakersView,
-                   bool alone);
-  void updateDraft(const std::string& text);
-  // -1 for the up arrow, +1 for the down arrow.
-  void moveHighlight(std::int64_t by);
-  // The Return key.
-  void submitName();
-  void choose(const NameSuggestion& suggestion);
-  void chooseNotParticipant();
-  // Ends the field, naming the voice with the draft when it was edited.
-  void keepName();
-  void keepSuggestion(const base::UUID& voiceID);
-  void cancelNaming();
-  bool offersNotParticipant() const;
-  bool showsHighlight() const { return *suggestionChosenByKeys || !*draftWasUntouched; }
-  bool invitesTyping() const;
-  // While a field is open, a label of voices sharing one with the field's scope shows the draft.
-  std::optional<SpeakerLabel> draftLabel(const std::vector<base::UUID>& voices) const;
-  // Recomputes the suggestions for the voice being named.
-  void refreshSuggestions();
-  // Person id to the title of the live record in which they last appeared.
-  std::map<base::UUID, std::string> lastTitles() const;
-  void clearSuggestions();
-
-  // ---- resetting a record's speakers (LibraryModelSpeakersReset.cpp)
-  enum class SpeakersResetOutcome { reset, unreadable };
-  // Whether the named transcript can be rebuilt from the working result it was made from now.
-  bool canResetSpeakers(const base::UUID& recordID);
-  // Rebuilds the named transcript from the working result, every choice and move dropped; one
-  // undo step that puts the file back byte for byte.
-  SpeakersResetOutcome resetSpeakers(const base::UUID& recordID);
-
-  // ---- voice states and strip places (LibraryModelVoiceStates.cpp)
-  VoiceState voiceState(const base::UUID& voiceID) const;
-  // The suggested name and its first mark, offered while an untouched field names the voice.
-  std::optional<std::pair<std::string, double>> guessCard() const;
-  NamingCounts namingCounts() const;
-  std::vector<StripPlace> stripPlaces() const;
-  void jumpToPlace(std::int64_t line);
 
   // ---- importing files (LibraryModelImports.cpp)
   // Hands the files to the application's audio imports, which refuse what they cannot take, and
@@ -730,6 +511,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   bool isInsideRecordings(const Path& path) const;
 
  private:
+  friend class LibraryNaming;
+  friend class LibraryNamingField;
+  friend class LibrarySharing;
+
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
   Timestamp now() const;
@@ -740,45 +525,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
   bool trash(const base::UUID& id);
   void writeFailed();
-  void publishNaming(NamingContext context);
-  void apply(const std::vector<NamingChange>& changes, LibraryUndoAction action, std::optional<NamingMethod> method,
-             std::optional<NamingAnnouncement> announcement);
-  // Undo of a naming act: every change whose voice still holds the choice the act wrote.
-  void takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
-                const std::vector<NamingChange>& written, LibraryUndoAction action);
-  void jumpTo(std::int64_t line, bool fromStrip);
-  // What a turn move expects to find when it is taken back: the turn as moved.
-  struct MovedTurn {
-    std::int64_t index = 0;
-    Transcript::Turn turn;
-  };
-  bool stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved);
-  void reassign(const std::vector<TurnMove>& pairs);
-  void moveTurnToNewVoice(std::int64_t index, const std::string& name, const std::optional<base::UUID>& personID,
-                          bool isUser, const base::UUID& voiceID);
-  void unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former, const std::string& name,
-                   const std::optional<base::UUID>& personID, bool isUser);
-  void selectForUndo(const base::UUID& recordID);
-  // Changes the open record's details on the file-writer queue, lands its marks again and
-  // publishes the context; false when nothing was written (a failure has been shown).
-  bool writeDetails(RecordingDetails::Mark::DeletedReason kind, const std::function<bool(RecordingDetails&)>& change);
-  void undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID);
-  void restoreMoment(const base::UUID& markID);
-  void putBackTranscript(const base::UUID& recordID, const Path& folder, const std::string& bytes,
-                         const std::string& redo);
-  void settleReset(const Transcript& transcript);
-  void endNaming();
-  // The store's people, the latest to appear first, each with the title they last appeared in.
-  std::vector<Suggestions::LibraryPerson> peopleToSuggest() const;
   // The transcription result the named transcript of the open record was made from.
   std::optional<base::UUID> shownResult() const;
-  const NamingContext* context() const { return naming_ ? &*naming_ : nullptr; }
-  struct SpeakersKept {
-    SpeakersKey key;
-    std::vector<SpeakerLine> lines;
-    std::map<base::UUID, std::int64_t> places;
-  };
-  void keepSpeakers();
   // Attendee screenshots (LibraryModelScreenshots.cpp).
   struct KeptScreenshot {
     RecordingDetails::Image row;
@@ -836,23 +584,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void exportFailed();
   std::optional<TranscriptInput> copyInput() const;
 
-  // Sharing (LibraryModelSharing*.cpp).
-  SharingMemo::Record& sharedRecord(const base::UUID& recordID);
-  // `from` of the record's details' received block, read from its folder once per key.
-  std::optional<std::string> detailsSender(SharingMemo::Record& record);
-  const std::set<base::UUID>& speakersOf(const base::UUID& recordID);
-  const std::map<base::UUID, std::string>& personNames();
-  const std::vector<SharingPartner>& partnersKept();
-  // The name a received record's sender goes by here; none when the record was not received.
-  std::optional<std::string> senderName(const base::UUID& recordID, const base::UUID& account);
-  std::shared_ptr<RecordStore> sharingStore() const;
-  void bumpShares() { sharesVersion.set(*sharesVersion + 1); }
-  std::shared_ptr<LibrarySharesPass> sharesPass() const;
-  // What a withdrawal does while no pass runs; `claimedIsLive` when the recipient would lose a
-  // claimed copy too.
-  SharesDone withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive);
-  void stopNext(DeleteSharing sharing, std::size_t next, SharingDone done);
-
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
   std::shared_ptr<LibraryApp> app_;
@@ -874,8 +605,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     std::vector<RecordingFileRow> rows;
   };
   std::optional<RecordingFilesRead> recordingFilesRead_;
-  std::optional<NamingContext> naming_;
-  std::optional<SpeakersKept> speakersKept_;
   std::uint64_t imagesPlacedShown_ = 0;  // the clearing of an older outcome finds a newer count
   std::uint64_t stillRefusals_ = 0;
   Observed<std::optional<OpenRecord>> open_{notifier_};
@@ -884,11 +613,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::shared_ptr<WholeExport> wholeExport_;
   // The folder export of the open record now running; none when none runs.
   std::shared_ptr<FolderExportTask> folderExport_;
-  // What sharing reads and asks of the program (none: nothing to read), its observation and the
-  // cache of what was read.
-  std::shared_ptr<LibrarySharingApp> sharing_;
-  base::Observation sharingObserved_;
-  SharingMemo sharingMemo_;
+  // The parts, made in the constructor's body once every field is there.
+  std::unique_ptr<LibraryNaming> naming_;
+  std::unique_ptr<LibraryNamingField> namingField_;
+  std::unique_ptr<LibrarySharing> sharing_;
 
  public:
   // ---- fields, in the order of the window's concerns
@@ -905,27 +633,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The fraction fetched of each recording file being downloaded, by the file's row id.
   Observed<std::map<base::UUID, double>> recordingFetches{notifier_};
 
-  // Speaker naming.
-  Observed<std::optional<base::UUID>> selectedVoice{notifier_};
-  Observed<std::optional<base::UUID>> editingVoice{notifier_};
-  Observed<std::string> draft{notifier_};
-  Observed<std::int64_t> namingOpened{notifier_, 0};
-  Observed<bool> draftWasUntouched{notifier_, true};
-  Observed<std::int64_t> highlightedSuggestion{notifier_, 0};
-  Observed<bool> suggestionChosenByKeys{notifier_, false};
-  Observed<std::vector<std::int64_t>> editingSegments{notifier_};
-  Observed<bool> namingInSpeakersView{notifier_, false};
-  Observed<bool> namingAlone{notifier_, false};
-  // Raised by every assignment of the naming context.
-  Observed<std::int64_t> namingVersion{notifier_, 0};
-  Observed<Suggestions::Result> suggestions{notifier_};
-  Observed<std::vector<RecordPerson>> openPeople{notifier_};
-  // The mark whose clip the model last started.
-  Observed<std::optional<base::UUID>> playingMoment{notifier_};
-  // Told what a naming act changed; the window fills it in.
-  std::function<void(const NamingAnnouncement&)> announce;
-  // The words of a speaker label; the window fills in the catalogue's.
-  std::function<std::string(const SpeakerLabel&)> speakerWords = defaultSpeakerWords;
   // Fills in each turn's voice state from the naming of the open record (`VoiceStates`).
   std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates;
 
@@ -948,9 +655,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::function<void(const base::UUID&)> presentImage;
   std::function<void(const base::UUID&)> askToRemoveImage;
   std::function<void()> exportRequested = [] {};
-  std::function<void()> shareAskRequested = [] {};
-  std::function<void()> shareRequested = [] {};
-  std::function<void(const base::UUID&)> everyMeetingAskRequested = [](const base::UUID&) {};
 
   // Transcript lines and turn selection.
   Observed<std::optional<PinnedRun>> pinnedRun{notifier_};
@@ -958,12 +662,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<std::int64_t> linesVersion{notifier_, 0};
   // The stamp of the transcript the model itself wrote from memory.
   std::optional<Timestamp> heldWrite;
-  Observed<std::optional<base::UUID>> hoveredSpeaker{notifier_};
   Observed<std::set<std::int64_t>> selectedTurns{notifier_};
   Observed<std::optional<std::int64_t>> selectionAnchor{notifier_};
   std::optional<std::int64_t> selectionEnd;
   std::optional<base::UUID> selectionResult;
-  Observed<std::optional<base::UUID>> hoveredVoice{notifier_};
 
   // Screens, list filter and the people screens.
   Observed<LibraryScreen> screen{notifier_, LibraryScreen::records};
@@ -995,14 +697,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<bool> screenshotNotKept{notifier_, false};
   Observed<LibraryScreenshot> screenshot{notifier_};
 
-  // Sharing. `sharesVersion` is raised by every sharing edit of the library; views that show
-  // sharing facts read it. `sentLine` is the line under a record just shared by link.
-  Observed<std::int64_t> sharesVersion{notifier_, 0};
-  Observed<std::optional<SentLine>> sentLine{notifier_};
-  // The share whose withdrawal last failed, for the line and the fact that offered it; cleared as
-  // the next withdrawal begins.
-  Observed<std::optional<base::UUID>> withdrawFailed{notifier_};
-
   // Exports. `exports` tells whether one is copying record files (a video removal waits for it).
   // The counters of exports are the application's (`LibraryApp::countExportWritten` and the like).
   std::shared_ptr<ExportActivity> exports = std::make_shared<ExportActivity>();
@@ -1020,8 +714,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // starting by itself when downloaded audio arrives.
   const std::optional<OpenRecord>& open() const { return open_.get(); }
   void setOpen(std::optional<OpenRecord> record);
-
-  static std::string defaultSpeakerWords(const SpeakerLabel& label);
 };
 
 }  // namespace tallowmere

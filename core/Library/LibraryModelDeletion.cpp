@@ -4,8 +4,9 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
-#include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharesPass.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/Trash.hpp"
@@ -75,7 +76,7 @@ void LibraryModel::deleteRecords(const std::set<base::UUID>& ids) {
   app_->environment().record(LibraryUsageEvents::recordingDeleted(count));
   app_->environment().record(LibraryUsageEvents::recordDeleted());
   // The shares pass passes the deletions on to whoever the records were shared with.
-  if (auto pass = sharesPass()) pass->nudge();
+  if (auto pass = sharing().sharesPass()) pass->nudge();
   if (!selectedAmong) return;
   if (failed && selectedRecords->contains(*failed)) {
     // The record that could not be moved stays in view with the message that says why.

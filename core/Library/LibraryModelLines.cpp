@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Environment/AppEnvironment.hpp"
+#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
@@ -147,6 +148,20 @@ std::optional<KillSwitch> LibraryModel::engineKillSwitch() const {
   return app_->killSwitch(app_->engine() == TranscriptionEngine::onThisComputer
                               ? TallowmereFeature::localTranscription
                               : TallowmereFeature::openAITranscription);
+}
+
+void LibraryModel::setFactsPaneShown(bool shown) {
+  if (factsPaneShown.set(shown)) settings().setFactsPaneShown(shown);
+}
+
+void LibraryModel::setFactsPaneView(FactsPaneView view) {
+  if (factsPaneView.set(view)) settings().setFactsPaneView(view);
+}
+
+void LibraryModel::setVideoPaneHidden(bool hidden) {
+  if (!videoPaneHidden.set(hidden)) return;
+  settings().setVideoPaneHidden(hidden);
+  app_->environment().record(TallowmereEvent::videoPaneToggled(!hidden));
 }
 
 }  // namespace tallowmere

@@ -10,6 +10,7 @@
 #include "core/Environment/RecordingActivity.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -131,7 +132,7 @@ void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<M
     request.folders.push_back({rows[i].id, folders[i]});
   }
   merging.set(progress);
-  keepName();
+  namingField().keepName();
   if (selection->has_value()) {
     if (app_->player().isPlaying()) app_->player().pause();
     selection.set(std::nullopt);

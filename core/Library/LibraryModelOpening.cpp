@@ -8,7 +8,10 @@
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Transcript/ResultStore.hpp"
@@ -38,14 +41,14 @@ Timestamp LibraryModel::now() const { return Timestamp::inLocalZone(app_->enviro
 
 void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
   // The line about a link just made belongs to its record only.
-  if (*sentLine && (*sentLine)->recordID != id) sentLine.set(std::nullopt);
+  if (*sharing().sentLine && (*sharing().sentLine)->recordID != id) sharing().sentLine.set(std::nullopt);
   selectedRecords.set(id ? std::set<base::UUID>{*id} : std::set<base::UUID>{});
   if (*selection == id) {
     refreshOpen();
     return;
   }
   // An edited name of the record being left is saved before another record opens.
-  keepName();
+  namingField().keepName();
   if (id && from) app_->environment().record(LibraryUsageEvents::recordOpened(*from, *id));
   selection.set(id);
   selectedImage.set(std::nullopt);
@@ -60,7 +63,7 @@ void LibraryModel::selectRecords(const std::set<base::UUID>& ids) {
   }
   selectedRecords.set(ids);
   if (!selection->has_value()) return;
-  keepName();
+  namingField().keepName();
   if (app_->player().isPlaying()) app_->player().pause();
   selection.set(std::nullopt);
   reopen();
@@ -87,13 +90,11 @@ void LibraryModel::reopen() {
 
   // Rebuilding the same record keeps its naming under way, its result and the people offered;
   // opening another drops what belonged to the one before.
-  std::optional<NamingContext> kept;
-  if (naming_ && naming_->recordID == row->id) kept = std::move(naming_);
-  naming_.reset();
+  std::optional<NamingContext> kept = naming_->takeContext(row->id);
   if (!kept) {
-    endNaming();
-    selectedVoice.set(std::nullopt);
-    hoveredVoice.set(std::nullopt);
+    namingField_->cancelNaming();
+    naming().selectedVoice.set(std::nullopt);
+    naming().hoveredVoice.set(std::nullopt);
     clearTurnSelection();
   }
 
@@ -141,7 +142,7 @@ void LibraryModel::reopen() {
           context.result = ResultStore::read(folder);
         }
         context.landing = NamingContext::land(context.details, context.result);
-        publishNaming(std::move(context));
+        naming().publishNaming(std::move(context));
         auto [lines, speakers] = linesAndSpeakers(*details, *transcript);
         names.insert(speakers.begin(), speakers.end());
         if (shownState.is<LibraryRowState::Failed>() && transcript->hasGaps()) {
@@ -155,12 +156,12 @@ void LibraryModel::reopen() {
       record.people = std::int64_t(names.size());
     }
   }
-  if (!naming_) namingVersion.set(*namingVersion + 1);
+  if (!naming_->context()) naming_->namingVersion.set(*naming().namingVersion + 1);
   setOpen(std::move(record));
   linesVersion.set(*linesVersion + 1);
   keepTurnSelection();
-  openPeople.set(readPeople(row->id));
-  if (editingVoice->has_value()) refreshSuggestions();
+  naming().openPeople.set(naming().readPeople(row->id));
+  if (namingField().editingVoice->has_value()) namingField().refreshSuggestions();
   syncPlayer();
 }
 

@@ -11,6 +11,7 @@
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -145,8 +146,8 @@ void LibraryModel::finishScreenshot(const std::vector<std::string>& names, const
   // transcript, and the person's own name.
   std::set<std::string> known;
   for (const auto& attendee : details->presentAttendees()) known.insert(Attendees::key(attendee.name));
-  if (*selection == record && naming_)
-    for (const auto& [voice, name] : naming_->transcript.presentNames()) known.insert(Attendees::key(name));
+  if (*selection == record && naming_->context())
+    for (const auto& [voice, name] : naming_->context()->transcript.presentNames()) known.insert(Attendees::key(name));
   if (const auto own = Attendees::key(settings().userName()); !own.empty()) known.insert(own);
 
   std::vector<std::string> fresh;

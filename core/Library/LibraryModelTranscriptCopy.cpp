@@ -4,6 +4,7 @@
 #include "core/Export/TranscriptCopy.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptFile.hpp"
@@ -12,14 +13,15 @@
 namespace tallowmere {
 
 bool LibraryModel::canCopyTranscript() const {
-  if (!open() || !naming_ || naming_->recordID != open()->id) return false;
+  if (!open() || !naming_->context() || naming_->context()->recordID != open()->id) return false;
   // "No speech was found" exports, but there is nothing to copy.
   return open()->body.as<OpenRecord::Body::Lines>() && !open()->state.is<LibraryRowState::Transcribing>();
 }
 
 std::optional<TranscriptInput> LibraryModel::copyInput() const {
-  if (!naming_) return std::nullopt;
-  return TranscriptInput::fromRecord(naming_->transcript, naming_->details, settings().userName());
+  if (!naming_->context()) return std::nullopt;
+  return TranscriptInput::fromRecord(naming_->context()->transcript, naming_->context()->details,
+                                     settings().userName());
 }
 
 std::optional<TranscriptCopy> LibraryModel::transcriptCopy(bool selectedOnly) const {

@@ -4,6 +4,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 
@@ -66,7 +67,7 @@ void LibraryModel::selectTurn(std::int64_t index, bool extending, bool toggling)
 }
 
 std::optional<base::UUID> LibraryModel::shownResult() const {
-  return naming_ ? std::optional(naming_->transcript.resultID) : std::nullopt;
+  return naming_->context() ? std::optional(naming_->context()->transcript.resultID) : std::nullopt;
 }
 
 void LibraryModel::selectAllTurns() {

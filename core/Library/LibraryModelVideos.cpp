@@ -116,4 +116,14 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
   return true;
 }
 
+std::optional<LibraryModel::Path> LibraryModel::screenFile() {
+  if (!open() || !open()->hasVideo()) return std::nullopt;
+  return recordingFile("screen.mp4", open()->id, open()->folder);
+}
+
+std::optional<LibraryModel::Path> LibraryModel::cameraFile() {
+  if (!open() || !open()->hasCameraVideo()) return std::nullopt;
+  return recordingFile("camera.mp4", open()->id, open()->folder);
+}
+
 }  // namespace tallowmere

@@ -1,4 +1,5 @@
 #include "core/People/LiveRecordPeopleHost.hpp"
+#include "core/Library/LibraryNaming.hpp"
 
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -29,7 +30,7 @@ std::vector<RecordPersonLink> LiveRecordPeopleHost::storeLinks(const base::UUID&
 }
 
 const NamingContext* LiveRecordPeopleHost::naming() const {
-  const auto& naming = library_.naming();
+  const auto& naming = library_.naming().context();
   const auto& open = library_.open();
   return naming && open && naming->recordID == open->id ? &*naming : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "platform/Capture/PixelScaling.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -74,12 +75,41 @@ struct Spans {
 struct Divider {
   std::uint32_t count;
   std::uint64_t factor;
-  explicit Divider(std::uint32_t count) : count(count), factor(((std::uint64_t(1) << 40) + count - 1) / count) {}
+  // Below `countForFloats` pixels the four channels divide at once in floats: (sum + count / 2 +
+  // 1/4) x (1 / count) lies at least 1/(4 count) above its integer part and 3/(4 count) below the
+  // next, more than the floats' error of 256 x 2^-23 (so it truncates to the exact quotient).
+  static constexpr std::uint32_t countForFloats = 8000;
+  float reciprocal;
+  explicit Divider(std::uint32_t count)
+      : count(count), factor(((std::uint64_t(1) << 40) + count - 1) / count), reciprocal(1.0f / float(count)) {}
   std::uint8_t operator()(std::uint32_t sum) const {
     if (count >= (1u << 16)) return std::uint8_t((sum + count / 2) / count);
     return std::uint8_t((std::uint64_t(sum + count / 2) * factor) >> 40);
   }
 };
+
+// One output pixel from the column sums `sums` of its input columns [left, right).
+inline void averageColumns(const std::uint32_t* sums, int left, int right, const Divider& divide, std::uint8_t* out) {
+#if defined(__SSE2__)
+  if (divide.count < Divider::countForFloats) {
+    __m128i total = _mm_setzero_si128();
+    for (int sx = left; sx < right; ++sx)
+      total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + std::size_t(sx) * 4)));
+    const __m128 numerator = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(total, _mm_set1_epi32(int(divide.count / 2)))),
+                                        _mm_set1_ps(0.25f));
+    __m128i quotient = _mm_cvttps_epi32(_mm_mul_ps(numerator, _mm_set1_ps(divide.reciprocal)));
+    quotient = _mm_packus_epi16(_mm_packs_epi32(quotient, quotient), quotient);
+    const std::uint32_t pixel = std::uint32_t(_mm_cvtsi128_si32(quotient)) | opaque;
+    std::memcpy(out, &pixel, 4);
+    return;
+  }
+#endif
+  std::uint32_t sum[3] = {0, 0, 0};
+  for (int sx = left; sx < right; ++sx)
+    for (int c = 0; c < 3; ++c) sum[c] += sums[std::size_t(sx) * 4 + std::size_t(c)];
+  for (int c = 0; c < 3; ++c) out[c] = divide(sum[c]);
+  out[3] = 255;
+}
 
 // Any other size: the input rows an output row covers are summed per column first (a loop the
 // compiler vectorises), then the columns each output pixel covers. The dividers depend only on
@@ -99,17 +129,12 @@ void scaleAny(const std::uint8_t* pixels, int width, int height, int bytesPerRow
     auto& dividers = dividersByRows[bottom - top];
     if (dividers.empty())
       for (int x = 0; x < out.width; ++x)
-        dividers.emplace_back(std::uint32_t((bottom - top) * (columns.end[std::size_t(x)] - columns.first[std::size_t(x)])));
+        dividers.emplace_back(
+            std::uint32_t((bottom - top) * (columns.end[std::size_t(x)] - columns.first[std::size_t(x)])));
     std::uint8_t* row = out.bytes.data() + std::size_t(y) * std::size_t(out.bytesPerRow);
-    for (int x = 0; x < out.width; ++x) {
-      const int left = columns.first[std::size_t(x)], right = columns.end[std::size_t(x)];
-      std::uint32_t sum[3] = {0, 0, 0};
-      for (int sx = left; sx < right; ++sx)
-        for (int c = 0; c < 3; ++c) sum[c] += sums[std::size_t(sx) * 4 + std::size_t(c)];
-      const Divider& divide = dividers[std::size_t(x)];
-      for (int c = 0; c < 3; ++c) row[x * 4 + c] = divide(sum[c]);
-      row[x * 4 + 3] = 255;
-    }
+    for (int x = 0; x < out.width; ++x)
+      averageColumns(sums.data(), columns.first[std::size_t(x)], columns.end[std::size_t(x)],
+                     dividers[std::size_t(x)], row + std::size_t(x) * 4);
   }
 }
 

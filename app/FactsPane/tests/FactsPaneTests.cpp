@@ -26,6 +26,8 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
@@ -168,10 +170,10 @@ TEST_F(FactsPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
   settlePane();
   ASSERT_EQ(pane->tab(), FactsPaneTab::history);
   EXPECT_EQ(pane->content()->objectName(), "library.history");
-  model->selectSpeaker(std::nullopt);
+  model->naming().selectSpeaker(std::nullopt);
   settlePane();
   EXPECT_EQ(pane->tab(), FactsPaneTab::history);
-  model->selectSpeaker(model->speakerLines().front().id());
+  model->naming().selectSpeaker(model->naming().speakerLines().front().id());
   settlePane();
   EXPECT_EQ(pane->tab(), FactsPaneTab::facts);
 }
@@ -239,29 +241,29 @@ TEST_F(FactsPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   auto* facts = pane->facts();
   ASSERT_NE(facts, nullptr);
   auto& list = facts->speakersList();
-  const auto& lines = model->speakerLines();
+  const auto& lines = model->naming().speakerLines();
   ASSERT_EQ(lines.size(), 3u);
   ASSERT_EQ(facts->speakerRows().size(), 3u);
   key(list, Qt::Key_Up);
-  EXPECT_EQ(model->selectedVoice.get(), lines[0].id());
+  EXPECT_EQ(model->naming().selectedVoice.get(), lines[0].id());
   key(list, Qt::Key_Down);
-  EXPECT_EQ(model->selectedVoice.get(), lines[1].id());
+  EXPECT_EQ(model->naming().selectedVoice.get(), lines[1].id());
   EXPECT_TRUE(facts->speakerRows()[1]->look().selected);
   EXPECT_FALSE(facts->speakerRows()[0]->look().selected);
   // A letter with Control held is not the list's; a plain one starts naming with it.
   key(list, Qt::Key_B, Qt::ControlModifier, "b");
-  EXPECT_FALSE(model->editingVoice.get());
-  const auto second = model->selectedVoice.get();
-  if (model->isUserVoice(*second)) key(list, Qt::Key_Down);
+  EXPECT_FALSE(model->namingField().editingVoice.get());
+  const auto second = model->naming().selectedVoice.get();
+  if (model->naming().isUserVoice(*second)) key(list, Qt::Key_Down);
   key(list, Qt::Key_B, Qt::ShiftModifier, "B");
-  ASSERT_TRUE(model->editingVoice.get());
-  EXPECT_EQ(model->draft.get(), "B");
-  EXPECT_TRUE(model->namingInSpeakersView.get());
+  ASSERT_TRUE(model->namingField().editingVoice.get());
+  EXPECT_EQ(model->namingField().draft.get(), "B");
+  EXPECT_TRUE(model->namingField().namingInSpeakersView.get());
   EXPECT_TRUE(facts->field().isVisible());
   // While a name is edited the arrows go on to the window.
-  const auto before = model->selectedVoice.get();
+  const auto before = model->naming().selectedVoice.get();
   key(list, Qt::Key_Down);
-  EXPECT_EQ(model->selectedVoice.get(), before);
+  EXPECT_EQ(model->naming().selectedVoice.get(), before);
   writeScreenshot(pane->grab().toImage(), "facts-pane-naming");
 }
 
@@ -304,7 +306,7 @@ class SpeakerPaneBehaviour : public FactsPaneBehaviour {
   RecordFactsView& facts() { return *pane->facts(); }
   // The row of the speaker that holds the voice.
   SpeakerRow* rowOf(int voiceNumber) {
-    const auto& lines = model->speakerLines();
+    const auto& lines = model->naming().speakerLines();
     const auto rows = facts().speakerRows();
     for (std::size_t i = 0; i < lines.size() && i < rows.size(); ++i)
       if (std::ranges::count(lines[i].voiceIDs, fixtures::voice(voiceNumber))) return rows[i];
@@ -334,7 +336,7 @@ TEST_F(SpeakerPaneBehaviour, AClickOnASpeakerShowsItsEvidenceUnderItsRowAndNames
   clickRow(*second);
   auto* shown = facts().speakerPane();
   ASSERT_NE(shown, nullptr);
-  EXPECT_FALSE(model->editingVoice.get()) << "the click opened the pane, not naming";
+  EXPECT_FALSE(model->namingField().editingVoice.get()) << "the click opened the pane, not naming";
   auto* column = static_cast<QVBoxLayout*>(facts().speakersList().layout());
   EXPECT_EQ(column->indexOf(shown), column->indexOf(second) + 1) << "directly under the speaker's row";
   EXPECT_EQ(shown->title().toStdString(), "Speaker 2");
@@ -348,14 +350,14 @@ TEST_F(SpeakerPaneBehaviour, AClickOnASpeakerShowsItsEvidenceUnderItsRowAndNames
   // A click inside the pane keeps the speaker chosen.
   QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(shown->width() - 4, 4));
   settlePane();
-  EXPECT_EQ(model->selectedVoice.get(), fixtures::voice(2));
+  EXPECT_EQ(model->naming().selectedVoice.get(), fixtures::voice(2));
 
   // Keeping the marks' name names the whole speaker.
   auto* keep = inPane<QPushButton>("library.pane.nameThisSpeaker");
   ASSERT_NE(keep, nullptr);
   keep->click();
   settlePane();
-  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
+  EXPECT_EQ(model->naming().context()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
   ASSERT_NE(facts().speakerPane(), nullptr);
   EXPECT_EQ(facts().speakerPane()->title().toStdString(), "Ada");
   EXPECT_EQ(inPane<QPushButton>("library.pane.nameThisSpeaker"), nullptr) << "named: nothing more to keep";
@@ -385,7 +387,7 @@ TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNa
   ada->click();
   settlePane();
   ASSERT_EQ(speakerNames().size(), 2u) << "one speaker of two voices";
-  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Ada"))
+  EXPECT_EQ(model->naming().context()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Ada"))
       << "the spelling the other voice carries";
   ASSERT_NE(facts().speakerPane(), nullptr) << "the voice stays chosen";
   auto* voices = inPane<QWidget>("library.pane.voices");
@@ -400,8 +402,8 @@ TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNa
   // One voice named by itself takes the speaker apart again.
   QTest::mouseClick(three, Qt::LeftButton);
   settlePane();
-  ASSERT_EQ(model->editingVoice.get(), fixtures::voice(3));
-  EXPECT_TRUE(model->namingAlone.get());
+  ASSERT_EQ(model->namingField().editingVoice.get(), fixtures::voice(3));
+  EXPECT_TRUE(model->namingField().namingAlone.get());
   auto* three2 = inPane<VoiceLineRow>("library.pane.voice.3");
   ASSERT_NE(three2, nullptr);
   EXPECT_TRUE(three2->holdsField()) << "the field takes that voice's row";
@@ -411,8 +413,8 @@ TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNa
   settlePane();
   QTest::keyClick(&facts().field(), Qt::Key_Return);
   settlePane();
-  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Grace"));
-  EXPECT_EQ(model->naming()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
+  EXPECT_EQ(model->naming().context()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Grace"));
+  EXPECT_EQ(model->naming().context()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
   EXPECT_EQ(speakerNames().size(), 3u);
 }
 
@@ -424,7 +426,7 @@ TEST_F(SpeakerPaneBehaviour, AMarkIsPlayedMovedAndRemovedFromThePane) {
   ASSERT_NE(play, nullptr);
   play->click();
   settlePane();
-  EXPECT_EQ(model->playingMoment.get(), bobsMark);
+  EXPECT_EQ(model->naming().playingMoment.get(), bobsMark);
 
   inPane<QPushButton>("library.moment.remove." + id)->click();
   settlePane();
@@ -435,7 +437,7 @@ TEST_F(SpeakerPaneBehaviour, AMarkIsPlayedMovedAndRemovedFromThePane) {
 
 TEST_F(SpeakerPaneBehaviour, ATurnOfTheListJumpsToItsOwnLine) {
   clickRow(*rowOf(3));
-  const auto turns = model->turnLines(fixtures::voice(3));
+  const auto turns = model->naming().turnLines(fixtures::voice(3));
   ASSERT_EQ(turns.size(), 2u);
   auto* second = inPane<QPushButton>(QString("library.speakers.turn.%1").arg(turns[1].index));
   ASSERT_NE(second, nullptr);

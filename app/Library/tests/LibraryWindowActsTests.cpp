@@ -19,8 +19,8 @@
 #include "app/Library/LibraryImports.hpp"
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordQuestions.hpp"
-#include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
+#include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
@@ -31,6 +31,8 @@
 #include "app/UI/tests/ScopedEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
@@ -431,10 +433,10 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
   // Escape with no turn selected lets go of the chosen speaker.
   w.setFocus();
   model->clearTurnSelection();
-  model->selectSpeaker(fixtures::voice(2));
-  ASSERT_TRUE(model->selectedVoice.get());
+  model->naming().selectSpeaker(fixtures::voice(2));
+  ASSERT_TRUE(model->naming().selectedVoice.get());
   QTest::keyClick(&w, Qt::Key_Escape);
-  EXPECT_FALSE(model->selectedVoice.get());
+  EXPECT_FALSE(model->naming().selectedVoice.get());
 
   // Space plays and pauses the open record, except in a text field, where it is a space.
   ASSERT_TRUE(model->showsPlayer());
@@ -906,18 +908,18 @@ TEST_F(LibraryWindowActsTest, AClickOutsideTheNamingFieldKeepsTheNameTypedAndOne
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
-    model->beginNaming(fixtures::voice(2), {}, false, false);
-    model->updateDraft("Ada " + c.where);
+    model->namingField().beginNaming(fixtures::voice(2), {}, false, false);
+    model->namingField().updateDraft("Ada " + c.where);
     hits.fieldFrame = QRectF(100, 100, 200, 24);
     hits.suggestionsFrame = QRectF(100, 124, 200, 120);
     QTest::mousePress(&w, c.button, Qt::NoModifier, c.at);
     QTest::mouseRelease(&w, c.button, Qt::NoModifier, c.at);
     settle();
-    EXPECT_EQ(model->editingVoice.get().has_value(), !c.kept);
+    EXPECT_EQ(model->namingField().editingVoice.get().has_value(), !c.kept);
     if (c.kept) {
-      EXPECT_EQ(model->label(fixtures::voice(2)), "Ada " + c.where);
+      EXPECT_EQ(model->naming().label(fixtures::voice(2)), "Ada " + c.where);
     }
-    model->cancelNaming();
+    model->namingField().cancelNaming();
   }
 }
 

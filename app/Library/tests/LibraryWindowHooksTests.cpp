@@ -12,6 +12,7 @@
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -198,8 +199,8 @@ TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptShowsIt) {
 TEST_F(LibraryWindowHooksTest, ARenameIsToldToScreenReadersInTheWindow) {
   const auto transcript = giveTranscript();
   auto& w = openRecord();
-  ASSERT_TRUE(model->naming());
-  model->nameSpeaker(transcript.voices[1].id, "Ada", NamingMethod::typed, std::nullopt, false);
+  ASSERT_TRUE(model->naming().context());
+  model->naming().nameSpeaker(transcript.voices[1].id, "Ada", NamingMethod::typed, std::nullopt, false);
   settle();
   auto* speaker = w.findChild<QLabel*>("announcement");
   ASSERT_TRUE(speaker);

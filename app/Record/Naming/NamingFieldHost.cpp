@@ -20,6 +20,8 @@
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -58,12 +60,12 @@ class FieldBox final : public QWidget {
 // The turn whose label shows the model's open field: the field's voice is one of the turn's and
 // the segments it was opened with are exactly the turn's.
 bool isEdited(const LibraryModel& library, const DisplayLine::Turn& turn) {
-  const auto& voice = library.editingVoice.get();
-  if (!voice || library.namingInSpeakersView.get()) return false;
+  const auto& voice = library.namingField().editingVoice.get();
+  if (!voice || library.namingField().namingInSpeakersView.get()) return false;
   if (std::find(turn.voiceIDs.begin(), turn.voiceIDs.end(), *voice) == turn.voiceIDs.end()) return false;
   std::vector<std::int64_t> segments;
   for (const auto& segment : turn.segments) segments.push_back(segment.index);
-  return segments == library.editingSegments.get();
+  return segments == library.namingField().editingSegments.get();
 }
 
 }  // namespace
@@ -87,19 +89,19 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   row->addWidget(field_);
   box_->hide();
   transcript.keepAbovePinned(box_);
-  field_->change = [this](const std::string& text) { library_->updateDraft(text); };
-  field_->submit = [this] { library_->submitName(); };
-  field_->cancel = [this] { library_->cancelNaming(); };
-  field_->move = [this](int step) { library_->moveHighlight(step); };
+  field_->change = [this](const std::string& text) { library_->namingField().updateDraft(text); };
+  field_->submit = [this] { library_->namingField().submitName(); };
+  field_->cancel = [this] { library_->namingField().cancelNaming(); };
+  field_->move = [this](int step) { library_->namingField().moveHighlight(step); };
 
   list_ = new NameSuggestionList(appearance, &area);
   list_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::suggestionsSpoken)));
-  list_->choose = [this](const NameSuggestion& suggestion) { library_->choose(suggestion); };
-  list_->notParticipant = [this] { library_->chooseNotParticipant(); };
+  list_->choose = [this](const NameSuggestion& suggestion) { library_->namingField().choose(suggestion); };
+  list_->notParticipant = [this] { library_->namingField().chooseNotParticipant(); };
   guess_ = new GuessCard(strings_, appearance, &area);
   guess_->playFrom = [this](double at) { library_->playFrom(at); };
   guess_->keep = [this] {
-    if (const auto voice = library_->editingVoice.get()) library_->keepSuggestion(*voice);
+    if (const auto voice = library_->namingField().editingVoice.get()) library_->namingField().keepSuggestion(*voice);
   };
   qApp->installEventFilter(this);
 }
@@ -118,7 +120,8 @@ void NamingFieldHost::setAppearance(Appearance appearance) {
 bool NamingFieldHost::isShown() const { return !box_->isHidden(); }
 
 std::optional<QRectF> NamingFieldHost::editedLabel() const {
-  if (!library_->editingVoice.get() || library_->namingInSpeakersView.get()) return std::nullopt;
+  if (!library_->namingField().editingVoice.get() || library_->namingField().namingInSpeakersView.get())
+    return std::nullopt;
   if (library_->editingInPinned.get()) {
     const auto& run = library_->pinnedRun.get();
     if (run && hits_->pinnedLabelFrame && isEdited(*library_, run->turn)) return hits_->pinnedLabelFrame;
@@ -146,7 +149,7 @@ void NamingFieldHost::refresh() {
   const auto label = editedLabel();
   if (!label) return hide();
   QWidget* top = transcript_.window();
-  const QString draft = namingFieldHostQText(library_->draft.get());
+  const QString draft = namingFieldHostQText(library_->namingField().draft.get());
   const double textWidth = QFontMetricsF(field_->font()).horizontalAdvance(draft) + 2 * fieldInset + 8;
   const int width =
       static_cast<int>(std::ceil(std::max({double(fieldMinimumWidth), textWidth, label->width() + 2 * fieldInset})));
@@ -155,26 +158,26 @@ void NamingFieldHost::refresh() {
                                       static_cast<int>(std::lround(label->center().y() - fieldHeight / 2.0))));
   box_->setGeometry(QRect(at, QSize(width, fieldHeight)));
   box_->raise();
-  const bool fresh = box_->isHidden() || library_->namingOpened.get() != opened_;
+  const bool fresh = box_->isHidden() || library_->namingField().namingOpened.get() != opened_;
   box_->show();
   // Every new naming is a fresh field: the prefilled name all selected, the focus taken.
   if (fresh) {
-    opened_ = library_->namingOpened.get();
-    field_->open(draft, !library_->draftWasUntouched.get());
+    opened_ = library_->namingField().namingOpened.get();
+    field_->open(draft, !library_->namingField().draftWasUntouched.get());
   } else {
     field_->showText(draft);
   }
   hits_->fieldFrame = QRectF(box_->geometry().translated(transcript_.mapTo(top, QPoint(0, 0))));
 
   SuggestionRowsInput input;
-  input.suggestions = library_->suggestions.get();
-  input.invitesTyping = library_->invitesTyping();
+  input.suggestions = library_->namingField().suggestions.get();
+  input.invitesTyping = library_->namingField().invitesTyping();
   input.namesSwitchedOff = library_->namesKillSwitch().has_value();
-  input.offersNotParticipant = library_->offersNotParticipant();
-  if (library_->showsHighlight()) input.highlight = library_->highlightedSuggestion.get();
+  input.offersNotParticipant = library_->namingField().offersNotParticipant();
+  if (library_->namingField().showsHighlight()) input.highlight = library_->namingField().highlightedSuggestion.get();
   const QRect fieldInArea(transcript_.mapTo(&area_, box_->geometry().topLeft()), box_->size());
   // A mark's proposal takes the card's place, and is placed as the card is.
-  if (const auto guess = library_->guessCard()) {
+  if (const auto guess = library_->naming().guessCard()) {
     list_->hide();
     guess_->showGuess(guess->first, guess->second);
     placeCard(fieldInArea, *guess_, guess_->naturalHeight(), GuessCard::cardWidth);
@@ -208,7 +211,7 @@ bool NamingFieldHost::eventFilter(QObject* watched, QEvent* event) {
   if (!widget || widget->window() != area_.window()) return false;
   for (QWidget* own : {box_, static_cast<QWidget*>(list_), static_cast<QWidget*>(guess_)})
     if (widget == own || own->isAncestorOf(widget)) return false;
-  library_->keepName();
+  library_->namingField().keepName();
   return false;
 }
 

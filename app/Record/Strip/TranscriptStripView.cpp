@@ -21,6 +21,7 @@
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
@@ -74,11 +75,11 @@ void TranscriptStripView::refresh() {
   const auto* lines = open ? open->body.as<Body::Lines>() : nullptr;
   std::vector<StripLanes::Lane> lanes;
   if (lines)
-    lanes =
-        StripLanes::of({library->speakerLines(), library->colourPlaces(), library->laneSpans(),
-                        library->selectedVoice->has_value(),
-                        [&library](const std::vector<base::UUID>& voices) { return library->isSelectedSpeaker(voices); },
-                        library->speakerWords});
+    lanes = StripLanes::of(
+        {library->naming().speakerLines(), library->naming().colourPlaces(), library->laneSpans(),
+         library->naming().selectedVoice->has_value(),
+         [&library](const std::vector<base::UUID>& voices) { return library->naming().isSelectedSpeaker(voices); },
+         library->naming().speakerWords});
   if (lanes != lanes_) {
     lanes_ = std::move(lanes);
     pauses_ = lines ? StripLanes::pauses(lines->lines) : std::vector<double>{};
@@ -89,7 +90,7 @@ void TranscriptStripView::refresh() {
     update();
   }
   const Drawn now{library->linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
-                  library->selectedVoice.get(), size(), appearance_};
+                  library->naming().selectedVoice.get(), size(), appearance_};
   if (now != drawn_) update();
   refreshPlayhead();
 }
@@ -353,7 +354,7 @@ void TranscriptStripView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF lanesArea = track();
   const Drawn now{library->linesVersion.get(), library->open() ? std::optional(library->open()->id) : std::nullopt,
-                  library->selectedVoice.get(), size(), appearance_};
+                  library->naming().selectedVoice.get(), size(), appearance_};
   if (now != drawn_ || lanesPicture_.isNull()) {
     const qreal scale = devicePixelRatioF();
     lanesPicture_ = QPixmap((lanesArea.size() + QSizeF(2, 2)).toSize() * scale);

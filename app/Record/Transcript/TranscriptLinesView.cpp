@@ -20,12 +20,14 @@
 #include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
-#include "core/Library/LibraryApp.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
-#include "core/Library/LibraryPlayer.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 
 namespace tallowmere::app {
@@ -44,11 +46,13 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
     : QListView(parent), library_(std::move(library)), hits_(std::move(hits)), strings_(strings) {
   setObjectName("library.transcript");
   model_ = new TranscriptLinesModel(strings, this);
-  model_->speakerWords = [this](const SpeakerLabel& label) { return library_->speakerWords(label); };
+  model_->speakerWords = [this](const SpeakerLabel& label) { return library_->naming().speakerWords(label); };
   model_->playing = [this](std::int64_t index) { return state_.playing && state_.current == index; };
   delegate_ = new TranscriptRowDelegate(strings, appearance, state_, this);
   delegate_->speakerWords = model_->speakerWords;
-  delegate_->draftLabel = [this](const std::vector<base::UUID>& voices) { return library_->draftLabel(voices); };
+  delegate_->draftLabel = [this](const std::vector<base::UUID>& voices) {
+    return library_->namingField().draftLabel(voices);
+  };
   delegate_->reduceMotion = [] { return platform::currentDesktopLook().reduceMotion; };
   delegate_->caretMotion().moved = [this](std::int64_t index) { repaintRow(index); };
   delegate_->setLines(&model_->lines());
@@ -118,8 +122,8 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     // Nothing of the former lines stays pinned, whatever work on them was still to come.
     library_->setPinnedRun(std::nullopt);
     showPinned();
-    draftVoice_ = library_->editingVoice.get();
-    draftSeen_ = draftVoice_ ? library_->draft.get() : std::string();
+    draftVoice_ = library_->namingField().editingVoice.get();
+    draftSeen_ = draftVoice_ ? library_->namingField().draft.get() : std::string();
     unmeasured_.clear();
     registerSoon();
     tellSelected();
@@ -140,8 +144,8 @@ void TranscriptLinesView::tellSelected() {
 }
 
 void TranscriptLinesView::refreshDraft() {
-  const auto voice = library_->editingVoice.get();
-  const std::string draft = voice ? library_->draft.get() : std::string();
+  const auto voice = library_->namingField().editingVoice.get();
+  const std::string draft = voice ? library_->namingField().draft.get() : std::string();
   if (voice == draftVoice_ && draft == draftSeen_) return;
   std::vector<int> rows;
   const auto& lines = model_->lines();
@@ -483,7 +487,7 @@ void TranscriptLinesView::beginNaming(const DisplayLine::Turn& turn, bool inPinn
   std::vector<std::int64_t> segments;
   for (const auto& segment : turn.segments) segments.push_back(segment.index);
   library_->setEditingInPinned(inPinned);
-  library_->beginNaming(turn.voiceIDs.front(), segments, false, false);
+  library_->namingField().beginNaming(turn.voiceIDs.front(), segments, false, false);
 }
 
 void TranscriptLinesView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }

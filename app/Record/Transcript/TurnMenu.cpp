@@ -3,6 +3,7 @@
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
@@ -27,7 +28,7 @@ QMenu* submenu(QMenu& menu, const QString& title, const char* name) {
 std::vector<SpeakerLine> moveTargets(LibraryModel& library) {
   const auto voices = library.selectedVoices();
   std::vector<SpeakerLine> targets;
-  for (const auto& line : library.speakerLines()) {
+  for (const auto& line : library.naming().speakerLines()) {
     if (std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value)) continue;
     if (voices.size() == 1 && std::set<base::UUID>(line.voiceIDs.begin(), line.voiceIDs.end()) == voices) continue;
     targets.push_back(line);
@@ -61,7 +62,8 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   QMenu* move = submenu(*menu, counted(L10n::turnMoveCountFormat), "library.turn.moveCount");
   for (const auto& line : moveTargets(*library)) {
     QAction* target = move->addAction(turnMenuQText(LibraryWords::label(strings, line.label)));
-    QObject::connect(target, &QAction::triggered, [library, voice = line.id()] { library->moveSelectedTurns(voice); });
+    QObject::connect(target, &QAction::triggered,
+                     [library, voice = line.id()] { library->naming().moveSelectedTurns(voice); });
   }
   move->menuAction()->setEnabled(!move->isEmpty());
   menu->addSeparator();
@@ -69,22 +71,22 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   setAside->setObjectName("menu.notParticipant");
   // Only a selection within one voice, not the person's own, can be set aside.
   const auto voices = library->selectedVoices();
-  setAside->setEnabled(voices.size() == 1 && !library->isUserVoice(*voices.begin()));
+  setAside->setEnabled(voices.size() == 1 && !library->naming().isUserVoice(*voices.begin()));
   if (setAside->isEnabled())
     QObject::connect(setAside, &QAction::triggered,
-                     [library, voice = *voices.begin()] { library->setNotParticipant(voice, false); });
+                     [library, voice = *voices.begin()] { library->naming().setNotParticipant(voice, false); });
   return menu;
 }
 
 // The people the segment's turn can be moved to; an attendee of the meeting carries a note.
 void addPeople(QMenu& move, const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings,
                const DisplayLine::Segment& segment) {
-  for (const auto& person : library->people(segment.voiceID)) {
+  for (const auto& person : library->naming().people(segment.voiceID)) {
     QString title = turnMenuQText(LibraryWords::label(strings, person.label));
     if (person.isAttendee) title += "  " + words(strings, L10n::suggestionAttendee);
     QAction* target = move.addAction(title);
     QObject::connect(target, &QAction::triggered,
-                     [library, index = segment.index, person] { library->moveTurn(index, person); });
+                     [library, index = segment.index, person] { library->naming().moveTurn(index, person); });
   }
   move.menuAction()->setEnabled(!move.isEmpty());
 }
@@ -110,7 +112,7 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
   menu->addSeparator();
   addPeople(*submenu(*menu, words(strings, L10n::turnMoveTo), "library.turn.moveTo"), library, strings, segment);
   // The person's own voice is never set aside; a turn without voices has nothing to set aside.
-  if (turn.voiceIDs.empty() || library->isUserVoice(turn.voiceIDs.front())) return menu;
+  if (turn.voiceIDs.empty() || library->naming().isUserVoice(turn.voiceIDs.front())) return menu;
   menu->addSeparator();
   const base::UUID voice = turn.voiceIDs.front();
   const bool setAside = std::holds_alternative<SpeakerLabel::NotParticipant>(turn.speaker.value);
@@ -118,9 +120,9 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
   participant->setObjectName(setAside ? "library.pane.participant" : "naming.notParticipant");
   QObject::connect(participant, &QAction::triggered, [library, voice, setAside] {
     if (setAside)
-      library->setParticipant(voice);
+      library->naming().setParticipant(voice);
     else
-      library->setNotParticipant(voice, false);
+      library->naming().setNotParticipant(voice, false);
   });
   return menu;
 }

@@ -6,15 +6,17 @@
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/Naming/GuessCard.hpp"
 #include "app/Record/Naming/NameSuggestionList.hpp"
-#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
+#include "app/Record/Naming/VoiceStrip.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 // The naming field of the record view over the real library model and the naming fixture's
@@ -36,7 +38,7 @@ class RecordNaming : public library::NamingTest {
     NamingTest::SetUp();
     app->hasStore = true;
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
-    model->speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
+    model->naming().speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
     model->select(recordID(1), OpenSource::list);
     settle();
     view = std::make_unique<RecordView>(model, english(), Appearance{});
@@ -106,9 +108,9 @@ class RecordNaming : public library::NamingTest {
 TEST_F(RecordNaming, ClickingALabelOpensTheFieldOverItAndTypingWithReturnNamesTheVoiceUntilUndone) {
   clickLabel(4);
   ASSERT_TRUE(view->naming().isShown());
-  EXPECT_EQ(*model->editingVoice, voice(4));
-  EXPECT_FALSE(model->namingInSpeakersView.get());
-  EXPECT_EQ(field().text().toStdString(), model->draft.get()) << "the field opens on the prefilled name";
+  EXPECT_EQ(*model->namingField().editingVoice, voice(4));
+  EXPECT_FALSE(model->namingField().namingInSpeakersView.get());
+  EXPECT_EQ(field().text().toStdString(), model->namingField().draft.get()) << "the field opens on the prefilled name";
   EXPECT_EQ(field().selectedText(), field().text()) << "all of it selected, so typing replaces it";
   const QRectF label = view->hits().labels.at(lineOf(4));
   ASSERT_TRUE(view->hits().fieldFrame);
@@ -118,7 +120,7 @@ TEST_F(RecordNaming, ClickingALabelOpensTheFieldOverItAndTypingWithReturnNamesTh
 
   QTest::keyClicks(&field(), "Zed Quux");
   settleView();
-  EXPECT_EQ(model->draft.get(), "Zed Quux");
+  EXPECT_EQ(model->namingField().draft.get(), "Zed Quux");
   EXPECT_EQ(highlightedName(), "Zed Quux") << "a name nobody has leads as the new person";
   Helpers::writeScreenshot(view->grab().toImage(), "record-view-naming");
 
@@ -163,7 +165,7 @@ TEST_F(RecordNaming, TheArrowsMoveTheHighlightWithinTheRowsAndReturnTakesTheHigh
     const auto first = std::find_if(rows.begin(), rows.end(),
                                     [](const SuggestionRow& row) { return row.kind == SuggestionRow::Kind::name; });
     EXPECT_EQ(c.notParticipant ? last->highlighted : first->highlighted, true);
-    EXPECT_EQ(field().text().toStdString(), model->draft.get()) << "the arrows stay in the field";
+    EXPECT_EQ(field().text().toStdString(), model->namingField().draft.get()) << "the arrows stay in the field";
 
     key(Qt::Key_Return);
     EXPECT_EQ(choiceOnDisk(4), c.notParticipant ? Choice::notParticipant() : Choice::name(*chosen));
@@ -195,7 +197,7 @@ TEST_F(RecordNaming, EscapeDropsTheTypedNameAndAPressElsewhereInTheWindowKeepsIt
     settleView();
     c.end();
     EXPECT_FALSE(view->naming().isShown());
-    EXPECT_EQ(model->editingVoice.get(), std::nullopt);
+    EXPECT_EQ(model->namingField().editingVoice.get(), std::nullopt);
     EXPECT_EQ(choiceOnDisk(4), c.named);
     if (model->undoManager().canUndo()) model->undoManager().undo();
     settleView();
@@ -219,7 +221,7 @@ TEST_F(RecordNaming, AClickOnARowOfTheCardNamesTheVoiceWithItsWholeName) {
 
 TEST_F(RecordNaming, ThePersonsOwnLabelOpensNoField) {
   clickLabel(1);
-  EXPECT_EQ(model->editingVoice.get(), std::nullopt);
+  EXPECT_EQ(model->namingField().editingVoice.get(), std::nullopt);
   EXPECT_FALSE(view->naming().isShown());
 }
 

@@ -12,6 +12,7 @@
 #include "app/Record/RecordingDownloadBar.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "testsupport/Eventually.hpp"
 
@@ -48,7 +49,7 @@ class PlayerBarBehaviour : public RecordViewTest {
 };
 
 TEST_F(PlayerBarBehaviour, TheMessageSaysWhoIsShownOrWhoSpeaks) {
-  model->setNotParticipant(fixtures::voice(3), true);
+  model->naming().setNotParticipant(fixtures::voice(3), true);
   settle();
   struct Case {
     const char* name;
@@ -69,7 +70,7 @@ TEST_F(PlayerBarBehaviour, TheMessageSaysWhoIsShownOrWhoSpeaks) {
       {"a voice of no speaker line", base::UUID::nameBased(base::UUID{}, "stranger"), false, 3, std::nullopt, false},
   };
   for (const auto& c : cases) {
-    model->selectedVoice.set(c.selected);
+    model->naming().selectedVoice.set(c.selected);
     if (c.playing) {
       playAt(c.position);
     } else {
@@ -87,12 +88,12 @@ TEST_F(PlayerBarBehaviour, TheMessageSaysWhoIsShownOrWhoSpeaks) {
 }
 
 TEST_F(PlayerBarBehaviour, ShowEveryoneClearsTheSelection) {
-  model->selectedVoice.set(fixtures::voice(2));
+  model->naming().selectedVoice.set(fixtures::voice(2));
   settle();
   ASSERT_TRUE(bar().showEveryone().isVisible());
   QTest::mouseClick(&bar().showEveryone(), Qt::LeftButton);
   settle();
-  EXPECT_EQ(model->selectedVoice.get(), std::nullopt);
+  EXPECT_EQ(model->naming().selectedVoice.get(), std::nullopt);
   EXPECT_FALSE(bar().showEveryone().isVisible());
 }
 
@@ -226,7 +227,7 @@ class RecordingAnnouncer final : public Announcer {
 TEST_F(PlayerBarBehaviour, ScreenReadersHearPlaybackStartAndStopAndTheSpeakerSelected) {
   std::vector<std::string> said;
   bar().setAnnouncer(std::make_unique<RecordingAnnouncer>(said));
-  model->setNotParticipant(fixtures::voice(3), true);
+  model->naming().setNotParticipant(fixtures::voice(3), true);
   settle();
   EXPECT_EQ(said, std::vector<std::string>{}) << "values already there when the bar shows say nothing";
   struct Case {
@@ -238,12 +239,14 @@ TEST_F(PlayerBarBehaviour, ScreenReadersHearPlaybackStartAndStopAndTheSpeakerSel
       {"play", [&] { model->togglePlayback(); }, {"Playing"}},
       {"a beat of playback", [&] { app->fixturePlayer.beat(4); }, {}},
       {"pause", [&] { model->togglePlayback(); }, {"Stopped"}},
-      {"select a speaker", [&] { model->selectedVoice.set(fixtures::voice(2)); }, {"Showing Speaker 2"}},
+      {"select a speaker", [&] { model->naming().selectedVoice.set(fixtures::voice(2)); }, {"Showing Speaker 2"}},
       {"select another voice of no speaker",
-       [&] { model->selectedVoice.set(base::UUID::nameBased({}, "nobody")); },
+       [&] { model->naming().selectedVoice.set(base::UUID::nameBased({}, "nobody")); },
        {}},
-      {"select a voice set aside", [&] { model->selectedVoice.set(fixtures::voice(3)); }, {"Showing voices set aside"}},
-      {"clear the selection", [&] { model->selectedVoice.set(std::nullopt); }, {}},
+      {"select a voice set aside",
+       [&] { model->naming().selectedVoice.set(fixtures::voice(3)); },
+       {"Showing voices set aside"}},
+      {"clear the selection", [&] { model->naming().selectedVoice.set(std::nullopt); }, {}},
   };
   for (const auto& c : cases) {
     said.clear();
@@ -258,7 +261,7 @@ TEST_F(PlayerBarBehaviour, ARecordWithoutSpeakersHasNoLanesToggle) {
   addRecord(2, "Quiet room", {});
   model->select(recordID(2));
   settle();
-  ASSERT_TRUE(model->speakerLines().empty());
+  ASSERT_TRUE(model->naming().speakerLines().empty());
   ASSERT_TRUE(bar().isVisible());
   EXPECT_FALSE(bar().lanesToggle().isVisibleTo(&bar()));
   EXPECT_FALSE(view->strip().isVisible()) << "whatever the lanes setting says";

@@ -10,6 +10,7 @@
 #include "app/Record/RecordView.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -33,7 +34,7 @@ class RecordViewTest : public library::LibraryTest {
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
     make();
     // As the library window does: speakers are named in the catalogue's words.
-    model->speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
+    model->naming().speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
   }
   void TearDown() override {
     view.reset();

@@ -25,6 +25,7 @@
 #include "app/UI/KillSwitchMessage.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -641,7 +642,9 @@ QAction* itemTitled(QMenu& menu, const char* submenu, const std::string& title) 
 TEST_F(RecordViewBehaviour, TheTurnMenuMovesATurnToAnotherSpeakerAndUndoMovesItBack) {
   attendees = {"Priya Raman"};
   showWeeklySync();
-  auto speakerOf = [&](const std::string& words) { return model->speakerWords(lineWith(words).turn()->speaker); };
+  auto speakerOf = [&](const std::string& words) {
+    return model->naming().speakerWords(lineWith(words).turn()->speaker);
+  };
   const DisplayLine customer = lineWith("One customer wrote");
   auto menu = TurnMenu::make(model, english(), customer.index, *customer.turn(), customer.turn()->segments[0]);
   EXPECT_TRUE(menu->findChild<QAction*>("library.turn.moveTo")->isEnabled());
@@ -669,7 +672,9 @@ TEST_F(RecordViewBehaviour, TheTurnMenuMovesATurnToAnotherSpeakerAndUndoMovesItB
 
 TEST_F(RecordViewBehaviour, TheSelectionMenuMovesEverySelectedTurnToAnotherSpeaker) {
   showWeeklySync();
-  auto speakerOf = [&](const std::string& words) { return model->speakerWords(lineWith(words).turn()->speaker); };
+  auto speakerOf = [&](const std::string& words) {
+    return model->naming().speakerWords(lineWith(words).turn()->speaker);
+  };
   auto select = [&](std::vector<std::string> turns) {
     model->clearTurnSelection();
     for (const auto& words : turns) model->selectTurn(lineWith(words).index, false, true);
@@ -723,7 +728,7 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
   ASSERT_TRUE(model->pinnedRun.get());
   EXPECT_EQ(model->pinnedRun.get()->index, head.index);
   EXPECT_TRUE(transcript.pinnedLabel().isVisible());
-  EXPECT_EQ(transcript.pinnedLabel().name().toStdString(), model->speakerWords(head.turn()->speaker));
+  EXPECT_EQ(transcript.pinnedLabel().name().toStdString(), model->naming().speakerWords(head.turn()->speaker));
   writeScreenshot(view->grab().toImage(), "record-view-pinned");
 
   model->select(recordID(2));

@@ -9,6 +9,7 @@
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 
 namespace tallowmere::app::testing {
@@ -31,8 +32,8 @@ TEST_F(TranscriptStripBehaviour, ShowsALaneForEachSpeakerWithItsStretchesAndColo
   ASSERT_TRUE(strip().isVisible());
   EXPECT_FALSE(view->rowStrip().isVisible()) << "the row's strip gives way to the full one";
   // Two voices named alike are one speaker; the one left unnamed has no colour of its own.
-  model->nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
-  model->nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
   settle();
   ASSERT_EQ(strip().lanes().size(), 2u);
   const auto& dana = strip().lanes()[0].name == "Dana Whitfield" ? strip().lanes()[0] : strip().lanes()[1];
@@ -43,7 +44,7 @@ TEST_F(TranscriptStripBehaviour, ShowsALaneForEachSpeakerWithItsStretchesAndColo
       << "each voice's stretches in turn";
   writeScreenshot(view->grab().toImage(), "record-view-lanes");
 
-  model->selectedVoice.set(fixtures::voice(3));
+  model->naming().selectedVoice.set(fixtures::voice(3));
   settle();
   for (const auto& lane : strip().lanes()) {
     EXPECT_EQ(lane.selected, lane.name == "Dana Whitfield") << lane.name << ": a voice of the speaker is selected";
@@ -211,8 +212,8 @@ class StripForScreenReaders : public TranscriptStripBehaviour {
 TEST_F(StripForScreenReaders, TheStripIsAGroupNamedByItsVoicesAndLength) {
   EXPECT_EQ(stripInterface().role(), QAccessible::Grouping);
   EXPECT_EQ(stripInterface().text(QAccessible::Name).toStdString(), "3 people, 5 minutes");
-  model->nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
-  model->nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
   settle();
   EXPECT_EQ(stripInterface().text(QAccessible::Name).toStdString(), "2 people, 5 minutes")
       << "voices named alike share a lane";
@@ -233,7 +234,7 @@ TEST_F(StripForScreenReaders, EachNameInTheNameColumnIsAChildSayingTheWholeName)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& [voice, name] : c.naming)
-      model->nameSpeaker(fixtures::voice(voice), name, NamingMethod::typed, std::nullopt, false);
+      model->naming().nameSpeaker(fixtures::voice(voice), name, NamingMethod::typed, std::nullopt, false);
     settle();
     QAccessibleInterface& group = stripInterface();
     std::vector<std::string> said;
@@ -338,8 +339,8 @@ TEST_F(TranscriptStripBehaviour, NamesAreCutWithAnEllipsisNeverClipped) {
       {"the long name selected", true, fixtures::voice(3)},
   };
   for (const auto& c : cases) {
-    if (c.named) model->nameSpeaker(fixtures::voice(3), longName, NamingMethod::typed, std::nullopt, false);
-    model->selectedVoice.set(c.selected);
+    if (c.named) model->naming().nameSpeaker(fixtures::voice(3), longName, NamingMethod::typed, std::nullopt, false);
+    model->naming().selectedVoice.set(c.selected);
     settle();
     ASSERT_EQ(strip().lanes().size(), 3u) << c.name;
     for (std::size_t n = 0; n < strip().lanes().size(); ++n) {

@@ -8,8 +8,6 @@
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
-#include "app/Shell/MainMenu.hpp"
-#include "core/Library/DeleteSharing.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
@@ -19,6 +17,9 @@
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
+#include "app/Shell/MainMenu.hpp"
+#include "core/Library/DeleteSharing.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::testing {
@@ -37,11 +38,11 @@ class LibrarySharingViewsTest : public SharingWindowTest {
 
 TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLinkWent) {
   const auto record = shareableRecord(1);
-  model->decideSharing(true);
+  model->sharing().decideSharing(true);
   pass->offlineNow = true;
   openWindow(record);
   EXPECT_FALSE(heading().sentLine().isVisibleTo(&heading()));
-  model->requestShare();
+  model->sharing().requestShare();
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_NE(sheet->offlineLine(), nullptr) << "the service was out of reach";
@@ -60,9 +61,9 @@ TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLi
 
 TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheLinksFact) {
   const auto record = shareableRecord(1);
-  model->decideSharing(true);
+  model->sharing().decideSharing(true);
   openWindow(record);
-  model->requestShare();
+  model->sharing().requestShare();
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr);
   sheet->field().setText("Ana Ruiz");
@@ -220,7 +221,8 @@ TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
       .askToRemove = {},
       .mergeRefusal = {},
       .exportRecord = {},
-      .canShare = [&](const base::UUID& id) { return model->shareAvailability(id) == ShareAvailability::available; },
+      .canShare =
+          [&](const base::UUID& id) { return model->sharing().shareAvailability(id) == ShareAvailability::available; },
       .shareRecord = [&] { ++shares; }};
   for (const auto& [record, offered] : {std::pair{ready, true}, std::pair{waiting, false}}) {
     LibraryRow row;
@@ -243,10 +245,10 @@ TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
 TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAndCanStopItKeepingTheRecord) {
   const auto record = shareableRecord(1);
   const auto other = shareableRecord(2);
-  model->decideSharing(true);
+  model->sharing().decideSharing(true);
   app->syncOn = true;
   openWindow(record);
-  model->requestShare();
+  model->sharing().requestShare();
   auto* share = shown<ShareSheet>();
   ASSERT_NE(share, nullptr);
   share->field().setText("Ana Ruiz");
@@ -295,7 +297,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   notice->accept();
   settle();
   EXPECT_TRUE(store->record(record) && !store->record(record)->deletedAt);
-  EXPECT_EQ(model->deleteSharing({record}).waiting.size(), 1u);
+  EXPECT_EQ(model->sharing().deleteSharing({record}).waiting.size(), 1u);
 
   question = askToDelete();
   ASSERT_NE(question, nullptr);

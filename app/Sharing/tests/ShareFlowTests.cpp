@@ -11,6 +11,7 @@
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere::app::testing {
@@ -23,21 +24,21 @@ class ShareFlowTest : public SharingWindowTest {
     return latest ? std::optional(latest->state) : std::nullopt;
   }
   ShareSheet& shareSheet() {
-    model->requestShare();
+    model->sharing().requestShare();
     auto* sheet = shown<ShareSheet>();
     EXPECT_NE(sheet, nullptr);
     return *sheet;
   }
-  void agreeToSharing() { model->decideSharing(true); }
+  void agreeToSharing() { model->sharing().decideSharing(true); }
 };
 
 TEST_F(ShareFlowTest, TheAskComesFirstNotNowRecordsTheDeclineAndContinueLeadsToTheShareSheet) {
   const auto record = shareableRecord(1);
   openWindow(record);
-  ASSERT_EQ(model->shareAvailability(), ShareAvailability::available);
+  ASSERT_EQ(model->sharing().shareAvailability(), ShareAvailability::available);
   EXPECT_TRUE(window->toolbarAction("library.toolbar.share")->isEnabled());
 
-  model->requestShare();
+  model->sharing().requestShare();
   auto* ask = shown<ShareAskSheet>();
   ASSERT_NE(ask, nullptr);
   EXPECT_TRUE(ask->isVisible());
@@ -46,7 +47,7 @@ TEST_F(ShareFlowTest, TheAskComesFirstNotNowRecordsTheDeclineAndContinueLeadsToT
   EXPECT_EQ(sharingConsent(), marlowgate::ConsentState::declined);
   EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr);
 
-  model->requestShare();
+  model->sharing().requestShare();
   ask = shown<ShareAskSheet>();
   ASSERT_NE(ask, nullptr) << "declined, the next share asks again";
   ask->continueButton().click();
@@ -59,7 +60,7 @@ TEST_F(ShareFlowTest, TheAskComesFirstNotNowRecordsTheDeclineAndContinueLeadsToT
 
   // With the consent given, a second share command replaces the sheet with a fresh one.
   sheet->field().setText("Ana");
-  model->requestShare();
+  model->sharing().requestShare();
   auto* second = shown<ShareSheet>();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, sheet);
@@ -83,9 +84,9 @@ TEST_F(ShareFlowTest, ASentShareOpensTheLinkMenuAndCopyingPutsTheLinkOnTheClipbo
   pass->answer();
   QApplication::processEvents();
   EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
-  ASSERT_TRUE(model->sentLine.get());
-  EXPECT_EQ(model->sentLine.get()->name, "Ines Moreau");
-  EXPECT_FALSE(model->sentLine.get()->offline) << "the pass sent it";
+  ASSERT_TRUE(model->sharing().sentLine.get());
+  EXPECT_EQ(model->sharing().sentLine.get()->name, "Ines Moreau");
+  EXPECT_FALSE(model->sharing().sentLine.get()->offline) << "the pass sent it";
 
   auto* menu = window->shareFlow().menu().shown();
   ASSERT_NE(menu, nullptr);
@@ -95,7 +96,7 @@ TEST_F(ShareFlowTest, ASentShareOpensTheLinkMenuAndCopyingPutsTheLinkOnTheClipbo
   EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toStdString(), link);
   ASSERT_EQ(pass->sentVia.size(), 1u);
   EXPECT_EQ(pass->sentVia.front().second, ShareSentVia::copy);
-  EXPECT_EQ(model->sentLine.get()->via, ShareSentVia::copy);
+  EXPECT_EQ(model->sharing().sentLine.get()->via, ShareSentVia::copy);
   EXPECT_TRUE(link.find("/s/") != std::string::npos);
 }
 
@@ -168,13 +169,13 @@ TEST_F(ShareFlowTest, AskingSomeoneWhoIsNoPartnerShowsNothingAndLeavesTheSheetUp
   agreeToSharing();
   openWindow(record);
   auto& sheet = shareSheet();
-  model->requestEveryMeetingAsk(addPerson("Not Pinned"));
+  model->sharing().requestEveryMeetingAsk(addPerson("Not Pinned"));
   EXPECT_EQ(shown<ShareSheet>(), &sheet);
 
   const auto partner = addPerson("Ines Moreau");
   pin(partner, library::account(1));
   publish();
-  model->requestEveryMeetingAsk(partner);
+  model->sharing().requestEveryMeetingAsk(partner);
   auto* ask = shown<EveryMeetingAskSheet>();
   ASSERT_NE(ask, nullptr);
   ask->askButton().click();

@@ -20,6 +20,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -36,7 +37,7 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
     env.service = fake;
     env.syncRunsOnItsOwn = false;  // only the library's own passes run
   }
-  void attach() override { library->attachSharing(model->sync().librarySharing()); }
+  void attach() override { library->sharing().attachSharing(model->sync().librarySharing()); }
 
   AccountOutcome awaitOutcome(const std::function<void(AccountModel::Done)>& start) {
     std::optional<AccountOutcome> outcome;
@@ -64,27 +65,27 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
 TEST_F(LibrarySharingLiveTest, SignedOutTheShareCommandWaitsAndSignedInItIsOffered) {
   library->select(disk->records[0]);
   pump();
-  EXPECT_EQ(library->shareAvailability(), ShareAvailability::signedOut);
+  EXPECT_EQ(library->sharing().shareAvailability(), ShareAvailability::signedOut);
   signUp();
   library->select(disk->records[0]);
   pump();
-  EXPECT_EQ(library->shareAvailability(), ShareAvailability::available);
+  EXPECT_EQ(library->sharing().shareAvailability(), ShareAvailability::available);
   ASSERT_NE(shareCommand(), nullptr);
   EXPECT_TRUE(shareCommand()->isEnabled());
 
   model->account().endLocally();
   pump();
-  EXPECT_EQ(library->shareAvailability(), ShareAvailability::signedOut) << "signed out again";
+  EXPECT_EQ(library->sharing().shareAvailability(), ShareAvailability::signedOut) << "signed out again";
 }
 
 TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheService) {
   signUp();
-  library->decideSharing(true);  // the person's consent to sharing
+  library->sharing().decideSharing(true);  // the person's consent to sharing
   library->select(disk->records[0]);
   pump();
-  ASSERT_EQ(library->shareAvailability(), ShareAvailability::available);
+  ASSERT_EQ(library->sharing().shareAvailability(), ShareAvailability::available);
 
-  library->requestShare();
+  library->sharing().requestShare();
   auto* sheet = dynamic_cast<ShareSheet*>(window->shareFlow().sheets().shown());
   ASSERT_NE(sheet, nullptr);
   const auto grace = model->recordStore()->findOrMakePerson(
@@ -97,9 +98,9 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   // The link share is made on the pass's actor, then one pass sends it; both answer on the main thread.
   drainUntil([&] {
     QCoreApplication::processEvents();
-    return library->sentLine.get().has_value();
+    return library->sharing().sentLine.get().has_value();
   });
-  const auto line = *library->sentLine.get();
+  const auto line = *library->sharing().sentLine.get();
   EXPECT_EQ(line.name, "Grace Hopper");
   drainUntil([&] {
     QCoreApplication::processEvents();

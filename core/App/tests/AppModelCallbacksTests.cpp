@@ -58,6 +58,9 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
   EventsSender::Outcome sendEventsOnce() {
     return servingTheMainQueue([&] { return events().sendOnce(); });
   }
+  void settleEvents() {
+    servingTheMainQueue([&] { events().settle(); });
+  }
   bool allows(TallowmerePurpose purpose) const {
     return model->environment().consentLedger->allows(purposeID(purpose));
   }
@@ -142,6 +145,8 @@ const std::vector<CallbackCase> callbackCases = {
      }},
     {"WithdrawnConsentStopsUsageEvents", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
+       // A post the launch began may still be on its way; it ends as it is, so the count starts after it.
+       t.settleEvents();
        const auto stored = t.fake->storedEvents().size();
        t.model->setUsageReporting(false);
        t.main.drain();

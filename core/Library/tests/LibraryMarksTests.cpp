@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 namespace tallowmere::library {
@@ -29,13 +30,10 @@ TEST_F(MarksTest, MovingAndRemovingMarksRewritesTheDetailsAndLandsTheMarksAgain)
     base::UUID ended;
   };
   const Case cases[] = {
-      {"Ada's mark given to Bob",
-       [this](LibraryModel& m) { m.moveMoment(adaMark(), bob.id); },
+      {"Ada's mark given to Bob", [this](LibraryModel& m) { m.naming().moveMoment(adaMark(), bob.id); },
        // Bob's two marks land on two voices; the earlier one wins his proposal.
-       VoiceState{VoiceState::Suggested{"Bob", 7.0}}, VoiceState{VoiceState::Unnamed{}},
-       Reason::reassigned, adaMark()},
-      {"Bob's mark removed",
-       [this](LibraryModel& m) { m.removeMoment(bobMark()); },
+       VoiceState{VoiceState::Suggested{"Bob", 7.0}}, VoiceState{VoiceState::Unnamed{}}, Reason::reassigned, adaMark()},
+      {"Bob's mark removed", [this](LibraryModel& m) { m.naming().removeMoment(bobMark()); },
        VoiceState{VoiceState::Suggested{"Ada", 7.0}}, VoiceState{VoiceState::Unnamed{}}, Reason::removed, bobMark()},
   };
   for (const auto& c : cases) {
@@ -49,8 +47,8 @@ TEST_F(MarksTest, MovingAndRemovingMarksRewritesTheDetailsAndLandsTheMarksAgain)
     const auto* ended = markOnDisk(read, c.ended);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->deletedReason, c.reason);
-    EXPECT_EQ(model->voiceState(voice(2)), c.voice2);
-    EXPECT_EQ(model->voiceState(voice(3)), c.voice3);
+    EXPECT_EQ(model->naming().voiceState(voice(2)), c.voice2);
+    EXPECT_EQ(model->naming().voiceState(voice(3)), c.voice3);
     EXPECT_EQ(events().size(), eventCount + 1);
     EXPECT_EQ(events().back().properties.at("name"), marlowgate::JSONValue("mark_changed"));
     ASSERT_FALSE(app->handed.empty());
@@ -61,18 +59,18 @@ TEST_F(MarksTest, MovingAndRemovingMarksRewritesTheDetailsAndLandsTheMarksAgain)
     EXPECT_TRUE(markOnDisk(undone, c.ended)->isPresent()) << "the mark is back under its own id";
     EXPECT_FALSE(markOnDisk(undone, c.ended)->deletedReason);
     EXPECT_EQ(undone.presentMarks().size(), 2u);
-    EXPECT_EQ(model->voiceState(voice(2)), (VoiceState{VoiceState::Suggested{"Ada", 7.0}}));
+    EXPECT_EQ(model->naming().voiceState(voice(2)), (VoiceState{VoiceState::Suggested{"Ada", 7.0}}));
     EXPECT_EQ(events().size(), eventCount + 1) << "undo records nothing";
 
     model->undoManager().redo();
-    EXPECT_EQ(model->voiceState(voice(2)), c.voice2);
-    EXPECT_EQ(model->voiceState(voice(3)), c.voice3);
+    EXPECT_EQ(model->naming().voiceState(voice(2)), c.voice2);
+    EXPECT_EQ(model->naming().voiceState(voice(3)), c.voice3);
   }
 }
 
 TEST_F(MarksTest, AMovedMarkTakesANewIdEachTime) {
   model->select(recordID(1), OpenSource::list);
-  model->moveMoment(adaMark(), bob.id);
+  model->naming().moveMoment(adaMark(), bob.id);
   model->undoManager().undo();
   model->undoManager().redo();
   const auto present = detailsOnDisk().presentMarks();
@@ -92,7 +90,7 @@ TEST_F(MarksTest, AMarkMoveKeepsADetailsWriteQueuedBeforeIt) {
     read->title = "Renamed elsewhere";
     (void)DetailsStore::write(*read, folder(1), app->env.identifiers.userID);
   });
-  model->moveMoment(adaMark(), bob.id);
+  model->naming().moveMoment(adaMark(), bob.id);
   const auto read = detailsOnDisk();
   EXPECT_EQ(read.title, "Renamed elsewhere");
   EXPECT_EQ(markOnDisk(read, adaMark())->deletedReason, Reason::reassigned);
@@ -105,12 +103,12 @@ TEST_F(MarksTest, OffersEveryOtherPresentAttendeeAndNothingHappensToAMarkThatIsN
     for (const auto& a : list) out.push_back(a.name);
     return out;
   };
-  EXPECT_EQ(names(model->moveTargets(adaMark())), std::vector<std::string>{"Bob"});
-  EXPECT_EQ(names(model->moveTargets(base::UUID::random())), (std::vector<std::string>{"Ada", "Bob"}));
+  EXPECT_EQ(names(model->naming().moveTargets(adaMark())), std::vector<std::string>{"Bob"});
+  EXPECT_EQ(names(model->naming().moveTargets(base::UUID::random())), (std::vector<std::string>{"Ada", "Bob"}));
 
   const auto steps = model->undoManager().undoCount();
-  model->moveMoment(adaMark(), ada.id);        // to its own attendee
-  model->removeMoment(base::UUID::random());   // no such mark
+  model->naming().moveMoment(adaMark(), ada.id);       // to its own attendee
+  model->naming().removeMoment(base::UUID::random());  // no such mark
   EXPECT_EQ(model->undoManager().undoCount(), steps);
   EXPECT_EQ(detailsOnDisk().marks, details.marks);
 }
@@ -121,26 +119,26 @@ TEST_F(MarksTest, AMarkPlaysTheStretchAroundItAndPlayingItAgainOrRemovingItStops
   if (player.loadedRecordID() != recordID(1)) player.open(recordID(1), folder(1), 60, 0, std::nullopt);
   using Stretch = std::pair<double, double>;
 
-  model->playMoment(adaMark());
+  model->naming().playMoment(adaMark());
   ASSERT_EQ(player.moments, std::vector<Stretch>{Stretch(1, 9)}) << "6 s before the mark at 7 s to 2 s after";
-  EXPECT_EQ(*model->playingMoment, adaMark());
-  model->playMoment(bobMark());
+  EXPECT_EQ(*model->naming().playingMoment, adaMark());
+  model->naming().playMoment(bobMark());
   EXPECT_EQ(player.moments.back(), Stretch(15, 23)) << "another mark's clip replaces the one playing";
-  EXPECT_EQ(*model->playingMoment, bobMark());
-  model->playMoment(bobMark());
+  EXPECT_EQ(*model->naming().playingMoment, bobMark());
+  model->naming().playMoment(bobMark());
   EXPECT_FALSE(player.playsMoment()) << "a second press stops the clip";
   EXPECT_EQ(player.momentStops, 1);
   EXPECT_EQ(player.moments.size(), 2u);
 
-  model->playMoment(base::UUID::random());
+  model->naming().playMoment(base::UUID::random());
   EXPECT_EQ(player.moments.size(), 2u) << "no such mark plays nothing";
 
-  model->playMoment(bobMark());
+  model->naming().playMoment(bobMark());
   ASSERT_TRUE(player.playsMoment());
-  model->removeMoment(bobMark());
+  model->naming().removeMoment(bobMark());
   EXPECT_FALSE(player.playsMoment()) << "removing the mark whose clip plays stops the clip";
   EXPECT_EQ(player.momentStops, 2);
-  model->playMoment(bobMark());
+  model->naming().playMoment(bobMark());
   EXPECT_EQ(player.moments.size(), 3u) << "a removed mark plays nothing";
 
   app->hasStore = true;
@@ -152,7 +150,7 @@ TEST_F(MarksTest, AMarkPlaysTheStretchAroundItAndPlayingItAgainOrRemovingItStops
   elsewhere.state = RecordingFileState::onService;
   app->fileRows = {elsewhere};
   ++app->fileRowsVersion;
-  model->playMoment(adaMark());
+  model->naming().playMoment(adaMark());
   EXPECT_EQ(player.moments.size(), 3u) << "audio still elsewhere plays nothing";
 }
 

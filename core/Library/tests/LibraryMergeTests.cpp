@@ -2,6 +2,7 @@
 // store following, its undo putting the files back before the store, and a store that fails.
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Merge/MergeHost.hpp"
@@ -202,13 +203,13 @@ class MergeWhileNamingTest : public NamingTest {
 
 TEST_F(MergeWhileNamingTest, ASpeakerNameBeingTypedIsKeptBeforeTheMergeReadsTheRecords) {
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {}, false, false);
-  model->updateDraft("Zed Quux");
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  model->namingField().updateDraft("Zed Quux");
   ASSERT_EQ(model->mergeRefusal({recordID(1), recordID(2)}), std::nullopt);
 
   model->mergeRecords({recordID(1), recordID(2)});
-  EXPECT_FALSE(model->editingVoice->has_value());
-  EXPECT_EQ(*model->draft, "");
+  EXPECT_FALSE(model->namingField().editingVoice->has_value());
+  EXPECT_EQ(*model->namingField().draft, "");
   ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
     main.drain();
     return !model->merging->has_value();

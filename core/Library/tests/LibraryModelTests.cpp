@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -154,9 +155,9 @@ TEST_F(LibraryTest, TellsTheSplitViewKeysOfTestRunsFromItsOwn) {
 
 TEST_F(LibraryTest, NamesSpeakersAndUndoStepsPlainlyUntilTheWindowGivesItsWords) {
   auto& m = make();
-  EXPECT_EQ(m.speakerWords(SpeakerLabel{SpeakerLabel::Unnamed{3}}), "Speaker 3");
-  EXPECT_EQ(m.speakerWords(SpeakerLabel{SpeakerLabel::Named{"Ada"}}), "");
-  EXPECT_EQ(m.speakerWords(SpeakerLabel{SpeakerLabel::User{"Me"}}), "");
+  EXPECT_EQ(m.naming().speakerWords(SpeakerLabel{SpeakerLabel::Unnamed{3}}), "Speaker 3");
+  EXPECT_EQ(m.naming().speakerWords(SpeakerLabel{SpeakerLabel::Named{"Ada"}}), "");
+  EXPECT_EQ(m.naming().speakerWords(SpeakerLabel{SpeakerLabel::User{"Me"}}), "");
   for (auto action : base::allCases<LibraryUndoAction>()) EXPECT_EQ(m.undoActionName(action), "");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 
@@ -71,21 +73,21 @@ TEST_F(NamingFieldTest, ReturnNamesTheVoiceByTheGuessTheFirstSuggestionOrTheType
     SCOPED_TRACE(c.name);
     openAfresh();
     const auto before = events().size();
-    model->beginNaming(voice(c.voiceNumber), {}, false, false);
-    EXPECT_EQ(*model->editingVoice, voice(c.voiceNumber));
-    if (c.typed) model->updateDraft(c.typed);
-    model->submitName();
+    model->namingField().beginNaming(voice(c.voiceNumber), {}, false, false);
+    EXPECT_EQ(*model->namingField().editingVoice, voice(c.voiceNumber));
+    if (c.typed) model->namingField().updateDraft(c.typed);
+    model->namingField().submitName();
     settle();
     EXPECT_EQ(choiceOnDisk(c.voiceNumber), c.named);
-    EXPECT_EQ(model->naming()->transcript.choice(voice(c.voiceNumber)), c.named);
+    EXPECT_EQ(model->naming().context()->transcript.choice(voice(c.voiceNumber)), c.named);
     EXPECT_EQ(methodNamedSince(before), c.method);
-    EXPECT_EQ(model->editingVoice->has_value(), c.fieldStaysOpen);
-    model->cancelNaming();
+    EXPECT_EQ(model->namingField().editingVoice->has_value(), c.fieldStaysOpen);
+    model->namingField().cancelNaming();
   }
   openAfresh();
-  model->beginNaming(voice(4), {}, false, false);
-  model->updateDraft("grace h");
-  model->submitName();
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  model->namingField().updateDraft("grace h");
+  model->namingField().submitName();
   settle();
   EXPECT_EQ(onDisk().presentChoices().at(voice(4)).personID, grace.id) << "a library person's name brings the person";
 }
@@ -106,138 +108,141 @@ TEST_F(NamingFieldTest, TheFieldNamesTheVoiceTheWholeSpeakerOrOneVoiceLineAsItWa
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     openAfresh();
-    model->nameSpeaker(voice(3), "Grace", NamingMethod::typed, std::nullopt, false);
-    model->nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
-    ASSERT_EQ(model->speakerVoices(voice(3)), (std::vector{voice(3), voice(4)})) << "one speaker of two voices";
+    model->naming().nameSpeaker(voice(3), "Grace", NamingMethod::typed, std::nullopt, false);
+    model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
+    ASSERT_EQ(model->naming().speakerVoices(voice(3)), (std::vector{voice(3), voice(4)}))
+        << "one speaker of two voices";
     const auto before = events().size();
-    model->beginNaming(voice(3), c.inSpeakersView ? std::vector<std::int64_t>{} : std::vector<std::int64_t>{2},
-                       c.inSpeakersView, c.alone);
-    EXPECT_EQ(*model->draft, "Grace") << "prefilled with the voice's name";
-    model->updateDraft("Hopper");
+    model->namingField().beginNaming(voice(3),
+                                     c.inSpeakersView ? std::vector<std::int64_t>{} : std::vector<std::int64_t>{2},
+                                     c.inSpeakersView, c.alone);
+    EXPECT_EQ(*model->namingField().draft, "Grace") << "prefilled with the voice's name";
+    model->namingField().updateDraft("Hopper");
     const SpeakerLabel typed{SpeakerLabel::Named{"Hopper"}};
-    EXPECT_EQ(model->draftLabel({voice(3)}), typed);
-    EXPECT_EQ(model->draftLabel({voice(4)}), c.wholeSpeaker ? std::optional(typed) : std::nullopt);
-    EXPECT_EQ(model->draftLabel({voice(2)}), std::nullopt);
-    EXPECT_EQ(model->draftLabel({}), std::nullopt);
-    model->keepName();
+    EXPECT_EQ(model->namingField().draftLabel({voice(3)}), typed);
+    EXPECT_EQ(model->namingField().draftLabel({voice(4)}), c.wholeSpeaker ? std::optional(typed) : std::nullopt);
+    EXPECT_EQ(model->namingField().draftLabel({voice(2)}), std::nullopt);
+    EXPECT_EQ(model->namingField().draftLabel({}), std::nullopt);
+    model->namingField().keepName();
     settle();
     EXPECT_EQ(choiceOnDisk(3), Choice::name("Hopper"));
     EXPECT_EQ(choiceOnDisk(4), c.wholeSpeaker ? Choice::name("Hopper") : Choice::name("Grace"));
     EXPECT_EQ(methodNamedSince(before), c.method);
-    EXPECT_FALSE(model->editingVoice->has_value());
-    EXPECT_TRUE(model->editingSegments->empty());
-    EXPECT_FALSE(*model->namingInSpeakersView);
-    EXPECT_FALSE(*model->namingAlone);
+    EXPECT_FALSE(model->namingField().editingVoice->has_value());
+    EXPECT_TRUE(model->namingField().editingSegments->empty());
+    EXPECT_FALSE(*model->namingField().namingInSpeakersView);
+    EXPECT_FALSE(*model->namingField().namingAlone);
   }
 }
 
 TEST_F(NamingFieldTest, EscapeDropsTheDraftAndAnotherLabelKeepsIt) {
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {3}, false, false);
+  model->namingField().beginNaming(voice(4), {3}, false, false);
   EXPECT_EQ(*model->factsPaneView, FactsPaneView::speakers) << "a transcript line shows the speakers";
-  EXPECT_EQ(*model->selectedVoice, voice(4));
-  EXPECT_EQ(*model->editingSegments, std::vector<std::int64_t>{3});
-  model->updateDraft("Grace");
-  model->cancelNaming();
+  EXPECT_EQ(*model->naming().selectedVoice, voice(4));
+  EXPECT_EQ(*model->namingField().editingSegments, std::vector<std::int64_t>{3});
+  model->namingField().updateDraft("Grace");
+  model->namingField().cancelNaming();
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::none());
-  EXPECT_FALSE(model->editingVoice->has_value());
-  EXPECT_EQ(*model->draft, "");
+  EXPECT_FALSE(model->namingField().editingVoice->has_value());
+  EXPECT_EQ(*model->namingField().draft, "");
 
-  model->beginNaming(voice(4), {}, false, false);
-  model->updateDraft("Grace");
-  const auto opened = *model->namingOpened;
-  model->beginNaming(voice(3), {}, false, false);
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  model->namingField().updateDraft("Grace");
+  const auto opened = *model->namingField().namingOpened;
+  model->namingField().beginNaming(voice(3), {}, false, false);
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Grace")) << "the typed name was kept";
-  EXPECT_EQ(*model->editingVoice, voice(3));
-  EXPECT_EQ(*model->namingOpened, opened + 1);
-  EXPECT_EQ(*model->draft, "Bob") << "prefilled with the marks' guess";
-  EXPECT_TRUE(model->guessCard());
+  EXPECT_EQ(*model->namingField().editingVoice, voice(3));
+  EXPECT_EQ(*model->namingField().namingOpened, opened + 1);
+  EXPECT_EQ(*model->namingField().draft, "Bob") << "prefilled with the marks' guess";
+  EXPECT_TRUE(model->naming().guessCard());
 
-  model->updateDraft("Bo");
-  model->beginNaming(voice(3), {}, false, false);
-  EXPECT_EQ(*model->draft, "Bob") << "opening the open field again prefills it anew";
-  EXPECT_TRUE(*model->draftWasUntouched);
+  model->namingField().updateDraft("Bo");
+  model->namingField().beginNaming(voice(3), {}, false, false);
+  EXPECT_EQ(*model->namingField().draft, "Bob") << "opening the open field again prefills it anew";
+  EXPECT_TRUE(*model->namingField().draftWasUntouched);
 
-  model->beginNaming(voice(1), {}, false, false);
-  EXPECT_EQ(*model->editingVoice, voice(3)) << "the person's own voice never opens a field";
+  model->namingField().beginNaming(voice(1), {}, false, false);
+  EXPECT_EQ(*model->namingField().editingVoice, voice(3)) << "the person's own voice never opens a field";
 }
 
 TEST_F(NamingFieldTest, TheArrowsStopAtTheEndsAndReturnOnTheLastRowSetsTheVoiceAside) {
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {}, false, false);
-  ASSERT_TRUE(model->offersNotParticipant());
-  EXPECT_FALSE(model->showsHighlight());
-  const auto rows = std::int64_t(model->suggestions->all().size());
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  ASSERT_TRUE(model->namingField().offersNotParticipant());
+  EXPECT_FALSE(model->namingField().showsHighlight());
+  const auto rows = std::int64_t(model->namingField().suggestions->all().size());
   ASSERT_GT(rows, 1);
-  model->moveHighlight(-1);
-  EXPECT_EQ(*model->highlightedSuggestion, rows) << "the first up arrow: the last row, not a participant";
-  model->moveHighlight(+1);
-  EXPECT_EQ(*model->highlightedSuggestion, rows) << "no wrap-around";
-  EXPECT_TRUE(model->showsHighlight());
-  model->submitName();
+  model->namingField().moveHighlight(-1);
+  EXPECT_EQ(*model->namingField().highlightedSuggestion, rows) << "the first up arrow: the last row, not a participant";
+  model->namingField().moveHighlight(+1);
+  EXPECT_EQ(*model->namingField().highlightedSuggestion, rows) << "no wrap-around";
+  EXPECT_TRUE(model->namingField().showsHighlight());
+  model->namingField().submitName();
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::notParticipant());
-  EXPECT_FALSE(model->editingVoice->has_value());
+  EXPECT_FALSE(model->namingField().editingVoice->has_value());
 
-  model->beginNaming(voice(4), {}, false, false);
-  EXPECT_FALSE(model->offersNotParticipant());
-  EXPECT_EQ(*model->draft, model->speakerWords(SpeakerLabel{SpeakerLabel::NotParticipant{}}));
-  model->moveHighlight(+1);
-  EXPECT_EQ(*model->highlightedSuggestion, 0) << "the first down arrow: the first row";
-  for (int i = 0; i < 20; ++i) model->moveHighlight(+1);
-  const auto shown = model->suggestions->all();
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  EXPECT_FALSE(model->namingField().offersNotParticipant());
+  EXPECT_EQ(*model->namingField().draft, model->naming().speakerWords(SpeakerLabel{SpeakerLabel::NotParticipant{}}));
+  model->namingField().moveHighlight(+1);
+  EXPECT_EQ(*model->namingField().highlightedSuggestion, 0) << "the first down arrow: the first row";
+  for (int i = 0; i < 20; ++i) model->namingField().moveHighlight(+1);
+  const auto shown = model->namingField().suggestions->all();
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(*model->highlightedSuggestion, std::int64_t(shown.size()) - 1)
+  EXPECT_EQ(*model->namingField().highlightedSuggestion, std::int64_t(shown.size()) - 1)
       << "the not-a-participant row is not offered again";
-  model->submitName();
+  model->namingField().submitName();
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name(shown.back().name)) << "Return on a row chosen by keys names the voice";
 
-  model->beginNaming(voice(2), {}, false, false);
-  ASSERT_TRUE(model->guessCard());
-  model->moveHighlight(+1);
-  model->moveHighlight(-1);
-  EXPECT_FALSE(*model->suggestionChosenByKeys) << "with a guess card offered the arrows do nothing";
-  EXPECT_EQ(*model->highlightedSuggestion, 0);
+  model->namingField().beginNaming(voice(2), {}, false, false);
+  ASSERT_TRUE(model->naming().guessCard());
+  model->namingField().moveHighlight(+1);
+  model->namingField().moveHighlight(-1);
+  EXPECT_FALSE(*model->namingField().suggestionChosenByKeys) << "with a guess card offered the arrows do nothing";
+  EXPECT_EQ(*model->namingField().highlightedSuggestion, 0);
 }
 
 TEST_F(NamingFieldTest, ChoosingAShownRowOrKeepingAnotherVoicesGuessEndsTheFieldAsItShould) {
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {}, true, false);
-  model->updateDraft("bo");
-  ASSERT_FALSE(model->suggestions->thisRecord.empty());
-  model->choose(model->suggestions->thisRecord.front());  // a row of the list that choosing empties
+  model->namingField().beginNaming(voice(4), {}, true, false);
+  model->namingField().updateDraft("bo");
+  ASSERT_FALSE(model->namingField().suggestions->thisRecord.empty());
+  model->namingField().choose(
+      model->namingField().suggestions->thisRecord.front());  // a row of the list that choosing empties
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Bob"));
 
-  model->beginNaming(voice(4), {}, false, false);
-  model->updateDraft("Typed but not kept");
-  model->keepSuggestion(voice(2));
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  model->namingField().updateDraft("Typed but not kept");
+  model->namingField().keepSuggestion(voice(2));
   settle();
   EXPECT_EQ(choiceOnDisk(2), Choice::name("Ada"));
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Bob")) << "the other field's draft is dropped";
-  EXPECT_FALSE(model->editingVoice->has_value());
+  EXPECT_FALSE(model->namingField().editingVoice->has_value());
 
-  model->keepSuggestion(voice(4));  // named, no guess: nothing happens
+  model->namingField().keepSuggestion(voice(4));  // named, no guess: nothing happens
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Bob"));
 }
 
 TEST_F(NamingFieldTest, AnEditedDraftIsSavedWhenAnotherRecordOpens) {
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {}, false, false);
-  model->updateDraft("Grace");
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  model->namingField().updateDraft("Grace");
   model->select(recordID(2), OpenSource::list);
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Grace"));
-  EXPECT_FALSE(model->editingVoice->has_value()) << "the record opened starts with no field open";
-  EXPECT_TRUE(model->suggestions->all().empty());
+  EXPECT_FALSE(model->namingField().editingVoice->has_value()) << "the record opened starts with no field open";
+  EXPECT_TRUE(model->namingField().suggestions->all().empty());
 
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(3), {}, false, false);
-  model->updateDraft("Hopper");
+  model->namingField().beginNaming(voice(3), {}, false, false);
+  model->namingField().updateDraft("Hopper");
   model->selectRecords({recordID(1), recordID(2)});
   settle();
   EXPECT_EQ(choiceOnDisk(3), Choice::name("Hopper")) << "selecting several records keeps the draft too";
@@ -245,28 +250,30 @@ TEST_F(NamingFieldTest, AnEditedDraftIsSavedWhenAnotherRecordOpens) {
 
 TEST_F(NamingFieldTest, TheSuggestionsFollowTheDraftAndTheRecordRebuiltWhileNaming) {
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {}, false, false);
-  model->updateDraft("zzz");
-  EXPECT_TRUE(model->suggestions->newPersonLeads());
-  model->updateDraft("");
-  ASSERT_GT(model->suggestions->all().size(), 1u);
-  model->moveHighlight(+1);
-  ASSERT_EQ(*model->highlightedSuggestion, 1) << "an edited draft shows the highlight: the arrow moves it";
-  model->updateDraft("a");
-  EXPECT_EQ(*model->highlightedSuggestion, 0) << "every edit puts the highlight back on the first row";
-  EXPECT_FALSE(*model->suggestionChosenByKeys);
+  model->namingField().beginNaming(voice(4), {}, false, false);
+  model->namingField().updateDraft("zzz");
+  EXPECT_TRUE(model->namingField().suggestions->newPersonLeads());
+  model->namingField().updateDraft("");
+  ASSERT_GT(model->namingField().suggestions->all().size(), 1u);
+  model->namingField().moveHighlight(+1);
+  ASSERT_EQ(*model->namingField().highlightedSuggestion, 1)
+      << "an edited draft shows the highlight: the arrow moves it";
+  model->namingField().updateDraft("a");
+  EXPECT_EQ(*model->namingField().highlightedSuggestion, 0) << "every edit puts the highlight back on the first row";
+  EXPECT_FALSE(*model->namingField().suggestionChosenByKeys);
 
   // Another computer names voice 3 "Zora"; the record is rebuilt while voice 4 is named.
-  Transcript elsewhere = model->naming()->transcript;
+  Transcript elsewhere = model->naming().context()->transcript;
   elsewhere.choose(Choice::name("Zora"), voice(3), std::nullopt, at("2025-03-04T11:00:00.000+01:00"));
   elsewhere.updatedAt = at("2025-03-04T11:00:00.000+01:00");
   app->transcripts[folder(1)] = elsewhere;
-  model->updateDraft("zo");
-  EXPECT_TRUE(model->suggestions->newPersonLeads());
+  model->namingField().updateDraft("zo");
+  EXPECT_TRUE(model->namingField().suggestions->newPersonLeads());
   model->reopen();
-  ASSERT_FALSE(model->suggestions->thisRecord.empty()) << "the rebuilt record's names are offered at once";
-  EXPECT_EQ(model->suggestions->thisRecord.front().name, "Zora");
-  EXPECT_EQ(*model->editingVoice, voice(4));
+  ASSERT_FALSE(model->namingField().suggestions->thisRecord.empty())
+      << "the rebuilt record's names are offered at once";
+  EXPECT_EQ(model->namingField().suggestions->thisRecord.front().name, "Zora");
+  EXPECT_EQ(*model->namingField().editingVoice, voice(4));
 }
 
 TEST_F(NamingFieldTest, TheFieldInvitesTypingOnlyWhenTheRecordOffersNothingButThePersonsOwnName) {
@@ -292,10 +299,10 @@ TEST_F(NamingFieldTest, TheFieldInvitesTypingOnlyWhenTheRecordOffersNothingButTh
     ASSERT_TRUE(DetailsStore::write(shown, folder(1), app->env.identifiers.userID));
     model->select(std::nullopt);
     model->select(recordID(1), OpenSource::list);
-    model->beginNaming(voice(4), {}, false, false);
-    if (c.typed) model->updateDraft(c.typed);
-    EXPECT_EQ(model->invitesTyping(), c.invites);
-    model->cancelNaming();
+    model->namingField().beginNaming(voice(4), {}, false, false);
+    if (c.typed) model->namingField().updateDraft(c.typed);
+    EXPECT_EQ(model->namingField().invitesTyping(), c.invites);
+    model->namingField().cancelNaming();
   }
 }
 
@@ -335,27 +342,28 @@ TEST_F(NamingFieldTest, PeopleAreOfferedLatestFirstWithTheTitleTheyLastAppearedI
                       link(never, gone)};                            // a record missing from the snapshot
 
   const std::map<base::UUID, std::string> titles{{early.id, "Older"}, {late.id, "Newer"}, {alsoLate.id, "Tie A"}};
-  EXPECT_EQ(model->lastTitles(), titles);
+  EXPECT_EQ(model->namingField().lastTitles(), titles);
 
   model->select(recordID(1), OpenSource::list);
-  model->beginNaming(voice(4), {}, false, false);
+  model->namingField().beginNaming(voice(4), {}, false, false);
   std::vector<std::pair<std::string, std::optional<std::string>>> offered;
-  for (const auto& p : model->naming()->people) offered.emplace_back(p.person.name, p.lastTitle);
+  for (const auto& p : model->naming().context()->people) offered.emplace_back(p.person.name, p.lastTitle);
   const std::vector<std::pair<std::string, std::optional<std::string>>> expected{
       {"Late One", "Newer"}, {"Also Late", "Tie A"}, {"Early Bird", "Older"}, {"Never Seen", std::nullopt}};
   EXPECT_EQ(offered, expected);
   using LastIn = NameSuggestion::Note::LastIn;
-  model->updateDraft("late");
+  model->namingField().updateDraft("late");
   const std::vector<NameSuggestion> lateOnes{
       {"Late One", {LastIn{"Newer"}}, NameSuggestion::Group::library, late.id},
       {"Also Late", {LastIn{"Tie A"}}, NameSuggestion::Group::library, alsoLate.id}};
-  EXPECT_EQ(model->suggestions->library, lateOnes);
-  model->updateDraft("never");
-  ASSERT_EQ(model->suggestions->library.size(), 1u);
-  EXPECT_EQ(model->suggestions->library[0].note, NameSuggestion::Note{LastIn{""}}) << "no last title is an empty one";
+  EXPECT_EQ(model->namingField().suggestions->library, lateOnes);
+  model->namingField().updateDraft("never");
+  ASSERT_EQ(model->namingField().suggestions->library.size(), 1u);
+  EXPECT_EQ(model->namingField().suggestions->library[0].note, NameSuggestion::Note{LastIn{""}})
+      << "no last title is an empty one";
 
   app->hasStore = false;
-  EXPECT_TRUE(model->lastTitles().empty());
+  EXPECT_TRUE(model->namingField().lastTitles().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
@@ -16,23 +17,23 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 TEST_F(NamingTest, OpeningBuildsTheContextAndTheTurnsShowTheirVoicesStates) {
   model->select(recordID(1), OpenSource::list);
-  ASSERT_TRUE(model->naming());
-  ASSERT_TRUE(model->naming()->landing) << "the marks were landed on the result's voices";
-  EXPECT_EQ(model->voiceState(voice(2)), (VoiceState{VoiceState::Suggested{"Ada", 7.0}}));
-  EXPECT_EQ(model->voiceState(voice(4)), VoiceState{VoiceState::Unnamed{}});
-  EXPECT_EQ(model->voiceState(voice(1)), VoiceState{VoiceState::Confirmed{}}) << "the person's own voice";
-  EXPECT_EQ(model->namingCounts(), (NamingCounts{1, 2}));
+  ASSERT_TRUE(model->naming().context());
+  ASSERT_TRUE(model->naming().context()->landing) << "the marks were landed on the result's voices";
+  EXPECT_EQ(model->naming().voiceState(voice(2)), (VoiceState{VoiceState::Suggested{"Ada", 7.0}}));
+  EXPECT_EQ(model->naming().voiceState(voice(4)), VoiceState{VoiceState::Unnamed{}});
+  EXPECT_EQ(model->naming().voiceState(voice(1)), VoiceState{VoiceState::Confirmed{}}) << "the person's own voice";
+  EXPECT_EQ(model->naming().namingCounts(), (NamingCounts{1, 2}));
 
   const auto lines = model->shownLines();
   ASSERT_GE(lines.size(), 2u);
   ASSERT_TRUE(lines[1].turn());
   EXPECT_EQ(lines[1].turn()->speaker, SpeakerLabel{SpeakerLabel::Named{"Ada"}}) << "the suggestion shows as the name";
   std::vector<std::int64_t> placed;
-  for (const auto& place : model->stripPlaces()) placed.push_back(place.line);
+  for (const auto& place : model->naming().stripPlaces()) placed.push_back(place.line);
   EXPECT_EQ(placed, (std::vector<std::int64_t>{1, 2, 3, 4})) << "every turn but the person's own";
 
-  model->jumpToPlace(3);
-  model->jumpToPlace(3);
+  model->naming().jumpToPlace(3);
+  model->naming().jumpToPlace(3);
   ASSERT_TRUE(model->jumpRequest->has_value());
   EXPECT_EQ(**model->jumpRequest, (LibraryModel::JumpRequest{3, 2})) << "a second jump to one line is a new request";
   EXPECT_EQ(app->fixturePlayer.at, 30);
@@ -40,9 +41,9 @@ TEST_F(NamingTest, OpeningBuildsTheContextAndTheTurnsShowTheirVoicesStates) {
 
 TEST_F(NamingTest, NamingAVoiceWritesTheTranscriptTellsTheStoreAndUndoesAndRedoesFromAnotherRecord) {
   model->select(recordID(1), OpenSource::list);
-  std::vector<LibraryModel::NamingAnnouncement> told;
-  model->announce = [&](const LibraryModel::NamingAnnouncement& a) { told.push_back(a); };
-  model->nameSpeaker(voice(4), "  Grace   Hopper ", NamingMethod::typed, std::nullopt, false);
+  std::vector<LibraryNaming::NamingAnnouncement> told;
+  model->naming().announce = [&](const LibraryNaming::NamingAnnouncement& a) { told.push_back(a); };
+  model->naming().nameSpeaker(voice(4), "  Grace   Hopper ", NamingMethod::typed, std::nullopt, false);
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Grace Hopper"));
   ASSERT_FALSE(app->storeTold.empty());
@@ -52,7 +53,8 @@ TEST_F(NamingTest, NamingAVoiceWritesTheTranscriptTellsTheStoreAndUndoesAndRedoe
   EXPECT_TRUE(contains(eventNames(), "speaker_named"));
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].turns, 1);
-  EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Choice::name("Grace Hopper")) << "memory leads the file";
+  EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Choice::name("Grace Hopper"))
+      << "memory leads the file";
 
   model->select(recordID(2), OpenSource::list);
   const auto eventsBefore = events().size();
@@ -83,8 +85,8 @@ TEST_F(NamingTest, OneSpellingIsWrittenForOnePerson) {
     model->select(std::nullopt);
     model->select(recordID(1), OpenSource::list);
     const base::UUID person = base::UUID::nameBased(base::UUID{}, "lovelace");
-    model->nameSpeaker(voice(3), "Ada Lovelace", NamingMethod::typed, person, false);
-    model->nameSpeaker(voice(4), c.typed, NamingMethod::typed, std::nullopt, false);
+    model->naming().nameSpeaker(voice(3), "Ada Lovelace", NamingMethod::typed, person, false);
+    model->naming().nameSpeaker(voice(4), c.typed, NamingMethod::typed, std::nullopt, false);
     settle();
     EXPECT_EQ(choiceOnDisk(4), Choice::name(c.written));
     if (std::string(c.written) == "Ada Lovelace") {
@@ -95,14 +97,14 @@ TEST_F(NamingTest, OneSpellingIsWrittenForOnePerson) {
 
 TEST_F(NamingTest, NamingAVoiceWithTheNameItHasWritesNothingAndRegistersNoStep) {
   model->select(recordID(1), OpenSource::list);
-  model->nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
   const int writes = app->transcriptWrites;
   const auto steps = model->undoManager().undoCount();
-  model->nameSpeaker(voice(4), " Grace ", NamingMethod::typed, std::nullopt, false);
-  model->nameSpeaker(voice(1), "Sam", NamingMethod::typed, std::nullopt, false);  // the person's own voice
-  model->nameSpeaker(voice(3), "   ", NamingMethod::typed, std::nullopt, false);
-  model->setParticipant(voice(3));  // not marked as not taking part
+  model->naming().nameSpeaker(voice(4), " Grace ", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(voice(1), "Sam", NamingMethod::typed, std::nullopt, false);  // the person's own voice
+  model->naming().nameSpeaker(voice(3), "   ", NamingMethod::typed, std::nullopt, false);
+  model->naming().setParticipant(voice(3));  // not marked as not taking part
   settle();
   EXPECT_EQ(app->transcriptWrites, writes);
   EXPECT_EQ(model->undoManager().undoCount(), steps);
@@ -110,10 +112,10 @@ TEST_F(NamingTest, NamingAVoiceWithTheNameItHasWritesNothingAndRegistersNoStep) 
 
 TEST_F(NamingTest, TheLastAwaitedVoiceMarkedAsNotAParticipantMakesTheTranscriptFinal) {
   model->select(recordID(1), OpenSource::list);
-  model->nameSpeaker(voice(2), "Ada", NamingMethod::confirmedSuggestion, std::nullopt, true);
-  model->nameSpeaker(voice(3), "Bob", NamingMethod::confirmedSuggestion, std::nullopt, true);
+  model->naming().nameSpeaker(voice(2), "Ada", NamingMethod::confirmedSuggestion, std::nullopt, true);
+  model->naming().nameSpeaker(voice(3), "Bob", NamingMethod::confirmedSuggestion, std::nullopt, true);
   EXPECT_TRUE(app->finals.empty());
-  model->setNotParticipant(voice(4), false);
+  model->naming().setNotParticipant(voice(4), false);
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::notParticipant());
   const auto names = eventNames();
@@ -133,8 +135,8 @@ TEST_F(NamingTest, TheLastAwaitedVoiceMarkedAsNotAParticipantMakesTheTranscriptF
 
 TEST_F(NamingTest, AnUndoLeavesAVoiceWhoseNameChangedSinceAlone) {
   model->select(recordID(1), OpenSource::list);
-  model->nameSpeaker(voice(3), "Bob", NamingMethod::typed, std::nullopt, false);
-  model->nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(voice(3), "Bob", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
   // Another computer names voice 4 anew; the record is read again.
   Transcript elsewhere = onDisk();
@@ -145,13 +147,13 @@ TEST_F(NamingTest, AnUndoLeavesAVoiceWhoseNameChangedSinceAlone) {
   s.records[0].transcriptUpdatedAt = elsewhere.updatedAt;
   app->publish(s);
   model->refreshOpen();
-  ASSERT_EQ(model->naming()->transcript.choice(voice(4)), Choice::name("Hedy"));
+  ASSERT_EQ(model->naming().context()->transcript.choice(voice(4)), Choice::name("Hedy"));
 
   const int writes = app->transcriptWrites;
   model->undoManager().undo();
   settle();
   EXPECT_EQ(app->transcriptWrites, writes) << "nothing of the step is still as it left it";
-  EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Choice::name("Hedy"));
+  EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Choice::name("Hedy"));
   model->undoManager().undo();
   settle();
   EXPECT_EQ(choiceOnDisk(3), Choice::none()) << "the earlier step still undoes its own voice";
@@ -161,11 +163,11 @@ TEST_F(NamingTest, AnUndoLeavesAVoiceWhoseNameChangedSinceAlone) {
 TEST_F(NamingTest, AFailedWriteIsShownAndTheNamingInMemoryAndItsUndoStay) {
   model->select(recordID(1), OpenSource::list);
   app->failTranscriptWrites = true;
-  model->nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
+  model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
   ASSERT_TRUE(model->actionMessage->has_value());
   EXPECT_EQ(**model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});
-  EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Choice::name("Grace"));
+  EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Choice::name("Grace"));
   EXPECT_TRUE(app->storeTold.empty());
   EXPECT_TRUE(model->undoManager().canUndo());
 }
@@ -180,11 +182,11 @@ TEST_F(NamingTest, ProposalsOfOnePersonSpeltTwoWaysShowOneSpellingEverywhere) {
   ASSERT_TRUE(DetailsStore::write(details, folder(1), app->env.identifiers.userID));
   model->select(recordID(1), OpenSource::list);
 
-  const auto state = model->voiceState(voice(2));
+  const auto state = model->naming().voiceState(voice(2));
   const auto* suggested = std::get_if<VoiceState::Suggested>(&state.value);
   ASSERT_TRUE(suggested && suggested->name);
-  const auto lines = SpeakerLines::make(&*model->naming(), model->shownLines(), "Sam");
-  const auto evidence = SpeakerEvidenceOf::evidence(&*model->naming(), voice(2), lines, model->shownLines());
+  const auto lines = SpeakerLines::make(&*model->naming().context(), model->shownLines(), "Sam");
+  const auto evidence = SpeakerEvidenceOf::evidence(&*model->naming().context(), voice(2), lines, model->shownLines());
   ASSERT_TRUE(evidence);
   const auto* said = std::get_if<SpeakerEvidence::Proposal::Said>(&evidence->proposal.value);
   ASSERT_TRUE(said) << "one person, though spelt two ways";

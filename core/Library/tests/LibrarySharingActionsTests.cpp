@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 
 namespace tallowmere::library {
@@ -33,17 +34,23 @@ TEST_F(LibrarySharingActionsTest, EachEveryMeetingActionAsksThePassWithWhatItNee
     Asked asked;
   };
   const std::vector<Case> cases{
-      {"ask a partner", [&] { model->askEveryMeeting(partnerID, noted()); }, {"askEveryMeeting", account(1), {}}},
-      {"agree", [&] { model->agreeEveryMeeting(agreementID(1), noted()); }, {"agreeEveryMeeting", agreementID(1), {}}},
-      {"not now", [&] { model->notNowEveryMeeting(agreementID(1), noted()); }, {"putAwayAsk", agreementID(1), {}}},
+      {"ask a partner",
+       [&] { model->sharing().askEveryMeeting(partnerID, noted()); },
+       {"askEveryMeeting", account(1), {}}},
+      {"agree",
+       [&] { model->sharing().agreeEveryMeeting(agreementID(1), noted()); },
+       {"agreeEveryMeeting", agreementID(1), {}}},
+      {"not now",
+       [&] { model->sharing().notNowEveryMeeting(agreementID(1), noted()); },
+       {"putAwayAsk", agreementID(1), {}}},
       {"change, the person's account",
-       [&] { model->changeEveryMeeting(agreementID(2), {}, partnerID, noted()); },
+       [&] { model->sharing().changeEveryMeeting(agreementID(2), {}, partnerID, noted()); },
        {"changeAgreement", agreementID(2), account(1)}},
       {"change, no person given",
-       [&] { model->changeEveryMeeting(agreementID(2), {}, std::nullopt, noted()); },
+       [&] { model->sharing().changeEveryMeeting(agreementID(2), {}, std::nullopt, noted()); },
        {"changeAgreement", agreementID(2), std::nullopt}},
       {"change, a person with no sharing row",
-       [&] { model->changeEveryMeeting(agreementID(2), {}, strangerID, noted()); },
+       [&] { model->sharing().changeEveryMeeting(agreementID(2), {}, strangerID, noted()); },
        {"changeAgreement", agreementID(2), std::nullopt}},
   };
   signIn();
@@ -60,12 +67,12 @@ TEST_F(LibrarySharingActionsTest, EachEveryMeetingActionAsksThePassWithWhatItNee
 }
 
 TEST_F(LibrarySharingActionsTest, WithoutAPassOrAPartnerTheActionsAreNotAllowedAndThePassIsNotAsked) {
-  model->askEveryMeeting(partnerID, noted());
-  model->agreeEveryMeeting(agreementID(1), noted());
-  model->notNowEveryMeeting(agreementID(1), noted());
-  model->changeEveryMeeting(agreementID(1), {}, partnerID, noted());
+  model->sharing().askEveryMeeting(partnerID, noted());
+  model->sharing().agreeEveryMeeting(agreementID(1), noted());
+  model->sharing().notNowEveryMeeting(agreementID(1), noted());
+  model->sharing().changeEveryMeeting(agreementID(1), {}, partnerID, noted());
   signIn();
-  model->askEveryMeeting(strangerID, noted());
+  model->sharing().askEveryMeeting(strangerID, noted());
   pass->answer();
   ASSERT_EQ(outcomes.size(), 5u);
   for (std::size_t n = 0; n < outcomes.size(); ++n) EXPECT_TRUE(refusedNotAllowed(n)) << "action " << n;
@@ -76,19 +83,19 @@ TEST_F(LibrarySharingActionsTest, APassFailureReachesTheCallerUnchangedAndAWithd
   signIn();
   pass->fails["askEveryMeeting"] = unreachableFailure();
   pass->fails["withdrawKeepingMine"] = unreachableFailure();
-  model->askEveryMeeting(partnerID, noted());
-  model->withdrawKeepingMine(shareID(1), noted());
+  model->sharing().askEveryMeeting(partnerID, noted());
+  model->sharing().withdrawKeepingMine(shareID(1), noted());
   pass->answer();
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0], SharesDone(std::unexpected(unreachableFailure())));
   EXPECT_EQ(outcomes[1], SharesDone(std::unexpected(unreachableFailure())));
-  EXPECT_EQ(model->sharesVersion.get(), 0);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 0);
 
   pass->fails.clear();
-  model->withdrawKeepingMine(shareID(1), noted());
+  model->sharing().withdrawKeepingMine(shareID(1), noted());
   pass->answer();
   EXPECT_TRUE(outcomes[2]);
-  EXPECT_EQ(model->sharesVersion.get(), 1);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 1);
 }
 
 TEST_F(LibrarySharingActionsTest, SignedOutAWithdrawalTakesBackOnlyWhatNeverLeftThisComputer) {
@@ -108,34 +115,34 @@ TEST_F(LibrarySharingActionsTest, SignedOutAWithdrawalTakesBackOnlyWhatNeverLeft
   for (const auto& c : cases) {
     putShare(++n, record, partnerID, ShareKind::standing, c.state);
     outcomes.clear();
-    const auto version = model->sharesVersion.get();
-    model->withdrawKeepingMine(shareID(n), noted());
+    const auto version = model->sharing().sharesVersion.get();
+    model->sharing().withdrawKeepingMine(shareID(n), noted());
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(bool(outcomes[0]), c.withdrawn) << "a " << base::toText(c.state) << " share";
     if (!c.withdrawn) {
       EXPECT_TRUE(refusedNotAllowed(0));
     }
     EXPECT_EQ(store->share(shareID(n))->state, c.after);
-    EXPECT_EQ(model->sharesVersion.get(), version + (c.withdrawn ? 1 : 0));
+    EXPECT_EQ(model->sharing().sharesVersion.get(), version + (c.withdrawn ? 1 : 0));
   }
   outcomes.clear();
-  model->withdrawKeepingMine(shareID(99), noted());
+  model->sharing().withdrawKeepingMine(shareID(99), noted());
   EXPECT_TRUE(outcomes.at(0)) << "a share this library does not know needs nothing";
 }
 
 TEST_F(LibrarySharingActionsTest, AnAnswerThatComesAfterTheModelIsGoneIsDropped) {
   signIn();
-  model->agreeEveryMeeting(agreementID(1), noted());
+  model->sharing().agreeEveryMeeting(agreementID(1), noted());
   model.reset();
   pass->answer();
   EXPECT_TRUE(outcomes.empty());
 }
 
 TEST_F(LibrarySharingActionsTest, RequestingAnAskCallsTheWindowsHookWhenOneIsInstalled) {
-  model->requestEveryMeetingAsk(partnerID);  // the hook of a new model does nothing
+  model->sharing().requestEveryMeetingAsk(partnerID);  // the hook of a new model does nothing
   std::vector<base::UUID> requested;
-  model->everyMeetingAskRequested = [&](const base::UUID& person) { requested.push_back(person); };
-  model->requestEveryMeetingAsk(partnerID);
+  model->sharing().everyMeetingAskRequested = [&](const base::UUID& person) { requested.push_back(person); };
+  model->sharing().requestEveryMeetingAsk(partnerID);
   EXPECT_EQ(requested, std::vector<base::UUID>{partnerID});
 }
 

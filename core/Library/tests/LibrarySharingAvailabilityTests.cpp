@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
@@ -53,66 +54,66 @@ TEST_F(LibrarySharingAvailabilityTest, ARecordCanBeSharedOnlyOnceItsTranscriptRu
   int n = 0;
   for (const auto& c : cases) {
     const auto record = recordWith(++n, c.state, c.transcript);
-    EXPECT_EQ(model->shareAvailability(record), c.availability) << c.shows;
+    EXPECT_EQ(model->sharing().shareAvailability(record), c.availability) << c.shows;
   }
-  EXPECT_EQ(model->shareAvailability(id(99)), ShareAvailability::notFinal) << "no such record";
+  EXPECT_EQ(model->sharing().shareAvailability(id(99)), ShareAvailability::notFinal) << "no such record";
   const auto deleted = recordWith(50, State::named, completedTranscript);
   store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = db.run("UPDATE records SET deletedAt = ? WHERE id = ?", {moment(9).text(), deleted.text()}); !done)
       return std::unexpected(done.error());
     return true;
   });
-  EXPECT_EQ(model->shareAvailability(deleted), ShareAvailability::notFinal) << "a deleted record";
+  EXPECT_EQ(model->sharing().shareAvailability(deleted), ShareAvailability::notFinal) << "a deleted record";
 }
 
 TEST_F(LibrarySharingAvailabilityTest, SignedOutComesBeforeEveryRecordAndTheSelectionBeforeThat) {
   const auto record = recordWith(1, RecordRow::State::named, completedTranscript);
   const auto other = recordWith(2, RecordRow::State::named, completedTranscript);
-  EXPECT_EQ(model->shareAvailability(record), ShareAvailability::signedOut);
-  EXPECT_EQ(model->shareAvailability(), ShareAvailability::selection) << "nothing open";
+  EXPECT_EQ(model->sharing().shareAvailability(record), ShareAvailability::signedOut);
+  EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::selection) << "nothing open";
   openRecord(record);
-  EXPECT_EQ(model->shareAvailability(), ShareAvailability::signedOut);
+  EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::signedOut);
   signIn();
-  EXPECT_EQ(model->shareAvailability(), ShareAvailability::available);
+  EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::available);
   model->selectedRecords.set({record, other});
-  EXPECT_EQ(model->shareAvailability(), ShareAvailability::selection) << "two selected, one open";
+  EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::selection) << "two selected, one open";
   sharing->store = nullptr;
-  EXPECT_EQ(model->shareAvailability(record), ShareAvailability::notFinal) << "no store";
+  EXPECT_EQ(model->sharing().shareAvailability(record), ShareAvailability::notFinal) << "no store";
 }
 
 TEST_F(LibrarySharingAvailabilityTest, TheTranscriptIsReadOncePerStoreSnapshot) {
   signIn();
   const auto record = recordWith(1, RecordRow::State::named, completedTranscript);
   publish();
-  ASSERT_EQ(model->shareAvailability(record), ShareAvailability::available);
+  ASSERT_EQ(model->sharing().shareAvailability(record), ShareAvailability::available);
   std::ofstream(folder(1) / "record-transcript.json") << runningTranscript;
-  EXPECT_EQ(model->shareAvailability(record), ShareAvailability::available) << "not read again on a redraw";
+  EXPECT_EQ(model->sharing().shareAvailability(record), ShareAvailability::available) << "not read again on a redraw";
   publish();  // the store took the new transcript in
-  EXPECT_EQ(model->shareAvailability(record), ShareAvailability::notFinal);
+  EXPECT_EQ(model->sharing().shareAvailability(record), ShareAvailability::notFinal);
 }
 
 TEST_F(LibrarySharingAvailabilityTest, AskingToShareOpensTheSheetOnceTheConsentIsGivenAndAsksForItOtherwise) {
   int sheets = 0;
   int asks = 0;
-  model->shareRequested = [&] { ++sheets; };
-  model->shareAskRequested = [&] { ++asks; };
+  model->sharing().shareRequested = [&] { ++sheets; };
+  model->sharing().shareAskRequested = [&] { ++asks; };
   signIn();
   const auto waiting = recordWith(1, RecordRow::State::waiting, nullptr);
   openRecord(waiting);
-  model->requestShare();
+  model->sharing().requestShare();
   EXPECT_EQ(std::pair(sheets, asks), std::pair(0, 0)) << "a record that cannot be shared asks nothing";
 
   openRecord(recordWith(2, RecordRow::State::named, completedTranscript));
-  model->requestShare();
+  model->sharing().requestShare();
   EXPECT_EQ(std::pair(sheets, asks), std::pair(0, 1));
-  model->decideSharing(false);
+  model->sharing().decideSharing(false);
   EXPECT_EQ(sharingConsent()->state, marlowgate::ConsentState::declined);
   EXPECT_EQ(std::pair(sheets, asks), std::pair(0, 1));
-  model->requestShare();
+  model->sharing().requestShare();
   EXPECT_EQ(std::pair(sheets, asks), std::pair(0, 2)) << "after a no the question comes again";
-  model->decideSharing(true);
+  model->sharing().decideSharing(true);
   EXPECT_EQ(std::pair(sheets, asks), std::pair(1, 2));
-  model->requestShare();
+  model->sharing().requestShare();
   EXPECT_EQ(std::pair(sheets, asks), std::pair(2, 2));
 
   const auto answer = sharingConsent();

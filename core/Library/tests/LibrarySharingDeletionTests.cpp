@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/DeleteSharing.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 
 namespace tallowmere::library {
@@ -46,10 +47,10 @@ TEST_F(LibrarySharingDeletionTest, TheQuestionSortsARecordsFactsAndAsksNothingOf
   receive(record, account(1), ReceivedHow::link, "Grace");
   publish();
 
-  EXPECT_EQ(model->deleteSharing({record}),
+  EXPECT_EQ(model->sharing().deleteSharing({record}),
             (DeleteSharing{{{shareID(1), "Ada"}}, {"Lin"}, {{shareID(3), "Ada"}}, "Grace"}));
-  EXPECT_EQ(model->deleteSharing({record, other}), DeleteSharing{});
-  EXPECT_EQ(model->deleteSharing({}), DeleteSharing{});
+  EXPECT_EQ(model->sharing().deleteSharing({record, other}), DeleteSharing{});
+  EXPECT_EQ(model->sharing().deleteSharing({}), DeleteSharing{});
 }
 
 TEST_F(LibrarySharingDeletionTest, StoppingSharingWithdrawsOneShareAtATimeAndStopsAtTheFirstFailure) {
@@ -59,27 +60,28 @@ TEST_F(LibrarySharingDeletionTest, StoppingSharingWithdrawsOneShareAtATimeAndSto
   putShare(4, record, ada, ShareKind::standing, ShareState::claimed, 40);
   publish();
   signIn();
-  model->sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
+  model->sharing().sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
   pass->failsFor[shareID(2)] = SharesFailure{ServiceError{ServiceUnreachable{}}};
 
-  model->stopSharingKeepingMine(model->deleteSharing({record}), noted());
+  model->sharing().stopSharingKeepingMine(model->sharing().deleteSharing({record}), noted());
   ASSERT_EQ(pass->asked.size(), 1u) << "the next share waits for the answer about the first";
   pass->answerAll();
   EXPECT_EQ(pass->asked, (std::vector<FixtureSharesPass::Asked>{{"withdraw", shareID(1), std::nullopt},
                                                                 {"withdraw", shareID(2), std::nullopt}}));
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_FALSE(outcomes[0]);
-  EXPECT_EQ(model->sentLine.get(), std::nullopt) << "the line of the first, withdrawn share";
-  EXPECT_EQ(model->sharesVersion.get(), 1);
+  EXPECT_EQ(model->sharing().sentLine.get(), std::nullopt) << "the line of the first, withdrawn share";
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 1);
 
   pass->failsFor.clear();
   pass->asked.clear();
-  model->stopSharingKeepingMine({{{shareID(3), "Ada"}}, {"Opened"}, {{shareID(4), "Ada"}}, "Sender"}, noted());
+  model->sharing().stopSharingKeepingMine({{{shareID(3), "Ada"}}, {"Opened"}, {{shareID(4), "Ada"}}, "Sender"},
+                                          noted());
   pass->answerAll();
   EXPECT_EQ(pass->asked, (std::vector<FixtureSharesPass::Asked>{{"withdraw", shareID(3), std::nullopt},
                                                                 {"withdrawKeepingMine", shareID(4), std::nullopt}}));
   EXPECT_TRUE(outcomes.at(1));
-  EXPECT_EQ(model->sharesVersion.get(), 3);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 3);
 }
 
 TEST_F(LibrarySharingDeletionTest, SignedOutStoppingWithdrawsWhatWaitsAndRefusesWhatTheServiceHolds) {
@@ -88,7 +90,7 @@ TEST_F(LibrarySharingDeletionTest, SignedOutStoppingWithdrawsWhatWaitsAndRefuses
   putShare(1, record, ada, ShareKind::link, ShareState::pending, 10);
   putShare(2, record, ada, ShareKind::standing, ShareState::sent, 20);
   publish();
-  model->stopSharingKeepingMine(model->deleteSharing({record}), noted());
+  model->sharing().stopSharingKeepingMine(model->sharing().deleteSharing({record}), noted());
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(std::get<ShareRefusal>(outcomes[0].error()), ShareRefusal::notAllowed);
   EXPECT_EQ(store->share(shareID(1))->state, ShareState::withdrawn);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 
 namespace tallowmere::library {
@@ -50,12 +51,12 @@ TEST_F(LibrarySharingEveryMeetingTest, OffersAndWaitsOnlyForSpeakersByTheStateOf
   publish();
   sharing->handOver(agreements);
 
-  EXPECT_EQ(names(model->everyMeetingOffer(record)), (std::vector<std::string>{"No agreement", "Stopped"}));
-  EXPECT_EQ(names(model->everyMeetingWaiting(record)), std::vector<std::string>{"Asked by me"});
+  EXPECT_EQ(names(model->sharing().everyMeetingOffer(record)), (std::vector<std::string>{"No agreement", "Stopped"}));
+  EXPECT_EQ(names(model->sharing().everyMeetingWaiting(record)), std::vector<std::string>{"Asked by me"});
 
   receive(record, account(50), ReceivedHow::link);
-  EXPECT_TRUE(model->everyMeetingOffer(record).empty()) << "a received record is offered to nobody";
-  EXPECT_TRUE(model->everyMeetingWaiting(record).empty());
+  EXPECT_TRUE(model->sharing().everyMeetingOffer(record).empty()) << "a received record is offered to nobody";
+  EXPECT_TRUE(model->sharing().everyMeetingWaiting(record).empty());
 }
 
 TEST_F(LibrarySharingEveryMeetingTest, TheAskOfAReceivedRecordNamesTheSenderAsPinnedHere) {
@@ -94,7 +95,7 @@ TEST_F(LibrarySharingEveryMeetingTest, TheAskOfAReceivedRecordNamesTheSenderAsPi
     sharing->senders[record] = account(1);
     publish();
     sharing->handOver({c.agreement});
-    EXPECT_EQ(model->everyMeetingAsk(record), c.ask) << c.shows;
+    EXPECT_EQ(model->sharing().everyMeetingAsk(record), c.ask) << c.shows;
   }
 }
 
@@ -105,12 +106,12 @@ TEST_F(LibrarySharingEveryMeetingTest, AnAgreementThisSideMadeWaitsForTheSenderU
   publish();
   auto waiting = agreement(1, account(1), SharingState::asked, SharingAgreement::Actor::them);
   sharing->handOver({waiting});
-  EXPECT_EQ(model->everyMeetingAgreedWaiting(record), std::nullopt);
+  EXPECT_EQ(model->sharing().everyMeetingAgreedWaiting(record), std::nullopt);
   waiting.agreedWaiting = true;
   sharing->handOver({waiting});
-  EXPECT_EQ(model->everyMeetingAgreedWaiting(record), "Pinned Name");
+  EXPECT_EQ(model->sharing().everyMeetingAgreedWaiting(record), "Pinned Name");
   sharing->senders.clear();
-  EXPECT_EQ(model->everyMeetingAgreedWaiting(record), std::nullopt) << "no sender, no one to wait for";
+  EXPECT_EQ(model->sharing().everyMeetingAgreedWaiting(record), std::nullopt) << "no sender, no one to wait for";
 }
 
 TEST_F(LibrarySharingEveryMeetingTest, AFactStopsThePartnerOfItsEveryMeetingShareWhileTheirAgreementHolds) {
@@ -123,7 +124,7 @@ TEST_F(LibrarySharingEveryMeetingTest, AFactStopsThePartnerOfItsEveryMeetingShar
   receive(record, account(1), ReceivedHow::ongoing);
   publish();
   sharing->handOver({agreement(1, account(1), SharingState::on), agreement(2, account(2), SharingState::stopped)});
-  const auto onPartner = model->sharingPartner(on);
+  const auto onPartner = model->sharing().sharingPartner(on);
 
   struct Case {
     const char* shows;
@@ -138,7 +139,7 @@ TEST_F(LibrarySharingEveryMeetingTest, AFactStopsThePartnerOfItsEveryMeetingShar
       {"a record received by link", {ShareFact::Received{"On", moment(5), ReceivedHow::link}}, std::nullopt},
       {"a link", {ShareFact::LinkWaiting{shareID(1), "On", {}, {}, false}}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(model->stopPartner(c.fact, record), c.partner) << c.shows;
+  for (const auto& c : cases) EXPECT_EQ(model->sharing().stopPartner(c.fact, record), c.partner) << c.shows;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(LibrarySharingFactsTest, EachLiveShareShowsAsTheFactOfItsKindAndState) {
     putShare(int(n), record, ada, cases[n].kind, cases[n].state);
     if (cases[n].fact) expected.push_back(*cases[n].fact);
   }
-  EXPECT_EQ(model->shareFacts(record), expected);
+  EXPECT_EQ(model->sharing().shareFacts(record), expected);
 }
 
 TEST_F(LibrarySharingFactsTest, ARecipientMissingFromTheLibraryOrNamedByNoPersonShowsWithAnEmptyName) {
@@ -62,7 +62,7 @@ TEST_F(LibrarySharingFactsTest, ARecipientMissingFromTheLibraryOrNamedByNoPerson
   app->snapshot.people.clear();  // the person is gone from the library's snapshot
   ++app->snapshotVersion;
 
-  EXPECT_EQ(model->shareFacts(record),
+  EXPECT_EQ(model->sharing().shareFacts(record),
             (std::vector<ShareFact>{{ShareFact::LinkWaiting{shareID(1), "", moment(11), std::nullopt, false}},
                                     {ShareFact::LinkWaiting{shareID(2), "", moment(21), std::nullopt, false}}}));
 }
@@ -89,8 +89,8 @@ TEST_F(LibrarySharingFactsTest, AReceivedRecordEndsItsFactsWithItsSenderFromTheS
     std::vector<ShareFact> expected{{ShareFact::Ongoing{shareID(n), "", moment(11)}}};
     // The time and the kind are the store's, never those of the details.
     if (c.shown) expected.push_back({ShareFact::Received{*c.shown, moment(5), ReceivedHow::ongoing}});
-    EXPECT_EQ(model->shareFacts(record), expected) << c.shows;
-    EXPECT_EQ(model->receivedFromName(record), c.shown) << c.shows;
+    EXPECT_EQ(model->sharing().shareFacts(record), expected) << c.shows;
+    EXPECT_EQ(model->sharing().receivedFromName(record), c.shown) << c.shows;
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(LibrarySharingFactsTest, FactsAreReadOnceUntilTheStoreChangesAndEveryRead
   const auto record = addRecord(1);
   putShare(1, record, std::nullopt, ShareKind::link, ShareState::pending);
   publish();
-  const auto first = model->shareFacts(record);
+  const auto first = model->sharing().shareFacts(record);
   ASSERT_EQ(first.size(), 1u);
   // Behind the store's back: a read of the store would see the share as sent.
   ASSERT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
@@ -106,11 +106,11 @@ TEST_F(LibrarySharingFactsTest, FactsAreReadOnceUntilTheStoreChangesAndEveryRead
     return false;
   }),
             RecordStore::Outcome::done);
-  EXPECT_EQ(model->shareFacts(record), first);
-  EXPECT_EQ(model->sharesVersion.get(), 0) << "reading changes nothing";
+  EXPECT_EQ(model->sharing().shareFacts(record), first);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 0) << "reading changes nothing";
 
   putShare(2, record, std::nullopt, ShareKind::link, ShareState::claimed, 20);
-  auto facts = model->shareFacts(record);
+  auto facts = model->sharing().shareFacts(record);
   ASSERT_EQ(facts.size(), 2u);
   EXPECT_FALSE(std::get<ShareFact::LinkWaiting>(facts[0].value).waitingToSend);
 }
@@ -119,8 +119,8 @@ TEST_F(LibrarySharingFactsTest, WithoutAStoreARecordHasNoFacts) {
   const auto record = addRecord(1);
   putShare(1, record, std::nullopt, ShareKind::link, ShareState::sent);
   sharing->store = nullptr;
-  EXPECT_TRUE(model->shareFacts(record).empty());
-  EXPECT_EQ(model->receivedFromName(record), std::nullopt);
+  EXPECT_TRUE(model->sharing().shareFacts(record).empty());
+  EXPECT_EQ(model->sharing().receivedFromName(record), std::nullopt);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/Clock.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -167,7 +168,7 @@ class LibrarySharingTest : public LibraryTest {
     store = std::get<RecordStore::Ready>(opening).store;
     sharing->store = store;
     pass->store = store;
-    model->attachSharing(sharing);
+    model->sharing().attachSharing(sharing);
   }
   void TearDown() override {
     model.reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RenamedAway.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 
@@ -35,7 +36,7 @@ TEST_F(LibrarySharingKeptBackTest, OnlyARecordHeldForNamingNamesThePartnersItWou
     if (c.received) receive(record, account(99), ReceivedHow::ongoing);
     publish();
     sharing->handOver({agreement(n, account(n), SharingState::on)});
-    EXPECT_EQ(model->keptBackLine(record).has_value(), c.line) << "case " << n;
+    EXPECT_EQ(model->sharing().keptBackLine(record).has_value(), c.line) << "case " << n;
   }
 }
 
@@ -50,11 +51,11 @@ TEST_F(LibrarySharingKeptBackTest, TheLineNamesPartnersWhoseSharingIsOnAndComesO
                                            agreement(2, account(2), SharingState::paused),
                                            agreement(3, account(3), SharingState::stopped)};
   sharing->handOver(agreements);
-  EXPECT_EQ(model->keptBackLine(record), std::nullopt);
+  EXPECT_EQ(model->sharing().keptBackLine(record), std::nullopt);
 
   agreements.push_back(agreement(4, account(4), SharingState::on));
   sharing->handOver(agreements);
-  EXPECT_EQ(model->keptBackLine(record), (KeptBackLine{{"Later on"}, false}));
+  EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Later on"}, false}));
 }
 
 TEST_F(LibrarySharingKeptBackTest, KeepingBackAndReleasingAreStoredAndRedrawTheLine) {
@@ -63,19 +64,19 @@ TEST_F(LibrarySharingKeptBackTest, KeepingBackAndReleasingAreStoredAndRedrawTheL
   speakingPartner("Amy", 2, record);
   publish();
   sharing->handOver({agreement(1, account(1), SharingState::on), agreement(2, account(2), SharingState::on)});
-  EXPECT_EQ(model->keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, false}));
+  EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, false}));
 
-  model->setKeptBack(true, record);
+  model->sharing().setKeptBack(true, record);
   EXPECT_TRUE(store->isKeptBackFromSharing(record));
-  EXPECT_EQ(model->keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, true}));
-  model->setKeptBack(false, record);
+  EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, true}));
+  model->sharing().setKeptBack(false, record);
   EXPECT_FALSE(store->isKeptBackFromSharing(record));
-  EXPECT_EQ(model->keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, false}));
-  EXPECT_EQ(model->sharesVersion.get(), 2);
+  EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, false}));
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 2);
 
   sharing->store = nullptr;
-  model->setKeptBack(true, record);
-  EXPECT_EQ(model->sharesVersion.get(), 3) << "without a store the views still redraw";
+  model->sharing().setKeptBack(true, record);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 3) << "without a store the views still redraw";
 }
 
 TEST_F(LibrarySharingKeptBackTest, ASentEveryMeetingShareWhoseRecipientIsNoLongerASpeakerIsRenamedAway) {
@@ -114,13 +115,13 @@ TEST_F(LibrarySharingKeptBackTest, ASentEveryMeetingShareWhoseRecipientIsNoLonge
                              app->snapshot.people.end());
   ++app->snapshotVersion;
 
-  EXPECT_EQ(model->renamedAway(record), expected);
-  ASSERT_EQ(model->renamedAwayToAsk(record), expected[0]);
-  model->leaveRenamedAway(expected[0].shareID);
+  EXPECT_EQ(model->sharing().renamedAway(record), expected);
+  ASSERT_EQ(model->sharing().renamedAwayToAsk(record), expected[0]);
+  model->sharing().leaveRenamedAway(expected[0].shareID);
   EXPECT_TRUE(store->share(expected[0].shareID)->leftWithThemAt);
-  EXPECT_EQ(model->renamedAwayToAsk(record), expected[1]) << "the next one in store order";
-  EXPECT_EQ(model->renamedAway(record), expected) << "left with them, still renamed away";
-  EXPECT_EQ(model->sharesVersion.get(), 1);
+  EXPECT_EQ(model->sharing().renamedAwayToAsk(record), expected[1]) << "the next one in store order";
+  EXPECT_EQ(model->sharing().renamedAway(record), expected) << "left with them, still renamed away";
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -30,7 +31,7 @@ class LibrarySharingLinksTest : public LibrarySharingTest {
     model->selectedRecords.set({id});
     model->setOpen(shown);
   }
-  using Made = SharesResult<LibraryModel::MadeShare>;
+  using Made = SharesResult<LibrarySharing::MadeShare>;
   std::function<void(Made)> keep() {
     return [this](Made result) { made.push_back(std::move(result)); };
   }
@@ -40,9 +41,9 @@ class LibrarySharingLinksTest : public LibrarySharingTest {
   }
   // Shares the open record with Ada and lets the pass answer everything, the follow-up pass too.
   base::UUID shareWithAda() {
-    model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+    model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
     pass->answerAll();
-    return model->sentLine.get()->shareID;
+    return model->sharing().sentLine.get()->shareID;
   }
   ShareRow onlyShare() {
     auto rows = store->shares(record);
@@ -57,7 +58,7 @@ class LibrarySharingLinksTest : public LibrarySharingTest {
 
 TEST_F(LibrarySharingLinksTest, ASharedRecordShowsItsSentLineAtOnceAndWhetherItStillWaitsAfterThePass) {
   pass->offlineNow = true;
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   pass->answer();  // the share is made; the follow-up pass is asked for and has not answered yet
   ASSERT_EQ(made.size(), 1u);
   ASSERT_TRUE(made[0]);
@@ -65,8 +66,8 @@ TEST_F(LibrarySharingLinksTest, ASharedRecordShowsItsSentLineAtOnceAndWhetherItS
   const SentLine line{record, row.id, "Ada", std::nullopt, true};
   EXPECT_EQ(made[0]->line, line);
   EXPECT_EQ(made[0]->link, *row.link);
-  EXPECT_EQ(model->sentLine.get(), line);
-  EXPECT_EQ(model->sharesVersion.get(), 1);
+  EXPECT_EQ(model->sharing().sentLine.get(), line);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 1);
   EXPECT_EQ(pass->asked.back().what, "pass");
   EXPECT_EQ(pass->madeWith, (std::vector<std::pair<bool, bool>>{{true, false}})) << "images always go along";
 
@@ -76,23 +77,23 @@ TEST_F(LibrarySharingLinksTest, ASharedRecordShowsItsSentLineAtOnceAndWhetherItS
     store->putShare(sent, moment(20));
   };
   pass->answer();
-  EXPECT_EQ(model->sentLine.get()->offline, false);
-  EXPECT_EQ(model->sharesVersion.get(), 2);
+  EXPECT_EQ(model->sharing().sentLine.get()->offline, false);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), 2);
 }
 
 TEST_F(LibrarySharingLinksTest, AShareThePassCouldNotSendShowsAsOfflineAfterThePass) {
   pass->offlineNow = false;  // the last pass reached the service; this one will not send the share
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   pass->answer();
-  EXPECT_FALSE(model->sentLine.get()->offline);
+  EXPECT_FALSE(model->sharing().sentLine.get()->offline);
   pass->answer();
-  EXPECT_TRUE(model->sentLine.get()->offline) << "the row is still pending";
+  EXPECT_TRUE(model->sharing().sentLine.get()->offline) << "the row is still pending";
 }
 
 TEST_F(LibrarySharingLinksTest, WhatLeavesIsWrittenToTheShareLedgerWithTheRecordsImages) {
   for (std::size_t images : {2u, 0u}) {
     openRecord(record, images);
-    model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+    model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
     pass->answer();
     const auto shared = app->env.consentLedger->sharesNewestFirst();
     ASSERT_FALSE(shared.empty());
@@ -104,17 +105,17 @@ TEST_F(LibrarySharingLinksTest, WhatLeavesIsWrittenToTheShareLedgerWithTheRecord
 }
 
 TEST_F(LibrarySharingLinksTest, AFollowUpPassLeavesALineItNoLongerOwns) {
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   pass->answer();
   auto first = std::move(pass->waiting);  // the first share's follow-up pass, held back
   pass->waiting.clear();
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   pass->answer();
-  const auto second = model->sentLine.get();
-  const auto version = model->sharesVersion.get();
+  const auto second = model->sharing().sentLine.get();
+  const auto version = model->sharing().sharesVersion.get();
   for (auto& work : first) work();
-  EXPECT_EQ(model->sentLine.get(), second);
-  EXPECT_EQ(model->sharesVersion.get(), version);
+  EXPECT_EQ(model->sharing().sentLine.get(), second);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), version);
 }
 
 TEST_F(LibrarySharingLinksTest, EveryMeetingAsksTheRecipientOnlyWhenSharingEveryMeetingIsNotOnAlready) {
@@ -133,7 +134,7 @@ TEST_F(LibrarySharingLinksTest, EveryMeetingAsksTheRecipientOnlyWhenSharingEvery
   for (const auto& c : cases) {
     if (c.state) pin(ada, account(1), c.state);
     pass->madeWith.clear();
-    model->makeShare(ShareCandidate{ada, "Ada"}, "", c.choice, "https://site.example", keep());
+    model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", c.choice, "https://site.example", keep());
     pass->answer();
     ASSERT_EQ(pass->madeWith.size(), 1u) << c.shows;
     EXPECT_EQ(pass->madeWith[0].second, c.asks) << c.shows;
@@ -143,7 +144,7 @@ TEST_F(LibrarySharingLinksTest, EveryMeetingAsksTheRecipientOnlyWhenSharingEvery
 TEST_F(LibrarySharingLinksTest, ATypedNameIsTrimmedAndFindsOrMakesThePersonAndNeverTheUser) {
   addUser("Me Myself");
   for (const char* typed : {"  ada\n", "\tNew Person ", " \n\t ", "me myself"}) {
-    model->makeShare(std::nullopt, typed, ShareChoice::justThis, "https://site.example", keep());
+    model->sharing().makeShare(std::nullopt, typed, ShareChoice::justThis, "https://site.example", keep());
     pass->answerAll();
   }
   ASSERT_EQ(made.size(), 4u);
@@ -159,74 +160,74 @@ TEST_F(LibrarySharingLinksTest, ATypedNameIsTrimmedAndFindsOrMakesThePersonAndNe
 
 TEST_F(LibrarySharingLinksTest, NoShareIsMadeOfARecordThatCannotBeSharedAndThePassesRefusalReachesTheCaller) {
   pass->fails["makeLinkShare"] = SharesFailure{ShareRefusal::transcriptNotFinal};
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   pass->answer();
   sharing->pass = nullptr;
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   signIn();
   model->selectRecords({record, addRecord(2)});
-  model->makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
+  model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   ASSERT_EQ(made.size(), 3u);
   EXPECT_TRUE(refusedWith(made[0], ShareRefusal::transcriptNotFinal));
   EXPECT_TRUE(refusedWith(made[1], ShareRefusal::notAllowed)) << "signed out";
   EXPECT_TRUE(refusedWith(made[2], ShareRefusal::notAllowed)) << "two records selected";
-  EXPECT_EQ(model->sentLine.get(), std::nullopt);
+  EXPECT_EQ(model->sharing().sentLine.get(), std::nullopt);
   EXPECT_TRUE(app->env.consentLedger->sharesNewestFirst().empty());
   EXPECT_EQ(std::count_if(pass->asked.begin(), pass->asked.end(), [](const auto& a) { return a.what == "pass"; }), 0);
 }
 
 TEST_F(LibrarySharingLinksTest, NotingHowALinkWentTellsThePassAndTheLineItNames) {
   const auto shown = shareWithAda();
-  model->linkSent(shown, ShareSentVia::mail);
-  model->linkSent(shareID(77), ShareSentVia::copy);  // a share not on the line
-  const auto before = model->sharesVersion.get();
+  model->sharing().linkSent(shown, ShareSentVia::mail);
+  model->sharing().linkSent(shareID(77), ShareSentVia::copy);  // a share not on the line
+  const auto before = model->sharing().sharesVersion.get();
   pass->answer();
   EXPECT_EQ(pass->vias, (std::vector<ShareSentVia>{ShareSentVia::mail, ShareSentVia::copy}));
-  EXPECT_EQ(model->sentLine.get()->via, ShareSentVia::mail);
-  EXPECT_EQ(model->sharesVersion.get(), before + 2);
+  EXPECT_EQ(model->sharing().sentLine.get()->via, ShareSentVia::mail);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), before + 2);
 }
 
 TEST_F(LibrarySharingLinksTest, WithdrawingClearsTheLineOnlyOnceTheShareIsWithdrawn) {
   const auto share = shareWithAda();
 
   pass->fails["withdraw"] = SharesFailure{ServiceError{ServiceUnreachable{}}};
-  const auto version = model->sharesVersion.get();
-  model->withdrawShare(share, noted());
+  const auto version = model->sharing().sharesVersion.get();
+  model->sharing().withdrawShare(share, noted());
   pass->answer();
   EXPECT_FALSE(outcomes.at(0));
-  EXPECT_TRUE(model->sentLine.get());
-  EXPECT_EQ(model->sharesVersion.get(), version);
-  EXPECT_EQ(model->withdrawFailed.get(), share) << "the line and the fact say that it failed";
+  EXPECT_TRUE(model->sharing().sentLine.get());
+  EXPECT_EQ(model->sharing().sharesVersion.get(), version);
+  EXPECT_EQ(model->sharing().withdrawFailed.get(), share) << "the line and the fact say that it failed";
 
   sharing->pass = nullptr;  // signed out: the share never reached the service and goes here
-  model->withdrawShare(share, noted());
+  model->sharing().withdrawShare(share, noted());
   EXPECT_TRUE(outcomes.at(1));
-  EXPECT_EQ(model->withdrawFailed.get(), std::nullopt) << "a new attempt clears the failure";
+  EXPECT_EQ(model->sharing().withdrawFailed.get(), std::nullopt) << "a new attempt clears the failure";
   EXPECT_EQ(store->share(share)->state, ShareState::withdrawn);
-  EXPECT_EQ(model->sentLine.get(), std::nullopt);
-  EXPECT_EQ(model->sharesVersion.get(), version + 1);
+  EXPECT_EQ(model->sharing().sentLine.get(), std::nullopt);
+  EXPECT_EQ(model->sharing().sharesVersion.get(), version + 1);
 }
 
 TEST_F(LibrarySharingLinksTest, SignedOutASentLinkIsNotReportedWithdrawnWhileItStillOpens) {
   putShare(1, record, ada, ShareKind::link, ShareState::sent);
-  model->sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
+  model->sharing().sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
   sharing->pass = nullptr;
-  model->withdrawShare(shareID(1), noted());
+  model->sharing().withdrawShare(shareID(1), noted());
   ASSERT_FALSE(outcomes.at(0));
   EXPECT_EQ(std::get<ShareRefusal>(outcomes[0].error()), ShareRefusal::notAllowed);
   EXPECT_EQ(store->share(shareID(1))->state, ShareState::sent);
-  EXPECT_TRUE(model->sentLine.get());
-  EXPECT_EQ(model->withdrawFailed.get(), shareID(1));
+  EXPECT_TRUE(model->sharing().sentLine.get());
+  EXPECT_EQ(model->sharing().withdrawFailed.get(), shareID(1));
 }
 
 TEST_F(LibrarySharingLinksTest, SelectingAnotherRecordDropsTheSentLine) {
   const auto other = addRecord(2);
   publish();
-  model->sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
+  model->sharing().sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
   model->select(record);
-  EXPECT_TRUE(model->sentLine.get());
+  EXPECT_TRUE(model->sharing().sentLine.get());
   model->select(other);
-  EXPECT_EQ(model->sentLine.get(), std::nullopt);
+  EXPECT_EQ(model->sharing().sentLine.get(), std::nullopt);
 }
 
 TEST_F(LibrarySharingLinksTest, TheSheetOffersTheRecordsPeopleOnceEachAndNeverTheUser) {
@@ -238,11 +239,11 @@ TEST_F(LibrarySharingLinksTest, TheSheetOffersTheRecordsPeopleOnceEachAndNeverTh
   link(user, record, RecordPersonLink::Role::user);
   link(user, record, RecordPersonLink::Role::attendee);  // the user, marked so, as an attendee
   publish();
-  EXPECT_EQ(model->shareCandidates(), (std::vector<ShareCandidate>{{grace, "Grace"}, {ada, "Ada"}}));
-  EXPECT_EQ(model->sharePictures(), 2);
+  EXPECT_EQ(model->sharing().shareCandidates(), (std::vector<ShareCandidate>{{grace, "Grace"}, {ada, "Ada"}}));
+  EXPECT_EQ(model->sharing().sharePictures(), 2);
   model->setOpen(std::nullopt);
-  EXPECT_TRUE(model->shareCandidates().empty());
-  EXPECT_EQ(model->sharePictures(), 0);
+  EXPECT_TRUE(model->sharing().shareCandidates().empty());
+  EXPECT_EQ(model->sharing().sharePictures(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Formatting/StandardCollation.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 
 namespace tallowmere::library {
@@ -10,7 +11,7 @@ class LibrarySharingPartnersTest : public LibrarySharingTest {
  protected:
   std::vector<std::string> partnerNames() {
     std::vector<std::string> names;
-    for (const auto& partner : model->sharingPartners()) names.push_back(partner.name);
+    for (const auto& partner : model->sharing().sharingPartners()) names.push_back(partner.name);
     return names;
   }
   // Pins a person to another account behind the store's back: no counter moves, so only a
@@ -37,8 +38,8 @@ TEST_F(LibrarySharingPartnersTest, PartnersArePinnedPeopleOfTheSnapshotInTheStan
   pin(late, account(4));
 
   EXPECT_EQ(partnerNames(), (std::vector<std::string>{"ada", "Room 2", "Room 10"}));
-  EXPECT_EQ(model->sharingPartner(two), (SharingPartner{two, "Room 2", account(2), std::nullopt}));
-  EXPECT_EQ(model->sharingPartner(late), std::nullopt);
+  EXPECT_EQ(model->sharing().sharingPartner(two), (SharingPartner{two, "Room 2", account(2), std::nullopt}));
+  EXPECT_EQ(model->sharing().sharingPartner(late), std::nullopt);
   publish();
   EXPECT_EQ(partnerNames(), (std::vector<std::string>{"Aaron", "ada", "Room 2", "Room 10"}));
 }
@@ -70,7 +71,7 @@ TEST_F(LibrarySharingPartnersTest, EachPartnerTakesTheAgreementOfItsAccountElseT
     pin(person, account(1), std::nullopt, c.rowAgreement);
     publish();
     sharing->handOver(c.agreements);
-    auto partner = model->sharingPartner(person);
+    auto partner = model->sharing().sharingPartner(person);
     ASSERT_TRUE(partner) << c.shows;
     EXPECT_EQ(partner->agreement ? std::optional(partner->agreement->id) : std::nullopt, c.attached) << c.shows;
   }
@@ -88,9 +89,9 @@ TEST_F(LibrarySharingPartnersTest, PeopleYouShareWithLeaveOutStoppedAgreementsWh
                      agreement(3, account(1), SharingState::asked)});
 
   std::vector<std::string> shown;
-  for (const auto& partner : model->peopleYouShareWith()) shown.push_back(partner.name);
+  for (const auto& partner : model->sharing().peopleYouShareWith()) shown.push_back(partner.name);
   EXPECT_EQ(shown, std::vector<std::string>{"On"});
-  EXPECT_EQ(model->sharingPartner(stopped)->agreement->state, SharingState::stopped);
+  EXPECT_EQ(model->sharing().sharingPartner(stopped)->agreement->state, SharingState::stopped);
   // The settings window's count: the stopped person counts through their later, asked agreement.
   EXPECT_EQ(SharingPartner::sharingCount(store->people(), store->peopleSharing(), sharing->agreements), 2);
 }
@@ -110,14 +111,14 @@ TEST_F(LibrarySharingPartnersTest, TheListIsReadOnceAndReadAgainAfterAnyOfTheThr
       {"the agreements, handed over unchanged", [&] { sharing->handOver(sharing->agreements); }},
   };
   auto shown = account(1);
-  ASSERT_EQ(model->sharingPartner(person)->accountID, shown);
+  ASSERT_EQ(model->sharing().sharingPartner(person)->accountID, shown);
   int n = 10;
   for (const auto& c : cases) {
     repinQuietly(person, account(n));
-    EXPECT_EQ(model->sharingPartner(person)->accountID, shown) << "before " << c.counter << " moved";
+    EXPECT_EQ(model->sharing().sharingPartner(person)->accountID, shown) << "before " << c.counter << " moved";
     c.move();
     shown = account(n++);
-    EXPECT_EQ(model->sharingPartner(person)->accountID, shown) << c.counter;
+    EXPECT_EQ(model->sharing().sharingPartner(person)->accountID, shown) << c.counter;
   }
 }
 
@@ -126,9 +127,9 @@ TEST_F(LibrarySharingPartnersTest, WithoutAStoreEveryReadIsEmptyAndAStoreOpenedL
   pin(person, account(1));
   publish();
   sharing->store = nullptr;
-  EXPECT_TRUE(model->sharingPartners().empty());
-  EXPECT_EQ(model->sharingPartner(person), std::nullopt);
-  EXPECT_TRUE(model->peopleYouShareWith().empty());
+  EXPECT_TRUE(model->sharing().sharingPartners().empty());
+  EXPECT_EQ(model->sharing().sharingPartner(person), std::nullopt);
+  EXPECT_TRUE(model->sharing().peopleYouShareWith().empty());
   sharing->store = store;
   EXPECT_EQ(partnerNames(), std::vector<std::string>{"Partner"});
 }

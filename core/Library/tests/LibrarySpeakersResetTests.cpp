@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 
 namespace tallowmere::library {
 namespace {
 
-using ResetOutcome = LibraryModel::SpeakersResetOutcome;
+using ResetOutcome = LibraryNaming::SpeakersResetOutcome;
 
 class SpeakersResetTest : public NamingTest {
  protected:
@@ -18,13 +19,13 @@ class SpeakersResetTest : public NamingTest {
 
 TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutTheFilesBackByteForByte) {
   model->select(recordID(1), OpenSource::list);
-  model->nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
-  model->moveTurns({3}, voice(2));
+  model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
+  model->naming().moveTurns({3}, voice(2));
   settle();
   const std::string named = bytesOnDisk();
   model->select(recordID(2), OpenSource::list);
 
-  ASSERT_EQ(model->resetSpeakers(recordID(1)), ResetOutcome::reset);
+  ASSERT_EQ(model->naming().resetSpeakers(recordID(1)), ResetOutcome::reset);
   EXPECT_EQ(*model->selection, recordID(1)) << "the reset record is selected first";
   const Transcript reset = onDisk();
   EXPECT_EQ(reset.id, transcript.id);
@@ -39,17 +40,17 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
   EXPECT_EQ(recorded.back().properties.at("before"), marlowgate::JSONValue(std::int64_t(3)));
   EXPECT_EQ(recorded.back().properties.at("after"), marlowgate::JSONValue(std::int64_t(4)));
   EXPECT_EQ(app->speakerResets, 1) << "counted for the diagnostics";
-  EXPECT_EQ(*model->selectedVoice, voice(2)) << "the first voice to name is selected";
+  EXPECT_EQ(*model->naming().selectedVoice, voice(2)) << "the first voice to name is selected";
   EXPECT_EQ(*model->factsPaneView, FactsPaneView::speakers);
-  ASSERT_TRUE(model->naming());
-  EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Transcript::Choice::none());
+  ASSERT_TRUE(model->naming().context());
+  EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Transcript::Choice::none());
 
   const std::string rebuilt = bytesOnDisk();
   model->select(recordID(2), OpenSource::list);
   model->undoManager().undo();
   EXPECT_EQ(*model->selection, recordID(1));
   EXPECT_EQ(bytesOnDisk(), named);
-  EXPECT_EQ(model->naming()->transcript.choice(voice(4)), Transcript::Choice::name("Grace"));
+  EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Transcript::Choice::name("Grace"));
   model->undoManager().redo();
   EXPECT_EQ(bytesOnDisk(), rebuilt);
   EXPECT_EQ(app->speakerResets, 1) << "undo and redo are no resets";
@@ -60,7 +61,7 @@ TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
   const std::string before = bytesOnDisk();
   const auto steps = model->undoManager().undoCount();
   app->failTranscriptWrites = true;
-  EXPECT_EQ(model->resetSpeakers(recordID(1)), ResetOutcome::unreadable);
+  EXPECT_EQ(model->naming().resetSpeakers(recordID(1)), ResetOutcome::unreadable);
   ASSERT_TRUE(model->actionMessage->has_value());
   EXPECT_EQ(**model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});
   EXPECT_EQ(model->undoManager().undoCount(), steps);
@@ -102,7 +103,7 @@ TEST_F(SpeakersResetTest, IsOfferedOnlyForARecordWhoseTranscriptCanBeRebuiltNow)
     TearDown();
     SetUp();
     c.arrange();
-    EXPECT_EQ(model->canResetSpeakers(recordID(1)), c.offered);
+    EXPECT_EQ(model->naming().canResetSpeakers(recordID(1)), c.offered);
   }
 }
 

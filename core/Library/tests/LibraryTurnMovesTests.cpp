@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 
@@ -17,7 +18,7 @@ using TurnMovesTest = NamingTest;
 TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack) {
   model->select(recordID(1), OpenSource::list);
   const auto before = voicesOfTurns(transcript);
-  model->moveTurns({1, 2, 3, 99}, voice(2));
+  model->naming().moveTurns({1, 2, 3, 99}, voice(2));
   settle();
   EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(2), voice(2), voice(2)}));
   ASSERT_FALSE(app->storeTold.empty());
@@ -39,7 +40,7 @@ TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack
 
   const int writes = app->transcriptWrites;
   const auto steps = model->undoManager().undoCount();
-  model->moveTurns({1, 4}, voice(2));
+  model->naming().moveTurns({1, 4}, voice(2));
   settle();
   EXPECT_EQ(app->transcriptWrites, writes) << "turns already on the voice: nothing to do";
   EXPECT_EQ(model->undoManager().undoCount(), steps);
@@ -47,13 +48,13 @@ TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack
 
 TEST_F(TurnMovesTest, AMoveToSomebodyWithoutAVoiceMakesOneAndItsUndoRemovesIt) {
   model->select(recordID(1), OpenSource::list);
-  const auto offered = model->people(voice(4));
+  const auto offered = model->naming().people(voice(4));
   auto grace = std::find_if(offered.begin(), offered.end(), [](const MovePerson& p) { return p.name == "Ada"; });
   ASSERT_NE(grace, offered.end());
   EXPECT_TRUE(grace->isAttendee);
   EXPECT_FALSE(grace->voiceID) << "Ada's voice is only suggested, not named";
 
-  model->moveTurn(3, *grace);
+  model->naming().moveTurn(3, *grace);
   settle();
   Transcript written = onDisk();
   ASSERT_EQ(written.voices.size(), 5u);
@@ -85,11 +86,11 @@ TEST_F(TurnMovesTest, AMoveToTheUserWithoutAVoiceMakesTheUsersVoiceWithoutAName)
   transcript.turns.erase(transcript.turns.begin());
   app->transcripts[folder(1)] = transcript;
   model->select(recordID(1), OpenSource::list);
-  const auto offered = model->people(voice(4));
+  const auto offered = model->naming().people(voice(4));
   auto user = std::find_if(offered.begin(), offered.end(), [](const MovePerson& p) { return p.isUser; });
   ASSERT_NE(user, offered.end());
   EXPECT_EQ(user->id(), "user:sam");
-  model->moveTurn(2, *user);
+  model->naming().moveTurn(2, *user);
   settle();
   const Transcript written = onDisk();
   EXPECT_TRUE(written.voices.back().isUser);
@@ -101,7 +102,7 @@ TEST_F(TurnMovesTest, MovesTheTranscriptTurnsOfTheSelectedLines) {
   model->select(recordID(1), OpenSource::list);
   model->selectTurn(3, false, false);
   model->selectTurn(4, false, true);
-  model->moveSelectedTurns(voice(3));
+  model->naming().moveSelectedTurns(voice(3));
   settle();
   EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(3), voice(3), voice(3)}));
 }
@@ -134,7 +135,7 @@ TEST_F(TurnMovesTest, ASelectionOfTurnsLastsUntilTheTranscriptComesFromAnotherRe
 
 TEST_F(TurnMovesTest, AnUndoRefusesWhenTheMovedTurnsAreNoLongerAsTheMoveLeftThem) {
   model->select(recordID(1), OpenSource::list);
-  model->moveTurns({3}, voice(2));
+  model->naming().moveTurns({3}, voice(2));
   settle();
   // The transcript is rebuilt meanwhile (a reset elsewhere): turn 3 is back on voice 4.
   Transcript rebuilt = transcript;
@@ -149,7 +150,7 @@ TEST_F(TurnMovesTest, AnUndoRefusesWhenTheMovedTurnsAreNoLongerAsTheMoveLeftThem
   model->undoManager().undo();
   settle();
   EXPECT_EQ(app->transcriptWrites, writes) << "nothing written over the rebuilt transcript";
-  EXPECT_EQ(model->naming()->transcript.turns[3].voiceID, voice(4));
+  EXPECT_EQ(model->naming().context()->transcript.turns[3].voiceID, voice(4));
   EXPECT_FALSE(model->undoManager().canRedo()) << "a refused undo leaves no redo";
 }
 

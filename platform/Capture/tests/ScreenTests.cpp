@@ -62,6 +62,7 @@ TEST(PixelScalingTest, EveryPathGivesTheRoundedMeanOfTheCoveredPixels) {
   struct Case {
     const char* what;
     int width, height, padding, toWidth, toHeight;
+    int fill = -1;  // every byte this value; -1: random bytes, every seventh 0 or 255
   };
   const Case cases[] = {
       {"halved, four output pixels at a time", 16, 4, 0, 8, 2},
@@ -72,20 +73,31 @@ TEST(PixelScalingTest, EveryPathGivesTheRoundedMeanOfTheCoveredPixels) {
       {"a width that does not divide", 37, 23, 4, 16, 9},
       {"the same size", 9, 5, 0, 9, 5},
       {"stretched", 3, 2, 0, 7, 5},
+      // Sums that divide exactly are where a division by multiplication comes out one short.
+      {"7,999 pixels to one, all full", 421, 19, 0, 1, 1, 255},
+      {"9,000 pixels to one, past the four-channel division", 100, 90, 0, 1, 1, 255},
+      {"9,000 pixels to one, random", 100, 90, 0, 1, 1},
+      {"4,096 pixels to one, all 3", 64, 64, 0, 1, 1, 3},
   };
   std::mt19937 random(3);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int bytesPerRow = c.width * 4 + c.padding;
     std::vector<std::uint8_t> input(std::size_t(bytesPerRow) * std::size_t(c.height));
-    for (auto& byte : input) byte = std::uint8_t(random());
+    for (auto& byte : input) byte = std::uint8_t(c.fill >= 0 ? c.fill : int(random()));
     // Bytes near 0 and 255 find rounding and saturation faults that random ones may miss.
-    for (std::size_t i = 0; i < input.size(); i += 7) input[i] = i % 2 ? 255 : 0;
+    if (c.fill < 0)
+      for (std::size_t i = 0; i < input.size(); i += 7) input[i] = i % 2 ? 255 : 0;
     const auto scaled = scalePixels(input.data(), c.width, c.height, bytesPerRow, c.toWidth, c.toHeight);
     EXPECT_EQ(scaled.width, c.toWidth);
     EXPECT_EQ(scaled.bytesPerRow, c.toWidth * 4);
     EXPECT_EQ(scaled.bytes, meanOfCovered(input, c.width, c.height, bytesPerRow, c.toWidth, c.toHeight));
   }
+  // 41 pixels adding up to 21, half a pixel short of one whole: the mean rounds to exactly 1,
+  // where a division by multiplication done carelessly comes out just below, at 0.
+  std::vector<std::uint8_t> edge(41 * 4, 0);
+  for (std::size_t i = 0; i < 21; ++i) edge[i * 4] = edge[i * 4 + 1] = edge[i * 4 + 2] = 1;
+  EXPECT_EQ(scalePixels(edge.data(), 41, 1, 41 * 4, 1, 1).bytes, (std::vector<std::uint8_t>{1, 1, 1, 255}));
 }
 
 TEST(PixelScalingTest, TheCursorBlendsByItsAlphaAndIsClippedAtTheEdges) {

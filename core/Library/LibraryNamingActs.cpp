@@ -6,6 +6,7 @@
 #include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
@@ -27,17 +28,17 @@ std::optional<base::UUID> personOf(const std::map<base::UUID, Transcript::Name>&
 
 }  // namespace
 
-void LibraryModel::nameSpeaker(const base::UUID& voiceID, const std::string& name, NamingMethod method,
-                               const std::optional<base::UUID>& personID, bool wholeSpeaker) {
-  if (!naming_ || isUserVoice(voiceID)) return;
+void LibraryNaming::nameSpeaker(const base::UUID& voiceID, const std::string& name, NamingMethod method,
+                                const std::optional<base::UUID>& personID, bool wholeSpeaker) {
+  if (!context_ || isUserVoice(voiceID)) return;
   const std::string cleaned = Attendees::clean(name);
   if (cleaned.empty()) return;
   const std::string key = Attendees::key(cleaned);
   const auto scope = wholeSpeaker ? speakerVoices(voiceID) : std::vector<base::UUID>{voiceID};
-  const std::string user = Attendees::clean(settings().userName());
+  const std::string user = Attendees::clean(model_.settings().userName());
   std::string written = !user.empty() && Attendees::key(user) == key ? user : cleaned;
 
-  const Transcript& transcript = naming_->transcript;
+  const Transcript& transcript = context_->transcript;
   const auto choices = transcript.presentChoices();
   const bool unchanged = std::all_of(scope.begin(), scope.end(), [&](const base::UUID& id) {
     auto found = choices.find(id);
@@ -67,60 +68,62 @@ void LibraryModel::nameSpeaker(const base::UUID& voiceID, const std::string& nam
   apply(changes, LibraryUndoAction::renameSpeaker, method, NamingAnnouncement{turnCount(counted), written});
 }
 
-void LibraryModel::setNotParticipant(const base::UUID& voiceID, bool wholeSpeaker) {
-  if (!naming_ || isUserVoice(voiceID) || isNotParticipant(naming_->transcript.choice(voiceID))) return;
+void LibraryNaming::setNotParticipant(const base::UUID& voiceID, bool wholeSpeaker) {
+  if (!context_ || isUserVoice(voiceID) || isNotParticipant(context_->transcript.choice(voiceID))) return;
   const auto scope = wholeSpeaker ? speakerVoices(voiceID) : std::vector<base::UUID>{voiceID};
   std::vector<NamingChange> changes;
   for (const auto& id : scope) changes.push_back({id, Transcript::Choice::notParticipant(), std::nullopt});
   apply(changes, LibraryUndoAction::notParticipant, NamingMethod::notParticipant, std::nullopt);
 }
 
-void LibraryModel::setParticipant(const base::UUID& voiceID) {
-  if (!naming_ || !isNotParticipant(naming_->transcript.choice(voiceID))) return;
+void LibraryNaming::setParticipant(const base::UUID& voiceID) {
+  if (!context_ || !isNotParticipant(context_->transcript.choice(voiceID))) return;
   apply({{voiceID, Transcript::Choice::none(), std::nullopt}}, LibraryUndoAction::notParticipant, std::nullopt,
         std::nullopt);
 }
 
-void LibraryModel::apply(const std::vector<NamingChange>& changes, LibraryUndoAction action,
-                         std::optional<NamingMethod> method, std::optional<NamingAnnouncement> announcement) {
-  if (!naming_ || changes.empty()) return;
-  NamingContext context = *naming_;
+void LibraryNaming::apply(const std::vector<NamingChange>& changes, LibraryUndoAction action,
+                          std::optional<NamingMethod> method, std::optional<NamingAnnouncement> announcement) {
+  if (!context_ || changes.empty()) return;
+  NamingContext context = *context_;
   Transcript& transcript = context.transcript;
   const bool awaited = transcript.heldAt && !transcript.voicesNeedingNames().empty();
   const auto before = transcript.presentChoices();
   std::vector<NamingChange> reverse;
   for (const auto& change : changes)
     reverse.push_back({change.voiceID, transcript.choice(change.voiceID), personOf(before, change.voiceID)});
-  for (const auto& change : changes) transcript.choose(change.choice, change.voiceID, change.personID, now());
+  for (const auto& change : changes) transcript.choose(change.choice, change.voiceID, change.personID, model_.now());
   write(transcript, context.folder, std::nullopt);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
 
-  const bool fresh = isFresh();
-  const AppEnvironment& env = app_->environment();
+  const bool fresh = model_.isFresh();
+  const AppEnvironment& env = model_.app().environment();
   if (fresh && method) {
     env.record(NamingUsageEvents::speakerNamed(*method));
     env.log->event(LogCategories::naming, LogEvent::namingSpeakerNamed,
                    {{"method", marlowgate::LogValue::token(logToken(*method))}});
     if (announcement && announce) announce(*announcement);
   }
-  const Transcript& changed = naming_->transcript;
+  const Transcript& changed = context_->transcript;
   if (awaited && changed.heldAt && changed.voicesNeedingNames().empty()) {
     env.record(NamingUsageEvents::voicesNamed(changed.voicesNamed(), 0, 0));
-    if (fresh) app_->transcriptFinal(recordID);
+    if (fresh) model_.app().transcriptFinal(recordID);
   }
   showFromMemory();
-  registerUndo(undoActionName(action), [recordID, reverse, changes, action](LibraryModel& model) {
-    model.takeBack(recordID, reverse, changes, action);
-  }, {recordID});
+  model_.registerUndo(model_.undoActionName(action),
+                      [recordID, reverse, changes, action](LibraryModel& model) {
+                        model.naming().takeBack(recordID, reverse, changes, action);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
-                            const std::vector<NamingChange>& written, LibraryUndoAction action) {
-  if (*selection != recordID) select(recordID);
-  if (!naming_ || naming_->recordID != recordID) return;
+void LibraryNaming::takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
+                             const std::vector<NamingChange>& written, LibraryUndoAction action) {
+  if (*model_.selection != recordID) model_.select(recordID);
+  if (!context_ || context_->recordID != recordID) return;
   // A voice whose choice changed since (on another computer, or by a reset) keeps that later choice.
-  const Transcript& transcript = naming_->transcript;
+  const Transcript& transcript = context_->transcript;
   const auto choices = transcript.presentChoices();
   std::vector<NamingChange> still;
   for (std::size_t i = 0; i < reverse.size() && i < written.size(); ++i)
@@ -130,15 +133,17 @@ void LibraryModel::takeBack(const base::UUID& recordID, const std::vector<Naming
   apply(still, action, std::nullopt, std::nullopt);
 }
 
-void LibraryModel::write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit) {
+void LibraryNaming::write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit) {
   std::shared_ptr<RecordingStore::FolderAccessHold> ownHold;
-  if (!hold) ownHold = std::make_shared<RecordingStore::FolderAccessHold>(app_->holdAccess(folder));
-  heldWrite = transcript.updatedAt;
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  app_->queueOnFileWriter([app = app_, weak, transcript, folder, edit, ownHold] {
+  if (!model_.hold) ownHold = std::make_shared<RecordingStore::FolderAccessHold>(model_.app().holdAccess(folder));
+  model_.heldWrite = transcript.updatedAt;
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  model_.app().queueOnFileWriter([app = model_.app_, weak, transcript, folder, edit, ownHold] {
     const bool written = app->writeTranscript(transcript, folder);
-    if (written) app->transcriptWritten(transcript, folder, edit);
-    else app->environment().log->error(LogCategories::transcript, ErrorCode::transcriptWriteFailed);
+    if (written)
+      app->transcriptWritten(transcript, folder, edit);
+    else
+      app->environment().log->error(LogCategories::transcript, ErrorCode::transcriptWriteFailed);
     app->mainQueue().post([weak, ownHold, written] {
       if (ownHold && ownHold->release) ownHold->release();
       if (auto model = weak.lock(); model && !written) model->show(LibraryMessage{LibraryMessage::WriteFailed{}});

@@ -1,6 +1,7 @@
 // What every-meeting sharing means for one record: to whom it can be offered, whose answer is
 // awaited, the ask of a received record's sender, and the partner a sharing fact can stop.
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
 
@@ -24,21 +25,21 @@ const SharingAgreement* askOf(const std::vector<SharingAgreement>& agreements, c
 
 }  // namespace
 
-std::vector<SharingPartner> LibraryModel::everyMeetingOffer(const base::UUID& recordID) {
+std::vector<SharingPartner> LibrarySharing::everyMeetingOffer(const base::UUID& recordID) {
   if (!sharingStore()) return {};
   checkedSharingMemo();
   if (sharedRecord(recordID).received) return {};
   return SharingPartner::offered(partnersKept(), speakersOf(recordID));
 }
 
-std::vector<SharingPartner> LibraryModel::everyMeetingWaiting(const base::UUID& recordID) {
+std::vector<SharingPartner> LibrarySharing::everyMeetingWaiting(const base::UUID& recordID) {
   if (!sharingStore()) return {};
   checkedSharingMemo();
   if (sharedRecord(recordID).received) return {};
   return SharingPartner::waiting(partnersKept(), speakersOf(recordID));
 }
 
-std::optional<std::string> LibraryModel::senderName(const base::UUID& recordID, const base::UUID& account) {
+std::optional<std::string> LibrarySharing::senderName(const base::UUID& recordID, const base::UUID& account) {
   auto& record = sharedRecord(recordID);
   if (!record.received) return std::nullopt;
   // The name this library pinned for the account, never one a share brings along, unless the
@@ -48,7 +49,7 @@ std::optional<std::string> LibraryModel::senderName(const base::UUID& recordID, 
   return record.received->from ? record.received->from : detailsSender(record);
 }
 
-std::optional<EveryMeetingAsk> LibraryModel::everyMeetingAsk(const base::UUID& recordID) {
+std::optional<EveryMeetingAsk> LibrarySharing::everyMeetingAsk(const base::UUID& recordID) {
   if (!sharing_) return std::nullopt;
   auto sender = senderOf(*sharing_, recordID);
   if (!sender) return std::nullopt;
@@ -62,7 +63,7 @@ std::optional<EveryMeetingAsk> LibraryModel::everyMeetingAsk(const base::UUID& r
   return EveryMeetingAsk{ask->id, std::move(*name)};
 }
 
-std::optional<std::string> LibraryModel::everyMeetingAgreedWaiting(const base::UUID& recordID) {
+std::optional<std::string> LibrarySharing::everyMeetingAgreedWaiting(const base::UUID& recordID) {
   if (!sharing_) return std::nullopt;
   auto sender = senderOf(*sharing_, recordID);
   if (!sender || !askOf(sharing_->sharingAgreements(), *sender,
@@ -73,7 +74,7 @@ std::optional<std::string> LibraryModel::everyMeetingAgreedWaiting(const base::U
   return senderName(recordID, *sender);
 }
 
-std::optional<SharingPartner> LibraryModel::stopPartner(const ShareFact& fact, const base::UUID& recordID) {
+std::optional<SharingPartner> LibrarySharing::stopPartner(const ShareFact& fact, const base::UUID& recordID) {
   auto store = sharingStore();
   if (!store) return std::nullopt;
   checkedSharingMemo();
@@ -102,7 +103,7 @@ std::optional<SharingPartner> LibraryModel::stopPartner(const ShareFact& fact, c
   return candidate;
 }
 
-std::optional<std::string> LibraryModel::receivedFromName(const base::UUID& recordID) {
+std::optional<std::string> LibrarySharing::receivedFromName(const base::UUID& recordID) {
   for (const auto& fact : shareFacts(recordID))
     if (const auto* received = std::get_if<ShareFact::Received>(&fact.value)) return received->name;
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -24,15 +25,15 @@ SharesFailure linkRefused(ShareRefusal why) { return SharesFailure{why}; }
 
 }  // namespace
 
-void LibraryModel::makeShare(const std::optional<ShareCandidate>& candidate, const std::string& typedName,
-                             ShareChoice choice, const std::string& site,
-                             std::function<void(SharesResult<MadeShare>)> done) {
+void LibrarySharing::makeShare(const std::optional<ShareCandidate>& candidate, const std::string& typedName,
+                               ShareChoice choice, const std::string& site,
+                               std::function<void(SharesResult<MadeShare>)> done) {
   auto store = sharingStore();
   auto pass = sharesPass();
-  if (shareAvailability() != ShareAvailability::available || !open() || !store || !pass)
+  if (shareAvailability() != ShareAvailability::available || !model_.open() || !store || !pass)
     return done(std::unexpected(linkRefused(ShareRefusal::notAllowed)));
-  const auto moment = now();
-  const auto recordID = open()->id;
+  const auto moment = model_.now();
+  const auto recordID = model_.open()->id;
   const auto images = sharePictures();
 
   ShareCandidate recipient;
@@ -47,12 +48,12 @@ void LibraryModel::makeShare(const std::optional<ShareCandidate>& candidate, con
   }
   const bool asksOngoing = choice == ShareChoice::everyMeeting && !sharesEveryMeeting(recipient.personID);
 
-  auto made = [weak = weak_from_this(), pass, store, recordID, recipient, images, moment,
+  auto made = [weak = model_.weak_from_this(), pass, store, recordID, recipient, images, moment,
                done = std::move(done)](SharesResult<MadeLinkShare> result) {
     auto model = weak.lock();
     if (!model) return;
     if (!result) return done(std::unexpected(result.error()));
-    if (const auto& ledger = model->app_->environment().consentLedger)
+    if (const auto& ledger = model->app().environment().consentLedger)
       (void)ledger->record(marlowgate::ShareRecord{.purpose = purposeID(TallowmerePurpose::sharing),
                                                    .recipient = recipient.name,
                                                    .sent = {{"transcript", 1}, {"details", 1}, {"images", images}},
@@ -60,35 +61,35 @@ void LibraryModel::makeShare(const std::optional<ShareCandidate>& candidate, con
                                                    .reference = std::nullopt,
                                                    .wordsVersion = std::nullopt});
     SentLine line{recordID, result->row.id, recipient.name, std::nullopt, pass->offline()};
-    model->sentLine.set(line);
-    model->bumpShares();
+    model->sharing().sentLine.set(line);
+    model->sharing().bumpShares();
     // One pass sends the share now; afterwards the line says whether it still waits, unless the
     // person made another share, withdrew this one or moved on meanwhile.
     pass->pass([weak, store, shareID = line.shareID] {
       auto model = weak.lock();
-      if (!model || !*model->sentLine || (*model->sentLine)->shareID != shareID) return;
+      if (!model || !*model->sharing().sentLine || (*model->sharing().sentLine)->shareID != shareID) return;
       auto row = store->share(shareID);
-      model->sentLine.change(
+      model->sharing().sentLine.change(
           [&](std::optional<SentLine>& shown) { shown->offline = row && row->state == ShareState::pending; });
-      model->bumpShares();
+      model->sharing().bumpShares();
     });
     done(MadeShare{std::move(line), std::move(result->link)});
   };
   pass->makeLinkShare(recordID, recipient.personID, true, asksOngoing, site, std::move(made));
 }
 
-bool LibraryModel::shareSheetOffline() const {
+bool LibrarySharing::shareSheetOffline() const {
   auto pass = sharesPass();
   return pass && pass->offline();
 }
 
-void LibraryModel::linkSent(const base::UUID& shareID, ShareSentVia via) {
-  auto noted = [weak = weak_from_this(), shareID, via] {
+void LibrarySharing::linkSent(const base::UUID& shareID, ShareSentVia via) {
+  auto noted = [weak = model_.weak_from_this(), shareID, via] {
     auto model = weak.lock();
     if (!model) return;
-    if (*model->sentLine && (*model->sentLine)->shareID == shareID)
-      model->sentLine.change([&](std::optional<SentLine>& line) { line->via = via; });
-    model->bumpShares();
+    if (*model->sharing().sentLine && (*model->sharing().sentLine)->shareID == shareID)
+      model->sharing().sentLine.change([&](std::optional<SentLine>& line) { line->via = via; });
+    model->sharing().bumpShares();
   };
   if (auto pass = sharesPass())
     pass->setSentVia(via, shareID, std::move(noted));

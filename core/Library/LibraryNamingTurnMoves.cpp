@@ -4,6 +4,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 
@@ -23,75 +24,81 @@ bool inRange(std::int64_t index, const Transcript& transcript) {
 
 }  // namespace
 
-void LibraryModel::selectForUndo(const base::UUID& recordID) {
-  if (*selection != recordID) select(recordID);
+void LibraryNaming::selectForUndo(const base::UUID& recordID) {
+  if (*model_.selection != recordID) model_.select(recordID);
 }
 
-bool LibraryModel::stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved) {
-  if (!naming_ || naming_->recordID != recordID) return false;
-  const auto& turns = naming_->transcript.turns;
+bool LibraryNaming::stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved) {
+  if (!context_ || context_->recordID != recordID) return false;
+  const auto& turns = context_->transcript.turns;
   return std::all_of(moved.begin(), moved.end(), [&](const MovedTurn& expected) {
-    return inRange(expected.index, naming_->transcript) && turns[std::size_t(expected.index)] == expected.turn;
+    return inRange(expected.index, context_->transcript) && turns[std::size_t(expected.index)] == expected.turn;
   });
 }
 
-void LibraryModel::moveTurn(std::int64_t index, const MovePerson& person) {
-  if (person.voiceID) moveTurns({index}, *person.voiceID);
-  else moveTurnToNewVoice(index, person.name, person.personID, person.isUser, base::UUID::random());
+void LibraryNaming::moveTurn(std::int64_t index, const MovePerson& person) {
+  if (person.voiceID)
+    moveTurns({index}, *person.voiceID);
+  else
+    moveTurnToNewVoice(index, person.name, person.personID, person.isUser, base::UUID::random());
 }
 
-void LibraryModel::moveTurns(const std::vector<std::int64_t>& indexes, const base::UUID& voiceID) {
-  if (!naming_) return;
+void LibraryNaming::moveTurns(const std::vector<std::int64_t>& indexes, const base::UUID& voiceID) {
+  if (!context_) return;
   std::vector<TurnMove> pairs;
   for (auto index : indexes)
-    if (inRange(index, naming_->transcript) && naming_->transcript.turns[std::size_t(index)].voiceID != voiceID)
+    if (inRange(index, context_->transcript) && context_->transcript.turns[std::size_t(index)].voiceID != voiceID)
       pairs.push_back({index, voiceID});
   if (!pairs.empty()) reassign(pairs);
 }
 
-void LibraryModel::moveSelectedTurns(const base::UUID& voiceID) {
+void LibraryNaming::moveSelectedTurns(const base::UUID& voiceID) {
   std::vector<std::int64_t> indexes;
-  for (const auto& line : selectedTurnLines())
+  for (const auto& line : model_.selectedTurnLines())
     for (const auto& segment : line.segments)
       if (std::find(indexes.begin(), indexes.end(), segment.index) == indexes.end()) indexes.push_back(segment.index);
   moveTurns(indexes, voiceID);
 }
 
-void LibraryModel::reassign(const std::vector<TurnMove>& pairs) {
-  if (!naming_) return;
-  NamingContext context = *naming_;
+void LibraryNaming::reassign(const std::vector<TurnMove>& pairs) {
+  if (!context_) return;
+  NamingContext context = *context_;
   Transcript& transcript = context.transcript;
   std::vector<TurnMove> former;
   for (const auto& pair : pairs)
-    if (inRange(pair.index, transcript)) former.push_back({pair.index, transcript.turns[std::size_t(pair.index)].voiceID});
+    if (inRange(pair.index, transcript))
+      former.push_back({pair.index, transcript.turns[std::size_t(pair.index)].voiceID});
   if (former.empty()) return;
   for (const auto& pair : pairs)
     if (inRange(pair.index, transcript)) transcript.turns[std::size_t(pair.index)].voiceID = pair.voiceID;
-  transcript.updatedAt = now();
+  transcript.updatedAt = model_.now();
   std::vector<MovedTurn> moved;
   for (const auto& pair : former) moved.push_back({pair.index, transcript.turns[std::size_t(pair.index)]});
   write(transcript, context.folder, RecordStore::Edit::turnMoved);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
-  if (isFresh())
-    app_->environment().record(NamingUsageEvents::turnReassigned(targetOf(pairs.front().voiceID, naming_->transcript), false));
+  if (model_.isFresh())
+    model_.app().environment().record(
+        NamingUsageEvents::turnReassigned(targetOf(pairs.front().voiceID, context_->transcript), false));
   showFromMemory();
   // Taken back only while every moved turn is still as the move left it; a transcript reset or
   // changed since would otherwise have its turns scattered.
-  registerUndo(undoActionName(LibraryUndoAction::moveTurn), [recordID, former, moved](LibraryModel& model) {
-    model.selectForUndo(recordID);
-    if (model.stillMoved(recordID, moved)) model.reassign(former);
-  }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveTurn),
+                      [recordID, former, moved](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        if (model.naming().stillMoved(recordID, moved)) model.naming().reassign(former);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::moveTurnToNewVoice(std::int64_t index, const std::string& name,
-                                      const std::optional<base::UUID>& personID, bool isUser,
-                                      const base::UUID& voiceID) {
-  if (!naming_ || !inRange(index, naming_->transcript)) return;
-  NamingContext context = *naming_;
+void LibraryNaming::moveTurnToNewVoice(std::int64_t index, const std::string& name,
+                                       const std::optional<base::UUID>& personID, bool isUser,
+                                       const base::UUID& voiceID) {
+  if (!context_ || !inRange(index, context_->transcript)) return;
+  NamingContext context = *context_;
   Transcript& transcript = context.transcript;
   const base::UUID former = transcript.turns[std::size_t(index)].voiceID;
-  const Timestamp moment = now();
+  const Timestamp moment = model_.now();
   Transcript::Voice made;
   made.id = voiceID;
   made.number = 1;
@@ -109,36 +116,38 @@ void LibraryModel::moveTurnToNewVoice(std::int64_t index, const std::string& nam
   write(transcript, context.folder, RecordStore::Edit::turnMoved);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
-  if (isFresh())
-    app_->environment().record(
+  if (model_.isFresh())
+    model_.app().environment().record(
         NamingUsageEvents::turnReassigned(isUser ? ReassignTarget::user : ReassignTarget::named, true));
   showFromMemory();
-  registerUndo(undoActionName(LibraryUndoAction::moveTurn),
-               [recordID, voiceID, index, former, name, personID, isUser, moved](LibraryModel& model) {
-                 model.selectForUndo(recordID);
-                 if (model.stillMoved(recordID, {moved}))
-                   model.unmakeVoice(voiceID, index, former, name, personID, isUser);
-               }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveTurn),
+                      [recordID, voiceID, index, former, name, personID, isUser, moved](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        if (model.naming().stillMoved(recordID, {moved}))
+                          model.naming().unmakeVoice(voiceID, index, former, name, personID, isUser);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former,
-                               const std::string& name, const std::optional<base::UUID>& personID, bool isUser) {
-  if (!naming_ || !inRange(index, naming_->transcript)) return;
-  NamingContext context = *naming_;
+void LibraryNaming::unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former,
+                                const std::string& name, const std::optional<base::UUID>& personID, bool isUser) {
+  if (!context_ || !inRange(index, context_->transcript)) return;
+  NamingContext context = *context_;
   Transcript& transcript = context.transcript;
   transcript.turns[std::size_t(index)].voiceID = former;
   std::erase_if(transcript.voices, [&](const Transcript::Voice& voice) { return voice.id == voiceID; });
   std::erase_if(transcript.names, [&](const Transcript::Name& entry) { return entry.voiceID == voiceID; });
-  transcript.updatedAt = now();
+  transcript.updatedAt = model_.now();
   write(transcript, context.folder, RecordStore::Edit::turnMoved);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
   showFromMemory();
-  registerUndo(undoActionName(LibraryUndoAction::moveTurn),
-               [recordID, voiceID, index, name, personID, isUser](LibraryModel& model) {
-                 model.selectForUndo(recordID);
-                 model.moveTurnToNewVoice(index, name, personID, isUser, voiceID);
-               }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveTurn),
+                      [recordID, voiceID, index, name, personID, isUser](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        model.naming().moveTurnToNewVoice(index, name, personID, isUser, voiceID);
+                      },
+                      {recordID});
 }
 
 }  // namespace tallowmere

@@ -2,10 +2,11 @@
 #include <algorithm>
 
 #include "core/Environment/AppEnvironment.hpp"
-#include "core/Formats/Attendees.hpp"
 #include "core/Export/RecordingFetch.hpp"
+#include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -34,29 +35,29 @@ bool isPresentMark(const RecordingDetails& details, const base::UUID& markID) {
 
 }  // namespace
 
-bool LibraryModel::writeDetails(Reason kind, const std::function<bool(RecordingDetails&)>& change) {
-  if (!naming_) return false;
-  NamingContext context = *naming_;
+bool LibraryNaming::writeDetails(Reason kind, const std::function<bool(RecordingDetails&)>& change) {
+  if (!context_) return false;
+  NamingContext context = *context_;
   // Read, changed and written in one block of the file-writer queue, so a details write queued
   // by another part of the program (a rename, a running edit) is never lost.
-  const auto written = editDetailsFile(context.recordID, context.folder, change);
+  const auto written = model_.editDetailsFile(context.recordID, context.folder, change);
   if (!written) return false;
-  if (app_->hasRecordStore()) app_->detailsWritten(*written, context.folder);
+  if (model_.app().hasRecordStore()) model_.app().detailsWritten(*written, context.folder);
   context.details = *written;
   context.landing = NamingContext::land(context.details, context.result);
   publishNaming(std::move(context));
-  if (isFresh()) {
-    app_->environment().log->event(LogCategories::naming, LogEvent::namingMarkChanged,
-                                   {{"kind", marlowgate::LogValue::token(kindOf(kind))}});
-    app_->environment().record(NamingUsageEvents::markChanged());
+  if (model_.isFresh()) {
+    model_.app().environment().log->event(LogCategories::naming, LogEvent::namingMarkChanged,
+                                          {{"kind", marlowgate::LogValue::token(kindOf(kind))}});
+    model_.app().environment().record(NamingUsageEvents::markChanged());
   }
   showFromMemory();
   return true;
 }
 
-std::vector<RecordingDetails::Attendee> LibraryModel::moveTargets(const base::UUID& markID) const {
-  if (!naming_) return {};
-  const auto& details = naming_->details;
+std::vector<RecordingDetails::Attendee> LibraryNaming::moveTargets(const base::UUID& markID) const {
+  if (!context_) return {};
+  const auto& details = context_->details;
   std::optional<base::UUID> current;
   for (const auto& mark : details.marks)
     if (mark.id == markID && mark.isPresent()) {
@@ -71,49 +72,52 @@ std::vector<RecordingDetails::Attendee> LibraryModel::moveTargets(const base::UU
                          return mark.attendeeID == attendee.id;
                        }))});
   std::vector<RecordingDetails::Attendee> targets;
-  for (auto place : Attendees::listOrder(entries, app_->collationLocale()))
+  for (auto place : Attendees::listOrder(entries, model_.app().collationLocale()))
     if (present[place].id != current) targets.push_back(present[place]);
   return targets;
 }
 
-void LibraryModel::moveMoment(const base::UUID& markID, const base::UUID& attendeeID) {
-  if (!naming_) return;
-  const base::UUID recordID = naming_->recordID;
+void LibraryNaming::moveMoment(const base::UUID& markID, const base::UUID& attendeeID) {
+  if (!context_) return;
+  const base::UUID recordID = context_->recordID;
   std::optional<base::UUID> made;
-  const Timestamp moment = now();
+  const Timestamp moment = model_.now();
   const bool written = writeDetails(Reason::reassigned, [&](RecordingDetails& details) {
     made = details.moveMark(markID, attendeeID, moment);
     return made.has_value();
   });
   if (!written || !made) return;
-  registerUndo(undoActionName(LibraryUndoAction::moveMoment),
-               [recordID, made = *made, markID, attendeeID](LibraryModel& model) {
-                 model.selectForUndo(recordID);
-                 model.undoMove(made, markID, attendeeID);
-               }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveMoment),
+                      [recordID, made = *made, markID, attendeeID](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        model.naming().undoMove(made, markID, attendeeID);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID) {
-  if (!naming_) return;
-  const base::UUID recordID = naming_->recordID;
-  const Timestamp moment = now();
+void LibraryNaming::undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID) {
+  if (!context_) return;
+  const base::UUID recordID = context_->recordID;
+  const Timestamp moment = model_.now();
   const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
     details.deleteMark(madeID, Reason::undone, moment);
     details.restoreMarks({markID}, moment);
     return true;
   });
   if (!written) return;
-  registerUndo(undoActionName(LibraryUndoAction::moveMoment), [recordID, markID, attendeeID](LibraryModel& model) {
-    model.selectForUndo(recordID);
-    model.moveMoment(markID, attendeeID);
-  }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveMoment),
+                      [recordID, markID, attendeeID](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        model.naming().moveMoment(markID, attendeeID);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::removeMoment(const base::UUID& markID) {
-  if (!naming_ || !isPresentMark(naming_->details, markID)) return;
-  if (*playingMoment == markID) app_->player().stopMoment();
-  const base::UUID recordID = naming_->recordID;
-  const Timestamp moment = now();
+void LibraryNaming::removeMoment(const base::UUID& markID) {
+  if (!context_ || !isPresentMark(context_->details, markID)) return;
+  if (*playingMoment == markID) model_.app().player().stopMoment();
+  const base::UUID recordID = context_->recordID;
+  const Timestamp moment = model_.now();
   bool found = false;
   const bool written = writeDetails(Reason::removed, [&](RecordingDetails& details) {
     found = isPresentMark(details, markID);
@@ -121,41 +125,45 @@ void LibraryModel::removeMoment(const base::UUID& markID) {
     return found;
   });
   if (!written) return;
-  registerUndo(undoActionName(LibraryUndoAction::removeMoment), [recordID, markID](LibraryModel& model) {
-    model.selectForUndo(recordID);
-    model.restoreMoment(markID);
-  }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::removeMoment),
+                      [recordID, markID](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        model.naming().restoreMoment(markID);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::restoreMoment(const base::UUID& markID) {
-  if (!naming_) return;
-  const base::UUID recordID = naming_->recordID;
-  const Timestamp moment = now();
+void LibraryNaming::restoreMoment(const base::UUID& markID) {
+  if (!context_) return;
+  const base::UUID recordID = context_->recordID;
+  const Timestamp moment = model_.now();
   const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
     details.restoreMarks({markID}, moment);
     return true;
   });
   if (!written) return;
-  registerUndo(undoActionName(LibraryUndoAction::removeMoment), [recordID, markID](LibraryModel& model) {
-    model.selectForUndo(recordID);
-    model.removeMoment(markID);
-  }, {recordID});
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::removeMoment),
+                      [recordID, markID](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        model.naming().removeMoment(markID);
+                      },
+                      {recordID});
 }
 
-void LibraryModel::playMoment(const base::UUID& markID) {
-  if (!naming_) return;
-  const auto& marks = naming_->details.marks;
+void LibraryNaming::playMoment(const base::UUID& markID) {
+  if (!context_) return;
+  const auto& marks = context_->details.marks;
   auto mark = std::find_if(marks.begin(), marks.end(),
                            [&](const RecordingDetails::Mark& m) { return m.id == markID && m.isPresent(); });
   if (mark == marks.end()) return;
-  LibraryPlayer& player = app_->player();
+  LibraryPlayer& player = model_.app().player();
   if (player.playsMoment() && *playingMoment == markID) {
     player.stopMoment();
     return;
   }
-  const auto clip = ClipCutter::window(mark->at.value, naming_->details.length.value, naming_->details.cuts);
+  const auto clip = ClipCutter::window(mark->at.value, context_->details.length.value, context_->details.cuts);
   // Audio still on the service is being fetched; nothing plays now.
-  if (fetchAwayAudio(DownloadReason::clip)) return;
+  if (model_.fetchAwayAudio(DownloadReason::clip)) return;
   player.playMoment(clip.start, clip.end);
   playingMoment.set(player.playsMoment() ? std::optional(markID) : std::nullopt);
 }

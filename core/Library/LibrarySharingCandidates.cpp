@@ -3,6 +3,7 @@
 
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
 #include "core/Store/RecordStore.hpp"
 
@@ -24,20 +25,22 @@ std::vector<ShareCandidate> ShareCandidate::of(const std::vector<PersonRow>& peo
   return candidates;
 }
 
-std::vector<ShareCandidate> LibraryModel::shareCandidates() {
-  if (!open() || !sharingStore()) return {};
+std::vector<ShareCandidate> LibrarySharing::shareCandidates() {
+  if (!model_.open() || !sharingStore()) return {};
   // The snapshot holds the live people and links as the store last published them: no store
   // read while the sheet redraws.
-  const auto& snapshot = app_->storeSnapshot();
+  const auto& snapshot = model_.app().storeSnapshot();
   std::vector<RecordPersonLink> links;
   for (const auto& link : snapshot.links)
-    if (link.recordID == open()->id) links.push_back(link);
+    if (link.recordID == model_.open()->id) links.push_back(link);
   return ShareCandidate::of(snapshot.people, links);
 }
 
-std::int64_t LibraryModel::sharePictures() const { return open() ? std::int64_t(open()->images.size()) : 0; }
+std::int64_t LibrarySharing::sharePictures() const {
+  return model_.open() ? std::int64_t(model_.open()->images.size()) : 0;
+}
 
-bool LibraryModel::sharesEveryMeeting(const base::UUID& personID) {
+bool LibrarySharing::sharesEveryMeeting(const base::UUID& personID) {
   auto store = sharingStore();
   if (!store) return false;
   auto& memo = checkedSharingMemo();

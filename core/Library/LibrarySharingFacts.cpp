@@ -1,6 +1,7 @@
 // Share facts of a record: its links waiting and opened, the every-meeting shares that carried
 // it, and where it came from.
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 
 namespace tallowmere {
 
@@ -25,7 +26,7 @@ std::optional<ShareFact> ShareFact::ofShare(const ShareRow& row, std::string nam
   return std::nullopt;
 }
 
-std::vector<ShareFact> LibraryModel::shareFacts(const base::UUID& recordID) {
+std::vector<ShareFact> LibrarySharing::shareFacts(const base::UUID& recordID) {
   if (!sharingStore()) return {};
   auto& memo = checkedSharingMemo();
   if (auto kept = memo.shareFacts.find(recordID); kept != memo.shareFacts.end()) return kept->second;

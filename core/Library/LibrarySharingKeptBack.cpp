@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RenamedAway.hpp"
 #include "core/Store/RecordStore.hpp"
 
@@ -30,7 +31,7 @@ std::vector<RenamedAway> RenamedAway::among(const std::vector<ShareRow>& shares,
   return away;
 }
 
-std::optional<KeptBackLine> LibraryModel::keptBackLine(const base::UUID& recordID) {
+std::optional<KeptBackLine> LibrarySharing::keptBackLine(const base::UUID& recordID) {
   if (!sharingStore()) return std::nullopt;
   auto& memo = checkedSharingMemo();
   if (auto kept = memo.keptBackLines.find(recordID); kept != memo.keptBackLines.end()) return kept->second;
@@ -44,21 +45,21 @@ std::optional<KeptBackLine> LibraryModel::keptBackLine(const base::UUID& recordI
   return line;
 }
 
-void LibraryModel::setKeptBack(bool keptBack, const base::UUID& recordID) {
+void LibrarySharing::setKeptBack(bool keptBack, const base::UUID& recordID) {
   // The store's sharing revision moves on a committed write, which empties the cache; a failed
   // write is logged by the store and leaves the line as it was.
   if (auto store = sharingStore()) store->setKeptBackFromSharing(keptBack, recordID);
   bumpShares();
 }
 
-std::vector<RenamedAway> LibraryModel::renamedAway(const base::UUID& recordID) {
+std::vector<RenamedAway> LibrarySharing::renamedAway(const base::UUID& recordID) {
   if (!sharingStore()) return {};
   checkedSharingMemo();
   const auto& shares = sharedRecord(recordID).shares;
   return RenamedAway::among(shares, speakersOf(recordID), personNames());
 }
 
-std::optional<RenamedAway> LibraryModel::renamedAwayToAsk(const base::UUID& recordID) {
+std::optional<RenamedAway> LibrarySharing::renamedAwayToAsk(const base::UUID& recordID) {
   if (!sharingStore()) return std::nullopt;
   checkedSharingMemo();
   const auto& shares = sharedRecord(recordID).shares;
@@ -70,8 +71,8 @@ std::optional<RenamedAway> LibraryModel::renamedAwayToAsk(const base::UUID& reco
   return std::nullopt;
 }
 
-void LibraryModel::leaveRenamedAway(const base::UUID& shareID) {
-  if (auto store = sharingStore()) store->leaveWithThem(shareID, now());
+void LibrarySharing::leaveRenamedAway(const base::UUID& shareID) {
+  if (auto store = sharingStore()) store->leaveWithThem(shareID, model_.now());
   bumpShares();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 
 namespace tallowmere {
 
@@ -34,7 +35,7 @@ DeleteSharing DeleteSharing::of(const std::vector<ShareFact>& facts) {
   return sharing;
 }
 
-DeleteSharing LibraryModel::deleteSharing(const std::set<base::UUID>& ids) {
+DeleteSharing LibrarySharing::deleteSharing(const std::set<base::UUID>& ids) {
   if (ids.size() != 1) return {};
   return DeleteSharing::of(shareFacts(*ids.begin()));
 }

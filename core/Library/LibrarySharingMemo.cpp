@@ -4,23 +4,32 @@
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 
-void LibraryModel::attachSharing(std::shared_ptr<LibrarySharingApp> sharing) {
+LibrarySharing::LibrarySharing(LibraryModel& model)
+    : sharesVersion{model.changeNotifier(), 0},
+      sentLine{model.changeNotifier()},
+      withdrawFailed{model.changeNotifier()},
+      model_(model) {}
+
+void LibrarySharing::attachSharing(std::shared_ptr<LibrarySharingApp> sharing) {
   sharingObserved_ = {};
   sharing_ = std::move(sharing);
   // Views redraw from this model: new agreements or senders must reach them as a change of it.
-  if (sharing_) sharingObserved_ = sharing_->observeSharing([this] { notifier_.notifyChanged(); });
+  if (sharing_) sharingObserved_ = sharing_->observeSharing([this] { model_.changeNotifier().notifyChanged(); });
 }
 
-std::shared_ptr<RecordStore> LibraryModel::sharingStore() const { return sharing_ ? sharing_->recordStore() : nullptr; }
+std::shared_ptr<RecordStore> LibrarySharing::sharingStore() const {
+  return sharing_ ? sharing_->recordStore() : nullptr;
+}
 
-SharingMemo& LibraryModel::checkedSharingMemo() {
+SharingMemo& LibrarySharing::checkedSharingMemo() {
   if (auto store = sharingStore())
-    sharingMemo_.check({.snapshot = app_->storeSnapshotVersion(),
+    sharingMemo_.check({.snapshot = model_.app().storeSnapshotVersion(),
                         .sharing = store->sharingRevision(),
                         .agreements = sharing_->sharingAgreementsRevision()});
   return sharingMemo_;
@@ -29,7 +38,7 @@ SharingMemo& LibraryModel::checkedSharingMemo() {
 // The readers below never check the cache themselves: each operation checks it once on entry,
 // so that what it holds of the cache stays valid while it works (the store's sharing revision
 // may move on the store's queue at any moment).
-SharingMemo::Record& LibraryModel::sharedRecord(const base::UUID& recordID) {
+SharingMemo::Record& LibrarySharing::sharedRecord(const base::UUID& recordID) {
   auto& memo = sharingMemo_;
   if (auto found = memo.records.find(recordID); found != memo.records.end()) return found->second;
   SharingMemo::Record read;
@@ -42,7 +51,7 @@ SharingMemo::Record& LibraryModel::sharedRecord(const base::UUID& recordID) {
   return memo.records.emplace(recordID, std::move(read)).first->second;
 }
 
-std::optional<std::string> LibraryModel::detailsSender(SharingMemo::Record& record) {
+std::optional<std::string> LibrarySharing::detailsSender(SharingMemo::Record& record) {
   if (!record.detailsSender) {
     record.detailsSender.emplace();
     if (record.row)
@@ -53,20 +62,20 @@ std::optional<std::string> LibraryModel::detailsSender(SharingMemo::Record& reco
   return *record.detailsSender;
 }
 
-const std::map<base::UUID, std::string>& LibraryModel::personNames() {
+const std::map<base::UUID, std::string>& LibrarySharing::personNames() {
   auto& memo = sharingMemo_;
   if (!memo.names) {
     memo.names.emplace();
-    for (const auto& person : app_->storeSnapshot().people) memo.names->try_emplace(person.id, person.name);
+    for (const auto& person : model_.app().storeSnapshot().people) memo.names->try_emplace(person.id, person.name);
   }
   return *memo.names;
 }
 
-const std::set<base::UUID>& LibraryModel::speakersOf(const base::UUID& recordID) {
+const std::set<base::UUID>& LibrarySharing::speakersOf(const base::UUID& recordID) {
   auto& memo = sharingMemo_;
   if (!memo.speakers) {
     memo.speakers.emplace();
-    for (const auto& link : app_->storeSnapshot().links)
+    for (const auto& link : model_.app().storeSnapshot().links)
       if (link.role == RecordPersonLink::Role::speaker && !link.deletedAt)
         (*memo.speakers)[link.recordID].insert(link.personID);
   }
@@ -75,13 +84,13 @@ const std::set<base::UUID>& LibraryModel::speakersOf(const base::UUID& recordID)
   return found == memo.speakers->end() ? none : found->second;
 }
 
-const std::vector<SharingPartner>& LibraryModel::partnersKept() {
+const std::vector<SharingPartner>& LibrarySharing::partnersKept() {
   auto& memo = sharingMemo_;
   if (!memo.sharingPartners) {
     memo.sharingPartners.emplace();
     if (auto store = sharingStore()) {
-      StandardCollation collation(app_->collationLocale());
-      memo.sharingPartners = SharingPartner::list(app_->storeSnapshot().people, store->peopleSharing(),
+      StandardCollation collation(model_.app().collationLocale());
+      memo.sharingPartners = SharingPartner::list(model_.app().storeSnapshot().people, store->peopleSharing(),
                                                   sharing_->sharingAgreements(), collation);
     }
   }

@@ -2,6 +2,7 @@
 // what the shares pass needs and hand its answer back.
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
@@ -9,7 +10,7 @@ namespace tallowmere {
 namespace {
 
 // The pass's answer reaches the view only while the model that asked still exists.
-LibrarySharesPass::Done whileModelLives(std::weak_ptr<LibraryModel> model, LibraryModel::SharingDone done) {
+LibrarySharesPass::Done whileModelLives(std::weak_ptr<LibraryModel> model, LibrarySharing::SharingDone done) {
   return [model = std::move(model), done = std::move(done)](SharesDone outcome) {
     if (!model.expired()) done(std::move(outcome));
   };
@@ -19,34 +20,34 @@ SharesDone actionNotAllowed() { return std::unexpected(SharesFailure{ShareRefusa
 
 }  // namespace
 
-void LibraryModel::askEveryMeeting(const base::UUID& personID, SharingDone done) {
+void LibrarySharing::askEveryMeeting(const base::UUID& personID, SharingDone done) {
   // A person who is no partner is refused before the pass is looked at.
   auto partner = sharingPartner(personID);
   auto pass = sharesPass();
   if (!partner || !pass) return done(actionNotAllowed());
-  pass->askEveryMeeting(partner->accountID, whileModelLives(weak_from_this(), std::move(done)));
+  pass->askEveryMeeting(partner->accountID, whileModelLives(model_.weak_from_this(), std::move(done)));
 }
 
-void LibraryModel::agreeEveryMeeting(const base::UUID& agreementID, SharingDone done) {
+void LibrarySharing::agreeEveryMeeting(const base::UUID& agreementID, SharingDone done) {
   auto pass = sharesPass();
   if (!pass) return done(actionNotAllowed());
-  pass->agreeEveryMeeting(agreementID, whileModelLives(weak_from_this(), std::move(done)));
+  pass->agreeEveryMeeting(agreementID, whileModelLives(model_.weak_from_this(), std::move(done)));
 }
 
-void LibraryModel::notNowEveryMeeting(const base::UUID& agreementID, SharingDone done) {
+void LibrarySharing::notNowEveryMeeting(const base::UUID& agreementID, SharingDone done) {
   auto pass = sharesPass();
   if (!pass) return done(actionNotAllowed());
-  pass->putAwayAsk(agreementID, whileModelLives(weak_from_this(), std::move(done)));
+  pass->putAwayAsk(agreementID, whileModelLives(model_.weak_from_this(), std::move(done)));
 }
 
-void LibraryModel::changeEveryMeeting(const base::UUID& agreementID, const SharingChange& change,
-                                      const std::optional<base::UUID>& personID, SharingDone done) {
+void LibrarySharing::changeEveryMeeting(const base::UUID& agreementID, const SharingChange& change,
+                                        const std::optional<base::UUID>& personID, SharingDone done) {
   auto pass = sharesPass();
   if (!pass) return done(actionNotAllowed());
   std::optional<base::UUID> account;
   if (auto store = sharingStore(); store && personID)
     if (auto sharing = store->sharing(*personID)) account = sharing->accountID;
-  pass->changeAgreement(agreementID, change, account, whileModelLives(weak_from_this(), std::move(done)));
+  pass->changeAgreement(agreementID, change, account, whileModelLives(model_.weak_from_this(), std::move(done)));
 }
 
 }  // namespace tallowmere

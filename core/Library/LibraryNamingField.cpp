@@ -5,6 +5,8 @@
 #include "core/Formats/Attendees.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Settings/Settings.hpp"
@@ -25,39 +27,54 @@ bool isNotParticipantChoice(const Transcript::Choice& choice) {
 
 }  // namespace
 
-void LibraryModel::beginNaming(const base::UUID& voice, const std::vector<std::int64_t>& segments,
-                               bool inSpeakersView, bool alone) {
+LibraryNamingField::LibraryNamingField(LibraryModel& model)
+    : editingVoice{model.changeNotifier()},
+      draft{model.changeNotifier()},
+      namingOpened{model.changeNotifier(), 0},
+      draftWasUntouched{model.changeNotifier(), true},
+      highlightedSuggestion{model.changeNotifier(), 0},
+      suggestionChosenByKeys{model.changeNotifier(), false},
+      editingSegments{model.changeNotifier()},
+      namingInSpeakersView{model.changeNotifier(), false},
+      namingAlone{model.changeNotifier(), false},
+      suggestions{model.changeNotifier()},
+      model_(model) {}
+
+void LibraryNamingField::beginNaming(const base::UUID& voice, const std::vector<std::int64_t>& segments,
+                                     bool inSpeakersView, bool alone) {
   // Copied: the caller may pass a field of this model, which the acts below change.
   const base::UUID voiceID = voice;
-  if (!naming_ || isUserVoice(voiceID)) return;
+  if (!model_.naming().context() || model_.naming().isUserVoice(voiceID)) return;
   if (*editingVoice != voiceID) keepName();
-  if (!naming_) return;
-  if (!alone) selectSpeaker(voiceID);
+  if (!model_.naming().context()) return;
+  if (!alone) model_.naming().selectSpeaker(voiceID);
   namingInSpeakersView.set(inSpeakersView);
   namingAlone.set(alone);
   if (!inSpeakersView) {
-    setFactsPaneShown(true);
-    setFactsPaneView(FactsPaneView::speakers);
+    model_.setFactsPaneShown(true);
+    model_.setFactsPaneView(FactsPaneView::speakers);
   }
   editingVoice.set(voiceID);
   editingSegments.set(segments);
-  const auto choice = naming_->transcript.choice(voiceID);
+  const auto choice = model_.naming().context()->transcript.choice(voiceID);
   if (const auto* named = std::get_if<Transcript::Choice::Named>(&choice.value)) {
     draft.set(named->name);
   } else if (isNotParticipantChoice(choice)) {
-    draft.set(speakerWords(SpeakerLabel{SpeakerLabel::NotParticipant{}}));
+    draft.set(model_.naming().speakerWords(SpeakerLabel{SpeakerLabel::NotParticipant{}}));
   } else {
-    const auto guess = guessedName(voiceState(voiceID));
-    draft.set(guess ? *guess : speakerWords(SpeakerLabel{SpeakerLabel::Unnamed{number(voiceID)}}));
+    const auto guess = guessedName(model_.naming().voiceState(voiceID));
+    draft.set(guess
+                  ? *guess
+                  : model_.naming().speakerWords(SpeakerLabel{SpeakerLabel::Unnamed{model_.naming().number(voiceID)}}));
   }
   draftWasUntouched.set(true);
   namingOpened.set(*namingOpened + 1);
-  naming_->people = peopleToSuggest();
+  model_.naming().offerPeople(peopleToSuggest());
   refreshSuggestions();
 }
 
-std::vector<Suggestions::LibraryPerson> LibraryModel::peopleToSuggest() const {
-  auto rows = app_->people();
+std::vector<Suggestions::LibraryPerson> LibraryNamingField::peopleToSuggest() const {
+  auto rows = model_.app().people();
   // The latest to appear first; a person who never appeared counts as the distant past.
   std::stable_sort(rows.begin(), rows.end(), [](const PersonRow& a, const PersonRow& b) {
     if (!a.lastAppearedAt) return false;
@@ -73,7 +90,7 @@ std::vector<Suggestions::LibraryPerson> LibraryModel::peopleToSuggest() const {
   return people;
 }
 
-void LibraryModel::updateDraft(const std::string& text) {
+void LibraryNamingField::updateDraft(const std::string& text) {
   if (!editingVoice->has_value()) return;
   draft.set(text);
   draftWasUntouched.set(false);
@@ -82,20 +99,22 @@ void LibraryModel::updateDraft(const std::string& text) {
   refreshSuggestions();
 }
 
-void LibraryModel::moveHighlight(std::int64_t by) {
-  if (guessCard()) return;
+void LibraryNamingField::moveHighlight(std::int64_t by) {
+  if (model_.naming().guessCard()) return;
   const auto rows = std::int64_t(suggestions->all().size()) + (offersNotParticipant() ? 1 : 0);
   if (rows == 0) return;
-  if (showsHighlight()) highlightedSuggestion.set(std::clamp(*highlightedSuggestion + by, std::int64_t(0), rows - 1));
-  else highlightedSuggestion.set(by < 1 ? rows - 1 : 0);
+  if (showsHighlight())
+    highlightedSuggestion.set(std::clamp(*highlightedSuggestion + by, std::int64_t(0), rows - 1));
+  else
+    highlightedSuggestion.set(by < 1 ? rows - 1 : 0);
   suggestionChosenByKeys.set(true);
 }
 
-void LibraryModel::submitName() {
+void LibraryNamingField::submitName() {
   if (!editingVoice->has_value()) return;
   const base::UUID voiceID = **editingVoice;
   const bool byKeys = *suggestionChosenByKeys;
-  if (!byKeys && *draftWasUntouched && guessedName(voiceState(voiceID))) {
+  if (!byKeys && *draftWasUntouched && guessedName(model_.naming().voiceState(voiceID))) {
     // Return confirms the guess and closes the field, as Return does with every other name: a
     // field left open after Return looks as if the name was not taken.
     endNaming();
@@ -116,13 +135,13 @@ void LibraryModel::submitName() {
   keepName();
 }
 
-void LibraryModel::endNaming() {
+void LibraryNamingField::endNaming() {
   editingVoice.set(std::nullopt);
   draft.set("");
   clearSuggestions();
 }
 
-void LibraryModel::keepName() {
+void LibraryNamingField::keepName() {
   if (!editingVoice->has_value()) return;
   const base::UUID voiceID = **editingVoice;
   const std::string typed = *draft;
@@ -131,47 +150,50 @@ void LibraryModel::keepName() {
   const bool alone = *namingAlone;
   endNaming();
   if (untouched) return;
-  const NamingMethod method = alone ? NamingMethod::voiceLine : inView ? NamingMethod::speakersView : NamingMethod::typed;
-  nameSpeaker(voiceID, typed, method, std::nullopt, inView && !alone);
+  const NamingMethod method = alone    ? NamingMethod::voiceLine
+                              : inView ? NamingMethod::speakersView
+                                       : NamingMethod::typed;
+  model_.naming().nameSpeaker(voiceID, typed, method, std::nullopt, inView && !alone);
 }
 
-void LibraryModel::choose(const NameSuggestion& suggestion) {
+void LibraryNamingField::choose(const NameSuggestion& suggestion) {
   if (!editingVoice->has_value()) return;
   // Copied before the field ends: the caller may pass a row of `suggestions`, which ending empties.
   const NameSuggestion chosen = suggestion;
   const base::UUID voiceID = **editingVoice;
   const bool whole = *namingInSpeakersView && !*namingAlone;
   endNaming();
-  const NamingMethod method = chosen.group == NameSuggestion::Group::library ? NamingMethod::chosenFromLibrary
-                                                                            : NamingMethod::chosenFromRecord;
-  nameSpeaker(voiceID, chosen.name, method, chosen.personID, whole);
+  const NamingMethod method =
+      chosen.group == NameSuggestion::Group::library ? NamingMethod::chosenFromLibrary : NamingMethod::chosenFromRecord;
+  model_.naming().nameSpeaker(voiceID, chosen.name, method, chosen.personID, whole);
 }
 
-void LibraryModel::chooseNotParticipant() {
+void LibraryNamingField::chooseNotParticipant() {
   if (!editingVoice->has_value() || !offersNotParticipant()) return;
   const base::UUID voiceID = **editingVoice;
   const bool whole = *namingInSpeakersView && !*namingAlone;
   endNaming();
-  setNotParticipant(voiceID, whole);
+  model_.naming().setNotParticipant(voiceID, whole);
 }
 
-void LibraryModel::keepSuggestion(const base::UUID& voice) {
+void LibraryNamingField::keepSuggestion(const base::UUID& voice) {
   const base::UUID voiceID = voice;
-  const auto guess = guessedName(voiceState(voiceID));
+  const auto guess = guessedName(model_.naming().voiceState(voiceID));
   if (!guess) return;
   // The field of this very voice stays open; any other field ends without keeping its draft.
   if (*editingVoice != voiceID) endNaming();
-  nameSpeaker(voiceID, *guess, NamingMethod::confirmedSuggestion, std::nullopt, true);
+  model_.naming().nameSpeaker(voiceID, *guess, NamingMethod::confirmedSuggestion, std::nullopt, true);
 }
 
-void LibraryModel::cancelNaming() { endNaming(); }
+void LibraryNamingField::cancelNaming() { endNaming(); }
 
-bool LibraryModel::offersNotParticipant() const {
-  if (!editingVoice->has_value() || !naming_ || isUserVoice(**editingVoice)) return false;
-  return !isNotParticipantChoice(naming_->transcript.choice(**editingVoice));
+bool LibraryNamingField::offersNotParticipant() const {
+  if (!editingVoice->has_value() || !model_.naming().context() || model_.naming().isUserVoice(**editingVoice))
+    return false;
+  return !isNotParticipantChoice(model_.naming().context()->transcript.choice(**editingVoice));
 }
 
-bool LibraryModel::invitesTyping() const {
+bool LibraryNamingField::invitesTyping() const {
   const bool blank = *draftWasUntouched || Attendees::clean(*draft).empty();
   const auto& offered = suggestions->thisRecord;
   return blank && std::all_of(offered.begin(), offered.end(), [](const NameSuggestion& entry) {
@@ -179,27 +201,28 @@ bool LibraryModel::invitesTyping() const {
          });
 }
 
-std::optional<SpeakerLabel> LibraryModel::draftLabel(const std::vector<base::UUID>& voices) const {
+std::optional<SpeakerLabel> LibraryNamingField::draftLabel(const std::vector<base::UUID>& voices) const {
   if (!editingVoice->has_value() || voices.empty()) return std::nullopt;
   const base::UUID& voiceID = **editingVoice;
-  const auto scope = *namingInSpeakersView && !*namingAlone ? speakerVoices(voiceID) : std::vector{voiceID};
+  const auto scope =
+      *namingInSpeakersView && !*namingAlone ? model_.naming().speakerVoices(voiceID) : std::vector{voiceID};
   const bool shared = std::any_of(voices.begin(), voices.end(), [&](const base::UUID& id) {
     return std::find(scope.begin(), scope.end(), id) != scope.end();
   });
   return shared ? std::optional(SpeakerLabel{SpeakerLabel::Named{*draft}}) : std::nullopt;
 }
 
-void LibraryModel::refreshSuggestions() {
-  if (!naming_ || !editingVoice->has_value()) {
+void LibraryNamingField::refreshSuggestions() {
+  if (!model_.naming().context() || !editingVoice->has_value()) {
     clearSuggestions();
     return;
   }
   const base::UUID voiceID = **editingVoice;
   std::map<base::UUID, std::int64_t> numbers;
-  for (const auto& voice : naming_->transcript.voices) numbers[voice.id] = voice.number;
+  for (const auto& voice : model_.naming().context()->transcript.voices) numbers[voice.id] = voice.number;
   std::vector<Suggestions::NamedVoice> named;
   std::vector<std::string> attendees;
-  for (const auto& person : people(voiceID)) {
+  for (const auto& person : model_.naming().people(voiceID)) {
     const auto* label = std::get_if<SpeakerLabel::Named>(&person.label.value);
     if (label && person.voiceID) {
       auto found = numbers.find(*person.voiceID);
@@ -208,20 +231,21 @@ void LibraryModel::refreshSuggestions() {
     if (person.isAttendee) attendees.push_back(person.name);
   }
   std::optional<std::string> proposed;
-  if (const auto found = evidence(voiceID))
+  if (const auto found = model_.naming().evidence(voiceID))
     if (const auto* said = std::get_if<SpeakerEvidence::Proposal::Said>(&found->proposal.value)) proposed = said->name;
   const std::string typed = *draftWasUntouched ? std::string() : *draft;
-  suggestions.set(Suggestions::compute(typed, attendees, settings().userName(), named, proposed, naming_->people));
+  suggestions.set(Suggestions::compute(typed, attendees, model_.settings().userName(), named, proposed,
+                                       model_.naming().context()->people));
   // An index equal to the length stays: it is the not-a-participant row.
   if (std::int64_t(suggestions->all().size()) < *highlightedSuggestion) highlightedSuggestion.set(0);
 }
 
-std::map<base::UUID, std::string> LibraryModel::lastTitles() const {
-  if (!app_->hasRecordStore()) return {};
+std::map<base::UUID, std::string> LibraryNamingField::lastTitles() const {
+  if (!model_.app().hasRecordStore()) return {};
   std::map<base::UUID, const RecordRow*> records;
-  for (const auto& record : app_->storeSnapshot().records) records.emplace(record.id, &record);
+  for (const auto& record : model_.app().storeSnapshot().records) records.emplace(record.id, &record);
   std::map<base::UUID, const RecordRow*> latest;
-  for (const auto& link : app_->allLinks()) {
+  for (const auto& link : model_.app().allLinks()) {
     if (link.deletedAt) continue;
     auto record = records.find(link.recordID);
     if (record == records.end()) continue;
@@ -235,7 +259,7 @@ std::map<base::UUID, std::string> LibraryModel::lastTitles() const {
   return titles;
 }
 
-void LibraryModel::clearSuggestions() {
+void LibraryNamingField::clearSuggestions() {
   suggestions.set(Suggestions::Result{});
   highlightedSuggestion.set(0);
   suggestionChosenByKeys.set(false);

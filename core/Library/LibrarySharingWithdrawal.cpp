@@ -3,19 +3,20 @@
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 
-std::shared_ptr<LibrarySharesPass> LibraryModel::sharesPass() const {
+std::shared_ptr<LibrarySharesPass> LibrarySharing::sharesPass() const {
   return sharing_ ? sharing_->sharesPass() : nullptr;
 }
 
 // A pending share is on no service yet: marked withdrawn here it is never sent, and the next
 // signed-in pass withdraws any copy of it the service holds. A share the service has must not
 // look withdrawn while its link still opens, so it is refused until a pass can withdraw it.
-SharesDone LibraryModel::withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive) {
+SharesDone LibrarySharing::withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive) {
   auto store = sharingStore();
   if (!store) return std::unexpected(SharesFailure{ShareRefusal::notAllowed});
   auto row = store->share(shareID);
@@ -23,7 +24,7 @@ SharesDone LibraryModel::withdrawSignedOut(const base::UUID& shareID, bool claim
   switch (row->state) {
     case ShareState::pending:
       row->state = ShareState::withdrawn;
-      if (store->putShare(*row, now()) != RecordStore::Outcome::done)
+      if (store->putShare(*row, model_.now()) != RecordStore::Outcome::done)
         return std::unexpected(SharesFailure{ShareRefusal::notAllowed});
       return {};
     case ShareState::sent:
@@ -38,7 +39,7 @@ SharesDone LibraryModel::withdrawSignedOut(const base::UUID& shareID, bool claim
   return {};
 }
 
-void LibraryModel::withdrawShare(const base::UUID& shareID, SharingDone done) {
+void LibrarySharing::withdrawShare(const base::UUID& shareID, SharingDone done) {
   withdrawFailed.set(std::nullopt);
   auto settle = [this, shareID](const SharesDone& outcome) {
     if (!outcome) {
@@ -56,7 +57,7 @@ void LibraryModel::withdrawShare(const base::UUID& shareID, SharingDone done) {
     done(outcome);
     return;
   }
-  pass->withdraw(shareID, [weak = weak_from_this(), settle, done = std::move(done)](SharesDone outcome) {
+  pass->withdraw(shareID, [weak = model_.weak_from_this(), settle, done = std::move(done)](SharesDone outcome) {
     auto model = weak.lock();
     if (!model) return;
     settle(outcome);
@@ -64,7 +65,7 @@ void LibraryModel::withdrawShare(const base::UUID& shareID, SharingDone done) {
   });
 }
 
-void LibraryModel::withdrawKeepingMine(const base::UUID& shareID, SharingDone done) {
+void LibrarySharing::withdrawKeepingMine(const base::UUID& shareID, SharingDone done) {
   auto pass = sharesPass();
   if (!pass) {
     auto outcome = withdrawSignedOut(shareID, true);
@@ -72,34 +73,34 @@ void LibraryModel::withdrawKeepingMine(const base::UUID& shareID, SharingDone do
     done(outcome);
     return;
   }
-  pass->withdrawKeepingMine(shareID, [weak = weak_from_this(), done = std::move(done)](SharesDone outcome) {
+  pass->withdrawKeepingMine(shareID, [weak = model_.weak_from_this(), done = std::move(done)](SharesDone outcome) {
     auto model = weak.lock();
     if (!model) return;
-    if (outcome) model->bumpShares();
+    if (outcome) model->sharing().bumpShares();
     done(std::move(outcome));
   });
 }
 
-void LibraryModel::stopSharingKeepingMine(const DeleteSharing& sharing, SharingDone done) {
+void LibrarySharing::stopSharingKeepingMine(const DeleteSharing& sharing, SharingDone done) {
   stopNext(sharing, 0, std::move(done));
 }
 
 // One share after the other, in list order: the waiting links first, then the every-meeting
 // shares. Each step starts only once the one before it answered.
-void LibraryModel::stopNext(DeleteSharing sharing, std::size_t next, SharingDone done) {
+void LibrarySharing::stopNext(DeleteSharing sharing, std::size_t next, SharingDone done) {
   const std::size_t links = sharing.waiting.size();
   if (next >= links + sharing.ongoing.size()) {
     done({});
     return;
   }
-  auto then = [weak = weak_from_this(), sharing, next, done](SharesDone outcome) mutable {
+  auto then = [weak = model_.weak_from_this(), sharing, next, done](SharesDone outcome) mutable {
     auto model = weak.lock();
     if (!model) return;
     if (!outcome) {
       done(std::move(outcome));
       return;
     }
-    model->stopNext(std::move(sharing), next + 1, std::move(done));
+    model->sharing().stopNext(std::move(sharing), next + 1, std::move(done));
   };
   if (next < links)
     withdrawShare(sharing.waiting[next].shareID, std::move(then));

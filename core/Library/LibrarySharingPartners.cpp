@@ -5,6 +5,7 @@
 
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 
 namespace tallowmere {
 
@@ -71,19 +72,19 @@ std::vector<SharingPartner> SharingPartner::waiting(const std::vector<SharingPar
   });
 }
 
-std::vector<SharingPartner> LibraryModel::sharingPartners() {
+std::vector<SharingPartner> LibrarySharing::sharingPartners() {
   if (!sharingStore()) return {};
   checkedSharingMemo();
   return partnersKept();
 }
 
-std::optional<SharingPartner> LibraryModel::sharingPartner(const base::UUID& personID) {
+std::optional<SharingPartner> LibrarySharing::sharingPartner(const base::UUID& personID) {
   for (const auto& partner : sharingPartners())
     if (partner.personID == personID) return partner;
   return std::nullopt;
 }
 
-std::vector<SharingPartner> LibraryModel::peopleYouShareWith() {
+std::vector<SharingPartner> LibrarySharing::peopleYouShareWith() {
   std::vector<SharingPartner> sharing;
   for (const auto& partner : sharingPartners())
     if (partner.sharesWith()) sharing.push_back(partner);

@@ -5,6 +5,7 @@
 #include "core/Formats/FileHead.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
@@ -20,12 +21,12 @@ bool transcriptCompleteIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-ShareAvailability LibraryModel::shareAvailability() {
-  if (selectedRecords->size() > 1 || !open()) return ShareAvailability::selection;
-  return shareAvailability(open()->id);
+ShareAvailability LibrarySharing::shareAvailability() {
+  if (model_.selectedRecords->size() > 1 || !model_.open()) return ShareAvailability::selection;
+  return shareAvailability(model_.open()->id);
 }
 
-ShareAvailability LibraryModel::shareAvailability(const base::UUID& recordID) {
+ShareAvailability LibrarySharing::shareAvailability(const base::UUID& recordID) {
   if (!sharing_ || !sharing_->sharesPass()) return ShareAvailability::signedOut;
   if (!sharingStore()) return ShareAvailability::notFinal;
   checkedSharingMemo();
@@ -38,22 +39,22 @@ ShareAvailability LibraryModel::shareAvailability(const base::UUID& recordID) {
   return *record.transcriptComplete ? ShareAvailability::available : ShareAvailability::notFinal;
 }
 
-void LibraryModel::requestShare() {
+void LibrarySharing::requestShare() {
   if (shareAvailability() != ShareAvailability::available) return;
-  const auto& ledger = app_->environment().consentLedger;
+  const auto& ledger = model_.app().environment().consentLedger;
   if (ledger && ledger->allows(purposeID(TallowmerePurpose::sharing)))
     shareRequested();
   else
     shareAskRequested();
 }
 
-void LibraryModel::decideSharing(bool yes) {
-  const AppEnvironment& environment = app_->environment();
+void LibrarySharing::decideSharing(bool yes) {
+  const AppEnvironment& environment = model_.app().environment();
   if (environment.consentLedger) {
     marlowgate::ConsentRecord record{
         .purpose = purposeID(TallowmerePurpose::sharing),
         .state = yes ? marlowgate::ConsentState::granted : marlowgate::ConsentState::declined,
-        .at = now(),
+        .at = model_.now(),
         .policyVersion = LegalDocuments::policyVersion,
         .appVersion = environment.appInfo.version,
         .by = marlowgate::ChangedBy::person,

@@ -17,14 +17,13 @@ namespace {
 class PassLinkWorkerSharesPass final : public LibrarySharesPass {
  public:
   PassLinkWorkerSharesPass(std::shared_ptr<SharesPass> pass, std::shared_ptr<LibrarySharesWorkers> workers,
-                   base::MainQueue& main)
+                           base::MainQueue& main)
       : pass_(std::move(pass)), workers_(std::move(workers)), main_(main) {}
 
   void makeLinkShare(const base::UUID& recordID, const base::UUID& personID, bool images, bool asksOngoing,
                      const std::string& site, Answer<SharesResult<MadeLinkShare>> done) override {
-    answer(workers_->actions, std::move(done), [=](SharesPass& pass) {
-      return pass.makeLinkShare(recordID, personID, images, asksOngoing, site);
-    });
+    answer(workers_->actions, std::move(done),
+           [=](SharesPass& pass) { return pass.makeLinkShare(recordID, personID, images, asksOngoing, site); });
   }
   bool offline() const override { return pass_->offline(); }
   void pass(std::function<void()> done) override {
