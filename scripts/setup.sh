@@ -51,8 +51,9 @@ packages=(
   libunwind-dev
   # platform capture tests: a private sound server, a virtual X display, a private D-Bus, a private PipeWire
   pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
-  # whole-program tests: key presses sent to the program through the virtual display
-  xdotool
+  # whole-program tests: key presses sent to the program through the virtual display, and what a
+  # program's store holds read while it runs
+  xdotool sqlite3
   # whole-program measurements (bench/tools): the recorded tracks compared with a listener's
   python3-numpy
 )

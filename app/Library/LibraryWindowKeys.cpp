@@ -12,13 +12,13 @@
 #include <QWidget>
 
 #include "app/Hosts/ImageDrop.hpp"
+#include "app/Record/PlayerMessage.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
-#include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 
 namespace tallowmere::app {
@@ -175,7 +175,9 @@ bool LibraryWindowKeys::space() {
     if (const auto& image = library_.selectedImage.get(); image && library_.presentImage) library_.presentImage(*image);
     return true;
   }
-  if (!library_.showsPlayer() || library_.app().player().state() == LibraryPlayer::State::failed) return false;
+  // A player that could not load tracks made on another computer is no failure here: the play
+  // fetches them, as the play button does.
+  if (!library_.showsPlayer() || PlayerMessage::failedHere(library_)) return false;
   library_.togglePlayback();
   return true;
 }

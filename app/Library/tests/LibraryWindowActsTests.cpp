@@ -33,9 +33,11 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -450,6 +452,63 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
   QTest::keyClick(note, Qt::Key_Space);
   EXPECT_EQ(app->fixturePlayer.state(), before);
   EXPECT_EQ(note->text(), " ");
+}
+
+// A record made on another computer opens with its player unable to load tracks that are not
+// here; Space then fetches them and plays, as the play button does. Only a failure of tracks that
+// are here keeps Space from the player.
+TEST_F(LibraryWindowActsTest, SpacePlaysARecordWhoseAudioLiesOnTheServiceOnceFetched) {
+  using fixtures::turn;
+  Transcript transcript;
+  transcript.voices = {fixtures::voiceRecord(1, true)};
+  transcript.turns = {turn(1, 0, 6, "Good morning.")};
+  app->transcripts[folder(1)] = transcript;
+  snapshot[0].detailsUpdatedAt = *Timestamp::fromText("2026-12-17T10:00:00.000+01:00");
+  snapshot[0].transcriptUpdatedAt = snapshot[0].detailsUpdatedAt;
+  auto fetch = std::make_shared<library::GatedRecordingFetch>();
+  app->fetch = fetch;
+  auto& w = openWithMenu();
+  click(1);
+  ASSERT_TRUE(model->showsPlayer());
+
+  struct Case {
+    const char* name;
+    std::optional<RecordingFileState> audio;  // none: recorded on this computer
+    std::size_t fetches;
+    bool waitsToPlay;
+  };
+  const Case cases[] = {
+      {"made here, the player failed: nothing to play", std::nullopt, 0, false},
+      {"on the service, the player found nothing here: fetched to play", RecordingFileState::onService, 1, true},
+  };
+  for (const auto& c : cases) {
+    app->fileRows.clear();
+    if (c.audio) {
+      RecordingFileRow row;
+      row.id = base::UUID::nameBased(recordID(1), "audio");
+      row.recordID = recordID(1);
+      row.kind = SyncObjectKind::audio;
+      row.fileName = "microphone.caf";
+      row.objectSize = 1000;
+      row.state = *c.audio;
+      app->fileRows = {row};
+    }
+    ++app->fileRowsVersion;
+    app->fixturePlayer.playerState = LibraryPlayer::State::failed;
+    w.setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &w; }));
+    QTest::keyClick(&w, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
+    EXPECT_TRUE(testsupport::eventually([&] { return fetch->calls().size() == c.fetches; })) << c.name;
+    EXPECT_FALSE(app->fixturePlayer.isPlaying()) << c.name;
+  }
+  // The fetch still waiting ends, so that no thread outlives the window's main queue.
+  for (const auto& call : fetch->calls()) fetch->answer(call.fileID, RecordingFetchOutcome::failed);
+  EXPECT_TRUE(testsupport::eventually([&] {
+    settle();
+    return model->recordingFetches->empty();
+  }));
 }
 
 TEST_F(LibraryWindowActsTest, NotAParticipantMarksTheOneSelectedVoiceOfSomeoneElse) {
