@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/Shell/tests/DesktopDriving.hpp"
+#include "app/Shell/tests/ScreenReading.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -208,42 +209,6 @@ class ProgramRoad : public ::testing::Test {
   std::optional<RunningProgram> running_;
 };
 
-// The program's shown windows that were not there before, popups left out: a sheet just opened.
-std::optional<ProgramWindow> windowOpenedSince(const std::string& display, const std::vector<ProgramWindow>& before) {
-  for (const auto& window : programWindows(display)) {
-    const bool known = std::any_of(before.begin(), before.end(), [&](const ProgramWindow& w) { return w.id == window.id; });
-    if (!known && !window.popup) return window;
-  }
-  return std::nullopt;
-}
-
-// The heading of an account sheet as the display shows it: it changes with the sheet's step.
-QImage headingOf(const std::string& display, const ProgramWindow& sheet) {
-  return screenOf(display).copy(sheet.x + 16, sheet.y + 12, 220, 20);
-}
-
-// Whether the sheet shows a heading of another step than `before`: drawn, and not that one.
-bool headingShownOtherThan(const std::string& display, const ProgramWindow& sheet, const QImage& before) {
-  const QImage now = headingOf(display, sheet);
-  bool inked = false;
-  for (int y = 0; y < now.height() && !inked; ++y)
-    for (int x = 0; x < now.width() && !inked; ++x) inked = QColor(now.pixel(x, y)).lightness() < 120;
-  return inked && now != before;
-}
-
-// Whether the code step's box (0 to 5) shows a digit: dark ink across several columns of its
-// middle, where an empty box's caret is a single one.
-bool codeBoxHoldsADigit(const QImage& screen, const ProgramWindow& sheet, std::size_t box) {
-  const QImage middle = screen.copy(sheet.x + 16 + 40 * int(box) + 7, sheet.y + 66, 17, 20);
-  int inkedColumns = 0;
-  for (int x = 0; x < middle.width(); ++x) {
-    bool inked = false;
-    for (int y = 0; y < middle.height() && !inked; ++y) inked = QColor(middle.pixel(x, y)).lightness() < 120;
-    inkedColumns += inked;
-  }
-  return inkedColumns >= 3;
-}
-
 // The one-time code the double sent last to `email`, from the lines "<e-mail> <code>" of the file
 // the program's double writes in a test build.
 std::optional<std::string> codeSentTo(const fs::path& codes, const std::string& email) {
@@ -334,38 +299,6 @@ void ProgramRoad::createAccount(const RoadComputer& computer, const std::string&
   // Drawn again where the sheet was: the tab, signed in, is all there is to see.
   EXPECT_TRUE(waitFor([&] { return headingOf(display, *sheet) != keyHeading; }, roadPatience));
   EXPECT_TRUE(keyringHolds(computer.bus, "account-session"));
-}
-
-// The lines of text a window shows, read off the display as a person reads them.
-std::vector<std::string> linesShownIn(const std::string& display, const ProgramWindow& window) {
-  // Twice the size: the reader takes larger glyphs more surely.
-  const QImage picture = screenOf(display)
-                             .copy(window.x, window.y, window.width, window.height)
-                             .scaled(window.width * 2, window.height * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, "PNG")) return {};
-  auto lines = tallowmere::platform::TesseractTextRecognizer().lines(
-      base::ByteView(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())));
-  return lines ? std::move(*lines) : std::vector<std::string>{};
-}
-
-// Letters and digits alone, in lower case: a line read off the screen compared without its spaces
-// and marks, which the reader may take for others.
-std::string lettersOf(const std::string& text) {
-  std::string letters;
-  for (const char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c))) letters += char(std::tolower(static_cast<unsigned char>(c)));
-  return letters;
-}
-
-// Whether a window shows a line that says `words`.
-bool windowSays(const std::string& display, const ProgramWindow& window, const std::string& words) {
-  const auto wanted = lettersOf(words);
-  for (const auto& line : linesShownIn(display, window))
-    if (lettersOf(line).find(wanted) != std::string::npos) return true;
-  return false;
 }
 
 // The code an approval window shows: its line of six digits and no letters (three, a gap, three).

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/Shell/tests/DesktopDriving.hpp"
+#include "app/Shell/tests/ScreenReading.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
@@ -182,40 +183,6 @@ void twoComputersPicture(const std::string& display, const std::string& name) {
   screenOf(display).save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
-// The program's shown windows that were not there before, popups left out: a sheet just opened.
-std::optional<ProgramWindow> twoComputersOpenedSince(const std::string& display, const std::vector<ProgramWindow>& before) {
-  for (const auto& window : programWindows(display)) {
-    const bool known = std::any_of(before.begin(), before.end(), [&](const ProgramWindow& w) { return w.id == window.id; });
-    if (!known && !window.popup) return window;
-  }
-  return std::nullopt;
-}
-
-// The heading of an account sheet as the display shows it: it changes with the sheet's step.
-QImage twoComputersHeading(const std::string& display, const ProgramWindow& sheet) {
-  return screenOf(display).copy(sheet.x + 16, sheet.y + 12, 220, 20);
-}
-
-bool twoComputersHeadingOtherThan(const std::string& display, const ProgramWindow& sheet, const QImage& before) {
-  const QImage now = twoComputersHeading(display, sheet);
-  bool inked = false;
-  for (int y = 0; y < now.height() && !inked; ++y)
-    for (int x = 0; x < now.width() && !inked; ++x) inked = QColor(now.pixel(x, y)).lightness() < 120;
-  return inked && now != before;
-}
-
-// Whether the code step's box (0 to 5) shows a digit: dark ink across several columns of its middle.
-bool twoComputersBoxHoldsADigit(const QImage& screen, const ProgramWindow& sheet, std::size_t box) {
-  const QImage middle = screen.copy(sheet.x + 16 + 40 * int(box) + 7, sheet.y + 66, 17, 20);
-  int inkedColumns = 0;
-  for (int x = 0; x < middle.width(); ++x) {
-    bool inked = false;
-    for (int y = 0; y < middle.height() && !inked; ++y) inked = QColor(middle.pixel(x, y)).lightness() < 120;
-    inkedColumns += inked;
-  }
-  return inkedColumns >= 3;
-}
-
 // Whether the records list of the library window shows a row where its first row goes.
 bool twoComputersListShowsARow(const QImage& screen, const ProgramWindow& library) {
   const QImage row = screen.copy(library.x + 200, library.y + 110, 290, 55);
@@ -251,20 +218,6 @@ bool twoComputersKeyringHolds(const std::string& bus, const std::string& account
       "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" + account +
       "'}\" 2>/dev/null");
   return found && found->find("/org/freedesktop/secrets/collection/") != std::string::npos;
-}
-
-// The lines of text a window shows, read off the display as a person reads them.
-std::vector<std::string> twoComputersLines(const std::string& display, const ProgramWindow& window) {
-  const QImage picture = screenOf(display)
-                             .copy(window.x, window.y, window.width, window.height)
-                             .scaled(window.width * 2, window.height * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, "PNG")) return {};
-  auto lines = tallowmere::platform::TesseractTextRecognizer().lines(
-      base::ByteView(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())));
-  return lines ? std::move(*lines) : std::vector<std::string>{};
 }
 
 // Whether the sound server plays a stream of a program's now.
@@ -335,26 +288,12 @@ ProgramWindow twoComputersRecordPane(const ProgramWindow& library) {
   return pane;
 }
 
-std::string twoComputersLetters(const std::string& text) {
-  std::string letters;
-  for (const char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c))) letters += char(std::tolower(static_cast<unsigned char>(c)));
-  return letters;
-}
-
-bool twoComputersWindowSays(const std::string& display, const ProgramWindow& window, const std::string& words) {
-  const auto wanted = twoComputersLetters(words);
-  for (const auto& line : twoComputersLines(display, window))
-    if (twoComputersLetters(line).find(wanted) != std::string::npos) return true;
-  return false;
-}
-
 // How many records the held-deletion question a window shows is about.
 std::optional<int> twoComputersHeldCount(const std::string& display, const ProgramWindow& window) {
   static const std::regex said("([0-9]+)records?(was|were)heldback");
-  for (const auto& line : twoComputersLines(display, window)) {
+  for (const auto& line : linesShownIn(display, window)) {
     std::smatch found;
-    const auto letters = twoComputersLetters(line);
+    const auto letters = lettersOf(line);
     if (std::regex_search(letters, found, said)) return std::stoi(found[1].str());
   }
   return std::nullopt;
@@ -364,7 +303,7 @@ std::optional<int> twoComputersHeldCount(const std::string& display, const Progr
 // the window that holds it (the whole window's lines around it may run into it), else the whole.
 std::optional<std::string> twoComputersApprovalCode(const std::string& display, const ProgramWindow& window) {
   auto codeIn = [&](const ProgramWindow& part) -> std::optional<std::string> {
-    for (const auto& line : twoComputersLines(display, part)) {
+    for (const auto& line : linesShownIn(display, part)) {
       std::string digits;
       bool letters = false;
       for (const char c : line) {
@@ -469,7 +408,7 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(clickIn(computer.screen(), sheet.id, 32, 75));
     for (std::size_t box = 0; box < code.size(); ++box) {
       ASSERT_TRUE(type(computer.screen(), code.substr(box, 1)));
-      ASSERT_TRUE(waitFor([&] { return twoComputersBoxHoldsADigit(screenOf(computer.screen()), sheet, box); },
+      ASSERT_TRUE(waitFor([&] { return codeBoxHoldsADigit(screenOf(computer.screen()), sheet, box); },
                           twoComputersPatience))
           << "box " << box + 1 << "\n" << output(computer);
     }
@@ -483,7 +422,7 @@ class TwoComputersRoad : public ::testing::Test {
     const auto before = programWindows(display);
     ASSERT_TRUE(clickIn(display, settings.id, 378, 173));  // Create Account…
     std::optional<ProgramWindow> sheet;
-    ASSERT_TRUE(waitFor([&] { return (sheet = twoComputersOpenedSince(display, before)).has_value(); }, twoComputersPatience))
+    ASSERT_TRUE(waitFor([&] { return (sheet = windowOpenedSince(display, before)).has_value(); }, twoComputersPatience))
         << output(computer);
     ASSERT_TRUE(waitFor([&] { return focusWindow(display, sheet->id); }, twoComputersPatience));
     ASSERT_TRUE(type(display, email));
@@ -491,21 +430,21 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(type(display, password));
     ASSERT_TRUE(press(display, "Tab"));
     ASSERT_TRUE(type(display, password));
-    const auto detailsHeading = twoComputersHeading(display, *sheet);
+    const auto detailsHeading = headingOf(display, *sheet);
     ASSERT_TRUE(press(display, "Return"));
     std::optional<std::string> code;
     ASSERT_TRUE(waitFor([&] { return (code = double_->codeFor(email, "sign_up")).has_value(); }, twoComputersPatience))
         << "the double printed no code\n" << double_->program().output() << output(computer);
-    ASSERT_TRUE(waitFor([&] { return twoComputersHeadingOtherThan(display, *sheet, detailsHeading); }, twoComputersPatience))
+    ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, detailsHeading); }, twoComputersPatience))
         << output(computer);
     typeCode(computer, *sheet, *code);
     if (HasFatalFailure()) return;
-    const auto codeHeading = twoComputersHeading(display, *sheet);
+    const auto codeHeading = headingOf(display, *sheet);
     ASSERT_TRUE(press(display, "Return"));
     ASSERT_TRUE(waitFor([&] { return twoComputersKeyringHolds(computer.keyring.busAddress(), "account-session"); },
                         twoComputersPatience))
         << "the new session is kept in the keyring\n" << output(computer);
-    ASSERT_TRUE(waitFor([&] { return twoComputersHeadingOtherThan(display, *sheet, codeHeading); }, twoComputersPatience))
+    ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, codeHeading); }, twoComputersPatience))
         << output(computer);
     // The recovery key, shown once: "I Have Kept It", then Done.
     ASSERT_TRUE(clickIn(display, sheet->id, 22, 222));
@@ -513,7 +452,7 @@ class TwoComputersRoad : public ::testing::Test {
     EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(computer.keyring.busAddress(), "recovery-key-pending"); },
                         twoComputersPatience))
         << "the recovery key was kept\n" << output(computer);
-    EXPECT_TRUE(waitFor([&] { return !twoComputersOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
+    EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
   }
 
   // Sign In… with the address, Approve from Another Device, the code the double printed, then the
@@ -524,7 +463,7 @@ class TwoComputersRoad : public ::testing::Test {
     const auto before = programWindows(display);
     ASSERT_TRUE(clickIn(display, settings.id, 266, 173));  // Sign In…
     std::optional<ProgramWindow> sheet;
-    ASSERT_TRUE(waitFor([&] { return (sheet = twoComputersOpenedSince(display, before)).has_value(); }, twoComputersPatience))
+    ASSERT_TRUE(waitFor([&] { return (sheet = windowOpenedSince(display, before)).has_value(); }, twoComputersPatience))
         << output(computer);
     ASSERT_TRUE(waitFor([&] { return focusWindow(display, sheet->id); }, twoComputersPatience));
     ASSERT_TRUE(type(display, email));
@@ -536,8 +475,8 @@ class TwoComputersRoad : public ::testing::Test {
         << "the double printed no approval code\n" << double_->program().output() << output(computer);
     ASSERT_TRUE(waitFor(
         [&] {
-          return (sheet = twoComputersOpenedSince(display, before)) &&
-                 twoComputersWindowSays(display, *sheet, "We sent a six-digit code to " + email);
+          return (sheet = windowOpenedSince(display, before)) &&
+                 windowSays(display, *sheet, "We sent a six-digit code to " + email);
         },
         twoComputersPatience))
         << output(computer);
@@ -555,8 +494,8 @@ class TwoComputersRoad : public ::testing::Test {
         << "no code to read on the approving computer's window";
     ASSERT_TRUE(waitFor(
         [&] {
-          return (sheet = twoComputersOpenedSince(display, before)) &&
-                 twoComputersWindowSays(display, *sheet, "Type the code your other device shows.");
+          return (sheet = windowOpenedSince(display, before)) &&
+                 windowSays(display, *sheet, "Type the code your other device shows.");
         },
         twoComputersPatience))
         << output(computer);
@@ -566,12 +505,12 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return twoComputersKeyringHolds(computer.keyring.busAddress(), "account-session"); },
                         twoComputersPatience))
         << output(computer);
-    EXPECT_TRUE(waitFor([&] { return !twoComputersOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
+    EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
     // The approving computer's window says the computer joined; Done closes it.
     ASSERT_TRUE(waitFor(
         [&] {
           return (approval = programWindow(approver.screen(), "A device asks to join your account")) &&
-                 twoComputersWindowSays(approver.screen(), *approval, "The computer joined your account.");
+                 windowSays(approver.screen(), *approval, "The computer joined your account.");
         },
         twoComputersPatience));
     ASSERT_TRUE(waitFor([&] { return focusWindow(approver.screen(), approval->id); }, twoComputersPatience));
@@ -751,7 +690,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // Opened, the record shows the transcript A's recording was given.
   openTheFirstRow(b_);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(waitFor([&] { return twoComputersWindowSays(b_.screen(), twoComputersRecordPane(library), "Seven lanterns drift"); },
+  EXPECT_TRUE(waitFor([&] { return windowSays(b_.screen(), twoComputersRecordPane(library), "Seven lanterns drift"); },
                       twoComputersPatience))
       << output(b_);
   reachedStep("B shows its transcript");
@@ -792,7 +731,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   const auto beforeQuestion = programWindows(a_.screen());
   ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
   std::optional<ProgramWindow> question;
-  ASSERT_TRUE(waitFor([&] { return (question = twoComputersOpenedSince(a_.screen(), beforeQuestion)).has_value(); },
+  ASSERT_TRUE(waitFor([&] { return (question = windowOpenedSince(a_.screen(), beforeQuestion)).has_value(); },
                       twoComputersPatience))
       << "the delete question\n" << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
@@ -815,7 +754,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(press(a_.screen(), "ctrl+a"));
   const auto beforeTwelve = programWindows(a_.screen());
   ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
-  ASSERT_TRUE(waitFor([&] { return (question = twoComputersOpenedSince(a_.screen(), beforeTwelve)).has_value(); },
+  ASSERT_TRUE(waitFor([&] { return (question = windowOpenedSince(a_.screen(), beforeTwelve)).has_value(); },
                       twoComputersPatience))
       << "the delete question\n" << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
@@ -831,7 +770,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   std::optional<int> heldCount;
   ASSERT_TRUE(waitFor(
       [&] {
-        held = twoComputersOpenedSince(b_.screen(), beforeHeld);
+        held = windowOpenedSince(b_.screen(), beforeHeld);
         return held && (heldCount = twoComputersHeldCount(b_.screen(), *held)).has_value();
       },
       twoComputersPatience))
@@ -840,11 +779,11 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   EXPECT_GE(*heldCount, 3) << "at most ten deletions an hour are carried out";
   ASSERT_TRUE(waitFor([&] { return focusWindow(b_.screen(), held->id); }, twoComputersPatience));
   ASSERT_TRUE(press(b_.screen(), "Return"));  // Keep, the question's default
-  EXPECT_TRUE(waitFor([&] { return !twoComputersOpenedSince(b_.screen(), beforeHeld); }, twoComputersPatience));
+  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(b_.screen(), beforeHeld); }, twoComputersPatience));
   reachedStep("B asked about what it held");
   // Several passes later (B asks for changes every 2 s), nothing more is asked, and what was held
   // is kept.
-  EXPECT_FALSE(waitFor([&] { return twoComputersOpenedSince(b_.screen(), beforeHeld).has_value(); }, 8))
+  EXPECT_FALSE(waitFor([&] { return windowOpenedSince(b_.screen(), beforeHeld).has_value(); }, 8))
       << "a second question";
   EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), *heldCount);
 
@@ -857,7 +796,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
        !signOut && std::chrono::steady_clock::now() < deadline;) {
     ASSERT_TRUE(clickIn(a_.screen(), devices.id, 413, 392));
-    waitFor([&] { return (signOut = twoComputersOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 10);
+    waitFor([&] { return (signOut = windowOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 10);
   }
   ASSERT_TRUE(signOut.has_value()) << "A asks before signing B out\n" << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), signOut->id); }, twoComputersPatience));
@@ -868,7 +807,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // Its first card, read: the words of a computer without an account.
   auto bAccount = accountTab(b_);
   bAccount.height = std::min(bAccount.height, 260);
-  EXPECT_TRUE(waitFor([&] { return twoComputersWindowSays(b_.screen(), bAccount, "your recordings sync between your computers"); },
+  EXPECT_TRUE(waitFor([&] { return windowSays(b_.screen(), bAccount, "your recordings sync between your computers"); },
                       twoComputersPatience))
       << "B's Account tab says it is signed out\n" << output(b_);
   reachedStep("A signed B out");

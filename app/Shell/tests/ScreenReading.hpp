@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Shell/tests/DesktopDriving.hpp"
+#include "platform/Meeting/TesseractTextRecognizer.hpp"
+
+// What the whole-program roads read off a program's display, as a person reads it: the sheet that
+// just opened, the step its heading shows, the digits in its code boxes, and the words it says.
+namespace tallowmere::app::testing {
+
+// The program's shown windows that were not there before, popups left out: a sheet just opened.
+inline std::optional<ProgramWindow> windowOpenedSince(const std::string& display, const std::vector<ProgramWindow>& before) {
+  for (const auto& window : programWindows(display)) {
+    const bool known = std::any_of(before.begin(), before.end(), [&](const ProgramWindow& w) { return w.id == window.id; });
+    if (!known && !window.popup) return window;
+  }
+  return std::nullopt;
+}
+
+// The heading of an account sheet as the display shows it: it changes with the sheet's step.
+inline QImage headingOf(const std::string& display, const ProgramWindow& sheet) {
+  return screenOf(display).copy(sheet.x + 16, sheet.y + 12, 220, 20);
+}
+
+// Whether the sheet shows a heading of another step than `before`: drawn, and not that one.
+inline bool headingShownOtherThan(const std::string& display, const ProgramWindow& sheet, const QImage& before) {
+  const QImage now = headingOf(display, sheet);
+  bool inked = false;
+  for (int y = 0; y < now.height() && !inked; ++y)
+    for (int x = 0; x < now.width() && !inked; ++x) inked = QColor(now.pixel(x, y)).lightness() < 120;
+  return inked && now != before;
+}
+
+// Whether the code step's box (0 to 5) shows a digit: dark ink across several columns of its
+// middle, where an empty box's caret is a single one.
+inline bool codeBoxHoldsADigit(const QImage& screen, const ProgramWindow& sheet, std::size_t box) {
+  const QImage middle = screen.copy(sheet.x + 16 + 40 * int(box) + 7, sheet.y + 66, 17, 20);
+  int inkedColumns = 0;
+  for (int x = 0; x < middle.width(); ++x) {
+    bool inked = false;
+    for (int y = 0; y < middle.height() && !inked; ++y) inked = QColor(middle.pixel(x, y)).lightness() < 120;
+    inkedColumns += inked;
+  }
+  return inkedColumns >= 3;
+}
+
+// The lines of text a window shows, read off the display as a person reads them.
+inline std::vector<std::string> linesShownIn(const std::string& display, const ProgramWindow& window) {
+  // Twice the size: the reader takes larger glyphs more surely.
+  const QImage picture = screenOf(display)
+                             .copy(window.x, window.y, window.width, window.height)
+                             .scaled(window.width * 2, window.height * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) return {};
+  auto lines = tallowmere::platform::TesseractTextRecognizer().lines(
+      base::ByteView(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())));
+  return lines ? std::move(*lines) : std::vector<std::string>{};
+}
+
+// Letters and digits alone, in lower case: a line read off the screen compared without its spaces
+// and marks, which the reader may take for others.
+inline std::string lettersOf(const std::string& text) {
+  std::string letters;
+  for (const char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) letters += char(std::tolower(static_cast<unsigned char>(c)));
+  return letters;
+}
+
+// Whether a window shows a line that says `words`.
+inline bool windowSays(const std::string& display, const ProgramWindow& window, const std::string& words) {
+  const auto wanted = lettersOf(words);
+  for (const auto& line : linesShownIn(display, window))
+    if (lettersOf(line).find(wanted) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace tallowmere::app::testing
