@@ -40,35 +40,9 @@ Paths trackPaths() {
   return paths;
 }
 
-bool videoIsOff(double startedAt, bool onAtStart, const std::vector<RecordingDetails::OffStretch>& stretches,
-                double second) {
-  if (startedAt > second) return !onAtStart;
-  return std::any_of(stretches.begin(), stretches.end(), [second](const auto& stretch) {
-    return stretch.at.value <= second && stretch.at.value + stretch.length.value > second;
-  });
-}
-
-double videoShownTime(double startedAt, bool onAtStart, double second) {
-  if (!onAtStart) return second;
-  return second <= startedAt ? startedAt : second;
-}
-
 }  // namespace
 
 std::string trackFileName(RecordingDetails::Source source) { return std::string(base::toText(source)) + ".caf"; }
-
-bool RecordingDetails::Screen::isOff(double second) const {
-  return videoIsOff(startedAt.value, onAtStart, offStretches, second);
-}
-double RecordingDetails::Screen::shownTime(double second) const {
-  return videoShownTime(startedAt.value, onAtStart, second);
-}
-bool RecordingDetails::Camera::isOff(double second) const {
-  return videoIsOff(startedAt.value, onAtStart, offStretches, second);
-}
-double RecordingDetails::Camera::shownTime(double second) const {
-  return videoShownTime(startedAt.value, onAtStart, second);
-}
 
 std::vector<RecordingDetails::Source> RecordingDetails::audioSources() const {
   if (source == Origin::recorded) return {Source::microphone, Source::system};

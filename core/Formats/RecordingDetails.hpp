@@ -10,6 +10,11 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Formats/DeviceKinds.hpp"
+#include "core/Formats/RecordingAdditions.hpp"
+#include "core/Formats/RecordingAudio.hpp"
+#include "core/Formats/RecordingEvents.hpp"
+#include "core/Formats/RecordingPeople.hpp"
+#include "core/Formats/RecordingVideos.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -29,208 +34,32 @@ struct RecordingDetails {
   enum class EndReason { finished, recovered, diskFull, writeFailed, maximum };
   using Source = RecordingSource;
   enum class Origin { recorded, file };
-  enum class AudioFormat { cafPCM16 };
+  using AudioFormat = RecordingAudioFormat;
 
-  // ---- audio ----
-  struct Silence {
-    enum class Cause {
-      lateFirstSound,
-      sourceOff,
-      sourceRestart,
-      deviceChange,
-      nothingReceived,
-      allZeros,
-      sourceStopped,
-      overrun,
-      mergedGap,
-    };
-    Seconds at;
-    Seconds length;
-    Cause cause = Cause::nothingReceived;
-    bool operator==(const Silence&) const = default;
-  };
+  // ---- audio (RecordingAudio.hpp) ----
+  using Silence = RecordingSilence;
+  using Device = RecordingDevice;
+  using Track = RecordingTrack;
+  using SourceSwitch = RecordingSourceSwitch;
 
-  struct Device {
-    using Kind = AudioDeviceKind;
-    enum class Reason { fallback, retried };
-    Seconds at;
-    Kind kind = Kind::none;
-    std::optional<Reason> reason;  // only when the session itself changed the device
-    bool operator==(const Device&) const = default;
-  };
+  // ---- screen and camera videos (RecordingVideos.hpp) ----
+  using OffStretch = VideoOffStretch;
+  using Screen = ScreenVideo;
+  using Camera = CameraVideo;
 
-  struct Track {
-    Source source = Source::microphone;
-    AudioFormat format = AudioFormat::cafPCM16;
-    std::int64_t sampleRate = 0;
-    std::int64_t channels = 1;
-    Seconds length;
-    std::vector<Silence> silences;  // sorted by `at`
-    std::int64_t silencesOmittedCount = 0;
-    Seconds silencesOmittedLength;
-    std::vector<Device> devices;
-    bool operator==(const Track&) const = default;
-  };
+  // ---- people and events (RecordingPeople.hpp, RecordingEvents.hpp) ----
+  using Attendee = RecordingAttendee;
+  using Mark = RecordingMark;
+  using Cut = RecordingCut;
+  using Extension = RecordingExtension;
+  using SystemEvent = RecordingSystemEvent;
+  using RaisedError = RecordingError;
 
-  struct SourceSwitch {
-    Seconds at;
-    Source source = Source::microphone;
-    bool on = false;
-    bool operator==(const SourceSwitch&) const = default;
-  };
-
-  // ---- screen and camera videos ----
-  struct OffStretch {
-    enum class Cause { switchedOff, displayAsleep, permissionRevoked, diskFull, failed, mergedGap };
-    Seconds at;
-    Seconds length;  // covers [at, at + length)
-    Cause cause = Cause::failed;
-    bool operator==(const OffStretch&) const = default;
-  };
-
-  struct Screen {
-    using OffStretch = RecordingDetails::OffStretch;
-    std::int64_t displayWidth = 0;
-    std::int64_t displayHeight = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t imagesPerSecond = 0;
-    std::string codec;
-    Seconds length;
-    std::int64_t bytes = 0;
-    Seconds startedAt;  // the video's own time 0 lies here
-    std::vector<OffStretch> offStretches;
-    bool onAtStart = false;
-    std::optional<Timestamp> removedAt;
-    std::optional<std::int64_t> bytesFreed;
-
-    bool isKept() const { return !removedAt; }
-    // Whether the video shows nothing at this recording second.
-    bool isOff(double second) const;
-    // The recording second whose image the video shows at this one.
-    double shownTime(double second) const;
-    bool operator==(const Screen&) const = default;
-  };
-
-  struct Camera {
-    struct Device {
-      using Kind = CameraKind;
-      Kind kind = Kind::external;
-      std::string name;
-      bool operator==(const Device&) const = default;
-    };
-    Device device;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t imagesPerSecond = 0;
-    std::string codec;
-    Seconds length;
-    std::int64_t bytes = 0;
-    Seconds startedAt;
-    std::vector<OffStretch> offStretches;
-    bool onAtStart = false;
-    std::optional<Timestamp> removedAt;
-    std::optional<std::int64_t> bytesFreed;
-
-    bool isKept() const { return !removedAt; }
-    bool isOff(double second) const;
-    double shownTime(double second) const;
-    bool operator==(const Camera&) const = default;
-  };
-
-  // ---- people and events ----
-  struct Attendee {
-    base::UUID id;
-    Timestamp createdAt;
-    Timestamp updatedAt;
-    std::optional<Timestamp> deletedAt;  // present: removed, kept as a tombstone
-    std::string name;
-    bool isPresent() const { return !deletedAt; }
-    bool operator==(const Attendee&) const = default;
-  };
-
-  struct Mark {
-    enum class DeletedReason { undone, removed, reassigned, attendeeRemoved, cleared };
-    base::UUID id;
-    Timestamp createdAt;
-    Timestamp updatedAt;
-    std::optional<Timestamp> deletedAt;
-    std::optional<DeletedReason> deletedReason;
-    base::UUID attendeeID;
-    Seconds at;
-    bool isPresent() const { return !deletedAt; }
-    bool operator==(const Mark&) const = default;
-  };
-
-  struct Cut {
-    enum class Cause { pause, sleep };
-    Seconds at;
-    Seconds wallLength;
-    Cause cause = Cause::pause;
-    bool operator==(const Cut&) const = default;
-  };
-
-  struct Extension {
-    Seconds at;
-    Seconds seconds;
-    bool operator==(const Extension&) const = default;
-  };
-
-  struct SystemEvent {
-    enum class Kind { screenLocked, screenUnlocked, sleep, wake };
-    Seconds at;
-    Kind kind = Kind::sleep;
-    bool operator==(const SystemEvent&) const = default;
-  };
-
-  struct RaisedError {
-    Seconds at;
-    std::string code;  // a dotted error code, kept as text even when unknown to this program
-    bool operator==(const RaisedError&) const = default;
-  };
-
-  // ---- origin and additions ----
-  struct ImportedFile {
-    std::string name;
-    std::string kind;
-    std::int64_t sampleRate = 0;
-    std::int64_t bytes = 0;
-    Timestamp importedAt;
-    bool operator==(const ImportedFile&) const = default;
-  };
-
-  struct Image {
-    enum class Kind { screenshot, photo, dropped, still, attendees };
-    base::UUID id;
-    Kind kind = Kind::screenshot;
-    std::string fileName;  // one plain file name inside the record's "images" folder
-    std::optional<Seconds> time;
-    Timestamp createdAt;
-    std::int64_t bytes = 0;
-    std::int64_t pixelWidth = 0;
-    std::int64_t pixelHeight = 0;
-    std::optional<std::int64_t> namesRead;
-    std::optional<std::int64_t> namesAdded;
-    bool operator==(const Image&) const = default;
-  };
-
-  struct Join {
-    Seconds at;
-    std::string title;
-    Timestamp startedAt;
-    std::optional<std::string> engine;
-    bool operator==(const Join&) const = default;
-  };
-
-  struct Received {
-    enum class How { link, ongoing };
-    std::string from;
-    Timestamp sharedAt;
-    How how = How::link;
-    base::UUID shareID;
-    std::optional<base::UUID> fromAccountID;
-    bool operator==(const Received&) const = default;
-  };
+  // ---- origin and additions (RecordingAdditions.hpp) ----
+  using ImportedFile = RecordingImportedFile;
+  using Image = RecordingImage;
+  using Join = RecordingJoin;
+  using Received = RecordingReceived;
 
   // ---- the document's fields, in the order of encoding and of `fieldPaths` ----
   base::UUID id;
@@ -327,86 +156,4 @@ struct base::EnumTexts<tallowmere::RecordingDetails::Origin> {
   using E = tallowmere::RecordingDetails::Origin;
   static constexpr auto cases =
       std::to_array<std::pair<E, std::string_view>>({{E::recorded, "recorded"}, {E::file, "file"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::AudioFormat> {
-  using E = tallowmere::RecordingDetails::AudioFormat;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::cafPCM16, "caf_pcm16"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Silence::Cause> {
-  using E = tallowmere::RecordingDetails::Silence::Cause;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::lateFirstSound, "late_first_sound"},
-                                                                               {E::sourceOff, "source_off"},
-                                                                               {E::sourceRestart, "source_restart"},
-                                                                               {E::deviceChange, "device_change"},
-                                                                               {E::nothingReceived, "nothing_received"},
-                                                                               {E::allZeros, "all_zeros"},
-                                                                               {E::sourceStopped, "source_stopped"},
-                                                                               {E::overrun, "overrun"},
-                                                                               {E::mergedGap, "merged_gap"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Device::Reason> {
-  using E = tallowmere::RecordingDetails::Device::Reason;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::fallback, "fallback"}, {E::retried, "retried"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::OffStretch::Cause> {
-  using E = tallowmere::RecordingDetails::OffStretch::Cause;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::switchedOff, "switched_off"},
-                                                     {E::displayAsleep, "display_asleep"},
-                                                     {E::permissionRevoked, "permission_revoked"},
-                                                     {E::diskFull, "disk_full"},
-                                                     {E::failed, "failed"},
-                                                     {E::mergedGap, "merged_gap"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Mark::DeletedReason> {
-  using E = tallowmere::RecordingDetails::Mark::DeletedReason;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::undone, "undone"},
-                                                                               {E::removed, "removed"},
-                                                                               {E::reassigned, "reassigned"},
-                                                                               {E::attendeeRemoved, "attendee_removed"},
-                                                                               {E::cleared, "cleared"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Cut::Cause> {
-  using E = tallowmere::RecordingDetails::Cut::Cause;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::pause, "pause"}, {E::sleep, "sleep"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::SystemEvent::Kind> {
-  using E = tallowmere::RecordingDetails::SystemEvent::Kind;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenLocked, "screen_locked"},
-                                                                               {E::screenUnlocked, "screen_unlocked"},
-                                                                               {E::sleep, "sleep"},
-                                                                               {E::wake, "wake"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Image::Kind> {
-  using E = tallowmere::RecordingDetails::Image::Kind;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenshot, "screenshot"},
-                                                                               {E::photo, "photo"},
-                                                                               {E::dropped, "dropped"},
-                                                                               {E::still, "still"},
-                                                                               {E::attendees, "attendees"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDetails::Received::How> {
-  using E = tallowmere::RecordingDetails::Received::How;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::link, "link"}, {E::ongoing, "ongoing"}});
 };

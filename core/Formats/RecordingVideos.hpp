@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/EnumText.hpp"
+#include "core/Formats/DeviceKinds.hpp"
+#include "packages/formats/Seconds.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace tallowmere {
+
+// The screen and camera videos of a recording as its details tell them
+// (`RecordingDetails::Screen`, `RecordingDetails::Camera`). A video starts at `startedAt` on the
+// recording's time line and shows nothing over its off stretches; a removed video keeps its
+// entry, with the moment of removal and the bytes it freed.
+
+// A stretch of recording time that a video does not show, and why.
+struct VideoOffStretch {
+  enum class Cause { switchedOff, displayAsleep, permissionRevoked, diskFull, failed, mergedGap };
+  marlowgate::Seconds at;
+  marlowgate::Seconds length;  // covers [at, at + length)
+  Cause cause = Cause::failed;
+  bool operator==(const VideoOffStretch&) const = default;
+};
+
+struct ScreenVideo {
+  using OffStretch = VideoOffStretch;
+  std::int64_t displayWidth = 0;
+  std::int64_t displayHeight = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t imagesPerSecond = 0;
+  std::string codec;
+  marlowgate::Seconds length;
+  std::int64_t bytes = 0;
+  marlowgate::Seconds startedAt;  // the video's own time 0 lies here
+  std::vector<OffStretch> offStretches;
+  bool onAtStart = false;
+  std::optional<marlowgate::Timestamp> removedAt;
+  std::optional<std::int64_t> bytesFreed;
+
+  bool isKept() const { return !removedAt; }
+  // Whether the video shows nothing at this recording second.
+  bool isOff(double second) const;
+  // The recording second whose image the video shows at this one.
+  double shownTime(double second) const;
+  bool operator==(const ScreenVideo&) const = default;
+};
+
+struct CameraVideo {
+  using OffStretch = VideoOffStretch;
+  struct Device {
+    using Kind = CameraKind;
+    Kind kind = Kind::external;
+    std::string name;
+    bool operator==(const Device&) const = default;
+  };
+  Device device;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t imagesPerSecond = 0;
+  std::string codec;
+  marlowgate::Seconds length;
+  std::int64_t bytes = 0;
+  marlowgate::Seconds startedAt;
+  std::vector<OffStretch> offStretches;
+  bool onAtStart = false;
+  std::optional<marlowgate::Timestamp> removedAt;
+  std::optional<std::int64_t> bytesFreed;
+
+  bool isKept() const { return !removedAt; }
+  bool isOff(double second) const;
+  double shownTime(double second) const;
+  bool operator==(const CameraVideo&) const = default;
+};
+
+}  // namespace tallowmere
+
+template <>
+struct base::EnumTexts<tallowmere::VideoOffStretch::Cause> {
+  using E = tallowmere::VideoOffStretch::Cause;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::switchedOff, "switched_off"},
+                                                     {E::displayAsleep, "display_asleep"},
+                                                     {E::permissionRevoked, "permission_revoked"},
+                                                     {E::diskFull, "disk_full"},
+                                                     {E::failed, "failed"},
+                                                     {E::mergedGap, "merged_gap"}});
+};
