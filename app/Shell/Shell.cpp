@@ -42,6 +42,7 @@
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -302,7 +303,7 @@ void Shell::build(const Options& options) {
   publishDisplay();
   dailyState_.setInterval(3600 * 1000);
   QObject::connect(&dailyState_, &QTimer::timeout, [weak = std::weak_ptr(model_)] {
-    if (auto held = weak.lock()) held->recordDailyStateIfNeeded();
+    if (auto held = weak.lock()) held->records().recordDailyStateIfNeeded();
   });
   dailyState_.start();
   systemEvents_ = std::make_unique<platform::SystemEvents>(
@@ -529,7 +530,7 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
 void Shell::revealCopy(const base::UUID& recordID) {
   closePanel();
   const auto* copier = model_->copier();
-  const auto& store = model_->recordStore();
+  const auto& store = model_->records().recordStore();
   const auto row = store ? store->record(recordID) : std::nullopt;
   const auto location = copier && row ? copier->location(*row) : std::nullopt;
   if (location) return files_->reveal(*location);

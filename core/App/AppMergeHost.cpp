@@ -1,44 +1,45 @@
 #include "core/App/AppMergeHost.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 
 void AppMergeHost::holdOff(const std::vector<base::UUID>& ids) {
-  if (auto& store = app_->recordStore()) store->holdOff(ids);
+  if (auto& store = app_->records().recordStore()) store->holdOff(ids);
 }
 
 void AppMergeHost::releaseHoldOff(const std::vector<base::UUID>& ids) {
-  if (auto& store = app_->recordStore()) store->releaseHoldOff(ids);
+  if (auto& store = app_->records().recordStore()) store->releaseHoldOff(ids);
 }
 
 std::optional<MergeMemento> AppMergeHost::mergeMemento(const std::vector<base::UUID>& ids) {
-  auto& store = app_->recordStore();
+  auto& store = app_->records().recordStore();
   return store ? store->mergeMemento(ids) : std::nullopt;
 }
 
 bool AppMergeHost::tombstoneMergedSources(const std::vector<base::UUID>& ids, const Timestamp& moment) {
-  auto& store = app_->recordStore();
+  auto& store = app_->records().recordStore();
   return store && store->tombstoneMergedSources(ids, moment) != RecordStore::Outcome::failed;
 }
 
 void AppMergeHost::undoMerge(const MergeMemento& memento, const base::UUID& mergedID, const Timestamp& moment) {
-  if (auto& store = app_->recordStore()) (void)store->undoMerge(memento, mergedID, moment);
+  if (auto& store = app_->records().recordStore()) (void)store->undoMerge(memento, mergedID, moment);
 }
 
 void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) {
   app_->sync().syncHeldRecords->set(ids);
 }
 
-void AppMergeHost::awaitCopy(const base::UUID& id) { app_->recordsAwaitingCopy.insert(id); }
+void AppMergeHost::awaitCopy(const base::UUID& id) { app_->records().recordsAwaitingCopy.insert(id); }
 
 void AppMergeHost::filesChanged() {
-  app_->recordFilesChanged();
-  app_->waitForStore();
+  app_->records().recordFilesChanged();
+  app_->records().waitForStore();
 }
 
-void AppMergeHost::countMerge(bool committed) { app_->countMerge(committed); }
+void AppMergeHost::countMerge(bool committed) { app_->records().countMerge(committed); }
 
 }  // namespace tallowmere

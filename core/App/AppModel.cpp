@@ -1,7 +1,7 @@
-// Construction of the model: the components in their fixed order, the record store and what is
-// attached to it.
+// Construction of the model: the components and the parts in their fixed order.
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -29,9 +29,6 @@
 #include "core/Recordings/RecordingStoreLogLines.hpp"
 #include "core/Recordings/ScanWorker.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
-#include "core/Store/EventSink.hpp"
-#include "core/Store/Folders/Reconciler.hpp"
-#include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -40,29 +37,6 @@
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-// The content-free copy of a queued usage event that the record store keeps.
-StoredEvent storedEvent(const QueuedEvent& queued) {
-  StoredEvent stored;
-  stored.name = queued.name;
-  stored.at = queued.at;
-  stored.installID = queued.installID;
-  stored.appVersion = queued.appVersion;
-  stored.build = queued.build;
-  stored.osVersion = queued.osVersion;
-  stored.machineClass = queued.machineClass;
-  stored.locale = queued.locale;
-  stored.configVersion = queued.configVersion;
-  stored.appID = queued.appID;
-  for (const auto& [key, value] : queued.properties) stored.properties.emplace(key, value);
-  return stored;
-}
-
-TallowmereEvent errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
-
-}  // namespace
 
 std::shared_ptr<AppModel> AppModel::make(AppEnvironment environment, base::MainQueue& mainQueue,
                                          Components components) {
@@ -93,16 +67,12 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
   updates_ = std::make_unique<AppUpdates>(*this, std::move(components.updates));
   sync_ = std::make_unique<AppSync>(*this);
   recording_ = std::make_unique<AppRecording>(*this);
-  fileWriter_ = std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer");
-  reconciling_ = std::make_unique<base::SerialQueue>("app.tallowmere.reconcile");
+  records_ = std::make_unique<AppRecords>(*this);
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
 }
 
 AppModel::~AppModel() {
-  {
-    std::lock_guard guard(scans_->lock);
-    scans_->closed = true;
-  }
+  records_->closeMailbox();
   // The scanner may outlive this body by a scan; it must not ask the reconciler that goes first.
   if (store_) {
     store_->setHoldCount({});
@@ -120,9 +90,7 @@ AppModel::~AppModel() {
   sync_->endSharing();
   // Work still queued here refers to the stores; let it finish before they go.
   asking_->shutdown();
-  fileWriter_->shutdown();
-  reconciling_->shutdown();
-  if (folderWatch_) folderWatch_->stop();
+  records_->shutDown();
 }
 
 void AppModel::build() {
@@ -165,93 +133,18 @@ void AppModel::build() {
   meetingTimers_ = std::make_shared<QueueMainTimers>(mainQueue_);
   meetingImages_ = std::make_shared<base::SerialQueue>("app.tallowmere.meeting-images");
 
-  openRecordStore();
+  records_->open();
   setup_->userNameChanged = [weak](const std::string& name) {
-    if (auto model = weak.lock()) model->userNameChanged(name);
+    if (auto model = weak.lock()) model->records_->userNameChanged(name);
   };
-  if (!recordStore_) copier_.reset();
-  if (!copier_ && recordStore_) makeCopier();
-  if (recordStore_) attachRecordStore();
+  const bool hasStore = records_->recordStore() != nullptr;
+  if (!hasStore) copier_.reset();
+  if (!copier_ && hasStore) makeCopier();
+  if (hasStore) records_->attach();
   updates_->make();
   followSetupAndConsent();
   makeAccount();
   senders_->make({weak, account_, signedInSenders(), meetingTimers_, clock_});
-}
-
-void AppModel::openRecordStore() {
-  auto opening = RecordStore::open(environment_.dataFolder / "record-store.sqlite", environment_.identifiers.deviceID,
-                                   std::make_shared<LogStoreLines>(environment_.log), clock_);
-  if (auto* ready = std::get_if<RecordStore::Ready>(&opening)) {
-    recordStore_ = ready->store;
-    state_.storeState = AppModelStoreState::ok;
-    if (recordStore_->wasCreated()) pendingRebuildEvent_ = StoreRebuildReason::firstLaunch;
-  } else if (auto* rebuilt = std::get_if<RecordStore::Rebuilt>(&opening)) {
-    recordStore_ = rebuilt->store;
-    state_.storeState =
-        std::filesystem::exists(recordStore_->url()) ? AppModelStoreState::rebuilt : AppModelStoreState::unreadable;
-    const bool upgradeFailed = rebuilt->reason == RecordStore::RebuildReason::upgradeFailed;
-    pendingRebuildEvent_ = upgradeFailed ? StoreRebuildReason::upgradeFailed : StoreRebuildReason::unreadable;
-    if (!upgradeFailed) record(errorShown(ErrorCode::storageStoreUnreadable));
-  } else if (std::holds_alternative<RecordStore::NewerVersion>(opening)) {
-    state_.storeState = AppModelStoreState::newerVersion;
-    record(errorShown(ErrorCode::storageStoreNewerVersion));
-  } else {
-    // Busy, an I/O failure or no permission: nothing was set aside, so the library works without
-    // a store for this run and the file is tried again at the next launch.
-    state_.storeState = AppModelStoreState::unreadable;
-    record(errorShown(ErrorCode::storageStoreUnreadable));
-  }
-}
-
-void AppModel::attachRecordStore() {
-  auto& store = *recordStore_;
-  (void)store.touchDevice(std::string(AppEnvironment::deviceKind),
-                          environment_.deviceName ? environment_.deviceName() : "", now());
-
-  // Events kept before the store existed go in first, in order; later ones straight after.
-  std::weak_ptr<RecordStore> weakStore = recordStore_;
-  auto kept = environment_.eventSink->attach([weakStore](const QueuedEvent& event) {
-    if (auto held = weakStore.lock()) held->recordEvent(storedEvent(event));
-  });
-  for (const auto& event : kept) store.recordEvent(storedEvent(event));
-
-  setStoreSnapshot(store.snapshot());
-  std::weak_ptr<AppModel> weak = weak_from_this();
-  auto& main = mainQueue_;
-  store.onChange([weak, &main](const RecordStoreSnapshot& snapshot) {
-    // One copy of the library's rows on its way to the main thread, moved into place there.
-    main.post([weak, snapshot]() mutable {
-      if (auto model = weak.lock()) model->setStoreSnapshot(std::move(snapshot));
-    });
-  });
-
-  reconciler_ = std::make_shared<Reconciler>(recordStore_, std::make_shared<LogStoreLines>(environment_.log), clock_,
-                                             *transcriptStore_);
-  // A scan on the scanner's thread may have taken this reader just before the model went: it keeps
-  // the reconciler (and with it the record store) alive for that one call.
-  fileApplier_ = std::make_shared<RecordFileApplier>(recordStore_, *ownWrites_, clock_, *transcriptStore_);
-  std::weak_ptr<Reconciler> reconciler = reconciler_;
-  store_->setHoldCount([reconciler]() -> std::int64_t {
-    auto held = reconciler.lock();
-    return held ? held->holdCount() : 0;
-  });
-  // A scan reads the transcript documents only of folders written since the store was filled
-  // from them. Settings copies share one store, which is safe to read from the scan's thread.
-  store_->setKnownFolders([weakStore, settings = environment_.settings] {
-    auto held = weakStore.lock();
-    return held ? held->settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
-  });
-  store.onHoldReleased([weak, &main] {
-    main.post([weak] {
-      if (auto model = weak.lock()) model->requestScan(ScanTrigger::request);
-    });
-  });
-  std::weak_ptr<MarkdownCopierLink> copier = copier_;
-  store.onEdit([copier, &main](const base::UUID& id, RecordStore::Edit edit) {
-    main.post([copier, id, edit] {
-      if (auto held = copier.lock()) held->recordEdited(id, edit);
-    });
-  });
 }
 
 marlowgate::Timestamp AppModel::now() const {
@@ -268,14 +161,6 @@ void AppModel::setRecording(RecordingActivity activity) {
   // A recording that ended with nothing to transcribe leaves the program idle now; otherwise the
   // transcription queue says so when it is done.
   if (ran && !runs && !transcriptions_->isTranscribing()) updates_->becameIdle();
-}
-
-void AppModel::setStoreSnapshot(RecordStoreSnapshot snapshot) {
-  if (storeSnapshot_ != snapshot) {
-    storeSnapshot_ = std::move(snapshot);
-    changed();
-  }
-  ++storeSnapshotVersion_;
 }
 
 }  // namespace tallowmere

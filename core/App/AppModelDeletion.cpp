@@ -2,6 +2,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -26,31 +27,11 @@ void AppModel::deleteEverythingOnThisComputer() {
   std::vector<Path> recordingsFolders;
   for (const auto& watched : scan.lookedIn) recordingsFolders.push_back(watched.url);
 
-  closeRecordStore();
+  records_->close();
   // The account's items go with every other secret: the account model forgets them first.
   if (account_ && account_->session()) account_->endLocally();
   (void)LocalDataDeletion::deleteEverything(environment_, folders, recordingsFolders);
   if (localDataDeleted) localDataDeleted();
-}
-
-void AppModel::closeRecordStore() {
-  if (folderWatch_) {
-    folderWatch_->stop();
-    folderWatch_.reset();
-  }
-  // Let every queued write, scan and reconciliation finish before the store goes.
-  fileWriter_->sync([] {});
-  scanner_->waitUntilIdle();
-  reconciling_->sync([] {});
-  store_->setHoldCount({});
-  store_->setKnownFolders({});
-  reconciler_.reset();
-  // The applier holds the store too: while it lives the connection stays open, and the details of
-  // a later recording would still be written into the store whose file is gone.
-  fileApplier_.reset();
-  copier_.reset();
-  if (recordStore_) recordStore_->waitForWrites();
-  recordStore_.reset();
 }
 
 }  // namespace tallowmere

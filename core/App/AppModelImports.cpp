@@ -1,6 +1,7 @@
 // The audio imports of the model: made with it, linked back to it weakly.
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Recordings/RecordingStore.hpp"
@@ -29,17 +30,17 @@ void AppModel::makeImports() {
   links.importFolder = [weak](const std::optional<Path>& folder) {
     auto model = weak.lock();
     if (!model) return;
-    model->importFolder_ = folder;
-    model->updateBusyFolders();
+    model->records_->setImportFolder(folder);
   };
   links.detailsWritten = [weak](const RecordingDetails& details, const Path& folder) {
-    if (auto model = weak.lock()) model->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
+    if (auto model = weak.lock())
+      model->records_->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
   };
   links.waitForStore = [weak] {
-    if (auto model = weak.lock()) model->waitForStore();
+    if (auto model = weak.lock()) model->records_->waitForStore();
   };
   links.folderRemoved = [weak] {
-    if (auto model = weak.lock()) model->requestScan(ScanTrigger::request);
+    if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::request);
   };
   links.imported = [weak] {
     if (auto model = weak.lock()) model->transcriptions_->kick();

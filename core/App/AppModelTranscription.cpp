@@ -4,6 +4,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -30,7 +31,7 @@ namespace tallowmere {
 void AppModel::makeTranscriptionQueue() {
   auto setup = std::make_shared<SetupModelTranscriptionSetup>(*setup_);
   auto queue = std::make_shared<TranscriptionQueue>(environment_, store_, scanner_, std::move(setup), transcriptStore_,
-                                                    fileWriter_, mainQueue_);
+                                                    records_->fileWriter_, mainQueue_);
   followTranscriptionQueue(*queue);
   transcriptions_ = std::move(queue);
 }
@@ -41,14 +42,15 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   // store takes the file at once, so the row follows without waiting for a scan.
   queue.resultWritten = [weak](const TranscriptionResult& result, const std::filesystem::path& folder) {
     if (auto model = weak.lock())
-      model->recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
+      model->records_->recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
   };
   queue.transcriptWritten = [weak](const Transcript& transcript, const std::filesystem::path& folder) {
     if (auto model = weak.lock())
-      model->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, std::nullopt);
+      model->records_->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
+                                         std::nullopt);
   };
   queue.didChange = [weak] {
-    if (auto model = weak.lock()) model->requestScan(ScanTrigger::transcription);
+    if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::transcription);
   };
   queue.didBecomeIdle = [weak] {
     auto model = weak.lock();
@@ -58,12 +60,12 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
     if (auto model = weak.lock()) model->transcriptFinal(id);
   };
   queue.activeChanged = [weak] {
-    if (auto model = weak.lock()) model->updateBusyFolders();
+    if (auto model = weak.lock()) model->records_->updateBusyFolders();
   };
   queue.didHold = [weak](const base::UUID& id, bool completedNow) {
     auto model = weak.lock();
     if (!model) return;
-    model->requestScan(ScanTrigger::transcription);
+    model->records_->requestScan(ScanTrigger::transcription);
     // Only a transcript made in this run opens the library by itself, and never over a recording.
     if (!completedNow || model->state_.recording.isRecordingOrPaused()) return;
     model->mainQueue_.post([weak, id] {
@@ -111,7 +113,7 @@ void AppModel::followSetupAndConsent() {
 void AppModel::makeCopier() {
   const auto& env = environment_;
   MarkdownCopier::Parts parts;
-  parts.store = recordStore_;
+  parts.store = records_->recordStore_;
   parts.settings = env.settings.store();
   parts.folders = env.folders;
   parts.log = env.log;

@@ -6,11 +6,12 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/App/MenuBarStatus.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
+#include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -86,7 +87,7 @@ std::optional<base::UUID> AppRecording::runningRecordingID() const {
 }
 
 std::optional<double> AppRecording::maximumSeconds(const base::UUID& recordID) const {
-  const auto& maximums = model_.scannedMaximums_;
+  const auto& maximums = model_.records_->scannedMaximums_;
   auto found = maximums.find(recordID);
   return found == maximums.end() ? std::nullopt : std::optional(found->second);
 }
@@ -196,8 +197,9 @@ void AppRecording::beginStart(std::function<void()> settled) {
 
   auto session = RecordingSession::make(folder, sessionDependencies());
   model_.store_->setActiveRecording(session->id());
-  model_.busyFolders_ = {session->folder()};
-  if (model_.folderWatch_) model_.folderWatch_->setBusy(model_.busyFolders_);
+  auto& records = *model_.records_;
+  records.busyFolders_ = {session->folder()};
+  if (records.folderWatch_) records.folderWatch_->setBusy(records.busyFolders_);
   set(state_.screenPermission, environment_.capture->screenPermission());
   set(state_.cameraPermission, environment_.capture->cameraPermission());
 
@@ -224,7 +226,7 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
     set(stopReason_, RecordingSession::StopReason::writeFailed);
     releaseFolder();
     // The failed folder is no longer being written: the watch may report it again at once.
-    model_.updateBusyFolders();
+    model_.records_->updateBusyFolders();
     // The session stopped what it had started; an empty record folder is all that may be left.
     std::error_code ignored;
     if (std::filesystem::is_empty(session->folder(), ignored)) std::filesystem::remove(session->folder(), ignored);
@@ -235,7 +237,7 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
   set(state_.stoppedAtMaximumHours, std::nullopt);
   session->setMaximum(maximumLengthSeconds());
   session_ = session;
-  model_.updateBusyFolders();
+  model_.records_->updateBusyFolders();
   makeMeeting(session);
   refresh(true);
   set(state_.startInProgress, false);
@@ -247,13 +249,15 @@ void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session)
                                 [queue = model_.meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
   SetupModel* setup = model_.setup_.get();
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  meeting_ = MeetingModel::make(std::make_shared<SessionRecording>(session), environment_, model_.scannedNames_,
-                                model_.peopleSuggestionNames(), [weak, setup] {
-                                  // The setup model lives as long as this model.
-                                  auto model = weak.lock();
-                                  return model ? setup->engine() : TranscriptionEngine::openAI;
-                                },
-                                runtime);
+  auto& records = *model_.records_;
+  meeting_ = MeetingModel::make(
+      std::make_shared<SessionRecording>(session), environment_, records.scannedNames_, records.peopleSuggestionNames(),
+      [weak, setup] {
+        // The setup model lives as long as this model.
+        auto model = weak.lock();
+        return model ? setup->engine() : TranscriptionEngine::openAI;
+      },
+      runtime);
   meeting_->setScreenshotWasKept([weak] {
     if (auto model = weak.lock()) model->set(model->state_.screenshotsTaken, model->state_.screenshotsTaken + 1);
   });
@@ -281,9 +285,9 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   // The details the recording writes reach the store at once, not only at the next scan. The
   // session may outlive the model by its last write: the applier is then gone, and the scan after
   // the next launch brings the details in.
-  if (model_.fileApplier_) {
-    d.detailsWritten = [applier = std::weak_ptr(model_.fileApplier_)](const RecordingDetails& details,
-                                                               const base::files::Path& folder) {
+  if (const auto& fileApplier = model_.records_->fileApplier_) {
+    d.detailsWritten = [applier = std::weak_ptr(fileApplier)](const RecordingDetails& details,
+                                                              const base::files::Path& folder) {
       if (auto held = applier.lock())
         held->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
     };
@@ -360,11 +364,12 @@ void AppRecording::recordLimitReached(usage::LimitOutcome outcome, double elapse
 }
 
 void AppRecording::transcribeStoppedRecording(const base::UUID& recordID) {
-  if (!model_.recordStore_) return;
-  auto row = model_.recordStore_->record(recordID);
+  const auto& recordStore = model_.records_->recordStore_;
+  if (!recordStore) return;
+  auto row = recordStore->record(recordID);
   if (!row || !row->audioAvailable) return;
   if (!model_.store_->markTranscribeRequested(recordID)) return;
-  model_.requestScan(ScanTrigger::request);
+  model_.records_->requestScan(ScanTrigger::request);
   model_.transcriptions_->kick();
 }
 
@@ -376,7 +381,7 @@ void AppRecording::discardRecording() {
   session->discard();
   // Only the session's own record folder is ever moved; a failure leaves it where it is.
   (void)environment_.trash->trash(session->folder());
-  if (model_.fileApplier_) (void)model_.fileApplier_->recordDiscarded(session->id(), model_.now());
+  if (const auto& applier = model_.records_->fileApplier_) (void)applier->recordDiscarded(session->id(), model_.now());
   ended(session);
 }
 
@@ -404,7 +409,7 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   set(screen_, std::nullopt);
   set(camera_, std::nullopt);
   session_.reset();
-  model_.updateBusyFolders();
+  model_.records_->updateBusyFolders();
   model_.store_->setActiveRecording(std::nullopt);
 
   model_.setRecording(RecordingActivity::none());
@@ -419,7 +424,7 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   set(state_.systemAudioSeemsRefused, false);
 
   releaseFolder();
-  model_.requestScan(ScanTrigger::captureFinished);
+  model_.records_->requestScan(ScanTrigger::captureFinished);
   if (ending.kind != RecordingSession::Ending::Kind::discarded) model_.transcriptions_->kick();
   if (environment_.eventsSendOnItsOwn) model_.senders_->eventsSender()->kick();
 }

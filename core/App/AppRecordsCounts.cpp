@@ -1,23 +1,54 @@
-// The export counters of the diagnostics, raised by the library's exports.
+// The people the store suggests, and the diagnostics' counters of the library's work: exports,
+// speaker resets, merges of records.
+#include <algorithm>
+#include <limits>
+
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
+#include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 
-void AppModel::countExportWritten(bool withRecording) {
-  ++state_.exportsCompleted;
-  if (withRecording) ++state_.recordingsIncluded;
-  changed();
+std::vector<std::string> AppRecords::peopleSuggestionNames() {
+  if (!recordStore_) return {};
+  auto people = recordStore_->people();
+  std::erase_if(people, [](const PersonRow& person) { return person.isUser; });
+  // Most recently seen first; never seen counts as the distant past. Stable, so equals keep order.
+  std::ranges::stable_sort(people, [](const PersonRow& a, const PersonRow& b) {
+    const auto at = [](const PersonRow& p) {
+      return p.lastAppearedAt ? p.lastAppearedAt->millisecondsSince1970 : std::numeric_limits<std::int64_t>::min();
+    };
+    return at(a) > at(b);
+  });
+  std::vector<std::string> names;
+  for (const auto& person : people) names.push_back(person.name);
+  return names;
 }
 
-void AppModel::countExportFailed() {
-  ++state_.exportsFailed;
-  changed();
+void AppRecords::countExportWritten(bool withRecording) {
+  ++model_.state_.exportsCompleted;
+  if (withRecording) ++model_.state_.recordingsIncluded;
+  model_.changed();
 }
 
-void AppModel::countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) {
-  if (recordsWritten) state_.lastWholeExportRecords = recordsWritten;
-  if (stopped) ++state_.wholeExportsStopped;
-  changed();
+void AppRecords::countExportFailed() {
+  ++model_.state_.exportsFailed;
+  model_.changed();
+}
+
+void AppRecords::countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) {
+  if (recordsWritten) model_.state_.lastWholeExportRecords = recordsWritten;
+  if (stopped) ++model_.state_.wholeExportsStopped;
+  model_.changed();
+}
+
+void AppRecords::countSpeakerReset() {
+  ++model_.state_.speakerResets;
+  model_.changed();
+}
+
+void AppRecords::countMerge(bool committed) {
+  ++(committed ? model_.state_.recordsMerged : model_.state_.mergesFailed);
 }
 
 }  // namespace tallowmere

@@ -1,5 +1,6 @@
 // Launch recovery of record merges: the record store is asked about sources and follows the files.
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Merge/MergeRecovery.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -24,18 +25,16 @@ class StoreLedger final : public MergeLedger {
 
 }  // namespace
 
-void AppModel::countMerge(bool committed) { ++(committed ? state_.recordsMerged : state_.mergesFailed); }
-
-bool AppModel::settleMerges(const Scan& scan) {
+bool AppRecords::settleMerges(const Scan& scan) {
   std::vector<Path> folders;
   std::vector<RecordingStore::FolderAccessHold> holds;
   for (const auto& folder : scan.lookedIn) {
     folders.push_back(folder.url);
-    holds.push_back(holdAccess(folder.url));
+    holds.push_back(model_.holdAccess(folder.url));
   }
   std::optional<StoreLedger> ledger;
-  if (recordStore_) ledger.emplace(*recordStore_, now());
-  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *environment_.trash);
+  if (recordStore_) ledger.emplace(*recordStore_, model_.now());
+  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *model_.environment_.trash);
   for (auto& hold : holds) {
     if (hold.release) hold.release();
   }

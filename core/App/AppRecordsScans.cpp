@@ -3,6 +3,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -16,10 +17,10 @@
 
 namespace tallowmere {
 
-ScanWorker::Deliver AppModel::scanDelivery(std::optional<LaunchStep> launch) {
-  std::weak_ptr<AppModel> weak = weak_from_this();
+ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto mailbox = scans_;
-  auto* main = &mainQueue_;
+  auto* main = &model_.mainQueue_;
   return [weak, mailbox, main, launch](const Scan& scan) {
     // Posted under the mailbox's lock: the model's destructor closes the mailbox under the same lock,
     // so the main queue is still there while a delivery posts to it.
@@ -27,25 +28,25 @@ ScanWorker::Deliver AppModel::scanDelivery(std::optional<LaunchStep> launch) {
     if (mailbox->closed) return;
     mailbox->kept.push_back({scan, launch});
     main->post([weak] {
-      if (auto model = weak.lock()) model->drainScans();
+      if (auto model = weak.lock()) model->records_->drainScans();
     });
   };
 }
 
-void AppModel::requestScan(ScanTrigger trigger) { scanner_->request(trigger, scanDelivery()); }
+void AppRecords::requestScan(ScanTrigger trigger) { model_.scanner_->request(trigger, scanDelivery()); }
 
-void AppModel::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
+void AppRecords::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
 
-void AppModel::requestLaunchScan(LaunchStep step) {
+void AppRecords::requestLaunchScan(LaunchStep step) {
   launchScanPending_ = true;
   // A new or rebuilt store reads every record's documents as it adopts it, one record at a time;
   // a scan that read them all first would hold the whole library's transcripts at once.
   const auto documents = pendingRebuildEvent_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::read;
-  scanner_->request(ScanTrigger::launch, scanDelivery(step), documents);
+  model_.scanner_->request(ScanTrigger::launch, scanDelivery(step), documents);
 }
 
-void AppModel::drainScans() {
-  std::vector<Delivered> taken;
+void AppRecords::drainScans() {
+  std::vector<DeliveredScan> taken;
   {
     std::lock_guard guard(scans_->lock);
     taken.swap(scans_->kept);
@@ -58,10 +59,10 @@ void AppModel::drainScans() {
   }
 }
 
-void AppModel::apply(const Scan& scan) {
+void AppRecords::apply(const Scan& scan) {
   // With a store, the count comes from its rows once the scan is reconciled: a scan reads only the
   // folders that changed.
-  if (!recordStore_) set(state_.scannedHeld, scan.heldTranscripts());
+  if (!recordStore_) model_.set(model_.state_.scannedHeld, scan.heldTranscripts());
   // Recordings stopped at their maximum that nobody has asked to transcribe yet.
   std::map<base::UUID, double> maximums;
   for (const auto& found : scan.recordings) {
@@ -72,25 +73,25 @@ void AppModel::apply(const Scan& scan) {
     if (details.endReason != RecordingDetails::EndReason::maximum || details.transcribeRequestedAt) continue;
     maximums[details.id] = details.maximumSeconds.value_or(details.length).value;
   }
-  set(scannedMaximums_, std::move(maximums));
+  model_.set(scannedMaximums_, std::move(maximums));
   scannedNames_ = scan.attendeeNames();
   reconcile(scan);
 }
 
-void AppModel::reconcile(const Scan& scan) {
+void AppRecords::reconcile(const Scan& scan) {
   if (!recordStore_) return;
-  const auto userName = environment_.settings.userName();
-  const bool markdownCopyOn = environment_.settings.markdownCopyOn();
+  const auto userName = model_.environment_.settings.userName();
+  const bool markdownCopyOn = model_.environment_.settings.markdownCopyOn();
   // A recording whose start is under way already writes its folder and its row; the scan leaves
   // it out, and so must the reconciliation, or its row reads as discarded while it ran.
-  const auto& running = recording_->runningOrStarting();
+  const auto& running = model_.recording_->runningOrStarting();
   const auto active = running ? std::optional(running->id()) : std::nullopt;
 
   // Off the main thread, a new or rebuilt store's first filling too: the windows show it growing
   // as its batches are published.
-  std::weak_ptr<AppModel> weak = weak_from_this();
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto pending = pendingReconciled_;
-  auto* main = &mainQueue_;
+  auto* main = &model_.mainQueue_;
   Reconciler* reconciler = reconciler_.get();
   reconciling_->async([=] {
     auto outcome = reconciler->reconcile(scan, active, userName, markdownCopyOn);
@@ -99,12 +100,12 @@ void AppModel::reconcile(const Scan& scan) {
       pending->kept.emplace_back(outcome, scan.lookedIn);
     }
     main->post([weak] {
-      if (auto model = weak.lock()) model->drainReconciled();
+      if (auto model = weak.lock()) model->records_->drainReconciled();
     });
   });
 }
 
-void AppModel::drainReconciled() {
+void AppRecords::drainReconciled() {
   std::vector<std::pair<ReconcileOutcome, std::vector<FolderWatch::Folder>>> taken;
   {
     std::lock_guard guard(pendingReconciled_->lock);
@@ -113,7 +114,7 @@ void AppModel::drainReconciled() {
   for (const auto& [outcome, lookedIn] : taken) reconciled(outcome, lookedIn);
 }
 
-void AppModel::reconciled(const ReconcileOutcome& outcome, const std::vector<FolderWatch::Folder>& lookedIn) {
+void AppRecords::reconciled(const ReconcileOutcome& outcome, const std::vector<FolderWatch::Folder>& lookedIn) {
   // Records skipped because this scan began before a hold on them was released.
   if (outcome.skippedStale > 0) requestScan(ScanTrigger::request);
 
@@ -123,31 +124,32 @@ void AppModel::reconciled(const ReconcileOutcome& outcome, const std::vector<Fol
         ++id;
         continue;
       }
-      if (copier_) copier_->recordEdited(*id, RecordStore::Edit::transcript);
+      if (model_.copier_) model_.copier_->recordEdited(*id, RecordStore::Edit::transcript);
       id = recordsAwaitingCopy.erase(id);
     }
   }
 
   if (!outcome.failed) {
-    set(state_.scannedHeld, outcome.held);
+    model_.set(model_.state_.scannedHeld, outcome.held);
     rewriteUserNameStale();
     if (auto reason = std::exchange(pendingRebuildEvent_, std::nullopt))
-      record(TallowmereEvent::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
-    if (!std::exchange(copiesTriedAtLaunch_, true) && copier_) {
-      copier_->retryWaiting();
-      copier_->writeHeldCopies();
+      model_.record(
+          TallowmereEvent::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
+    if (!std::exchange(copiesTriedAtLaunch_, true) && model_.copier_) {
+      model_.copier_->retryWaiting();
+      model_.copier_->writeHeldCopies();
     }
   }
 
-  if (environment_.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
+  if (model_.environment_.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
 }
 
-void AppModel::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
+void AppRecords::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
   if (folderWatch_ && folderWatch_->folders() == lookedIn) return;
   if (folderWatch_) folderWatch_->stop();
-  std::weak_ptr<AppModel> weak = weak_from_this();
-  auto* main = &mainQueue_;
-  std::weak_ptr<marlowgate::Log> log = environment_.log;
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  auto* main = &model_.mainQueue_;
+  std::weak_ptr<marlowgate::Log> log = model_.environment_.log;
   auto onChange = [weak, main, log](const FolderWatch::Change& change) {
     if (auto held = log.lock()) {
       using marlowgate::LogValue;
@@ -164,19 +166,20 @@ void AppModel::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
                   {"other", LogValue::count(change.count(Kind::other))}});
     }
     main->post([weak] {
-      if (auto model = weak.lock()) model->recordingFoldersChanged();
+      if (auto model = weak.lock()) model->records_->recordingFoldersChanged();
     });
   };
-  folderWatch_ = std::make_unique<FolderWatch>(lookedIn, environment_.folders, folderWatchDebounceSeconds, ownWrites_,
-                                               onChange, folderEvents_ ? folderEvents_() : nullptr);
+  const auto& events = model_.folderEvents_;
+  folderWatch_ = std::make_unique<FolderWatch>(lookedIn, model_.environment_.folders, folderWatchDebounceSeconds,
+                                               model_.ownWrites_, onChange, events ? events() : nullptr);
   updateBusyFolders();
 }
 
-void AppModel::updateBusyFolders() {
+void AppRecords::updateBusyFolders() {
   std::vector<Path> busy;
-  if (const auto& session = recording_->session()) busy.push_back(session->folder());
+  if (const auto& session = model_.recording_->session()) busy.push_back(session->folder());
   if (importFolder_) busy.push_back(*importFolder_);
-  if (auto active = transcriptions_->active()) {
+  if (auto active = model_.transcriptions_->active()) {
     for (const auto& row : storeSnapshot_.records) {
       if (row.id != *active) continue;
       busy.emplace_back(row.folderPath);
@@ -187,17 +190,17 @@ void AppModel::updateBusyFolders() {
   if (folderWatch_) folderWatch_->setBusy(busy);
 }
 
-void AppModel::recordFilesChanged() {
-  auto scanner = scanner_;
+void AppRecords::recordFilesChanged() {
+  auto scanner = model_.scanner_;
   auto deliver = scanDelivery();
   fileWriter_->async([scanner, deliver] { scanner->request(ScanTrigger::request, deliver); });
 }
 
-void AppModel::waitForStore() {
+void AppRecords::waitForStore() {
   fileWriter_->sync([] {});
   // The launch may ask for a further scan of its own as it takes one in.
   do {
-    scanner_->waitUntilIdle();
+    model_.scanner_->waitUntilIdle();
     drainScans();
   } while (launchScanPending_);
   if (!recordStore_) return;

@@ -4,6 +4,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -51,15 +52,15 @@ bool renameUserVoices(Transcript& transcript, const base::UUID& user, const std:
 
 }  // namespace
 
-void AppModel::userNameChanged(const std::string& name) {
+void AppRecords::userNameChanged(const std::string& name) {
   if (!recordStore_) return;
-  const auto moment = now();
+  const auto moment = model_.now();
   (void)recordStore_->renameUser(name, moment);
   (void)recordStore_->markUserNameStale(moment);
   rewriteUserNameStale();
 }
 
-void AppModel::rewriteUserNameStale() {
+void AppRecords::rewriteUserNameStale() {
   if (!recordStore_ || !reconciler_) return;
   const auto marked = recordStore_->userNameStaleRecords();
   const std::set<base::UUID> stale(marked.begin(), marked.end());
@@ -67,7 +68,7 @@ void AppModel::rewriteUserNameStale() {
 
   // The running recording's row is left for later; so are records whose folder is not there.
   std::set<base::UUID> busy;
-  if (state_.recording.isRecordingOrPaused())
+  if (model_.state_.recording.isRecordingOrPaused())
     for (const auto& row : storeSnapshot_.records)
       if (row.state == RecordRow::State::recording) busy.insert(row.id);
   std::vector<base::UUID> targets;
@@ -89,11 +90,13 @@ void AppModel::rewriteUserNameStale() {
       if (link.attendeeID) job.attendees.insert(*link.attendeeID);
   }
 
-  std::weak_ptr<AppModel> weak = weak_from_this();
-  auto* main = &mainQueue_;
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  auto* main = &model_.mainQueue_;
+  const auto& environment = model_.environment_;
   fileWriter_->async([weak, main, jobs = std::move(jobs), targets = std::move(targets),
-                      name = environment_.settings.userName(), userID = environment_.identifiers.userID, store = store_,
-                      transcripts = transcriptStore_, log = environment_.log, clock = environment_.clock] {
+                      name = environment.settings.userName(), userID = environment.identifiers.userID,
+                      store = model_.store_, transcripts = model_.transcriptStore_, log = environment.log,
+                      clock = environment.clock] {
     std::vector<base::UUID> rewritten;
     for (const auto& job : jobs) {
       auto hold = store->holdAccess(job.folder);
@@ -104,19 +107,21 @@ void AppModel::rewriteUserNameStale() {
     }
     main->post([weak, rewritten, targets] {
       auto model = weak.lock();
-      if (!model || !model->recordStore_ || !model->reconciler_) return;
+      if (!model) return;
+      auto& records = *model->records_;
+      if (!records.recordStore_ || !records.reconciler_) return;
       const auto at = model->now();
-      for (const auto& id : rewritten) (void)model->recordStore_->clearUserNameStale(id, at);
-      model->reconciler_->releaseHoldOff(targets);
-      if (!rewritten.empty()) model->recordFilesChanged();
+      for (const auto& id : rewritten) (void)records.recordStore_->clearUserNameStale(id, at);
+      records.reconciler_->releaseHoldOff(targets);
+      if (!rewritten.empty()) records.recordFilesChanged();
     });
   });
 }
 
-bool AppModel::rewriteUserName(const Path& folder, const std::optional<base::UUID>& user,
-                               const std::set<base::UUID>& attendees, const std::string& to, const base::UUID& userID,
-                               const TranscriptStore& transcripts, marlowgate::Log& log,
-                               const marlowgate::Timestamp& now) {
+bool AppRecords::rewriteUserName(const Path& folder, const std::optional<base::UUID>& user,
+                                 const std::set<base::UUID>& attendees, const std::string& to, const base::UUID& userID,
+                                 const TranscriptStore& transcripts, marlowgate::Log& log,
+                                 const marlowgate::Timestamp& now) {
   const auto cleaned = Attendees::clean(to);
   auto details = DetailsStore::read(folder);
   if (!details) return false;

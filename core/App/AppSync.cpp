@@ -8,6 +8,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
@@ -27,17 +28,17 @@ AppSync::AppSync(AppModel& model) : model_(model) {}
 AppSync::~AppSync() = default;
 
 void AppSync::startSync() {
-  if (syncEngine_ || !model_.recordStore_ || model_.quitting_) return;
+  if (syncEngine_ || !model_.records_->recordStore_ || model_.quitting_) return;
   const auto& session = model_.account_->session();
   auto key = model_.account_->accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.recordStore_);
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.records_->recordStore_);
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto& main = model_.mainQueue_;
 
   SyncSetup setup;
-  setup.store = model_.recordStore_;
+  setup.store = model_.records_->recordStore_;
   setup.newRecordsFolder = model_.environment_.recordingsFolder();
   setup.service = model_.environment_.service;
   setup.accountID = session->accountID;
@@ -66,7 +67,7 @@ void AppSync::startSync() {
   setup.sealer = sharingSeals(session->accountID, *key);
   setup.ownWrites = model_.ownWrites_;
   setup.transcripts = model_.transcriptStore_;
-  setup.applier = model_.fileApplier_;
+  setup.applier = model_.records_->fileApplier_;
   setup.recordsSent = [weak, &main] {
     main.post([weak] {
       if (auto model = weak.lock()) model->sync_->nudgeRecordingSync();
@@ -77,7 +78,7 @@ void AppSync::startSync() {
 
   if (!syncNudgesInstalled_) {
     syncNudgesInstalled_ = true;
-    model_.recordStore_->onChange([weak, &main](const RecordStoreSnapshot&) {
+    model_.records_->recordStore_->onChange([weak, &main](const RecordStoreSnapshot&) {
       main.post([weak] {
         if (auto model = weak.lock(); model && model->sync_->syncEngine_) {
           model->sync_->syncEngine_->nudge();
@@ -99,23 +100,23 @@ void AppSync::stopSync() {
 }
 
 std::vector<HeldDeletionQuestion> AppSync::heldDeletionQuestions() const {
-  if (!model_.recordStore_) return {};
-  RecordDeletionCarrier carrier(model_.recordStore_, model_.environment_.trash, model_.environment_.log, model_.environment_.identifiers.deviceID,
-                                model_.clock_);
-  return HeldDeletionAnswers(model_.recordStore_, std::move(carrier), nullptr, model_.clock_).questions();
+  if (!model_.records_->recordStore_) return {};
+  RecordDeletionCarrier carrier(model_.records_->recordStore_, model_.environment_.trash, model_.environment_.log,
+                                model_.environment_.identifiers.deviceID, model_.clock_);
+  return HeldDeletionAnswers(model_.records_->recordStore_, std::move(carrier), nullptr, model_.clock_).questions();
 }
 
 void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
                                    std::function<void(std::int64_t)> done) {
-  if (!model_.recordStore_) return;
+  if (!model_.records_->recordStore_) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   const auto& session = model_.account_->session();
   const auto key = model_.account_->accountKey();
   std::shared_ptr<SharingSeals> sealer = session && key ? sharingSeals(session->accountID, *key)() : nullptr;
   auto answers = std::make_shared<HeldDeletionAnswers>(
-      model_.recordStore_,
-      RecordDeletionCarrier(model_.recordStore_, model_.environment_.trash, model_.environment_.log, model_.environment_.identifiers.deviceID,
-                            model_.clock_),
+      model_.records_->recordStore_,
+      RecordDeletionCarrier(model_.records_->recordStore_, model_.environment_.trash, model_.environment_.log,
+                            model_.environment_.identifiers.deviceID, model_.clock_),
       sealer, model_.clock_);
   auto& main = model_.mainQueue_;
   // The answer is counted once the records are handled, with how many were.

@@ -4,6 +4,7 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Playback/RecordPlayer.hpp"
@@ -62,20 +63,21 @@ void AppSync::nudgeRecordingSync() {
 std::shared_ptr<RecordingFetch> AppSync::recordingFetch() const { return recordingFetch_; }
 
 std::shared_ptr<DownloadedRecordings> AppSync::downloadedRecordings() const {
-  if (!model_.recordStore_) return nullptr;
+  if (!model_.records_->recordStore_) return nullptr;
   auto downloads = std::make_shared<DownloadedRecordings>(
-      model_.recordStore_, DownloadedRecordings::root(model_.environment_.dataFolder), model_.environment_.disk, model_.clock_,
-      recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_));
+      model_.records_->recordStore_, DownloadedRecordings::root(model_.environment_.dataFolder),
+      model_.environment_.disk, model_.clock_, recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_));
   if (model_.player_) downloads->keepPlayed(model_.player_->played());
   return downloads;
 }
 
 std::function<void()> AppSync::makeRoomWhileRecording() const {
-  if (!model_.recordStore_ || !model_.environment_.disk) return [] {};
+  if (!model_.records_->recordStore_ || !model_.environment_.disk) return [] {};
   // The recording may outlive the model by its last beats: it must not keep the store open, so
   // the folder's value is made anew on each call while the store is still there.
-  return [store = std::weak_ptr(model_.recordStore_), root = DownloadedRecordings::root(model_.environment_.dataFolder),
-          disk = model_.environment_.disk, clock = model_.clock_, record = recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_),
+  return [store = std::weak_ptr(model_.records_->recordStore_),
+          root = DownloadedRecordings::root(model_.environment_.dataFolder), disk = model_.environment_.disk,
+          clock = model_.clock_, record = recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_),
           played = model_.player_ ? model_.player_->played() : nullptr] {
     auto open = store.lock();
     if (!open) return;
@@ -94,9 +96,8 @@ void AppSync::makeRoomForDownloads() {
 
 void AppSync::forgetDownloads() {
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  syncWork_->async([root = DownloadedRecordings::root(model_.environment_.dataFolder), store = model_.recordStore_] {
-    DownloadedRecordings::removeAll(root, store.get());
-  });
+  syncWork_->async([root = DownloadedRecordings::root(model_.environment_.dataFolder),
+                    store = model_.records_->recordStore_] { DownloadedRecordings::removeAll(root, store.get()); });
 }
 
 }  // namespace tallowmere

@@ -11,17 +11,18 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/App/AppSync.hpp"
 #include "core/App/AppModelSharingHold.hpp"
+#include "core/App/AppRecords.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Sharing/DeletionSealer.hpp"
 #include "core/Shares/SealerAccountSeals.hpp"
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/SharesSetup.hpp"
+#include "core/Sharing/DeletionSealer.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -81,7 +82,8 @@ std::function<void(const AccountTerms&)> appWebTerms(std::shared_ptr<marlowgate:
 void AppSync::makeSharing() {
   sharing_ = std::make_shared<AppModelSharingHold>(model_.mainQueue_);
   // The account's deletion seals every partner of the partners file it is shared with.
-  model_.account_->deletionSealer = std::make_shared<SealerAccountSeals>(model_.recordStore_, model_.environment_.service);
+  model_.account_->deletionSealer =
+      std::make_shared<SealerAccountSeals>(model_.records_->recordStore_, model_.environment_.service);
 }
 
 std::shared_ptr<SharesPass> AppSync::sharesPass() const { return sharing_->pass; }
@@ -90,18 +92,18 @@ const std::map<base::UUID, base::UUID>& AppSync::receivedFrom() const { return s
 
 void AppSync::startSharesPass() {
   auto& hold = *sharing_;
-  if (hold.pass || !model_.recordStore_ || model_.quitting_) return;
+  if (hold.pass || !model_.records_->recordStore_ || model_.quitting_) return;
   const auto& session = model_.account_->session();
   auto key = model_.account_->accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.recordStore_);
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.records_->recordStore_);
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto& main = model_.mainQueue_;
   const auto ledger = model_.environment_.consentLedger;
   hold.signedIn = std::make_shared<std::atomic<bool>>(true);
 
   SharesSetup setup;
-  setup.store = model_.recordStore_;
+  setup.store = model_.records_->recordStore_;
   setup.service = model_.environment_.service;
   setup.accountID = session->accountID;
   setup.accountKey = *key;
@@ -112,8 +114,8 @@ void AppSync::startSharesPass() {
   setup.webTerms = appWebTerms(ledger, model_.environment_.appInfo.version);
   setup.shareRecorded = [ledger](const marlowgate::ShareRecord& record) { (void)ledger->record(record); };
   // The people count is worked out here, on the pass's thread, so the main thread reads no store.
-  setup.agreementsRead = [weak, &main, store = model_.recordStore_, current = hold.signedIn](
-                             const std::vector<SharingAgreement>& agreements) {
+  setup.agreementsRead = [weak, &main, store = model_.records_->recordStore_,
+                          current = hold.signedIn](const std::vector<SharingAgreement>& agreements) {
     const auto count = SharingPartner::sharingCount(store->people(), store->peopleSharing(), agreements);
     main.post([weak, current, agreements, count] {
       auto model = weak.lock();
@@ -198,7 +200,7 @@ void AppSync::endSharing() {
 
 std::function<std::shared_ptr<SharingSeals>()> AppSync::sharingSeals(const base::UUID& accountID,
                                                                      const AccountKey& key) const {
-  return [store = model_.recordStore_, service = model_.environment_.service, accountID, key,
+  return [store = model_.records_->recordStore_, service = model_.environment_.service, accountID, key,
           authorize = model_.serviceTokenSupplier()]() -> std::shared_ptr<SharingSeals> {
     return std::make_shared<SealerSeals>(DeletionSealer(store, service, accountID, key, authorize));
   };

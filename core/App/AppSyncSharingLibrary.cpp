@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/App/AppModel.hpp"
-#include "core/App/AppSync.hpp"
 #include "core/App/AppModelSharingHold.hpp"
+#include "core/App/AppRecords.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 
 namespace tallowmere {
@@ -21,7 +22,7 @@ class AppModelLibrarySharing final : public LibrarySharingApp {
   AppModelLibrarySharing(std::shared_ptr<AppModel> app, std::shared_ptr<AppModelSharingHold> hold)
       : app_(std::move(app)), hold_(std::move(hold)) {}
 
-  std::shared_ptr<RecordStore> recordStore() const override { return app_->recordStore(); }
+  std::shared_ptr<RecordStore> recordStore() const override { return app_->records().recordStore(); }
   const std::vector<SharingAgreement>& sharingAgreements() const override { return hold_->agreements; }
   std::int64_t sharingAgreementsRevision() const override { return hold_->agreementsRevision; }
   const std::map<base::UUID, base::UUID>& receivedFrom() const override { return hold_->receivedFrom; }

@@ -10,6 +10,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -128,7 +129,7 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   // The crash-report sender and its store are the watch's, read where the file is made.
   state.crashReports = DiagnosticsBuilder::CrashReportFacts{};
   state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
-  if (auto day = env.settings.lastDailyStateDay()) state.usageEvents->lastDailyState = AppModel::dayStart(*day);
+  if (auto day = env.settings.lastDailyStateDay()) state.usageEvents->lastDailyState = AppRecords::dayStart(*day);
   return state;
 }
 
@@ -192,7 +193,8 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
   if (sources.onMainThread) sources.onMainThread(state);
 
   return [copied = std::move(state), whereMade = sources.whereMade, weak = model.weak_from_this(),
-          store = model.recordStore(), sync = model.sync().syncEngineHeld(), reports = model.senders().reportSender(),
+          store = model.records().recordStore(), sync = model.sync().syncEngineHeld(),
+          reports = model.senders().reportSender(),
           events = model.senders().eventsSender()]() -> std::optional<DiagnosticsFile> {
     auto held = weak.lock();
     if (!held) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/SetupModel.hpp"
@@ -33,35 +34,37 @@ void LiveLibraryApp::later(std::chrono::seconds delay, std::function<void()> act
   timers_.asyncAfter(delay, [&queue = mainQueue_, action = std::move(action)] { queue.post(action); });
 }
 
-const RecordStoreSnapshot& LiveLibraryApp::storeSnapshot() const { return app_->storeSnapshot(); }
+const RecordStoreSnapshot& LiveLibraryApp::storeSnapshot() const { return app_->records().storeSnapshot(); }
 
-std::int64_t LiveLibraryApp::storeSnapshotVersion() const { return app_->storeSnapshotVersion(); }
+std::int64_t LiveLibraryApp::storeSnapshotVersion() const { return app_->records().storeSnapshotVersion(); }
 
 AppModelStoreState LiveLibraryApp::storeState() const { return app_->state().storeState; }
 
-bool LiveLibraryApp::hasRecordStore() const { return app_->recordStore() != nullptr; }
+bool LiveLibraryApp::hasRecordStore() const { return app_->records().recordStore() != nullptr; }
 
 std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
   // From the snapshot: asked of the store, the list's first rows would wait behind whatever the
   // store's queue runs, a first launch's batch of adoptions among them.
-  return app_->storeSnapshot().receivedNames;
+  return app_->records().storeSnapshot().receivedNames;
 }
 
 std::vector<SearchHit> LiveLibraryApp::searchTranscripts(const std::string& text) {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store ? store->searchRecords(text) : std::vector<SearchHit>{};
 }
 
 void LiveLibraryApp::clearStoreNotice() {
   // The band stays closed for this run whatever the write's outcome.
-  if (const auto& store = app_->recordStore()) (void)store->clearNotice();
+  if (const auto& store = app_->records().recordStore()) (void)store->clearNotice();
 }
 
 RecordingActivity LiveLibraryApp::recording() const { return app_->state().recording; }
 
 std::optional<base::UUID> LiveLibraryApp::runningRecordingID() const { return app_->recording().runningRecordingID(); }
 
-const std::map<base::UUID, double>& LiveLibraryApp::scannedMaximums() const { return app_->scannedMaximums(); }
+const std::map<base::UUID, double>& LiveLibraryApp::scannedMaximums() const {
+  return app_->records().scannedMaximums();
+}
 
 std::optional<base::UUID> LiveLibraryApp::transcriptionActive() const { return app_->transcriptions().active(); }
 
@@ -103,21 +106,23 @@ std::optional<Transcript> LiveLibraryApp::readTranscript(const std::filesystem::
   return app_->transcriptStore().read(folder);
 }
 
-void LiveLibraryApp::onFileWriter(std::function<void()> work) { app_->fileWriter().sync(work); }
+void LiveLibraryApp::onFileWriter(std::function<void()> work) { app_->records().fileWriter().sync(work); }
 
-void LiveLibraryApp::queueOnFileWriter(std::function<void()> work) { app_->fileWriter().async(std::move(work)); }
+void LiveLibraryApp::queueOnFileWriter(std::function<void()> work) {
+  app_->records().fileWriter().async(std::move(work));
+}
 
 void LiveLibraryApp::detailsWritten(const RecordingDetails& details, const std::filesystem::path& folder) {
-  app_->recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
+  app_->records().recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
 }
 
 bool LiveLibraryApp::setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store && store->setTitle(title, recordID, moment) == RecordStore::Outcome::done;
 }
 
 bool LiveLibraryApp::tombstone(const base::UUID& recordID, const Timestamp& moment) {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store && store->tombstone(recordID, moment) == RecordStore::Outcome::done;
 }
 
@@ -144,18 +149,18 @@ void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {
 }
 
 std::vector<RecordingFileRow> LiveLibraryApp::recordingFiles(const base::UUID& recordID) {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store ? store->recordingFiles(recordID) : std::vector<RecordingFileRow>{};
 }
 
 std::int64_t LiveLibraryApp::recordingFilesVersion() const {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store ? store->recordingFilesVersion() : 0;
 }
 
 void LiveLibraryApp::markPlayed(const base::UUID& fileID, const Timestamp& moment) {
   // A stamp that fails to be written only makes the copy look less recently played.
-  if (const auto& store = app_->recordStore()) (void)store->markPlayed(fileID, moment);
+  if (const auto& store = app_->records().recordStore()) (void)store->markPlayed(fileID, moment);
 }
 
 bool LiveLibraryApp::writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) {
@@ -164,41 +169,41 @@ bool LiveLibraryApp::writeTranscript(const Transcript& transcript, const std::fi
 
 void LiveLibraryApp::transcriptWritten(const Transcript& transcript, const std::filesystem::path& folder,
                                        std::optional<RecordStore::Edit> edit) {
-  app_->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, edit);
+  app_->records().recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, edit);
 }
 
 std::vector<PersonRow> LiveLibraryApp::people() {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store ? store->people() : std::vector<PersonRow>{};
 }
 
 std::vector<RecordPersonLink> LiveLibraryApp::links(const base::UUID& recordID) {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store ? store->links(recordID) : std::vector<RecordPersonLink>{};
 }
 
 std::vector<RecordPersonLink> LiveLibraryApp::allLinks() {
-  const auto& store = app_->recordStore();
+  const auto& store = app_->records().recordStore();
   return store ? store->allLinks() : std::vector<RecordPersonLink>{};
 }
 
-void LiveLibraryApp::countSpeakerReset() { app_->countSpeakerReset(); }
+void LiveLibraryApp::countSpeakerReset() { app_->records().countSpeakerReset(); }
 
-void LiveLibraryApp::countExportWritten(bool withRecording) { app_->countExportWritten(withRecording); }
+void LiveLibraryApp::countExportWritten(bool withRecording) { app_->records().countExportWritten(withRecording); }
 
-void LiveLibraryApp::countExportFailed() { app_->countExportFailed(); }
+void LiveLibraryApp::countExportFailed() { app_->records().countExportFailed(); }
 
 void LiveLibraryApp::countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) {
-  app_->countWholeExport(recordsWritten, stopped);
+  app_->records().countWholeExport(recordsWritten, stopped);
 }
 
 std::shared_ptr<ExportLibrary> LiveLibraryApp::exportLibrary() {
-  if (!app_->recordStore()) return nullptr;
+  if (!app_->records().recordStore()) return nullptr;
   std::shared_ptr<AppModel> app = app_;
   // The transcript store lives as long as the application model, which the export keeps.
   std::shared_ptr<const TranscriptStore> transcripts(app, &app->transcriptStore());
   return std::make_shared<StoreExportLibrary>(
-      app->recordStore(), [app](const std::filesystem::path& folder) { return app->holdAccess(folder); },
+      app->records().recordStore(), [app](const std::filesystem::path& folder) { return app->holdAccess(folder); },
       std::move(transcripts));
 }
 

@@ -1,6 +1,7 @@
 #include "core/People/AppPeopleFiles.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -26,8 +27,8 @@ bool AppPeopleFiles::writeTranscript(const Transcript& transcript, const Path& f
     app_.environment().log->error(LogCategories::transcript, ErrorCode::transcriptWriteFailed);
     return false;
   }
-  app_.recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
-                         RecordStore::Edit::transcript);
+  app_.records().recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
+                                   RecordStore::Edit::transcript);
   return true;
 }
 
@@ -36,7 +37,8 @@ bool AppPeopleFiles::writeDetails(const RecordingDetails& details, const Path& f
     app_.environment().log->error(LogCategories::storage, ErrorCode::storageStoreWriteFailed);
     return false;
   }
-  app_.recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, RecordStore::Edit::attendees);
+  app_.records().recordFileWritten({RecordFileApplier::FileChange::Details{details, folder}},
+                                   RecordStore::Edit::attendees);
   return true;
 }
 
@@ -48,7 +50,7 @@ std::filesystem::path peopleActsFolder(const AppModel& app) { return app.environ
 
 std::vector<PeopleFileWork::Finished> finishPeopleActs(AppModel& app) {
   std::vector<PeopleFileWork::Finished> finished;
-  app.fileWriter().sync([&] {
+  app.records().fileWriter().sync([&] {
     AppPeopleFiles files(app);
     PeopleActJournal journal(peopleActsFolder(app));
     // Every noted folder is held while it is written, as during the act itself.

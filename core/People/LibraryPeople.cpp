@@ -1,6 +1,7 @@
 #include "core/People/LibraryPeople.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/People/RecordPeopleRemover.hpp"
@@ -25,7 +26,7 @@ LibraryPeople::~LibraryPeople() {
   // files. What any of it hands back to the main thread finds no model and does nothing.
   remover_.reset();
   model_.reset();
-  app_->fileWriter().sync([] {});
+  app_->records().fileWriter().sync([] {});
 }
 
 }  // namespace tallowmere

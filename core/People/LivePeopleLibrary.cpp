@@ -1,6 +1,7 @@
 #include "core/People/LivePeopleLibrary.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -17,7 +18,7 @@ const RecordStoreSnapshot& LivePeopleLibrary::storeSnapshot() const { return lib
 
 std::int64_t LivePeopleLibrary::storeSnapshotVersion() const { return library_.app().storeSnapshotVersion(); }
 
-RecordStore* LivePeopleLibrary::recordStore() { return app_->recordStore().get(); }
+RecordStore* LivePeopleLibrary::recordStore() { return app_->records().recordStore().get(); }
 
 marlowgate::Timestamp LivePeopleLibrary::now() const {
   return marlowgate::Timestamp::inLocalZone(app_->environment().clock->wallTime());
@@ -35,7 +36,7 @@ std::string LivePeopleLibrary::undoActionName(LibraryUndoAction action) const {
 
 void LivePeopleLibrary::reopenSelected() { library_.reopen(); }
 
-void LivePeopleLibrary::recordFilesChanged() { app_->recordFilesChanged(); }
+void LivePeopleLibrary::recordFilesChanged() { app_->records().recordFilesChanged(); }
 
 // As when the person types the name in the settings and leaves the field: the store's user
 // person and every record naming the user take the new name.

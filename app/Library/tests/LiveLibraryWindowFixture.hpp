@@ -7,6 +7,7 @@
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/tests/LibraryTestsQt.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -58,7 +59,7 @@ class LiveLibraryWindowTest : public appmodeltest::AppModelTest {
   // Runs the acts' file work, the store's writes, the models' notices and the window's redraws.
   void pump() {
     settleActs();
-    model->waitForStore();
+    model->records().waitForStore();
     for (int turn = 0; turn < 4; ++turn) {
       main.drain();
       QCoreApplication::processEvents();

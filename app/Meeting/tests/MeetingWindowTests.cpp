@@ -20,6 +20,7 @@
 #include "app/Meeting/TitleLine.hpp"
 #include "app/Meeting/tests/MeetingWindowFixture.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
@@ -130,7 +131,7 @@ TEST_F(MeetingWindowTest, AttendeesAreTypedCommaByCommaOrChosenFromSuggestionsWi
   startMeeting();
   meeting().addAttendees("Zoë Quinn, Zora Lind", AttendeeMethod::typed);
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   settle();
   startMeeting();
 
@@ -369,7 +370,7 @@ TEST_F(MeetingWindowTest, EachRecordingComesUpAtItsOwnHeightWithinTheScreen) {
     EXPECT_LE(window->frameGeometry().bottom(), screen.available.bottom());
     if (attendees) writeScreenshot(window->grab().toImage(), "meeting-window-nine-attendees-short-screen");
     model->recording().finishRecording();
-    model->waitForStore();
+    model->records().waitForStore();
     settle();
     ASSERT_FALSE(window->isVisible());
   }

@@ -22,6 +22,7 @@
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/Questions.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -89,7 +90,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
       return true;
     });
   }
-  RecordStore& store() { return *model->recordStore(); }
+  RecordStore& store() { return *model->records().recordStore(); }
   void hold(std::size_t record, HeldDeletion::Reason reason) {
     ASSERT_TRUE(store().holdDeletion(records.at(record), 3, reason, std::nullopt, marlowgate::Timestamp{}));
   }

@@ -18,6 +18,7 @@
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -88,8 +89,8 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   library->sharing().requestShare();
   auto* sheet = dynamic_cast<ShareSheet*>(window->shareFlow().sheets().shown());
   ASSERT_NE(sheet, nullptr);
-  const auto grace = model->recordStore()->findOrMakePerson(
-      "Grace Hopper", marlowgate::Timestamp::inLocalZone(clock->now()));
+  const auto grace = model->records().recordStore()->findOrMakePerson("Grace Hopper",
+                                                                      marlowgate::Timestamp::inLocalZone(clock->now()));
   ASSERT_TRUE(grace);
   sheet->choose({grace->id, grace->name});
   sheet->chooseScope(ShareChoice::justThis);
@@ -104,10 +105,10 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   EXPECT_EQ(line.name, "Grace Hopper");
   drainUntil([&] {
     QCoreApplication::processEvents();
-    const auto sent = model->recordStore()->share(line.shareID);
+    const auto sent = model->records().recordStore()->share(line.shareID);
     return sent && sent->state != ShareState::pending;
   });
-  const auto row = model->recordStore()->share(line.shareID);
+  const auto row = model->records().recordStore()->share(line.shareID);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, ShareState::sent) << row->lastCode.value_or("");
   EXPECT_EQ(row->recordID, disk->records[0]);

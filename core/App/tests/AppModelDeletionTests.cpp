@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -53,12 +54,12 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   EXPECT_FALSE(engine->microphone->running());
   EXPECT_EQ(trash->moved, std::vector<fs::path>{folder}) << "only the recording goes to the Trash";
   EXPECT_TRUE(fs::exists(dataFolder() / "Recordings" / "notes" / "todo.txt"));
-  EXPECT_EQ(model->recordStore(), nullptr) << "the store is closed before its files go";
+  EXPECT_EQ(model->records().recordStore(), nullptr) << "the store is closed before its files go";
 
   // Whatever still arrives finds no store to write into: no store file comes back.
-  model->recordingFoldersChanged();
+  model->records().recordingFoldersChanged();
   model->environment().record(TallowmereEvent::diagnosticsSaved());
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
   const auto left = entries(dataFolder());
   EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& name) { return name.starts_with("record-store"); }))
@@ -75,7 +76,7 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
   launch();
   acceptTerms();
   model->appDidLaunch(false);
-  std::weak_ptr<RecordStore> store = model->recordStore();
+  std::weak_ptr<RecordStore> store = model->records().recordStore();
   ASSERT_FALSE(store.expired());
 
   model->deleteEverythingOnThisComputer();
@@ -87,7 +88,7 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
   ASSERT_NE(model->recording().session(), nullptr);
   record(0.5);
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
   std::stringstream kept;
   kept << std::ifstream(dataFolder() / "kept-log.jsonl").rdbuf();

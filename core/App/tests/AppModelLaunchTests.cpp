@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/StoreRebuildReason.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -24,7 +26,7 @@ class AppModelLaunchTest : public AppModelTest {
     const auto id = model->recording().session()->id();
     record(seconds);
     model->recording().finishRecording();
-    model->waitForStore();
+    model->records().waitForStore();
     model.reset();
     main.drain();
     return id;
@@ -46,12 +48,13 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   transcriptions->kicks = 0;
   launch();
   EXPECT_EQ(model->state().storeState, AppModelStoreState::ok);
-  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt) << "an existing store is not new";
-  EXPECT_EQ(model->storeSnapshot().records.size(), 2u) << "the store's first snapshot is read at construction";
+  EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt) << "an existing store is not new";
+  EXPECT_EQ(model->records().storeSnapshot().records.size(), 2u)
+      << "the store's first snapshot is read at construction";
   model->appDidLaunch(true);
-  model->waitForStore();
+  model->records().waitForStore();
   std::vector<base::UUID> ids;
-  for (const auto& row : model->storeSnapshot().records) ids.push_back(row.id);
+  for (const auto& row : model->records().storeSnapshot().records) ids.push_back(row.id);
   EXPECT_EQ(ids, (std::vector<base::UUID>{second, first})) << "latest start first";
   EXPECT_EQ(count("store_rebuilt"), 0);
   ASSERT_TRUE(last("app_opened"));
@@ -78,19 +81,19 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   }
   launch();
   EXPECT_EQ(model->state().storeState, AppModelStoreState::rebuilt);
-  EXPECT_EQ(model->pendingRebuildEvent(), StoreRebuildReason::unreadable);
+  EXPECT_EQ(model->records().pendingRebuildEvent(), StoreRebuildReason::unreadable);
   ASSERT_TRUE(last("error_shown"));
   EXPECT_EQ(last("error_shown")->properties.at("code"), marlowgate::JSONValue("storage.store_unreadable"));
-  EXPECT_TRUE(model->storeSnapshot().records.empty());
+  EXPECT_TRUE(model->records().storeSnapshot().records.empty());
 
   model->appDidLaunch(false);
   // The windows show the rebuilt store at once, and it fills behind them.
-  EXPECT_EQ(model->pendingRebuildEvent(), StoreRebuildReason::unreadable);
-  model->waitForStore();
+  EXPECT_EQ(model->records().pendingRebuildEvent(), StoreRebuildReason::unreadable);
+  model->records().waitForStore();
   main.drain();
-  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt);
-  ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
-  EXPECT_EQ(model->storeSnapshot().records[0].id, id);
+  EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt);
+  ASSERT_EQ(model->records().storeSnapshot().records.size(), 1u);
+  EXPECT_EQ(model->records().storeSnapshot().records[0].id, id);
   ASSERT_EQ(count("store_rebuilt"), 1);
   EXPECT_EQ(last("store_rebuilt")->properties.at("reason"), marlowgate::JSONValue("unreadable"));
   EXPECT_EQ(last("store_rebuilt")->properties.at("records"), marlowgate::JSONValue(std::int64_t(1)));
@@ -124,7 +127,7 @@ TEST(AppModelDays, DayTextsAndTheStartsOfTheDaysTheyName) {
   ZoneFixed zone("UTC");
   using std::chrono::sys_days;
   const auto fifthOfMarch = sys_days{std::chrono::year{2026} / 3 / 5} + std::chrono::hours(15);
-  EXPECT_EQ(AppModel::dailyStateDay(fifthOfMarch), "2026-03-05");
+  EXPECT_EQ(AppRecords::dailyStateDay(fifthOfMarch), "2026-03-05");
 
   struct Case {
     const char* text;
@@ -141,7 +144,7 @@ TEST(AppModelDays, DayTextsAndTheStartsOfTheDaysTheyName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto start = AppModel::dayStart(c.text);
+    auto start = AppRecords::dayStart(c.text);
     EXPECT_EQ(start ? std::optional(start->text()) : std::nullopt, c.start);
   }
 }
@@ -171,7 +174,7 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
   }
 
   model->appDidLaunch(false);
-  model->waitForStore();  // a new store's daily state counts the records once they are adopted
+  model->records().waitForStore();  // a new store's daily state counts the records once they are adopted
   main.drain();
   ASSERT_TRUE(last("daily_state"));
   EXPECT_EQ(last("daily_state")->properties.at("records"), marlowgate::JSONValue(std::int64_t(2)));
@@ -179,7 +182,7 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
   EXPECT_EQ(Settings(settingsStore).lastDailyStateDay(), "2026-03-05");
 
   const auto before = count("daily_state");
-  model->recordDailyStateIfNeeded();
+  model->records().recordDailyStateIfNeeded();
   clock->advance(std::chrono::hours(10));
   model->systemDidWake();
   EXPECT_EQ(count("daily_state"), before) << "once a day";

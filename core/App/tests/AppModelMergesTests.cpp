@@ -1,4 +1,5 @@
 // The launch settles a merge of records that an earlier run left cut short.
+#include "core/App/AppRecords.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Merge/MergePlacement.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
@@ -35,8 +36,8 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
       launch();
       acceptTerms();
       model->appDidLaunch(false);
-      model->waitForStore();
-      ASSERT_EQ(model->storeSnapshot().records.size(), 2u);
+      model->records().waitForStore();
+      ASSERT_EQ(model->records().storeSnapshot().records.size(), 2u);
       model.reset();
       main.drain();
     }
@@ -54,7 +55,7 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
     launch();
     acceptTerms();
     model->appDidLaunch(false);
-    model->waitForStore();
+    model->records().waitForStore();
     main.drain();
 
     EXPECT_TRUE(fs::exists(first / "details.json"));
@@ -63,9 +64,9 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
     ASSERT_EQ(trash->moved.size(), 1u);
     EXPECT_EQ(trash->moved[0], recordings / "2026-03-04 090000 2");
     std::set<base::UUID> listed;
-    for (const auto& row : model->storeSnapshot().records) listed.insert(row.id);
+    for (const auto& row : model->records().storeSnapshot().records) listed.insert(row.id);
     EXPECT_EQ(listed, (std::set<base::UUID>{a.id, b.id}));
-    EXPECT_EQ(std::ranges::count(model->storeSnapshot().records, mergedID, &RecordRow::id), 0);
+    EXPECT_EQ(std::ranges::count(model->records().storeSnapshot().records, mergedID, &RecordRow::id), 0);
     model.reset();
     main.drain();
   }

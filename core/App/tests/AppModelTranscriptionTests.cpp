@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/MenuBarStatus.hpp"
@@ -73,8 +74,8 @@ class AppModelTranscriptionTest : public AppModelTest {
   }
 
   std::optional<RecordRow> row(const base::UUID& id) {
-    model->waitForStore();
-    return model->recordStore()->record(id);
+    model->records().waitForStore();
+    return model->records().recordStore()->record(id);
   }
 
   // Runs the main queue until the record's row reaches `state` (a generous bound; work runs on
@@ -83,7 +84,7 @@ class AppModelTranscriptionTest : public AppModelTest {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
       main.drain();
-      auto now = model->recordStore()->record(id);
+      auto now = model->records().recordStore()->record(id);
       if (now && now->state == state && !model->transcriptions().isTranscribing()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -129,12 +130,12 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   EXPECT_EQ(transcript->voicesNeedingNames().size(), 2u);
 
   // The store found the words, and the status item asks for names.
-  auto hits = model->recordStore()->search("budget");
+  auto hits = model->records().recordStore()->search("budget");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].recordID, id);
-  model->waitForStore();
+  model->records().waitForStore();
   EXPECT_EQ(model->recording().menuBarStatus().icon, StatusIcon::needsNames);
-  EXPECT_TRUE(model->busyFolders().empty()) << "the transcribed folder is no longer busy";
+  EXPECT_TRUE(model->records().busyFolders().empty()) << "the transcribed folder is no longer busy";
 
   // Held for naming right after its transcription: the library opens on it once.
   EXPECT_EQ(openedForNaming, std::vector<base::UUID>{id});
@@ -165,7 +166,7 @@ TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAn
   const auto older = recordOne().first;
   clock->advance(std::chrono::seconds(5));
   const auto newer = recordOne().first;
-  model->waitForStore();
+  model->records().waitForStore();
   model.reset();
   main.drain();
 
@@ -177,7 +178,7 @@ TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAn
                         },
                         ScriptedTranscriber::completes()};
   launchTranscribing();
-  EXPECT_EQ(model->storeSnapshot().records.size(), 2u) << "the stored library, before any scan";
+  EXPECT_EQ(model->records().storeSnapshot().records.size(), 2u) << "the stored library, before any scan";
   const auto log = model->environment().log;
   auto scanTriggers = [log] {
     log->flush();
@@ -219,7 +220,7 @@ TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording
   launchTranscribing();
   acceptTerms();
   model->appDidLaunch(false);
-  model->waitForStore();  // the launch fills a new store behind it
+  model->records().waitForStore();  // the launch fills a new store behind it
   const auto file = root / "Planning.mp3";
   ASSERT_TRUE(tallowmere::mediatest::write(file, tallowmere::mediatest::media("mp3", "libmp3lame")));
 
@@ -229,7 +230,7 @@ TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording
   ASSERT_TRUE(id);
   waitForRow(*id, RowState::held);
   EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{*id});
-  auto hits = model->recordStore()->search("budget");
+  auto hits = model->records().recordStore()->search("budget");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].recordID, *id);
   EXPECT_EQ(row(*id)->title, "Planning");
@@ -279,7 +280,7 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   EXPECT_FALSE(model->recording().beginFinish()) << "a named meeting finishes at once";
   EXPECT_FALSE(model->isRecordingOrPaused());
   waitForRow(id, RowState::held);
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
 
   const auto rows = library->rows();

@@ -1,3 +1,4 @@
+#include "core/App/AppRecords.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -56,11 +57,11 @@ TEST_F(AppModelTest, OneFolderTakesTheNewNameOnlyWhereItStandsForThePerson) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AppModel::rewriteUserName(folder, std::nullopt, {me}, c.to, userID, transcripts, log, now), c.done);
+    EXPECT_EQ(AppRecords::rewriteUserName(folder, std::nullopt, {me}, c.to, userID, transcripts, log, now), c.done);
     EXPECT_EQ(attendeeName(folder, me), c.mine);
     EXPECT_EQ(attendeeName(folder, other), "Bo");
   }
-  EXPECT_FALSE(AppModel::rewriteUserName(root / "nothing", std::nullopt, {me}, "Me", userID, transcripts, log, now))
+  EXPECT_FALSE(AppRecords::rewriteUserName(root / "nothing", std::nullopt, {me}, "Me", userID, transcripts, log, now))
       << "a folder without details stays marked";
 }
 
@@ -92,7 +93,7 @@ TEST_F(AppModelTest, TheUsersVoiceIsRenamedByANewEntryAndTheOldOneWithdrawn) {
 
   const auto now = marlowgate::Timestamp::inLocalZone(clock->now() + std::chrono::hours(1));
   ASSERT_TRUE(
-      AppModel::rewriteUserName(folder, user, {me}, "Me Now", userID, transcripts, *model->environment().log, now));
+      AppRecords::rewriteUserName(folder, user, {me}, "Me Now", userID, transcripts, *model->environment().log, now));
   auto read = transcripts.read(folder);
   ASSERT_TRUE(read);
   std::vector<std::string> live;
@@ -115,11 +116,11 @@ TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
   fs::create_directories(folder);
   ASSERT_TRUE(DetailsStore::write(details(me, other), folder, model->environment().identifiers.userID));
   model->appDidLaunch(false);
-  model->waitForStore();  // the launch fills a new store behind it
+  model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
-  ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
+  ASSERT_EQ(model->records().storeSnapshot().records.size(), 1u);
   // The person behind the first attendee is the user of this computer.
-  ASSERT_EQ(model->recordStore()->write([](SQLiteConnection& db) -> SQLResult<bool> {
+  ASSERT_EQ(model->records().recordStore()->write([](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run("UPDATE people SET isUser = 1 WHERE name = ?", {SQLValue(std::string("Me Before"))});
     if (!done) return std::unexpected(done.error());
     return true;
@@ -128,12 +129,12 @@ TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
 
   model->setup().setUserName("Me Now");
   model->setup().userNameEditingEnded();
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
-  model->waitForStore();
+  model->records().waitForStore();
   EXPECT_EQ(attendeeName(folder, me), "Me Now");
   EXPECT_EQ(attendeeName(folder, other), "Bo");
-  EXPECT_TRUE(model->recordStore()->userNameStaleRecords().empty()) << "the mark is cleared once rewritten";
+  EXPECT_TRUE(model->records().recordStore()->userNameStaleRecords().empty()) << "the mark is cleared once rewritten";
 }
 
 }  // namespace

@@ -3,16 +3,17 @@
 #include <sstream>
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Formats/DetailsStore.hpp"
-#include "core/Formatting/RecordingFolderName.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace appmodeltest {
@@ -22,16 +23,16 @@ using Kind = RecordingActivity::Kind;
 
 // What a launch does with the recording folders: scan them and take the scan into the store.
 void firstScan(AppModel& model) {
-  model.apply(model.store().scan(std::nullopt, false, ScanTrigger::launch));
-  model.waitForStore();
+  model.records().apply(model.store().scan(std::nullopt, false, ScanTrigger::launch));
+  model.records().waitForStore();
 }
 
 TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndDetails) {
   launch();
   acceptTerms();
   firstScan(*model);
-  ASSERT_NE(model->folderWatch(), nullptr) << "the first reconciliation watches the folders it looked in";
-  EXPECT_EQ(model->pendingRebuildEvent(), std::nullopt);
+  ASSERT_NE(model->records().folderWatch(), nullptr) << "the first reconciliation watches the folders it looked in";
+  EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt);
 
   start();
   ASSERT_NE(model->recording().session(), nullptr);
@@ -39,7 +40,7 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   const auto folder = model->recording().session()->folder();
   EXPECT_EQ(folder.parent_path(), dataFolder() / "Recordings");
   EXPECT_EQ(model->store().activeRecording(), id);
-  EXPECT_EQ(model->busyFolders(), std::vector<fs::path>{folder});
+  EXPECT_EQ(model->records().busyFolders(), std::vector<fs::path>{folder});
   EXPECT_EQ(access->heldNow(), 1);
   EXPECT_FALSE(model->state().startInProgress);
 
@@ -55,13 +56,13 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   EXPECT_EQ(model->state().recording.kind, Kind::none);
   EXPECT_EQ(model->recording().session(), nullptr);
   EXPECT_EQ(model->store().activeRecording(), std::nullopt);
-  EXPECT_TRUE(model->busyFolders().empty());
+  EXPECT_TRUE(model->records().busyFolders().empty());
   EXPECT_EQ(transcriptions->kicks, 1);
   EXPECT_EQ(sender->kicks, 1);
 
-  model->waitForStore();
+  model->records().waitForStore();
   EXPECT_EQ(access->heldNow(), 0) << "the recording's folder access ended with it";
-  const auto& rows = model->storeSnapshot().records;
+  const auto& rows = model->records().storeSnapshot().records;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, id);
   EXPECT_TRUE(fs::equivalent(rows[0].folder(), folder));
@@ -83,7 +84,7 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
 
   // The new store's rebuild event went out once, and into the store's own copy of the events.
   EXPECT_EQ(std::ranges::count(eventNames(), "store_rebuilt"), 1);
-  auto stored = model->recordStore()->storedEvents();
+  auto stored = model->records().recordStore()->storedEvents();
   EXPECT_TRUE(std::ranges::any_of(stored, [](auto& e) { return e.at("name") == "store_rebuilt"; }));
 }
 
@@ -112,7 +113,8 @@ TEST_F(AppModelTest, ARunningRecordingMakesRoomEveryTenSecondsButKeepsTheCopiesB
     row.source = RecordingFileSource::downloaded;
     row.state = RecordingFileState::downloaded;
     row.size = 5;
-    EXPECT_EQ(model->recordStore()->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    EXPECT_EQ(model->records().recordStore()->putRecordingFile(row, marlowgate::Timestamp{}),
+              RecordStore::Outcome::done);
     const auto place = *DownloadedRecordings::place(row, DownloadedRecordings::root(dataFolder()));
     EXPECT_TRUE(base::files::makeFolders(place.parent_path()));
     EXPECT_TRUE(base::files::writeAtomically(place, std::string_view("bytes")));
@@ -143,8 +145,8 @@ TEST_F(AppModelTest, TheDetailsARecordingWritesReachTheStoreWithoutAScan) {
   record(1.0);
   model->recording().finishRecording();
   // No scan after the end: only the written details can have brought the row.
-  model->recordStore()->sync([] {});
-  auto snapshot = model->recordStore()->snapshot();
+  model->records().recordStore()->sync([] {});
+  auto snapshot = model->records().recordStore()->snapshot();
   auto row = std::ranges::find_if(snapshot.records, [&](const auto& r) { return r.id == id; });
   ASSERT_NE(row, snapshot.records.end());
   EXPECT_NEAR(row->length, 1.0, 0.05);
@@ -160,15 +162,15 @@ TEST_F(AppModelTest, AScanTakenInWhileARecordingStartsLeavesItsRowAlone) {
   // outcome has not reached the main thread yet.
   std::vector<RecordRow> rows;
   ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
-    rows = model->recordStore()->records();
+    rows = model->records().recordStore()->records();
     return !rows.empty();
   }));
   ASSERT_EQ(rows.size(), 1u);
   ASSERT_TRUE(model->state().startInProgress);
 
   firstScan(*model);
-  model->waitForStore();
-  auto row = model->recordStore()->record(rows[0].id);
+  model->records().waitForStore();
+  auto row = model->records().recordStore()->record(rows[0].id);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->isDeleted()) << "the recording being started was taken for one discarded while it ran";
 
@@ -192,10 +194,10 @@ TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
   EXPECT_EQ(model->state().recording.kind, Kind::none);
   EXPECT_FALSE(model->state().startInProgress);
   EXPECT_EQ(model->recording().stopReason(), RecordingSession::StopReason::writeFailed);
-  model->waitForStore();
+  model->records().waitForStore();
   EXPECT_EQ(access->heldNow(), 0) << "the folder access is given back";
   EXPECT_EQ(model->store().activeRecording(), std::nullopt);
-  EXPECT_TRUE(model->busyFolders().empty()) << "the failed folder is no longer marked busy";
+  EXPECT_TRUE(model->records().busyFolders().empty()) << "the failed folder is no longer marked busy";
   EXPECT_EQ(engine->microphone->starts, 1);
   EXPECT_FALSE(engine->microphone->running()) << "the started microphone is stopped again";
   EXPECT_EQ(transcriptions->kicks, 0);
@@ -247,10 +249,10 @@ TEST_F(AppModelTest, DiscardingMovesTheFolderAwayAndAsksForNoTranscription) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(model->state().recording.kind, Kind::none);
   EXPECT_EQ(transcriptions->kicks, 0);
-  model->waitForStore();
-  EXPECT_TRUE(model->storeSnapshot().records.empty());
+  model->records().waitForStore();
+  EXPECT_TRUE(model->records().storeSnapshot().records.empty());
   // The row its written details made while it ran is tombstoned, not left live.
-  auto row = model->recordStore()->record(id);
+  auto row = model->records().recordStore()->record(id);
   ASSERT_TRUE(row);
   EXPECT_TRUE(row->isDeleted());
 }
@@ -355,20 +357,20 @@ TEST_F(AppModelTest, ARewrittenRecordReachesTheStoreAfterTheWritesQueuedBeforeIt
   const auto folder = model->recording().session()->folder();
   record(0.5);
   model->recording().finishRecording();
-  model->waitForStore();
-  ASSERT_EQ(model->storeSnapshot().records.size(), 1u);
+  model->records().waitForStore();
+  ASSERT_EQ(model->records().storeSnapshot().records.size(), 1u);
 
   const auto userID = model->environment().identifiers.userID;
-  model->fileWriter().async([folder, userID] {
+  model->records().fileWriter().async([folder, userID] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto details = DetailsStore::read(folder);
     ASSERT_TRUE(details);
     details->title = "Planning";
     ASSERT_TRUE(DetailsStore::write(*details, folder, userID));
   });
-  model->recordFilesChanged();
-  model->waitForStore();
-  EXPECT_EQ(model->storeSnapshot().records[0].title, "Planning");
+  model->records().recordFilesChanged();
+  model->records().waitForStore();
+  EXPECT_EQ(model->records().storeSnapshot().records[0].title, "Planning");
 }
 
 TEST_F(AppModelTest, TheCameraStateEndsWithTheRecording) {

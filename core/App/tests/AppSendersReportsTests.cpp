@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/SetupModel.hpp"
@@ -243,7 +244,7 @@ TEST_F(AppModelReportsTest, TheReportWindowsModelsComeFromTheModelAndTheDraftKno
   ASSERT_NE(during, nullptr);
   EXPECT_TRUE(std::holds_alternative<ReportDraftModel::MeetingRecording>(during->recorder()));
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   auto draft = model->senders().makeReportDraftModel();
   EXPECT_FALSE(std::holds_alternative<ReportDraftModel::MeetingRecording>(draft->recorder()));
 

@@ -4,6 +4,7 @@
 // report the service could not take goes when the network returns.
 #include <cstdio>
 
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
@@ -40,7 +41,7 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
   acceptTerms();
   signUp();
   model->appDidLaunch(false);
-  model->waitForStore();  // the launch fills a new store behind it
+  model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
   ASSERT_FALSE(events->queued().empty());
   const auto queued = events->queued().size();
@@ -124,7 +125,7 @@ TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgre
   auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
   ASSERT_NE(sender, nullptr);
   model->appDidLaunch(false);
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
   ASSERT_TRUE(model->consent().usageOn()) << "usage reporting is on by default";
   EXPECT_TRUE(events->queued().empty()) << eventNames().front();

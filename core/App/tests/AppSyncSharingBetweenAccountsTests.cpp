@@ -17,6 +17,7 @@
 #include "base/Base64.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Consent/LegalDocuments.hpp"
@@ -110,7 +111,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     EXPECT_TRUE(pair);
     const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{},
                                           base::base64::Alphabet::urlSafe, base::base64::Padding::without);
-    auto& store = *side.recordStore();
+    auto& store = *side.records().recordStore();
     const auto person = store.findOrMakePerson(name, now());
     EXPECT_TRUE(person);
     const auto partner = accountOf(other);
@@ -185,11 +186,11 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     transcript.run.startedAt = details.createdAt;
     transcript.run.completedAt = details.createdAt;
     EXPECT_TRUE(model->transcriptStore().write(transcript, folder, userID));
-    model->apply(model->store().scan(std::nullopt, false, ScanTrigger::request));
-    model->waitForStore();
-    EXPECT_TRUE(model->recordStore()->record(details.id));
-    EXPECT_EQ(model->recordStore()->link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
-                                         std::nullopt, now()),
+    model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::request));
+    model->records().waitForStore();
+    EXPECT_TRUE(model->records().recordStore()->record(details.id));
+    EXPECT_EQ(model->records().recordStore()->link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
+                                                   std::nullopt, now()),
               RecordStore::Outcome::done);
     return details.id;
   }
@@ -201,17 +202,17 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     EXPECT_EQ(offMain([&] { return adaPass->makeStandingShares(record); }), 1);
     const auto sent = passOf(*model);
     EXPECT_TRUE(sent && sent->sent == 1);
-    const auto shares = model->recordStore()->shares(record);
+    const auto shares = model->records().recordStore()->shares(record);
     EXPECT_EQ(shares.size(), 1u);
     const auto claimed = passOf(*bea);
     EXPECT_TRUE(claimed && claimed->received == 1);
     auto engine = bea->sync().syncEngine();
     EXPECT_TRUE(engine);
     EXPECT_TRUE(offMain([engine] { return engine->pass().has_value(); }));
-    bea->waitForStore();
+    bea->records().waitForStore();
     std::optional<base::UUID> received;
-    for (const auto& row : bea->storeSnapshot().records) {
-      const auto from = bea->recordStore()->received(row.id);
+    for (const auto& row : bea->records().storeSnapshot().records) {
+      const auto from = bea->records().recordStore()->received(row.id);
       if (from && from->fromAccountID == accountOf(*model)) received = row.id;
     }
     EXPECT_TRUE(received) << "Bea's library holds Ada's meeting as received from Ada";
@@ -223,8 +224,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   bool goneFromBeasLibrary(const base::UUID& record) {
     auto engine = bea->sync().syncEngine();
     EXPECT_TRUE(offMain([engine] { return engine->pass().has_value(); }));
-    bea->waitForStore();
-    const auto row = bea->recordStore()->record(record);
+    bea->records().waitForStore();
+    const auto row = bea->records().recordStore()->record(record);
     return !row || row->deletedAt.has_value();
   }
 
@@ -245,16 +246,16 @@ TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartners
 
   const auto record = adasMeetingWithBea();
   const auto [share, received] = shareAdasMeetingWithBea(record);
-  ASSERT_EQ(model->recordStore()->share(share)->state, ShareState::claimed);
+  ASSERT_EQ(model->records().recordStore()->share(share)->state, ShareState::claimed);
   EXPECT_FALSE(goneFromBeasLibrary(received)) << "another pass of Bea's record sync keeps it";
 
   // Ada takes it back and keeps her own: Bea's copy goes under the seal of their pair.
   auto adaPass = model->sync().sharesPass();
   ASSERT_TRUE(offMain([&] { return adaPass->withdrawKeepingMine(share); }));
-  EXPECT_EQ(model->recordStore()->share(share)->state, ShareState::withdrawn);
+  EXPECT_EQ(model->records().recordStore()->share(share)->state, ShareState::withdrawn);
   EXPECT_TRUE(goneFromBeasLibrary(received));
-  EXPECT_FALSE(bea->recordStore()->heldDeletion(received)) << "proved: nothing for Bea to answer";
-  const auto adas = model->recordStore()->record(record);
+  EXPECT_FALSE(bea->records().recordStore()->heldDeletion(received)) << "proved: nothing for Bea to answer";
+  const auto adas = model->records().recordStore()->record(record);
   ASSERT_TRUE(adas);
   EXPECT_FALSE(adas->deletedAt) << "Ada keeps hers";
 }
@@ -301,7 +302,7 @@ TEST_F(AppModelSharingBetweenAccounts, AnAccountDeletedWithItsPartnersSealsTakes
     }
 
     EXPECT_EQ(goneFromBeasLibrary(received), c.seals);
-    const auto held = bea->recordStore()->heldDeletion(received);
+    const auto held = bea->records().recordStore()->heldDeletion(received);
     EXPECT_EQ(held.has_value(), !c.seals);
     if (held) {
       EXPECT_EQ(held->reason, HeldDeletion::Reason::sharedUnproved);

@@ -14,6 +14,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/Account/AccountLocalItems.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
@@ -74,7 +75,7 @@ TEST_F(AppModelSharing, ASignedInAccountGetsAPassAndTheLibraryALinkToIt) {
   ASSERT_NE(model->sync().sharesPass(), nullptr);
   auto library = model->sync().librarySharing();
   EXPECT_NE(library->sharesPass(), nullptr);
-  EXPECT_EQ(library->recordStore(), model->recordStore());
+  EXPECT_EQ(library->recordStore(), model->records().recordStore());
   // Without the person's consent to sharing no link share is made.
   auto refused = model->sync().sharesPass()->makeLinkShare(base::UUID::random(), std::nullopt, false, false,
                                                     "https://tallowmere.example");

@@ -5,15 +5,16 @@
 
 #include <future>
 
-#include "core/App/AppRecording.hpp"
-#include "core/App/AppSync.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
-#include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/RecordingFileID.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
+#include "core/App/AppSync.hpp"
+#include "core/App/LiveLibraryApp.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
-#include "core/App/LiveLibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Library/RecordingPlace.hpp"
@@ -21,8 +22,8 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -35,7 +36,7 @@ using tallowmere::HeldDeletionQuestion;
 
 TEST_F(AppModelTest, SyncStartsOnlyForASignedInAccountWithItsKey) {
   launch();
-  ASSERT_TRUE(model->recordStore());
+  ASSERT_TRUE(model->records().recordStore());
   model->sync().startSync();
   EXPECT_EQ(model->sync().syncEngine(), nullptr);
   model->sync().stopSync();  // nothing to stop: no harm
@@ -45,7 +46,7 @@ TEST_F(AppModelTest, SyncStartsOnlyForASignedInAccountWithItsKey) {
 TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   launch();
   acceptTerms();
-  auto store = model->recordStore();
+  auto store = model->records().recordStore();
   ASSERT_TRUE(store);
   const auto first = base::UUID::random(), second = base::UUID::random();
   for (const auto& id : {first, second})
@@ -211,7 +212,7 @@ class TwoAppModelsTest : public AppModelRecordingSyncTest {
 void TwoAppModelsTest::recordOnAAndPassOnB() {
   launchSignedIn();
   acceptTerms();
-  model->apply(model->store().scan(std::nullopt, false, tallowmere::ScanTrigger::launch));
+  model->records().apply(model->store().scan(std::nullopt, false, tallowmere::ScanTrigger::launch));
   model->sync().answerRecordingsSync(true);
   model->sync().startSync();
   ASSERT_TRUE(model->sync().syncEngine() && model->sync().recordingSync());
@@ -221,7 +222,7 @@ void TwoAppModelsTest::recordOnAAndPassOnB() {
   folderA = model->recording().session()->folder();
   record(2.0);
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   ASSERT_TRUE(offMain([&] { return model->sync().syncEngine()->pass().has_value(); }));
   ASSERT_TRUE(offMain([&] { return model->sync().recordingSync()->pass().has_value(); }));
 
@@ -229,20 +230,20 @@ void TwoAppModelsTest::recordOnAAndPassOnB() {
   modelB->sync().startSync();
   ASSERT_TRUE(modelB->sync().syncEngine() && modelB->sync().recordingFetch());
   ASSERT_TRUE(offMain([&] { return modelB->sync().syncEngine()->pass().has_value(); }));
-  modelB->waitForStore();
+  modelB->records().waitForStore();
 }
 
 TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetchedOnDemand) {
   ASSERT_NO_FATAL_FAILURE(recordOnAAndPassOnB());
   const auto id = recordID;
   // The record is in B's library, its documents here and its tracks on the service only.
-  const auto rowsB = modelB->storeSnapshot().records;
+  const auto rowsB = modelB->records().storeSnapshot().records;
   ASSERT_EQ(rowsB.size(), 1u);
   EXPECT_EQ(rowsB.front().id, id);
   EXPECT_NE(rowsB.front().folder(), folderA);
   EXPECT_FALSE(fs::exists(rowsB.front().folder() / "microphone.caf"));
   const auto track = tallowmere::RecordingFileID::make(id, "audio", "microphone.caf");
-  auto row = modelB->recordStore()->recordingFile(track);
+  auto row = modelB->records().recordStore()->recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::onService);
 
@@ -250,7 +251,7 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   auto fetch = modelB->sync().recordingFetch();
   EXPECT_EQ(offMain([&] { return fetch->fetch(track, tallowmere::DownloadReason::play, {}, [](double) {}); }),
             tallowmere::RecordingFetchOutcome::downloaded);
-  row = modelB->recordStore()->recordingFile(track);
+  row = modelB->records().recordStore()->recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::downloaded);
   const auto copy = tallowmere::DownloadedRecordings::place(*row, modelB->sync().downloadedRecordings()->root());
@@ -273,7 +274,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   main.drain();
   ASSERT_TRUE(library->open());
   std::int64_t onService = 0;
-  for (const auto& row : modelB->recordStore()->recordingFiles(recordID)) {
+  for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID)) {
     ASSERT_EQ(row.kind, tallowmere::SyncObjectKind::audio);
     ASSERT_TRUE(row.objectSize);
     onService += *row.objectSize;
@@ -291,7 +292,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   EXPECT_FALSE(*library->playWhenFetched);
   EXPECT_FALSE(modelB->player()->isPlaying());
   EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
-  for (const auto& row : modelB->recordStore()->recordingFiles(recordID))
+  for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID))
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::failed) << row.fileName;
 
   // Reached again: the window follows both fetches to their end, then plays.
@@ -310,7 +311,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), (Place{Place::Downloading{0, onService}}));
   EXPECT_TRUE(std::holds_alternative<Place::Downloaded>(shown.back().value));
-  for (const auto& row : modelB->recordStore()->recordingFiles(recordID)) {
+  for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID)) {
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::downloaded) << row.fileName;
     EXPECT_TRUE(row.lastPlayedAt) << "stamped as played: " << row.fileName;
   }

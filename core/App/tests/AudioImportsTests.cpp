@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "core/App/AppRecords.hpp"
 #include "core/App/AudioImportEvents.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -57,7 +58,7 @@ class AudioImportsTest : public AppModelTest {
   AudioImports& imports() { return model->imports(); }
   void settle() {
     drainUntil([&] { return imports().isIdle(); });
-    model->waitForStore();
+    model->records().waitForStore();
     main.drain();
   }
   // Record folders in the program's own recordings folder.
@@ -88,8 +89,8 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
   bool rowWhileShown = false;
   ASSERT_EQ(imports().add({file}, [&](const base::UUID& id) {
     shown.push_back(id);
-    busyWhileShown = model->busyFolders();
-    rowWhileShown = model->recordStore()->record(id).has_value();
+    busyWhileShown = model->records().busyFolders();
+    rowWhileShown = model->records().recordStore()->record(id).has_value();
     EXPECT_EQ(imports().active(), id);
   }), 1);
   settle();
@@ -99,7 +100,7 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
   const auto folders = recordFolders();
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(busyWhileShown, std::vector<fs::path>{folders[0]}) << "the folder watch leaves the import alone";
-  EXPECT_TRUE(model->busyFolders().empty());
+  EXPECT_TRUE(model->records().busyFolders().empty());
   EXPECT_TRUE(fs::exists(folders[0] / "source.mov"));
   EXPECT_TRUE(fs::exists(folders[0] / "file.caf"));
   EXPECT_TRUE(fs::exists(file)) << "the chosen file itself is left where it was";
@@ -126,7 +127,7 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
   EXPECT_EQ(details->tracks[0].sampleRate, 44'100);
   EXPECT_EQ(details->tracks[0].channels, 1);
 
-  auto row = model->recordStore()->record(shown[0]);
+  auto row = model->records().recordStore()->record(shown[0]);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->title, "Standup");
   EXPECT_FALSE(imports().active());
@@ -237,13 +238,13 @@ TEST_F(AudioImportsTest, AnImportStoppedForItsRecordWritesNothingMoreAndTheNextF
   EXPECT_EQ(DetailsStore::read(folders[1])->state, RecordingDetails::State::finished);
   EXPECT_FALSE(imports().refusal()) << "a stop is no refusal";
   EXPECT_TRUE(stagingIsEmpty());
-  EXPECT_TRUE(model->busyFolders().empty());
+  EXPECT_TRUE(model->records().busyFolders().empty());
 }
 
 TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesARecordAfterwards) {
   launch();
   model->appDidLaunch(false);
-  model->waitForStore();  // the launch fills a new store behind it
+  model->records().waitForStore();  // the launch fills a new store behind it
   // Everything is deleted while the first file's record is shown and the second file waits.
   bool deleted = false;
   imports().add({sound("Running.mov", 2.0), sound("Waiting.mov", 1.0)}, [&](const base::UUID&) {
@@ -283,7 +284,7 @@ TEST_F(AudioImportsTest, ADecodeThatFailsPutsTheRecordInTheTrashAndIsRefused) {
   EXPECT_TRUE(recordFolders().empty());
   ASSERT_EQ(trash->moved.size(), 1u) << "the record folder goes to the Trash";
   EXPECT_TRUE(stagingIsEmpty());
-  EXPECT_TRUE(model->busyFolders().empty());
+  EXPECT_TRUE(model->records().busyFolders().empty());
 }
 
 TEST_F(AudioImportsTest, ALaunchPutsUnfinishedImportsInTheTrashAndEmptiesTheStaging) {
@@ -308,7 +309,7 @@ TEST_F(AudioImportsTest, ALaunchPutsUnfinishedImportsInTheTrashAndEmptiesTheStag
 
   launch();
   model->appDidLaunch(false);
-  model->waitForStore();  // the launch fills a new store behind it
+  model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
   EXPECT_EQ(trash->moved, (std::vector<fs::path>{withCopy, withTrack}));
   EXPECT_TRUE(fs::exists(empty)) << "a folder with neither its copy nor its track is left alone";

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 
@@ -12,13 +13,13 @@ namespace {
 TEST_F(AppModelTest, TheDiagnosticsMakerCopiesTheModelAndScansTheFoldersWithTheRunningRecording) {
   launch();
   acceptTerms();
-  model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
+  model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   start();
   record(1.0);
   model->recording().finishRecording();
-  model->waitForStore();
-  model->countSpeakerReset();
-  model->countExportWritten(true);
+  model->records().waitForStore();
+  model->records().countSpeakerReset();
+  model->records().countExportWritten(true);
   start();
   record(2.0);
   const auto running = *model->recording().runningRecordingID();
@@ -53,7 +54,7 @@ TEST_F(AppModelTest, TheDiagnosticsMakerCopiesTheModelAndScansTheFoldersWithTheR
   EXPECT_EQ(file->userID, model->environment().identifiers.userID);
 
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   // Once the model is gone there is nothing to make a file from.
   auto later = diagnosticsMaker(*model);
   model.reset();

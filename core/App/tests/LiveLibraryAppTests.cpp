@@ -1,4 +1,5 @@
 #include "core/App/AppRecording.hpp"
+#include "core/App/AppRecords.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 TEST_F(AppModelTest, TheLibraryListsWhatTheProgramRecorded) {
   launch();
   acceptTerms();
-  model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
+  model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   auto app = std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>());
   auto library = LibraryModel::make(app);
 
@@ -29,11 +30,11 @@ TEST_F(AppModelTest, TheLibraryListsWhatTheProgramRecorded) {
   record(2.0);
   EXPECT_FALSE(library->offersStartRecording());
   EXPECT_EQ(app->runningRecordingID(), id);
-  model->waitForStore();
+  model->records().waitForStore();
   EXPECT_TRUE(library->rows().empty()) << "the recording under way is not listed";
 
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
   auto rows = library->rows();
   ASSERT_EQ(rows.size(), 1u);
@@ -49,18 +50,18 @@ TEST_F(AppModelTest, TheLibraryListsWhatTheProgramRecorded) {
 TEST_F(AppModelTest, AnEditOfTheDetailsReachesTheStoreWithoutAScan) {
   launch();
   acceptTerms();
-  model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
+  model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   start();
   const auto id = model->recording().session()->id();
   record(1.0);
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
   auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
 
   ASSERT_TRUE(library->changeDetails(id, [](RecordingDetails& details) { details.title = "Budget review"; }));
   // The main queue is not run: a scan could not have reached the store.
-  auto row = model->recordStore()->record(id);
+  auto row = model->records().recordStore()->record(id);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->title, "Budget review");
 }
@@ -70,11 +71,11 @@ TEST_F(AppModelTest, AnEditOfTheDetailsReachesTheStoreWithoutAScan) {
 TEST_F(AppModelTest, TheLibrarysExportsAreCountedInTheApplicationsState) {
   launch();
   acceptTerms();
-  model->apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
+  model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::launch));
   start();
   record(1.0);
   model->recording().finishRecording();
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
   auto app = std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>());
   auto library = LibraryModel::make(app);

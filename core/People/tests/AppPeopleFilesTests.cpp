@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/App/AppRecords.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/People/AppPeopleFiles.hpp"
 #include "core/People/PeopleActJournal.hpp"
@@ -54,12 +55,12 @@ TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeIts
   launch();
   RecordingsWithPeople disk(*model);
   model->appDidLaunch(false);
-  model->waitForStore();  // the launch fills a new store behind it
+  model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
-  const auto ann = personNamed(*model->recordStore(), "Ann");
+  const auto ann = personNamed(*model->records().recordStore(), "Ann");
   ASSERT_TRUE(ann);
   const auto moment = marlowgate::Timestamp::inLocalZone(clock->now());
-  ASSERT_TRUE(model->recordStore()->renamePerson(ann->id, "Anna", moment).done());
+  ASSERT_TRUE(model->records().recordStore()->renamePerson(ann->id, "Anna", moment).done());
   auto renamed = [&](int n) {
     auto details = *DetailsStore::read(disk.folders[n - 1]);
     auto transcript = *model->transcriptStore().read(disk.folders[n - 1]);
@@ -87,7 +88,7 @@ TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeIts
   model = AppModel::make(environment(), main, std::move(components));
   model->appDidLaunch(false);
   main.drain();
-  model->waitForStore();
+  model->records().waitForStore();
   main.drain();
 
   for (int n : {1, 2}) {
@@ -95,7 +96,7 @@ TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeIts
     EXPECT_EQ(disk.attendees(n), (std::vector<std::string>{"Anna", "Bob"}));
     EXPECT_EQ(disk.voiceNames(*model, n), std::vector<std::string>{"Anna"});
   }
-  auto& store = *model->recordStore();
+  auto& store = *model->records().recordStore();
   EXPECT_FALSE(personNamed(store, "Ann")) << "no record brought the old name back";
   const auto anna = personNamed(store, "Anna");
   ASSERT_TRUE(anna);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/App/AppRecords.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -26,7 +27,7 @@ class LibraryPeopleTest : public AppModelTest {
     launch();
     disk.emplace(*model);
     model->appDidLaunch(false);
-    model->waitForStore();  // the launch fills a new store behind it
+    model->records().waitForStore();  // the launch fills a new store behind it
     main.drain();
     library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
     library->undoActionName = [](LibraryUndoAction action) { return std::string(base::toText(action)); };
@@ -38,14 +39,14 @@ class LibraryPeopleTest : public AppModelTest {
   }
 
   base::UUID personID(const std::string& name) {
-    auto person = personNamed(*model->recordStore(), name);
+    auto person = personNamed(*model->records().recordStore(), name);
     EXPECT_TRUE(person) << name;
     return person ? person->id : base::UUID{};
   }
   // Runs the act's hops between the file writer and the main thread until it is over.
   void settle() {
     drainUntil([&] { return !*people->model().peopleActRunning; });
-    model->waitForStore();
+    model->records().waitForStore();
     main.drain();
   }
 
@@ -69,9 +70,9 @@ TEST_F(LibraryPeopleTest, ARenameOnThePeopleScreenRenamesThePersonInEveryRecordA
     EXPECT_EQ(disk->attendees(n), (std::vector<std::string>{"Anna", "Bob"}));
     EXPECT_EQ(disk->voiceNames(*model, n), std::vector<std::string>{"Anna"});
   }
-  ASSERT_TRUE(personNamed(*model->recordStore(), "Anna"));
-  EXPECT_EQ(personNamed(*model->recordStore(), "Anna")->id, ann);
-  EXPECT_FALSE(personNamed(*model->recordStore(), "Ann"));
+  ASSERT_TRUE(personNamed(*model->records().recordStore(), "Anna"));
+  EXPECT_EQ(personNamed(*model->records().recordStore(), "Anna")->id, ann);
+  EXPECT_FALSE(personNamed(*model->records().recordStore(), "Ann"));
   EXPECT_EQ(*screen.peopleLine, (PeopleLine{PeopleLine::Renamed{"Ann", "Anna", 2}, true}));
   EXPECT_EQ(library->undoManager().undoActionName(), "renamePerson") << "the window's undo offers the act";
   EXPECT_TRUE(PeopleActJournal(peopleActsFolder(*model)).pending().empty());
@@ -83,8 +84,8 @@ TEST_F(LibraryPeopleTest, ARenameOnThePeopleScreenRenamesThePersonInEveryRecordA
     EXPECT_EQ(disk->attendees(n), (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_EQ(disk->voiceNames(*model, n), std::vector<std::string>{"Ann"});
   }
-  ASSERT_TRUE(personNamed(*model->recordStore(), "Ann"));
-  EXPECT_EQ(personNamed(*model->recordStore(), "Ann")->id, ann);
+  ASSERT_TRUE(personNamed(*model->records().recordStore(), "Ann"));
+  EXPECT_EQ(personNamed(*model->records().recordStore(), "Ann")->id, ann);
 }
 
 TEST_F(LibraryPeopleTest, ShowingAPersonsRecordsNarrowsTheWindowsListAndOpensTheFirst) {

@@ -1,0 +1,180 @@
+// The record store of the model: opened when the model is made, fed the kept events, followed as
+// it changes, and closed before everything on this computer is deleted.
+#include "core/App/AppRecords.hpp"
+
+#include <variant>
+
+#include "base/MainQueue.hpp"
+#include "core/App/AppModel.hpp"
+#include "core/App/LogStoreLines.hpp"
+#include "core/Events/TallowmereEvent.hpp"
+#include "core/Export/Copies/MarkdownCopierLink.hpp"
+#include "core/Logging/ErrorCode.hpp"
+#include "core/Recordings/RecordingStore.hpp"
+#include "core/Recordings/ScanWorker.hpp"
+#include "core/Store/EventSink.hpp"
+#include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/RecordStore.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// The content-free copy of a queued usage event that the record store keeps.
+StoredEvent storedEvent(const QueuedEvent& queued) {
+  StoredEvent stored;
+  stored.name = queued.name;
+  stored.at = queued.at;
+  stored.installID = queued.installID;
+  stored.appVersion = queued.appVersion;
+  stored.build = queued.build;
+  stored.osVersion = queued.osVersion;
+  stored.machineClass = queued.machineClass;
+  stored.locale = queued.locale;
+  stored.configVersion = queued.configVersion;
+  stored.appID = queued.appID;
+  for (const auto& [key, value] : queued.properties) stored.properties.emplace(key, value);
+  return stored;
+}
+
+TallowmereEvent errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+
+}  // namespace
+
+AppRecords::AppRecords(AppModel& model)
+    : model_(model),
+      fileWriter_(std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer")),
+      reconciling_(std::make_unique<base::SerialQueue>("app.tallowmere.reconcile")) {}
+
+AppRecords::~AppRecords() = default;
+
+void AppRecords::open() {
+  const auto& environment = model_.environment_;
+  auto opening = RecordStore::open(environment.dataFolder / "record-store.sqlite", environment.identifiers.deviceID,
+                                   std::make_shared<LogStoreLines>(environment.log), model_.clock_);
+  auto& state = model_.state_;
+  if (auto* ready = std::get_if<RecordStore::Ready>(&opening)) {
+    recordStore_ = ready->store;
+    state.storeState = AppModelStoreState::ok;
+    if (recordStore_->wasCreated()) pendingRebuildEvent_ = StoreRebuildReason::firstLaunch;
+  } else if (auto* rebuilt = std::get_if<RecordStore::Rebuilt>(&opening)) {
+    recordStore_ = rebuilt->store;
+    state.storeState =
+        std::filesystem::exists(recordStore_->url()) ? AppModelStoreState::rebuilt : AppModelStoreState::unreadable;
+    const bool upgradeFailed = rebuilt->reason == RecordStore::RebuildReason::upgradeFailed;
+    pendingRebuildEvent_ = upgradeFailed ? StoreRebuildReason::upgradeFailed : StoreRebuildReason::unreadable;
+    if (!upgradeFailed) model_.record(errorShown(ErrorCode::storageStoreUnreadable));
+  } else if (std::holds_alternative<RecordStore::NewerVersion>(opening)) {
+    state.storeState = AppModelStoreState::newerVersion;
+    model_.record(errorShown(ErrorCode::storageStoreNewerVersion));
+  } else {
+    // Busy, an I/O failure or no permission: nothing was set aside, so the library works without
+    // a store for this run and the file is tried again at the next launch.
+    state.storeState = AppModelStoreState::unreadable;
+    model_.record(errorShown(ErrorCode::storageStoreUnreadable));
+  }
+}
+
+void AppRecords::attach() {
+  const auto& environment = model_.environment_;
+  auto& store = *recordStore_;
+  (void)store.touchDevice(std::string(AppEnvironment::deviceKind),
+                          environment.deviceName ? environment.deviceName() : "", model_.now());
+
+  // Events kept before the store existed go in first, in order; later ones straight after.
+  std::weak_ptr<RecordStore> weakStore = recordStore_;
+  auto kept = environment.eventSink->attach([weakStore](const QueuedEvent& event) {
+    if (auto held = weakStore.lock()) held->recordEvent(storedEvent(event));
+  });
+  for (const auto& event : kept) store.recordEvent(storedEvent(event));
+
+  setStoreSnapshot(store.snapshot());
+  std::weak_ptr<AppModel> weak = model_.weak_from_this();
+  auto& main = model_.mainQueue_;
+  store.onChange([weak, &main](const RecordStoreSnapshot& snapshot) {
+    // One copy of the library's rows on its way to the main thread, moved into place there.
+    main.post([weak, snapshot]() mutable {
+      if (auto model = weak.lock()) model->records_->setStoreSnapshot(std::move(snapshot));
+    });
+  });
+
+  reconciler_ = std::make_shared<Reconciler>(recordStore_, std::make_shared<LogStoreLines>(environment.log),
+                                             model_.clock_, *model_.transcriptStore_);
+  // A scan on the scanner's thread may have taken this reader just before the model went: it keeps
+  // the reconciler (and with it the record store) alive for that one call.
+  fileApplier_ =
+      std::make_shared<RecordFileApplier>(recordStore_, *model_.ownWrites_, model_.clock_, *model_.transcriptStore_);
+  std::weak_ptr<Reconciler> reconciler = reconciler_;
+  model_.store_->setHoldCount([reconciler]() -> std::int64_t {
+    auto held = reconciler.lock();
+    return held ? held->holdCount() : 0;
+  });
+  // A scan reads the transcript documents only of folders written since the store was filled
+  // from them. Settings copies share one store, which is safe to read from the scan's thread.
+  model_.store_->setKnownFolders([weakStore, settings = environment.settings] {
+    auto held = weakStore.lock();
+    return held ? held->settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
+  });
+  store.onHoldReleased([weak, &main] {
+    main.post([weak] {
+      if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::request);
+    });
+  });
+  std::weak_ptr<MarkdownCopierLink> copier = model_.copier_;
+  store.onEdit([copier, &main](const base::UUID& id, RecordStore::Edit edit) {
+    main.post([copier, id, edit] {
+      if (auto held = copier.lock()) held->recordEdited(id, edit);
+    });
+  });
+}
+
+void AppRecords::close() {
+  if (folderWatch_) {
+    folderWatch_->stop();
+    folderWatch_.reset();
+  }
+  // Let every queued write, scan and reconciliation finish before the store goes.
+  fileWriter_->sync([] {});
+  model_.scanner_->waitUntilIdle();
+  reconciling_->sync([] {});
+  model_.store_->setHoldCount({});
+  model_.store_->setKnownFolders({});
+  reconciler_.reset();
+  // The applier holds the store too: while it lives the connection stays open, and the details of
+  // a later recording would still be written into the store whose file is gone.
+  fileApplier_.reset();
+  model_.copier_.reset();
+  if (recordStore_) recordStore_->waitForWrites();
+  recordStore_.reset();
+}
+
+void AppRecords::closeMailbox() {
+  std::lock_guard guard(scans_->lock);
+  scans_->closed = true;
+}
+
+void AppRecords::shutDown() {
+  fileWriter_->shutdown();
+  reconciling_->shutdown();
+  if (folderWatch_) folderWatch_->stop();
+}
+
+void AppRecords::setStoreSnapshot(RecordStoreSnapshot snapshot) {
+  if (storeSnapshot_ != snapshot) {
+    storeSnapshot_ = std::move(snapshot);
+    model_.changed();
+  }
+  ++storeSnapshotVersion_;
+}
+
+void AppRecords::setImportFolder(std::optional<Path> folder) {
+  importFolder_ = std::move(folder);
+  updateBusyFolders();
+}
+
+void AppRecords::recordFileWritten(RecordFileChange change, std::optional<RecordEdit> edit) {
+  if (fileApplier_) fileApplier_->recordFileWritten(std::move(change), edit);
+}
+
+}  // namespace tallowmere
