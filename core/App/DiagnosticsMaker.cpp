@@ -22,6 +22,7 @@
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
+#include "core/Sync/RecordingSyncCounts.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Updates/UpdateFailure.hpp"
 #include "core/Updates/UpdatesModel.hpp"
@@ -136,34 +137,10 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
 }  // namespace
 
 DiagnosticsBuilder::RecordingSyncCounts recordingSyncCounts(const std::vector<RecordingFileRow>& rows) {
-  DiagnosticsBuilder::RecordingSyncCounts counts;
-  for (const auto& row : rows) {
-    if (row.isDeleted) continue;
-    const std::string kind(base::toText(row.kind));
-    switch (row.state) {
-      case RecordingFileState::waiting:
-      case RecordingFileState::sending:
-        ++counts.waitingByKind[kind];
-        break;
-      case RecordingFileState::sent:
-        ++counts.sentByKind[kind];
-        break;
-      case RecordingFileState::downloaded:
-        ++counts.downloads;
-        counts.downloadedBytes += row.size;
-        break;
-      case RecordingFileState::failed:
-        if (row.isOwn()) ++counts.failedByKind[kind];
-        break;
-      case RecordingFileState::onService:
-      case RecordingFileState::stillOnMaker:
-      case RecordingFileState::downloading:
-      case RecordingFileState::noRoom:
-      case RecordingFileState::unreadable:
-        break;
-    }
-  }
-  return counts;
+  // The sync's own count of its rows, in the diagnostics' words.
+  auto counted = RecordingSyncCounts::of(rows);
+  return {std::move(counted.sentByKind), std::move(counted.waitingByKind), std::move(counted.failedByKind),
+          counted.downloads, counted.downloadedBytes};
 }
 
 DiagnosticsBuilder::UpdateFacts updateFacts(const UpdatesModel& updates) {
