@@ -12,6 +12,7 @@
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/EventsSenderLink.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"
@@ -30,13 +31,13 @@
 namespace tallowmere {
 namespace {
 
-DiagnosticsBuilder::FolderChoice folderChoiceOf(const SetupModel::ChosenFolder& folder) {
+DiagnosticsBuilder::FolderChoice folderChoiceOf(const SetupFolders::ChosenFolder& folder) {
   switch (folder.kind) {
-    case SetupModel::ChosenFolder::Case::chosen:
+    case SetupFolders::ChosenFolder::Case::chosen:
       return DiagnosticsBuilder::FolderChoice::chosen;
-    case SetupModel::ChosenFolder::Case::unreachable:
+    case SetupFolders::ChosenFolder::Case::unreachable:
       return DiagnosticsBuilder::FolderChoice::unreachable;
-    case SetupModel::ChosenFolder::Case::notChosen:
+    case SetupFolders::ChosenFolder::Case::notChosen:
       break;
   }
   return DiagnosticsBuilder::FolderChoice::notChosen;
@@ -79,14 +80,14 @@ DiagnosticsBuilder::SyncCounts syncCountsOf(const SyncCounts& counts) {
 
 // Everything the models on the main thread hold, copied when the maker is made.
 DiagnosticsBuilder::State mainThreadState(AppModel& model) {
-  model.setup().refreshFolders();
+  model.setup().folders().refreshFolders();
   const AppModelState& now = model.state();
   const auto& env = model.environment();
   DiagnosticsBuilder::State state{.environment = env};
   state.signing = env.signing;
   state.engine = model.setup().engine();
-  state.transcriptsFolder = folderChoiceOf(model.setup().transcriptsFolder());
-  state.recordingsFolder = folderChoiceOf(model.setup().recordingsFolder());
+  state.transcriptsFolder = folderChoiceOf(model.setup().folders().transcriptsFolder());
+  state.recordingsFolder = folderChoiceOf(model.setup().folders().recordingsFolder());
   state.microphonePermission = env.capture->microphonePermission();
   if (auto id = model.recording().runningRecordingID())
     state.active = DiagnosticsBuilder::Active{*id, model.recording().recordingLength()};
