@@ -58,26 +58,6 @@ DiagnosticsBuilder::AccountFacts accountFacts(const AccountModel::Diagnostics& a
           .copies = account.copies};
 }
 
-DiagnosticsBuilder::SyncCounts syncCountsOf(const SyncCounts& counts) {
-  return {.pendingUploads = counts.pendingUploads,
-          .conflictsKept = counts.conflictsKept,
-          .revisionBehind = counts.revisionBehind,
-          .imagesPending = counts.imagesPending,
-          .imagesTooLarge = counts.imagesTooLarge,
-          .recordsWithoutTranscript = counts.recordsWithoutTranscript,
-          .imagesMissing = counts.imagesMissing,
-          .objectsUnreadable = counts.objectsUnreadable,
-          .deletionsUnproved = counts.deletionsUnproved,
-          .deletionsHeld = counts.deletionsHeld,
-          .deletionsKept = counts.deletionsKept,
-          .olderVersionsRefused = counts.olderVersionsRefused,
-          .lastSuccessAt = counts.lastSuccessAt,
-          .passesLastHour = counts.passesLastHour,
-          .emptyPassesLastHour = counts.emptyPassesLastHour,
-          .lastPassAt = counts.lastPassAt,
-          .lastPassMilliseconds = counts.lastPassMilliseconds};
-}
-
 // Everything the models on the main thread hold, copied when the maker is made.
 DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   model.setup().folders().refreshFolders();
@@ -138,10 +118,7 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
 }  // namespace
 
 DiagnosticsBuilder::RecordingSyncCounts recordingSyncCounts(const std::vector<RecordingFileRow>& rows) {
-  // The sync's own count of its rows, in the diagnostics' words.
-  auto counted = RecordingSyncCounts::of(rows);
-  return {std::move(counted.sentByKind), std::move(counted.waitingByKind), std::move(counted.failedByKind),
-          counted.downloads, counted.downloadedBytes};
+  return RecordingSyncCounts::of(rows);
 }
 
 DiagnosticsBuilder::UpdateFacts updateFacts(const UpdatesModel& updates) {
@@ -192,7 +169,7 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
       state.syncState->lastSuccessAt = store->syncCursor().lastSuccessAt;
       state.recordingSync->counts = recordingSyncCounts(store->allRecordingFiles());
     }
-    if (sync) state.syncState->counts = syncCountsOf(sync->counts());
+    if (sync) state.syncState->counts = sync->counts();
     if (reports) {
       const auto sent = reports->diagnostics();
       state.reports = DiagnosticsBuilder::ReportFacts{
