@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/CopyLineView.hpp"
+#include "app/UI/ColourMark.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -23,25 +23,10 @@ namespace {
 constexpr int historyClockWidth = 38;
 constexpr int historySpacing = 10;
 
-class HistoryDot final : public QWidget {
- public:
-  HistoryDot(Appearance appearance, QWidget* parent)
-      : QWidget(parent), colour_(qColour(Palette::librarySecondaryText, appearance)) {
-    setFixedSize(6, 6);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
-    painter.drawEllipse(rect());
-  }
-
- private:
-  QColor colour_;
-};
+// The dot beside each moment.
+QWidget* historyDot(Appearance appearance, QWidget* parent) {
+  return new ColourMark(qColour(Palette::librarySecondaryText, appearance), 6, ColourMark::Shape::dot, parent);
+}
 
 QWidget* historyEvent(const QString& time, const QString& words, Appearance appearance, QWidget* parent) {
   auto* line = new QWidget(parent);
@@ -52,7 +37,7 @@ QWidget* historyEvent(const QString& time, const QString& words, Appearance appe
   clock->setFont(Typography::subheadline());
   clock->setFixedWidth(std::max(historyClockWidth, clock->sizeHint().width()));
   row->addWidget(clock);
-  row->addWidget(new HistoryDot(appearance, line), 0, Qt::AlignVCenter);
+  row->addWidget(historyDot(appearance, line), 0, Qt::AlignVCenter);
   row->addWidget(factWords(words, Palette::label, appearance, line), 1);
   line->setAccessibleName(time + " " + words);
   line->setObjectName("library.history.event");
@@ -91,7 +76,7 @@ HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, co
     auto* row = new QHBoxLayout;
     row->setContentsMargins(historyClockWidth + historySpacing, 0, 0, 0);
     row->setSpacing(historySpacing);
-    row->addWidget(new HistoryDot(appearance, this), 0, Qt::AlignVCenter);
+    row->addWidget(historyDot(appearance, this), 0, Qt::AlignVCenter);
     auto* line = new CopyLineView(strings, appearance, this);
     line->showLine(copy);
     row->addWidget(line, 1);

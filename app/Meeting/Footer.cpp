@@ -1,11 +1,11 @@
 #include "app/Meeting/Footer.hpp"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/ColourMark.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -35,26 +35,6 @@ QString footerStyle(bool prominent, Appearance look) {
            hex(Palette::tertiaryLabel));
 }
 
-class StopSquare : public QWidget {
- public:
-  StopSquare(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
-    setFixedSize(8, 8);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
-    painter.drawRoundedRect(QRectF(rect()), 1.5, 1.5);
-  }
-
- private:
-  QColor colour_;
-};
-
 }  // namespace
 
 Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* parent)
@@ -77,7 +57,8 @@ Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* pare
   auto* label = new QHBoxLayout(finish_);
   label->setContentsMargins(13, 0, 13, 0);
   label->setSpacing(6);
-  stop_ = new StopSquare(qColour(Palette::errorBorder, look), finish_);
+  stop_ = new ColourMark(qColour(Palette::errorBorder, look), 8, ColourMark::Shape::square, finish_);
+  stop_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->addWidget(stop_);
   finishWords_ = new QLabel(finish_);
   finishWords_->setTextFormat(Qt::PlainText);

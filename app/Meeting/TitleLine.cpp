@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/ColourMark.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -18,23 +18,6 @@ namespace {
 
 namespace Facts = MeetingWindowFacts;
 using namespace MeetingDrawing;
-
-class Dot : public QWidget {
- public:
-  Dot(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) { setFixedSize(8, 8); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
-    painter.drawEllipse(rect());
-  }
-
- private:
-  QColor colour_;
-};
 
 QString fieldStyle(QColor border) {
   return QString("QLineEdit { border: 1px solid %1; border-radius: 6px; background: transparent; padding: 0 4px; }")
@@ -73,7 +56,7 @@ TitleLine::TitleLine(MeetingViewContext context, std::function<void()> finish, Q
   connect(field_, &QLineEdit::returnPressed, this, [this] { submitted(); });
   top->addWidget(field_, 1);
 
-  dot_ = new Dot(qColour(Palette::errorBorder, look), this);
+  dot_ = new ColourMark(qColour(Palette::errorBorder, look), 8, ColourMark::Shape::dot, this);
   top->addWidget(dot_, 0, Qt::AlignVCenter);
   auto clockFont = Typography::callout();
   clockFont.setStyleHint(QFont::Monospace);

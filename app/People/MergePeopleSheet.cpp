@@ -16,19 +16,6 @@
 
 namespace tallowmere::app {
 
-namespace {
-
-QLabel* mergePeopleWrapped(const QString& text, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  label->setFixedWidth(380);
-  return label;
-}
-
-}  // namespace
-
 base::UUID MergePeopleSheet::firstKept(const std::vector<PersonEntry>& people) {
   for (const auto& person : people)
     if (person.isUser) return person.id;
@@ -53,18 +40,18 @@ MergePeopleSheet::MergePeopleSheet(std::vector<PersonEntry> people, const L10n::
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(8);
   column->setSizeConstraint(QLayout::SetFixedSize);
-  column->addWidget(mergePeopleWrapped(heading, Typography::weighted(Typography::body(), QFont::DemiBold), this));
+  column->addWidget(mergeSheetWrapped(heading, Typography::weighted(Typography::body(), QFont::DemiBold), this));
   bool withUser = false;
   for (const auto& person : people_) withUser = withUser || person.isUser;
   if (withUser) {
-    auto* kept = mergePeopleWrapped(QString::fromStdString(PeopleWords::mergeSheetYouKept(strings, people_)),
-                                    Typography::callout(), this);
+    auto* kept = mergeSheetWrapped(QString::fromStdString(PeopleWords::mergeSheetYouKept(strings, people_)),
+                                   Typography::callout(), this);
     kept->setObjectName("library.people.merge.youKept");
     kept->setStyleSheet(secondary);
     column->addWidget(kept);
   } else {
     const QString choose = QString::fromStdString(strings.words(L10n::peopleMergeSheetChoose));
-    auto* words = mergePeopleWrapped(choose, Typography::callout(), this);
+    auto* words = mergeSheetWrapped(choose, Typography::callout(), this);
     words->setStyleSheet(secondary);
     column->addWidget(words);
     choices_ = new QButtonGroup(this);

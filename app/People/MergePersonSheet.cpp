@@ -9,8 +9,6 @@
 
 namespace tallowmere::app {
 
-namespace {
-
 QLabel* mergeSheetWrapped(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
@@ -19,8 +17,6 @@ QLabel* mergeSheetWrapped(const QString& text, const QFont& font, QWidget* paren
   label->setFixedWidth(380);
   return label;
 }
-
-}  // namespace
 
 CautionButton::CautionButton(const QString& title, Appearance appearance, QWidget* parent) : QPushButton(title, parent) {
   setFont(Typography::body());

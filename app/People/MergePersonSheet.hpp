@@ -2,11 +2,18 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QString>
 #include <functional>
 
 #include "core/Appearance/Colour.hpp"
 
+class QFont;
+class QLabel;
+
 namespace tallowmere::app {
+
+// A line of the merge sheets: plain text, wrapped at the sheets' width.
+QLabel* mergeSheetWrapped(const QString& text, const QFont& font, QWidget* parent);
 
 // The confirming button of the merge sheets, set apart by the caution colours.
 class CautionButton final : public QPushButton {

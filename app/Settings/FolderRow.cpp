@@ -7,6 +7,7 @@
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -39,9 +40,9 @@ FolderRow::FolderRow(const Look& look, Content content, QWidget* parent)
   row->addWidget(formRow(look, look.words(content_.title), control));
 }
 
-void FolderRow::show(const SetupModel::ChosenFolder& folder) {
+void FolderRow::show(const SetupFolders::ChosenFolder& folder) {
   path_->setText(qText(words::folderPath(look_.strings, folder, content_.whenNotChosen, home_)));
-  const bool unreachable = folder.kind == SetupModel::ChosenFolder::Case::unreachable;
+  const bool unreachable = folder.kind == SetupFolders::ChosenFolder::Case::unreachable;
   path_->setColour(look_.colour(unreachable ? Palette::cardTertiaryText : Palette::cardSecondaryText));
 }
 

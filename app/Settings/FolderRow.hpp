@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Settings/SettingsKit.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 
 class QPushButton;
@@ -29,7 +30,7 @@ class FolderRow : public QWidget {
   };
   FolderRow(const Look& look, Content content, QWidget* parent = nullptr);
 
-  void show(const SetupModel::ChosenFolder& folder);
+  void show(const SetupFolders::ChosenFolder& folder);
   ElidedLabel& path() { return *path_; }
 
  private:

@@ -14,6 +14,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
@@ -59,7 +60,7 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   auto* folders = new SettingsCard(look, 0);
   recordings_ = new FolderRow(
       look, {L10n::recordingsFolder,
-             DisplayFormats::folderPath(setup_.ownRecordingsFolder(), DisplayFormats::realHome()),
+             DisplayFormats::folderPath(setup_.folders().ownRecordingsFolder(), DisplayFormats::realHome()),
              "settings.recordings", "settings.recordings.choose", actions_.chooseRecordingsFolder});
   folders->addRow(recordings_);
   folders->addRow(rule(look));
@@ -160,7 +161,7 @@ void GeneralTab::refresh() {
   quality_->show(setup_.screenQuality(), sentence);
   if (sentence_->text() != sentence) sentence_->setText(sentence);
   showChecked(meetingWindow_, setup_.meetingWindowShown());
-  recordings_->show(setup_.recordingsFolder());
+  recordings_->show(setup_.folders().recordingsFolder());
   copies_->refresh();
   diagnostics_->setEnabled(!setup_.makingDiagnostics);
 }

@@ -8,6 +8,7 @@
 
 #include "app/Settings/FolderRow.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -62,7 +63,7 @@ MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const 
   inside->addWidget(refused_);
   column->addWidget(content_);
 
-  copiesWereOn_ = setup_.markdownCopyOn();
+  copiesWereOn_ = setup_.folders().markdownCopyOn();
   // No updates model yet, so only copies open the group at first.
   setExpanded(copiesWereOn_);
   refresh();
@@ -75,14 +76,15 @@ void MarkdownCopyGroup::setExpanded(bool expanded) {
 }
 
 void MarkdownCopyGroup::refresh() {
-  const bool on = setup_.markdownCopyOn();
+  const bool on = setup_.folders().markdownCopyOn();
   if (on && !copiesWereOn_ && !expanded_) setExpanded(true);
   copiesWereOn_ = on;
   showChecked(switch_, on);
   folder_->setVisible(on);
-  folder_->show(setup_.transcriptsFolder());
-  unreachable_->setVisible(on && setup_.transcriptsFolder().kind == SetupModel::ChosenFolder::Case::unreachable);
-  refused_->setVisible(setup_.copyFolderRefused());
+  folder_->show(setup_.folders().transcriptsFolder());
+  unreachable_->setVisible(on &&
+                           setup_.folders().transcriptsFolder().kind == SetupFolders::ChosenFolder::Case::unreachable);
+  refused_->setVisible(setup_.folders().copyFolderRefused());
   refused_->setContentsMargins(on ? 20 : 0, 0, 0, 0);
 }
 

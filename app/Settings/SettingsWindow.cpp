@@ -28,6 +28,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/RecoveryKeyClipboard.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
@@ -171,15 +172,16 @@ SettingsActions SettingsWindow::settingsActions() {
   actions.setMarkdownCopy = [this](bool on) { setMarkdownCopy(on); };
   actions.chooseRecordingsFolder = [this] {
     auto& setup = model_->setup();
-    const auto& chosen = setup.recordingsFolder();
-    const auto start = startFor(chosen.kind == SetupModel::ChosenFolder::Case::chosen, chosen.folder);
-    if (auto folder = chooseFolder(start, {})) setup.chooseRecordingsFolder(*folder);
+    const auto& chosen = setup.folders().recordingsFolder();
+    const auto start = startFor(chosen.kind == SetupFolders::ChosenFolder::Case::chosen, chosen.folder);
+    if (auto folder = chooseFolder(start, {})) setup.folders().chooseRecordingsFolder(*folder);
   };
   actions.chooseCopyFolder = [this] {
     auto& setup = model_->setup();
-    const auto& chosen = setup.transcriptsFolder();
-    const auto start = startFor(chosen.kind == SetupModel::ChosenFolder::Case::chosen, chosen.folder);
-    if (auto folder = chooseFolder(start, look_.words(L10n::copyFolderPicker))) (void)setup.chooseCopyFolder(*folder);
+    const auto& chosen = setup.folders().transcriptsFolder();
+    const auto start = startFor(chosen.kind == SetupFolders::ChosenFolder::Case::chosen, chosen.folder);
+    if (auto folder = chooseFolder(start, look_.words(L10n::copyFolderPicker)))
+      (void)setup.folders().chooseCopyFolder(*folder);
   };
   if (services_.diagnostics && !std::dynamic_pointer_cast<NoDiagnostics>(services_.diagnostics))
     actions.saveDiagnostics = [this] { showDiagnostics(); };
@@ -251,7 +253,7 @@ void SettingsWindow::select(SettingsTab tab) {
 
 void SettingsWindow::show(std::optional<SettingsTab> tab) {
   auto& setup = model_->setup();
-  setup.refreshFolders();
+  setup.folders().refreshFolders();
   setup.refreshSpeechModels();
   const bool first = !isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide);
   auto& account = model_->account();
@@ -326,12 +328,12 @@ std::optional<std::filesystem::path> SettingsWindow::chooseFolder(const std::opt
 void SettingsWindow::setMarkdownCopy(bool on) {
   auto& setup = model_->setup();
   if (!on) {
-    (void)setup.setMarkdownCopy(false);
+    (void)setup.folders().setMarkdownCopy(false);
     return;
   }
-  if (setup.setMarkdownCopy(true) != SetupModel::CopySwitch::needsFolder) return;
+  if (setup.folders().setMarkdownCopy(true) != SetupFolders::CopySwitch::needsFolder) return;
   const auto folder = chooseFolder(documentsFolder(), look_.words(L10n::copyFolderPicker));
-  if (folder && setup.chooseCopyFolder(*folder)) (void)setup.setMarkdownCopy(true);
+  if (folder && setup.folders().chooseCopyFolder(*folder)) (void)setup.folders().setMarkdownCopy(true);
 }
 
 std::optional<QUrl> SettingsWindow::legalPage(const std::string& site, std::string_view path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/App/SetupFolders.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -45,14 +46,14 @@ std::string screenQualitySentence(const Strings& strings, ScreenQuality quality,
                             Argument::text("camera", DisplayFormats::bytes(set.cameraBytesPerHour, strings.locale()))});
 }
 
-std::string folderPath(const Strings& strings, const SetupModel::ChosenFolder& folder,
+std::string folderPath(const Strings& strings, const SetupFolders::ChosenFolder& folder,
                        const std::string& whenNotChosen, const std::optional<std::string>& home) {
   switch (folder.kind) {
-    case SetupModel::ChosenFolder::Case::chosen:
+    case SetupFolders::ChosenFolder::Case::chosen:
       return DisplayFormats::folderPath(folder.folder, home);
-    case SetupModel::ChosenFolder::Case::notChosen:
+    case SetupFolders::ChosenFolder::Case::notChosen:
       return whenNotChosen;
-    case SetupModel::ChosenFolder::Case::unreachable:
+    case SetupFolders::ChosenFolder::Case::unreachable:
       break;
   }
   return strings.words(L10n::folderUnreachable);

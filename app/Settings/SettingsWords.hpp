@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/ScreenQuality.hpp"
 #include "core/Localization/Key.hpp"
@@ -23,7 +24,7 @@ using Moment = std::chrono::system_clock::time_point;
 std::string screenQualitySentence(const L10n::Strings& strings, ScreenQuality quality, bool recordingRuns);
 
 // A folder as the folder rows show it: "~" for the home folder and what lies below it.
-std::string folderPath(const L10n::Strings& strings, const SetupModel::ChosenFolder& folder,
+std::string folderPath(const L10n::Strings& strings, const SetupFolders::ChosenFolder& folder,
                        const std::string& whenNotChosen, const std::optional<std::string>& home);
 
 std::string downloadedAmount(const L10n::Strings& strings, std::int64_t bytes);

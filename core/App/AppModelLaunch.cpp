@@ -8,6 +8,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/LaunchRecovery.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -33,7 +34,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   // The watch's reports go from here on, once a first launch has its consent defaults: what the
   // watch asked before waited for the sender.
   senders_->forwardCrashReports();
-  setup_->migrateMarkdownCopyIfNeeded();
+  setup_->folders().migrateMarkdownCopyIfNeeded();
 
   // Files a crash left half changed are finished first: the scan then reconciles them as they
   // are meant to be, not as the crash left them.

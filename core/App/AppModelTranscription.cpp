@@ -9,6 +9,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -101,7 +102,7 @@ void AppModel::followSetupAndConsent() {
   setup_->transcriptionSetupChanged = [weak] {
     if (auto model = weak.lock()) model->transcriptions_->setupChanged();
   };
-  setup_->markdownCopySwitchedOn = [weak] {
+  setup_->folders().markdownCopySwitchedOn = [weak] {
     auto model = weak.lock();
     if (model && model->copier_) model->copier_->retryWaiting();
   };

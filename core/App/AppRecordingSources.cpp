@@ -3,9 +3,10 @@
 #include "core/App/AppRecording.hpp"
 
 #include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppUpdates.hpp"
-#include "core/AccountModel/AccountModel.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -30,7 +31,7 @@ void AppRecording::panelWillOpen() {
   set(state_.microphonePermission, environment_.capture->microphonePermission());
   set(state_.screenPermission, environment_.capture->screenPermission());
   readCameras();
-  model_.setup_->refreshFolders();
+  model_.setup_->folders().refreshFolders();
   if (!state_.recording.isRecordingOrPaused())
     set(state_.recordingsFolderIsUnreachable, model_.store_->folderForNewRecording().chosenFolderIsUnreachable);
   model_.transcriptions_->kick();

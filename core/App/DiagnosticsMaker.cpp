@@ -12,6 +12,7 @@
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/EventsSenderLink.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"
@@ -22,6 +23,7 @@
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
+#include "core/Sync/RecordingSyncCounts.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Updates/UpdateFailure.hpp"
 #include "core/Updates/UpdatesModel.hpp"
@@ -29,13 +31,13 @@
 namespace tallowmere {
 namespace {
 
-DiagnosticsBuilder::FolderChoice folderChoiceOf(const SetupModel::ChosenFolder& folder) {
+DiagnosticsBuilder::FolderChoice folderChoiceOf(const SetupFolders::ChosenFolder& folder) {
   switch (folder.kind) {
-    case SetupModel::ChosenFolder::Case::chosen:
+    case SetupFolders::ChosenFolder::Case::chosen:
       return DiagnosticsBuilder::FolderChoice::chosen;
-    case SetupModel::ChosenFolder::Case::unreachable:
+    case SetupFolders::ChosenFolder::Case::unreachable:
       return DiagnosticsBuilder::FolderChoice::unreachable;
-    case SetupModel::ChosenFolder::Case::notChosen:
+    case SetupFolders::ChosenFolder::Case::notChosen:
       break;
   }
   return DiagnosticsBuilder::FolderChoice::notChosen;
@@ -56,36 +58,16 @@ DiagnosticsBuilder::AccountFacts accountFacts(const AccountModel::Diagnostics& a
           .copies = account.copies};
 }
 
-DiagnosticsBuilder::SyncCounts syncCountsOf(const SyncCounts& counts) {
-  return {.pendingUploads = counts.pendingUploads,
-          .conflictsKept = counts.conflictsKept,
-          .revisionBehind = counts.revisionBehind,
-          .imagesPending = counts.imagesPending,
-          .imagesTooLarge = counts.imagesTooLarge,
-          .recordsWithoutTranscript = counts.recordsWithoutTranscript,
-          .imagesMissing = counts.imagesMissing,
-          .objectsUnreadable = counts.objectsUnreadable,
-          .deletionsUnproved = counts.deletionsUnproved,
-          .deletionsHeld = counts.deletionsHeld,
-          .deletionsKept = counts.deletionsKept,
-          .olderVersionsRefused = counts.olderVersionsRefused,
-          .lastSuccessAt = counts.lastSuccessAt,
-          .passesLastHour = counts.passesLastHour,
-          .emptyPassesLastHour = counts.emptyPassesLastHour,
-          .lastPassAt = counts.lastPassAt,
-          .lastPassMilliseconds = counts.lastPassMilliseconds};
-}
-
 // Everything the models on the main thread hold, copied when the maker is made.
 DiagnosticsBuilder::State mainThreadState(AppModel& model) {
-  model.setup().refreshFolders();
+  model.setup().folders().refreshFolders();
   const AppModelState& now = model.state();
   const auto& env = model.environment();
   DiagnosticsBuilder::State state{.environment = env};
   state.signing = env.signing;
   state.engine = model.setup().engine();
-  state.transcriptsFolder = folderChoiceOf(model.setup().transcriptsFolder());
-  state.recordingsFolder = folderChoiceOf(model.setup().recordingsFolder());
+  state.transcriptsFolder = folderChoiceOf(model.setup().folders().transcriptsFolder());
+  state.recordingsFolder = folderChoiceOf(model.setup().folders().recordingsFolder());
   state.microphonePermission = env.capture->microphonePermission();
   if (auto id = model.recording().runningRecordingID())
     state.active = DiagnosticsBuilder::Active{*id, model.recording().recordingLength()};
@@ -136,34 +118,7 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
 }  // namespace
 
 DiagnosticsBuilder::RecordingSyncCounts recordingSyncCounts(const std::vector<RecordingFileRow>& rows) {
-  DiagnosticsBuilder::RecordingSyncCounts counts;
-  for (const auto& row : rows) {
-    if (row.isDeleted) continue;
-    const std::string kind(base::toText(row.kind));
-    switch (row.state) {
-      case RecordingFileState::waiting:
-      case RecordingFileState::sending:
-        ++counts.waitingByKind[kind];
-        break;
-      case RecordingFileState::sent:
-        ++counts.sentByKind[kind];
-        break;
-      case RecordingFileState::downloaded:
-        ++counts.downloads;
-        counts.downloadedBytes += row.size;
-        break;
-      case RecordingFileState::failed:
-        if (row.isOwn()) ++counts.failedByKind[kind];
-        break;
-      case RecordingFileState::onService:
-      case RecordingFileState::stillOnMaker:
-      case RecordingFileState::downloading:
-      case RecordingFileState::noRoom:
-      case RecordingFileState::unreadable:
-        break;
-    }
-  }
-  return counts;
+  return RecordingSyncCounts::of(rows);
 }
 
 DiagnosticsBuilder::UpdateFacts updateFacts(const UpdatesModel& updates) {
@@ -214,7 +169,7 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
       state.syncState->lastSuccessAt = store->syncCursor().lastSuccessAt;
       state.recordingSync->counts = recordingSyncCounts(store->allRecordingFiles());
     }
-    if (sync) state.syncState->counts = syncCountsOf(sync->counts());
+    if (sync) state.syncState->counts = sync->counts();
     if (reports) {
       const auto sent = reports->diagnostics();
       state.reports = DiagnosticsBuilder::ReportFacts{

@@ -1,4 +1,5 @@
 #include "core/App/SetupModel.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
 
 #include <unicode/ubrk.h>
@@ -78,11 +79,10 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   screenQuality_ = settings.screenQuality();
   if (environment_.capture) cameras_ = environment_.capture->cameras();
   meetingWindowShown_ = settings.meetingWindowShown();
-  markdownCopyOn_ = settings.markdownCopyOn();
   if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcriptionTransport();
-  refreshFolders();
+  folders_ = std::make_unique<SetupFolders>(*this);
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
     main->post([weak] {

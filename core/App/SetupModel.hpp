@@ -32,12 +32,16 @@ class SerialQueue;
 namespace tallowmere {
 
 class RecordingStore;
+class SetupFolders;
 
 // The person's choices: transcription engine, transport and route with their readiness and
 // consents, the own key for the outside speech-to-text service, the maker's allowance, the name,
 // the maximum length, the screen quality, the camera and the meeting window. Main thread only.
 // Every change is written through to the settings at once; there is no separate save.
 class SetupModel {
+  // The folders part carries out the model's own work over its settings.
+  friend class SetupFolders;
+
  public:
   using Date = std::chrono::system_clock::time_point;
   using Work = std::function<void()>;
@@ -74,21 +78,6 @@ class SetupModel {
   // with the answer, or nothing when no call could be made or it failed.
   using FetchAllowance = std::function<void(std::function<void(std::optional<TranscriptionAllowanceAnswer>)>)>;
 
-  // A folder the person chose, as far as its bookmark reaches.
-  struct ChosenFolder {
-    enum class Case { chosen, notChosen, unreachable };
-    Case kind = Case::notChosen;
-    std::filesystem::path folder;  // for `chosen`
-
-    static ChosenFolder chosen(std::filesystem::path folder) { return {Case::chosen, std::move(folder)}; }
-    static ChosenFolder notChosen() { return {}; }
-    static ChosenFolder unreachable() { return {Case::unreachable, {}}; }
-    bool operator==(const ChosenFolder&) const = default;
-  };
-
-  // The answer of `setMarkdownCopy`.
-  enum class CopySwitch { done, needsFolder };
-
   // `store` is the recording store whose chosen folders the model shows and changes.
   SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStore> store, base::MainQueue& mainQueue);
   ~SetupModel();
@@ -99,7 +88,6 @@ class SetupModel {
   std::function<void()> transcriptionSetupChanged = [] {};
   std::function<void(std::int64_t hours)> maximumChanged = [](std::int64_t) {};
   std::function<void(const std::string&)> userNameChanged = [](const std::string&) {};
-  std::function<void()> markdownCopySwitchedOn = [] {};
   std::optional<FetchAllowance> fetchAllowance;
   // Where the key check runs; by default the model's own queue. Tests run it in place.
   std::function<void(Work)> background;
@@ -126,7 +114,6 @@ class SetupModel {
   void readCameras();
   const SpeechModelsState& speechModels() const { return speechModels_; }
   void refreshSpeechModels();
-  std::filesystem::path ownRecordingsFolder() const { return environment_.recordingsFolder(); }
   const RemoteConfig& remoteConfig() const { return remoteConfig_; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const { return remoteConfig_.killSwitch(feature); }
 
@@ -166,21 +153,10 @@ class SetupModel {
   void removeKey();
   void markKeyRejected();
 
-  // The recordings folder and the folder of Markdown copies, both kept as bookmarks.
-  const ChosenFolder& transcriptsFolder() const { return transcriptsFolder_; }
-  const ChosenFolder& recordingsFolder() const { return recordingsFolder_; }
-  bool copyFolderRefused() const { return copyFolderRefused_; }
-  bool markdownCopyOn() const { return markdownCopyOn_; }
-  // Resolves both folders again, renewing stale bookmarks; announces both either way.
-  void refreshFolders();
-  // False when the folder lies inside the recordings (then `copyFolderRefused`) or cannot be kept.
-  bool chooseCopyFolder(const std::filesystem::path& folder);
-  void chooseRecordingsFolder(const std::filesystem::path& folder);
-  // True for the recordings folders (own, chosen, earlier), the data folder and what lies below them.
-  bool isInsideRecordings(const std::filesystem::path& path) const;
-  CopySwitch setMarkdownCopy(bool on);
-  // Settings from before the copy switch existed had copies whenever a copy folder was chosen.
-  void migrateMarkdownCopyIfNeeded();
+  // The recordings folder and the folder of Markdown copies, both kept as bookmarks, and the
+  // switch of the copies.
+  SetupFolders& folders() { return *folders_; }
+  const SetupFolders& folders() const { return *folders_; }
 
   // The allowance of the maker's transcription route.
   const std::optional<Allowance>& allowance() const { return allowance_; }
@@ -202,9 +178,6 @@ class SetupModel {
   void settingChanged(usage::ChangedSetting setting);
   Date now() const;
   void changed() { notifier_.notifyChanged(); }
-
-  ChosenFolder resolvedCopyFolder();
-  ChosenFolder resolvedRecordingsFolder();
 
   AppEnvironment environment_;
   std::shared_ptr<RecordingStore> store_;
@@ -232,10 +205,7 @@ class SetupModel {
   std::optional<Date> allowanceUsedUntil_;
   RemoteConfig remoteConfig_{RemoteConfig::builtIn()};
   std::vector<CameraDevice> cameras_;
-  ChosenFolder transcriptsFolder_;
-  ChosenFolder recordingsFolder_;
-  bool copyFolderRefused_ = false;
-  bool markdownCopyOn_ = false;
+  std::unique_ptr<SetupFolders> folders_;
 };
 
 }  // namespace tallowmere

@@ -24,6 +24,8 @@
 #include "core/Store/RecordStoreCounts.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Shares/SharingCounts.hpp"
+#include "core/Sync/RecordingSyncCounts.hpp"
+#include "core/Sync/SyncCounts.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -61,26 +63,8 @@ struct DiagnosticsBuilder {
     std::vector<KeyCopyKind> copies{};
     bool operator==(const AccountFacts&) const = default;
   };
-  struct SyncCounts {
-    std::int64_t pendingUploads = 0;
-    std::int64_t conflictsKept = 0;
-    std::int64_t revisionBehind = 0;
-    std::int64_t imagesPending = 0;
-    std::int64_t imagesTooLarge = 0;
-    std::int64_t recordsWithoutTranscript = 0;
-    std::int64_t imagesMissing = 0;
-    std::int64_t objectsUnreadable = 0;
-    std::int64_t deletionsUnproved = 0;
-    std::int64_t deletionsHeld = 0;
-    std::int64_t deletionsKept = 0;
-    std::int64_t olderVersionsRefused = 0;
-    std::optional<marlowgate::Timestamp> lastSuccessAt{};
-    std::int64_t passesLastHour = 0;
-    std::int64_t emptyPassesLastHour = 0;
-    std::optional<marlowgate::Timestamp> lastPassAt{};
-    std::int64_t lastPassMilliseconds = 0;
-    bool operator==(const SyncCounts&) const = default;
-  };
+  // The record sync's own figures (core/Sync).
+  using SyncCounts = tallowmere::SyncCounts;
   struct SyncFacts {
     bool on = false;
     std::optional<marlowgate::Timestamp> lastSuccessAt{};  // the record store's sync cursor
@@ -98,15 +82,8 @@ struct DiagnosticsBuilder {
     std::chrono::system_clock::time_point at{};
     bool operator==(const WebOpen&) const = default;
   };
-  struct RecordingSyncCounts {
-    // By recording-file kind: "audio", "screen", "camera".
-    std::map<std::string, std::int64_t> sentByKind{};
-    std::map<std::string, std::int64_t> waitingByKind{};
-    std::map<std::string, std::int64_t> failedByKind{};
-    std::int64_t downloads = 0;
-    std::int64_t downloadedBytes = 0;
-    bool operator==(const RecordingSyncCounts&) const = default;
-  };
+  // By recording-file kind: "audio", "screen", "camera" (core/Sync).
+  using RecordingSyncCounts = tallowmere::RecordingSyncCounts;
   struct RecordingSyncFacts {
     RecordingSyncCounts counts{};
     RecordingsSyncAnswer answer = RecordingsSyncAnswer::notAsked;

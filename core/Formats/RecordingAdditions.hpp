@@ -1,12 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -60,20 +57,3 @@ struct RecordingReceived {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingImage::Kind> {
-  using E = tallowmere::RecordingImage::Kind;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenshot, "screenshot"},
-                                                                               {E::photo, "photo"},
-                                                                               {E::dropped, "dropped"},
-                                                                               {E::still, "still"},
-                                                                               {E::attendees, "attendees"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingReceived::How> {
-  using E = tallowmere::RecordingReceived::How;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::link, "link"}, {E::ongoing, "ongoing"}});
-};

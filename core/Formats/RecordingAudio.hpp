@@ -1,12 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <vector>
 
-#include "base/EnumText.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "packages/formats/Seconds.hpp"
 
@@ -69,32 +66,3 @@ struct RecordingSourceSwitch {
 };
 
 }  // namespace tallowmere
-
-// ---- the stored texts of the closed lists ----
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingAudioFormat> {
-  using E = tallowmere::RecordingAudioFormat;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::cafPCM16, "caf_pcm16"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingSilence::Cause> {
-  using E = tallowmere::RecordingSilence::Cause;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::lateFirstSound, "late_first_sound"},
-                                                                               {E::sourceOff, "source_off"},
-                                                                               {E::sourceRestart, "source_restart"},
-                                                                               {E::deviceChange, "device_change"},
-                                                                               {E::nothingReceived, "nothing_received"},
-                                                                               {E::allZeros, "all_zeros"},
-                                                                               {E::sourceStopped, "source_stopped"},
-                                                                               {E::overrun, "overrun"},
-                                                                               {E::mergedGap, "merged_gap"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingDevice::Reason> {
-  using E = tallowmere::RecordingDevice::Reason;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::fallback, "fallback"}, {E::retried, "retried"}});
-};

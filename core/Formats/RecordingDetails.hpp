@@ -157,3 +157,85 @@ struct base::EnumTexts<tallowmere::RecordingDetails::Origin> {
   static constexpr auto cases =
       std::to_array<std::pair<E, std::string_view>>({{E::recorded, "recorded"}, {E::file, "file"}});
 };
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::AudioFormat> {
+  using E = tallowmere::RecordingDetails::AudioFormat;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::cafPCM16, "caf_pcm16"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Silence::Cause> {
+  using E = tallowmere::RecordingDetails::Silence::Cause;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::lateFirstSound, "late_first_sound"},
+                                                                               {E::sourceOff, "source_off"},
+                                                                               {E::sourceRestart, "source_restart"},
+                                                                               {E::deviceChange, "device_change"},
+                                                                               {E::nothingReceived, "nothing_received"},
+                                                                               {E::allZeros, "all_zeros"},
+                                                                               {E::sourceStopped, "source_stopped"},
+                                                                               {E::overrun, "overrun"},
+                                                                               {E::mergedGap, "merged_gap"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Device::Reason> {
+  using E = tallowmere::RecordingDetails::Device::Reason;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::fallback, "fallback"}, {E::retried, "retried"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::OffStretch::Cause> {
+  using E = tallowmere::RecordingDetails::OffStretch::Cause;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::switchedOff, "switched_off"},
+                                                     {E::displayAsleep, "display_asleep"},
+                                                     {E::permissionRevoked, "permission_revoked"},
+                                                     {E::diskFull, "disk_full"},
+                                                     {E::failed, "failed"},
+                                                     {E::mergedGap, "merged_gap"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Mark::DeletedReason> {
+  using E = tallowmere::RecordingDetails::Mark::DeletedReason;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::undone, "undone"},
+                                                                               {E::removed, "removed"},
+                                                                               {E::reassigned, "reassigned"},
+                                                                               {E::attendeeRemoved, "attendee_removed"},
+                                                                               {E::cleared, "cleared"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Cut::Cause> {
+  using E = tallowmere::RecordingDetails::Cut::Cause;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::pause, "pause"}, {E::sleep, "sleep"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::SystemEvent::Kind> {
+  using E = tallowmere::RecordingDetails::SystemEvent::Kind;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenLocked, "screen_locked"},
+                                                                               {E::screenUnlocked, "screen_unlocked"},
+                                                                               {E::sleep, "sleep"},
+                                                                               {E::wake, "wake"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Image::Kind> {
+  using E = tallowmere::RecordingDetails::Image::Kind;
+  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenshot, "screenshot"},
+                                                                               {E::photo, "photo"},
+                                                                               {E::dropped, "dropped"},
+                                                                               {E::still, "still"},
+                                                                               {E::attendees, "attendees"}});
+};
+
+template <>
+struct base::EnumTexts<tallowmere::RecordingDetails::Received::How> {
+  using E = tallowmere::RecordingDetails::Received::How;
+  static constexpr auto cases =
+      std::to_array<std::pair<E, std::string_view>>({{E::link, "link"}, {E::ongoing, "ongoing"}});
+};

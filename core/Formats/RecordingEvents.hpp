@@ -1,10 +1,7 @@
 #pragma once
 
-#include <array>
 #include <string>
-#include <string_view>
 
-#include "base/EnumText.hpp"
 #include "packages/formats/Seconds.hpp"
 
 namespace tallowmere {
@@ -41,19 +38,3 @@ struct RecordingError {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingCut::Cause> {
-  using E = tallowmere::RecordingCut::Cause;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::pause, "pause"}, {E::sleep, "sleep"}});
-};
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingSystemEvent::Kind> {
-  using E = tallowmere::RecordingSystemEvent::Kind;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::screenLocked, "screen_locked"},
-                                                                               {E::screenUnlocked, "screen_unlocked"},
-                                                                               {E::sleep, "sleep"},
-                                                                               {E::wake, "wake"}});
-};

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -40,13 +37,3 @@ struct RecordingMark {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::RecordingMark::DeletedReason> {
-  using E = tallowmere::RecordingMark::DeletedReason;
-  static constexpr auto cases = std::to_array<std::pair<E, std::string_view>>({{E::undone, "undone"},
-                                                                               {E::removed, "removed"},
-                                                                               {E::reassigned, "reassigned"},
-                                                                               {E::attendeeRemoved, "attendee_removed"},
-                                                                               {E::cleared, "cleared"}});
-};

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/EnumText.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -80,15 +77,3 @@ struct CameraVideo {
 };
 
 }  // namespace tallowmere
-
-template <>
-struct base::EnumTexts<tallowmere::VideoOffStretch::Cause> {
-  using E = tallowmere::VideoOffStretch::Cause;
-  static constexpr auto cases =
-      std::to_array<std::pair<E, std::string_view>>({{E::switchedOff, "switched_off"},
-                                                     {E::displayAsleep, "display_asleep"},
-                                                     {E::permissionRevoked, "permission_revoked"},
-                                                     {E::diskFull, "disk_full"},
-                                                     {E::failed, "failed"},
-                                                     {E::mergedGap, "merged_gap"}});
-};

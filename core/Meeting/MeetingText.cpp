@@ -1,8 +1,9 @@
 #include "core/Meeting/MeetingText.hpp"
 
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include "core/Formatting/FoldedText.hpp"
 
 namespace tallowmere::MeetingText {
 namespace {
@@ -18,22 +19,6 @@ bool isTrimmed(UChar32 c) {
 
 icu::UnicodeString utf16(std::string_view text) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-// Case-folded, decomposed, without combining marks.
-icu::UnicodeString foldedWide(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  icu::UnicodeString wide = utf16(text);
-  wide.foldCase();
-  icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(wide, status) : wide;
-  if (U_FAILURE(status)) decomposed = wide;
-  icu::UnicodeString out;
-  for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
-    const UChar32 c = decomposed.char32At(i);
-    if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
-  }
-  return out;
 }
 
 }  // namespace
@@ -55,12 +40,12 @@ std::string trimmed(std::string_view text) {
 
 std::string folded(std::string_view text) {
   std::string out;
-  foldedWide(text).toUTF8String(out);
+  foldedText(text).toUTF8String(out);
   return out;
 }
 
 bool containsFolded(std::string_view text, std::string_view part) {
-  return foldedWide(text).indexOf(foldedWide(part)) >= 0;
+  return foldedText(text).indexOf(foldedText(part)) >= 0;
 }
 
 }  // namespace tallowmere::MeetingText

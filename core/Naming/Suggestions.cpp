@@ -2,8 +2,6 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <set>
 
 #include "core/Formats/Attendees.hpp"
+#include "core/Formatting/FoldedText.hpp"
 
 namespace tallowmere {
 
@@ -20,23 +19,8 @@ std::string NameSuggestion::id() const { return Attendees::key(name); }
 namespace Suggestions {
 namespace {
 
-// Cleaned, case-folded, decomposed and without combining marks: "Élodie" and "elodie" fold alike.
-icu::UnicodeString folded(std::string_view text) {
-  const std::string cleaned = Attendees::clean(text);
-  icu::UnicodeString wide =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(cleaned.data(), static_cast<int32_t>(cleaned.size())));
-  wide.foldCase();
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(wide, status) : wide;
-  if (U_FAILURE(status)) decomposed = wide;
-  icu::UnicodeString out;
-  for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
-    const UChar32 c = decomposed.char32At(i);
-    if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
-  }
-  return out;
-}
+// Cleaned and folded: "Élodie" and "elodie" fold alike.
+icu::UnicodeString folded(std::string_view text) { return foldedText(Attendees::clean(text)); }
 
 // Whether `text` begins with `prefix` and the prefix ends between two characters of `text`, so
 // that a prefix never stops inside a character made of several code points.

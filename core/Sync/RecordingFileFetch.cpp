@@ -14,6 +14,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/RecordingFileColumns.hpp"
 #include "core/Sync/RecordingFileNames.hpp"
+#include "core/Sync/RecordingKindWord.hpp"
 #include "core/Sync/SignedInCall.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -58,19 +59,6 @@ class PartialFile {
  private:
   int fd_;
 };
-
-std::optional<usage::RecordingKind> downloadedKind(SyncObjectKind kind) {
-  switch (kind) {
-    case SyncObjectKind::audio:
-      return usage::RecordingKind::audio;
-    case SyncObjectKind::screen:
-      return usage::RecordingKind::screen;
-    case SyncObjectKind::camera:
-      return usage::RecordingKind::camera;
-    default:
-      return std::nullopt;
-  }
-}
 
 usage::DownloadReason usageReason(DownloadReason reason) {
   switch (reason) {
@@ -244,7 +232,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   row.downloadedAt = setup_.now();
   row.lastCode.reset();
   write({Column::state, Column::source, Column::size, Column::downloadedAt, Column::lastCode, Column::accountID});
-  if (auto kind = downloadedKind(row.kind))
+  if (auto kind = recordingKindWord(row.kind))
     setup_.record(TallowmereEvent::recordingDownloaded(*kind, usage::recordingSizeBucket(header->length),
                                                        usageReason(reason)));
   return RecordingFetchOutcome::downloaded;

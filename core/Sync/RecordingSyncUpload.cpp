@@ -16,6 +16,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/RecordingFileKey.hpp"
+#include "core/Sync/RecordingKindWord.hpp"
 #include "core/Sync/RecordingSync.hpp"
 
 namespace tallowmere {
@@ -59,19 +60,6 @@ class UploadFile {
 bool refusedWith(const ServiceError& error, int status, const char* code) {
   const auto* refused = std::get_if<ServiceRefused>(&error);
   return refused && refused->status == status && (!code || refused->code == code);
-}
-
-std::optional<usage::RecordingKind> eventKind(SyncObjectKind kind) {
-  switch (kind) {
-    case SyncObjectKind::audio:
-      return usage::RecordingKind::audio;
-    case SyncObjectKind::screen:
-      return usage::RecordingKind::screen;
-    case SyncObjectKind::camera:
-      return usage::RecordingKind::camera;
-    default:
-      return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -159,7 +147,8 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   working.partsDone = *partCount;
   writeColumns(working, {Column::state, Column::revision, Column::uploadID, Column::sentAt, Column::lastCode,
                          Column::objectSize, Column::partsDone, Column::size});
-  if (auto kind = eventKind(row.kind)) sync.record(TallowmereEvent::recordingSent(*kind, usage::recordingSizeBucket(*size)));
+  if (auto kind = recordingKindWord(row.kind))
+    sync.record(TallowmereEvent::recordingSent(*kind, usage::recordingSizeBucket(*size)));
   return {};
 }
 

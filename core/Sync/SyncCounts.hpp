@@ -21,10 +21,10 @@ struct SyncCounts {
   std::int64_t deletionsHeld = 0;  // read from the store whenever the counts are read
   std::int64_t deletionsKept = 0;  // likewise
   std::int64_t olderVersionsRefused = 0;
-  std::optional<marlowgate::Timestamp> lastSuccessAt;
+  std::optional<marlowgate::Timestamp> lastSuccessAt{};
   std::int64_t passesLastHour = 0;
   std::int64_t emptyPassesLastHour = 0;
-  std::optional<marlowgate::Timestamp> lastPassAt;
+  std::optional<marlowgate::Timestamp> lastPassAt{};
   std::int64_t lastPassMilliseconds = 0;
   bool operator==(const SyncCounts&) const = default;
 };

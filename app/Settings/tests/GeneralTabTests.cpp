@@ -10,11 +10,12 @@
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/MarkdownCopyGroup.hpp"
 #include "app/Settings/PopUps.hpp"
+#include "app/Settings/SettingsWords.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/tests/ScopedEnvironment.hpp"
-#include "app/Settings/SettingsWords.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -89,14 +90,14 @@ TEST_F(GeneralTabTest, FoldersAreChosenThroughTheChooserAndShownFromHome) {
   chooser->answers.push_back(meetings);
   find<QPushButton>("settings.recordings.choose")->click();
   settle();
-  ASSERT_EQ(model->setup().recordingsFolder(), tallowmere::SetupModel::ChosenFolder::chosen(meetings));
+  ASSERT_EQ(model->setup().folders().recordingsFolder(), tallowmere::SetupFolders::ChosenFolder::chosen(meetings));
   EXPECT_EQ(find<tallowmere::app::ElidedLabel>("settings.recordings")->text().toStdString(), meetings.string());
 
   chooser->answers.push_back(std::nullopt);
   find<QPushButton>("settings.recordings.choose")->click();
   settle();
   EXPECT_EQ(chooser->starts.back(), meetings) << "the chooser starts at the chosen folder";
-  EXPECT_EQ(model->setup().recordingsFolder(), tallowmere::SetupModel::ChosenFolder::chosen(meetings))
+  EXPECT_EQ(model->setup().folders().recordingsFolder(), tallowmere::SetupFolders::ChosenFolder::chosen(meetings))
       << "a cancel changes nothing";
 }
 
@@ -146,8 +147,8 @@ TEST_F(GeneralTabTest, TheCopySwitchAsksForAFolderAndRefusesOneInsideTheRecordin
   EXPECT_FALSE(stored().markdownCopyOn());
   EXPECT_FALSE(shown("settings.copyFolder"));
 
-  chooser->answers.push_back(model->setup().ownRecordingsFolder() / "Notes");
-  fs::create_directories(model->setup().ownRecordingsFolder() / "Notes");
+  chooser->answers.push_back(model->setup().folders().ownRecordingsFolder() / "Notes");
+  fs::create_directories(model->setup().folders().ownRecordingsFolder() / "Notes");
   copies->click();
   settle();
   EXPECT_FALSE(copies->isChecked()) << "a folder inside the recordings is refused";

@@ -7,6 +7,7 @@
 #include "app/Settings/DeleteAllDataSheet.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -127,7 +128,7 @@ TEST_F(PrivacyTabTest, DeleteAllFinishesTheRecordingAndEmptiesTheDataFolder) {
 
   bool deleted = false;
   model->localDataDeleted = [&] { deleted = true; };
-  const auto recordings = model->setup().ownRecordingsFolder();
+  const auto recordings = model->setup().folders().ownRecordingsFolder();
   auto* confirm = sheet->findChild<QPushButton*>("privacy.deleteAll.confirm");
   confirm->click();
   settle();

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Settings/SettingsWords.hpp"
-#include "core/Localization/Strings.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(SettingsWords, TheAllowanceShowsTheCapInFullAndTheUsedTimeInWholeMinutes) {
 }
 
 TEST(SettingsWords, FoldersShowFromTheHomeFolderAndSayWhenUnreachable) {
-  using Folder = SetupModel::ChosenFolder;
+  using Folder = SetupFolders::ChosenFolder;
   const std::optional<std::string> home = "/home/ada";
   const struct {
     Folder folder;

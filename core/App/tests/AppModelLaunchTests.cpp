@@ -5,6 +5,7 @@
 
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -67,9 +68,9 @@ TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopie
   settingsStore->setInteger(4, "settingsVersion");
   settingsStore->setData(base::bytesOf("/somewhere/Notes"), "transcriptsFolderBookmark");
   launch();
-  EXPECT_FALSE(model->setup().markdownCopyOn());
+  EXPECT_FALSE(model->setup().folders().markdownCopyOn());
   model->appDidLaunch(false);
-  EXPECT_TRUE(model->setup().markdownCopyOn());
+  EXPECT_TRUE(model->setup().folders().markdownCopyOn());
   EXPECT_TRUE(Settings(settingsStore).markdownCopyOn());
 }
 

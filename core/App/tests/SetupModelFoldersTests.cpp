@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/MainQueue.hpp"
+#include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace tallowmere;
 using Path = std::filesystem::path;
-using Chosen = SetupModel::ChosenFolder;
+using Chosen = SetupFolders::ChosenFolder;
 using Role = RecordingFolderBookmark::Role;
 
 // Path bookmarks that can be made stale: a stale bookmark renews to the same path marked fresh.
@@ -71,7 +72,7 @@ class SetupModelFoldersTest : public ::testing::Test {
         env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
         std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
-    model->markdownCopySwitchedOn = [this] { ++switchedOn; };
+    model->folders().markdownCopySwitchedOn = [this] { ++switchedOn; };
   }
 
   void storeRecordingFolders(std::vector<RecordingFolderBookmark> folders) { settings().setRecordingFolders(folders); }
@@ -116,8 +117,8 @@ TEST_F(SetupModelFoldersTest, ACopyFolderInsideTheRecordingsIsRefusedAndOneBesid
                            entry(Role::earlier, (root / "Old").string()),
                            entry(Role::earlier, (root / "Gone").string())});
     make();
-    EXPECT_EQ(model->chooseCopyFolder(c.folder), c.taken) << c.name;
-    EXPECT_EQ(model->copyFolderRefused(), !c.taken) << c.name;
+    EXPECT_EQ(model->folders().chooseCopyFolder(c.folder), c.taken) << c.name;
+    EXPECT_EQ(model->folders().copyFolderRefused(), !c.taken) << c.name;
     EXPECT_EQ(settings().transcriptsFolderBookmark().has_value(), c.taken) << c.name;
   }
 }
@@ -127,22 +128,22 @@ TEST_F(SetupModelFoldersTest, CanonicallyEquivalentSpellingsOfARootAreInside) {
   std::filesystem::create_directories(root / "Caf\xC3\xA9");
   storeRecordingFolders({entry(Role::current, (root / "Caf\xC3\xA9").string())});
   make();
-  EXPECT_TRUE(model->isInsideRecordings(root / "Cafe\xCC\x81" / "Later"));
-  EXPECT_FALSE(model->isInsideRecordings(root / "Cafe"));
+  EXPECT_TRUE(model->folders().isInsideRecordings(root / "Cafe\xCC\x81" / "Later"));
+  EXPECT_FALSE(model->folders().isInsideRecordings(root / "Cafe"));
 }
 
 TEST_F(SetupModelFoldersTest, ARefusalLastsUntilAFolderIsTakenAndAFolderWithoutBookmarkChangesNothing) {
   make();
-  EXPECT_FALSE(model->chooseCopyFolder(root / "data"));
-  EXPECT_TRUE(model->copyFolderRefused());
+  EXPECT_FALSE(model->folders().chooseCopyFolder(root / "data"));
+  EXPECT_TRUE(model->folders().copyFolderRefused());
   access->canBookmark = false;
-  EXPECT_FALSE(model->chooseCopyFolder(root / "Notes"));
-  EXPECT_TRUE(model->copyFolderRefused());
-  EXPECT_EQ(model->transcriptsFolder(), Chosen::notChosen());
+  EXPECT_FALSE(model->folders().chooseCopyFolder(root / "Notes"));
+  EXPECT_TRUE(model->folders().copyFolderRefused());
+  EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::notChosen());
   access->canBookmark = true;
-  EXPECT_TRUE(model->chooseCopyFolder(root / "Notes"));
-  EXPECT_FALSE(model->copyFolderRefused());
-  EXPECT_EQ(model->transcriptsFolder(), Chosen::chosen(root / "Notes"));
+  EXPECT_TRUE(model->folders().chooseCopyFolder(root / "Notes"));
+  EXPECT_FALSE(model->folders().copyFolderRefused());
+  EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::chosen(root / "Notes"));
 }
 
 TEST_F(SetupModelFoldersTest, FoldersResolveAsChosenUnreachableOrNotChosen) {
@@ -176,8 +177,8 @@ TEST_F(SetupModelFoldersTest, FoldersResolveAsChosenUnreachableOrNotChosen) {
     if (c.copyBookmark) settings().setTranscriptsFolderBookmark(base::bytesOf(*c.copyBookmark));
     storeRecordingFolders(c.recordings);
     make();
-    EXPECT_EQ(model->transcriptsFolder(), c.copy) << c.name;
-    EXPECT_EQ(model->recordingsFolder(), c.recordingsFolder) << c.name;
+    EXPECT_EQ(model->folders().transcriptsFolder(), c.copy) << c.name;
+    EXPECT_EQ(model->folders().recordingsFolder(), c.recordingsFolder) << c.name;
   }
 }
 
@@ -191,43 +192,43 @@ TEST_F(SetupModelFoldersTest, StaleBookmarksAreRenewedAndStoredWithTheirRoles) {
   EXPECT_EQ(settings().transcriptsFolderBookmark(), base::bytesOf(notes));
   EXPECT_EQ(settings().recordingFolders(),
             (std::vector<RecordingFolderBookmark>{entry(Role::current, meetings), entry(Role::earlier, old)}));
-  EXPECT_EQ(model->transcriptsFolder(), Chosen::chosen(notes));
-  EXPECT_EQ(model->recordingsFolder(), Chosen::chosen(meetings));
+  EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::chosen(notes));
+  EXPECT_EQ(model->folders().recordingsFolder(), Chosen::chosen(meetings));
 }
 
 TEST_F(SetupModelFoldersTest, AnUnreachableFolderComesBackAtTheNextRefresh) {
   settings().setTranscriptsFolderBookmark(base::bytesOf((root / "Later").string()));
   make();
-  EXPECT_EQ(model->transcriptsFolder(), Chosen::unreachable());
+  EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::unreachable());
   std::filesystem::create_directories(root / "Later");
-  model->refreshFolders();
-  EXPECT_EQ(model->transcriptsFolder(), Chosen::chosen(root / "Later"));
+  model->folders().refreshFolders();
+  EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::chosen(root / "Later"));
 }
 
 TEST_F(SetupModelFoldersTest, ChoosingARecordingsFolderMakesItCurrentThroughTheStore) {
   make();
-  model->chooseRecordingsFolder(root / "Meetings");
-  EXPECT_EQ(model->recordingsFolder(), Chosen::chosen(root / "Meetings"));
+  model->folders().chooseRecordingsFolder(root / "Meetings");
+  EXPECT_EQ(model->folders().recordingsFolder(), Chosen::chosen(root / "Meetings"));
   ASSERT_EQ(settings().recordingFolders().size(), 1u);
   EXPECT_EQ(settings().recordingFolders()[0].role, Role::current);
-  EXPECT_TRUE(model->isInsideRecordings(root / "Meetings" / "x"));
+  EXPECT_TRUE(model->folders().isInsideRecordings(root / "Meetings" / "x"));
 }
 
 TEST_F(SetupModelFoldersTest, MarkdownCopiesNeedACopyFolderBeforeTheyCanBeSwitchedOn) {
   make();
-  EXPECT_EQ(model->setMarkdownCopy(true), SetupModel::CopySwitch::needsFolder);
-  EXPECT_FALSE(model->markdownCopyOn());
+  EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::needsFolder);
+  EXPECT_FALSE(model->folders().markdownCopyOn());
   EXPECT_FALSE(settings().markdownCopyOn());
   EXPECT_EQ(switchedOn, 0);
 
-  ASSERT_TRUE(model->chooseCopyFolder(root / "Notes"));
-  EXPECT_EQ(model->setMarkdownCopy(true), SetupModel::CopySwitch::done);
-  EXPECT_EQ(model->setMarkdownCopy(true), SetupModel::CopySwitch::done);
-  EXPECT_TRUE(model->markdownCopyOn());
+  ASSERT_TRUE(model->folders().chooseCopyFolder(root / "Notes"));
+  EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::done);
+  EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::done);
+  EXPECT_TRUE(model->folders().markdownCopyOn());
   EXPECT_TRUE(settings().markdownCopyOn());
   EXPECT_EQ(switchedOn, 1);
 
-  EXPECT_EQ(model->setMarkdownCopy(false), SetupModel::CopySwitch::done);
+  EXPECT_EQ(model->folders().setMarkdownCopy(false), SetupFolders::CopySwitch::done);
   EXPECT_FALSE(settings().markdownCopyOn());
   EXPECT_EQ(switchedOn, 1);
 }
@@ -235,8 +236,8 @@ TEST_F(SetupModelFoldersTest, MarkdownCopiesNeedACopyFolderBeforeTheyCanBeSwitch
 TEST_F(SetupModelFoldersTest, ACopyFolderThatNoLongerResolvesStillAllowsTheSwitch) {
   settings().setTranscriptsFolderBookmark(base::bytesOf((root / "Gone").string()));
   make();
-  EXPECT_EQ(model->setMarkdownCopy(true), SetupModel::CopySwitch::done);
-  EXPECT_TRUE(model->markdownCopyOn());
+  EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::done);
+  EXPECT_TRUE(model->folders().markdownCopyOn());
 }
 
 TEST_F(SetupModelFoldersTest, OlderSettingsWithACopyFolderGetCopiesSwitchedOnOnce) {
@@ -257,11 +258,11 @@ TEST_F(SetupModelFoldersTest, OlderSettingsWithACopyFolderGetCopiesSwitchedOnOnc
     if (c.storedVersion) store->setInteger(*c.storedVersion, "settingsVersion");
     if (c.copyFolder) store->setData(base::bytesOf((root / "Notes").string()), "transcriptsFolderBookmark");
     make();
-    model->migrateMarkdownCopyIfNeeded();
-    EXPECT_EQ(model->markdownCopyOn(), c.switchedOnAfter) << c.name;
+    model->folders().migrateMarkdownCopyIfNeeded();
+    EXPECT_EQ(model->folders().markdownCopyOn(), c.switchedOnAfter) << c.name;
     EXPECT_EQ(settings().markdownCopyOn(), c.switchedOnAfter) << c.name;
-    model->migrateMarkdownCopyIfNeeded();
-    EXPECT_EQ(model->markdownCopyOn(), c.switchedOnAfter) << c.name;
+    model->folders().migrateMarkdownCopyIfNeeded();
+    EXPECT_EQ(model->folders().markdownCopyOn(), c.switchedOnAfter) << c.name;
     EXPECT_EQ(switchedOn, 0) << c.name;
   }
 }

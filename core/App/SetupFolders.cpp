@@ -1,4 +1,5 @@
 // The setup model's recordings folder, Markdown-copy folder and copy switch.
+#include "core/App/SetupFolders.hpp"
 
 #include <system_error>
 
@@ -36,30 +37,37 @@ bool isAtOrBelow(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-void SetupModel::refreshFolders() {
+SetupFolders::SetupFolders(SetupModel& setup) : setup_(setup) {
+  markdownCopyOn_ = setup_.environment_.settings.markdownCopyOn();
+  refreshFolders();
+}
+
+std::filesystem::path SetupFolders::ownRecordingsFolder() const { return setup_.environment_.recordingsFolder(); }
+
+void SetupFolders::refreshFolders() {
   auto copyFolder = resolvedCopyFolder();
   auto recordings = resolvedRecordingsFolder();
   if (copyFolder != transcriptsFolder_) transcriptsFolder_ = std::move(copyFolder);
   if (recordings != recordingsFolder_) recordingsFolder_ = std::move(recordings);
-  changed();
+  setup_.changed();
 }
 
-SetupModel::ChosenFolder SetupModel::resolvedCopyFolder() {
-  auto& settings = environment_.settings;
+SetupFolders::ChosenFolder SetupFolders::resolvedCopyFolder() {
+  auto& settings = setup_.environment_.settings;
   auto bookmark = settings.transcriptsFolderBookmark();
   if (!bookmark) return ChosenFolder::notChosen();
-  if (auto renewed = environment_.folders->renewed(*bookmark)) settings.setTranscriptsFolderBookmark(renewed);
+  if (auto renewed = setup_.environment_.folders->renewed(*bookmark)) settings.setTranscriptsFolderBookmark(renewed);
   auto current = settings.transcriptsFolderBookmark().value_or(*bookmark);
-  if (auto folder = environment_.folders->resolve(current)) return ChosenFolder::chosen(*folder);
+  if (auto folder = setup_.environment_.folders->resolve(current)) return ChosenFolder::chosen(*folder);
   return ChosenFolder::unreachable();
 }
 
-SetupModel::ChosenFolder SetupModel::resolvedRecordingsFolder() {
-  auto& settings = environment_.settings;
+SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
+  auto& settings = setup_.environment_.settings;
   auto entries = settings.recordingFolders();
   bool renewedAny = false;
   for (auto& entry : entries) {
-    if (auto renewed = environment_.folders->renewed(entry.bookmark)) {
+    if (auto renewed = setup_.environment_.folders->renewed(entry.bookmark)) {
       entry.bookmark = std::move(*renewed);
       renewedAny = true;
     }
@@ -67,63 +75,63 @@ SetupModel::ChosenFolder SetupModel::resolvedRecordingsFolder() {
   if (renewedAny) settings.setRecordingFolders(entries);
   for (const auto& entry : entries) {
     if (entry.role != RecordingFolderBookmark::Role::current) continue;
-    if (auto folder = environment_.folders->resolve(entry.bookmark)) return ChosenFolder::chosen(*folder);
+    if (auto folder = setup_.environment_.folders->resolve(entry.bookmark)) return ChosenFolder::chosen(*folder);
     return ChosenFolder::unreachable();
   }
   return ChosenFolder::notChosen();
 }
 
-bool SetupModel::isInsideRecordings(const std::filesystem::path& path) const {
-  std::vector<Path> roots{ownRecordingsFolder(), environment_.dataFolder};
-  for (const auto& entry : environment_.settings.recordingFolders())
-    if (auto folder = environment_.folders->resolve(entry.bookmark)) roots.push_back(*folder);
+bool SetupFolders::isInsideRecordings(const std::filesystem::path& path) const {
+  std::vector<Path> roots{ownRecordingsFolder(), setup_.environment_.dataFolder};
+  for (const auto& entry : setup_.environment_.settings.recordingFolders())
+    if (auto folder = setup_.environment_.folders->resolve(entry.bookmark)) roots.push_back(*folder);
   auto candidate = comparable(path);
   for (const auto& root : roots)
     if (isAtOrBelow(candidate, comparable(root))) return true;
   return false;
 }
 
-bool SetupModel::chooseCopyFolder(const std::filesystem::path& folder) {
+bool SetupFolders::chooseCopyFolder(const std::filesystem::path& folder) {
   if (isInsideRecordings(folder)) {
     copyFolderRefused_ = true;
-    changed();
+    setup_.changed();
     return false;
   }
-  auto bookmark = environment_.folders->makeBookmark(folder);
+  auto bookmark = setup_.environment_.folders->makeBookmark(folder);
   if (!bookmark) return false;
   copyFolderRefused_ = false;
-  environment_.settings.setTranscriptsFolderBookmark(bookmark);
+  setup_.environment_.settings.setTranscriptsFolderBookmark(bookmark);
   refreshFolders();
-  settingChanged(usage::ChangedSetting::transcriptsFolder);
+  setup_.settingChanged(usage::ChangedSetting::transcriptsFolder);
   return true;
 }
 
-void SetupModel::chooseRecordingsFolder(const std::filesystem::path& folder) {
+void SetupFolders::chooseRecordingsFolder(const std::filesystem::path& folder) {
   // The store takes the process-wide folders lock for the change of the list.
-  store_->choose(folder);
+  setup_.store_->choose(folder);
   refreshFolders();
-  settingChanged(usage::ChangedSetting::recordingsFolder);
+  setup_.settingChanged(usage::ChangedSetting::recordingsFolder);
 }
 
-SetupModel::CopySwitch SetupModel::setMarkdownCopy(bool on) {
+SetupFolders::CopySwitch SetupFolders::setMarkdownCopy(bool on) {
   if (on == markdownCopyOn_) return CopySwitch::done;
   // Only a stored bookmark counts here, not whether it still resolves: an unreachable folder
   // may come back, and the writer of the copies says so when it cannot write.
-  if (on && !environment_.settings.transcriptsFolderBookmark()) return CopySwitch::needsFolder;
+  if (on && !setup_.environment_.settings.transcriptsFolderBookmark()) return CopySwitch::needsFolder;
   markdownCopyOn_ = on;
-  environment_.settings.setMarkdownCopyOn(on);
-  changed();
-  settingChanged(usage::ChangedSetting::markdownCopySwitch);
+  setup_.environment_.settings.setMarkdownCopyOn(on);
+  setup_.changed();
+  setup_.settingChanged(usage::ChangedSetting::markdownCopySwitch);
   if (on) markdownCopySwitchedOn();
   return CopySwitch::done;
 }
 
-void SetupModel::migrateMarkdownCopyIfNeeded() {
-  auto& settings = environment_.settings;
+void SetupFolders::migrateMarkdownCopyIfNeeded() {
+  auto& settings = setup_.environment_.settings;
   if (!settings.needsMarkdownCopyMigration() || settings.markdownCopyOn()) return;
   settings.setMarkdownCopyOn(true);
   markdownCopyOn_ = true;
-  changed();
+  setup_.changed();
 }
 
 }  // namespace tallowmere
