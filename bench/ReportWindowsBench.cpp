@@ -1,4 +1,4 @@
-// The problem-report form: a redraw of its pictures section holding ten pictures of 10 MB each,
+// The problem-report form, each pair taking turns in one run: a redraw of its pictures section holding ten pictures of 10 MB each,
 // beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long); and the
 // recording row's update at each of the draft model's beats, beside setting one label's text in
 // a plain loop (goal: at most twice as long).
@@ -20,6 +20,7 @@
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportSender.hpp"
@@ -124,57 +125,53 @@ ReportPictures& reportWindowsBenchSection() {
   return *section;
 }
 
+// A redraw of the section beside painting its ten cached thumbnails alone, taking turns.
 void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
-  qtbench::qtApplication();
-  auto& section = reportWindowsBenchSection();
-  QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    section.render(&canvas);
-    benchmark::DoNotOptimize(canvas.constBits());
-  }
-}
-BENCHMARK(ReportFormRedrawWithTenLargePictures)->Unit(benchmark::kMicrosecond);
-
-void ReportTenCachedThumbnailsAlone(benchmark::State& state) {
   qtbench::qtApplication();
   auto& section = reportWindowsBenchSection();
   std::vector<const QPixmap*> pictures;
   for (const auto& image : reportWindowsBenchDraft().model->draft().images)
     pictures.push_back(section.thumbnails().picture(image.id));
   QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    QPainter painter(&canvas);
-    int index = 0;
-    for (const auto* picture : pictures) {
-      if (picture)
-        painter.drawPixmap(QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
-                           *picture);
-      ++index;
-    }
-    painter.end();
-    benchmark::DoNotOptimize(canvas.constBits());
-  }
+  QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
+  bench::runPaired(
+      state,
+      {[&] {
+        section.render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+      }},
+      {[&] {
+        QPainter painter(&plainCanvas);
+        int index = 0;
+        for (const auto* picture : pictures) {
+          if (picture)
+            painter.drawPixmap(
+                QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
+                *picture);
+          ++index;
+        }
+        painter.end();
+        benchmark::DoNotOptimize(plainCanvas.constBits());
+      }});
 }
-BENCHMARK(ReportTenCachedThumbnailsAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The recording row's update at a beat beside one label's text set in a plain loop, taking turns.
 void ReportRecordingRowBeat(benchmark::State& state) {
   qtbench::qtApplication();
   static auto* voice = new ReportVoiceNote(reportWindowsBenchDraft().model, {}, reportWindowsBenchLook(), nullptr);
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds += 0.1;
-    if (seconds > 600) seconds = 0;
-    voice->showRecording({seconds, std::fmod(seconds, 1.0)});
-  }
-}
-BENCHMARK(ReportRecordingRowBeat);
-
-void ReportOneLabelTextAlone(benchmark::State& state) {
-  qtbench::qtApplication();
   static auto* label = new QLabel;
+  double seconds = 0;
   int count = 0;
-  for (auto _ : state) label->setText(QString::number(++count));
+  bench::runPaired(
+      state,
+      {[&] {
+        seconds += 0.1;
+        if (seconds > 600) seconds = 0;
+        voice->showRecording({seconds, std::fmod(seconds, 1.0)});
+      }},
+      {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05});
 }
-BENCHMARK(ReportOneLabelTextAlone);
+BENCHMARK(ReportRecordingRowBeat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
