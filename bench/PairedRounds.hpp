@@ -7,10 +7,10 @@
 //
 // Each side is one step of its work; a step that fails calls `state.SkipWithError`, which ends the
 // run. A round runs the same number of steps of each side, enough for about `roundSeconds` of the
-// slower one. The counters are the medians of a step (`programMs`, `referenceMs`) and their
-// ratio (`ratio`, the program's time over the reference's; for a goal in throughput, at least X of
-// the reference's, the throughput ratio is its inverse, `throughputRatio`), with the spread of the
-// ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in the environment sets a
+// slower one. The counters are the medians of a step (`programMs`, `referenceMs`) and the median
+// of the rounds' ratios (`ratio`, the program's time over the reference's in the same round; for a
+// goal in throughput, at least X of the reference's, the throughput ratio is its inverse,
+// `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in the environment sets a
 // round's length for every pair, as when a profiler should see mostly the rounds, not the set-up.
 
 #include <benchmark/benchmark.h>
@@ -33,7 +33,7 @@ struct PairedSide {
 };
 
 struct PairedOptions {
-  int rounds = 7;
+  int rounds = 9;
   double roundSeconds = 0.2;
   // The goal's form: true when the goal is a share of the reference's throughput.
   bool throughput = false;
@@ -68,7 +68,9 @@ inline double timeSteps(benchmark::State& state, const PairedSide& side, std::in
 inline void runPaired(benchmark::State& state, const PairedSide& program, const PairedSide& reference,
                       PairedOptions options = {}) {
   for (auto _ : state) {
-    // One step of each, untimed in the result: it warms caches and tells how many steps fill a round.
+    // A first step of each warms caches and is left out; the second tells how many fill a round.
+    paired::timeSteps(state, program, 1);
+    paired::timeSteps(state, reference, 1);
     const double programOnce = paired::timeSteps(state, program, 1);
     const double referenceOnce = paired::timeSteps(state, reference, 1);
     if (state.error_occurred()) return;
@@ -97,7 +99,7 @@ inline void runPaired(benchmark::State& state, const PairedSide& program, const 
     state.SetIterationTime(total);
     const double programMedian = paired::median(programTimes);
     const double referenceMedian = paired::median(referenceTimes);
-    const double ratio = programMedian / std::max(referenceMedian, 1e-12);
+    const double ratio = paired::median(ratios);
     state.counters["programMs"] = programMedian * 1e3;
     state.counters["referenceMs"] = referenceMedian * 1e3;
     state.counters["ratio"] = ratio;

@@ -114,6 +114,49 @@ void shareCopyOfAFullRecord(benchmark::State& state) {
 }
 BENCHMARK(shareCopyOfAFullRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// What bounds the copy: the same image files read and each sealed by one EVP context into memory
+// of its own, as a copy that holds every part must have; beside the copy itself, taking turns.
+void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
+  const auto& record = sharingBenchRecord();
+  const auto key = ShareKey::make();
+  auto plainKey = SymmetricKey::make();
+  auto nonce = AESGCM::randomNonce();
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(record.folderPath) / "images"))
+    files.push_back(entry.path());
+  std::size_t total = 0;
+  bench::runPaired(
+      state,
+      {[&] {
+        auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
+                                    base::UUID::random(), marlowgate::Timestamp{}, base::UUID::random(), key);
+        if (!copy) return state.SkipWithError("the copy was not made");
+        benchmark::DoNotOptimize(copy->parts.data());
+      }},
+      {[&] {
+        std::vector<base::Bytes> sealed;
+        total = 0;
+        for (const auto& file : files) {
+          auto bytes = base::files::readFile(file);
+          if (!bytes) return state.SkipWithError("an image could not be read");
+          auto& out = sealed.emplace_back();
+          out.resize(bytes->size() + 16);
+          int written = 0;
+          if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, plainKey.bytes.data(), nonce.data()) != 1 ||
+              EVP_EncryptUpdate(context.get(), out.data(), &written, bytes->data(), int(bytes->size())) != 1 ||
+              EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + bytes->size()) != 1)
+            return state.SkipWithError("OpenSSL refused to seal");
+          total += bytes->size();
+        }
+        benchmark::DoNotOptimize(sealed.data());
+      }},
+      {.rounds = 7, .roundSeconds = 0.4, .throughput = true});
+  state.counters["imageBytes"] = double(total);
+}
+BENCHMARK(shareCopyBesideReadingAndSealingTheSameFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The library's own figure for its largest block, read from `openssl speed` run once here.
 void opensslSpeedAES256GCM(benchmark::State& state) {
   double bytesPerSecond = 0;

@@ -134,6 +134,31 @@ TEST(TranscriptNames, VoicesNeedingAttentionAreTheOthersThatSpeakByNumber) {
   for (const auto& id : {v.me, v.one, v.silent}) EXPECT_EQ(v.t.choice(id), Choice::none());
 }
 
+// Whether a voice speaks does not hang on where its turns fall: in runs, between others' runs, only
+// at the end, or beside turns of a voice the list does not hold.
+TEST(TranscriptNames, EveryVoiceThatSpeaksAnywhereNeedsAttention) {
+  Voices v;
+  const auto stranger = base::UUID::random();
+  struct Case {
+    const char* name;
+    std::vector<base::UUID> speakers;  // one turn each, in order
+    std::vector<base::UUID> expected;
+  };
+  const std::vector<Case> cases{
+      {"runs of one voice", {v.two, v.two, v.two, v.one, v.one}, {v.one, v.two}},
+      {"a voice back after another's run", {v.one, v.one, v.three, v.three, v.one, v.two}, {v.one, v.two, v.three}},
+      {"the last turn alone", {v.me, v.me, v.me, v.me, v.three}, {v.three}},
+      {"a voice the list does not hold between runs", {v.one, stranger, stranger, v.one, v.silent}, {v.one, v.silent}},
+      {"only the person speaks", {v.me, v.me}, {}},
+      {"no turns", {}, {}},
+  };
+  for (const auto& c : cases) {
+    v.t.turns.clear();
+    for (const auto& id : c.speakers) v.t.turns.push_back({id, Seconds(1), Seconds(2), "words"});
+    EXPECT_EQ(v.ids(v.t.voicesNeedingAttention()), c.expected) << c.name;
+  }
+}
+
 TEST(TranscriptNames, ChoosingWithdrawsTheLiveEntriesAndAppendsTheNewChoice) {
   const auto at = moment(1'700'000'100);
   const auto person = base::UUID::random();
