@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/PairedRounds.hpp"
 #include "base/Random.hpp"
+#include "bench/PairedRounds.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/ObjectCipher.hpp"
@@ -61,7 +61,8 @@ void plainAESGCMLoop(benchmark::State& state) {
   for (auto _ : state) {
     int written = 0;
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) != 1 ||
-        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) != 1 ||
+        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) !=
+            1 ||
         EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + plaintext.size()) != 1)
       std::abort();
@@ -138,10 +139,10 @@ void openRecordingFileByParts(benchmark::State& state) {
     if (!header) std::abort();
     for (std::int64_t index = 1; index <= *header->partCount(); ++index) {
       auto where = *RecordingCipher::range(index, header->length, header->partSize);
-      auto part = RecordingCipher::openPart(
-          base::ByteView(sealed).subspan(static_cast<std::size_t>(where.lower),
-                                         static_cast<std::size_t>(where.upper - where.lower)),
-          index, *header, binding);
+      auto part =
+          RecordingCipher::openPart(base::ByteView(sealed).subspan(static_cast<std::size_t>(where.lower),
+                                                                   static_cast<std::size_t>(where.upper - where.lower)),
+                                    index, *header, binding);
       if (!part) std::abort();
       benchmark::DoNotOptimize(part->data());
     }
@@ -151,7 +152,7 @@ void openRecordingFileByParts(benchmark::State& state) {
 BENCHMARK(openRecordingFileByParts)->Unit(benchmark::kMillisecond);
 
 ObjectBinding objectBenchBinding() {
-  return {base::UUID::random(), base::UUID::random(), "image", base::UUID::random(), "image", 1,
+  return {base::UUID::random(),           base::UUID::random(), "image", base::UUID::random(), "image", 1,
           "2025-03-04T10:11:12.345+01:00"};
 }
 
@@ -167,7 +168,8 @@ struct PlainAESGCMOnce {
     int written = 0;
     const bool sealed =
         EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) == 1 &&
-        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) == 1 &&
+        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) ==
+            1 &&
         EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + plaintext.size()) == 1;
     benchmark::DoNotOptimize(out.data());
@@ -181,16 +183,14 @@ void sealObject(benchmark::State& state) {
   auto binding = objectBenchBinding();
   auto accountKey = AccountKey::make();
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(
-      state,
-      {[&] {
-        benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
-                                                    AESGCM::randomNonce(), AESGCM::randomNonce()));
-      }},
-      {[&] {
-        if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
-      }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+  bench::runPaired(state, {[&] {
+                     benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
+                                                                 AESGCM::randomNonce(), AESGCM::randomNonce()));
+                   }},
+                   {[&] {
+                     if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
 }
 BENCHMARK(sealObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -201,17 +201,15 @@ void openObject(benchmark::State& state) {
   auto sealed = *ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
                                     AESGCM::randomNonce());
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(
-      state,
-      {[&] {
-        auto opened = ObjectCipher::open(sealed, binding, accountKey);
-        if (!opened) return state.SkipWithError("the object did not open");
-        benchmark::DoNotOptimize(opened->data());
-      }},
-      {[&] {
-        if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
-      }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+  bench::runPaired(state, {[&] {
+                     auto opened = ObjectCipher::open(sealed, binding, accountKey);
+                     if (!opened) return state.SkipWithError("the object did not open");
+                     benchmark::DoNotOptimize(opened->data());
+                   }},
+                   {[&] {
+                     if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
 }
 BENCHMARK(openObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

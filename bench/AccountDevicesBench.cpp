@@ -30,7 +30,7 @@ void addOtherDevicesForBench(accounttabbench::SignedInAccountTab& fixture, const
   std::vector<otherdevices::OtherDevice> others;
   for (int index = 1; index < devicesBenchDevices; ++index)
     others.push_back({index % 3 == 0 ? "web" : "linux", "Computer " + std::to_string(index),
-                       now + std::chrono::seconds(index), std::nullopt});
+                      now + std::chrono::seconds(index), std::nullopt});
   fixture.service->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
     otherdevices::addOtherDevices(tables, accountID, others);
   });

@@ -199,8 +199,10 @@ struct NamingFieldShown {
   // "e" typed, or taken back: the key event, the model's notices, the refresh and its repaints.
   bool keystroke() {
     app::SpeakerNameField& field = view->naming().field();
-    if (typed) qtbench::pressKey(field, Qt::Key_Backspace, {});
-    else qtbench::pressKey(field, Qt::Key_E, "e");
+    if (typed)
+      qtbench::pressKey(field, Qt::Key_Backspace, {});
+    else
+      qtbench::pressKey(field, Qt::Key_E, "e");
     settleView(record.main);
     typed = !typed;
     return *record.model->namingField().draft == (typed ? draftAfter : draftBefore);
@@ -240,14 +242,12 @@ void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
   NamingDraftAlone alone;
   if (!alone.failure.empty()) return state.SkipWithError(alone.failure.c_str());
   PaintCount painted;
-  bench::runPaired(
-      state,
-      {[&] {
-        if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
-      }},
-      {[&] {
-        if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
-      }});
+  bench::runPaired(state, {[&] {
+                     if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
+                   }},
+                   {[&] {
+                     if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
+                   }});
   if (!state.error_occurred() && painted.paints == 0) state.SkipWithError("the keystrokes repainted nothing");
   state.counters["paints"] = double(painted.paints);
 }

@@ -10,8 +10,9 @@
 // slower one. The counters are the medians of a step (`programMs`, `referenceMs`) and the median
 // of the rounds' ratios (`ratio`, the program's time over the reference's in the same round; for a
 // goal in throughput, at least X of the reference's, the throughput ratio is its inverse,
-// `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in the environment sets a
-// round's length for every pair, as when a profiler should see mostly the rounds, not the set-up.
+// `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in
+// the environment sets a round's length for every pair, as when a profiler should see mostly the rounds, not the
+// set-up.
 
 #include <benchmark/benchmark.h>
 

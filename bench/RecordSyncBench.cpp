@@ -33,9 +33,9 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
-#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -72,8 +72,7 @@ class RecordSyncBenchSystemLog final : public marlowgate::SystemLog {
 // the program's own client.
 struct RecordSyncBenchAccount {
   std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> client;
   base::UUID account = base::UUID::random();
@@ -104,8 +103,8 @@ struct RecordSyncBenchComputer {
     char pattern[] = "/tmp/tallowmere-syncbench-XXXXXX";
     data = ::mkdtemp(pattern);
     ownWrites = std::make_shared<OwnWrites>(*account.clock);
-    auto opening = RecordStore::open(data / "store.sqlite", device, std::make_shared<RecordSyncBenchStoreLog>(),
-                                     account.clock);
+    auto opening =
+        RecordStore::open(data / "store.sqlite", device, std::make_shared<RecordSyncBenchStoreLog>(), account.clock);
     if (!std::holds_alternative<RecordStore::Ready>(opening)) std::abort();
     store = std::get<RecordStore::Ready>(opening).store;
     transcripts = std::make_shared<TranscriptStore>(*ownWrites, *account.clock, locks);
@@ -155,8 +154,8 @@ struct RecordSyncBenchComputer {
     if (!text || !base::files::writeAtomically(folder / "details.json", *text)) std::abort();
     applier->applyFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
     // The engine's finished result of a 30-minute call: about 500 turns, as a person's meeting has.
-    auto transcript = TranscriptStore::make(bench::scaleResult(details.id, details.startedAt), std::nullopt,
-                                            details.updatedAt);
+    auto transcript =
+        TranscriptStore::make(bench::scaleResult(details.id, details.startedAt), std::nullopt, details.updatedAt);
     if (!transcripts->write(transcript, folder, device)) std::abort();
     applier->applyFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, std::nullopt);
   }
@@ -202,19 +201,18 @@ void sendingNothingFromTenThousandSyncedRecords(benchmark::State& state) {
   const auto paths = idle.computer.documents();
   if (paths.size() != 2 * recordSyncIdleRecords) return state.SkipWithError("the documents are not all there");
   std::int64_t bytes = 0;
-  bench::runPaired(
-      state,
-      {[&] {
-        if (idle.computer.uploadPass().sent != 0) state.SkipWithError("an idle pass sent something");
-      }},
-      {[&] {
-        for (const auto& path : paths) {
-          struct stat facts {};
-          if (::stat(path.c_str(), &facts) != 0) return state.SkipWithError("a document could not be stated");
-          bytes += facts.st_size;
-        }
-      }},
-      {.rounds = 7, .roundSeconds = 0.5});
+  bench::runPaired(state, {[&] {
+                     if (idle.computer.uploadPass().sent != 0) state.SkipWithError("an idle pass sent something");
+                   }},
+                   {[&] {
+                     for (const auto& path : paths) {
+                       struct stat facts {};
+                       if (::stat(path.c_str(), &facts) != 0)
+                         return state.SkipWithError("a document could not be stated");
+                       bytes += facts.st_size;
+                     }
+                   }},
+                   {.rounds = 7, .roundSeconds = 0.5});
   benchmark::DoNotOptimize(bytes);
   state.counters["records"] = recordSyncIdleRecords;
 }
@@ -240,7 +238,7 @@ struct RecordSyncBenchPlainPage {
   struct Object {
     SyncObjectRow row;
     std::string url;
-    std::string fileName;  // the document's name in its record's folder
+    std::string fileName;            // the document's name in its record's folder
     std::vector<std::string> lines;  // the transcript's turns; none for details
   };
   RecordSyncBenchPage& page;
@@ -289,8 +287,8 @@ struct RecordSyncBenchPlainPage {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     long status = 0;
-    if (curl_easy_perform(handle) != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-        status != 200)
+    if (curl_easy_perform(handle) != CURLE_OK ||
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
       body.clear();
     return body;
   }
@@ -347,22 +345,21 @@ void applyingOnePageOfTwoHundredRows(benchmark::State& state) {
   RecordSyncBenchPlainPage plain(page);
   if (!plain.failure.empty()) return state.SkipWithError(plain.failure.c_str());
   std::unique_ptr<RecordSyncBenchComputer> receiver;
-  bench::runPaired(
-      state,
-      {.step =
-           [&] {
-             if (receiver->downloadPass().received != 2 * recordSyncPageRecords)
-               state.SkipWithError("the page was not applied whole");
-           },
-       .prepare = [&] { receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
-       .tidy = [&] { receiver.reset(); }},
-      {.step =
-           [&] {
-             if (!plain.apply()) state.SkipWithError("the plain page could not be written");
-           },
-       .prepare = [&] { plain.receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
-       .tidy = [&] { plain.receiver.reset(); }},
-      {.rounds = 9, .roundSeconds = 0.5});
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (receiver->downloadPass().received != 2 * recordSyncPageRecords)
+                            state.SkipWithError("the page was not applied whole");
+                        },
+                    .prepare = [&] { receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
+                    .tidy = [&] { receiver.reset(); }},
+                   {.step =
+                        [&] {
+                          if (!plain.apply()) state.SkipWithError("the plain page could not be written");
+                        },
+                    .prepare = [&] { plain.receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
+                    .tidy = [&] { plain.receiver.reset(); }},
+                   {.rounds = 9, .roundSeconds = 0.5});
   state.counters["rows"] = 2 * recordSyncPageRecords;
 }
 BENCHMARK(applyingOnePageOfTwoHundredRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

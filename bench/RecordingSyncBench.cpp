@@ -84,8 +84,7 @@ size_t recordingBenchRead(char* buffer, size_t size, size_t count, void* context
 // One account on the double behind its loopback front, a computer's store with one record whose
 // details reached the service, and its 512 MiB microphone track on disk.
 struct RecordingBenchWorld {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> client;
   std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
@@ -203,9 +202,9 @@ struct RecordingBenchPlain {
     // Over the revision the program's last send left, as a new version of the same file.
     const auto sent = world.service->object(world.token, SyncObjectKind::audio, world.track());
     auto started = world.service->startRecordingUpload(
-        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
-                                     recordingBenchBytes + 76 + 28 * parts, sent ? sent->revision : 0,
-                                     recordingBenchPartSize});
+        world.token,
+        RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
+                        recordingBenchBytes + 76 + 28 * parts, sent ? sent->revision : 0, recordingBenchPartSize});
     if (started) upload = *started;
     addresses.clear();
     for (std::int64_t from = 1; upload && from <= parts; from += 50) {
@@ -232,7 +231,8 @@ struct RecordingBenchPlain {
         sent = false;
         break;
       }
-      base::Bytes body(sealed.begin(), sealed.begin() + std::ptrdiff_t(header + read + 12 + bench::PlainSeal::tagBytes));
+      base::Bytes body(sealed.begin(),
+                       sealed.begin() + std::ptrdiff_t(header + read + 12 + bench::PlainSeal::tagBytes));
       RecordingBenchUpload put{&body};
       curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
       curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
@@ -242,8 +242,8 @@ struct RecordingBenchPlain {
       curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
       curl_easy_setopt(handle, CURLOPT_READDATA, &put);
       long status = 0;
-      if (curl_easy_perform(handle) != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-          status / 100 != 2) {
+      if (curl_easy_perform(handle) != CURLE_OK ||
+          curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status / 100 != 2) {
         sent = false;
         break;
       }
@@ -296,31 +296,30 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
   if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
   RecordingBenchPlain plain(world);
   RecordingFileRow row;
-  bench::runPaired(
-      state,
-      {.step =
-           [&] {
-             if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                 world.store->recordingFile(world.track())->state != RecordingFileState::sent)
-               state.SkipWithError("the track was not sent");
-           },
-       .prepare =
-           [&] {
-             row = *world.store->recordingFile(world.track());
-             row.state = RecordingFileState::waiting;
-             row.uploadID.reset();
-             (void)world.store->putRecordingFile(row, marlowgate::Timestamp{});
-           }},
-      {.step =
-           [&] {
-             if (!plain.send()) state.SkipWithError("the plain parts were not put");
-           },
-       .prepare =
-           [&] {
-             if (!plain.startUpload()) state.SkipWithError("the plain upload was not started");
-           },
-       .tidy = [&] { plain.abortUpload(); }},
-      {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                              world.store->recordingFile(world.track())->state != RecordingFileState::sent)
+                            state.SkipWithError("the track was not sent");
+                        },
+                    .prepare =
+                        [&] {
+                          row = *world.store->recordingFile(world.track());
+                          row.state = RecordingFileState::waiting;
+                          row.uploadID.reset();
+                          (void)world.store->putRecordingFile(row, marlowgate::Timestamp{});
+                        }},
+                   {.step =
+                        [&] {
+                          if (!plain.send()) state.SkipWithError("the plain parts were not put");
+                        },
+                    .prepare =
+                        [&] {
+                          if (!plain.startUpload()) state.SkipWithError("the plain upload was not started");
+                        },
+                    .tidy = [&] { plain.abortUpload(); }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
 }
 BENCHMARK(sendingATrackThroughTheRecordingSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -345,25 +344,25 @@ struct RecordingBenchFetched {
 void fetchingTheTrackByRanges(benchmark::State& state) {
   RecordingBenchFetched fetched;
   auto& world = fetched.world;
-  RecordingFileFetch fetch(world.syncSetup(),
-                           DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
-                                                std::make_shared<RecordingBenchDisk>(), world.clock,
-                                                [](const TallowmereEvent&) {}));
+  RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
+                                                                   std::make_shared<RecordingBenchDisk>(), world.clock,
+                                                                   [](const TallowmereEvent&) {}));
   auto object = world.client->object(world.token, SyncObjectKind::audio, world.track());
   if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
   RecordingBenchPlain plain(world);
-  bench::runPaired(
-      state,
-      {.step =
-           [&] {
-             if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) != RecordingFetchOutcome::downloaded)
-               state.SkipWithError("the track was not fetched");
-           },
-       .prepare = [&] { (void)world.store->putRecordingFile(fetched.row, marlowgate::Timestamp{}); }},
-      {[&] {
-        if (!plain.fetch(*object->downloadURL, object->size)) state.SkipWithError("the plain ranges did not come");
-      }},
-      {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
+                              RecordingFetchOutcome::downloaded)
+                            state.SkipWithError("the track was not fetched");
+                        },
+                    .prepare = [&] { (void)world.store->putRecordingFile(fetched.row, marlowgate::Timestamp{}); }},
+                   {[&] {
+                     if (!plain.fetch(*object->downloadURL, object->size))
+                       state.SkipWithError("the plain ranges did not come");
+                   }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
 }
 BENCHMARK(fetchingTheTrackByRanges)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
-// The problem-report form, each pair taking turns in one run: a redraw of its pictures section holding ten pictures of 10 MB each,
-// beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long); and the
-// recording row's update at each of the draft model's beats, beside setting one label's text in
-// a plain loop (goal: at most twice as long).
+// The problem-report form, each pair taking turns in one run: a redraw of its pictures section holding ten pictures of
+// 10 MB each, beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long); and the recording
+// row's update at each of the draft model's beats, beside setting one label's text in a plain loop (goal: at most twice
+// as long).
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,8 @@ QByteArray reportWindowsBenchPicture(int seed) {
 
 // A kept draft of ten such pictures, and its model, over a folder removed at exit.
 struct ReportWindowsBenchDraft {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("report-windows-bench-" + base::UUID::random().text());
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("report-windows-bench-" + base::UUID::random().text());
   ReportWindowsBenchQueue main;
   std::shared_ptr<marlowgate::Log> log = std::make_shared<marlowgate::Log>(
       marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; });
@@ -72,8 +73,9 @@ struct ReportWindowsBenchDraft {
     draft.text = "Ten pictures";
     for (int index = 0; index < 10; ++index) {
       const auto id = base::UUID::random();
-      ReportDraft::Image image{id, id.text() + ".png", "picture-" + std::to_string(index) + ".png",
-                               ReportImageSource::dropped, "image/png", 0};
+      ReportDraft::Image image{
+          id, id.text() + ".png", "picture-" + std::to_string(index) + ".png", ReportImageSource::dropped, "image/png",
+          0};
       const auto bytes = reportWindowsBenchPicture(index);
       image.bytes = bytes.size();
       const auto file = *store.imageFile(draft.clientID, image);
@@ -84,11 +86,16 @@ struct ReportWindowsBenchDraft {
     (void)store.write(draft);
     auto account = std::make_shared<NoReportsAccount>();
     auto sender = ReportSender::make({store, account, std::make_shared<NoService>(), nullptr, log,
-                                      [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; }, nullptr, &main,
-                                      [](std::function<void()>) {},
+                                      [] {
+                                        return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                      },
+                                      nullptr, &main, [](std::function<void()>) {},
                                       [](double, std::function<void()>) -> ReportSender::Cancel { return [] {}; }});
-    model = ReportDraftModel::make({store, sender, account, nullptr, std::make_shared<platform::QtReportImageCoder>(), log,
-                                    nullptr, [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; },
+    model = ReportDraftModel::make({store, sender, account, nullptr, std::make_shared<platform::QtReportImageCoder>(),
+                                    log, nullptr,
+                                    [] {
+                                      return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                    },
                                     [] { return false; }, nullptr, nullptr, false, AppInfo{"2.1", "417", "", false},
                                     "bench", "bench", &main, [](std::function<void()> work) { work(); },
                                     [](double, std::function<void()>) -> ReportDraftModel::Cancel { return [] {}; }});
@@ -109,7 +116,8 @@ const tallowmere::app::settings::Look reportWindowsBenchLook() { return {qtbench
 // The pictures section with every thumbnail made (made once, on the loader's workers).
 ReportPictures& reportWindowsBenchSection() {
   static ReportPictures* section = [] {
-    auto* made = new ReportPictures(reportWindowsBenchDraft().model, [] {}, reportWindowsBenchLook());
+    auto* made = new ReportPictures(
+        reportWindowsBenchDraft().model, [] {}, reportWindowsBenchLook());
     made->setFixedWidth(480);
     made->show();
     QElapsedTimer waited;
@@ -134,25 +142,23 @@ void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
     pictures.push_back(section.thumbnails().picture(image.id));
   QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
   QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  bench::runPaired(
-      state,
-      {[&] {
-        section.render(&canvas);
-        benchmark::DoNotOptimize(canvas.constBits());
-      }},
-      {[&] {
-        QPainter painter(&plainCanvas);
-        int index = 0;
-        for (const auto* picture : pictures) {
-          if (picture)
-            painter.drawPixmap(
-                QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
-                *picture);
-          ++index;
-        }
-        painter.end();
-        benchmark::DoNotOptimize(plainCanvas.constBits());
-      }});
+  bench::runPaired(state, {[&] {
+                     section.render(&canvas);
+                     benchmark::DoNotOptimize(canvas.constBits());
+                   }},
+                   {[&] {
+                     QPainter painter(&plainCanvas);
+                     int index = 0;
+                     for (const auto* picture : pictures) {
+                       if (picture)
+                         painter.drawPixmap(QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth,
+                                                  ReportThumbnails::cellHeight),
+                                            *picture);
+                       ++index;
+                     }
+                     painter.end();
+                     benchmark::DoNotOptimize(plainCanvas.constBits());
+                   }});
 }
 BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -163,14 +169,12 @@ void ReportRecordingRowBeat(benchmark::State& state) {
   static auto* label = new QLabel;
   double seconds = 0;
   int count = 0;
-  bench::runPaired(
-      state,
-      {[&] {
-        seconds += 0.1;
-        if (seconds > 600) seconds = 0;
-        voice->showRecording({seconds, std::fmod(seconds, 1.0)});
-      }},
-      {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05});
+  bench::runPaired(state, {[&] {
+                     seconds += 0.1;
+                     if (seconds > 600) seconds = 0;
+                     voice->showRecording({seconds, std::fmod(seconds, 1.0)});
+                   }},
+                   {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05});
 }
 BENCHMARK(ReportRecordingRowBeat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

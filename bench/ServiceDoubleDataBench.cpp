@@ -36,8 +36,7 @@ double dataBenchPeakMiB() {
 }
 
 struct DataBenchAccount {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   std::string email = "ada@example.com";
   std::string token;
   base::UUID record = base::UUID::random();
@@ -64,35 +63,34 @@ void pagingTheDoublesChanges(benchmark::State& state) {
   for (std::int64_t i = 1; i < dataBenchRows; ++i)
     account.service->scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
   const auto rows = account.service->objectRows(account.email);
-  bench::runPaired(
-      state,
-      {[&] {
-        std::int64_t received = 0;
-        std::int64_t after = 0;
-        for (bool more = true; more;) {
-          auto page = account.service->changes(account.token, after, dataBenchPage);
-          if (!page) return state.SkipWithError("a page was refused");
-          received += std::ssize(page->changes);
-          after = page->nextAfter;
-          more = page->hasMore;
-        }
-        if (received != dataBenchRows) state.SkipWithError("the pages did not hold every row");
-      }},
-      {[&] {
-        for (std::size_t at = 0; at < rows.size(); at += dataBenchPage) {
-          const auto end = std::min(rows.size(), at + dataBenchPage);
-          std::vector<SyncObjectRow> page(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                                          rows.begin() + static_cast<std::ptrdiff_t>(end));
-          benchmark::DoNotOptimize(page.data());
-        }
-      }});
+  bench::runPaired(state, {[&] {
+                     std::int64_t received = 0;
+                     std::int64_t after = 0;
+                     for (bool more = true; more;) {
+                       auto page = account.service->changes(account.token, after, dataBenchPage);
+                       if (!page) return state.SkipWithError("a page was refused");
+                       received += std::ssize(page->changes);
+                       after = page->nextAfter;
+                       more = page->hasMore;
+                     }
+                     if (received != dataBenchRows) state.SkipWithError("the pages did not hold every row");
+                   }},
+                   {[&] {
+                     for (std::size_t at = 0; at < rows.size(); at += dataBenchPage) {
+                       const auto end = std::min(rows.size(), at + dataBenchPage);
+                       std::vector<SyncObjectRow> page(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                       rows.begin() + static_cast<std::ptrdiff_t>(end));
+                       benchmark::DoNotOptimize(page.data());
+                     }
+                   }});
   state.counters["peakMiB"] = dataBenchPeakMiB();
 }
 BENCHMARK(pagingTheDoublesChanges)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The sealed layout the double takes: part 1 carries the 76-byte header, every part 28 bytes more.
 std::int64_t dataBenchPartLength(std::int64_t part, std::int64_t parts) {
-  const std::int64_t plain = part < parts ? dataBenchPartSize : dataBenchRecordingBytes - (parts - 1) * dataBenchPartSize;
+  const std::int64_t plain =
+      part < parts ? dataBenchPartSize : dataBenchRecordingBytes - (parts - 1) * dataBenchPartSize;
   return plain + 28 + (part == 1 ? 76 : 0);
 }
 
@@ -104,39 +102,42 @@ void committingAndReadingARecording(benchmark::State& state) {
   // The bodies are made once, so the run measures the double's copies, not the benchmark's.
   std::map<std::int64_t, base::Bytes> bodies;
   for (std::int64_t part = 1; part <= parts; ++part)
-    bodies.try_emplace(part == 1 ? 1 : part == parts ? parts : 2,
+    bodies.try_emplace(part == 1       ? 1
+                       : part == parts ? parts
+                                       : 2,
                        static_cast<std::size_t>(dataBenchPartLength(part, parts)), std::uint8_t{0x5A});
   std::int64_t base = 0;
   const auto file = base::UUID::random();
   const base::Bytes part(static_cast<std::size_t>(dataBenchPartSize + 104), 0x5A);
   base::Bytes held(static_cast<std::size_t>(dataBenchRecordingBytes + 28 * 32 + 76));
   bench::runPaired(
-      state,
-      {[&] {
-    auto id = account.service->startRecordingUpload(
-        account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(), account.now(),
-                                       "m4a", 1, sealedSize, base, dataBenchPartSize});
-    if (!id) return state.SkipWithError("the double refused the recording");
-    for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
-      auto addresses = account.service->partAddresses(account.token, *id, from,
-                                                      std::min(parts, from + FakeService::mostPartAddresses - 1));
-      if (!addresses) return state.SkipWithError("the double refused the recording");
-      for (const auto& address : *addresses) {
-        const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
-        if (!account.service->putPart(body, address.url)) return state.SkipWithError("the double refused the recording");
-      }
-    }
-    auto revision = account.service->commitUpload(account.token, *id);
-    if (!revision) return state.SkipWithError("the double refused the recording");
-    base = *revision;
-    auto row = account.service->object(account.token, SyncObjectKind::audio, file);
-    if (!row || !row->downloadURL) return state.SkipWithError("the double refused the recording");
-    for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
-      auto range = account.service->getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
-      if (!range || !*range) return state.SkipWithError("the double refused the recording");
-      benchmark::DoNotOptimize((*range)->data());
-    }
-        }},
+      state, {[&] {
+        auto id = account.service->startRecordingUpload(
+            account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(), account.now(),
+                                           "m4a", 1, sealedSize, base, dataBenchPartSize});
+        if (!id) return state.SkipWithError("the double refused the recording");
+        for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
+          auto addresses = account.service->partAddresses(account.token, *id, from,
+                                                          std::min(parts, from + FakeService::mostPartAddresses - 1));
+          if (!addresses) return state.SkipWithError("the double refused the recording");
+          for (const auto& address : *addresses) {
+            const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
+            if (!account.service->putPart(body, address.url))
+              return state.SkipWithError("the double refused the recording");
+          }
+        }
+        auto revision = account.service->commitUpload(account.token, *id);
+        if (!revision) return state.SkipWithError("the double refused the recording");
+        base = *revision;
+        auto row = account.service->object(account.token, SyncObjectKind::audio, file);
+        if (!row || !row->downloadURL) return state.SkipWithError("the double refused the recording");
+        for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
+          auto range =
+              account.service->getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
+          if (!range || !*range) return state.SkipWithError("the double refused the recording");
+          benchmark::DoNotOptimize((*range)->data());
+        }
+      }},
       {[&] {
         for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize))
           std::memcpy(held.data() + at, part.data(), std::min(held.size() - at, part.size()));

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/PairedRounds.hpp"
-#include "bench/PlainSeal.hpp"
 #include "base/Clock.hpp"
 #include "base/Files.hpp"
 #include "base/Random.hpp"
 #include "bench/DoubleBenchSignUp.hpp"
+#include "bench/PairedRounds.hpp"
+#include "bench/PlainSeal.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/AccountKey.hpp"
@@ -103,8 +103,7 @@ struct ClaimBenchAccount {
 // Ada and Bob on the double behind its front, every-meeting sharing on between them on both
 // sides; Ada's record of two pictures on disk; Bob's store and his sharing pass over the front.
 struct ClaimBenchWorld {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> client;
   std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
@@ -268,6 +267,7 @@ struct ClaimBenchPlain {
   bench::PlainSeal cipher;
   std::vector<SharePartAddress> parts;
   std::vector<std::string> puts;  // a storage address to put each part's bytes back to
+  base::UUID shareID;
   std::int64_t moved = 0;
 
   explicit ClaimBenchPlain(ClaimBenchWorld& of) : world(of) {
@@ -286,7 +286,6 @@ struct ClaimBenchPlain {
 
   // A standing share sent, its parts listed and the addresses to put them back asked for.
   void prepare() {
-    base::UUID shareID;
     moved += 2 * world.sendStanding(shareID);
     auto incoming = world.service->incomingShares(world.bob.token);
     if (!incoming) std::abort();
@@ -300,9 +299,9 @@ struct ClaimBenchPlain {
       const bool picture = part.name.starts_with("image/");
       const auto record = base::UUID::random();
       auto started = world.service->startUpload(
-          world.bob.token, SyncUpload{picture ? SyncObjectKind::image : SyncObjectKind::details,
-                                      picture ? base::UUID::random() : record, record, now, now, "sealed", 1,
-                                      part.size, 0});
+          world.bob.token,
+          SyncUpload{picture ? SyncObjectKind::image : SyncObjectKind::details, picture ? base::UUID::random() : record,
+                     record, now, now, "sealed", 1, part.size, 0});
       if (!started) claimBenchStop("no storage address to put a part back to");
       puts.push_back(started->url);
     }
@@ -336,6 +335,12 @@ struct ClaimBenchPlain {
     }
     return true;
   }
+
+  // Ada takes the share back, so that the pass finds only the share it is to claim.
+  void withdraw() {
+    if (!world.service->withdrawShare(world.ada.token, shareID, false, {}))
+      claimBenchStop("the share was not withdrawn");
+  }
 };
 
 void claimingAStandingShareThroughThePass(benchmark::State& state) {
@@ -361,7 +366,8 @@ void claimingAStandingShareThroughThePass(benchmark::State& state) {
                         [&] {
                           if (!plain.move()) state.SkipWithError("the plain moves failed");
                         },
-                    .prepare = [&] { plain.prepare(); }},
+                    .prepare = [&] { plain.prepare(); },
+                    .tidy = [&] { plain.withdraw(); }},
                    {.rounds = 5, .roundSeconds = 0.1, .throughput = true});
   if (shareBytes > 0) {
     state.counters["bytesMovedPerClaim"] = double(shareBytes);

@@ -46,9 +46,11 @@ struct ShareSheetShown {
     window.resize(900, 700);
     window.show();
     sheet = std::make_unique<app::ShareSheet>(
-        app::ShareSheet::Shown{.title = "Quarterly planning", .people = shareBenchPeople(), .pictures = 3, .offline = false},
+        app::ShareSheet::Shown{
+            .title = "Quarterly planning", .people = shareBenchPeople(), .pictures = 3, .offline = false},
         qtbench::english(), Appearance{},
-        app::ShareSheet::Acts{.everyMeetingOn = [](const base::UUID&) { return false; }, .send = {}, .cancel = {}}, &window);
+        app::ShareSheet::Acts{.everyMeetingOn = [](const base::UUID&) { return false; }, .send = {}, .cancel = {}},
+        &window);
     sheet->open();
     QApplication::processEvents();
   }

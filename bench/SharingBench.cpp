@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/PairedRounds.hpp"
 #include "base/Files.hpp"
 #include "base/Random.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/ShareKeyPair.hpp"
-#include "core/Sharing/HMACSHA256.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Sharing/HMACSHA256.hpp"
 #include "core/Sharing/ShareCopy.hpp"
 #include "core/Sharing/SharingPairKey.hpp"
 #include "core/Transcript/Transcript.hpp"
@@ -52,8 +52,8 @@ const RecordRow& sharingBenchRecord() {
       entry.id = base::UUID::random();
       entry.fileName = std::to_string(n) + ".png";
       details.images.push_back(entry);
-      const auto bytes = n < sharingBenchImages ? base::ByteView(image)
-                                                : base::ByteView(image).first(sharingBenchLastImageBytes);
+      const auto bytes =
+          n < sharingBenchImages ? base::ByteView(image) : base::ByteView(image).first(sharingBenchLastImageBytes);
       if (!base::files::writeAtomically(folder / "images" / entry.fileName, bytes, base::files::Durability::ordinary))
         std::abort();
     }
@@ -89,8 +89,7 @@ void shareCopyOfAFullRecord(benchmark::State& state) {
   base::Bytes out(plaintext.size() + 16);
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   bench::runPaired(
-      state,
-      {[&] {
+      state, {[&] {
         auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
                                     base::UUID::random(), marlowgate::Timestamp{}, base::UUID::random(), key);
         if (!copy) return state.SkipWithError("the copy was not made");
@@ -127,8 +126,7 @@ void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
     files.push_back(entry.path());
   std::size_t total = 0;
   bench::runPaired(
-      state,
-      {[&] {
+      state, {[&] {
         auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
                                     base::UUID::random(), marlowgate::Timestamp{}, base::UUID::random(), key);
         if (!copy) return state.SkipWithError("the copy was not made");
@@ -219,8 +217,7 @@ void verifyTenThousandAskProofs(benchmark::State& state) {
     messages.push_back(SharingPairKey::askMessage(bench.agreements[i], proofBenchAsker, bench.moments[i]));
   const auto key = proofBenchKey().bytes();
   bench::runPaired(
-      state,
-      {[&] {
+      state, {[&] {
         for (int i = 0; i < proofBenchCount; ++i)
           if (!proofBenchKey().verifiesAsk(bench.proofs[i], bench.agreements[i], proofBenchAsker, bench.moments[i]))
             return state.SkipWithError("a proof did not verify");

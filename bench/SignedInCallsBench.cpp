@@ -57,11 +57,12 @@ struct SignedInBenchAccount {
     client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1", "1",
                                                   std::make_shared<platform::CurlServiceTransport>(trusting));
     auto env = AppEnvironment::make(folder, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
-                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                    AppInfo{"1", "1", "", false}, false, [clock = clock] { return clock->now(); });
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "", false},
+                                    false, [clock = clock] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
     env.service = client;
-    model = AccountModel::make(env, [] {}, main);
+    model = AccountModel::make(
+        env, [] {}, main);
   }
   ~SignedInBenchAccount() {
     model.reset();
@@ -131,6 +132,9 @@ void FiftySignedInKeysReadsJustAfterTheTokenExpired(benchmark::State& state) {
   state.counters["refreshesPerExpiredRound"] =
       double(account.refreshRequests() - refreshesBefore) / std::max(1, expiredRounds);
 }
-BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -118,8 +118,8 @@ struct UpdatesBenchPlainFeedCheck {
   }
   bool check(const std::string& feed) {
     if (!key || EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) != 1 ||
-        EVP_DigestVerify(context, signature.data(), signature.size(), reinterpret_cast<const unsigned char*>(feed.data()),
-                         feed.size()) != 1)
+        EVP_DigestVerify(context, signature.data(), signature.size(),
+                         reinterpret_cast<const unsigned char*>(feed.data()), feed.size()) != 1)
       return false;
     auto parsed = marlowgate::JSONValue::parse(feed);
     benchmark::DoNotOptimize(parsed);
@@ -131,17 +131,15 @@ void feedSignatureCheckedAndRead(benchmark::State& state) {
   const auto& files = updatesBenchFiles();
   const base::ByteView key(files.publicKey);
   UpdatesBenchPlainFeedCheck plain(files);
-  bench::runPaired(
-      state,
-      {[&] {
-        auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);
-        if (!feed) state.SkipWithError("the feed did not read");
-        benchmark::DoNotOptimize(feed);
-      }},
-      {[&] {
-        if (!plain.check(files.feed)) state.SkipWithError("OpenSSL did not verify the feed");
-      }},
-      {.throughput = true});
+  bench::runPaired(state, {[&] {
+                     auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);
+                     if (!feed) state.SkipWithError("the feed did not read");
+                     benchmark::DoNotOptimize(feed);
+                   }},
+                   {[&] {
+                     if (!plain.check(files.feed)) state.SkipWithError("OpenSSL did not verify the feed");
+                   }},
+                   {.throughput = true});
 }
 BENCHMARK(feedSignatureCheckedAndRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -174,14 +174,19 @@ TEST(StringsLocaleFormats, NumbersKeepTheirLocaleThroughRepeatedUseAndAcrossThre
     std::string expected;
   };
   const std::vector<Case> cases{
-      {"en_US", 1234567, "1,234,567"}, {"de_DE", 1234567, "1.234.567"}, {"pl_PL", 1234567, "1\u00a0234\u00a0567"},
-      {"en_US", -42, "-42"},           {"de_DE", 0, "0"},               {"pl_PL", 1000, "1000"},
+      {"en_US", 1234567, "1,234,567"},
+      {"de_DE", 1234567, "1.234.567"},
+      {"pl_PL", 1234567, "1\u00a0234\u00a0567"},
+      {"en_US", -42, "-42"},
+      {"de_DE", 0, "0"},
+      {"pl_PL", 1000, "1000"},
   };
   std::map<std::string, std::unique_ptr<Strings>> strings;
   for (const auto& c : cases) strings.try_emplace(c.locale, of(c.locale));
   // ICU compiles a formatter after its first uses: the answers must not change past that point.
   for (int round = 0; round < 12; ++round)
-    for (const auto& c : cases) EXPECT_EQ(strings.at(c.locale)->number(c.value), c.expected) << c.locale << " round " << round;
+    for (const auto& c : cases)
+      EXPECT_EQ(strings.at(c.locale)->number(c.value), c.expected) << c.locale << " round " << round;
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)

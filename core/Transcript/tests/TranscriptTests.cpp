@@ -15,7 +15,7 @@ using Choice = Transcript::Choice;
 const std::string transcriptVoiceA = "AAAAAAAA-0000-4000-8000-000000000001";
 
 std::string transcriptDocument(int version, const std::string& extra = "", const std::string& engine = "openai",
-                     const std::string& place = "in_the_room") {
+                               const std::string& place = "in_the_room") {
   return R"({"formatVersion": )" + std::to_string(version) + R"(, "kind": "transcript",
     "userID": "6F0D7C4B-3B7E-4C1A-9F1E-2C3D4E5F6A7B", "id": "11111111-2222-3333-4444-555555555555",
     "createdAt": "2026-03-07T09:05:00.000+01:00", "updatedAt": "2026-03-07T09:06:00.000+01:00",
@@ -49,7 +49,7 @@ TEST(TranscriptDocument, ReadsByTheRulesOfItsVersionsAndValues) {
        transcriptDocument(4, R"(, "heldAt": null, "gaps": [{"start": 0, "end": 1, "source": null}],
          "names": [{"id": "44444444-2222-3333-4444-555555555555", "createdAt": "2026-03-07T09:05:00.000+01:00",
          "updatedAt": "2026-03-07T09:05:00.000+01:00", "deletedAt": null, "voiceID": ")" +
-                       transcriptVoiceA + R"(", "name": "Ann", "notParticipant": false, "personID": null}])"),
+                                 transcriptVoiceA + R"(", "name": "Ann", "notParticipant": false, "personID": null}])"),
        std::nullopt},
   };
   for (const auto& c : cases) {
