@@ -213,4 +213,28 @@ void openObject(benchmark::State& state) {
 }
 BENCHMARK(openObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// What bounds the opening: the plain loop writing into new memory at each call, as an opened
+// object must be (its pages come in as they are first written), beside the opening, taking turns.
+void openObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
+  auto binding = objectBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
+                                    AESGCM::randomNonce());
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(
+      state,
+      {[&] {
+        auto opened = ObjectCipher::open(sealed, binding, accountKey);
+        if (!opened) return state.SkipWithError("the object did not open");
+        benchmark::DoNotOptimize(opened->data());
+      }},
+      {[&] {
+        plain.out = base::Bytes(plaintext.size() + 16);
+        if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+      }},
+      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+}
+BENCHMARK(openObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
