@@ -151,15 +151,7 @@ class ProgramRoad : public ::testing::Test {
     std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + bus, "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                                        "PULSE_SERVER=" + sound_->address(),
                                        "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + certificates.string()};
-    // The whole road goes through the desktop's libraries (the keyring's among them), which are
-    // built without frame pointers: a leak reported from inside them carries its whole stack only
-    // when allocations are unwound the slow way, and only a whole stack can be told apart from
-    // ours by the suppressions.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
-      const char* value = std::getenv(name);
-      variables.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
-                          "fast_unwind_on_malloc=0");
-    }
+    for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
     return variables;
   }
   // The first computer's: the road's display and keyring, the provider's certificate.
