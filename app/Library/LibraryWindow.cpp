@@ -580,8 +580,25 @@ void LibraryWindow::relayoutSidebar(int width) {
   split_->setSizes(sizes);
 }
 
+void LibraryWindow::foldList(bool folded) {
+  if (folded == listCollapsed()) return;
+  // The splitter leaves a hidden pane's width empty: the middle pane takes it, and gives it back.
+  auto sizes = split_->sizes();
+  if (folded) {
+    listWidthBeforeFold_ = sizes[1];
+    listPane_->hide();
+    sizes[2] += sizes[1];
+    sizes[1] = 0;
+  } else {
+    listPane_->show();
+    sizes[1] = std::max(listWidthBeforeFold_, listPane_->minimumSizeHint().width());
+    sizes[2] = std::max(0, sizes[2] - sizes[1]);
+  }
+  split_->setSizes(sizes);
+}
+
 void LibraryWindow::toggleList() {
-  listPane_->setVisible(listCollapsed());
+  foldList(!listCollapsed());
   applyFactsRule();
   validateToolbar();
 }

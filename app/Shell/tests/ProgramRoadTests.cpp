@@ -434,9 +434,12 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   ASSERT_TRUE(type(screen(), heardWord));
   EXPECT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
       << "the record's row for a word of its transcript";
-  // From the search field to the list, onto its one row, and Space plays it.
+  // From the search field to the list, onto its one row, and Space plays it: the sound server
+  // plays its stream and the player's button offers to pause.
   ASSERT_TRUE(press(screen(), "Tab Down space"));
   EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()); }, roadPatience)) << running.output();
+  EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()) && playButtonShowsPause(screenOf(screen()), library); }, 10))
+      << "the play button shows pause while the record plays\n" << running.output();
   keepPictureOf(screen());
 
   running.signal(SIGTERM);
