@@ -490,6 +490,7 @@ class TwoComputersRoad : public ::testing::Test {
         [&] { return (sheet = windowOpenedSince(display, before)) && headingShownOtherThan(display, *sheet, signInHeading); },
         twoComputersPatience))
         << output(computer);
+    reachedStep("  B asks for approval");
     typeCode(computer, *sheet, *emailed);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press(display, "Return"));
@@ -502,6 +503,7 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return (shown = twoComputersApprovalCode(approver.screen(), *approval)).has_value(); },
                         twoComputersPatience))
         << "no code to read on the approving computer's window";
+    reachedStep("  A shows the approval code");
     // The sheet goes on to the step that asks for the code the other computer shows: under the
     // heading, the line that says "Code" alone (read from the sheet's top alone).
     ASSERT_TRUE(waitFor(
@@ -514,6 +516,7 @@ class TwoComputersRoad : public ::testing::Test {
         },
         twoComputersPatience))
         << output(computer);
+    reachedStep("  B asks for A's code");
     typeCode(computer, *sheet, *shown);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press(display, "Return"));
@@ -521,6 +524,7 @@ class TwoComputersRoad : public ::testing::Test {
                         twoComputersPatience))
         << output(computer);
     EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
+    reachedStep("  B is signed in");
     // The approving computer's window says the computer joined (its first line, read alone); Done
     // closes it.
     ASSERT_TRUE(waitFor(
@@ -629,6 +633,13 @@ class TwoComputersRoad : public ::testing::Test {
     return folder;
   }
 
+  // Where the road's time goes, step by step, for a person reading the run.
+  void reachedStep(const char* step) const {
+    std::fprintf(stderr, "two computers: %5.1f s %s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(), step);
+  }
+
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   Sandbox sandbox_;
   std::unique_ptr<PulseServer> sound_;
   std::unique_ptr<ContinuousTone> tone_;
@@ -640,11 +651,7 @@ class TwoComputersRoad : public ::testing::Test {
 TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPlayedOnTheOtherAndItsDeletionFollows) {
   const std::string email = "dorothy.vaughan@example.org";
   const auto started = std::chrono::steady_clock::now();
-  // Where the road's time goes, step by step, for a person reading the run.
-  auto reachedStep = [&](const char* step) {
-    std::fprintf(stderr, "two computers: %5.1f s %s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), step);
-  };
+  started_ = started;
   // A has twelve earlier meetings, each a record folder of its own.
   twoComputersEarlierMeetings(a_.recordings(), 12);
   start(a_);
@@ -819,9 +826,10 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
        !signOut && std::chrono::steady_clock::now() < deadline;) {
     ASSERT_TRUE(clickIn(a_.screen(), devices.id, 413, 392));
-    waitFor([&] { return (signOut = windowOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 10);
+    waitFor([&] { return (signOut = windowOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 4);
   }
   ASSERT_TRUE(signOut.has_value()) << "A asks before signing B out\n" << output(a_);
+  reachedStep("  A asks before signing B out");
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), signOut->id); }, twoComputersPatience));
   ASSERT_TRUE(press(a_.screen(), "Tab space"));  // Sign Out, past the default Cancel
   EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(b_.keyring.busAddress(), "account-session"); },
