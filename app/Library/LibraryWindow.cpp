@@ -680,8 +680,8 @@ void LibraryWindow::place() {
     move(screen->availableGeometry().center() - rect().center());
 }
 
-// Once shown the desktop's decoration is known: the window and its title bar fit the screen's free
-// area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
+// Once shown, and again once a window manager has framed it, the window and its title bar fit the
+// screen's free area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
 void LibraryWindow::fitToScreen() {
   const auto* screen = this->screen();
   if (!screen) return;
@@ -704,6 +704,12 @@ void LibraryWindow::keepFrame() {
 
 void LibraryWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
+  // A window manager frames the window after it is shown, moving it down by its title bar: only
+  // then does the fit know the decoration's height.
+  if (!fittedToFrame_ && isVisible() && frameGeometry().height() > geometry().height()) {
+    fittedToFrame_ = true;
+    fitToScreen();
+  }
   keepFrameSoon();
 }
 

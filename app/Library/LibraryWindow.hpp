@@ -260,6 +260,7 @@ class LibraryWindow final : public QMainWindow {
   // The records list folded away for a people or series screen, given back on leaving it.
   bool listFoldedForScreen_ = false;
   int listWidthBeforeFold_ = 0;
+  bool fittedToFrame_ = false;  // fitted again once the desktop's frame was known
   struct Commands {
     QAction* startRecording = nullptr;
     QAction* finishRecording = nullptr;
