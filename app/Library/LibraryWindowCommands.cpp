@@ -18,6 +18,7 @@
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -182,7 +183,7 @@ void LibraryWindow::validateCommands() {
   }
   if (c.toggleDayHeadings) {
     c.toggleDayHeadings->setEnabled(active);
-    c.toggleDayHeadings->setChecked(library_->showsDayHeadings.get());
+    c.toggleDayHeadings->setChecked(library_->records().showsDayHeadings.get());
   }
   if (c.toggleLanes) {
     c.toggleLanes->setEnabled(active);
@@ -200,7 +201,7 @@ void LibraryWindow::copyTranscript() {
 }
 
 bool LibraryWindow::canDelete() const {
-  if (library_->selectsSeveral()) return !library_->deletable(library_->selectedRecords.get()).empty();
+  if (library_->selectsSeveral()) return !library_->records().deletable(library_->selectedRecords.get()).empty();
   return library_->open().has_value();
 }
 

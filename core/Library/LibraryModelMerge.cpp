@@ -12,6 +12,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -66,7 +67,7 @@ void removeHoldings(const std::vector<MergeSource>& sources) {
 
 std::optional<MergeRefusal> LibraryModel::mergeRefusal(const std::set<base::UUID>& ids) const {
   using R = MergeRefusal;
-  auto rows = chosenRows(listedRecords(), ids, false);
+  auto rows = chosenRows(records().listedRecords(), ids, false);
   if (rows.size() < 2) return R{R::TooFew{}};
   if (std::ranges::any_of(rows, [](const RecordRow& r) { return r.availability != RecordRow::Availability::present; })) {
     return R{R::Unreachable{}};
@@ -74,7 +75,7 @@ std::optional<MergeRefusal> LibraryModel::mergeRefusal(const std::set<base::UUID
   auto activity = app_->recording().kind;
   auto recordingNow = activity != RecordingActivity::Kind::none ? app_->runningRecordingID() : std::nullopt;
   for (const auto& row : rows) {
-    auto shown = state(row);
+    auto shown = records().state(row);
     bool merging = this->merging->has_value() && std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
     if (merging || shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Importing>() ||
         shown.is<LibraryRowState::Merging>() || shown.is<LibraryRowState::Waiting>()) {
@@ -94,7 +95,7 @@ std::optional<MergeRefusal> LibraryModel::mergeRefusal(const std::set<base::UUID
 
 std::optional<MergeQuestion> LibraryModel::mergeQuestion(const std::set<base::UUID>& ids) const {
   if (mergeRefusal(ids)) return std::nullopt;
-  auto rows = chosenRows(listedRecords(), ids, true);
+  auto rows = chosenRows(records().listedRecords(), ids, true);
   MergeQuestion question{std::int64_t(rows.size()), rows.front().title, 0};
   for (const auto& row : rows) question.length += row.length;
   return question;
@@ -109,7 +110,7 @@ void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<M
   MergeHost* host = app_->merges();
   if (mergeRefusal(ids) || merging->has_value() || !app_->hasRecordStore() || !host) return;
   const AppEnvironment& environment = app_->environment();
-  auto rows = chosenRows(listedRecords(), ids, true);
+  auto rows = chosenRows(records().listedRecords(), ids, true);
   std::vector<Path> folders;
   for (const auto& row : rows) folders.push_back(folderOf(row));
   std::int64_t needed = MergeFolders::bytesNeeded(folders);

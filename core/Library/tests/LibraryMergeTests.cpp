@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Merge/MergeHost.hpp"
@@ -175,7 +176,7 @@ TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSo
   app->publish(snapshot);
   ASSERT_TRUE(model->undoManager().canUndo()) << "the merge can be undone until the delete";
 
-  model->deleteRecords({merged.mergedID});
+  model->records().deleteRecords({merged.mergedID});
   EXPECT_FALSE(fs::exists(merged.placed.mergedFolder)) << "the merged record went to the Trash";
   EXPECT_FALSE(model->undoManager().canUndo()) << model->undoManager().undoActionName();
   EXPECT_TRUE(model->pendingMerges.empty());
