@@ -9,6 +9,7 @@
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
@@ -123,8 +124,8 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
     kept.version = model_.app().storeSnapshotVersion();
   }
   std::set<base::UUID> merged;
-  if (model_.merging->has_value())
-    merged.insert((*model_.merging)->sourceIDs.begin(), (*model_.merging)->sourceIDs.end());
+  if (model_.output().merging->has_value())
+    merged.insert((*model_.output().merging)->sourceIDs.begin(), (*model_.output().merging)->sourceIDs.end());
   const auto& found = searchFound();
   std::vector<const RecordRow*> listed;
   for (const auto& record : listedRecordsIn(snapshot))
@@ -212,8 +213,8 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
     kept.groupsAreCurrent = false;
   }
 
-  if (!model_.merging->has_value()) return kept.rows;
-  const MergeProgress& merge = **model_.merging;
+  if (!model_.output().merging->has_value()) return kept.rows;
+  const MergeProgress& merge = **model_.output().merging;
   LibraryRow row{.id = merge.mergedID,
                  .title = merge.title,
                  .from = std::nullopt,
@@ -242,7 +243,7 @@ const std::vector<DayGroup>& LibraryRecords::dayGroups() {
     kept.placeOf.clear();
     kept.changed.clear();
     // A merging row is not one of the kept rows: the next read groups afresh.
-    kept.groupsAreCurrent = !model_.merging->has_value();
+    kept.groupsAreCurrent = !model_.output().merging->has_value();
     if (!kept.groupsAreCurrent) return;
     std::map<std::string, std::size_t> groupOf;
     for (std::size_t g = 0; g < kept.groups.size(); ++g) groupOf.emplace(kept.groups[g].id(), g);
