@@ -5,24 +5,25 @@
 
 #include <future>
 
+#include "core/Account/RecordingFileID.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppSync.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
-#include "core/AccountModel/AccountModel.hpp"
-#include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
-#include "core/App/LiveLibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -269,7 +270,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   ASSERT_NO_FATAL_FAILURE(recordOnAAndPassOnB());
   auto library = tallowmere::LibraryModel::make(std::make_shared<tallowmere::LiveLibraryApp>(
       modelB, main, std::make_shared<tallowmere::RecordPlayerLink>(modelB->player())));
-  library->select(recordID, tallowmere::OpenSource::list);
+  library->openRecord().select(recordID, tallowmere::OpenSource::list);
   main.drain();
   ASSERT_TRUE(library->open());
   std::int64_t onService = 0;
@@ -280,17 +281,17 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   }
   ASSERT_GT(onService, 0);
   using Place = tallowmere::RecordingPlace;
-  EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
+  EXPECT_EQ(library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
 
   // The service cannot be reached: the fetch fails, the wish to play ends, nothing plays.
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
-  library->playRecording();
-  EXPECT_TRUE(*library->playWhenFetched);
-  EXPECT_EQ(library->recordingFetches->size(), 2u) << "both tracks";
-  drainUntil([&] { return library->recordingFetches->empty(); });
-  EXPECT_FALSE(*library->playWhenFetched);
+  library->openRecord().playRecording();
+  EXPECT_TRUE(*library->openRecord().playWhenFetched);
+  EXPECT_EQ(library->openRecord().recordingFetches->size(), 2u) << "both tracks";
+  drainUntil([&] { return library->openRecord().recordingFetches->empty(); });
+  EXPECT_FALSE(*library->openRecord().playWhenFetched);
   EXPECT_FALSE(modelB->player()->isPlaying());
-  EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
+  EXPECT_EQ(library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
   for (const auto& row : modelB->recordStore()->recordingFiles(recordID))
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::failed) << row.fileName;
 
@@ -298,13 +299,13 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
   std::vector<Place> shown;
   auto watching = library->changeNotifier().observe([&] {
-    if (auto place = library->recordingPlace(tallowmere::SyncObjectKind::audio);
+    if (auto place = library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio);
         place && (shown.empty() || shown.back() != *place))
       shown.push_back(*place);
   });
-  library->playRecording();
-  drainUntil([&] { return library->recordingFetches->empty(); });
-  EXPECT_FALSE(*library->playWhenFetched);
+  library->openRecord().playRecording();
+  drainUntil([&] { return library->openRecord().recordingFetches->empty(); });
+  EXPECT_FALSE(*library->openRecord().playWhenFetched);
   EXPECT_TRUE(modelB->player()->isPlaying());
   EXPECT_EQ(modelB->player()->recordID(), recordID);
   ASSERT_FALSE(shown.empty());
@@ -320,7 +321,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   const auto heard = soundB->output();
   EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](float sample) { return std::abs(sample) > 0.01f; }))
       << "A's sound is heard on B";
-  library->playRecording();  // playing already: nothing more
+  library->openRecord().playRecording();  // playing already: nothing more
   EXPECT_TRUE(modelB->player()->isPlaying());
 }
 
