@@ -16,9 +16,11 @@
 #include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -115,7 +117,7 @@ struct NamingRecord {
     model->naming().speakerWords = [](const SpeakerLabel& label) {
       return app::LibraryWords::label(qtbench::english(), label);
     };
-    model->select(id, OpenSource::list);
+    model->openRecord().select(id, OpenSource::list);
     main.drain();
     if (!model->naming().context()) failure = "the record opened without its naming";
   }
@@ -123,7 +125,7 @@ struct NamingRecord {
   // The segments of the voice's first run as the open record shows it, as a click on its label
   // hands them to the model.
   std::optional<std::vector<std::int64_t>> firstRun(const base::UUID& voiceID) const {
-    for (const auto& line : model->shownLines()) {
+    for (const auto& line : model->lines().shownLines()) {
       const auto* turn = line.turn();
       if (!turn || !turn->opensRun || turn->voiceIDs.empty() || turn->voiceIDs.front() != voiceID) continue;
       std::vector<std::int64_t> segments;

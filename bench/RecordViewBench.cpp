@@ -10,6 +10,7 @@
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/QtBenchSupport.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -95,7 +96,7 @@ struct Opened {
     const OpenRecord record = threeHours();
     player->open(record.id, {}, record.length, 0, std::nullopt);
     model->setOpen(record);
-    model->linesVersion.set(1);
+    model->lines().linesVersion.set(1);
     main.drain();
   }
 };

@@ -12,6 +12,7 @@
 #include "app/UI/QtColour.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Localization/Keys.hpp"
@@ -111,9 +112,9 @@ void FactsPane::refresh() {
   status_->show(screenshot, library_->screenshotNotKept.get());
   statusRow_->setVisible(status);
 
-  const auto content = RecordFacts::content(library_->output().mergeShown(),
-                                            static_cast<std::int64_t>(library_->selectedRecords.get().size()),
-                                            library_->open().has_value());
+  const auto content = RecordFacts::content(
+      library_->output().mergeShown(), static_cast<std::int64_t>(library_->openRecord().selectedRecords.get().size()),
+      library_->open().has_value());
   auto line = [&](const std::string& key, const std::string& words) {
     if (shownKey_ == key) return;
     shownKey_ = key;
@@ -141,8 +142,8 @@ void FactsPane::refresh() {
     showContent(images_);
   } else {
     const auto& open = *library_->open();
-    const auto copy = library_->copyLine();
-    const auto conflicts = library_->conflictCopies();
+    const auto copy = library_->openRecord().copyLine();
+    const auto conflicts = library_->openRecord().conflictCopies();
     std::string key = "history " + open.id.text() + " " + open.startedAt.text() + " " + std::to_string(open.length) +
                       " " + (copy ? std::to_string(copy->value.index()) : "-");
     for (const auto& conflict : conflicts) key += " " + conflict.fileName;

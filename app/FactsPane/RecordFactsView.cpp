@@ -30,6 +30,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RecordFacts.hpp"
@@ -361,8 +362,8 @@ void RecordFactsView::dropPane() {
 void RecordFactsView::buildHappened() {
   const auto& open = *library_->open();
   Shown::Happened happened{
-      library_->copyLine(), library_->output().exportAvailability() == ExportAvailability::available,
-      !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
+      library_->openRecord().copyLine(), library_->output().exportAvailability() == ExportAvailability::available,
+      !RecordFacts::hasRecordingBlocks(open, library_->openRecord().recordingPlace(SyncObjectKind::audio).has_value())};
   for (const auto& fact : library_->sharing().shareFacts(open.id))
     happened.shares.emplace_back(fact, library_->sharing().stopPartner(fact, open.id));
   happened.offers = LibrarySharingViews::offers(*library_, open.id);
@@ -383,7 +384,7 @@ void RecordFactsView::buildHappened() {
     auto* line = new CopyLineView(strings_, appearance_, group);
     line->showLine(happened.copy);
     line->showCopy = [this] {
-      if (const auto file = library_->copyLocation(); file && acts_.reveal) acts_.reveal(*file);
+      if (const auto file = library_->openRecord().copyLocation(); file && acts_.reveal) acts_.reveal(*file);
     };
     row->addWidget(label, 0, Qt::AlignTop);
     row->addWidget(line, 1);
@@ -447,9 +448,9 @@ void RecordFactsView::addSharing(FactsGroup& group) {
 void RecordFactsView::buildRecording() {
   const auto& open = *library_->open();
   Shown::Recording recording;
-  const RecordingBlocks::Facts facts{library_->recordingPlace(SyncObjectKind::audio),
-                                     library_->recordingPlace(SyncObjectKind::screen),
-                                     library_->recordingPlace(SyncObjectKind::camera),
+  const RecordingBlocks::Facts facts{library_->openRecord().recordingPlace(SyncObjectKind::audio),
+                                     library_->openRecord().recordingPlace(SyncObjectKind::screen),
+                                     library_->openRecord().recordingPlace(SyncObjectKind::camera),
                                      library_->removalOffer(RecordedVideo::screen, open.id),
                                      library_->removalOffer(RecordedVideo::camera, open.id)};
   if (RecordFacts::hasRecordingBlocks(open, facts.audio.has_value()))
@@ -479,9 +480,9 @@ void RecordFactsView::buildRecording() {
         return;
       case Act::fetch:
       case Act::tryAgain:
-        return library_->fetchRecording(kind);
+        return library_->openRecord().fetchRecording(kind);
       case Act::play:
-        return library_->playRecording();
+        return library_->openRecord().playRecording();
       case Act::none:
         return;
     }

@@ -45,8 +45,10 @@
 #include "core/Appearance/Palette.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -275,16 +277,18 @@ QWidget* LibraryWindow::makeListPane() {
   list_->setPalette(listPalette);
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
-  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) { library_->selectRecords(records); };
+  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) {
+    library_->openRecord().selectRecords(records);
+  };
   list_->deleteSelected = [this] {
     if (canDelete()) deleteSelected();
   };
   list_->rowActs = {
-      .select = [this](const base::UUID& id) { library_->select(id); },
-      .togglePlayback = [this] { library_->togglePlayback(); },
-      .transcribe = [this] { library_->transcribeStoppedRecording(); },
+      .select = [this](const base::UUID& id) { library_->openRecord().select(id); },
+      .togglePlayback = [this] { library_->lines().togglePlayback(); },
+      .transcribe = [this] { library_->openRecord().transcribeStoppedRecording(); },
       .openFirstUnnamed = [this] { library_->naming().openFirstUnnamed(); },
-      .retry = [this](const base::UUID& id) { library_->retryTranscription(id, RetrySource::rowMenu); },
+      .retry = [this](const base::UUID& id) { library_->openRecord().retryTranscription(id, RetrySource::rowMenu); },
       .canResetSpeakers = [this](const base::UUID& id) { return library_->naming().canResetSpeakers(id); },
       .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->removalOffer(video, id); },
       .askToRemove =
@@ -439,7 +443,7 @@ void LibraryWindow::scheduleRefresh(int delayMs, bool rowsMayDiffer) {
     const bool outside = std::exchange(rowsPending_, false);
     // The open record follows what changed outside it: its transcript written, its transcription
     // started, moving on or failed, its files fetched or gone.
-    if (outside && isVisible()) library_->refreshOpen();
+    if (outside && isVisible()) library_->openRecord().refreshOpen();
     refresh(outside);
   });
 }
@@ -458,7 +462,7 @@ void LibraryWindow::refresh(bool readRows) {
     list_->changeRows([&] { listModel_->update(library_->records().rows(), inputs.dayHeadings); });
     rowsRead_ = inputs;
   }
-  list_->showSelection(library_->selectedRecords.get());
+  list_->showSelection(library_->openRecord().selectedRecords.get());
   refreshBand();
   const bool recordsScreen = library_->screen.get() == LibraryScreen::records;
   sidebar_->show(libraryRecords(library_->app()), recordsScreen && !library_->records().listFilter.get());
@@ -474,7 +478,7 @@ void LibraryWindow::refreshMiddle() {
   const bool rebuilt = message && std::holds_alternative<LibraryMessage::Rebuilt>(message->value);
   const bool newer = message && std::holds_alternative<LibraryMessage::NewerVersion>(message->value);
   message_->setVisible(rebuilt);
-  const auto& selected = library_->selectedRecords.get();
+  const auto& selected = library_->openRecord().selectedRecords.get();
   QWidget* page = blank_;
   if (newer) {
     page = newerStore_;
@@ -660,10 +664,10 @@ void LibraryWindow::present(bool byLaunch) {
     applyFactsRule();
   }
   // With nothing chosen the newest record opens; records already chosen (one or several) stay.
-  if (library_->selectedRecords.get().empty() && !library_->records().rows().empty())
-    library_->select(library_->records().rows().front().id);
+  if (library_->openRecord().selectedRecords.get().empty() && !library_->records().rows().empty())
+    library_->openRecord().select(library_->records().rows().front().id);
   else
-    library_->refreshOpen();
+    library_->openRecord().refreshOpen();
   refresh();
   // A window minimized to the task bar is still "visible": without a tray a second launch is the
   // way back to it, so it is restored before it comes forward.

@@ -16,8 +16,10 @@
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
@@ -78,9 +80,9 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
     if (actions_.finishRecording && recording().isRecordingOrPaused()) actions_.finishRecording();
   });
   when(found.deleteRecord, [this] { deleteSelected(); });
-  when(found.transcribe, [this] { library_->transcribeStoppedRecording(); });
+  when(found.transcribe, [this] { library_->openRecord().transcribeStoppedRecording(); });
   when(found.retryTranscription, [this] {
-    if (const auto& open = library_->open()) library_->retryTranscription(open->id, RetrySource::fileMenu);
+    if (const auto& open = library_->open()) library_->openRecord().retryTranscription(open->id, RetrySource::fileMenu);
   });
   when(found.removeScreenRecording, [this] { removeSelected(RecordedVideo::screen); });
   when(found.removeCameraRecording, [this] { removeSelected(RecordedVideo::camera); });
@@ -104,7 +106,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.selectAll, [this] {
     if (library_->imagesViewFocused && !isEditingText()) library_->selectAllImages();
   });
-  when(found.mergeRecords, [this] { questions_->askToMerge(library_->selectedRecords.get()); });
+  when(found.mergeRecords, [this] { questions_->askToMerge(library_->openRecord().selectedRecords.get()); });
   // The one selected voice is marked as someone who was not in the meeting, this time only.
   when(found.notParticipant, [this] {
     if (const auto voice = oneOtherSelectedVoice()) library_->naming().setNotParticipant(*voice, false);
@@ -113,7 +115,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.toggleList, [this] { toggleSidebar(); });
   when(found.toggleFacts, [this] { toggleFacts(); });
   when(found.toggleDayHeadings, [this] { toggleDayHeadings(); });
-  when(found.toggleLanes, [this] { library_->setLanesExpanded(!library_->lanesExpanded.get()); });
+  when(found.toggleLanes, [this] { library_->lines().setLanesExpanded(!library_->lines().lanesExpanded.get()); });
   for (QAction* toggle : {found.toggleDayHeadings, found.toggleLanes})
     if (toggle) toggle->setCheckable(true);
   commands_ = found;
@@ -133,7 +135,7 @@ void LibraryWindow::validateCommands() {
   if (!commands_) return;
   const bool active = isActiveWindow();
   const auto& c = *commands_;
-  const bool several = library_->selectsSeveral();
+  const bool several = library_->openRecord().selectsSeveral();
   const auto& open = library_->open();
   const bool recordingOrPaused = recording().isRecordingOrPaused();
   if (c.startRecording)
@@ -188,7 +190,7 @@ void LibraryWindow::validateCommands() {
   }
   if (c.toggleLanes) {
     c.toggleLanes->setEnabled(active);
-    c.toggleLanes->setChecked(library_->lanesExpanded.get());
+    c.toggleLanes->setChecked(library_->lines().lanesExpanded.get());
   }
 }
 
@@ -197,38 +199,40 @@ RecordingActivity LibraryWindow::recording() const {
 }
 
 void LibraryWindow::copyTranscript() {
-  if (library_->selectsSeveral()) return;
+  if (library_->openRecord().selectsSeveral()) return;
   if (TranscriptPasteboard::copyFrom(*library_, false)) library_->output().recordTranscriptCopied();
 }
 
 bool LibraryWindow::canDelete() const {
-  if (library_->selectsSeveral()) return !library_->records().deletable(library_->selectedRecords.get()).empty();
+  if (library_->openRecord().selectsSeveral())
+    return !library_->records().deletable(library_->openRecord().selectedRecords.get()).empty();
   return library_->open().has_value();
 }
 
 void LibraryWindow::deleteSelected() {
-  if (library_->selectsSeveral())
-    questions_->askToDelete(library_->selectedRecords.get());
+  if (library_->openRecord().selectsSeveral())
+    questions_->askToDelete(library_->openRecord().selectedRecords.get());
   else if (const auto& open = library_->open())
     questions_->askToDelete({open->id});
 }
 
 void LibraryWindow::validateRemoval(QAction* command, RecordedVideo video, bool active) {
   if (!command) return;
-  const auto& selected = library_->selection.get();
+  const auto& selected = library_->openRecord().selection.get();
   const auto offer = selected ? library_->removalOffer(video, *selected) : ScreenRemovalOffer::absent;
   command->setVisible(offer != ScreenRemovalOffer::absent);
   command->setEnabled(active && offer == ScreenRemovalOffer::available);
 }
 
 void LibraryWindow::removeSelected(RecordedVideo video) {
-  if (const auto& selected = library_->selection.get()) questions_->askToRemove(video, *selected);
+  if (const auto& selected = library_->openRecord().selection.get()) questions_->askToRemove(video, *selected);
 }
 
 void LibraryWindow::validateMerge(bool active) {
   const auto& c = *commands_;
-  const bool several = library_->selectsSeveral();
-  const auto refusal = several ? library_->output().mergeRefusal(library_->selectedRecords.get()) : std::nullopt;
+  const bool several = library_->openRecord().selectsSeveral();
+  const auto refusal =
+      several ? library_->output().mergeRefusal(library_->openRecord().selectedRecords.get()) : std::nullopt;
   if (c.mergeRecords) c.mergeRecords->setEnabled(active && several && !refusal);
   if (c.mergeRefusalLine) {
     const auto why = RecordRowMenu::refusalWords(refusal);
@@ -249,7 +253,7 @@ bool LibraryWindow::isEditingText() const {
 
 // The selected voice when exactly one is selected and it is not the person's own.
 std::optional<base::UUID> LibraryWindow::oneOtherSelectedVoice() const {
-  const auto voices = library_->selectedVoices();
+  const auto voices = library_->lines().selectedVoices();
   if (voices.size() != 1 || library_->naming().isUserVoice(*voices.begin())) return std::nullopt;
   return *voices.begin();
 }

@@ -16,6 +16,7 @@
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -97,7 +98,7 @@ bool LibraryWindowKeys::take(const QKeyEvent& key) {
       return held(key) == Qt::NoModifier && space();
     case Qt::Key_A:
       if (!wouldTake(key)) return false;
-      library_.selectAllTurns();
+      library_.lines().selectAllTurns();
       return true;
     case Qt::Key_C:
       return wouldTake(key) && copyTurns();
@@ -124,13 +125,13 @@ bool LibraryWindowKeys::wouldTake(const QKeyEvent& key) const {
 
 bool LibraryWindowKeys::copyIsTurns() const {
   const QWidget* focus = QApplication::focusWidget();
-  return !library_.selectedTurns.get().empty() && wordsHaveKeyboard() && !holdsSelectedText(focus);
+  return !library_.lines().selectedTurns.get().empty() && wordsHaveKeyboard() && !holdsSelectedText(focus);
 }
 
 bool LibraryWindowKeys::copyTurns() {
   if (!copyIsTurns()) return false;
   // The copy is the turns' even when they give no words: the key goes no further.
-  if (TranscriptPasteboard::copyFrom(library_, true)) library_.recordTurnsCopied(CopyScope::selection);
+  if (TranscriptPasteboard::copyFrom(library_, true)) library_.lines().recordTurnsCopied(CopyScope::selection);
   return true;
 }
 
@@ -148,8 +149,8 @@ bool LibraryWindowKeys::escape() {
   if (library_.namingField().editingVoice.get()) return false;
   const QWidget* focus = QApplication::focusWidget();
   if (isText(focus) && !wordsHaveKeyboard()) return false;
-  if (!library_.selectedTurns.get().empty()) {
-    library_.clearTurnSelection();
+  if (!library_.lines().selectedTurns.get().empty()) {
+    library_.lines().clearTurnSelection();
     return true;
   }
   if (library_.naming().selectedVoice.get() && !isText(focus)) {
@@ -161,10 +162,10 @@ bool LibraryWindowKeys::escape() {
 
 bool LibraryWindowKeys::arrow(const QKeyEvent& key) {
   const auto modifiers = held(key);
-  if (library_.selectedTurns.get().empty() || library_.namingField().editingVoice.get() || !wordsHaveKeyboard() ||
-      (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+  if (library_.lines().selectedTurns.get().empty() || library_.namingField().editingVoice.get() ||
+      !wordsHaveKeyboard() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return false;
-  library_.moveSelection(key.key() == Qt::Key_Down ? 1 : -1, modifiers == Qt::ShiftModifier);
+  library_.lines().moveSelection(key.key() == Qt::Key_Down ? 1 : -1, modifiers == Qt::ShiftModifier);
   return true;
 }
 
@@ -178,8 +179,8 @@ bool LibraryWindowKeys::space() {
   }
   // A player that could not load tracks made on another computer is no failure here: the play
   // fetches them, as the play button does.
-  if (!library_.showsPlayer() || PlayerMessage::failedHere(library_)) return false;
-  library_.togglePlayback();
+  if (!library_.lines().showsPlayer() || PlayerMessage::failedHere(library_)) return false;
+  library_.lines().togglePlayback();
   return true;
 }
 
@@ -223,8 +224,8 @@ void LibraryWindowKeys::keepNameOutsideField(const QMouseEvent& press) {
 // A click on the transcript's empty space, where no row, label or naming field lies, ends the turn
 // selection; the press itself goes on.
 void LibraryWindowKeys::clearTurnsOnEmptyTranscript(const QMouseEvent& press) {
-  if (press.button() != Qt::LeftButton || library_.selectedTurns.get().empty()) return;
-  if (hits_().isOnEmptyTranscript(window_.mapFromGlobal(press.globalPosition()))) library_.clearTurnSelection();
+  if (press.button() != Qt::LeftButton || library_.lines().selectedTurns.get().empty()) return;
+  if (hits_().isOnEmptyTranscript(window_.mapFromGlobal(press.globalPosition()))) library_.lines().clearTurnSelection();
 }
 
 }  // namespace tallowmere::app

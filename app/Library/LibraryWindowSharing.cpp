@@ -7,6 +7,7 @@
 #include "app/Sharing/ShareFlow.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -41,7 +42,8 @@ void LibraryWindow::shareRecord() { library_->sharing().requestShare(); }
 
 void LibraryWindow::refreshSharing() {
   const auto& open = library_->open();
-  const bool recordShown = open && library_->screen.get() == LibraryScreen::records && !library_->selectsSeveral();
+  const bool recordShown =
+      open && library_->screen.get() == LibraryScreen::records && !library_->openRecord().selectsSeveral();
   shareFlow_->showRenamedAway(recordShown ? library_->sharing().renamedAwayToAsk(open->id) : std::nullopt);
 }
 

@@ -8,6 +8,7 @@
 #include "core/Library/DeletionWords.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -47,7 +48,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     question.title = questionText(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
     DeletionWords::OneRecord record{.sharing = library_.sharing().deleteSharing(ids),
-                                    .copyFolder = library_.copyFolderName(row->id),
+                                    .copyFolder = library_.openRecord().copyFolderName(row->id),
                                     .synced = library_.records().deletionsSync()};
     question.message = questionText(DeletionWords::oneRecord(strings_, record));
     // A record received from someone else has nothing of its own to stop sharing.
@@ -64,8 +65,9 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
   if (deletable.empty()) return std::nullopt;
   DeletionWords::ManyRecords records{
       .count = static_cast<std::int64_t>(deletable.size()),
-      .anyCopy = std::any_of(deletable.begin(), deletable.end(),
-                             [&](const base::UUID& id) { return library_.copyFolderName(id).has_value(); }),
+      .anyCopy =
+          std::any_of(deletable.begin(), deletable.end(),
+                      [&](const base::UUID& id) { return library_.openRecord().copyFolderName(id).has_value(); }),
       .recordingStays = deletable.size() < ids.size(),
       .sharedWith = {},
       .synced = library_.records().deletionsSync()};
@@ -211,7 +213,7 @@ void RecordQuestions::askToResetSpeakers(const base::UUID& record) {
 }
 
 void RecordQuestions::show(const base::UUID& record) {
-  if (*library_.selection != record) library_.select(record);
+  if (*library_.openRecord().selection != record) library_.openRecord().select(record);
 }
 
 void RecordQuestions::ask(Question question) {

@@ -17,8 +17,10 @@
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -139,7 +141,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   play_->setAutoRaise(true);
   play_->setFixedSize(22, 22);
   connect(play_, &QToolButton::clicked, this, [this] {
-    if (auto library = library_.lock()) library->togglePlayback();
+    if (auto library = library_.lock()) library->lines().togglePlayback();
   });
   position_ = new QLabel(this);
   position_->setObjectName("library.player.time");
@@ -186,7 +188,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   // Checked while the lanes are expanded, so screen readers hear the toggle's state.
   lanes_->setCheckable(true);
   connect(lanes_, &QToolButton::clicked, this, [this] {
-    if (auto library = library_.lock()) library->setLanesExpanded(!library->lanesExpanded.get());
+    if (auto library = library_.lock()) library->lines().setLanesExpanded(!library->lines().lanesExpanded.get());
   });
   for (QWidget* part : std::initializer_list<QWidget*>{play_, position_, length_}) row->addWidget(part);
   row->addWidget(stripSlot_, 1);
@@ -238,7 +240,7 @@ void PlayerBar::refreshPlayback() {
   const bool failed = PlayerMessage::failedHere(*library);
   const bool unplayable = failed || PlayerMessage::stillOnMaker(*library);
   failed_->setVisible(failed);
-  const bool pause = player.isPlaying() || library->playWhenFetched.get();
+  const bool pause = player.isPlaying() || library->openRecord().playWhenFetched.get();
   if (shownGlyph_ != std::pair(pause, unplayable)) {
     shownGlyph_ = std::pair(pause, unplayable);
     play_->setIcon(glyph(pause, qColour(unplayable ? Palette::librarySecondaryText : Palette::label, appearance_)));
@@ -312,7 +314,7 @@ void PlayerBar::showToggles() {
   const bool hasTurns = !inWindow_ && !library->naming().speakerLines().empty();
   divider_->setVisible(hasTurns);
   lanes_->setVisible(hasTurns);
-  const bool expanded = library->lanesExpanded.get();
+  const bool expanded = library->lines().lanesExpanded.get();
   if (shownLanes_ == expanded) return;
   shownLanes_ = expanded;
   lanes_->setChecked(expanded);

@@ -4,8 +4,10 @@
 
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Library/RecordingPlaceLine.hpp"
@@ -17,9 +19,9 @@ namespace tallowmere::app::PlayerMessage {
 using A = L10n::Argument;
 
 std::optional<std::string> speaking(const LibraryModel& library) {
-  const auto current = library.currentTurn();
+  const auto current = library.lines().currentTurn();
   if (!current) return std::nullopt;
-  for (const auto& line : library.shownLines()) {
+  for (const auto& line : library.lines().shownLines()) {
     if (line.id() != *current) continue;
     if (const auto* turn = line.turn()) return library.naming().speakerWords(turn->speaker);
     return std::nullopt;
@@ -40,13 +42,13 @@ std::optional<std::string> selectionLine(LibraryModel& library, const L10n::Stri
 }
 
 bool stillOnMaker(LibraryModel& library) {
-  const auto place = library.recordingPlace(SyncObjectKind::audio);
+  const auto place = library.openRecord().recordingPlace(SyncObjectKind::audio);
   return place && std::holds_alternative<RecordingPlace::StillOnMaker>(place->value);
 }
 
 bool failedHere(LibraryModel& library) {
   if (library.app().player().state() != LibraryPlayer::State::failed) return false;
-  const auto place = library.recordingPlace(SyncObjectKind::audio);
+  const auto place = library.openRecord().recordingPlace(SyncObjectKind::audio);
   return !place || std::holds_alternative<RecordingPlace::Downloaded>(place->value);
 }
 
@@ -54,8 +56,8 @@ namespace {
 
 // The bytes of the audio fetched so far and of all of it, while a play waits for them.
 std::optional<RecordingPlace::Downloading> fetchingToPlay(LibraryModel& library) {
-  if (!library.playWhenFetched.get()) return std::nullopt;
-  const auto place = library.recordingPlace(SyncObjectKind::audio);
+  if (!library.openRecord().playWhenFetched.get()) return std::nullopt;
+  const auto place = library.openRecord().recordingPlace(SyncObjectKind::audio);
   const auto* downloading = place ? std::get_if<RecordingPlace::Downloading>(&place->value) : nullptr;
   if (!downloading) return std::nullopt;
   return *downloading;

@@ -9,6 +9,7 @@
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -82,7 +83,7 @@ void RecordTitleField::keep() {
   const auto record = std::exchange(draftOf_, std::nullopt);
   if (!record) return;
   const std::string draft = text().toStdString();
-  library_->renameRecord(*record, draft);
+  library_->openRecord().renameRecord(*record, draft);
   setText(shownTitle_);
   clearFocus();
   update();

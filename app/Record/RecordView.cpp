@@ -27,8 +27,10 @@
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -247,7 +249,7 @@ void RecordView::refresh() {
   if (!open) return;
   heading_->refresh();
 
-  const bool player = library_->showsPlayer();
+  const bool player = library_->lines().showsPlayer();
   player_->setVisible(player);
   if (player) {
     player_->refresh();
@@ -255,12 +257,12 @@ void RecordView::refresh() {
     strip_->refresh();
   }
   // The full strip stands under the bar while the lanes are expanded; the row's then gives way.
-  const bool expanded = player && library_->lanesExpanded.get() && !strip_->lanes().empty();
+  const bool expanded = player && library_->lines().lanesExpanded.get() && !strip_->lanes().empty();
   strip_->setVisible(expanded);
   rowStrip_->setVisible(!expanded);
   placeVideoPane();
 
-  showNotice(RecordNotice::of(strings_, *open, library_->engineKillSwitch()));
+  showNotice(RecordNotice::of(strings_, *open, library_->lines().engineKillSwitch()));
   const auto* lines = open->body.as<OpenRecord::Body::Lines>();
   transcript_->setVisible(lines != nullptr);
   if (lines) {
@@ -286,7 +288,7 @@ void RecordView::placeVideoPane() {
     const double pane = VideoPaneGeometry::height(*library_->videoPaneProportion, column, heading, playerHeight_);
     videoPane_->setFixedHeight(int(std::lround(pane)));
     videoDivider_->setPlace({column, pane, VideoPaneGeometry::maximumHeight(column, heading, playerHeight_),
-                             library_->showsPlayer()});
+                             library_->lines().showsPlayer()});
   }
   videoPane_->setVisible(shown);
   videoDivider_->setVisible(shown);
@@ -365,10 +367,11 @@ void RecordView::act(RecordNotice::Action action) {
       if (library_->openSettings) library_->openSettings();
       return;
     case RecordNotice::Action::retry:
-      if (const auto& open = library_->open()) library_->retryTranscription(open->id, RetrySource::errorButton);
+      if (const auto& open = library_->open())
+        library_->openRecord().retryTranscription(open->id, RetrySource::errorButton);
       return;
     case RecordNotice::Action::transcribe:
-      library_->transcribeStoppedRecording();
+      library_->openRecord().transcribeStoppedRecording();
       return;
     case RecordNotice::Action::useOwnKey:
       if (useOwnKey) useOwnKey();

@@ -57,6 +57,7 @@
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
@@ -541,7 +542,7 @@ void Shell::revealCopy(const base::UUID& recordID) {
 void Shell::openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from) {
   closePanel();
   openLibrary(false);
-  library_->library().select(recordID, from);
+  library_->library().openRecord().select(recordID, from);
 }
 
 void Shell::openPanel(QRect item) {

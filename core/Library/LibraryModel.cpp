@@ -1,9 +1,12 @@
 #include "core/Library/LibraryModel.hpp"
 
+#include "core/Capture/SessionClock.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -36,10 +39,12 @@ std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app
 
 LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mainQueue()), app_(std::move(app)) {
   records_ = std::make_unique<LibraryRecords>(*this);
+  openRecord_ = std::make_unique<LibraryOpenRecord>(*this);
+  lines_ = std::make_unique<LibraryLines>(*this);
   // The view settings, through the fields' own setters; nothing else is read or started here.
   Settings stored = settings();
   records_->showsDayHeadings.set(stored.showDayHeadings());
-  lanesExpanded.set(stored.speakerLanesExpanded());
+  lines_->lanesExpanded.set(stored.speakerLanesExpanded());
   videoPaneProportion.set(stored.videoPaneHeight());
   factsPaneShown.set(stored.factsPaneShown());
   factsPaneView.set(stored.factsPaneView());
@@ -48,7 +53,7 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   namingField_ = std::make_unique<LibraryNamingField>(*this);
   sharing_ = std::make_unique<LibrarySharing>(*this);
   output_ = std::make_unique<LibraryOutput>(*this);
-  withStates = [this](std::vector<DisplayLine> lines) {
+  lines_->withStates = [this](std::vector<DisplayLine> lines) {
     const auto& context = naming_->context();
     return VoiceStates::withStates(context ? &*context : nullptr, std::move(lines));
   };
@@ -58,23 +63,26 @@ LibraryModel::~LibraryModel() = default;
 
 Settings LibraryModel::settings() const { return app_->environment().settings; }
 
+Timestamp LibraryModel::now() const { return Timestamp::inLocalZone(app_->environment().clock->wallTime()); }
+
 void LibraryModel::setOpen(std::optional<OpenRecord> record) {
   std::optional<base::UUID> before = open_->has_value() ? std::optional((*open_)->id) : std::nullopt;
   std::optional<base::UUID> after = record ? std::optional(record->id) : std::nullopt;
   open_.set(std::move(record));
-  if (before != after) playWhenFetched.set(false);
+  if (before != after) openRecord_->playWhenFetched.set(false);
 }
 
 void LibraryModel::windowOpened(bool byLaunch) {
   app_->environment().record(LibraryUsageEvents::libraryOpened(byLaunch));
-  syncPlayer();
+  lines().syncPlayer();
 }
 
 void LibraryModel::windowClosed() {
-  if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
+  if (auto released = std::exchange(openRecord().hold, std::nullopt); released && released->release)
+    released->release();
   output_->endMerges();
   LibraryPlayer& player = app_->player();
-  if (auto loaded = player.loadedRecordID()) playheads[*loaded] = player.position();
+  if (auto loaded = player.loadedRecordID()) lines().playheads[*loaded] = player.position();
   player.close();
 }
 

@@ -49,8 +49,10 @@ namespace tallowmere {
 
 class LibraryApp;
 class LibraryDrops;
+class LibraryLines;
 class LibraryNaming;
 class LibraryNamingField;
+class LibraryOpenRecord;
 class LibraryOutput;
 class LibrarySharing;
 class LibraryPeople;
@@ -65,11 +67,10 @@ struct RecordingPlace;
 // the window is shown and closed many times. Main thread only.
 //
 // Observed fields are `base::Observed`: assigning one tells the observers of `changeNotifier()`
-// when the value differs (a few tell on every assignment); plain fields tell nobody. The parts
-// of the model live in files of their own: LibraryModel.cpp (construction, window shown and
-// closed), LibraryModelMessages.cpp (messages and undo steps), LibraryModelList.cpp (the records
-// list and day groups), LibraryModelStates.cpp (record states), LibraryModelLines.cpp (the open
-// record's lines, lanes and panes).
+// when the value differs (a few tell on every assignment); plain fields tell nobody. The model
+// itself lives in LibraryModel.cpp (construction, window shown and closed),
+// LibraryModelMessages.cpp (messages and undo steps) and LibraryModelPanes.cpp (the panes); its
+// parts, each a header of its own, are listed below.
 class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
  public:
   template <typename T>
@@ -78,38 +79,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   using ObservedAlways = base::Observed<T, base::Notify::always>;
   using Path = std::filesystem::path;
 
-  // The turn pinned at the top of the scrolled transcript.
-  struct PinnedRun {
-    std::int64_t index = 0;  // among the display lines
-    DisplayLine::Turn turn;
-    double push = 0;  // 0, or negative while the next run's head pushes the label up
-    bool operator==(const PinnedRun&) const = default;
-  };
-  // A request to scroll the transcript to a line; a new generation repeats it for the same line.
-  struct JumpRequest {
-    std::int64_t line = 0;
-    std::int64_t generation = 0;
-    bool operator==(const JumpRequest&) const = default;
-  };
   struct ImagesPlaced {
     std::int64_t placed = 0;
     std::int64_t later = 0;
-  };
-  // The store row facts of the open record when it was read.
-  struct OpenedFrom {
-    Timestamp details;
-    std::optional<Timestamp> transcript;
-    RecordRow::State state = RecordRow::State::waiting;
-    RecordRow::Availability availability = RecordRow::Availability::present;
-  };
-  struct LaneSpansKept {
-    std::optional<base::UUID> record;
-    std::int64_t version = 0;
-    std::map<base::UUID, std::vector<SecondsRange>> spans;
-  };
-  struct LinesAndSpeakers {
-    std::vector<DisplayLine> lines;
-    std::set<std::string> speakers;  // lower-cased cleaned names; "" for the person's own voice
   };
   // Carries no data: the identity under which one family of undo steps is registered.
   struct UndoTarget {
@@ -137,6 +109,13 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The records list: listed records, rows and day groups, search, record states, deletion.
   LibraryRecords& records() { return *records_; }
   const LibraryRecords& records() const { return *records_; }
+  // Which record is open and what is done with it: selecting and opening, its recording files,
+  // details edits and record acts.
+  LibraryOpenRecord& openRecord() { return *openRecord_; }
+  const LibraryOpenRecord& openRecord() const { return *openRecord_; }
+  // The open record's lines and lanes, the player following them, the turns selected in them.
+  LibraryLines& lines() { return *lines_; }
+  const LibraryLines& lines() const { return *lines_; }
   // Speaker naming of the open record: speakers, names, marks, voice states, turn moves, reset.
   LibraryNaming& naming() { return *naming_; }
   const LibraryNaming& naming() const { return *naming_; }
@@ -171,125 +150,12 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The identity under which the undo steps that touch one record are registered as well.
   UndoManager::Target recordUndoTarget(const base::UUID& recordID);
 
-  // ---- lines, lanes and panes of the open record
-  LinesAndSpeakers linesAndSpeakers(const RecordingDetails& details, const Transcript& transcript) const;
-  static std::optional<OpenRecord::Body> body(const LibraryRowState& state,
-                                              const std::optional<std::vector<DisplayLine>>& lines);
-  // Stretches in which the computer's own audio was not recorded.
-  static std::vector<SecondsRange> systemOff(const RecordingDetails& details);
-  static std::vector<MicrophoneStretch> microphoneStretches(const RecordingDetails& details);
-  // The open record's lines as they stand; valid until the open record changes.
-  const std::vector<DisplayLine>& shownLines() const;
-  const std::map<base::UUID, std::vector<SecondsRange>>& laneSpans();
-  void setLanesExpanded(bool expanded);
-  // Clamped into 0 to 1; `record` says whether the change ends a drag and so is a usage event.
-  void setVideoPaneProportion(std::optional<double> proportion, bool record);
-  void setPinnedRun(const std::optional<PinnedRun>& run);
-  void setEditingInPinned(bool editing);
-  std::optional<KillSwitch> namesKillSwitch() const;
-  std::optional<KillSwitch> engineKillSwitch() const;
-
-  // ---- selecting and opening a record (LibraryModelOpening.cpp)
-  // Makes that record (or none) the only selection and opens it; a source records where it was
-  // opened from.
-  void select(const std::optional<base::UUID>& id, std::optional<OpenSource> from = std::nullopt);
-  // The list's selection: several records select without opening one.
-  void selectRecords(const std::set<base::UUID>& ids);
-  bool selectsSeveral() const { return selectedRecords->size() > 1; }
-  // Builds `open` again for `selection` from its store row and files, once every record-file
-  // write queued before has run.
-  void reopen();
-  // Brings `open` in step after the store snapshot, the transcription queue, the recording or the
-  // imports changed; rereads no file while the row's stamps are those the record was opened from.
-  void refreshOpen();
-  // Holds access to the record folder of an image file inside it; the caller releases it.
-  FolderAccessHold holdAccessToImage(const Path& image);
-
-  // ---- following playback (LibraryModelPlayback.cpp)
-  bool showsPlayer() const;
-  void togglePlayback();
-  // Moves the playhead there and follows it again.
-  void clickTurn(double at);
-  void playFrom(double at);
-  // The person scrolled the transcript by hand.
-  void userScrolled();
-  // The index of the turn line at the playhead.
-  std::optional<std::int64_t> currentTurn() const;
-  double previousTurnStart(double before) const;
-  double nextTurnStart(double after) const;
-
-  // ---- recording files of a record (LibraryModelRecordingFiles.cpp)
-  // The open record's recording-file rows, read again only when the store wrote such rows.
-  const std::vector<RecordingFileRow>& openRecordingFiles();
-  // Where a recording file of a record can be read: in its folder, or a downloaded copy. Nothing
-  // for a name that is not one plain file name, or for a file of another computer not here.
-  std::optional<Path> recordingFile(const std::string& fileName, const base::UUID& record, const Path& folder);
-  // The record's audio track files, every one found, in track order; nothing when one is missing.
-  std::optional<std::vector<Path>> tracks(const base::UUID& record, const Path& folder);
-  // The open record's files of those kinds made on another computer and not here.
-  std::vector<RecordingFileRow> awayFiles(const std::set<SyncObjectKind>& kinds);
-  std::optional<RecordingPlace> recordingPlace(SyncObjectKind kind);
-  // Whether the open record's audio is still elsewhere; then nothing plays now. Starts fetching
-  // it when the program can; for `play` it plays once every track is here.
-  bool fetchAwayAudio(DownloadReason reason);
-  // Starts fetching one recording file from the service, unless this window fetches it already or
-  // nothing can fetch. Fetched audio of the record still open reloads the player.
-  void fetchRecording(const base::UUID& fileID, DownloadReason reason);
-  // The open record's files of a kind that are not here: audio plays (fetched first); screen and
-  // camera videos are fetched.
-  void fetchRecording(SyncObjectKind kind);
-  void playRecording();
-  // Stamps the record's downloaded copies as played now.
-  void notePlayed(const base::UUID& record);
-
-  // ---- turn selection (LibraryModelTurns.cpp)
-  // The index of every turn line of the open record, in line order.
-  std::vector<std::int64_t> turnIDs() const;
-  std::vector<DisplayLine::Turn> selectedTurnLines() const;
-  std::set<base::UUID> selectedVoices() const;
-  void selectTurn(std::int64_t index, bool extending, bool toggling);
-  void selectAllTurns();
-  // `by` +1 for the next turn, -1 for the one before.
-  void moveSelection(std::int64_t by, bool extending);
-  void clearTurnSelection();
-  // Prunes the selection after the open record's lines were rebuilt.
-  void keepTurnSelection();
-  void recordTurnsCopied(CopyScope scope);
-
-  // ---- editing a record's details (LibraryModelDetails.cpp)
-  // Reads the record's details, lets `change` edit them, stamps and writes them back, all on the
-  // record-file writer queue, so no other writer's change in between is lost. True when written;
-  // a failed write has been shown to the person.
-  bool changeDetails(const base::UUID& id, const std::function<void(RecordingDetails&)>& change);
-  // The writer-queue block every details edit shares: reads the details in `folder`, lets `change`
-  // edit them (false: nothing to change) and writes them back stamped. The written details, or
-  // nothing when unread, unchanged or not written (a failed write has been shown to the person).
-  std::optional<RecordingDetails> editDetailsFile(const base::UUID& id, const Path& folder,
-                                                  const std::function<bool(RecordingDetails&)>& change);
-
-  // ---- record acts (LibraryModelActs.cpp)
-  // Gives the open record a new title, trimmed; undoable.
-  void renameRecord(const std::string& title);
-  // The same for the record a title draft was begun on, which may no longer be the open one.
-  void renameRecord(const base::UUID& id, const std::string& title);
-  // Asks for the transcription of the open record when it stopped at the maximum length.
-  void transcribeStoppedRecording();
-  // Tries a listed record's transcription again, whatever its state.
-  void retryTranscription(const base::UUID& id, RetrySource from);
-  // The state of the selected record's Markdown copy; none when there is nothing to tell.
-  std::optional<CopyLine> copyLine();
-  // The versions sync kept beside the open record's documents when two computers changed them at
-  // once, oldest first; read from its folder each time.
-  std::vector<ConflictCopy> conflictCopies() const;
-  // The file of a record's copy (the selected record's when none is given), when written and there.
-  std::optional<Path> copyLocation(std::optional<base::UUID> id = std::nullopt) const;
-  // The name of the folder holding a record's copy, once a copy was written.
-  std::optional<std::string> copyFolderName(const base::UUID& id) const;
-
-  // ---- panes of the window (LibraryModelLines.cpp)
+  // ---- panes of the window (LibraryModelPanes.cpp)
   void setFactsPaneShown(bool shown);
   void setFactsPaneView(FactsPaneView view);
   void setVideoPaneHidden(bool hidden);
+  // Clamped into 0 to 1; `record` says whether the change ends a drag and so is a usage event.
+  void setVideoPaneProportion(std::optional<double> proportion, bool record);
   // The open record's screen and camera movies, in its folder or a downloaded copy; nothing once
   // removed or when the file is in neither place (LibraryModelVideos.cpp).
   std::optional<Path> screenFile();
@@ -374,8 +240,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   static std::optional<base::Bytes> still(const Path& movie, double at);
 
  private:
+  friend class LibraryLines;
   friend class LibraryNaming;
   friend class LibraryNamingField;
+  friend class LibraryOpenRecord;
   friend class LibraryOutput;
   friend class LibraryRecords;
   friend class LibrarySharing;
@@ -383,14 +251,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
   Settings settings() const;
   Timestamp now() const;
-  void close();
-  bool audioHere(const base::UUID& id, const Path& folder);
-  void syncPlayer();
-  void followAnchor();
-  void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
-  void writeFailed();
-  // The transcription result the named transcript of the open record was made from.
-  std::optional<base::UUID> shownResult() const;
   // Attendee screenshots (LibraryModelScreenshots.cpp).
   struct KeptScreenshot {
     RecordingDetails::Image row;
@@ -429,10 +289,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // A deleted record leaves no undo step behind that would bring it or its sources back or write
   // into its folder; a merge it was the result of becomes final.
   void forgetDeleted(const base::UUID& recordID);
-  // A fetch of this window ended: audio of the record open at its start, now all here, is
-  // loaded and played when the person asked.
-  void fetchEnded(const base::UUID& fileID, RecordingFetchOutcome outcome, const std::optional<base::UUID>& openedWith,
-                  bool audio);
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
@@ -441,12 +297,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   UndoTarget mergeUndoTarget_;
   std::map<base::UUID, UndoTarget> recordUndoTargets_;  // a node each: the addresses stay
   std::uint64_t messageShown_ = 0;                      // the clearing of an older message finds a newer count
-  struct RecordingFilesRead {
-    base::UUID record;
-    std::int64_t version = 0;
-    std::vector<RecordingFileRow> rows;
-  };
-  std::optional<RecordingFilesRead> recordingFilesRead_;
   std::uint64_t imagesPlacedShown_ = 0;  // the clearing of an older outcome finds a newer count
   std::uint64_t stillRefusals_ = 0;
   Observed<std::optional<OpenRecord>> open_{notifier_};
@@ -456,29 +306,18 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::unique_ptr<LibrarySharing> sharing_;
   std::unique_ptr<LibraryOutput> output_;
   std::unique_ptr<LibraryRecords> records_;
+  std::unique_ptr<LibraryOpenRecord> openRecord_;
+  std::unique_ptr<LibraryLines> lines_;
 
  public:
   // ---- fields, in the order of the window's concerns
   // Core, selection and playback.
-  std::optional<FolderAccessHold> hold;  // the open record's folder
   std::function<std::string(LibraryUndoAction)> undoActionName = [](LibraryUndoAction) { return std::string(); };
-  Observed<std::optional<base::UUID>> selection{notifier_};
-  Observed<std::set<base::UUID>> selectedRecords{notifier_};
   Observed<std::optional<LibraryMessage>> actionMessage{notifier_};
-  std::map<base::UUID, double> playheads;  // the last playback place of each record played
-  Observed<bool> following{notifier_, true};
-  // Set to false whenever `open` is assigned a value of another record, or none.
-  Observed<bool> playWhenFetched{notifier_, false};
-  // The fraction fetched of each recording file being downloaded, by the file's row id.
-  Observed<std::map<base::UUID, double>> recordingFetches{notifier_};
-
-  // Fills in each turn's voice state from the naming of the open record (`VoiceStates`).
-  std::function<std::vector<DisplayLine>(std::vector<DisplayLine>)> withStates;
 
   // Facts pane, transcript jump and images.
   Observed<bool> factsPaneShown{notifier_, true};
   Observed<FactsPaneView> factsPaneView{notifier_, FactsPaneView::record};
-  Observed<std::optional<JumpRequest>> jumpRequest{notifier_};
   Observed<std::optional<base::UUID>> selectedImage{notifier_};
   Observed<std::set<base::UUID>> selectedImages{notifier_};
   ObservedAlways<std::optional<ImagesPlaced>> imagesPlaced{notifier_};
@@ -493,17 +332,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::function<void()> openTranscriptionSettings;
   std::function<void(const base::UUID&)> presentImage;
   std::function<void(const base::UUID&)> askToRemoveImage;
-
-  // Transcript lines and turn selection.
-  Observed<std::optional<PinnedRun>> pinnedRun{notifier_};
-  Observed<bool> editingInPinned{notifier_, false};
-  Observed<std::int64_t> linesVersion{notifier_, 0};
-  // The stamp of the transcript the model itself wrote from memory.
-  std::optional<Timestamp> heldWrite;
-  Observed<std::set<std::int64_t>> selectedTurns{notifier_};
-  Observed<std::optional<std::int64_t>> selectionAnchor{notifier_};
-  std::optional<std::int64_t> selectionEnd;
-  std::optional<base::UUID> selectionResult;
 
   // Screens and the people screens.
   Observed<LibraryScreen> screen{notifier_, LibraryScreen::records};
@@ -528,10 +356,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
 
   // Store messages, freshness of the open record, panes and caches.
   Observed<bool> rebuiltClosed{notifier_, false};
-  ObservedAlways<std::optional<OpenedFrom>> openedFrom{notifier_};
   Observed<std::optional<double>> videoPaneProportion{notifier_};
-  Observed<bool> lanesExpanded{notifier_, true};
-  std::optional<LaneSpansKept> laneSpansKept;
 
   // The opened record. Assigning a value of another record, or none, also stops playback from
   // starting by itself when downloaded audio arrives.

@@ -4,7 +4,9 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -32,7 +34,7 @@ void LibraryModel::imagesWriteFailed(bool shown) {
 
 std::optional<RecordingStore::FolderAccessHold> LibraryModel::holdUnlessOpen(const base::UUID& record,
                                                                              const Path& folder) {
-  if (hold && *selection == record) return std::nullopt;
+  if (openRecord().hold && *openRecord().selection == record) return std::nullopt;
   return app_->holdAccess(folder);
 }
 
@@ -55,7 +57,8 @@ bool LibraryModel::addDroppedImage(base::ByteView bytes, std::optional<double> a
     imagesWriteFailed(true);
     return false;
   }
-  const bool entered = changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
+  const bool entered =
+      openRecord().changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
   if (!entered) (void)RecordImages::remove(*added, folder);  // changeDetails has told of its failure
   release();
   if (!entered) return false;
@@ -72,7 +75,7 @@ void LibraryModel::clickImage(const base::UUID& id) {
   selectedImage.set(id);
   selectedImages.set({id});
   if (!time) return;
-  following.set(true);
+  lines().following.set(true);
   app_->player().seek(time->value);
 }
 
@@ -98,7 +101,7 @@ bool LibraryModel::removeImageEntries(const std::vector<RecordingDetails::Image>
   for (const auto& image : chosen) ids.insert(image.id);
   // The entries go first: a file that then cannot be deleted is left without an entry, never an
   // entry whose file is gone.
-  const bool entered = changeDetails(record, [&](RecordingDetails& details) {
+  const bool entered = openRecord().changeDetails(record, [&](RecordingDetails& details) {
     std::erase_if(details.images, [&](const auto& image) { return ids.contains(image.id); });
   });
   if (!entered) return false;

@@ -7,6 +7,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/ImageCaptureTime.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/RecordTime.hpp"
@@ -84,7 +85,7 @@ bool LibraryModel::pasteImages(const std::vector<DroppedImage>& images) {
 }
 
 bool LibraryModel::setImageTime(const base::UUID& image, std::optional<double> time, const base::UUID& record) {
-  return changeDetails(record, [&](RecordingDetails& details) {
+  return openRecord().changeDetails(record, [&](RecordingDetails& details) {
     const auto found =
         std::find_if(details.images.begin(), details.images.end(), [&](const auto& i) { return i.id == image; });
     if (found != details.images.end()) found->time = time ? std::optional(Seconds(*time)) : std::nullopt;
@@ -103,14 +104,16 @@ void LibraryModel::moveToAddedLater(const base::UUID& id) {
 
 void LibraryModel::registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record) {
   // Undo puts the time back; the step it registers in turn takes it away again, as redo.
-  registerUndo(undoActionName(LibraryUndoAction::moveToAddedLater), [image, back, record](LibraryModel& model) {
-    if (*model.selection != record) model.select(record);
-    std::optional<double> present;
-    if (model.open() && model.open()->id == record)
-      for (const auto& i : model.open()->images)
-        if (i.id == image && i.time) present = i.time->value;
-    if (model.setImageTime(image, back, record)) model.registerImageTime(image, present, record);
-  }, {record});
+  registerUndo(undoActionName(LibraryUndoAction::moveToAddedLater),
+               [image, back, record](LibraryModel& model) {
+                 if (*model.openRecord().selection != record) model.openRecord().select(record);
+                 std::optional<double> present;
+                 if (model.open() && model.open()->id == record)
+                   for (const auto& i : model.open()->images)
+                     if (i.id == image && i.time) present = i.time->value;
+                 if (model.setImageTime(image, back, record)) model.registerImageTime(image, present, record);
+               },
+               {record});
 }
 
 }  // namespace tallowmere

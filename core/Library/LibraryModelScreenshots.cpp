@@ -12,6 +12,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -38,7 +39,7 @@ bool present(const RecordRow* row) { return row && row->availability == RecordRo
 }  // namespace
 
 bool LibraryModel::acceptsScreenshot() const {
-  if (selectedRecords->size() > 1 || !open()) return false;
+  if (openRecord().selectedRecords->size() > 1 || !open()) return false;
   const auto& body = open()->body;
   return !body.as<OpenRecord::Body::State::Missing>() && !body.as<OpenRecord::Body::State::Unreachable>();
 }
@@ -119,7 +120,8 @@ std::optional<LibraryModel::KeptScreenshot> LibraryModel::keepScreenshot(base::B
     if (std::holds_alternative<RecordImages::FileFailed>(added.error())) screenshotNotStored(bytes.size());
     return std::nullopt;
   }
-  const bool entered = changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
+  const bool entered =
+      openRecord().changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
   if (!entered) (void)RecordImages::remove(*added, folder);
   release();
   if (!entered) {
@@ -146,7 +148,7 @@ void LibraryModel::finishScreenshot(const std::vector<std::string>& names, const
   // transcript, and the person's own name.
   std::set<std::string> known;
   for (const auto& attendee : details->presentAttendees()) known.insert(Attendees::key(attendee.name));
-  if (*selection == record && naming_->context())
+  if (*openRecord().selection == record && naming_->context())
     for (const auto& [voice, name] : naming_->context()->transcript.presentNames()) known.insert(Attendees::key(name));
   if (const auto own = Attendees::key(settings().userName()); !own.empty()) known.insert(own);
 
@@ -173,7 +175,7 @@ std::vector<base::UUID> LibraryModel::addAttendees(const std::vector<std::string
   std::vector<base::UUID> ids;
   for (std::size_t i = 0; i < fresh.size(); ++i) ids.push_back(base::UUID::random());
   const auto added = std::int64_t(fresh.size());
-  const bool written = changeDetails(record, [&](RecordingDetails& details) {
+  const bool written = openRecord().changeDetails(record, [&](RecordingDetails& details) {
     for (std::size_t i = 0; i < fresh.size(); ++i) details.addAttendee(fresh[i], ids[i], moment);
     details.updatedAt = moment;
     if (!kept) return;
@@ -194,7 +196,7 @@ std::vector<base::UUID> LibraryModel::addAttendees(const std::vector<std::string
 
 void LibraryModel::countScreenshot(const base::UUID& record, const base::UUID& image, std::int64_t read,
                                    std::int64_t added) {
-  (void)changeDetails(record, [&](RecordingDetails& details) {
+  (void)openRecord().changeDetails(record, [&](RecordingDetails& details) {
     const auto found = std::ranges::find(details.images, image, &Image::id);
     if (found == details.images.end()) return;
     found->namesRead = read;
@@ -213,15 +215,16 @@ void LibraryModel::registerAttendees(std::vector<base::UUID> ids, std::vector<ba
 
 void LibraryModel::stepAttendees(const std::vector<base::UUID>& ids, const std::vector<base::UUID>& marks,
                                  const base::UUID& record, bool added, const std::optional<KeptScreenshot>& kept) {
-  if (*selection != record) select(record);
+  if (*openRecord().selection != record) openRecord().select(record);
   const Timestamp moment = now();
   const RecordRow* row = rowIn(app_->storeSnapshot(), record);
   const std::optional<Path> folder = row ? std::optional(row->folder()) : std::nullopt;
   std::vector<base::UUID> removedMarks;
-  const bool written = changeDetails(record, [&](RecordingDetails& details) {
+  const bool written = openRecord().changeDetails(record, [&](RecordingDetails& details) {
     removedMarks.clear();
     if (added) {
-      for (const auto& id : ids) std::ranges::copy(details.removeAttendee(id, moment), std::back_inserter(removedMarks));
+      for (const auto& id : ids)
+        std::ranges::copy(details.removeAttendee(id, moment), std::back_inserter(removedMarks));
       if (kept && folder) {
         (void)RecordImages::remove(kept->row, *folder);
         std::erase_if(details.images, [&](const Image& image) { return image.id == kept->row.id; });

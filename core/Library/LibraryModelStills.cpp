@@ -7,6 +7,7 @@
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/StillFrame.hpp"
@@ -49,7 +50,7 @@ void LibraryModel::saveStill(std::function<void(StillOutcome)> done) {
     return done(StillOutcome::notRecorded);
   }
 
-  auto ownHold = hold ? std::nullopt : std::optional(app_->holdAccess(folder));
+  auto ownHold = openRecord().hold ? std::nullopt : std::optional(app_->holdAccess(folder));
   const double frameTime = screen.onAtStart && position <= screen.startedAt.value ? screen.startedAt.value : position;
   const Path movie = folder / fileName(RecordedVideo::screen);
   std::weak_ptr<LibraryModel> weak = weak_from_this();
@@ -82,7 +83,7 @@ void LibraryModel::saveStill(std::function<void(StillOutcome)> done) {
         return done(StillOutcome::failed);
       }
       std::int64_t stills = 0;
-      const bool entered = model->changeDetails(record, [&](RecordingDetails& details) {
+      const bool entered = model->openRecord().changeDetails(record, [&](RecordingDetails& details) {
         details.images.push_back(*added);
         stills = std::count_if(details.images.begin(), details.images.end(),
                                [](const auto& i) { return i.kind == RecordingDetails::Image::Kind::still; });

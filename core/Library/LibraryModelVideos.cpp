@@ -5,6 +5,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -32,7 +33,7 @@ bool isVideoFile(const std::filesystem::path& file) {
 }  // namespace
 
 ScreenRemovalOffer LibraryModel::removalOffer(RecordedVideo video, const base::UUID& record) {
-  if (selectedRecords->size() > 1) return ScreenRemovalOffer::absent;
+  if (openRecord().selectedRecords->size() > 1) return ScreenRemovalOffer::absent;
   const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
   if (!row) return ScreenRemovalOffer::absent;
   const bool flagged = video == RecordedVideo::screen ? row->hasVideo : row->hasCameraVideo;
@@ -82,7 +83,8 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   const std::int64_t bytes = error ? 0 : std::int64_t(size);
-  if (*selection == record && app_->player().state() == LibraryPlayer::State::playing) app_->player().pause();
+  if (*openRecord().selection == record && app_->player().state() == LibraryPlayer::State::playing)
+    app_->player().pause();
 
   if (!std::filesystem::remove(file, error) || error) {
     const ErrorCode code = video == RecordedVideo::screen ? ErrorCode::screenRemoveFailed : ErrorCode::cameraRemoveFailed;
@@ -94,7 +96,7 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
   const Timestamp moment = now();
   double screenLength = 0;
   // The file is gone whatever becomes of this note; a failed write has been shown.
-  (void)changeDetails(record, [&](RecordingDetails& details) {
+  (void)openRecord().changeDetails(record, [&](RecordingDetails& details) {
     if (video == RecordedVideo::screen && details.screen) {
       details.screen->removedAt = moment;
       details.screen->bytesFreed = bytes;
@@ -120,12 +122,12 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
 
 std::optional<LibraryModel::Path> LibraryModel::screenFile() {
   if (!open() || !open()->hasVideo()) return std::nullopt;
-  return recordingFile("screen.mp4", open()->id, open()->folder);
+  return openRecord().recordingFile("screen.mp4", open()->id, open()->folder);
 }
 
 std::optional<LibraryModel::Path> LibraryModel::cameraFile() {
   if (!open() || !open()->hasCameraVideo()) return std::nullopt;
-  return recordingFile("camera.mp4", open()->id, open()->folder);
+  return openRecord().recordingFile("camera.mp4", open()->id, open()->folder);
 }
 
 }  // namespace tallowmere

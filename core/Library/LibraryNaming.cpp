@@ -4,9 +4,11 @@
 #include "core/Formats/Attendees.hpp"
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
@@ -45,7 +47,7 @@ void LibraryNaming::publishNaming(NamingContext context) {
 void LibraryNaming::showFromMemory() {
   if (!context_ || !model_.open() || model_.open()->id != context_->recordID) return;
   OpenRecord record = *model_.open();
-  auto [lines, speakers] = model_.linesAndSpeakers(context_->details, context_->transcript);
+  auto [lines, speakers] = model_.lines().linesAndSpeakers(context_->details, context_->transcript);
   if (record.body.as<OpenRecord::Body::Lines>() || record.body.as<OpenRecord::Body::NoSpeech>()) {
     const bool anyTurn =
         std::any_of(lines.begin(), lines.end(), [](const DisplayLine& line) { return line.turn() != nullptr; });
@@ -55,10 +57,10 @@ void LibraryNaming::showFromMemory() {
   for (const auto& attendee : context_->details.presentAttendees()) speakers.insert(Attendees::key(attendee.name));
   record.people = std::int64_t(speakers.size());
   // The store will report this transcript as the one this model wrote; no reread is needed then.
-  model_.heldWrite = context_->transcript.updatedAt;
+  model_.openRecord().heldWrite = context_->transcript.updatedAt;
   model_.setOpen(std::move(record));
-  model_.linesVersion.set(*model_.linesVersion + 1);
-  model_.keepTurnSelection();
+  model_.lines().linesVersion.set(*model_.lines().linesVersion + 1);
+  model_.lines().keepTurnSelection();
   openPeople.set(readPeople(context_->recordID));
   if (model_.namingField().editingVoice->has_value()) model_.namingField().refreshSuggestions();
 }
@@ -79,7 +81,7 @@ std::int64_t LibraryNaming::number(const base::UUID& voiceID) const {
 }
 
 std::int64_t LibraryNaming::turnCount(const std::vector<base::UUID>& voices) const {
-  return SpeakerLines::turnCount(model_.shownLines(), voices);
+  return SpeakerLines::turnCount(model_.lines().shownLines(), voices);
 }
 
 void LibraryNaming::selectSpeaker(const std::optional<base::UUID>& voiceID) { selectedVoice.set(voiceID); }

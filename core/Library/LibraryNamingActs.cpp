@@ -7,6 +7,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
@@ -120,7 +121,7 @@ void LibraryNaming::apply(const std::vector<NamingChange>& changes, LibraryUndoA
 
 void LibraryNaming::takeBack(const base::UUID& recordID, const std::vector<NamingChange>& reverse,
                              const std::vector<NamingChange>& written, LibraryUndoAction action) {
-  if (*model_.selection != recordID) model_.select(recordID);
+  if (*model_.openRecord().selection != recordID) model_.openRecord().select(recordID);
   if (!context_ || context_->recordID != recordID) return;
   // A voice whose choice changed since (on another computer, or by a reset) keeps that later choice.
   const Transcript& transcript = context_->transcript;
@@ -135,8 +136,9 @@ void LibraryNaming::takeBack(const base::UUID& recordID, const std::vector<Namin
 
 void LibraryNaming::write(const Transcript& transcript, const Path& folder, std::optional<RecordStore::Edit> edit) {
   std::shared_ptr<RecordingStore::FolderAccessHold> ownHold;
-  if (!model_.hold) ownHold = std::make_shared<RecordingStore::FolderAccessHold>(model_.app().holdAccess(folder));
-  model_.heldWrite = transcript.updatedAt;
+  if (!model_.openRecord().hold)
+    ownHold = std::make_shared<RecordingStore::FolderAccessHold>(model_.app().holdAccess(folder));
+  model_.openRecord().heldWrite = transcript.updatedAt;
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   model_.app().queueOnFileWriter([app = model_.app_, weak, transcript, folder, edit, ownHold] {
     const bool written = app->writeTranscript(transcript, folder);

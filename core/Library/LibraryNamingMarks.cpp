@@ -7,6 +7,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -40,7 +41,7 @@ bool LibraryNaming::writeDetails(Reason kind, const std::function<bool(Recording
   NamingContext context = *context_;
   // Read, changed and written in one block of the file-writer queue, so a details write queued
   // by another part of the program (a rename, a running edit) is never lost.
-  const auto written = model_.editDetailsFile(context.recordID, context.folder, change);
+  const auto written = model_.openRecord().editDetailsFile(context.recordID, context.folder, change);
   if (!written) return false;
   if (model_.app().hasRecordStore()) model_.app().detailsWritten(*written, context.folder);
   context.details = *written;
@@ -163,7 +164,7 @@ void LibraryNaming::playMoment(const base::UUID& markID) {
   }
   const auto clip = ClipCutter::window(mark->at.value, context_->details.length.value, context_->details.cuts);
   // Audio still on the service is being fetched; nothing plays now.
-  if (model_.fetchAwayAudio(DownloadReason::clip)) return;
+  if (model_.openRecord().fetchAwayAudio(DownloadReason::clip)) return;
   player.playMoment(clip.start, clip.end);
   playingMoment.set(player.playsMoment() ? std::optional(markID) : std::nullopt);
 }

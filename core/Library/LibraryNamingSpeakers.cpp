@@ -4,6 +4,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
@@ -20,11 +21,11 @@ bool contains(const std::vector<base::UUID>& list, const base::UUID& id) {
 }  // namespace
 
 void LibraryNaming::keepSpeakers() {
-  SpeakersKey key{model_.open() ? std::optional(model_.open()->id) : std::nullopt, *model_.linesVersion,
+  SpeakersKey key{model_.open() ? std::optional(model_.open()->id) : std::nullopt, *model_.lines().linesVersion,
                   context_ ? std::optional(context_->transcript.updatedAt) : std::nullopt,
                   model_.settings().userName()};
   if (speakersKept_ && speakersKept_->key == key) return;
-  auto lines = SpeakerLines::make(contextHere(), model_.shownLines(), key.user);
+  auto lines = SpeakerLines::make(contextHere(), model_.lines().shownLines(), key.user);
   auto places = SpeakerLines::places(lines, contextHere());
   speakersKept_ = SpeakersKept{std::move(key), std::move(lines), std::move(places)};
 }
@@ -40,11 +41,11 @@ const std::map<base::UUID, std::int64_t>& LibraryNaming::colourPlaces() {
 }
 
 std::vector<VoiceLine> LibraryNaming::voiceLines(const SpeakerLine& line) const {
-  return SpeakerLines::voiceLines(contextHere(), line, model_.shownLines());
+  return SpeakerLines::voiceLines(contextHere(), line, model_.lines().shownLines());
 }
 
 std::optional<SpeakerEvidence> LibraryNaming::evidence(const base::UUID& voiceID) {
-  return SpeakerEvidenceOf::evidence(contextHere(), voiceID, speakerLines(), model_.shownLines());
+  return SpeakerEvidenceOf::evidence(contextHere(), voiceID, speakerLines(), model_.lines().shownLines());
 }
 
 std::vector<MovePerson> LibraryNaming::people(const base::UUID& voiceID) const {
@@ -74,7 +75,7 @@ std::vector<LibraryNaming::IndexedTurn> LibraryNaming::turnLines(const base::UUI
                                          : isUserVoice(voiceID) ? std::vector<base::UUID>{voiceID}
                                                                 : speakerVoices(voiceID);
   std::vector<IndexedTurn> turns;
-  for (const auto& shown : model_.shownLines())
+  for (const auto& shown : model_.lines().shownLines())
     if (const auto* turn = shown.turn())
       if (std::any_of(turn->voiceIDs.begin(), turn->voiceIDs.end(),
                       [&](const auto& id) { return contains(voices, id); }))

@@ -5,6 +5,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -38,7 +39,7 @@ bool LibraryNaming::canResetSpeakers(const base::UUID& recordID) {
   if (shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Waiting>() ||
       shown.is<LibraryRowState::Missing>() || shown.is<LibraryRowState::Unreachable>())
     return false;
-  if (*model_.selection == recordID && context_ && context_->recordID == recordID)
+  if (*model_.openRecord().selection == recordID && context_ && context_->recordID == recordID)
     return context_->result && context_->result->id == context_->transcript.resultID;
   auto held = model_.app().holdAccess(row->folder());
   const bool both = base::files::exists(row->folder() / TranscriptStore::fileName) &&
@@ -51,7 +52,7 @@ LibraryNaming::SpeakersResetOutcome LibraryNaming::resetSpeakers(const base::UUI
   if (!canResetSpeakers(recordID)) return SpeakersResetOutcome::unreadable;
   const auto row = model_.records().listedRecord(recordID);
   if (!row) return SpeakersResetOutcome::unreadable;
-  if (*model_.selection != recordID) model_.select(recordID);
+  if (*model_.openRecord().selection != recordID) model_.openRecord().select(recordID);
   const Path folder = row->folder();
   auto held = model_.app().holdAccess(folder);
   const AppEnvironment& env = model_.app().environment();
@@ -136,7 +137,7 @@ void LibraryNaming::settleReset(const Transcript& transcript) {
   selectedVoice.set(std::nullopt);
   // The rebuilt record reads its transcript afresh: the context is that of a record opened anew.
   context_.reset();
-  model_.reopen();
+  model_.openRecord().reopen();
   const auto needing = transcript.voicesNeedingNames();
   if (transcript.heldAt && !needing.empty()) {
     selectedVoice.set(needing.front().id);

@@ -3,8 +3,10 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 
@@ -25,7 +27,7 @@ bool inRange(std::int64_t index, const Transcript& transcript) {
 }  // namespace
 
 void LibraryNaming::selectForUndo(const base::UUID& recordID) {
-  if (*model_.selection != recordID) model_.select(recordID);
+  if (*model_.openRecord().selection != recordID) model_.openRecord().select(recordID);
 }
 
 bool LibraryNaming::stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved) {
@@ -54,7 +56,7 @@ void LibraryNaming::moveTurns(const std::vector<std::int64_t>& indexes, const ba
 
 void LibraryNaming::moveSelectedTurns(const base::UUID& voiceID) {
   std::vector<std::int64_t> indexes;
-  for (const auto& line : model_.selectedTurnLines())
+  for (const auto& line : model_.lines().selectedTurnLines())
     for (const auto& segment : line.segments)
       if (std::find(indexes.begin(), indexes.end(), segment.index) == indexes.end()) indexes.push_back(segment.index);
   moveTurns(indexes, voiceID);

@@ -1,6 +1,7 @@
 // The naming state of the open record's voices, and the strip of turns that still need the person.
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -26,18 +27,21 @@ std::optional<std::pair<std::string, double>> LibraryNaming::guessCard() const {
 
 NamingCounts LibraryNaming::namingCounts() const { return VoiceStates::counts(contextHere()); }
 
-std::vector<StripPlace> LibraryNaming::stripPlaces() const { return VoiceStates::stripPlaces(model_.shownLines()); }
+std::vector<StripPlace> LibraryNaming::stripPlaces() const {
+  return VoiceStates::stripPlaces(model_.lines().shownLines());
+}
 
 void LibraryNaming::jumpToPlace(std::int64_t line) { jumpTo(line, true); }
 
 void LibraryNaming::jumpTo(std::int64_t line, bool fromStrip) {
-  const auto lines = model_.shownLines();
+  const auto lines = model_.lines().shownLines();
   auto found = std::find_if(lines.begin(), lines.end(), [&](const DisplayLine& shown) { return shown.index == line; });
   if (found == lines.end()) return;
-  model_.following.set(true);
+  model_.lines().following.set(true);
   model_.app().player().seek(found->start());
-  const std::int64_t generation = model_.jumpRequest->has_value() ? (*model_.jumpRequest)->generation + 1 : 1;
-  model_.jumpRequest.set(LibraryModel::JumpRequest{line, generation});
+  const std::int64_t generation =
+      model_.lines().jumpRequest->has_value() ? (*model_.lines().jumpRequest)->generation + 1 : 1;
+  model_.lines().jumpRequest.set(LibraryLines::JumpRequest{line, generation});
   model_.app().environment().record(NamingUsageEvents::transcriptJumped(fromStrip));
 }
 

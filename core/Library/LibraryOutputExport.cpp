@@ -13,6 +13,7 @@
 #include "core/Export/FolderHold.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -44,7 +45,7 @@ LogValue formatValue(ExportFormat format) {
 }  // namespace
 
 ExportAvailability LibraryOutput::exportAvailability() const {
-  if (model_.selectsSeveral() || !model_.open()) return ExportAvailability::selection;
+  if (model_.openRecord().selectsSeveral() || !model_.open()) return ExportAvailability::selection;
   const auto& body = model_.open()->body;
   // A record in which no speech was found still exports: its document says so.
   if (body.as<OpenRecord::Body::Lines>() || body.as<OpenRecord::Body::NoSpeech>()) return ExportAvailability::available;
@@ -77,7 +78,7 @@ LibraryOutput::ExportRecording LibraryOutput::exportRecording() {
   if (!model_.open()) return {};
   const Path folder = model_.open()->folder;
   std::optional<FolderHold> ownHold;
-  if (!model_.hold) ownHold.emplace(model_.app().holdAccess(folder));
+  if (!model_.openRecord().hold) ownHold.emplace(model_.app().holdAccess(folder));
   ExportRecording recording;
   recording.files = TranscriptExporter::recordingFiles(folder);
   // Images travel with the recording only: a folder without recording files adds nothing.
@@ -94,7 +95,7 @@ bool LibraryOutput::exportFile(ExportFormat format, PageSize page, const Path& t
   env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
   const Timestamp started = model_.now();
   std::optional<FolderHold> ownHold;
-  if (!model_.hold) ownHold.emplace(model_.app().holdAccess(model_.open()->folder));
+  if (!model_.openRecord().hold) ownHold.emplace(model_.app().holdAccess(model_.open()->folder));
   // Without a record store there is no transcript store to read the record through.
   const std::shared_ptr<ExportLibrary> library = model_.app().exportLibrary();
   const bool written = library && TranscriptExporter::exportRecord(model_.open()->folder, env.settings.userName(),

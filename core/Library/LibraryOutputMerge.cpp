@@ -11,6 +11,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -103,7 +104,7 @@ std::optional<MergeQuestion> LibraryOutput::mergeQuestion(const std::set<base::U
 }
 
 std::optional<MergeProgress> LibraryOutput::mergeShown() const {
-  if (!merging->has_value() || *model_.selectedRecords != std::set<base::UUID>{(*merging)->mergedID})
+  if (!merging->has_value() || *model_.openRecord().selectedRecords != std::set<base::UUID>{(*merging)->mergedID})
     return std::nullopt;
   return *merging;
 }
@@ -136,12 +137,12 @@ void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<
   }
   merging.set(progress);
   model_.namingField().keepName();
-  if (model_.selection->has_value()) {
+  if (model_.openRecord().selection->has_value()) {
     if (model_.app().player().isPlaying()) model_.app().player().pause();
-    model_.selection.set(std::nullopt);
-    model_.reopen();
+    model_.openRecord().selection.set(std::nullopt);
+    model_.openRecord().reopen();
   }
-  model_.selectedRecords.set({request.mergedID});
+  model_.openRecord().selectedRecords.set({request.mergedID});
   host->holdOff(mergedThenSources(request.mergedID, progress.sourceIDs));
   holdFromSync();
   mergeHolds.clear();
@@ -205,7 +206,7 @@ void LibraryOutput::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUI
       TallowmereEvent::recordsMerged(std::int64_t(sourceIDs.size()), usage::lengthBucket(placed.length)));
   host->awaitCopy(mergedID);
   host->filesChanged();
-  model_.select(mergedID);
+  model_.openRecord().select(mergedID);
   registerMergeUndo(mergeID);
 }
 
@@ -215,8 +216,8 @@ void LibraryOutput::mergeEnded(MergeFailure cause, const std::vector<base::UUID>
   if (model_.app().hasRecordStore() && host) host->releaseHoldOff(mergedThenSources(mergedID, sourceIDs));
   merging.set(std::nullopt);
   holdFromSync();
-  if (*model_.selectedRecords == std::set<base::UUID>{mergedID}) {
-    model_.selectedRecords.set(std::set<base::UUID>(sourceIDs.begin(), sourceIDs.end()));
+  if (*model_.openRecord().selectedRecords == std::set<base::UUID>{mergedID}) {
+    model_.openRecord().selectedRecords.set(std::set<base::UUID>(sourceIDs.begin(), sourceIDs.end()));
   }
   const AppEnvironment& environment = model_.app().environment();
   environment.log->error(LogCategories::storage, ErrorCode::libraryMergeFailed,
@@ -276,10 +277,10 @@ void LibraryOutput::undoMerge(const base::UUID& mergeID) {
 
   pendingMerges.erase(pending);
   host->holdOff(mergedThenSources(merge.mergedID, sourceIDs));
-  if (*model_.selection == merge.mergedID) {
-    if (model_.hold && model_.hold->release) model_.hold->release();
-    model_.hold.reset();
-    model_.selection.set(std::nullopt);
+  if (*model_.openRecord().selection == merge.mergedID) {
+    if (model_.openRecord().hold && model_.openRecord().hold->release) model_.openRecord().hold->release();
+    model_.openRecord().hold.reset();
+    model_.openRecord().selection.set(std::nullopt);
   }
   (void)environment.trash->trash(merge.placed.mergedFolder);
   removeHoldings(merge.placed.sources);
@@ -287,7 +288,7 @@ void LibraryOutput::undoMerge(const base::UUID& mergeID) {
   host->releaseHoldOff(mergedThenSources(merge.mergedID, sourceIDs));
   holdFromSync();
   host->filesChanged();
-  model_.select(sourceIDs.empty() ? std::nullopt : std::optional(sourceIDs.front()));
+  model_.openRecord().select(sourceIDs.empty() ? std::nullopt : std::optional(sourceIDs.front()));
 
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   std::set<base::UUID> again(sourceIDs.begin(), sourceIDs.end());

@@ -3,6 +3,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Export/TranscriptCopy.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOutput.hpp"
@@ -36,7 +37,7 @@ std::optional<TranscriptCopy> LibraryOutput::transcriptCopy(bool selectedOnly) c
   } else {
     // The record view may join a speaker's turns into one line: each of them counts as selected.
     std::set<std::int64_t> turns;
-    for (const auto& line : model_.selectedTurnLines())
+    for (const auto& line : model_.lines().selectedTurnLines())
       for (const auto& segment : line.segments) turns.insert(segment.index);
     if (turns.empty()) return std::nullopt;
     markdown = TranscriptCopyText::markdown(turns, *input);
@@ -48,7 +49,7 @@ std::optional<TranscriptCopy> LibraryOutput::transcriptCopy(bool selectedOnly) c
 
 void LibraryOutput::recordTranscriptCopied() {
   model_.app().environment().record(
-      LibraryUsageEvents::transcriptCopied(CopyScope::whole, std::int64_t(model_.turnIDs().size())));
+      LibraryUsageEvents::transcriptCopied(CopyScope::whole, std::int64_t(model_.lines().turnIDs().size())));
 }
 
 }  // namespace tallowmere

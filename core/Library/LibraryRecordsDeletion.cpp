@@ -5,7 +5,9 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -63,7 +65,7 @@ void LibraryRecords::deleteRecords(const std::set<base::UUID>& ids) {
     if (after != shown.end()) next = after->id;
   }
   const bool selectedAmong = std::any_of(chosen.begin(), chosen.end(), [&](const base::UUID& id) {
-    return model_.selectedRecords->contains(id);
+    return model_.openRecord().selectedRecords->contains(id);
   });
 
   std::int64_t count = 0;
@@ -82,20 +84,20 @@ void LibraryRecords::deleteRecords(const std::set<base::UUID>& ids) {
   // The shares pass passes the deletions on to whoever the records were shared with.
   if (auto pass = model_.sharing().sharesPass()) pass->nudge();
   if (!selectedAmong) return;
-  if (failed && model_.selectedRecords->contains(*failed)) {
+  if (failed && model_.openRecord().selectedRecords->contains(*failed)) {
     // The record that could not be moved stays in view with the message that says why.
-    model_.select(*failed);
+    model_.openRecord().select(*failed);
     return;
   }
-  model_.selection.set(std::nullopt);
+  model_.openRecord().selection.set(std::nullopt);
   if (!next && count == 1 && chosen.size() == 1) {
     auto before = std::find_if_not(shown.rbegin(), shown.rend(), isChosen);
     if (before != shown.rend()) next = before->id;
   }
-  model_.select(next);
+  model_.openRecord().select(next);
   // With nothing left to show, the deleted record must not stay in view: selecting none over a
   // selection already none only refreshes, which leaves `open` alone.
-  if (!next) model_.close();
+  if (!next) model_.openRecord().close();
 }
 
 bool LibraryRecords::trash(const base::UUID& id) {
@@ -108,11 +110,12 @@ bool LibraryRecords::trash(const base::UUID& id) {
   // Nothing may still read or write the folder: its import or transcription ends first, the
   // open record lets go of it, the player closes.
   model_.app().stopWorkOn(id);
-  if (*model_.selection == id)
-    if (auto released = std::exchange(model_.hold, std::nullopt); released && released->release) released->release();
+  if (*model_.openRecord().selection == id)
+    if (auto released = std::exchange(model_.openRecord().hold, std::nullopt); released && released->release)
+      released->release();
   LibraryPlayer& player = model_.app().player();
   if (player.loadedRecordID() == id) player.close();
-  model_.playheads.erase(id);
+  model_.lines().playheads.erase(id);
 
   if (row->availability == RecordRow::Availability::present) {
     const AppEnvironment& environment = model_.app().environment();
@@ -125,7 +128,7 @@ bool LibraryRecords::trash(const base::UUID& id) {
     if (refused) {
       environment.log->error(LogCategories::storage, ErrorCode::storageDeleteFailed);
       model_.show(LibraryMessage{LibraryMessage::DeleteFailed{row->title, *refused}});
-      if (*model_.selection == id) model_.reopen();
+      if (*model_.openRecord().selection == id) model_.openRecord().reopen();
       return false;
     }
   }

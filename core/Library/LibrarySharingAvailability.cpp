@@ -5,6 +5,7 @@
 #include "core/Formats/FileHead.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -22,7 +23,7 @@ bool transcriptCompleteIn(const std::filesystem::path& folder) {
 }  // namespace
 
 ShareAvailability LibrarySharing::shareAvailability() {
-  if (model_.selectedRecords->size() > 1 || !model_.open()) return ShareAvailability::selection;
+  if (model_.openRecord().selectedRecords->size() > 1 || !model_.open()) return ShareAvailability::selection;
   return shareAvailability(model_.open()->id);
 }
 

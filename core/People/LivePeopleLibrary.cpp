@@ -1,4 +1,5 @@
 #include "core/People/LivePeopleLibrary.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 
 #include "core/App/AppModel.hpp"
@@ -35,7 +36,7 @@ std::string LivePeopleLibrary::undoActionName(LibraryUndoAction action) const {
   return library_.undoActionName(action);
 }
 
-void LivePeopleLibrary::reopenSelected() { library_.reopen(); }
+void LivePeopleLibrary::reopenSelected() { library_.openRecord().reopen(); }
 
 void LivePeopleLibrary::recordFilesChanged() { app_->records().recordFilesChanged(); }
 
@@ -62,7 +63,7 @@ std::vector<base::UUID> LivePeopleLibrary::listedRecords() const {
   return ids;
 }
 
-void LivePeopleLibrary::selectRecord(const base::UUID& id) { library_.select(id); }
+void LivePeopleLibrary::selectRecord(const base::UUID& id) { library_.openRecord().select(id); }
 
 void LivePeopleLibrary::queueOnFileWriter(std::function<void()> work) {
   library_.app().queueOnFileWriter(std::move(work));

@@ -1,5 +1,6 @@
 #include "core/People/LiveRecordPeopleHost.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -49,7 +50,7 @@ std::optional<Transcript> LiveRecordPeopleHost::transcript() const {
 
 bool LiveRecordPeopleHost::changeDetails(const base::UUID& recordID,
                                          const std::function<void(RecordingDetails&)>& change) {
-  return library_.changeDetails(recordID, change);
+  return library_.openRecord().changeDetails(recordID, change);
 }
 
 void LiveRecordPeopleHost::registerUndo(const std::string& name, std::function<void()> action) {
@@ -60,9 +61,9 @@ std::string LiveRecordPeopleHost::undoActionName(LibraryUndoAction action) const
   return library_.undoActionName(action);
 }
 
-std::optional<base::UUID> LiveRecordPeopleHost::selection() const { return *library_.selection; }
+std::optional<base::UUID> LiveRecordPeopleHost::selection() const { return *library_.openRecord().selection; }
 
-void LiveRecordPeopleHost::select(const base::UUID& recordID) { library_.select(recordID); }
+void LiveRecordPeopleHost::select(const base::UUID& recordID) { library_.openRecord().select(recordID); }
 
 Timestamp LiveRecordPeopleHost::now() const {
   return Timestamp::inLocalZone(library_.app().environment().clock->wallTime());

@@ -23,6 +23,7 @@
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
@@ -80,7 +81,7 @@ class ExportWindows : public library::NamingTest {
     window = std::make_unique<LibraryWindow>(model, LibraryActions{}, english(), Appearance{});
     window->setDesktop(dialogs, reveal);
     window->present(false);
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(recordID(1), OpenSource::list);
     settleAll();
   }
   void TearDown() override {
@@ -219,7 +220,7 @@ TEST_F(ExportWindows, TheExportCommandsAreOfferedWhereTheyCanActAndOpenTheirView
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
-  model->selectRecords({recordID(1), recordID(2)});
+  model->openRecord().selectRecords({recordID(1), recordID(2)});
   settleAll();
   EXPECT_FALSE(exportRecord->isEnabled()) << "several records selected";
   exportRecord->trigger();

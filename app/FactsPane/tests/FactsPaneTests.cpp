@@ -26,8 +26,10 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
@@ -88,7 +90,7 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   app->copyFolder = root / "Meeting notes";
   copyState = RecordRow::CopyState::written;
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   showPane();
   auto* line = pane->findChild<CopyLineView*>();
   ASSERT_TRUE(line && line->isVisible());
@@ -98,8 +100,8 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   writeScreenshot(pane->grab().toImage(), "facts-pane-copy-line");
 
   app->copyFolder.reset();
-  model->select(std::nullopt);
-  model->select(recordID(1));
+  model->openRecord().select(std::nullopt);
+  model->openRecord().select(recordID(1));
   settlePane();
   line = pane->findChild<CopyLineView*>();
   ASSERT_TRUE(line);
@@ -109,7 +111,7 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
 
 TEST_F(FactsPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   auto& strip = showPane().tabStrip();
   ASSERT_EQ(pane->tab(), FactsPaneTab::facts);
   struct Step {
@@ -138,7 +140,7 @@ TEST_F(FactsPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections
 
 TEST_F(FactsPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChooseTabs) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   auto& strip = showPane().tabStrip();
   QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&strip);
   ASSERT_NE(group, nullptr);
@@ -164,7 +166,7 @@ TEST_F(FactsPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChoose
 
 TEST_F(FactsPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   auto& strip = showPane().tabStrip();
   strip.choose(2);
   settlePane();
@@ -188,7 +190,7 @@ TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopies
   const std::string lost = "details.conflict-" + lower + "-20260304T100000Z.json";
   const std::string kept = "record-transcript.conflict-ffeeddcc-0000-4000-8000-000000000002-20260304T110000Z.json";
   for (const auto& name : {lost, kept}) std::ofstream(folder(1) / name) << "{}";
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   showPane().tabStrip().choose(2);
   settlePane();
   ASSERT_EQ(pane->tab(), FactsPaneTab::history);
@@ -221,7 +223,7 @@ TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
   int n = 1;
   for (const auto& c : cases) {
     addRecord(n, c.name, meeting(), 300, c.state);
-    model->select(recordID(n));
+    model->openRecord().select(recordID(n));
     showPane();
     const auto values = factValues();
     ASSERT_GE(values.size(), 2u) << c.name;
@@ -236,7 +238,7 @@ TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {
 
 TEST_F(FactsPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   showPane();
   auto* facts = pane->facts();
   ASSERT_NE(facts, nullptr);
@@ -278,7 +280,7 @@ class SpeakerPaneBehaviour : public FactsPaneBehaviour {
     marks = {{"Ada", 3}, {"Ada", 100}, {"Bob", 25}, {"ada", 85}, {"Dee", 250}};
     addRecord(1, "Weekly sync", meeting());
     writeResult(folder(1), meeting());
-    model->select(recordID(1));
+    model->openRecord().select(recordID(1));
     showPane(300, 900);
   }
   // The working result the transcript was made from, which the marks are landed on.
@@ -462,8 +464,8 @@ TEST_F(SpeakerPaneBehaviour, ATurnOfTheListJumpsToItsOwnLine) {
   ASSERT_NE(second, nullptr);
   second->click();
   settlePane();
-  ASSERT_TRUE(model->jumpRequest.get());
-  EXPECT_EQ(model->jumpRequest.get()->line, turns[1].index) << "the line's index, not its place in the list";
+  ASSERT_TRUE(model->lines().jumpRequest.get());
+  EXPECT_EQ(model->lines().jumpRequest.get()->line, turns[1].index) << "the line's index, not its place in the list";
 }
 
 TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
@@ -482,7 +484,7 @@ TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
     link.role = RecordPersonLink::Role::attendee;
     app->personLinks.push_back(link);
   }
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   showPane();
   std::map<std::string, std::vector<std::string>> shown;
   for (const auto* row : pane->findChildren<QWidget*>("library.speakers.attendee"))
@@ -503,13 +505,13 @@ TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
 TEST_F(FactsPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {
   addRecord(1, "Weekly sync", meeting());
   addRecord(2, "Planning", meeting());
-  model->selectRecords({recordID(1), recordID(2)});
+  model->openRecord().selectRecords({recordID(1), recordID(2)});
   showPane();
   auto* line = dynamic_cast<FactsPaneLine*>(pane->content());
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->words().toStdString(), "2 records selected");
   EXPECT_TRUE(pane->tabStrip().isVisible());
-  model->select(std::nullopt);
+  model->openRecord().select(std::nullopt);
   settlePane();
   line = dynamic_cast<FactsPaneLine*>(pane->content());
   ASSERT_NE(line, nullptr);
@@ -518,7 +520,7 @@ TEST_F(FactsPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {
 
 TEST_F(FactsPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   auto open = *model->open();
   open.microphoneStretches = {{65, std::nullopt}};
   open.images = {RecordingDetails::Image{}};
@@ -560,7 +562,7 @@ TEST_F(FactsPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
                    file(SyncObjectKind::screen, "screen.mp4", RecordingFileState::onService),
                    file(SyncObjectKind::camera, "camera.mp4", RecordingFileState::unreadable)};
   ++app->fileRowsVersion;
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   auto open = *model->open();
   // The camera's details hold its size; the screen's hold none, so its block has no size line.
   open.screen = RecordingDetails::Screen{};
@@ -602,7 +604,7 @@ TEST_F(FactsPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
     const auto call = fetch->calls().back();
     EXPECT_EQ(call.fileID, base::UUID::nameBased(recordID(1), c.file)) << c.name;
     EXPECT_EQ(call.reason, DownloadReason::play) << c.name;
-    EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
+    EXPECT_EQ(model->openRecord().playWhenFetched.get(), c.waitsToPlay) << c.name;
     settlePane();
     EXPECT_EQ(pane->findChildren<QPushButton*>("library.recording.download").size(), c.buttonsMeanwhile) << c.name;
     if (i == 1) writeScreenshot(pane->grab().toImage(), "facts-pane-recording-fetching");
@@ -610,14 +612,14 @@ TEST_F(FactsPaneBehaviour, EachRecordingBlockFetchesItsOwnKindFromTheService) {
     fetch->answer(call.fileID, RecordingFetchOutcome::failed);
     ASSERT_TRUE(testsupport::eventually([&] {
       settle();
-      return model->recordingFetches->empty();
+      return model->openRecord().recordingFetches->empty();
     })) << c.name;
   }
 }
 
 TEST_F(FactsPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheFacts) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   showPane();
   model->screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{2, 1}});
   settlePane();

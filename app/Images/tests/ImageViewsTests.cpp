@@ -15,10 +15,11 @@
 #include "app/Export/FileDialogs.hpp"
 #include "app/Images/ImageThumbnail.hpp"
 #include "app/Images/ImagesTab.hpp"
-#include "app/Library/DropOutline.hpp"
 #include "app/Images/ScreenshotTarget.hpp"
 #include "app/Images/ThumbnailCache.hpp"
+#include "app/Library/DropOutline.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 
@@ -294,7 +295,7 @@ TEST_F(ImageViewsTest, ReturnOpensTheChosenImageAndDeleteOrBackspaceRemoveTheCho
 TEST_F(ImageViewsTest, TheMenuActsOnTheChosenImagesWhenTheCellIsOneOfThemAndOpensThemInOneViewer) {
   auto& t = makeTab();
   fs::remove(folder(1) / "images" / (ids[1].text() + ".png"));  // the second image's file is gone
-  model->reopen();
+  model->openRecord().reopen();
   settle();
   ASSERT_TRUE(t.cells()[1].missing);
   const auto names = [](QMenu& menu) {

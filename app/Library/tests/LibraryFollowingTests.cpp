@@ -4,6 +4,7 @@
 #include "app/Record/RecordView.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::app::testing {
@@ -49,7 +50,7 @@ TEST_F(LibraryFollowingTest, TheOpenRecordShowsItsTranscriptOnceWrittenWithoutBe
   auto& w = open();
   w.follow(outside);
   publish({row});
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   settle();
   EXPECT_EQ(noticeTitle(), english().words("panel.transcribing"));
 

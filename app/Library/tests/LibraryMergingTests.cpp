@@ -18,6 +18,7 @@
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Capture/DiskSpace.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Merge/FFmpegVideoJoiner.hpp"
@@ -200,7 +201,8 @@ TEST_F(LibraryMergingTest, TheMergeCommandIsOfferedOnlyForRecordsThatCanBeMerged
     // The row menu of a selected row offers the same, and the refusal line has the same words.
     const auto& rows = model->records().rows();
     const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[0]); });
-    const auto items = RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs);
+    const auto items =
+        RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), w.actions(), w.list().rowActs);
     if (c.titles.size() > 1) {
       ASSERT_GE(items.size(), 3u);
       EXPECT_EQ(items[0].words.literal, "menu.mergeRecords");
@@ -263,7 +265,9 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     if (c.fromRowMenu) {
       const auto& rows = model->records().rows();
       const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[1]); });
-      RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs).front().act();
+      RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), w.actions(), w.list().rowActs)
+          .front()
+          .act();
     } else {
       command("mergeRecords")->trigger();
     }
@@ -305,7 +309,7 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
   EXPECT_FALSE(command("mergeRecords")->isEnabled());
 
   waitForMerge();
-  const auto merged = (*model->selectedRecords).begin();
+  const auto merged = (*model->openRecord().selectedRecords).begin();
   ASSERT_TRUE(model->open());
   EXPECT_EQ(model->open()->id, *merged);
   EXPECT_EQ(w.middlePage()->objectName(), "library.page.record");

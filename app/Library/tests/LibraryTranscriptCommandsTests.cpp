@@ -17,6 +17,8 @@
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -61,7 +63,7 @@ class LibraryTranscriptCommandsTest : public LibraryWindowTest {
   void show(std::set<int> shown) {
     std::set<base::UUID> ids;
     for (int n : shown) ids.insert(recordID(n));
-    model->selectRecords(ids);
+    model->openRecord().selectRecords(ids);
     settle();
   }
   void focus(QWidget& widget) {
@@ -174,7 +176,7 @@ TEST_F(LibraryTranscriptCommandsTest, CopyTranscriptPutsTheOpenRecordsWholeTrans
 TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhileTheTranscriptHasTheKeyboard) {
   auto& w = openWithMenu();
   show({1});
-  const auto turns = model->turnIDs();
+  const auto turns = model->lines().turnIDs();
   ASSERT_EQ(turns.size(), 4u);
   using Turns = std::set<std::int64_t>;
   const Turns all(turns.begin(), turns.end());
@@ -259,21 +261,21 @@ TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhi
     show({1});
     focus(*focused);
     if (c.focus == Focus::selectedNote) note->setSelection(4, 8);
-    model->clearTurnSelection();
-    for (auto index : c.before) model->selectTurn(index, true, false);
+    model->lines().clearTurnSelection();
+    for (auto index : c.before) model->lines().selectTurn(index, true, false);
     QGuiApplication::clipboard()->setText("before");
-    ASSERT_EQ(model->selectedTurns.get(), c.before);
+    ASSERT_EQ(model->lines().selectedTurns.get(), c.before);
     if (c.fromMenu)
       command(c.key == Qt::Key_C ? "copy" : "selectAll")->trigger();
     else
       QTest::keyClick(focused, c.key, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(model->selectedTurns.get(), c.after);
+    EXPECT_EQ(model->lines().selectedTurns.get(), c.after);
     EXPECT_EQ(clipboardText(), c.copied);
     if (c.focus != Focus::list || c.key != Qt::Key_A)
-      EXPECT_EQ(model->selectedRecords.get(), std::set{recordID(1)}) << "the records stay as they were";
+      EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)}) << "the records stay as they were";
     else
-      EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
+      EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
   }
   EXPECT_EQ(events().back(), seen(LibraryUsageEvents::transcriptCopied(CopyScope::selection, 2)));
 }
@@ -281,7 +283,7 @@ TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhi
 TEST_F(LibraryTranscriptCommandsTest, AClickOnTheTranscriptsEmptySpaceEndsTheTurnSelection) {
   auto& w = openWithMenu();
   show({1});
-  const auto turns = model->turnIDs();
+  const auto turns = model->lines().turnIDs();
   ASSERT_EQ(turns.size(), 4u);
   auto* view = qobject_cast<RecordView*>(w.middlePage());
   ASSERT_NE(view, nullptr);
@@ -302,9 +304,9 @@ TEST_F(LibraryTranscriptCommandsTest, AClickOnTheTranscriptsEmptySpaceEndsTheTur
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
-    model->clearTurnSelection();
-    model->selectTurn(turns[1], false, false);
-    model->selectTurn(turns[2], true, false);
+    model->lines().clearTurnSelection();
+    model->lines().selectTurn(turns[1], false, false);
+    model->lines().selectTurn(turns[2], true, false);
     hits.transcriptFrame = QRectF(400, 100, 500, 400);
     hits.rows.clear();
     hits.labels.clear();
@@ -314,7 +316,7 @@ TEST_F(LibraryTranscriptCommandsTest, AClickOnTheTranscriptsEmptySpaceEndsTheTur
     hits.fieldFrame = QRectF(420, 290, 200, 24);
     QTest::mousePress(&w, c.button, Qt::NoModifier, c.at);
     QTest::mouseRelease(&w, c.button, Qt::NoModifier, c.at);
-    EXPECT_EQ(model->selectedTurns.get().empty(), c.ended);
+    EXPECT_EQ(model->lines().selectedTurns.get().empty(), c.ended);
     hits.fieldFrame.reset();
     settle();
   }
@@ -354,7 +356,7 @@ TEST_F(LibraryTranscriptCommandsTest, PasteIsOfferedForAnImageTheOpenRecordMayKe
 TEST_F(LibraryTranscriptCommandsTest, ShowingTheWindowWithNothingChosenOpensTheNewestRecord) {
   auto& w = open();
   settle();
-  EXPECT_FALSE(model->selection.get()) << "an empty library opens nothing";
+  EXPECT_FALSE(model->openRecord().selection.get()) << "an empty library opens nothing";
   struct Case {
     std::string shown;
     std::function<void()> before;
@@ -383,7 +385,7 @@ TEST_F(LibraryTranscriptCommandsTest, ShowingTheWindowWithNothingChosenOpensTheN
       EXPECT_FALSE(model->open());
     }
   }
-  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(1), recordID(2)}));
 }
 
 }  // namespace

@@ -31,8 +31,10 @@
 #include "app/UI/tests/ScopedEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
@@ -108,12 +110,12 @@ TEST_F(LibraryWindowActsTest, AClickOrAnArrowOpensOneRecordAndSeveralSelectedOpe
   EXPECT_EQ(model->open()->id, recordID(3));
 
   click(1, Qt::ControlModifier);
-  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(3)}));
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(1), recordID(3)}));
   EXPECT_FALSE(model->open());
   EXPECT_EQ(w.middlePage()->objectName(), "library.page.several");
 
   click(4);
-  EXPECT_EQ(model->selectedRecords.get(), std::set{recordID(4)});
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(4)});
   EXPECT_EQ(model->open()->id, recordID(4));
 }
 
@@ -273,8 +275,8 @@ TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSay
          const auto& rows = model->records().rows();
          const auto row =
              std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
-         for (const auto& item :
-              RecordRowMenu::items(*row, model->selectedRecords.get(), window->actions(), window->list().rowActs))
+         for (const auto& item : RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(),
+                                                      window->actions(), window->list().rowActs))
            if (item.words.literal == L10n::cameraRemove.literal) item.act();
          EXPECT_EQ(model->open()->id, recordID(3));
        },
@@ -386,7 +388,7 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
   snapshot[0].transcriptUpdatedAt = snapshot[0].detailsUpdatedAt;
   auto& w = openWithMenu();
   click(1);
-  const auto turns = model->turnIDs();
+  const auto turns = model->lines().turnIDs();
   ASSERT_EQ(turns.size(), 4u);
   using Turns = std::set<std::int64_t>;
 
@@ -423,24 +425,24 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
     QWidget* focus = c.focus ? c.focus : static_cast<QWidget*>(&w);
     focus->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == focus; }));
-    model->clearTurnSelection();
-    for (auto index : c.before) model->selectTurn(index, true, false);
-    ASSERT_EQ(model->selectedTurns.get(), c.before);
+    model->lines().clearTurnSelection();
+    for (auto index : c.before) model->lines().selectTurn(index, true, false);
+    ASSERT_EQ(model->lines().selectedTurns.get(), c.before);
     for (auto [key, modifiers] : c.keys) QTest::keyClick(focus, Qt::Key(key), modifiers);
     settle();
-    EXPECT_EQ(model->selectedTurns.get(), c.after);
+    EXPECT_EQ(model->lines().selectedTurns.get(), c.after);
   }
 
   // Escape with no turn selected lets go of the chosen speaker.
   w.setFocus();
-  model->clearTurnSelection();
+  model->lines().clearTurnSelection();
   model->naming().selectSpeaker(fixtures::voice(2));
   ASSERT_TRUE(model->naming().selectedVoice.get());
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_FALSE(model->naming().selectedVoice.get());
 
   // Space plays and pauses the open record, except in a text field, where it is a space.
-  ASSERT_TRUE(model->showsPlayer());
+  ASSERT_TRUE(model->lines().showsPlayer());
   const auto before = app->fixturePlayer.state();
   QTest::keyClick(&w, Qt::Key_Space);
   EXPECT_NE(app->fixturePlayer.state(), before);
@@ -470,7 +472,7 @@ TEST_F(LibraryWindowActsTest, SpacePlaysARecordWhoseAudioLiesOnTheServiceOnceFet
   app->fetch = fetch;
   auto& w = openWithMenu();
   click(1);
-  ASSERT_TRUE(model->showsPlayer());
+  ASSERT_TRUE(model->lines().showsPlayer());
 
   struct Case {
     const char* name;
@@ -500,7 +502,7 @@ TEST_F(LibraryWindowActsTest, SpacePlaysARecordWhoseAudioLiesOnTheServiceOnceFet
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &w; }));
     QTest::keyClick(&w, Qt::Key_Space);
     settle();
-    EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
+    EXPECT_EQ(model->openRecord().playWhenFetched.get(), c.waitsToPlay) << c.name;
     EXPECT_TRUE(testsupport::eventually([&] { return fetch->calls().size() == c.fetches; })) << c.name;
     EXPECT_FALSE(app->fixturePlayer.isPlaying()) << c.name;
   }
@@ -508,7 +510,7 @@ TEST_F(LibraryWindowActsTest, SpacePlaysARecordWhoseAudioLiesOnTheServiceOnceFet
   for (const auto& call : fetch->calls()) fetch->answer(call.fileID, RecordingFetchOutcome::failed);
   EXPECT_TRUE(testsupport::eventually([&] {
     settle();
-    return model->recordingFetches->empty();
+    return model->openRecord().recordingFetches->empty();
   }));
 }
 
@@ -523,7 +525,7 @@ TEST_F(LibraryWindowActsTest, NotAParticipantMarksTheOneSelectedVoiceOfSomeoneEl
   snapshot[0].transcriptUpdatedAt = snapshot[0].detailsUpdatedAt;
   openWithMenu();
   click(1);
-  const auto turns = model->turnIDs();
+  const auto turns = model->lines().turnIDs();
   ASSERT_EQ(turns.size(), 2u);
   auto* notParticipant = command("notParticipant");
 
@@ -540,8 +542,8 @@ TEST_F(LibraryWindowActsTest, NotAParticipantMarksTheOneSelectedVoiceOfSomeoneEl
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selected);
-    model->clearTurnSelection();
-    for (auto index : c.turns) model->selectTurn(index, true, false);
+    model->lines().clearTurnSelection();
+    for (auto index : c.turns) model->lines().selectTurn(index, true, false);
     settle();
     EXPECT_EQ(notParticipant->isEnabled(), c.offered);
   }
@@ -549,7 +551,7 @@ TEST_F(LibraryWindowActsTest, NotAParticipantMarksTheOneSelectedVoiceOfSomeoneEl
   notParticipant->trigger();
   settle();
   const auto speakerOf = [&](const std::string& words) -> const SpeakerLabel& {
-    for (const auto& line : model->shownLines())
+    for (const auto& line : model->lines().shownLines())
       if (line.turn() && line.turn()->text.find(words) != std::string::npos) return line.turn()->speaker;
     throw std::runtime_error("no turn with " + words);
   };
@@ -598,7 +600,7 @@ TEST_F(LibraryWindowActsTest, DeleteIsOfferedOnlyWithSomethingToDeleteAndNamedBy
 TEST_F(LibraryWindowActsTest, EditUndoAndRedoTakeBackTheLibrarysEditsUnlessATextIsBeingTyped) {
   auto& w = openWithMenu();
   click(1);
-  model->renameRecord("Weekly planning");
+  model->openRecord().renameRecord("Weekly planning");
   settle();
   auto* undo = command("undo");
   auto* redo = command("redo");
@@ -637,7 +639,8 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
     const auto& rows = model->records().rows();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
-    for (const auto& item : RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs))
+    for (const auto& item :
+         RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), w.actions(), w.list().rowActs))
       if (item.words.literal == words) {
         ASSERT_TRUE(item.enabled()) << words;
         item.act();
@@ -651,7 +654,7 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
   EXPECT_EQ(app->transcribeAsked, std::vector{recordID(3)});
   act(2, "library.player.play");
   EXPECT_EQ(model->open()->id, recordID(2));
-  EXPECT_EQ(model->selectedRecords.get(), std::set{recordID(2)});
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(2)});
 }
 
 TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) {
@@ -869,7 +872,7 @@ TEST_F(LibraryWindowActsTest, SelectAllIsTheImagesViewsWhileItHasTheKeyboardAndO
   EXPECT_FALSE(selectAll->isEnabled());
   QTest::keyClick(&w.list(), Qt::Key_A, Qt::ControlModifier);
   settle();
-  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(1), recordID(2), recordID(3), recordID(4)}))
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(1), recordID(2), recordID(3), recordID(4)}))
       << "the list selects every record itself";
 
   QTest::keyClicks(&w.searchField(), "rev");

@@ -13,6 +13,7 @@
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -61,7 +62,7 @@ class LibraryWindowHooksTest : public LibraryWindowTest {
   LibraryWindow& openRecord() {
     EXPECT_TRUE(DetailsStore::write(details, folder(), app->env.identifiers.userID));
     auto& w = openWithMenu({row});
-    model->select(row.id);
+    model->openRecord().select(row.id);
     settle();
     EXPECT_TRUE(model->open());
     return w;

@@ -19,6 +19,8 @@
 #include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -129,7 +131,7 @@ TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
       {"several selected: their count",
        [this] {
          publish(dozen());
-         model->selectedRecords.set({recordID(2), recordID(3), recordID(4)});
+         model->openRecord().selectedRecords.set({recordID(2), recordID(3), recordID(4)});
        },
        "library.page.several"},
   };
@@ -153,10 +155,10 @@ TEST_F(LibraryWindowTests, SelectingRowsInTheListSelectsTheirRecordsInTheModel) 
   const int second = w.listModel().indexOf(recordID(2));
   const int fourth = w.listModel().indexOf(recordID(4));
   list.selectionModel()->select(w.listModel().index(second), QItemSelectionModel::ClearAndSelect);
-  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(2)}));
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(2)}));
   list.selectionModel()->select(w.listModel().index(fourth), QItemSelectionModel::Select);
   settle();
-  EXPECT_EQ(model->selectedRecords.get(), (std::set{recordID(2), recordID(4)}));
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(2), recordID(4)}));
   EXPECT_EQ(w.middlePage()->objectName(), "library.page.several");
   // A day heading is not a record and cannot be selected.
   list.selectionModel()->select(w.listModel().index(0), QItemSelectionModel::ClearAndSelect);
@@ -464,7 +466,7 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
     std::function<bool()> setting;
   };
   const std::vector<Toggle> toggles = {{"toggleDayHeadings", [&] { return model->records().showsDayHeadings.get(); }},
-                                       {"toggleLanes", [&] { return model->lanesExpanded.get(); }}};
+                                       {"toggleLanes", [&] { return model->lines().lanesExpanded.get(); }}};
   for (const auto& t : toggles) {
     SCOPED_TRACE(t.command);
     auto* toggle = MainMenu::command(*menu, t.command);

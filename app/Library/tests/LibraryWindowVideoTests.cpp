@@ -13,6 +13,7 @@ extern "C" {
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(LibraryWindowVideo, ARecordWithAScreenMovieShowsItAndItsButtonOpensTheVid
   LibraryWindow& w = open();
   w.resize(1300, 800);
   publish({screenRecord(1)});
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   settle();
   RecordView& record = w.recordView();
   VideoPaneView& pane = record.videoPane();

@@ -19,6 +19,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -99,7 +100,7 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   list_->choose = [this](const NameSuggestion& suggestion) { library_->namingField().choose(suggestion); };
   list_->notParticipant = [this] { library_->namingField().chooseNotParticipant(); };
   guess_ = new GuessCard(strings_, appearance, &area);
-  guess_->playFrom = [this](double at) { library_->playFrom(at); };
+  guess_->playFrom = [this](double at) { library_->lines().playFrom(at); };
   guess_->keep = [this] {
     if (const auto voice = library_->namingField().editingVoice.get()) library_->namingField().keepSuggestion(*voice);
   };
@@ -122,8 +123,8 @@ bool NamingFieldHost::isShown() const { return !box_->isHidden(); }
 std::optional<QRectF> NamingFieldHost::editedLabel() const {
   if (!library_->namingField().editingVoice.get() || library_->namingField().namingInSpeakersView.get())
     return std::nullopt;
-  if (library_->editingInPinned.get()) {
-    const auto& run = library_->pinnedRun.get();
+  if (library_->lines().editingInPinned.get()) {
+    const auto& run = library_->lines().pinnedRun.get();
     if (run && hits_->pinnedLabelFrame && isEdited(*library_, run->turn)) return hits_->pinnedLabelFrame;
   }
   for (const auto& line : transcript_.lines().lines()) {
@@ -172,7 +173,7 @@ void NamingFieldHost::refresh() {
   SuggestionRowsInput input;
   input.suggestions = library_->namingField().suggestions.get();
   input.invitesTyping = library_->namingField().invitesTyping();
-  input.namesSwitchedOff = library_->namesKillSwitch().has_value();
+  input.namesSwitchedOff = library_->lines().namesKillSwitch().has_value();
   input.offersNotParticipant = library_->namingField().offersNotParticipant();
   if (library_->namingField().showsHighlight()) input.highlight = library_->namingField().highlightedSuggestion.get();
   const QRect fieldInArea(transcript_.mapTo(&area_, box_->geometry().topLeft()), box_->size());

@@ -20,6 +20,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -76,7 +77,7 @@ void TranscriptStripView::refresh() {
   std::vector<StripLanes::Lane> lanes;
   if (lines)
     lanes = StripLanes::of(
-        {library->naming().speakerLines(), library->naming().colourPlaces(), library->laneSpans(),
+        {library->naming().speakerLines(), library->naming().colourPlaces(), library->lines().laneSpans(),
          library->naming().selectedVoice->has_value(),
          [&library](const std::vector<base::UUID>& voices) { return library->naming().isSelectedSpeaker(voices); },
          library->naming().speakerWords});
@@ -89,7 +90,7 @@ void TranscriptStripView::refresh() {
     placeTrack();
     update();
   }
-  const Drawn now{library->linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
+  const Drawn now{library->lines().linesVersion.get(), open ? std::optional(open->id) : std::nullopt,
                   library->naming().selectedVoice.get(), size(), appearance_};
   if (now != drawn_) update();
   refreshPlayhead();
@@ -163,7 +164,7 @@ void TranscriptStripView::stepBy(double seconds) { seekTo(position() + seconds);
 
 void TranscriptStripView::seekTo(double target) {
   // The player keeps the playhead within the record; following turns on with the seek.
-  if (const auto library = library_.lock()) library->clickTurn(target);
+  if (const auto library = library_.lock()) library->lines().clickTurn(target);
   QAccessibleValueChangeEvent moved(track_, position());
   QAccessible::updateAccessibility(&moved);
 }
@@ -360,7 +361,8 @@ void TranscriptStripView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF lanesArea = track();
-  const Drawn now{library->linesVersion.get(), library->open() ? std::optional(library->open()->id) : std::nullopt,
+  const Drawn now{library->lines().linesVersion.get(),
+                  library->open() ? std::optional(library->open()->id) : std::nullopt,
                   library->naming().selectedVoice.get(), size(), appearance_};
   if (now != drawn_ || lanesPicture_.isNull()) {
     const qreal scale = devicePixelRatioF();
@@ -421,7 +423,7 @@ void TranscriptStripView::mouseReleaseEvent(QMouseEvent* event) {
   const auto library = library_.lock();
   if (!std::exchange(scrubbing_, false) || !library) return;
   library->app().player().endScrub();
-  library->clickTurn(timeAt(event->position().x()));
+  library->lines().clickTurn(timeAt(event->position().x()));
 }
 
 void TranscriptStripView::keyPressEvent(QKeyEvent* event) {
@@ -432,10 +434,10 @@ void TranscriptStripView::keyPressEvent(QKeyEvent* event) {
   std::optional<double> target;
   switch (event->key()) {
     case Qt::Key_Left:
-      target = byTurn ? library->previousTurnStart(p) : p - step;
+      target = byTurn ? library->lines().previousTurnStart(p) : p - step;
       break;
     case Qt::Key_Right:
-      target = byTurn ? library->nextTurnStart(p) : p + step;
+      target = byTurn ? library->lines().nextTurnStart(p) : p + step;
       break;
     case Qt::Key_Home:
       target = 0;

@@ -1,6 +1,7 @@
 #include "app/Record/Transcript/PinnedRun.hpp"
 
 #include "app/Record/Transcript/TurnHits.hpp"
+#include "core/Library/LibraryLines.hpp"
 
 namespace tallowmere::app {
 
@@ -10,7 +11,7 @@ bool opensRun(const DisplayLine& line) { return line.turn() && line.turn()->open
 
 }  // namespace
 
-std::optional<LibraryModel::PinnedRun> pinnedRun(const TurnHits& hits, const std::vector<DisplayLine>& lines) {
+std::optional<LibraryLines::PinnedRun> pinnedRun(const TurnHits& hits, const std::vector<DisplayLine>& lines) {
   const double top = hits.transcriptFrame.top();
   if (!(hits.transcriptFrame.height() > 0)) return std::nullopt;
   const auto below = hits.rowsBelow(top);
@@ -36,7 +37,7 @@ std::optional<LibraryModel::PinnedRun> pinnedRun(const TurnHits& hits, const std
     break;
   }
   const DisplayLine& run = lines[*head];
-  return LibraryModel::PinnedRun{run.index, *run.turn(), push};
+  return LibraryLines::PinnedRun{run.index, *run.turn(), push};
 }
 
 }  // namespace tallowmere::app

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere::app {
@@ -14,6 +15,6 @@ class TurnHits;
 // still in view. The next run's head coming within the pinned label's height of the top pushes
 // the label up by the overlap. None while the transcript has no height or no rows, while rows
 // without a run above them lead, or while the head itself lies fully in view.
-std::optional<LibraryModel::PinnedRun> pinnedRun(const TurnHits& hits, const std::vector<DisplayLine>& lines);
+std::optional<LibraryLines::PinnedRun> pinnedRun(const TurnHits& hits, const std::vector<DisplayLine>& lines);
 
 }  // namespace tallowmere::app

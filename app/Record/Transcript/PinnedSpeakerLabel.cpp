@@ -7,6 +7,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryLines.hpp"
 
 namespace tallowmere::app {
 
@@ -28,7 +29,7 @@ void PinnedSpeakerLabel::setAppearance(Appearance appearance) {
   update();
 }
 
-void PinnedSpeakerLabel::showRun(const std::optional<LibraryModel::PinnedRun>& run, double wordsLeft, bool dimmed) {
+void PinnedSpeakerLabel::showRun(const std::optional<LibraryLines::PinnedRun>& run, double wordsLeft, bool dimmed) {
   setVisible(run.has_value());
   if (!run) return;
   const QString name = speakerWords ? QString::fromStdString(speakerWords(run->turn.speaker)) : QString();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere::app {
@@ -21,7 +22,7 @@ class PinnedSpeakerLabel final : public QWidget {
 
   // The run to show (none hides the label), where the words' column begins, and whether another
   // run than this one is playing.
-  void showRun(const std::optional<LibraryModel::PinnedRun>& run, double wordsLeft, bool dimmed);
+  void showRun(const std::optional<LibraryLines::PinnedRun>& run, double wordsLeft, bool dimmed);
   void setAppearance(Appearance appearance);
   std::function<std::string(const SpeakerLabel&)> speakerWords;
   QString name() const { return name_; }

@@ -22,6 +22,7 @@
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -75,7 +76,7 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   viewport()->setAcceptDrops(true);
   pinned_->speakerWords = model_->speakerWords;
   setAppearance(appearance);
-  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { library_->userScrolled(); });
+  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { library_->lines().userScrolled(); });
   measureLater_ = new QTimer(this);
   measureLater_->setSingleShot(true);
   measureLater_->setInterval(300);
@@ -102,12 +103,12 @@ void TranscriptLinesView::setAppearance(Appearance appearance) {
 
 TranscriptRowState TranscriptLinesView::readState() const {
   TranscriptRowState state;
-  state.current = library_->currentTurn();
+  state.current = library_->lines().currentTurn();
   LibraryPlayer& player = library_->app().player();
   state.playing = player.isPlaying();
   state.hasPlayed = player.hasPlayedThisRecord();
   state.position = player.position();
-  state.selected = library_->selectedTurns.get();
+  state.selected = library_->lines().selectedTurns.get();
   state.hovered = hovered_;
   state.hoveredLabel = state_.hoveredLabel;
   state.search = library_->records().searchText.get();
@@ -115,14 +116,14 @@ TranscriptRowState TranscriptLinesView::readState() const {
 }
 
 void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const std::string& title) {
-  if (model_->update(lines, library_->linesVersion.get(), title)) {
+  if (model_->update(lines, library_->lines().linesVersion.get(), title)) {
     delegate_->setLines(&model_->lines());
     // A new list: what was current or asked for before is not acted on again.
     state_ = readState();
-    jumpSeen_ = library_->jumpRequest.get();
+    jumpSeen_ = library_->lines().jumpRequest.get();
     jumpRead_ = true;
     // Nothing of the former lines stays pinned, whatever work on them was still to come.
-    library_->setPinnedRun(std::nullopt);
+    library_->lines().setPinnedRun(std::nullopt);
     showPinned();
     draftVoice_ = library_->namingField().editingVoice.get();
     draftSeen_ = draftVoice_ ? library_->namingField().draft.get() : std::string();
@@ -198,8 +199,9 @@ void TranscriptLinesView::measureUnmeasured() {
 void TranscriptLinesView::refreshPlayback() {
   const TranscriptRowState before = state_;
   state_ = readState();
-  if (state_.current != before.current && state_.current && library_->following.get()) scrollToLine(*state_.current);
-  const auto jump = library_->jumpRequest.get();
+  if (state_.current != before.current && state_.current && library_->lines().following.get())
+    scrollToLine(*state_.current);
+  const auto jump = library_->lines().jumpRequest.get();
   if (jumpRead_ && jump != jumpSeen_ && jump) scrollToLine(jump->line);
   jumpSeen_ = jump;
   jumpRead_ = true;
@@ -278,7 +280,7 @@ void TranscriptLinesView::resizeEvent(QResizeEvent* event) {
 
 void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
   // The person scrolling stops the transcript from following the playhead.
-  library_->userScrolled();
+  library_->lines().userScrolled();
   QListView::wheelEvent(event);
 }
 
@@ -392,9 +394,9 @@ void TranscriptLinesView::registerRows() {
       hits_->labels[line.index] = label->translated(QPointF(rect.topLeft() + viewportAt));
     else
       hits_->removeLabel(line.index);
-    hits_->rows[line.index] =
-        TurnHits::Row{QRectF(rect.translated(viewportAt)), [library = library_, start] { library->clickTurn(start); },
-                      turn ? std::optional(*turn) : std::nullopt, owner_};
+    hits_->rows[line.index] = TurnHits::Row{QRectF(rect.translated(viewportAt)),
+                                            [library = library_, start] { library->lines().clickTurn(start); },
+                                            turn ? std::optional(*turn) : std::nullopt, owner_};
     shown.insert(line.index);
   }
   for (auto index : registered_)
@@ -422,12 +424,12 @@ void TranscriptLinesView::registerRows() {
 
 void TranscriptLinesView::pin() {
   hits_->pinnedHeight = PinnedSpeakerLabel::labelHeight();
-  library_->setPinnedRun(pinnedRun(*hits_, model_->lines()));
+  library_->lines().setPinnedRun(pinnedRun(*hits_, model_->lines()));
   showPinned();
 }
 
 void TranscriptLinesView::showPinned() {
-  const auto& run = library_->pinnedRun.get();
+  const auto& run = library_->lines().pinnedRun.get();
   const auto& lines = model_->lines();
   // A pinned run of other lines than these is not shown.
   const bool ours = run && run->index >= 0 && run->index < static_cast<std::int64_t>(lines.size()) &&
@@ -473,7 +475,7 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
   registerRows();  // the registry answers for the rows as they lie now
   const QPointF inWindow = viewport()->mapTo(window(), event->position().toPoint());
   if (hits_->onPinnedLabel(inWindow)) {
-    if (const auto& run = library_->pinnedRun.get()) beginNaming(run->turn, true);
+    if (const auto& run = library_->lines().pinnedRun.get()) beginNaming(run->turn, true);
     return;
   }
   if (const auto label = hits_->labelAt(inWindow)) {
@@ -489,11 +491,11 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
   const auto keys = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   if (keys == Qt::NoModifier) {
     if (const auto click = hits_->turn(inWindow)) click();
-    library_->selectTurn(*index, false, false);
+    library_->lines().selectTurn(*index, false, false);
   } else if (keys == Qt::ControlModifier) {
-    library_->selectTurn(*index, false, true);
+    library_->lines().selectTurn(*index, false, true);
   } else if (keys == Qt::ShiftModifier) {
-    library_->selectTurn(*index, library_->selectionAnchor.get().has_value(), false);
+    library_->lines().selectTurn(*index, library_->lines().selectionAnchor.get().has_value(), false);
   }
 }
 
@@ -502,7 +504,7 @@ void TranscriptLinesView::beginNaming(const DisplayLine::Turn& turn, bool inPinn
   if (turn.voiceIDs.empty() || std::holds_alternative<SpeakerLabel::User>(turn.speaker.value)) return;
   std::vector<std::int64_t> segments;
   for (const auto& segment : turn.segments) segments.push_back(segment.index);
-  library_->setEditingInPinned(inPinned);
+  library_->lines().setEditingInPinned(inPinned);
   library_->namingField().beginNaming(turn.voiceIDs.front(), segments, false, false);
 }
 

@@ -11,6 +11,7 @@
 #include "app/Record/Transcript/TranscriptRowState.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 
@@ -119,7 +120,7 @@ class TranscriptLinesView final : public QListView {
   PinnedSpeakerLabel* pinned_;
   TranscriptRowState state_;
   std::optional<std::int64_t> hovered_;
-  std::optional<LibraryModel::JumpRequest> jumpSeen_;
+  std::optional<LibraryLines::JumpRequest> jumpSeen_;
   bool jumpRead_ = false;
   base::UUID owner_ = base::UUID::random();
   std::set<std::int64_t> registered_;

@@ -2,6 +2,7 @@
 
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOutput.hpp"
@@ -27,7 +28,7 @@ QMenu* submenu(QMenu& menu, const QString& title, const char* name) {
 // The speakers a selection's turns can be moved to: every speaker line but those set aside, and
 // the selection's own speaker when it holds one voice only.
 std::vector<SpeakerLine> moveTargets(LibraryModel& library) {
-  const auto voices = library.selectedVoices();
+  const auto voices = library.lines().selectedVoices();
   std::vector<SpeakerLine> targets;
   for (const auto& line : library.naming().speakerLines()) {
     if (std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value)) continue;
@@ -56,7 +57,7 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   QAction* copyTurns = menu->addAction(counted(L10n::turnCopyCountFormat));
   copyTurns->setObjectName("library.turn.copyCount");
   QObject::connect(copyTurns, &QAction::triggered, [library] {
-    if (TranscriptPasteboard::copyFrom(*library, true)) library->recordTurnsCopied(CopyScope::turns);
+    if (TranscriptPasteboard::copyFrom(*library, true)) library->lines().recordTurnsCopied(CopyScope::turns);
   });
   addCopyTranscript(*menu, library, strings);
   menu->addSeparator();
@@ -71,7 +72,7 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   QAction* setAside = menu->addAction(words(strings, L10n::menuNotParticipant));
   setAside->setObjectName("menu.notParticipant");
   // Only a selection within one voice, not the person's own, can be set aside.
-  const auto voices = library->selectedVoices();
+  const auto voices = library->lines().selectedVoices();
   setAside->setEnabled(voices.size() == 1 && !library->naming().isUserVoice(*voices.begin()));
   if (setAside->isEnabled())
     QObject::connect(setAside, &QAction::triggered,
@@ -96,7 +97,7 @@ void addPeople(QMenu& move, const std::shared_ptr<LibraryModel>& library, const 
 
 std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, std::int64_t index,
                             const DisplayLine::Turn& turn, const DisplayLine::Segment& segment) {
-  const auto& selected = library->selectedTurns.get();
+  const auto& selected = library->lines().selectedTurns.get();
   if (selected.size() >= 2 && selected.contains(index))
     return several(library, strings, static_cast<std::int64_t>(selected.size()));
 
@@ -104,7 +105,7 @@ std::unique_ptr<QMenu> make(std::shared_ptr<LibraryModel> library, const L10n::S
   const double start = turn.start;
   QAction* play = menu->addAction(words(strings, L10n::turnPlayFromHere));
   play->setObjectName("library.turn.playFromHere");
-  QObject::connect(play, &QAction::triggered, [library, start] { library->playFrom(start); });
+  QObject::connect(play, &QAction::triggered, [library, start] { library->lines().playFrom(start); });
   QAction* copy = menu->addAction(words(strings, L10n::turnCopy));
   copy->setObjectName("library.turn.copy");
   // One turn is copied as its plain words only.

@@ -7,6 +7,7 @@
 #include "app/Record/Video/VideoTile.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Playback/VideoPaneGeometry.hpp"
 
@@ -150,7 +151,7 @@ void VideoPaneView::showTiles() {
     const RecordedVideo video = tile->video();
     const bool missing = !movie(video).file;
     const auto kind = video == RecordedVideo::screen ? SyncObjectKind::screen : SyncObjectKind::camera;
-    const auto place = missing ? library_->recordingPlace(kind) : std::nullopt;
+    const auto place = missing ? library_->openRecord().recordingPlace(kind) : std::nullopt;
     const auto from = VideoTexts::onAtStartFrom(*open, video);
     tile->showState({missing,
                      VideoTexts::tileLine(strings_, video, tile->small(), missing, place, library_->stillRefused.get(),

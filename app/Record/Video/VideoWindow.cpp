@@ -16,6 +16,7 @@
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
@@ -211,9 +212,8 @@ void VideoWindow::keyPressEvent(QKeyEvent* event) {
   // Plain Space only: with Shift, Ctrl, Alt, Meta, from the keypad or with Caps Lock on it is the
   // window's as any other key.
   if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !videoWindowCapsLockOn(*event) &&
-      library && library->showsPlayer() &&
-      library->app().player().state() != LibraryPlayer::State::failed) {
-    library->togglePlayback();
+      library && library->lines().showsPlayer() && library->app().player().state() != LibraryPlayer::State::failed) {
+    library->lines().togglePlayback();
     event->accept();
     return;
   }

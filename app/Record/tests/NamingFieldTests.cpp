@@ -15,8 +15,10 @@
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 // The naming field of the record view over the real library model and the naming fixture's
@@ -39,7 +41,7 @@ class RecordNaming : public library::NamingTest {
     app->hasStore = true;
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
     model->naming().speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(recordID(1), OpenSource::list);
     settle();
     view = std::make_unique<RecordView>(model, english(), Appearance{});
     view->resize(900, 700);
@@ -257,8 +259,8 @@ TEST_F(RecordNaming, TheVoiceStripMarksTheVoicesLeftToNameAndJumpsToThem) {
   const QRect mark = strip.placeRect(0);
   QTest::mouseClick(&strip, Qt::LeftButton, {}, mark.center());
   settleView();
-  ASSERT_TRUE(model->jumpRequest.get());
-  EXPECT_EQ(model->jumpRequest.get()->line, first.line);
+  ASSERT_TRUE(model->lines().jumpRequest.get());
+  EXPECT_EQ(model->lines().jumpRequest.get()->line, first.line);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "app/Record/RecordingDownloadBar.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "testsupport/Eventually.hpp"
 
@@ -28,7 +30,7 @@ class PlayerBarBehaviour : public RecordViewTest {
   }
   PlayerBar& bar() { return view->playerBar(); }
   void playAt(double position) {
-    if (!app->fixturePlayer.isPlaying()) model->togglePlayback();
+    if (!app->fixturePlayer.isPlaying()) model->lines().togglePlayback();
     app->fixturePlayer.beat(position);
     settle();
   }
@@ -74,7 +76,7 @@ TEST_F(PlayerBarBehaviour, TheMessageSaysWhoIsShownOrWhoSpeaks) {
     if (c.playing) {
       playAt(c.position);
     } else {
-      if (app->fixturePlayer.isPlaying()) model->togglePlayback();
+      if (app->fixturePlayer.isPlaying()) model->lines().togglePlayback();
       app->fixturePlayer.seek(c.position);
       app->fixturePlayer.tell();
       settle();
@@ -151,7 +153,7 @@ class PlayerBarFetching : public PlayerBarBehaviour {
     for (const auto& call : fetch->calls()) fetch->answer(call.fileID, RecordingFetchOutcome::failed);
     EXPECT_TRUE(testsupport::eventually([&] {
       settle();
-      return model->recordingFetches->empty();
+      return model->openRecord().recordingFetches->empty();
     }));
     PlayerBarBehaviour::TearDown();
   }
@@ -167,8 +169,8 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
     std::optional<std::string> words;  // with the download bar beside them
   };
   const Case cases[] = {
-      {"fetched for a clip: nobody waits to play it", [&] { model->fetchRecording(audioFile, DownloadReason::clip); },
-       false, std::nullopt},
+      {"fetched for a clip: nobody waits to play it",
+       [&] { model->openRecord().fetchRecording(audioFile, DownloadReason::clip); }, false, std::nullopt},
       {"play pressed while it comes", [&] { QTest::mouseClick(&bar().playButton(), Qt::LeftButton); }, true,
        "Fetching the recording: 250 bytes of 1 kB"},
       {"pressed again: the wait to play is cancelled, the download goes on",
@@ -178,10 +180,10 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
     c.act();
     ASSERT_TRUE(testsupport::eventually([&] {
       settle();
-      const auto& fetches = *model->recordingFetches;
+      const auto& fetches = *model->openRecord().recordingFetches;
       return fetches.contains(audioFile) && fetches.at(audioFile) == 0.25;
     })) << c.name;
-    EXPECT_EQ(model->playWhenFetched.get(), c.waitsToPlay) << c.name;
+    EXPECT_EQ(model->openRecord().playWhenFetched.get(), c.waitsToPlay) << c.name;
     EXPECT_EQ(bar().playButton().accessibleName().toStdString(), c.waitsToPlay ? "Pause" : "Play") << c.name;
     EXPECT_EQ(bar().message().isVisible(), c.words.has_value()) << c.name;
     EXPECT_EQ(bar().fetchBar().isVisible(), c.words.has_value()) << c.name;
@@ -196,20 +198,20 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
 }
 
 TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {
-  ASSERT_TRUE(model->lanesExpanded.get());
+  ASSERT_TRUE(model->lines().lanesExpanded.get());
   ASSERT_TRUE(bar().lanesToggle().isVisible());
   EXPECT_TRUE(bar().lanesToggle().isChecked());
   EXPECT_EQ(bar().lanesToggle().toolTip().toStdString(), "Hide speaker lanes");
   QTest::mouseClick(&bar().lanesToggle(), Qt::LeftButton);
   settle();
-  EXPECT_FALSE(model->lanesExpanded.get());
+  EXPECT_FALSE(model->lines().lanesExpanded.get());
   EXPECT_FALSE(view->strip().isVisible());
   EXPECT_TRUE(view->rowStrip().isVisible()) << "the row's one-line strip comes back";
   EXPECT_FALSE(bar().lanesToggle().isChecked());
   EXPECT_EQ(bar().lanesToggle().toolTip().toStdString(), "Show speaker lanes");
   QTest::mouseClick(&bar().lanesToggle(), Qt::LeftButton);
   settle();
-  EXPECT_TRUE(model->lanesExpanded.get());
+  EXPECT_TRUE(model->lines().lanesExpanded.get());
   EXPECT_TRUE(view->strip().isVisible());
   EXPECT_FALSE(bar().stillButton().isVisible()) << "a record without a screen video offers no still";
 }
@@ -236,9 +238,9 @@ TEST_F(PlayerBarBehaviour, ScreenReadersHearPlaybackStartAndStopAndTheSpeakerSel
     std::vector<std::string> heard;
   };
   const Case cases[] = {
-      {"play", [&] { model->togglePlayback(); }, {"Playing"}},
+      {"play", [&] { model->lines().togglePlayback(); }, {"Playing"}},
       {"a beat of playback", [&] { app->fixturePlayer.beat(4); }, {}},
-      {"pause", [&] { model->togglePlayback(); }, {"Stopped"}},
+      {"pause", [&] { model->lines().togglePlayback(); }, {"Stopped"}},
       {"select a speaker", [&] { model->naming().selectedVoice.set(fixtures::voice(2)); }, {"Showing Speaker 2"}},
       {"select another voice of no speaker",
        [&] { model->naming().selectedVoice.set(base::UUID::nameBased({}, "nobody")); },
@@ -259,7 +261,7 @@ TEST_F(PlayerBarBehaviour, ScreenReadersHearPlaybackStartAndStopAndTheSpeakerSel
 
 TEST_F(PlayerBarBehaviour, ARecordWithoutSpeakersHasNoLanesToggle) {
   addRecord(2, "Quiet room", {});
-  model->select(recordID(2));
+  model->openRecord().select(recordID(2));
   settle();
   ASSERT_TRUE(model->naming().speakerLines().empty());
   ASSERT_TRUE(bar().isVisible());

@@ -7,6 +7,7 @@
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(RecordHeading, TheCopyLineSaysWhereTheMarkdownCopyIsAndOffersItOnlyOnceWr
 
 TEST_F(RecordHeading, RetryAsksForTheFailedTranscriptionAgain) {
   addRecord(1, "Weekly sync", {}, 300, RecordRow::State::failed);
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show();
   auto* retry = view->findChild<QPushButton*>("library.state.retry");
   ASSERT_NE(retry, nullptr);
@@ -208,7 +209,7 @@ TEST_F(RecordHeading, TheVoicesToNameLinkCountsTheModelsVoicesOrTheStatesWhenThe
 
 TEST_F(RecordHeading, OnlyAFailureOrAFinishedExportIsToldAndTheExportIsShownInItsFolder) {
   addRecord(1, "Weekly sync", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show();
   auto& heading = view->heading();
   std::vector<std::filesystem::path> revealed;
@@ -246,7 +247,7 @@ TEST_F(RecordHeading, OnlyAFailureOrAFinishedExportIsToldAndTheExportIsShownInIt
 
 TEST_F(RecordHeading, TheVoicesToNameLinkOpensTheFirstVoiceToName) {
   addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::held);
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show();
   auto& link = view->heading().voicesLink();
   ASSERT_TRUE(link.isVisible()) << "the record waits for names";

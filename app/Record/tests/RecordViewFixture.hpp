@@ -11,6 +11,7 @@
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -125,7 +126,7 @@ class RecordViewTest : public library::LibraryTest {
   // The weekly meeting as record 1, chosen and shown.
   RecordView& showWeeklySync(int width = 900, int height = 720) {
     addRecord(1, "Weekly sync", meeting());
-    model->select(recordID(1));
+    model->openRecord().select(recordID(1));
     return show(width, height);
   }
 

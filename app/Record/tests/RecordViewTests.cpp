@@ -25,7 +25,9 @@
 #include "app/UI/KillSwitchMessage.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Localization/Keys.hpp"
@@ -57,7 +59,7 @@ class RecordViewBehaviour : public RecordViewTest {
   }
 
   void play() {
-    model->togglePlayback();
+    model->lines().togglePlayback();
     app->fixturePlayer.tell();
     settle();
   }
@@ -200,7 +202,7 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
   app->killSwitches = {{TallowmereFeature::openAITranscription, "Back within the hour.", std::nullopt},
                        {TallowmereFeature::localTranscription, "A fix is on its way.", std::nullopt}};
   addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::waiting);
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   struct Case {
     const char* name;
     TranscriptionEngine engine;
@@ -268,7 +270,7 @@ TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
   settle();
   writeScreenshot(view->grab().toImage(), "record-view-playing");
 
-  model->togglePlayback();
+  model->lines().togglePlayback();
   app->fixturePlayer.tell();
   settle();
   const auto& paused = view->transcript().state();
@@ -328,7 +330,7 @@ TEST_F(RecordViewBehaviour, FollowsThePlayheadUntilThePersonScrolls) {
   for (int n = 0; n < 400; ++n)
     many.push_back(fixtures::turn(1 + n % 3, n * 10, n * 10 + 9, "Turn number " + std::to_string(n) + " of a long talk."));
   addRecord(1, "Long", many, 4000);
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show(900, 600);
   play();
   auto& transcript = view->transcript();
@@ -340,7 +342,7 @@ TEST_F(RecordViewBehaviour, FollowsThePlayheadUntilThePersonScrolls) {
   QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(transcript.viewport(), &wheel);
-  EXPECT_FALSE(model->following.get()) << "the person's scroll stops following";
+  EXPECT_FALSE(model->lines().following.get()) << "the person's scroll stops following";
   const int scrolled = transcript.verticalScrollBar()->value();
   app->fixturePlayer.beat(3505);
   settle();
@@ -353,7 +355,7 @@ TEST_F(RecordViewBehaviour, AClickOnAWordMovesThePlayheadToItsTurnAndSelectsIt) 
   const DisplayLine& roadmap = lineWith("The roadmap. I would");
   QTest::mouseClick(&viewport, Qt::LeftButton, {}, pointOf("search", roadmap));
   EXPECT_EQ(app->fixturePlayer.position(), roadmap.turn()->start);
-  EXPECT_EQ(model->selectedTurns.get(), std::set<std::int64_t>{roadmap.index});
+  EXPECT_EQ(model->lines().selectedTurns.get(), std::set<std::int64_t>{roadmap.index});
 
   const DisplayLine& release = lineWith("Good morning");
   const QPoint from = pointOf("morning", release);
@@ -412,7 +414,7 @@ TEST_F(RecordViewBehaviour, OnlyAPlainClickPlaysFromATurnAndTheKeysHeldDecideThe
        {thanks.index}},
   };
   for (const auto& c : cases) {
-    model->clearTurnSelection();
+    model->lines().clearTurnSelection();
     app->fixturePlayer.beat(0);
     settle();
     for (const auto& click : c.clicks) {
@@ -420,7 +422,7 @@ TEST_F(RecordViewBehaviour, OnlyAPlainClickPlaysFromATurnAndTheKeysHeldDecideThe
       settle();
     }
     EXPECT_EQ(app->fixturePlayer.position(), c.playingFrom) << c.shows;
-    EXPECT_EQ(model->selectedTurns.get(), c.selected) << c.shows;
+    EXPECT_EQ(model->lines().selectedTurns.get(), c.selected) << c.shows;
     // What a screen reader hears of the transcript: how many turns are selected, nothing for none.
     const auto heard = QAccessible::queryAccessibleInterface(&view->transcript())->text(QAccessible::Description);
     EXPECT_EQ(heard.toStdString(), c.selected.empty() ? std::string()
@@ -498,7 +500,7 @@ TEST_F(RecordViewBehaviour, AnImageDraggedOverATurnOutlinesThatTurnAloneAndLands
 TEST_F(RecordViewBehaviour, TheTitleIsRenamedInPlaceOnceAndADraftStaysWithItsRecord) {
   addRecord(1, "Weekly sync", meeting());
   addRecord(2, "Design review", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show();
   view->activateWindow();
   auto& field = view->titleField();
@@ -525,7 +527,7 @@ TEST_F(RecordViewBehaviour, TheTitleIsRenamedInPlaceOnceAndADraftStaysWithItsRec
 
   edit("Planning, week 11");
   ASSERT_TRUE(field.editing());
-  model->select(recordID(2));
+  model->openRecord().select(recordID(2));
   settle();
   EXPECT_EQ(titleOnDisk(1), "Planning, week 11") << "the draft is kept for the record it was begun on";
   EXPECT_EQ(titleOnDisk(2), "Design review");
@@ -542,7 +544,7 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
   first.text += " " + second.text;
   first.segments.push_back(second.segments.front());
   model->setOpen(record);
-  model->linesVersion.set(model->linesVersion.get() + 1);
+  model->lines().linesVersion.set(model->lines().linesVersion.get() + 1);
   settle();
   auto& transcript = view->transcript();
   const DisplayLine& opening = lineWith("Good morning");
@@ -580,8 +582,8 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
       << "the person's own voice is never set aside";
 
   const DisplayLine& next = lineWith("One customer wrote");
-  model->selectTurn(own.index, false, false);
-  model->selectTurn(next.index, true, false);
+  model->lines().selectTurn(own.index, false, false);
+  model->lines().selectTurn(next.index, true, false);
   auto selection = TurnMenu::make(model, english(), own.index, *own.turn(), own.turn()->segments[0]);
   EXPECT_EQ(selection->actions().front()->text().toStdString(), "Copy 2 Turns");
   const DisplayLine& outside = opening;
@@ -596,12 +598,12 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
 TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscriptToTheClipboard) {
   using fixtures::turn;
   addRecord(1, "Weekly sync", {turn(1, 65, 70, "Shall we start?"), turn(2, 3725.9, 3730, "Ready *now*.")}, 4000);
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show();
   const DisplayLine first = lineWith("Shall we start");
   const DisplayLine second = lineWith("Ready");
-  model->selectTurn(first.index, false, false);
-  model->selectTurn(second.index, false, true);
+  model->lines().selectTurn(first.index, false, false);
+  model->lines().selectTurn(second.index, false, true);
   auto menu = TurnMenu::make(model, english(), first.index, *first.turn(), first.turn()->segments[0]);
   ASSERT_TRUE(menu->findChild<QAction*>("library.turn.copyCount")->isEnabled());
   ASSERT_TRUE(menu->findChild<QAction*>("menu.copyTranscript")->isEnabled());
@@ -719,8 +721,8 @@ TEST_F(RecordViewBehaviour, TheSelectionMenuMovesEverySelectedTurnToAnotherSpeak
     return model->naming().speakerWords(lineWith(words).turn()->speaker);
   };
   auto select = [&](std::vector<std::string> turns) {
-    model->clearTurnSelection();
-    for (const auto& words : turns) model->selectTurn(lineWith(words).index, false, true);
+    model->lines().clearTurnSelection();
+    for (const auto& words : turns) model->lines().selectTurn(lineWith(words).index, false, true);
   };
   auto selectionMenu = [&](const std::string& words) {
     const DisplayLine& line = lineWith(words);
@@ -755,10 +757,10 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
                                   "Turn number " + std::to_string(n) + " of a long talk about the spring plans."));
   addRecord(1, "Long", runs, 1200);
   addRecord(2, "Short", meeting());
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show(900, 600);
   auto& transcript = view->transcript();
-  EXPECT_FALSE(model->pinnedRun.get()) << "at the start every head is in view";
+  EXPECT_FALSE(model->lines().pinnedRun.get()) << "at the start every head is in view";
   EXPECT_FALSE(transcript.pinnedLabel().isVisible());
 
   const DisplayLine& laterTurn = lineWith("Turn number 42 of");  // the third turn of its run
@@ -768,8 +770,8 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
   transcript.scrollTo(transcript.lines().index(transcript.lines().rowOf(laterTurn.index)),
                       QAbstractItemView::PositionAtTop);
   settle();
-  ASSERT_TRUE(model->pinnedRun.get());
-  EXPECT_EQ(model->pinnedRun.get()->index, head.index);
+  ASSERT_TRUE(model->lines().pinnedRun.get());
+  EXPECT_EQ(model->lines().pinnedRun.get()->index, head.index);
   EXPECT_TRUE(transcript.pinnedLabel().isVisible());
   EXPECT_EQ(transcript.pinnedLabel().name().toStdString(), model->naming().speakerWords(head.turn()->speaker));
   EXPECT_GT(transcript.rowRect(laterTurn.index).top() + transcript.viewport()->y(),
@@ -777,16 +779,16 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
       << "the turn brought to the top stands below the pinned label, not under it";
   writeScreenshot(view->grab().toImage(), "record-view-pinned");
 
-  model->select(recordID(2));
+  model->openRecord().select(recordID(2));
   settle();
-  EXPECT_FALSE(model->pinnedRun.get()) << "nothing of the former record stays pinned";
+  EXPECT_FALSE(model->lines().pinnedRun.get()) << "nothing of the former record stays pinned";
   EXPECT_FALSE(transcript.pinnedLabel().isVisible());
 }
 
 TEST_F(RecordViewBehaviour, ARecordStoppedAtItsMaximumOffersToTranscribe) {
   addRecord(1, "Long day", {}, 7200, RecordRow::State::stopped);
   app->maximums[recordID(1)] = 7200;
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   show();
   ASSERT_TRUE(view->notice().has_value());
   EXPECT_FALSE(view->transcript().isVisible());

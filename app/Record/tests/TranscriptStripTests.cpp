@@ -9,6 +9,7 @@
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 
@@ -51,7 +52,7 @@ TEST_F(TranscriptStripBehaviour, ShowsALaneForEachSpeakerWithItsStretchesAndColo
     EXPECT_EQ(lane.dimmed, lane.name != "Dana Whitfield") << lane.name;
   }
 
-  model->setLanesExpanded(false);
+  model->lines().setLanesExpanded(false);
   settle();
   EXPECT_FALSE(strip().isVisible());
   EXPECT_TRUE(view->rowStrip().isVisible());
@@ -108,7 +109,7 @@ TEST_F(TranscriptStripBehaviour, APressOrDragOverTheLanesScrubsAndSeeks) {
   QTest::mouseClick(&strip(), Qt::LeftButton, {}, QPoint(2, atTime(0).y()));
   EXPECT_NEAR(player.position(), 150, 1) << "a press in the names does nothing";
 
-  model->togglePlayback();
+  model->lines().togglePlayback();
   QTest::mousePress(&strip(), Qt::LeftButton, {}, atTime(30));
   EXPECT_FALSE(player.isPlaying()) << "a drag pauses the sound";
   QTest::mouseMove(&strip(), atTime(60));
@@ -137,10 +138,10 @@ TEST_F(TranscriptStripBehaviour, KeysStepThroughTheRecord) {
   };
   for (const auto& c : cases) {
     app->fixturePlayer.seek(c.from);
-    model->following.set(false);
+    model->lines().following.set(false);
     QTest::keyClick(&strip(), c.key, c.modifiers);
     EXPECT_EQ(app->fixturePlayer.position(), c.to) << c.name;
-    EXPECT_TRUE(model->following.get()) << c.name;
+    EXPECT_TRUE(model->lines().following.get()) << c.name;
   }
 }
 
@@ -210,7 +211,7 @@ class StripForScreenReaders : public TranscriptStripBehaviour {
   }
   void playAt(double position) {
     if (!app->fixturePlayer.isPlaying()) {
-      model->togglePlayback();
+      model->lines().togglePlayback();
       app->fixturePlayer.tell();
     }
     app->fixturePlayer.beat(position);
@@ -218,7 +219,7 @@ class StripForScreenReaders : public TranscriptStripBehaviour {
   }
   void pauseAt(double position) {
     if (app->fixturePlayer.isPlaying()) {
-      model->togglePlayback();
+      model->lines().togglePlayback();
       app->fixturePlayer.tell();
     }
     app->fixturePlayer.seek(position);
@@ -328,10 +329,10 @@ TEST_F(StripForScreenReaders, IncrementAndDecrementStepFiveSecondsAndFollowTheTr
   };
   for (const auto& c : cases) {
     app->fixturePlayer.seek(c.from);
-    model->following.set(false);
+    model->lines().following.set(false);
     playhead->actionInterface()->doAction(c.action);
     EXPECT_EQ(app->fixturePlayer.position(), c.to) << c.name;
-    EXPECT_TRUE(model->following.get()) << c.name << ": the transcript follows the playhead again";
+    EXPECT_TRUE(model->lines().following.get()) << c.name << ": the transcript follows the playhead again";
   }
   app->fixturePlayer.seek(40);
   playhead->valueInterface()->setCurrentValue(120.0);

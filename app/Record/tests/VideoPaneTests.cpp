@@ -24,6 +24,7 @@ extern "C" {
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Playback/StillFade.hpp"
 #include "core/Playback/VideoPlayback.hpp"
 
@@ -87,7 +88,7 @@ class VideoPaneTest : public RecordViewTest {
 
   RecordView& showVideos(int width = 900, int height = 720) {
     addVideoRecord(1, "Weekly sync", true, true);
-    model->select(recordID(1));
+    model->openRecord().select(recordID(1));
     return show(width, height);
   }
 
@@ -148,7 +149,7 @@ TEST_F(VideoPaneTest, ARecordWithMoviesShowsThePaneAndTheToggleHidesAndShowsIt) 
 
 TEST_F(VideoPaneTest, APaneWithoutRoomBesideTheScreenLaysTheCameraSmallOverItsCorner) {
   addVideoRecord(1, "Weekly sync", true, true);
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   model->setVideoPaneProportion(0.9, false);
   RecordView& record = show(600, 900);
   VideoPaneView& pane = record.videoPane();
@@ -168,7 +169,7 @@ TEST_F(VideoPaneTest, APaneWithoutRoomBesideTheScreenLaysTheCameraSmallOverItsCo
 TEST_F(VideoPaneTest, ATileSaysWhenItsMovieIsMissingOrOffAtThePlayhead) {
   addVideoRecord(1, "Weekly sync", true, false);
   std::filesystem::remove(folder(1) / "screen.mp4");
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   RecordView& record = show();
   VideoTile* screen = tile(RecordedVideo::screen);
   ASSERT_TRUE(screen);
@@ -179,7 +180,7 @@ TEST_F(VideoPaneTest, ATileSaysWhenItsMovieIsMissingOrOffAtThePlayhead) {
 
   // The file comes back: the movie loads, and inside its off stretch the tile says so.
   writeMovie(folder(1) / "screen.mp4", 160, 90, 0, 40);
-  model->reopen();
+  model->openRecord().reopen();
   settle();
   EXPECT_FALSE(screen->line().isVisibleTo(screen));
   EXPECT_TRUE(screen->openButton().isVisibleTo(screen));
@@ -274,7 +275,7 @@ TEST_F(VideoPaneTest, TheVideoWindowSwitchesMoviesAndFollowsTheRecordTheLibraryO
   EXPECT_FALSE(app->fixturePlayer.isPlaying());
 
   // The library opens a record with a screen movie only: a camera window has nothing to show.
-  model->select(recordID(2));
+  model->openRecord().select(recordID(2));
   settle();
   EXPECT_FALSE(window.isVisible());
   window.move(window.pos() + QPoint(40, 30));
@@ -287,13 +288,13 @@ TEST_F(VideoPaneTest, TheVideoWindowSwitchesMoviesAndFollowsTheRecordTheLibraryO
   EXPECT_LE((window.pos() - placed.topLeft()).manhattanLength(), 4);
   EXPECT_FALSE(window.switcher().isVisible());
   EXPECT_EQ(window.windowTitle().toStdString(), "Screen of “Untitled”");
-  model->select(recordID(1));
+  model->openRecord().select(recordID(1));
   settle();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.record(), recordID(1));
   EXPECT_EQ(window.windowTitle().toStdString(), "Screen of “Weekly sync”");
   EXPECT_TRUE(window.switcher().isVisible());
-  model->select(recordID(3));
+  model->openRecord().select(recordID(3));
   settle();
   EXPECT_FALSE(window.isVisible());
 }

@@ -19,6 +19,7 @@
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/DeleteSharing.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -143,7 +144,7 @@ TEST_F(LibrarySharingViewsTest, ALinksFactNamesThePersonOnlyOnceTheLibraryKnowsT
       publish();
       model->changeNotifier().notifyChanged();
     }
-    model->select(c.record);
+    model->openRecord().select(c.record);
     settle();
     const auto lines = factLines();
     ASSERT_FALSE(lines.isEmpty()) << c.shows << ": the facts pane lists the link";
@@ -312,7 +313,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
 
   // Asked about with another record, whose sharing this test's pass leaves as it was: one line
   // names the person.
-  model->selectRecords({record, other});
+  model->openRecord().selectRecords({record, other});
   settle();
   question = askToDelete();
   ASSERT_NE(question, nullptr);

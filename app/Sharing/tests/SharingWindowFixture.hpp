@@ -12,6 +12,7 @@
 #include "app/Library/tests/LibraryTestsQt.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 #include "core/Sharing/LinkSender.hpp"
@@ -145,7 +146,7 @@ class SharingWindowTest : public library::LibrarySharingTest {
     window = std::make_unique<LibraryWindow>(model, LibraryActions{}, english(), Appearance{});
     window->setLinkSender(sender);
     window->present(false);
-    model->select(record);
+    model->openRecord().select(record);
     main.drain();
     QApplication::processEvents();
     return *window;

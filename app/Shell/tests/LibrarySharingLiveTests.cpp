@@ -21,6 +21,7 @@
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -64,11 +65,11 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
 };
 
 TEST_F(LibrarySharingLiveTest, SignedOutTheShareCommandWaitsAndSignedInItIsOffered) {
-  library->select(disk->records[0]);
+  library->openRecord().select(disk->records[0]);
   pump();
   EXPECT_EQ(library->sharing().shareAvailability(), ShareAvailability::signedOut);
   signUp();
-  library->select(disk->records[0]);
+  library->openRecord().select(disk->records[0]);
   pump();
   EXPECT_EQ(library->sharing().shareAvailability(), ShareAvailability::available);
   ASSERT_NE(shareCommand(), nullptr);
@@ -82,7 +83,7 @@ TEST_F(LibrarySharingLiveTest, SignedOutTheShareCommandWaitsAndSignedInItIsOffer
 TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheService) {
   signUp();
   library->sharing().decideSharing(true);  // the person's consent to sharing
-  library->select(disk->records[0]);
+  library->openRecord().select(disk->records[0]);
   pump();
   ASSERT_EQ(library->sharing().shareAvailability(), ShareAvailability::available);
 

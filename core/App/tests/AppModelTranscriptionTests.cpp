@@ -20,7 +20,9 @@ extern "C" {
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/Copies/tests/PathFolders.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Media/tests/MediaFixtures.hpp"
@@ -290,10 +292,10 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   EXPECT_EQ(rows[0].state, (LibraryRowState{LibraryRowState::VoicesToName{2}})) << "transcribed, its voices to name";
   EXPECT_EQ(library->records().listedRecord(id)->title, "Budget review");
 
-  library->select(id, OpenSource::list);
+  library->openRecord().select(id, OpenSource::list);
   main.drain();
   std::vector<std::string> said;
-  for (const auto& line : library->shownLines())
+  for (const auto& line : library->lines().shownLines())
     if (const auto* turn = line.turn()) said.push_back(turn->text);
   EXPECT_EQ(said, (std::vector<std::string>{"shall we look at the budget", "the numbers came in this morning"}));
 

@@ -16,6 +16,7 @@
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Playback/EnginePlayback.hpp"
@@ -270,7 +271,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   ASSERT_NO_FATAL_FAILURE(recordOnAAndPassOnB());
   auto library = tallowmere::LibraryModel::make(std::make_shared<tallowmere::LiveLibraryApp>(
       modelB, main, std::make_shared<tallowmere::RecordPlayerLink>(modelB->player())));
-  library->select(recordID, tallowmere::OpenSource::list);
+  library->openRecord().select(recordID, tallowmere::OpenSource::list);
   main.drain();
   ASSERT_TRUE(library->open());
   std::int64_t onService = 0;
@@ -281,17 +282,17 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   }
   ASSERT_GT(onService, 0);
   using Place = tallowmere::RecordingPlace;
-  EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
+  EXPECT_EQ(library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
 
   // The service cannot be reached: the fetch fails, the wish to play ends, nothing plays.
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
-  library->playRecording();
-  EXPECT_TRUE(*library->playWhenFetched);
-  EXPECT_EQ(library->recordingFetches->size(), 2u) << "both tracks";
-  drainUntil([&] { return library->recordingFetches->empty(); });
-  EXPECT_FALSE(*library->playWhenFetched);
+  library->openRecord().playRecording();
+  EXPECT_TRUE(*library->openRecord().playWhenFetched);
+  EXPECT_EQ(library->openRecord().recordingFetches->size(), 2u) << "both tracks";
+  drainUntil([&] { return library->openRecord().recordingFetches->empty(); });
+  EXPECT_FALSE(*library->openRecord().playWhenFetched);
   EXPECT_FALSE(modelB->player()->isPlaying());
-  EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
+  EXPECT_EQ(library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
   for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID))
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::failed) << row.fileName;
 
@@ -299,13 +300,13 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
   std::vector<Place> shown;
   auto watching = library->changeNotifier().observe([&] {
-    if (auto place = library->recordingPlace(tallowmere::SyncObjectKind::audio);
+    if (auto place = library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio);
         place && (shown.empty() || shown.back() != *place))
       shown.push_back(*place);
   });
-  library->playRecording();
-  drainUntil([&] { return library->recordingFetches->empty(); });
-  EXPECT_FALSE(*library->playWhenFetched);
+  library->openRecord().playRecording();
+  drainUntil([&] { return library->openRecord().recordingFetches->empty(); });
+  EXPECT_FALSE(*library->openRecord().playWhenFetched);
   EXPECT_TRUE(modelB->player()->isPlaying());
   EXPECT_EQ(modelB->player()->recordID(), recordID);
   ASSERT_FALSE(shown.empty());
@@ -321,7 +322,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   const auto heard = soundB->output();
   EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](float sample) { return std::abs(sample) > 0.01f; }))
       << "A's sound is heard on B";
-  library->playRecording();  // playing already: nothing more
+  library->openRecord().playRecording();  // playing already: nothing more
   EXPECT_TRUE(modelB->player()->isPlaying());
 }
 

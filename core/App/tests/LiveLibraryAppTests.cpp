@@ -11,6 +11,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/WholeExportValues.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -61,7 +62,8 @@ TEST_F(AppModelTest, AnEditOfTheDetailsReachesTheStoreWithoutAScan) {
   main.drain();
   auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
 
-  ASSERT_TRUE(library->changeDetails(id, [](RecordingDetails& details) { details.title = "Budget review"; }));
+  ASSERT_TRUE(
+      library->openRecord().changeDetails(id, [](RecordingDetails& details) { details.title = "Budget review"; }));
   // The main queue is not run: a scan could not have reached the store.
   auto row = model->records().recordStore()->record(id);
   ASSERT_TRUE(row);

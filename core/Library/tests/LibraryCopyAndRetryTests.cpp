@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -60,9 +61,9 @@ TEST_F(LibraryTest, TellsTheStateOfTheSelectedRecordsMarkdownCopy) {
     row.transcriptUpdatedAt = Timestamp{1'700'000'000'000, 3600};
     app->publish(snapshotOf({row}));
     if (c.folderKnown) app->copyFolder = root / "Transcripts";
-    EXPECT_EQ(m.copyLine(), std::nullopt) << "nothing selected";
-    m.selection.set(id(1));
-    EXPECT_EQ(m.copyLine(), c.expected);
+    EXPECT_EQ(m.openRecord().copyLine(), std::nullopt) << "nothing selected";
+    m.openRecord().selection.set(id(1));
+    EXPECT_EQ(m.openRecord().copyLine(), c.expected);
   }
 }
 
@@ -71,22 +72,22 @@ TEST_F(LibraryTest, FindsACopyOnlyOfAListedRecordOnceItWasWritten) {
   app->copyFolder = root / "Transcripts";
   app->publish(snapshotOf({listed(1, RecordRow::State::named, CopyState::written),
                            listed(2, RecordRow::State::named, CopyState::waiting)}));
-  EXPECT_EQ(m.copyLocation(), std::nullopt) << "nothing selected";
-  m.selection.set(id(1));
-  EXPECT_EQ(m.copyLocation(), root / "Transcripts" / "Record 1.md");
-  EXPECT_EQ(m.copyLocation(id(2)), root / "Transcripts" / "Record 2.md");
-  EXPECT_EQ(m.copyLocation(id(3)), std::nullopt) << "not listed";
-  EXPECT_EQ(m.copyFolderName(id(1)), "Transcripts");
-  EXPECT_EQ(m.copyFolderName(id(2)), std::nullopt) << "a copy still waiting lies in no folder yet";
-  EXPECT_EQ(m.copyFolderName(id(3)), std::nullopt);
+  EXPECT_EQ(m.openRecord().copyLocation(), std::nullopt) << "nothing selected";
+  m.openRecord().selection.set(id(1));
+  EXPECT_EQ(m.openRecord().copyLocation(), root / "Transcripts" / "Record 1.md");
+  EXPECT_EQ(m.openRecord().copyLocation(id(2)), root / "Transcripts" / "Record 2.md");
+  EXPECT_EQ(m.openRecord().copyLocation(id(3)), std::nullopt) << "not listed";
+  EXPECT_EQ(m.openRecord().copyFolderName(id(1)), "Transcripts");
+  EXPECT_EQ(m.openRecord().copyFolderName(id(2)), std::nullopt) << "a copy still waiting lies in no folder yet";
+  EXPECT_EQ(m.openRecord().copyFolderName(id(3)), std::nullopt);
 }
 
 TEST_F(LibraryTest, RetriesTheTranscriptionOfAListedRecordOnly) {
   auto& m = make();
   app->publish(snapshotOf({listed(1, RecordRow::State::failed, std::nullopt)}));
-  m.retryTranscription(id(2), RetrySource::rowMenu);
+  m.openRecord().retryTranscription(id(2), RetrySource::rowMenu);
   EXPECT_TRUE(app->retried.empty()) << "a record that is not listed is not asked for";
-  m.retryTranscription(id(1), RetrySource::fileMenu);
+  m.openRecord().retryTranscription(id(1), RetrySource::fileMenu);
   ASSERT_EQ(app->retried.size(), 1u);
   EXPECT_EQ(app->retried[0], std::make_pair(id(1), RetrySource::fileMenu));
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "base/Files.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
@@ -71,7 +73,7 @@ class LibraryDeletionTest : public LibraryTest {
 
 TEST_F(LibraryDeletionTest, MovesEachFolderToTheTrashAndStopsAtTheFirstThatFails) {
   trash->refused = {folder(2)};
-  model->selectRecords({id(1), id(2), id(3)});
+  model->openRecord().selectRecords({id(1), id(2), id(3)});
   model->records().deleteRecords({id(1), id(2), id(3)});
 
   EXPECT_TRUE(std::filesystem::exists(trashed(1)));
@@ -83,7 +85,7 @@ TEST_F(LibraryDeletionTest, MovesEachFolderToTheTrashAndStopsAtTheFirstThatFails
   EXPECT_EQ(app->tombstoned, std::vector{id(1)});
   EXPECT_EQ(deletedCount(), 1);
   EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::DeleteFailed{"Record 2", EACCES}}));
-  EXPECT_EQ(*model->selection, id(2)) << "the record that stayed stays in view";
+  EXPECT_EQ(*model->openRecord().selection, id(2)) << "the record that stayed stays in view";
   EXPECT_EQ(openID(), id(2));
 }
 
@@ -119,7 +121,7 @@ TEST_F(LibraryDeletionTest, OpensTheRecordAfterTheDeletedOnesOrBeforeTheLast) {
     SCOPED_TRACE(c.shows);
     TearDown();
     SetUp();
-    model->selectRecords(c.selected);
+    model->openRecord().selectRecords(c.selected);
     model->records().deleteRecords(c.deleted);
     EXPECT_EQ(openID(), c.opened);
     for (const auto& deleted : c.deleted) EXPECT_TRUE(std::count(app->tombstoned.begin(), app->tombstoned.end(), deleted));
@@ -167,14 +169,14 @@ TEST_F(LibraryDeletionTest, MovesNoFolderThatLiesOutsideTheRecordingsFolders) {
 TEST_F(LibraryDeletionTest, StopsTheRecordsWorkAndPlaybackBeforeItsFolderMoves) {
   setRow(3, [](RecordRow& row) { row.state = RecordRow::State::named; });
   std::filesystem::create_directories(folder(3));
-  model->select(id(3));
+  model->openRecord().select(id(3));
   app->fixturePlayer.open(id(3), folder(3), 60, 12, std::nullopt);
   app->fixturePlayer.play();
-  model->playheads[id(3)] = 5;
+  model->lines().playheads[id(3)] = 5;
   model->records().deleteRecord(id(3));
   EXPECT_EQ(app->stopped, std::vector{id(3)});
   EXPECT_EQ(app->fixturePlayer.closes, 1);
-  EXPECT_FALSE(model->playheads.contains(id(3)));
+  EXPECT_FALSE(model->lines().playheads.contains(id(3)));
   EXPECT_GE(app->releases, 1) << "the open record's hold ended";
   EXPECT_TRUE(std::filesystem::exists(trashed(3)));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -59,12 +60,12 @@ TEST_F(LibraryTest, BuildsTheLinesAndSpeakersOfARecord) {
   auto& m = make();
   settingsStore->setString("Sam", "userName");
   int stated = 0;
-  m.withStates = [&](std::vector<DisplayLine> lines) {
+  m.lines().withStates = [&](std::vector<DisplayLine> lines) {
     ++stated;
     return lines;
   };
   Fixture f;
-  auto built = m.linesAndSpeakers(f.details, f.transcript);
+  auto built = m.lines().linesAndSpeakers(f.details, f.transcript);
   EXPECT_EQ(built.speakers, (std::set<std::string>{"", "ada lovelace"}))
       << "the own voice as the empty name, cleaned and lower-cased names of voices that spoke only";
   EXPECT_EQ(stated, 1) << "the naming states are filled in";
@@ -81,39 +82,39 @@ TEST_F(LibraryTest, BuildsTheLinesAndSpeakersOfARecord) {
 
   Transcript silent = f.transcript;
   silent.turns.clear();
-  EXPECT_TRUE(m.linesAndSpeakers(f.details, silent).speakers.empty());
+  EXPECT_TRUE(m.lines().linesAndSpeakers(f.details, silent).speakers.empty());
 }
 
 TEST_F(LibraryTest, LaneSpansFollowTheTurnsOfTheShownLinesAndAreKeptPerLinesVersion) {
   auto& m = make();
   Fixture f;
-  auto lines = m.linesAndSpeakers(f.details, f.transcript).lines;
+  auto lines = m.lines().linesAndSpeakers(f.details, f.transcript).lines;
   OpenRecord record;
   record.id = base::UUID::random();
   record.body = Body{Body::Lines{lines}};
   m.setOpen(record);
-  EXPECT_EQ(m.shownLines(), lines);
+  EXPECT_EQ(m.lines().shownLines(), lines);
 
   using Spans = std::map<base::UUID, std::vector<SecondsRange>>;
   const Spans expected = {{voice(1), {{0, 5}}}, {voice(2), {{6, 10}, {25, 30}}}};
-  EXPECT_EQ(m.laneSpans(), expected) << "a turn of no length adds nothing";
+  EXPECT_EQ(m.lines().laneSpans(), expected) << "a turn of no length adds nothing";
 
   record.body = Body{Body::Lines{}};
   m.setOpen(record);
-  EXPECT_EQ(m.laneSpans(), expected) << "kept while the lines version stays";
-  m.linesVersion.set(*m.linesVersion + 1);
-  EXPECT_EQ(m.laneSpans(), Spans{});
+  EXPECT_EQ(m.lines().laneSpans(), expected) << "kept while the lines version stays";
+  m.lines().linesVersion.set(*m.lines().linesVersion + 1);
+  EXPECT_EQ(m.lines().laneSpans(), Spans{});
 
   m.setOpen(record);
   record.id = base::UUID::random();
   record.body = Body{Body::Lines{lines}};
   m.setOpen(record);
-  EXPECT_EQ(m.laneSpans(), expected) << "another record is read afresh";
+  EXPECT_EQ(m.lines().laneSpans(), expected) << "another record is read afresh";
   record.body = Body{State::Waiting{}};
   m.setOpen(record);
-  m.linesVersion.set(*m.linesVersion + 1);
-  EXPECT_TRUE(m.laneSpans().empty());
-  EXPECT_TRUE(m.shownLines().empty());
+  m.lines().linesVersion.set(*m.lines().linesVersion + 1);
+  EXPECT_TRUE(m.lines().laneSpans().empty());
+  EXPECT_TRUE(m.lines().shownLines().empty());
 }
 
 TEST(LibraryBody, ShowsWhatTheStateSays) {
@@ -143,7 +144,7 @@ TEST(LibraryBody, ShowsWhatTheStateSays) {
       {{State::None{}}, lines, Body{Body::Lines{lines}}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
-    EXPECT_EQ(LibraryModel::body(cases[i].state, cases[i].lines), cases[i].body) << "case " << i;
+    EXPECT_EQ(LibraryLines::body(cases[i].state, cases[i].lines), cases[i].body) << "case " << i;
 }
 
 RecordingDetails::SourceSwitch toggle(double at, bool on, Source source = Source::system) {
@@ -181,7 +182,7 @@ TEST(LibrarySystemOff, FindsTheStretchesWithoutTheComputersOwnAudio) {
     details.sourcesAtStart = c.atStart;
     details.source = c.origin;
     details.sourceSwitches = c.switches;
-    EXPECT_EQ(LibraryModel::systemOff(details), c.off);
+    EXPECT_EQ(LibraryLines::systemOff(details), c.off);
   }
 }
 
@@ -217,9 +218,9 @@ TEST(LibraryMicrophoneStretches, FindsWhereTheBuiltInMicrophoneStoodIn) {
     RecordingDetails::Track microphone;
     microphone.devices = c.devices;
     details.tracks = {system, microphone};
-    EXPECT_EQ(LibraryModel::microphoneStretches(details), c.stretches);
+    EXPECT_EQ(LibraryLines::microphoneStretches(details), c.stretches);
   }
-  EXPECT_TRUE(LibraryModel::microphoneStretches(RecordingDetails{}).empty()) << "no microphone track";
+  EXPECT_TRUE(LibraryLines::microphoneStretches(RecordingDetails{}).empty()) << "no microphone track";
 }
 
 TEST_F(LibraryTest, KeepsTheVideoPaneShareWithinTheColumn) {
@@ -260,35 +261,35 @@ TEST_F(LibraryTest, KeepsTheVideoPaneShareWithinTheColumn) {
 
 TEST_F(LibraryTest, StoresTheLanesChoiceAndRedrawsThePinnedRunOnlyWhenItChanges) {
   auto& m = make();
-  m.setLanesExpanded(true);
+  m.lines().setLanesExpanded(true);
   EXPECT_FALSE(settingsStore->boolean("speakerLanesExpanded")) << "unchanged: nothing written";
-  m.setLanesExpanded(false);
+  m.lines().setLanesExpanded(false);
   EXPECT_EQ(settingsStore->boolean("speakerLanesExpanded"), false);
 
   notices();
-  LibraryModel::PinnedRun run{3, DisplayLine::Turn{}, -4};
-  m.setPinnedRun(run);
+  LibraryLines::PinnedRun run{3, DisplayLine::Turn{}, -4};
+  m.lines().setPinnedRun(run);
   EXPECT_EQ(notices(), 1);
-  m.setPinnedRun(run);
+  m.lines().setPinnedRun(run);
   EXPECT_EQ(notices(), 0);
   run.push = -5;
-  m.setPinnedRun(run);
+  m.lines().setPinnedRun(run);
   EXPECT_EQ(notices(), 1);
-  m.setEditingInPinned(false);
+  m.lines().setEditingInPinned(false);
   EXPECT_EQ(notices(), 0);
 }
 
 TEST_F(LibraryTest, ReportsTheKillSwitchesOfNamesAndOfTheChosenEngine) {
   auto& m = make();
-  EXPECT_EQ(m.namesKillSwitch(), std::nullopt);
+  EXPECT_EQ(m.lines().namesKillSwitch(), std::nullopt);
   const KillSwitch local{TallowmereFeature::localTranscription, "Paused", std::nullopt};
   const KillSwitch names{TallowmereFeature::nameSuggestions, "Off", std::nullopt};
   app->killSwitches = {local, names};
-  EXPECT_EQ(m.namesKillSwitch(), names);
+  EXPECT_EQ(m.lines().namesKillSwitch(), names);
   app->chosenEngine = TranscriptionEngine::openAI;
-  EXPECT_EQ(m.engineKillSwitch(), std::nullopt);
+  EXPECT_EQ(m.lines().engineKillSwitch(), std::nullopt);
   app->chosenEngine = TranscriptionEngine::onThisComputer;
-  EXPECT_EQ(m.engineKillSwitch(), local);
+  EXPECT_EQ(m.lines().engineKillSwitch(), local);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 namespace tallowmere::library {
@@ -39,8 +40,8 @@ TEST_F(MarksTest, MovingAndRemovingMarksRewritesTheDetailsAndLandsTheMarksAgain)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(DetailsStore::write(details, folder(1), app->env.identifiers.userID));
-    model->select(std::nullopt);
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(std::nullopt);
+    model->openRecord().select(recordID(1), OpenSource::list);
     const auto eventCount = events().size();
     c.act(*model);
     const auto read = detailsOnDisk();
@@ -69,7 +70,7 @@ TEST_F(MarksTest, MovingAndRemovingMarksRewritesTheDetailsAndLandsTheMarksAgain)
 }
 
 TEST_F(MarksTest, AMovedMarkTakesANewIdEachTime) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->naming().moveMoment(adaMark(), bob.id);
   model->undoManager().undo();
   model->undoManager().redo();
@@ -83,7 +84,7 @@ TEST_F(MarksTest, AMovedMarkTakesANewIdEachTime) {
 }
 
 TEST_F(MarksTest, AMarkMoveKeepsADetailsWriteQueuedBeforeIt) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   // Another part of the program renames the record through the writer queue just before.
   app->fileWriter.async([this] {
     auto read = DetailsStore::read(folder(1));
@@ -97,7 +98,7 @@ TEST_F(MarksTest, AMarkMoveKeepsADetailsWriteQueuedBeforeIt) {
 }
 
 TEST_F(MarksTest, OffersEveryOtherPresentAttendeeAndNothingHappensToAMarkThatIsNotThere) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   auto names = [](const std::vector<RecordingDetails::Attendee>& list) {
     std::vector<std::string> out;
     for (const auto& a : list) out.push_back(a.name);
@@ -114,7 +115,7 @@ TEST_F(MarksTest, OffersEveryOtherPresentAttendeeAndNothingHappensToAMarkThatIsN
 }
 
 TEST_F(MarksTest, AMarkPlaysTheStretchAroundItAndPlayingItAgainOrRemovingItStopsIt) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   FixturePlayer& player = app->fixturePlayer;
   if (player.loadedRecordID() != recordID(1)) player.open(recordID(1), folder(1), 60, 0, std::nullopt);
   using Stretch = std::pair<double, double>;

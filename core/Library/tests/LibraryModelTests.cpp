@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
@@ -49,7 +51,7 @@ TEST_F(LibraryTest, ReadsTheSixViewSettingsWhenMade) {
     c.stored(*settingsStore);
     auto& m = make();
     EXPECT_EQ(*m.records().showsDayHeadings, c.dayHeadings);
-    EXPECT_EQ(*m.lanesExpanded, c.lanes);
+    EXPECT_EQ(*m.lines().lanesExpanded, c.lanes);
     EXPECT_EQ(*m.videoPaneProportion, c.videoPane);
     EXPECT_EQ(*m.factsPaneShown, c.factsPane);
     EXPECT_EQ(*m.factsPaneView, c.tab);
@@ -61,9 +63,9 @@ TEST_F(LibraryTest, ReadsTheSixViewSettingsWhenMade) {
 TEST_F(LibraryTest, TellsObserversOnlyOfRealChangesExceptWhereEveryAssignmentCounts) {
   auto& m = make();
   notices();
-  m.selection.set(id(1));
+  m.openRecord().selection.set(id(1));
   EXPECT_EQ(notices(), 1);
-  m.selection.set(id(1));
+  m.openRecord().selection.set(id(1));
   EXPECT_EQ(notices(), 0) << "the same record again tells nobody";
 
   m.imagesPlaced.set(LibraryModel::ImagesPlaced{2, 1});
@@ -71,9 +73,9 @@ TEST_F(LibraryTest, TellsObserversOnlyOfRealChangesExceptWhereEveryAssignmentCou
   m.imagesPlaced.set(LibraryModel::ImagesPlaced{2, 1});
   EXPECT_EQ(notices(), 1) << "placing outcomes are not compared";
 
-  m.selectedRecords.change([](auto& records) { records.insert(id(2)); });
+  m.openRecord().selectedRecords.change([](auto& records) { records.insert(id(2)); });
   EXPECT_EQ(notices(), 1);
-  m.selectedRecords.change([](auto&) {});
+  m.openRecord().selectedRecords.change([](auto&) {});
   EXPECT_EQ(notices(), 1) << "a change in place always tells";
 }
 
@@ -94,10 +96,10 @@ TEST_F(LibraryTest, OpeningAnotherRecordStopsPlayingWhenTheDownloadArrives) {
     SCOPED_TRACE(c.shows);
     auto& m = make();
     m.setOpen(c.before);
-    m.playWhenFetched.set(true);
+    m.openRecord().playWhenFetched.set(true);
     m.setOpen(c.after);
     EXPECT_EQ(m.open(), c.after);
-    EXPECT_EQ(*m.playWhenFetched, c.stillPlaysWhenFetched);
+    EXPECT_EQ(*m.openRecord().playWhenFetched, c.stillPlaysWhenFetched);
   }
 }
 
@@ -117,26 +119,26 @@ TEST_F(LibraryTest, ShowingTheWindowRecordsWhoOpenedIt) {
 TEST_F(LibraryTest, ClosingTheWindowLetsGoOfTheFolderKeepsThePlaceAndClosesThePlayer) {
   auto& m = make();
   int released = 0;
-  m.hold = RecordingStore::FolderAccessHold{[&] { ++released; }};
+  m.openRecord().hold = RecordingStore::FolderAccessHold{[&] { ++released; }};
   app->fixturePlayer.loaded = id(1);
   app->fixturePlayer.at = 42.5;
   m.setOpen(openRecord(1));
-  m.selection.set(id(1));
+  m.openRecord().selection.set(id(1));
   m.registerUndo("Merge", [](LibraryModel&) {});
   m.undoManager().registerUndo(&m.mergeUndoTarget(), [] {});
 
   m.windowClosed();
   EXPECT_EQ(released, 1);
-  EXPECT_FALSE(m.hold);
-  EXPECT_EQ(m.playheads.at(id(1)), 42.5);
+  EXPECT_FALSE(m.openRecord().hold);
+  EXPECT_EQ(m.lines().playheads.at(id(1)), 42.5);
   EXPECT_EQ(app->fixturePlayer.closes, 1);
   EXPECT_EQ(m.undoManager().undoCount(), 1u) << "only the merges' steps are dropped";
-  EXPECT_EQ(*m.selection, id(1));
+  EXPECT_EQ(*m.openRecord().selection, id(1));
   EXPECT_TRUE(m.open());
 
   m.windowClosed();
   EXPECT_EQ(released, 1) << "the hold was already given up";
-  EXPECT_EQ(m.playheads.size(), 1u) << "nothing loaded: no place is kept";
+  EXPECT_EQ(m.lines().playheads.size(), 1u) << "nothing loaded: no place is kept";
   EXPECT_EQ(app->fixturePlayer.closes, 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 
@@ -34,8 +35,8 @@ class NamingFieldTest : public NamingTest {
   void openAfresh() {
     settle();
     ASSERT_TRUE(app->writeTranscript(transcript, folder(1)));
-    model->select(std::nullopt);
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(std::nullopt);
+    model->openRecord().select(recordID(1), OpenSource::list);
   }
 
   PersonRow grace;
@@ -136,7 +137,7 @@ TEST_F(NamingFieldTest, TheFieldNamesTheVoiceTheWholeSpeakerOrOneVoiceLineAsItWa
 }
 
 TEST_F(NamingFieldTest, EscapeDropsTheDraftAndAnotherLabelKeepsIt) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {3}, false, false);
   EXPECT_EQ(*model->factsPaneView, FactsPaneView::speakers) << "a transcript line shows the speakers";
   EXPECT_EQ(*model->naming().selectedVoice, voice(4));
@@ -169,7 +170,7 @@ TEST_F(NamingFieldTest, EscapeDropsTheDraftAndAnotherLabelKeepsIt) {
 }
 
 TEST_F(NamingFieldTest, TheArrowsStopAtTheEndsAndReturnOnTheLastRowSetsTheVoiceAside) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, false, false);
   ASSERT_TRUE(model->namingField().offersNotParticipant());
   EXPECT_FALSE(model->namingField().showsHighlight());
@@ -208,7 +209,7 @@ TEST_F(NamingFieldTest, TheArrowsStopAtTheEndsAndReturnOnTheLastRowSetsTheVoiceA
 }
 
 TEST_F(NamingFieldTest, ChoosingAShownRowOrKeepingAnotherVoicesGuessEndsTheFieldAsItShould) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, true, false);
   model->namingField().updateDraft("bo");
   ASSERT_FALSE(model->namingField().suggestions->thisRecord.empty());
@@ -231,25 +232,25 @@ TEST_F(NamingFieldTest, ChoosingAShownRowOrKeepingAnotherVoicesGuessEndsTheField
 }
 
 TEST_F(NamingFieldTest, AnEditedDraftIsSavedWhenAnotherRecordOpens) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, false, false);
   model->namingField().updateDraft("Grace");
-  model->select(recordID(2), OpenSource::list);
+  model->openRecord().select(recordID(2), OpenSource::list);
   settle();
   EXPECT_EQ(choiceOnDisk(4), Choice::name("Grace"));
   EXPECT_FALSE(model->namingField().editingVoice->has_value()) << "the record opened starts with no field open";
   EXPECT_TRUE(model->namingField().suggestions->all().empty());
 
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(3), {}, false, false);
   model->namingField().updateDraft("Hopper");
-  model->selectRecords({recordID(1), recordID(2)});
+  model->openRecord().selectRecords({recordID(1), recordID(2)});
   settle();
   EXPECT_EQ(choiceOnDisk(3), Choice::name("Hopper")) << "selecting several records keeps the draft too";
 }
 
 TEST_F(NamingFieldTest, TheSuggestionsFollowTheDraftAndTheRecordRebuiltWhileNaming) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, false, false);
   model->namingField().updateDraft("zzz");
   EXPECT_TRUE(model->namingField().suggestions->newPersonLeads());
@@ -269,7 +270,7 @@ TEST_F(NamingFieldTest, TheSuggestionsFollowTheDraftAndTheRecordRebuiltWhileNami
   app->transcripts[folder(1)] = elsewhere;
   model->namingField().updateDraft("zo");
   EXPECT_TRUE(model->namingField().suggestions->newPersonLeads());
-  model->reopen();
+  model->openRecord().reopen();
   ASSERT_FALSE(model->namingField().suggestions->thisRecord.empty())
       << "the rebuilt record's names are offered at once";
   EXPECT_EQ(model->namingField().suggestions->thisRecord.front().name, "Zora");
@@ -297,8 +298,8 @@ TEST_F(NamingFieldTest, TheFieldInvitesTypingOnlyWhenTheRecordOffersNothingButTh
       shown.marks.clear();
     }
     ASSERT_TRUE(DetailsStore::write(shown, folder(1), app->env.identifiers.userID));
-    model->select(std::nullopt);
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(std::nullopt);
+    model->openRecord().select(recordID(1), OpenSource::list);
     model->namingField().beginNaming(voice(4), {}, false, false);
     if (c.typed) model->namingField().updateDraft(c.typed);
     EXPECT_EQ(model->namingField().invitesTyping(), c.invites);
@@ -344,7 +345,7 @@ TEST_F(NamingFieldTest, PeopleAreOfferedLatestFirstWithTheTitleTheyLastAppearedI
   const std::map<base::UUID, std::string> titles{{early.id, "Older"}, {late.id, "Newer"}, {alsoLate.id, "Tie A"}};
   EXPECT_EQ(model->namingField().lastTitles(), titles);
 
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, false, false);
   std::vector<std::pair<std::string, std::optional<std::string>>> offered;
   for (const auto& p : model->naming().context()->people) offered.emplace_back(p.person.name, p.lastTitle);

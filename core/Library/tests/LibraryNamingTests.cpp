@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
@@ -16,7 +18,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 TEST_F(NamingTest, OpeningBuildsTheContextAndTheTurnsShowTheirVoicesStates) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   ASSERT_TRUE(model->naming().context());
   ASSERT_TRUE(model->naming().context()->landing) << "the marks were landed on the result's voices";
   EXPECT_EQ(model->naming().voiceState(voice(2)), (VoiceState{VoiceState::Suggested{"Ada", 7.0}}));
@@ -24,7 +26,7 @@ TEST_F(NamingTest, OpeningBuildsTheContextAndTheTurnsShowTheirVoicesStates) {
   EXPECT_EQ(model->naming().voiceState(voice(1)), VoiceState{VoiceState::Confirmed{}}) << "the person's own voice";
   EXPECT_EQ(model->naming().namingCounts(), (NamingCounts{1, 2}));
 
-  const auto lines = model->shownLines();
+  const auto lines = model->lines().shownLines();
   ASSERT_GE(lines.size(), 2u);
   ASSERT_TRUE(lines[1].turn());
   EXPECT_EQ(lines[1].turn()->speaker, SpeakerLabel{SpeakerLabel::Named{"Ada"}}) << "the suggestion shows as the name";
@@ -34,13 +36,14 @@ TEST_F(NamingTest, OpeningBuildsTheContextAndTheTurnsShowTheirVoicesStates) {
 
   model->naming().jumpToPlace(3);
   model->naming().jumpToPlace(3);
-  ASSERT_TRUE(model->jumpRequest->has_value());
-  EXPECT_EQ(**model->jumpRequest, (LibraryModel::JumpRequest{3, 2})) << "a second jump to one line is a new request";
+  ASSERT_TRUE(model->lines().jumpRequest->has_value());
+  EXPECT_EQ(**model->lines().jumpRequest, (LibraryLines::JumpRequest{3, 2}))
+      << "a second jump to one line is a new request";
   EXPECT_EQ(app->fixturePlayer.at, 30);
 }
 
 TEST_F(NamingTest, NamingAVoiceWritesTheTranscriptTellsTheStoreAndUndoesAndRedoesFromAnotherRecord) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   std::vector<LibraryNaming::NamingAnnouncement> told;
   model->naming().announce = [&](const LibraryNaming::NamingAnnouncement& a) { told.push_back(a); };
   model->naming().nameSpeaker(voice(4), "  Grace   Hopper ", NamingMethod::typed, std::nullopt, false);
@@ -56,11 +59,11 @@ TEST_F(NamingTest, NamingAVoiceWritesTheTranscriptTellsTheStoreAndUndoesAndRedoe
   EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Choice::name("Grace Hopper"))
       << "memory leads the file";
 
-  model->select(recordID(2), OpenSource::list);
+  model->openRecord().select(recordID(2), OpenSource::list);
   const auto eventsBefore = events().size();
   model->undoManager().undo();
   settle();
-  EXPECT_EQ(*model->selection, recordID(1)) << "undo brings its record back first";
+  EXPECT_EQ(*model->openRecord().selection, recordID(1)) << "undo brings its record back first";
   EXPECT_EQ(choiceOnDisk(4), Choice::none());
   model->undoManager().redo();
   settle();
@@ -82,8 +85,8 @@ TEST_F(NamingTest, OneSpellingIsWrittenForOnePerson) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     app->transcripts[folder(1)] = transcript;
-    model->select(std::nullopt);
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(std::nullopt);
+    model->openRecord().select(recordID(1), OpenSource::list);
     const base::UUID person = base::UUID::nameBased(base::UUID{}, "lovelace");
     model->naming().nameSpeaker(voice(3), "Ada Lovelace", NamingMethod::typed, person, false);
     model->naming().nameSpeaker(voice(4), c.typed, NamingMethod::typed, std::nullopt, false);
@@ -96,7 +99,7 @@ TEST_F(NamingTest, OneSpellingIsWrittenForOnePerson) {
 }
 
 TEST_F(NamingTest, NamingAVoiceWithTheNameItHasWritesNothingAndRegistersNoStep) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
   const int writes = app->transcriptWrites;
@@ -111,7 +114,7 @@ TEST_F(NamingTest, NamingAVoiceWithTheNameItHasWritesNothingAndRegistersNoStep) 
 }
 
 TEST_F(NamingTest, TheLastAwaitedVoiceMarkedAsNotAParticipantMakesTheTranscriptFinal) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->naming().nameSpeaker(voice(2), "Ada", NamingMethod::confirmedSuggestion, std::nullopt, true);
   model->naming().nameSpeaker(voice(3), "Bob", NamingMethod::confirmedSuggestion, std::nullopt, true);
   EXPECT_TRUE(app->finals.empty());
@@ -134,7 +137,7 @@ TEST_F(NamingTest, TheLastAwaitedVoiceMarkedAsNotAParticipantMakesTheTranscriptF
 }
 
 TEST_F(NamingTest, AnUndoLeavesAVoiceWhoseNameChangedSinceAlone) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->naming().nameSpeaker(voice(3), "Bob", NamingMethod::typed, std::nullopt, false);
   model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
@@ -146,7 +149,7 @@ TEST_F(NamingTest, AnUndoLeavesAVoiceWhoseNameChangedSinceAlone) {
   auto s = app->snapshot;
   s.records[0].transcriptUpdatedAt = elsewhere.updatedAt;
   app->publish(s);
-  model->refreshOpen();
+  model->openRecord().refreshOpen();
   ASSERT_EQ(model->naming().context()->transcript.choice(voice(4)), Choice::name("Hedy"));
 
   const int writes = app->transcriptWrites;
@@ -161,7 +164,7 @@ TEST_F(NamingTest, AnUndoLeavesAVoiceWhoseNameChangedSinceAlone) {
 }
 
 TEST_F(NamingTest, AFailedWriteIsShownAndTheNamingInMemoryAndItsUndoStay) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   app->failTranscriptWrites = true;
   model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
@@ -180,13 +183,14 @@ TEST_F(NamingTest, ProposalsOfOnePersonSpeltTwoWaysShowOneSpellingEverywhere) {
   details.attendees.push_back(ada2);
   details.marks.push_back(mark("mark ada 2", ada2.id, 6.5));
   ASSERT_TRUE(DetailsStore::write(details, folder(1), app->env.identifiers.userID));
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
 
   const auto state = model->naming().voiceState(voice(2));
   const auto* suggested = std::get_if<VoiceState::Suggested>(&state.value);
   ASSERT_TRUE(suggested && suggested->name);
-  const auto lines = SpeakerLines::make(&*model->naming().context(), model->shownLines(), "Sam");
-  const auto evidence = SpeakerEvidenceOf::evidence(&*model->naming().context(), voice(2), lines, model->shownLines());
+  const auto lines = SpeakerLines::make(&*model->naming().context(), model->lines().shownLines(), "Sam");
+  const auto evidence =
+      SpeakerEvidenceOf::evidence(&*model->naming().context(), voice(2), lines, model->lines().shownLines());
   ASSERT_TRUE(evidence);
   const auto* said = std::get_if<SpeakerEvidence::Proposal::Said>(&evidence->proposal.value);
   ASSERT_TRUE(said) << "one person, though spelt two ways";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -70,7 +72,7 @@ class LibraryOpeningTest : public LibraryTest {
 };
 
 TEST_F(LibraryOpeningTest, OpensARecordFromItsFilesAndRefreshesWithoutRereadingThemWhileTheStampsStand) {
-  model->select(id(1), OpenSource::list);
+  model->openRecord().select(id(1), OpenSource::list);
   ASSERT_TRUE(model->open());
   EXPECT_EQ(model->open()->title, "Details title 1");
   ASSERT_TRUE(model->open()->body.as<Body::Lines>());
@@ -83,12 +85,12 @@ TEST_F(LibraryOpeningTest, OpensARecordFromItsFilesAndRefreshesWithoutRereadingT
   std::filesystem::remove(folder(1) / "details.json");
   app->transcribing = id(2);
   app->publish(app->snapshot);
-  model->refreshOpen();
+  model->openRecord().refreshOpen();
   EXPECT_EQ(model->open()->title, "Details title 1");
   EXPECT_EQ(app->transcriptReads, 1);
 
   detailsChangedInStore(1);
-  model->refreshOpen();
+  model->openRecord().refreshOpen();
   EXPECT_EQ(model->open()->title, "Row title 1") << "the record was read again, without its details";
   EXPECT_EQ(app->transcriptReads, 1) << "without details there are no lines to build";
   EXPECT_EQ(app->releases, 1) << "the first hold ended when the record was read again";
@@ -102,12 +104,19 @@ TEST_F(LibraryOpeningTest, RecordsWhereARecordWasOpenedFromOnlyWhenItChanges) {
     std::optional<base::UUID> open;
   };
   const std::vector<Case> cases = {
-      {"from the list", [](LibraryModel& m) { m.selectRecords({id(1)}); }, {"record_opened"}, id(1)},
-      {"again: only a refresh", [](LibraryModel& m) { m.select(id(1), OpenSource::search); }, {}, id(1)},
-      {"no source, no event", [](LibraryModel& m) { m.select(id(2)); }, {}, id(2)},
-      {"nothing with a source", [](LibraryModel& m) { m.select(std::nullopt, OpenSource::notification); }, {},
+      {"from the list", [](LibraryModel& m) { m.openRecord().selectRecords({id(1)}); }, {"record_opened"}, id(1)},
+      {"again: only a refresh", [](LibraryModel& m) { m.openRecord().select(id(1), OpenSource::search); }, {}, id(1)},
+      {"no source, no event", [](LibraryModel& m) { m.openRecord().select(id(2)); }, {}, id(2)},
+      {"nothing with a source",
+       [](LibraryModel& m) { m.openRecord().select(std::nullopt, OpenSource::notification); },
+       {},
        std::nullopt},
-      {"several: nothing open", [](LibraryModel& m) { m.selectRecords({id(1), id(3)}); }, {}, std::nullopt},
+      {"several: nothing open",
+       [](LibraryModel& m) {
+         m.openRecord().selectRecords({id(1), id(3)});
+       },
+       {},
+       std::nullopt},
   };
   std::size_t seen = 0;
   for (const auto& c : cases) {
@@ -117,36 +126,36 @@ TEST_F(LibraryOpeningTest, RecordsWhereARecordWasOpenedFromOnlyWhenItChanges) {
     seen = names.size();
     EXPECT_EQ(model->open() ? std::optional(model->open()->id) : std::nullopt, c.open) << c.shows;
   }
-  EXPECT_EQ(*model->selectedRecords, (std::set{id(1), id(3)}));
+  EXPECT_EQ(*model->openRecord().selectedRecords, (std::set{id(1), id(3)}));
 }
 
 TEST_F(LibraryOpeningTest, SelectingSeveralRecordsPausesTheRecordPlayingAndItsPlaceIsKept) {
-  model->select(id(1));
+  model->openRecord().select(id(1));
   ASSERT_EQ(app->fixturePlayer.loaded, id(1)) << "a transcribed record is loaded into the player";
   app->fixturePlayer.play();
   app->fixturePlayer.seek(42);
-  model->selectRecords({id(1), id(2)});
+  model->openRecord().selectRecords({id(1), id(2)});
   EXPECT_FALSE(model->open());
   EXPECT_EQ(app->fixturePlayer.playerState, LibraryPlayer::State::paused);
 
-  model->select(id(2));
-  EXPECT_EQ(model->playheads.at(id(1)), 42) << "the place of the record left is kept";
-  model->select(id(1));
+  model->openRecord().select(id(2));
+  EXPECT_EQ(model->lines().playheads.at(id(1)), 42) << "the place of the record left is kept";
+  model->openRecord().select(id(1));
   EXPECT_EQ(app->fixturePlayer.openings.back(), (FixturePlayer::Opening{id(1), 42})) << "back at its place";
 }
 
 TEST_F(LibraryOpeningTest, ARecordGoneFromTheStoreClosesAndStaysSelected) {
-  model->select(id(2));
-  model->playWhenFetched.set(true);
-  model->refreshOpen();
-  EXPECT_TRUE(*model->playWhenFetched) << "refreshing the same record keeps the wish to play";
+  model->openRecord().select(id(2));
+  model->openRecord().playWhenFetched.set(true);
+  model->openRecord().refreshOpen();
+  EXPECT_TRUE(*model->openRecord().playWhenFetched) << "refreshing the same record keeps the wish to play";
   auto s = app->snapshot;
   s.records.erase(s.records.begin() + 1);
   app->publish(s);
-  model->refreshOpen();
+  model->openRecord().refreshOpen();
   EXPECT_FALSE(model->open());
-  EXPECT_FALSE(*model->playWhenFetched);
-  EXPECT_EQ(*model->selection, id(2));
+  EXPECT_FALSE(*model->openRecord().playWhenFetched);
+  EXPECT_EQ(*model->openRecord().selection, id(2));
   EXPECT_EQ(app->releases, 1);
 }
 
@@ -157,14 +166,14 @@ TEST_F(LibraryOpeningTest, OpeningWaitsForTheRecordFileWritesQueuedBefore) {
     details.title = "Written just before";
     (void)DetailsStore::write(details, folder(1), app->env.identifiers.userID);
   });
-  model->select(id(1));
+  model->openRecord().select(id(1));
   EXPECT_EQ(model->open()->title, "Written just before");
 }
 
 TEST_F(LibraryOpeningTest, RenamesTheOpenRecordOnDiskAndInTheStoreWithUndoAndRedo) {
   model->undoActionName = [](LibraryUndoAction action) { return std::string(base::toText(action)); };
-  model->select(id(1));
-  model->renameRecord("  Weekly planning \n");
+  model->openRecord().select(id(1));
+  model->openRecord().renameRecord("  Weekly planning \n");
   EXPECT_EQ(titleOnDisk(1), "Weekly planning");
   EXPECT_EQ(model->open()->title, "Weekly planning");
   EXPECT_EQ(app->titles, (std::vector<std::pair<base::UUID, std::string>>{{id(1), "Weekly planning"}}));
@@ -172,9 +181,9 @@ TEST_F(LibraryOpeningTest, RenamesTheOpenRecordOnDiskAndInTheStoreWithUndoAndRed
   EXPECT_EQ(app->handed[0].first.title, "Weekly planning");
   EXPECT_EQ(model->undoManager().undoActionName(), "renameRecord");
 
-  model->select(id(2));
+  model->openRecord().select(id(2));
   model->undoManager().undo();
-  EXPECT_EQ(*model->selection, id(1)) << "undo shows the record first";
+  EXPECT_EQ(*model->openRecord().selection, id(1)) << "undo shows the record first";
   EXPECT_EQ(titleOnDisk(1), "Details title 1");
   EXPECT_EQ(model->open()->title, "Details title 1");
   model->undoManager().redo();
@@ -189,33 +198,33 @@ TEST_F(LibraryOpeningTest, RenamesTheOpenRecordOnDiskAndInTheStoreWithUndoAndRed
 }
 
 TEST_F(LibraryOpeningTest, RenamesNothingWhereTheTitleStaysOrTheFolderCannotBeReached) {
-  model->select(id(1));
+  model->openRecord().select(id(1));
   const auto before = DetailsStore::read(folder(1))->updatedAt;
-  model->renameRecord("Details title 1 ");
+  model->openRecord().renameRecord("Details title 1 ");
   EXPECT_EQ(DetailsStore::read(folder(1))->updatedAt, before) << "nothing written";
   EXPECT_FALSE(model->undoManager().canUndo());
 
   auto s = app->snapshot;
   s.records[0].availability = RecordRow::Availability::unreachable;
   app->publish(s);
-  model->refreshOpen();
-  model->renameRecord("Other");
+  model->openRecord().refreshOpen();
+  model->openRecord().renameRecord("Other");
   EXPECT_EQ(titleOnDisk(1), "Details title 1");
   EXPECT_TRUE(app->titles.empty());
 }
 
 TEST_F(LibraryOpeningTest, AStoreThatFailsToTakeTheTitleIsShownAndTheFileKeepsIt) {
   app->titleWrites = false;
-  model->select(id(1));
-  model->renameRecord("Kept on disk");
+  model->openRecord().select(id(1));
+  model->openRecord().renameRecord("Kept on disk");
   EXPECT_EQ(titleOnDisk(1), "Kept on disk");
   EXPECT_EQ(*model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});
   EXPECT_TRUE(model->undoManager().canUndo());
 }
 
 TEST_F(LibraryOpeningTest, AnEditOfTheDetailsKeepsAWriteQueuedWhileItRuns) {
-  model->select(id(1));
-  const bool written = model->changeDetails(id(1), [&](RecordingDetails& details) {
+  model->openRecord().select(id(1));
+  const bool written = model->openRecord().changeDetails(id(1), [&](RecordingDetails& details) {
     // Another part of the program queues its own change of the same file meanwhile.
     app->fileWriter.async([&] {
       auto theirs = *DetailsStore::read(folder(1));
@@ -235,21 +244,22 @@ TEST_F(LibraryOpeningTest, AnEditOfTheDetailsKeepsAWriteQueuedWhileItRuns) {
 }
 
 TEST_F(LibraryOpeningTest, EditsTheDetailsOfAListedRecordAndRebuildsTheOpenOne) {
-  model->select(id(1));
+  model->openRecord().select(id(1));
   const auto heldBefore = app->held.size();
-  EXPECT_TRUE(model->changeDetails(id(2), [](RecordingDetails& details) { details.updatedAt = Timestamp{}; }));
+  EXPECT_TRUE(
+      model->openRecord().changeDetails(id(2), [](RecordingDetails& details) { details.updatedAt = Timestamp{}; }));
   EXPECT_EQ(app->held.size(), heldBefore + 1) << "a record not open is held for the edit alone";
   EXPECT_NE(DetailsStore::read(folder(2))->updatedAt, Timestamp{}) << "the edit is stamped after the change";
   EXPECT_EQ(model->open()->title, "Details title 1");
 
-  EXPECT_TRUE(model->changeDetails(id(1), [](RecordingDetails& details) { details.title = "Changed"; }));
+  EXPECT_TRUE(model->openRecord().changeDetails(id(1), [](RecordingDetails& details) { details.title = "Changed"; }));
   EXPECT_EQ(model->open()->title, "Changed");
   EXPECT_EQ(app->handed.size(), 2u);
 
   int called = 0;
-  EXPECT_FALSE(model->changeDetails(id(9), [&](RecordingDetails&) { ++called; }));
+  EXPECT_FALSE(model->openRecord().changeDetails(id(9), [&](RecordingDetails&) { ++called; }));
   std::filesystem::remove(folder(3) / "details.json");
-  EXPECT_FALSE(model->changeDetails(id(3), [&](RecordingDetails&) { ++called; }));
+  EXPECT_FALSE(model->openRecord().changeDetails(id(3), [&](RecordingDetails&) { ++called; }));
   EXPECT_EQ(called, 0);
   EXPECT_FALSE(model->actionMessage->has_value());
 }
@@ -269,7 +279,7 @@ TEST_F(LibraryOpeningTest, TheOpenRecordFollowsItsTranscriptionFromQueueToTransc
   s.records[0].state = RecordRow::State::transcribing;
   s.records[0].transcriptUpdatedAt.reset();
   app->publish(s);
-  model->select(id(1));
+  model->openRecord().select(id(1));
   const TranscriptionProgress firstOfTwo{TranscriptionProgress::Parts{0, 2, 0.5}};
 
   struct Case {
@@ -320,7 +330,7 @@ TEST_F(LibraryOpeningTest, TheOpenRecordFollowsItsTranscriptionFromQueueToTransc
   };
   for (const auto& c : cases) {
     c.arrange();
-    model->refreshOpen();
+    model->openRecord().refreshOpen();
     ASSERT_TRUE(model->open()) << c.shows;
     EXPECT_TRUE(c.holds(*model->open())) << c.shows;
   }

@@ -94,7 +94,7 @@ class LibraryRecordExport : public NamingTest {
     app->env.disk = disk;
     app->exports = exportLibrary;
     out = root / "Exports";
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(recordID(1), OpenSource::list);
     ASSERT_TRUE(model->open() && model->open()->body.as<Body::Lines>());
   }
 
@@ -173,15 +173,15 @@ TEST_F(LibraryRecordExport, IsAvailableForOneOpenRecordThatShowsATranscriptOrNoS
       {"the folder is missing", [&] { withBody(Body{State::Missing{}}); }, ExportAvailability::noTranscript},
       {"two records selected",
        [&] {
-         model->selectRecords({recordID(1), recordID(2)});
+         model->openRecord().selectRecords({recordID(1), recordID(2)});
        },
        ExportAvailability::selection},
-      {"none open", [&] { model->select(std::nullopt); }, ExportAvailability::selection},
+      {"none open", [&] { model->openRecord().select(std::nullopt); }, ExportAvailability::selection},
   };
   int requested = 0;
   model->output().exportRequested = [&] { ++requested; };
   for (const Case& c : cases) {
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(recordID(1), OpenSource::list);
     c.arrange();
     EXPECT_EQ(model->output().exportAvailability(), c.availability) << c.shows;
     const int before = requested;
@@ -191,7 +191,7 @@ TEST_F(LibraryRecordExport, IsAvailableForOneOpenRecordThatShowsATranscriptOrNoS
 }
 
 TEST_F(LibraryRecordExport, RefusesWhileUnavailableWithoutALineOrAnEvent) {
-  model->selectRecords({recordID(1), recordID(2)});
+  model->openRecord().selectRecords({recordID(1), recordID(2)});
   const auto eventsBefore = events().size();
   EXPECT_FALSE(model->output().exportFile(ExportFormat::markdown, TranscriptPdf::a4, out / "a.md"));
   EXPECT_EQ(exportFolder(ExportFormat::markdown, out / "a"), Outcome::failed);
@@ -243,7 +243,7 @@ TEST_F(LibraryRecordExport, KeepsItsSettingsAndSuggestsNamesThatStayInTheChosenF
         << n.title;
     EXPECT_EQ(model->output().suggestedExportFolderName(), n.folder) << n.title;
   }
-  model->select(std::nullopt);
+  model->openRecord().select(std::nullopt);
   EXPECT_EQ(model->output().suggestedExportName(ExportFormat::markdown), std::nullopt);
   EXPECT_EQ(model->output().suggestedExportFolderName(), std::nullopt);
 }
@@ -265,13 +265,13 @@ TEST_F(LibraryRecordExport, CountsWhatARecordingAddsFromFileSizesAlone) {
   EXPECT_EQ(model->output().exportRecording(), (LibraryOutput::ExportRecording{{folder(1) / "screen.mp4"}, 1, 130}));
 
   // Without the window's hold on the folder, the count holds it itself and gives it back.
-  model->hold.reset();
+  model->openRecord().hold.reset();
   const auto heldBefore = app->held.size();
   const int releasedBefore = app->releases;
   EXPECT_EQ(model->output().exportRecording().bytes, 130);
   EXPECT_EQ(app->held.size(), heldBefore + 1);
   EXPECT_EQ(app->releases, releasedBefore + 1);
-  model->select(std::nullopt);
+  model->openRecord().select(std::nullopt);
   EXPECT_EQ(model->output().exportRecording(), LibraryOutput::ExportRecording{});
 }
 
@@ -334,13 +334,13 @@ TEST_F(LibraryRecordExport, CopiesTheRecordIntoAFolderOffTheMainThreadAndReports
 TEST_F(LibraryRecordExport, AFolderExportHoldsTheRecordFolderItselfUntilItEndsEvenWhenTheRecordCloses) {
   addRecordingAndImage();
   fs::create_directories(out);
-  ASSERT_TRUE(model->hold) << "the window holds the open record's folder";
+  ASSERT_TRUE(model->openRecord().hold) << "the window holds the open record's folder";
   const auto heldBefore = app->held.size();
   const int releasedBefore = app->releases;
   disk->close();
   const Outcome outcome = exportFolder(ExportFormat::markdown, out / "copy", [&] {
     EXPECT_EQ(app->held.size(), heldBefore + 1) << "the copy holds the folder itself";
-    model->select(std::nullopt);
+    model->openRecord().select(std::nullopt);
     EXPECT_EQ(app->releases, releasedBefore + 1) << "the window let go of its hold";
     ASSERT_TRUE(disk->waitUntilAsked());
     disk->open();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -114,7 +115,7 @@ TEST_F(LibraryMergeTest, CommitsWithTheFilesFirstAndUndoPutsTheFilesBackBeforeTh
   ASSERT_TRUE(model->output().merging->has_value());
   auto mergedID = (*model->output().merging)->mergedID;
   EXPECT_EQ((*model->output().merging)->sourceIDs, (std::vector<base::UUID>{ids[1], ids[0]}));
-  EXPECT_EQ(*model->selectedRecords, std::set<base::UUID>{mergedID});
+  EXPECT_EQ(*model->openRecord().selectedRecords, std::set<base::UUID>{mergedID});
   EXPECT_EQ(host.syncHeld, (std::set<base::UUID>{mergedID, ids[0], ids[1]}));
   waitForMerge();
 
@@ -124,7 +125,7 @@ TEST_F(LibraryMergeTest, CommitsWithTheFilesFirstAndUndoPutsTheFilesBackBeforeTh
   EXPECT_TRUE(MergeManifest::read(model->output().pendingMerges[0].placed.sources[0].aside.parent_path() / "merge.json")
                   ->committed);
   EXPECT_EQ(host.merged, 1);
-  EXPECT_EQ(*model->selection, mergedID);
+  EXPECT_EQ(*model->openRecord().selection, mergedID);
   EXPECT_EQ(app->releases, std::int64_t(app->held.size())) << "every folder hold given back";
   EXPECT_TRUE(model->undoManager().canUndo());
 
@@ -133,7 +134,7 @@ TEST_F(LibraryMergeTest, CommitsWithTheFilesFirstAndUndoPutsTheFilesBackBeforeTh
   EXPECT_TRUE(host.homesBackFirst);
   EXPECT_EQ(mergetest::tree(root / "Recordings"), before);
   EXPECT_TRUE(model->output().pendingMerges.empty());
-  EXPECT_EQ(*model->selection, ids[1]);
+  EXPECT_EQ(*model->openRecord().selection, ids[1]);
   EXPECT_TRUE(host.syncHeld.empty());
   EXPECT_TRUE(model->undoManager().canRedo());
 }
@@ -146,7 +147,7 @@ TEST_F(LibraryMergeTest, AStoreThatCannotTakeTheMergeRollsItBackAndSelectsTheSou
   EXPECT_EQ(host.failed, 1);
   EXPECT_TRUE(host.retired.empty());
   EXPECT_EQ(mergetest::tree(root / "Recordings"), before);
-  EXPECT_EQ(*model->selectedRecords, (std::set<base::UUID>{ids[0], ids[1]}));
+  EXPECT_EQ(*model->openRecord().selectedRecords, (std::set<base::UUID>{ids[0], ids[1]}));
   EXPECT_TRUE(host.syncHeld.empty());
   EXPECT_EQ(app->releases, std::int64_t(app->held.size()));
 }
@@ -206,7 +207,7 @@ class MergeWhileNamingTest : public NamingTest {
 };
 
 TEST_F(MergeWhileNamingTest, ASpeakerNameBeingTypedIsKeptBeforeTheMergeReadsTheRecords) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, false, false);
   model->namingField().updateDraft("Zed Quux");
   ASSERT_EQ(model->output().mergeRefusal({recordID(1), recordID(2)}), std::nullopt);

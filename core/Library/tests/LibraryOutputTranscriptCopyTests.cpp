@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Export/TranscriptCopy.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
@@ -52,7 +54,7 @@ class LibraryTranscriptCopy : public NamingTest {
  protected:
   void SetUp() override {
     NamingTest::SetUp();
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(recordID(1), OpenSource::list);
     ASSERT_TRUE(model->open() && model->open()->body.as<Body::Lines>());
   }
   void reopenAs(const std::function<void(OpenRecord&)>& change) {
@@ -61,7 +63,7 @@ class LibraryTranscriptCopy : public NamingTest {
     model->setOpen(record);
   }
   std::int64_t lineOf(std::int64_t turn) {
-    for (const auto& line : model->shownLines())
+    for (const auto& line : model->lines().shownLines())
       if (line.turn() && line.turn()->segments.front().index == turn) return line.index;
     ADD_FAILURE() << "no line of turn " << turn;
     return -1;
@@ -80,10 +82,10 @@ TEST_F(LibraryTranscriptCopy, OffersACopyOnlyOfAShownTranscriptThatIsNotBeingTra
        [&] { reopenAs([](OpenRecord& r) { r.body = Body{Body::NoSpeech{}}; }); }, false},
       {"still transcribing", [&] { reopenAs([](OpenRecord& r) { r.state = State{State::Transcribing{}}; }); }, false},
       {"the naming context is another record's", [&] { reopenAs([&](OpenRecord& r) { r.id = recordID(2); }); }, false},
-      {"none open", [&] { model->select(std::nullopt); }, false},
+      {"none open", [&] { model->openRecord().select(std::nullopt); }, false},
   };
   for (const Case& c : cases) {
-    model->select(recordID(1), OpenSource::list);
+    model->openRecord().select(recordID(1), OpenSource::list);
     c.arrange();
     EXPECT_EQ(model->output().canCopyTranscript(), c.can) << c.shows;
     if (!c.can) {
@@ -102,13 +104,13 @@ TEST_F(LibraryTranscriptCopy, CopiesTheWholeTranscriptOrTheSelectedTurnsAsMarkdo
   const std::vector<Case> cases = {
       {"the whole transcript, as the Markdown export writes it", [] {}, false,
        TranscriptCopy{wholeMarkdown, wholePlain}},
-      {"the whole transcript whatever is selected", [&] { model->selectTurn(lineOf(1), false, false); }, false,
+      {"the whole transcript whatever is selected", [&] { model->lines().selectTurn(lineOf(1), false, false); }, false,
        TranscriptCopy{wholeMarkdown, wholePlain}},
       {"selected turns only, with nothing selected", [] {}, true, std::nullopt},
       {"two selected turns",
        [&] {
-         model->selectTurn(lineOf(4), false, false);
-         model->selectTurn(lineOf(1), false, true);
+         model->lines().selectTurn(lineOf(4), false, false);
+         model->lines().selectTurn(lineOf(1), false, true);
        },
        true,
        TranscriptCopy{"**[00:00:06] Speaker 2:** Hi.\n\n**[00:00:40] Speaker 2:** Right.\n",
@@ -120,22 +122,22 @@ TEST_F(LibraryTranscriptCopy, CopiesTheWholeTranscriptOrTheSelectedTurnsAsMarkdo
            auto& first = std::get<DisplayLine::Turn>(lines[0].content);
            first.segments.push_back(lines[2].turn()->segments.front());
          });
-         model->selectTurn(0, false, false);
+         model->lines().selectTurn(0, false, false);
        },
        true,
        TranscriptCopy{"**[00:00:00] Sam:** Hello.\n\n**[00:00:20] Speaker 3:** Yes.\n",
                       "00:00:00 Sam: Hello.\n\n00:00:20 Speaker 3: Yes.\n"}},
   };
   for (const Case& c : cases) {
-    model->select(recordID(1), OpenSource::list);
-    model->clearTurnSelection();
+    model->openRecord().select(recordID(1), OpenSource::list);
+    model->lines().clearTurnSelection();
     c.select();
     EXPECT_EQ(model->output().transcriptCopy(c.selectedOnly), c.copy) << c.shows;
   }
 }
 
 TEST_F(LibraryTranscriptCopy, AWholeCopyIsRecordedWithTheTurnLinesShown) {
-  model->selectTurn(lineOf(1), false, false);
+  model->lines().selectTurn(lineOf(1), false, false);
   model->output().recordTranscriptCopied();
   EXPECT_EQ(events().back(), seen(LibraryUsageEvents::transcriptCopied(CopyScope::whole, 5)))
       << "all five, not the one selected";

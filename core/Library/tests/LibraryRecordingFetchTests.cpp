@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/Export/RecordingFetch.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/RecordingPlace.hpp"
@@ -53,7 +55,7 @@ class LibraryRecordingFetchTest : public LibraryTest {
     // Every fetch still waiting ends, so that no thread outlives the fixture's main queue.
     if (fetch)
       for (const auto& call : fetch->calls()) fetch->answer(call.fileID, FetchOutcome::failed);
-    if (model) drainUntil([&] { return model->recordingFetches->empty(); });
+    if (model) drainUntil([&] { return model->openRecord().recordingFetches->empty(); });
     LibraryTest::TearDown();
   }
 
@@ -86,7 +88,7 @@ class LibraryRecordingFetchTest : public LibraryTest {
   void ends(int n, FetchOutcome outcome) {
     if (outcome == FetchOutcome::downloaded) downloaded(n);
     fetch->answer(fetchedFile(n), outcome);
-    drainUntil([&] { return !model->recordingFetches->contains(fetchedFile(n)); });
+    drainUntil([&] { return !model->openRecord().recordingFetches->contains(fetchedFile(n)); });
   }
   void drainUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(testsupport::eventually([&] {
@@ -104,10 +106,11 @@ class LibraryRecordingFetchTest : public LibraryTest {
 TEST_F(LibraryRecordingFetchTest, PlayFetchesTheMissingTracksAndPlaysOnceEveryOneIsHere) {
   setRows({awayRow(1, 1, SyncObjectKind::audio, 100), awayRow(2, 1, SyncObjectKind::audio, 300),
            awayRow(3, 1, SyncObjectKind::screen, 500)});
-  model->togglePlayback();
+  model->lines().togglePlayback();
   EXPECT_FALSE(app->fixturePlayer.isPlaying());
-  EXPECT_TRUE(*model->playWhenFetched);
-  EXPECT_EQ(*model->recordingFetches, (std::map<base::UUID, double>{{fetchedFile(1), 0}, {fetchedFile(2), 0}}));
+  EXPECT_TRUE(*model->openRecord().playWhenFetched);
+  EXPECT_EQ(*model->openRecord().recordingFetches,
+            (std::map<base::UUID, double>{{fetchedFile(1), 0}, {fetchedFile(2), 0}}));
   fetchesStarted(2);
   // Each fetch keeps the record's other files, so its second track cannot push out its first.
   std::map<base::UUID, GatedRecordingFetch::Call> byFile;
@@ -117,32 +120,34 @@ TEST_F(LibraryRecordingFetchTest, PlayFetchesTheMissingTracksAndPlaysOnceEveryOn
   EXPECT_EQ(byFile.at(fetchedFile(2)),
             (GatedRecordingFetch::Call{fetchedFile(2), DownloadReason::play, {fetchedFile(1), fetchedFile(3)}}));
 
-  drainUntil([&] { return model->recordingFetches->at(fetchedFile(2)) == 0.25; });
-  drainUntil([&] { return model->recordingFetches->at(fetchedFile(1)) == 0.25; });
-  EXPECT_EQ(model->recordingPlace(SyncObjectKind::audio), (FetchPlace{FetchPlace::Downloading{100, 400}}));
-  EXPECT_EQ(model->recordingPlace(SyncObjectKind::screen), (FetchPlace{FetchPlace::WaitingToDownload{500}}));
+  drainUntil([&] { return model->openRecord().recordingFetches->at(fetchedFile(2)) == 0.25; });
+  drainUntil([&] { return model->openRecord().recordingFetches->at(fetchedFile(1)) == 0.25; });
+  EXPECT_EQ(model->openRecord().recordingPlace(SyncObjectKind::audio), (FetchPlace{FetchPlace::Downloading{100, 400}}));
+  EXPECT_EQ(model->openRecord().recordingPlace(SyncObjectKind::screen),
+            (FetchPlace{FetchPlace::WaitingToDownload{500}}));
 
   const auto openingsBefore = app->fixturePlayer.openings.size();
   ends(1, FetchOutcome::downloaded);
-  EXPECT_EQ(model->recordingPlace(SyncObjectKind::audio), (FetchPlace{FetchPlace::Downloading{175, 400}}));
+  EXPECT_EQ(model->openRecord().recordingPlace(SyncObjectKind::audio), (FetchPlace{FetchPlace::Downloading{175, 400}}));
   EXPECT_FALSE(app->fixturePlayer.isPlaying()) << "the second track is still on its way";
   EXPECT_EQ(app->fixturePlayer.openings.size(), openingsBefore);
-  EXPECT_TRUE(*model->playWhenFetched);
+  EXPECT_TRUE(*model->openRecord().playWhenFetched);
 
   ends(2, FetchOutcome::downloaded);
   ASSERT_EQ(app->fixturePlayer.openings.size(), openingsBefore + 1);
   EXPECT_EQ(app->fixturePlayer.openings.back(), (FixturePlayer::Opening{fetchedRecord(1), 12}))
       << "reloaded where the playhead was";
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
-  EXPECT_FALSE(*model->playWhenFetched);
-  EXPECT_TRUE(*model->following);
+  EXPECT_FALSE(*model->openRecord().playWhenFetched);
+  EXPECT_TRUE(*model->lines().following);
   EXPECT_EQ(app->played, (std::vector{fetchedFile(1), fetchedFile(2)})) << "the copies are stamped as played";
-  EXPECT_EQ(model->recordingPlace(SyncObjectKind::audio), (FetchPlace{FetchPlace::Downloaded{400, std::nullopt}}));
+  EXPECT_EQ(model->openRecord().recordingPlace(SyncObjectKind::audio),
+            (FetchPlace{FetchPlace::Downloaded{400, std::nullopt}}));
 }
 
 TEST_F(LibraryRecordingFetchTest, TracksWhoseFetchesEndTogetherAreLoadedOnceAndKeepPlaying) {
   setRows({awayRow(1, 1, SyncObjectKind::audio, 100), awayRow(2, 1, SyncObjectKind::audio, 300)});
-  model->togglePlayback();
+  model->lines().togglePlayback();
   fetchesStarted(2);
   const auto openingsBefore = app->fixturePlayer.openings.size();
   // Both copies are in place before the main thread hears of either end.
@@ -150,10 +155,10 @@ TEST_F(LibraryRecordingFetchTest, TracksWhoseFetchesEndTogetherAreLoadedOnceAndK
   downloaded(2);
   fetch->answer(fetchedFile(1), FetchOutcome::downloaded);
   fetch->answer(fetchedFile(2), FetchOutcome::downloaded);
-  drainUntil([&] { return model->recordingFetches->empty(); });
+  drainUntil([&] { return model->openRecord().recordingFetches->empty(); });
   EXPECT_EQ(app->fixturePlayer.openings.size(), openingsBefore + 1);
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
-  EXPECT_FALSE(*model->playWhenFetched);
+  EXPECT_FALSE(*model->openRecord().playWhenFetched);
 }
 
 TEST_F(LibraryRecordingFetchTest, AFetchThatBringsNoCopyLeavesThePlayerAsItWasAndEndsTheWaitToPlay) {
@@ -174,16 +179,16 @@ TEST_F(LibraryRecordingFetchTest, AFetchThatBringsNoCopyLeavesThePlayerAsItWasAn
     ++n;
     setRows({awayRow(n, 1, SyncObjectKind::audio, 100)});
     const auto openingsBefore = app->fixturePlayer.openings.size();
-    model->togglePlayback();
-    ASSERT_TRUE(*model->playWhenFetched);
+    model->lines().togglePlayback();
+    ASSERT_TRUE(*model->openRecord().playWhenFetched);
     fetchesStarted(static_cast<std::size_t>(n));
     app->fileRows.front().state = c.written;
     ++app->fileRowsVersion;
     ends(n, c.outcome);
-    EXPECT_FALSE(*model->playWhenFetched);
+    EXPECT_FALSE(*model->openRecord().playWhenFetched);
     EXPECT_FALSE(app->fixturePlayer.isPlaying());
     EXPECT_EQ(app->fixturePlayer.openings.size(), openingsBefore);
-    EXPECT_EQ(model->recordingPlace(SyncObjectKind::audio), c.shown);
+    EXPECT_EQ(model->openRecord().recordingPlace(SyncObjectKind::audio), c.shown);
     EXPECT_TRUE(app->played.empty());
   }
 }
@@ -191,20 +196,20 @@ TEST_F(LibraryRecordingFetchTest, AFetchThatBringsNoCopyLeavesThePlayerAsItWasAn
 TEST_F(LibraryRecordingFetchTest, AFetchEndingAfterAnotherRecordWasOpenedTouchesNeitherThePlayerNorTheNewWait) {
   setRows({awayRow(1, 1, SyncObjectKind::audio, 100), awayRow(2, 2, SyncObjectKind::audio, 200),
            awayRow(3, 1, SyncObjectKind::audio, 300)});
-  model->togglePlayback();
+  model->lines().togglePlayback();
   fetchesStarted(2);
   openRecord(2);
-  EXPECT_FALSE(*model->playWhenFetched) << "another record was opened";
-  model->togglePlayback();
-  ASSERT_TRUE(*model->playWhenFetched) << "the new record's own wait";
+  EXPECT_FALSE(*model->openRecord().playWhenFetched) << "another record was opened";
+  model->lines().togglePlayback();
+  ASSERT_TRUE(*model->openRecord().playWhenFetched) << "the new record's own wait";
   fetchesStarted(3);
   const auto openingsBefore = app->fixturePlayer.openings.size();
 
   ends(1, FetchOutcome::failed);
-  EXPECT_TRUE(*model->playWhenFetched) << "the first record's failure is not the open record's";
+  EXPECT_TRUE(*model->openRecord().playWhenFetched) << "the first record's failure is not the open record's";
   ends(3, FetchOutcome::downloaded);
   EXPECT_EQ(app->fixturePlayer.openings.size(), openingsBefore) << "record 1's audio is no longer shown";
-  EXPECT_TRUE(*model->playWhenFetched);
+  EXPECT_TRUE(*model->openRecord().playWhenFetched);
   EXPECT_FALSE(app->fixturePlayer.isPlaying());
 
   ends(2, FetchOutcome::downloaded);
@@ -214,10 +219,10 @@ TEST_F(LibraryRecordingFetchTest, AFetchEndingAfterAnotherRecordWasOpenedTouches
 
 TEST_F(LibraryRecordingFetchTest, ASecondPressCancelsOnlyTheWishToPlayAndTheFetchGoesOn) {
   setRows({awayRow(1, 1, SyncObjectKind::audio, 100)});
-  model->togglePlayback();
-  model->togglePlayback();
-  EXPECT_FALSE(*model->playWhenFetched);
-  EXPECT_TRUE(model->recordingFetches->contains(fetchedFile(1)));
+  model->lines().togglePlayback();
+  model->lines().togglePlayback();
+  EXPECT_FALSE(*model->openRecord().playWhenFetched);
+  EXPECT_TRUE(model->openRecord().recordingFetches->contains(fetchedFile(1)));
   fetchesStarted(1);
   const auto openingsBefore = app->fixturePlayer.openings.size();
   ends(1, FetchOutcome::downloaded);
@@ -242,7 +247,7 @@ TEST_F(LibraryRecordingFetchTest, WhatFetchesAndWithWhichReason) {
   const std::vector<Case> cases = {
       {"a moment of away audio fetches for a clip and waits for no play",
        {awayRow(1, 1, SyncObjectKind::audio, 10)},
-       [](LibraryModel& m) { EXPECT_TRUE(m.fetchAwayAudio(DownloadReason::clip)); },
+       [](LibraryModel& m) { EXPECT_TRUE(m.openRecord().fetchAwayAudio(DownloadReason::clip)); },
        {{fetchedFile(1), DownloadReason::clip}},
        false},
       {"audio in every state a fetch can mend",
@@ -250,7 +255,7 @@ TEST_F(LibraryRecordingFetchTest, WhatFetchesAndWithWhichReason) {
         awayRow(2, 1, SyncObjectKind::audio, 10, FetchState::noRoom),
         awayRow(3, 1, SyncObjectKind::audio, 10, FetchState::unreadable),
         awayRow(7, 1, SyncObjectKind::audio, 10, FetchState::failed)},
-       [](LibraryModel& m) { EXPECT_TRUE(m.fetchAwayAudio(DownloadReason::play)); },
+       [](LibraryModel& m) { EXPECT_TRUE(m.openRecord().fetchAwayAudio(DownloadReason::play)); },
        {{fetchedFile(1), DownloadReason::play},
         {fetchedFile(2), DownloadReason::play},
         {fetchedFile(3), DownloadReason::play},
@@ -259,32 +264,32 @@ TEST_F(LibraryRecordingFetchTest, WhatFetchesAndWithWhichReason) {
       {"audio not yet sent by its maker is waited for, not fetched",
        {awayRow(1, 1, SyncObjectKind::audio, 10, FetchState::sending),
         awayRow(2, 1, SyncObjectKind::audio, 10, FetchState::stillOnMaker)},
-       [](LibraryModel& m) { EXPECT_FALSE(m.fetchAwayAudio(DownloadReason::play)); },
+       [](LibraryModel& m) { EXPECT_FALSE(m.openRecord().fetchAwayAudio(DownloadReason::play)); },
        {},
        false},
       {"an away track lying in the record's folder is here",
        {here},
-       [](LibraryModel& m) { EXPECT_FALSE(m.fetchAwayAudio(DownloadReason::play)); },
+       [](LibraryModel& m) { EXPECT_FALSE(m.openRecord().fetchAwayAudio(DownloadReason::play)); },
        {},
        false},
       {"the screen video fetches only the files made elsewhere, live and not yet here",
        {awayRow(1, 1, SyncObjectKind::screen, 10), awayRow(2, 1, SyncObjectKind::screen, 10, FetchState::failed),
         awayRow(3, 1, SyncObjectKind::screen, 10, FetchState::downloaded), own, deleted,
         awayRow(8, 1, SyncObjectKind::camera, 10), awayRow(9, 1, SyncObjectKind::audio, 10)},
-       [](LibraryModel& m) { m.fetchRecording(SyncObjectKind::screen); },
+       [](LibraryModel& m) { m.openRecord().fetchRecording(SyncObjectKind::screen); },
        {{fetchedFile(1), DownloadReason::play}, {fetchedFile(2), DownloadReason::play}},
        false},
       {"audio by kind plays, fetching first",
        {awayRow(1, 1, SyncObjectKind::audio, 10)},
-       [](LibraryModel& m) { m.fetchRecording(SyncObjectKind::audio); },
+       [](LibraryModel& m) { m.openRecord().fetchRecording(SyncObjectKind::audio); },
        {{fetchedFile(1), DownloadReason::play}},
        true},
       {"a file already being fetched is not fetched twice",
        {awayRow(1, 1, SyncObjectKind::screen, 10)},
        [](LibraryModel& m) {
-         m.fetchRecording(fetchedFile(1), DownloadReason::play);
-         m.fetchRecording(fetchedFile(1), DownloadReason::export_);
-         m.fetchRecording(SyncObjectKind::screen);
+         m.openRecord().fetchRecording(fetchedFile(1), DownloadReason::play);
+         m.openRecord().fetchRecording(fetchedFile(1), DownloadReason::export_);
+         m.openRecord().fetchRecording(SyncObjectKind::screen);
        },
        {{fetchedFile(1), DownloadReason::play}},
        false},
@@ -296,13 +301,13 @@ TEST_F(LibraryRecordingFetchTest, WhatFetchesAndWithWhichReason) {
     setRows(c.rows);
     ASSERT_TRUE(base::files::writeAtomically(model->open()->folder / here.fileName, std::string_view("x")));
     c.act(*model);
-    EXPECT_EQ(*model->playWhenFetched, c.waitsToPlay);
+    EXPECT_EQ(*model->openRecord().playWhenFetched, c.waitsToPlay);
     fetchesStarted(c.fetched.size());
     std::set<std::pair<base::UUID, DownloadReason>> calls;
     for (const auto& call : fetch->calls()) calls.insert({call.fileID, call.reason});
     EXPECT_EQ(calls, (std::set<std::pair<base::UUID, DownloadReason>>(c.fetched.begin(), c.fetched.end())));
     std::set<base::UUID> running;
-    for (const auto& [id, fraction] : *model->recordingFetches) running.insert(id);
+    for (const auto& [id, fraction] : *model->openRecord().recordingFetches) running.insert(id);
     std::set<base::UUID> asked;
     for (const auto& [id, reason] : c.fetched) asked.insert(id);
     EXPECT_EQ(running, asked);
@@ -312,17 +317,17 @@ TEST_F(LibraryRecordingFetchTest, WhatFetchesAndWithWhichReason) {
 TEST_F(LibraryRecordingFetchTest, WithoutADownloaderNothingStartsAndNothingPlays) {
   app->fetch = nullptr;
   setRows({awayRow(1, 1, SyncObjectKind::audio, 100), awayRow(2, 1, SyncObjectKind::screen, 100)});
-  model->togglePlayback();
-  model->fetchRecording(SyncObjectKind::screen);
+  model->lines().togglePlayback();
+  model->openRecord().fetchRecording(SyncObjectKind::screen);
   EXPECT_FALSE(app->fixturePlayer.isPlaying());
-  EXPECT_FALSE(*model->playWhenFetched);
-  EXPECT_TRUE(model->recordingFetches->empty());
-  EXPECT_EQ(model->recordingPlace(SyncObjectKind::audio), FetchPlace{FetchPlace::NotHere{100}});
+  EXPECT_FALSE(*model->openRecord().playWhenFetched);
+  EXPECT_TRUE(model->openRecord().recordingFetches->empty());
+  EXPECT_EQ(model->openRecord().recordingPlace(SyncObjectKind::audio), FetchPlace{FetchPlace::NotHere{100}});
 }
 
 TEST_F(LibraryRecordingFetchTest, AFetchThatOutlivesTheWindowIsLeftToEndOnItsOwn) {
   setRows({awayRow(1, 1, SyncObjectKind::audio, 100)});
-  model->togglePlayback();
+  model->lines().togglePlayback();
   fetchesStarted(1);
   const std::weak_ptr<LibraryModel> window = model;
   model.reset();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Files.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/RecordingPlace.hpp"
@@ -90,18 +92,18 @@ TEST_F(LibraryRecordingFilesTest, SaysWhereTheFilesOfAKindMadeElsewhereAre) {
   for (const auto& c : cases) {
     app->fileRows = c.rows;
     ++app->fileRowsVersion;
-    model->recordingFetches.set(c.fetching);
-    EXPECT_EQ(model->recordingPlace(FileKind::audio), c.audio) << c.shows;
+    model->openRecord().recordingFetches.set(c.fetching);
+    EXPECT_EQ(model->openRecord().recordingPlace(FileKind::audio), c.audio) << c.shows;
   }
 }
 
 TEST_F(LibraryRecordingFilesTest, ReadsTheRowsOfTheOpenRecordOnlyAfterTheStoreWroteSome) {
   app->fileRows = {fileRow(1, FileKind::audio, FileState::onService, 7)};
-  (void)model->recordingPlace(FileKind::audio);
-  (void)model->recordingPlace(FileKind::screen);
+  (void)model->openRecord().recordingPlace(FileKind::audio);
+  (void)model->openRecord().recordingPlace(FileKind::screen);
   EXPECT_EQ(app->fileRowReads, 1);
   ++app->fileRowsVersion;
-  (void)model->recordingPlace(FileKind::audio);
+  (void)model->openRecord().recordingPlace(FileKind::audio);
   EXPECT_EQ(app->fileRowReads, 2);
 }
 
@@ -119,13 +121,15 @@ TEST_F(LibraryRecordingFilesTest, FindsARecordingFileOnlyByAPlainNameInsideItsFo
       {"sub/own.caf", std::nullopt},
       {"..", std::nullopt},
   };
-  for (const auto& [name, found] : cases) EXPECT_EQ(model->recordingFile(name, filesRecordID, folder), found) << name;
+  for (const auto& [name, found] : cases)
+    EXPECT_EQ(model->openRecord().recordingFile(name, filesRecordID, folder), found) << name;
 
   ASSERT_TRUE(base::files::writeAtomically(folder / away.fileName, std::string_view("x")));
-  EXPECT_EQ(model->recordingFile(away.fileName, filesRecordID, folder), folder / away.fileName) << "the folder's own first";
+  EXPECT_EQ(model->openRecord().recordingFile(away.fileName, filesRecordID, folder), folder / away.fileName)
+      << "the folder's own first";
   app->downloaded.clear();
   std::filesystem::remove(folder / away.fileName);
-  EXPECT_EQ(model->recordingFile(away.fileName, filesRecordID, folder), std::nullopt);
+  EXPECT_EQ(model->openRecord().recordingFile(away.fileName, filesRecordID, folder), std::nullopt);
 }
 
 TEST_F(LibraryRecordingFilesTest, PlaysNothingWhileTheAudioIsElsewhereAndStampsDownloadedCopiesWhenPlayed) {
@@ -136,13 +140,13 @@ TEST_F(LibraryRecordingFilesTest, PlaysNothingWhileTheAudioIsElsewhereAndStampsD
   app->fixturePlayer.open(filesRecordID, folder, 60, 0, std::nullopt);
 
   app->fileRows = {fileRow(1, FileKind::audio, FileState::onService, 7)};
-  model->togglePlayback();
+  model->lines().togglePlayback();
   EXPECT_FALSE(app->fixturePlayer.isPlaying());
 
   app->fileRows = {fileRow(1, FileKind::audio, FileState::downloaded, 7, RecordingFileSource::downloaded),
                    fileRow(2, FileKind::screen, FileState::sent, 7, RecordingFileSource::recorded)};
   ++app->fileRowsVersion;
-  model->togglePlayback();
+  model->lines().togglePlayback();
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
   EXPECT_EQ(app->played, std::vector{fileID(1)});
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -25,7 +26,7 @@ class LibrarySharingAvailabilityTest : public LibrarySharingTest {
   void openRecord(const base::UUID& id) {
     OpenRecord shown;
     shown.id = id;
-    model->selectedRecords.set({id});
+    model->openRecord().selectedRecords.set({id});
     model->setOpen(shown);
   }
   std::optional<marlowgate::ConsentRecord> sharingConsent() const {
@@ -75,7 +76,7 @@ TEST_F(LibrarySharingAvailabilityTest, SignedOutComesBeforeEveryRecordAndTheSele
   EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::signedOut);
   signIn();
   EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::available);
-  model->selectedRecords.set({record, other});
+  model->openRecord().selectedRecords.set({record, other});
   EXPECT_EQ(model->sharing().shareAvailability(), ShareAvailability::selection) << "two selected, one open";
   sharing->store = nullptr;
   EXPECT_EQ(model->sharing().shareAvailability(record), ShareAvailability::notFinal) << "no store";

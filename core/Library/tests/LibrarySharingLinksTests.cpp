@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
@@ -28,7 +29,7 @@ class LibrarySharingLinksTest : public LibrarySharingTest {
     OpenRecord shown;
     shown.id = id;
     shown.images.resize(images);
-    model->selectedRecords.set({id});
+    model->openRecord().selectedRecords.set({id});
     model->setOpen(shown);
   }
   using Made = SharesResult<LibrarySharing::MadeShare>;
@@ -165,7 +166,7 @@ TEST_F(LibrarySharingLinksTest, NoShareIsMadeOfARecordThatCannotBeSharedAndThePa
   sharing->pass = nullptr;
   model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   signIn();
-  model->selectRecords({record, addRecord(2)});
+  model->openRecord().selectRecords({record, addRecord(2)});
   model->sharing().makeShare(ShareCandidate{ada, "Ada"}, "", ShareChoice::justThis, "https://site.example", keep());
   ASSERT_EQ(made.size(), 3u);
   EXPECT_TRUE(refusedWith(made[0], ShareRefusal::transcriptNotFinal));
@@ -224,9 +225,9 @@ TEST_F(LibrarySharingLinksTest, SelectingAnotherRecordDropsTheSentLine) {
   const auto other = addRecord(2);
   publish();
   model->sharing().sentLine.set(SentLine{record, shareID(1), "Ada", std::nullopt, false});
-  model->select(record);
+  model->openRecord().select(record);
   EXPECT_TRUE(model->sharing().sentLine.get());
-  model->select(other);
+  model->openRecord().select(other);
   EXPECT_EQ(model->sharing().sentLine.get(), std::nullopt);
 }
 

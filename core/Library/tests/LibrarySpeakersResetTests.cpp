@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 
@@ -18,15 +19,15 @@ class SpeakersResetTest : public NamingTest {
 };
 
 TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutTheFilesBackByteForByte) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   model->naming().moveTurns({3}, voice(2));
   settle();
   const std::string named = bytesOnDisk();
-  model->select(recordID(2), OpenSource::list);
+  model->openRecord().select(recordID(2), OpenSource::list);
 
   ASSERT_EQ(model->naming().resetSpeakers(recordID(1)), ResetOutcome::reset);
-  EXPECT_EQ(*model->selection, recordID(1)) << "the reset record is selected first";
+  EXPECT_EQ(*model->openRecord().selection, recordID(1)) << "the reset record is selected first";
   const Transcript reset = onDisk();
   EXPECT_EQ(reset.id, transcript.id);
   EXPECT_EQ(reset.turns[3].voiceID, voice(4)) << "the moved turn is back on the engine's voice";
@@ -46,9 +47,9 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
   EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Transcript::Choice::none());
 
   const std::string rebuilt = bytesOnDisk();
-  model->select(recordID(2), OpenSource::list);
+  model->openRecord().select(recordID(2), OpenSource::list);
   model->undoManager().undo();
-  EXPECT_EQ(*model->selection, recordID(1));
+  EXPECT_EQ(*model->openRecord().selection, recordID(1));
   EXPECT_EQ(bytesOnDisk(), named);
   EXPECT_EQ(model->naming().context()->transcript.choice(voice(4)), Transcript::Choice::name("Grace"));
   model->undoManager().redo();
@@ -57,7 +58,7 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
 }
 
 TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   const std::string before = bytesOnDisk();
   const auto steps = model->undoManager().undoCount();
   app->failTranscriptWrites = true;
@@ -94,7 +95,7 @@ TEST_F(SpeakersResetTest, IsOfferedOnlyForARecordWhoseTranscriptCanBeRebuiltNow)
          Transcript other = transcript;
          other.resultID = base::UUID::random();
          app->transcripts[folder(1)] = other;
-         model->select(recordID(1), OpenSource::list);
+         model->openRecord().select(recordID(1), OpenSource::list);
        },
        false},
   };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 
@@ -16,7 +18,7 @@ std::vector<base::UUID> voicesOfTurns(const Transcript& transcript) {
 using TurnMovesTest = NamingTest;
 
 TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   const auto before = voicesOfTurns(transcript);
   model->naming().moveTurns({1, 2, 3, 99}, voice(2));
   settle();
@@ -29,10 +31,10 @@ TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack
   EXPECT_EQ(last.properties.at("to"), marlowgate::JSONValue("unnamed"));
   EXPECT_EQ(last.properties.at("voice_made"), marlowgate::JSONValue(false));
 
-  model->select(recordID(2), OpenSource::list);
+  model->openRecord().select(recordID(2), OpenSource::list);
   model->undoManager().undo();
   settle();
-  EXPECT_EQ(*model->selection, recordID(1));
+  EXPECT_EQ(*model->openRecord().selection, recordID(1));
   EXPECT_EQ(voicesOfTurns(onDisk()), before) << "each turn back on its own former voice";
   model->undoManager().redo();
   settle();
@@ -47,7 +49,7 @@ TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack
 }
 
 TEST_F(TurnMovesTest, AMoveToSomebodyWithoutAVoiceMakesOneAndItsUndoRemovesIt) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   const auto offered = model->naming().people(voice(4));
   auto grace = std::find_if(offered.begin(), offered.end(), [](const MovePerson& p) { return p.name == "Ada"; });
   ASSERT_NE(grace, offered.end());
@@ -85,7 +87,7 @@ TEST_F(TurnMovesTest, AMoveToTheUserWithoutAVoiceMakesTheUsersVoiceWithoutAName)
   transcript.voices.erase(transcript.voices.begin());
   transcript.turns.erase(transcript.turns.begin());
   app->transcripts[folder(1)] = transcript;
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   const auto offered = model->naming().people(voice(4));
   auto user = std::find_if(offered.begin(), offered.end(), [](const MovePerson& p) { return p.isUser; });
   ASSERT_NE(user, offered.end());
@@ -99,9 +101,9 @@ TEST_F(TurnMovesTest, AMoveToTheUserWithoutAVoiceMakesTheUsersVoiceWithoutAName)
 }
 
 TEST_F(TurnMovesTest, MovesTheTranscriptTurnsOfTheSelectedLines) {
-  model->select(recordID(1), OpenSource::list);
-  model->selectTurn(3, false, false);
-  model->selectTurn(4, false, true);
+  model->openRecord().select(recordID(1), OpenSource::list);
+  model->lines().selectTurn(3, false, false);
+  model->lines().selectTurn(4, false, true);
   model->naming().moveSelectedTurns(voice(3));
   settle();
   EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(3), voice(3), voice(3)}));
@@ -120,21 +122,21 @@ TEST_F(TurnMovesTest, ASelectionOfTurnsLastsUntilTheTranscriptComesFromAnotherRe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     app->transcripts[folder(1)] = transcript;
-    model->select(std::nullopt);
-    model->select(recordID(1), OpenSource::list);
-    model->selectTurn(3, false, false);
-    model->selectTurn(4, false, true);
+    model->openRecord().select(std::nullopt);
+    model->openRecord().select(recordID(1), OpenSource::list);
+    model->lines().selectTurn(3, false, false);
+    model->lines().selectTurn(4, false, true);
     Transcript rebuilt = transcript;
     rebuilt.updatedAt = at("2025-03-04T11:00:00.000+01:00");
     if (c.otherResult) rebuilt.resultID = base::UUID::nameBased(base::UUID{}, "another result");
     app->transcripts[folder(1)] = rebuilt;
-    model->reopen();
-    EXPECT_EQ(*model->selectedTurns, c.kept);
+    model->openRecord().reopen();
+    EXPECT_EQ(*model->lines().selectedTurns, c.kept);
   }
 }
 
 TEST_F(TurnMovesTest, AnUndoRefusesWhenTheMovedTurnsAreNoLongerAsTheMoveLeftThem) {
-  model->select(recordID(1), OpenSource::list);
+  model->openRecord().select(recordID(1), OpenSource::list);
   model->naming().moveTurns({3}, voice(2));
   settle();
   // The transcript is rebuilt meanwhile (a reset elsewhere): turn 3 is back on voice 4.
@@ -144,7 +146,7 @@ TEST_F(TurnMovesTest, AnUndoRefusesWhenTheMovedTurnsAreNoLongerAsTheMoveLeftThem
   auto s = app->snapshot;
   s.records[0].transcriptUpdatedAt = rebuilt.updatedAt;
   app->publish(s);
-  model->refreshOpen();
+  model->openRecord().refreshOpen();
 
   const int writes = app->transcriptWrites;
   model->undoManager().undo();

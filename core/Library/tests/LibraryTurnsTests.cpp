@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -71,16 +73,16 @@ TEST_F(LibraryTurnsTest, ChoosesTurnsByClickShiftClickAndCommandClick) {
       {"a click ends the range", 3, false, false, {3}, 3},
   };
   for (const auto& step : steps) {
-    model->selectTurn(step.turn, step.extending, step.toggling);
-    EXPECT_EQ(*model->selectedTurns, step.selected) << step.shows;
-    EXPECT_EQ(*model->selectionAnchor, step.anchor) << step.shows;
+    model->lines().selectTurn(step.turn, step.extending, step.toggling);
+    EXPECT_EQ(*model->lines().selectedTurns, step.selected) << step.shows;
+    EXPECT_EQ(*model->lines().selectionAnchor, step.anchor) << step.shows;
   }
-  EXPECT_EQ(model->selectionEnd, 3);
-  model->selectAllTurns();
-  EXPECT_EQ(*model->selectedTurns, (Turns{0, 1, 3, 4}));
-  EXPECT_EQ(*model->selectionAnchor, 0);
-  EXPECT_EQ(model->selectionEnd, 4);
-  EXPECT_EQ(model->selectedVoices().size(), 3u);
+  EXPECT_EQ(model->lines().selectionEnd, 3);
+  model->lines().selectAllTurns();
+  EXPECT_EQ(*model->lines().selectedTurns, (Turns{0, 1, 3, 4}));
+  EXPECT_EQ(*model->lines().selectionAnchor, 0);
+  EXPECT_EQ(model->lines().selectionEnd, 4);
+  EXPECT_EQ(model->lines().selectedVoices().size(), 3u);
 }
 
 TEST_F(LibraryTurnsTest, ArrowKeysMoveTheSelectionAndAPlainMoveTakesThePlayerAlong) {
@@ -91,7 +93,7 @@ TEST_F(LibraryTurnsTest, ArrowKeysMoveTheSelectionAndAPlainMoveTakesThePlayerAlo
     Turns selected;
     double playhead;
   };
-  model->following.set(false);
+  model->lines().following.set(false);
   const std::vector<Step> steps = {
       {"down with nothing chosen: the first turn", 1, false, {0}, 0},
       {"down: the next turn, the player there", 1, false, {1}, 10},
@@ -101,41 +103,41 @@ TEST_F(LibraryTurnsTest, ArrowKeysMoveTheSelectionAndAPlainMoveTakesThePlayerAlo
       {"up", -1, false, {3}, 20},
   };
   for (const auto& step : steps) {
-    model->moveSelection(step.by, step.extending);
-    EXPECT_EQ(*model->selectedTurns, step.selected) << step.shows;
+    model->lines().moveSelection(step.by, step.extending);
+    EXPECT_EQ(*model->lines().selectedTurns, step.selected) << step.shows;
     EXPECT_EQ(app->fixturePlayer.at, step.playhead) << step.shows;
   }
-  EXPECT_TRUE(*model->following);
+  EXPECT_TRUE(*model->lines().following);
 
-  model->clearTurnSelection();
-  model->moveSelection(-1, true);
-  EXPECT_EQ(*model->selectedTurns, Turns{4}) << "up with nothing chosen takes the last turn, shift or not";
+  model->lines().clearTurnSelection();
+  model->lines().moveSelection(-1, true);
+  EXPECT_EQ(*model->lines().selectedTurns, Turns{4}) << "up with nothing chosen takes the last turn, shift or not";
   EXPECT_EQ(app->fixturePlayer.at, 30);
 }
 
 TEST_F(LibraryTurnsTest, KeepsOnlyTurnsThatRemainWhenTheLinesAreRebuilt) {
-  model->selectTurn(3, false, false);
-  model->selectTurn(4, false, true);
-  model->selectTurn(1, false, true);
-  ASSERT_EQ(*model->selectionAnchor, 1);
+  model->lines().selectTurn(3, false, false);
+  model->lines().selectTurn(4, false, true);
+  model->lines().selectTurn(1, false, true);
+  ASSERT_EQ(*model->lines().selectionAnchor, 1);
   // Line 1 was merged away: the lines after it moved up.
   openWith({turnLine(0, 0, 1), gapLine(1, 12, 15), turnLine(2, 20, 1), turnLine(3, 30, 3)});
-  model->keepTurnSelection();
-  EXPECT_EQ(*model->selectedTurns, Turns{3});
-  EXPECT_EQ(*model->selectionAnchor, 3) << "a vanished anchor moves to the smallest turn left";
+  model->lines().keepTurnSelection();
+  EXPECT_EQ(*model->lines().selectedTurns, Turns{3});
+  EXPECT_EQ(*model->lines().selectionAnchor, 3) << "a vanished anchor moves to the smallest turn left";
 
   openWith({turnLine(0, 0, 1)});
-  model->keepTurnSelection();
-  EXPECT_TRUE(model->selectedTurns->empty());
-  EXPECT_EQ(*model->selectionAnchor, std::nullopt);
-  EXPECT_EQ(model->selectionEnd, std::nullopt);
+  model->lines().keepTurnSelection();
+  EXPECT_TRUE(model->lines().selectedTurns->empty());
+  EXPECT_EQ(*model->lines().selectionAnchor, std::nullopt);
+  EXPECT_EQ(model->lines().selectionEnd, std::nullopt);
 }
 
 TEST_F(LibraryTurnsTest, RecordsACopyOfSelectedTurnsOnly) {
-  model->recordTurnsCopied(CopyScope::selection);
+  model->lines().recordTurnsCopied(CopyScope::selection);
   EXPECT_TRUE(events().empty());
-  model->selectAllTurns();
-  model->recordTurnsCopied(CopyScope::turns);
+  model->lines().selectAllTurns();
+  model->lines().recordTurnsCopied(CopyScope::turns);
   EXPECT_EQ(events(), (std::vector<SeenEvent>{seen(TallowmereEvent::turnsSelected(4)),
                                               seen(TallowmereEvent::transcriptCopied(usage::CopyScope::turns, 4))}));
 }
@@ -143,9 +145,9 @@ TEST_F(LibraryTurnsTest, RecordsACopyOfSelectedTurnsOnly) {
 TEST_F(LibraryTurnsTest, StepsFromTurnToTurnAroundThePlayhead) {
   openWith({turnLine(0, 0, 1), turnLine(1, 10, 2), turnLine(2, 20, 1)});
   const std::vector<std::pair<double, double>> back = {{10.3, 0}, {10.6, 10}, {0.2, 0}};
-  for (const auto& [from, to] : back) EXPECT_EQ(model->previousTurnStart(from), to) << from;
+  for (const auto& [from, to] : back) EXPECT_EQ(model->lines().previousTurnStart(from), to) << from;
   const std::vector<std::pair<double, double>> on = {{9.998, 10}, {9.9995, 20}, {20, 100}};
-  for (const auto& [from, to] : on) EXPECT_EQ(model->nextTurnStart(from), to) << from;
+  for (const auto& [from, to] : on) EXPECT_EQ(model->lines().nextTurnStart(from), to) << from;
 }
 
 TEST_F(LibraryTurnsTest, TheCurrentTurnIsTheOneSpokenAtThePlayheadOfThisRecord) {
@@ -153,33 +155,33 @@ TEST_F(LibraryTurnsTest, TheCurrentTurnIsTheOneSpokenAtThePlayheadOfThisRecord) 
       {9.99995, 1}, {11, 1}, {13, std::nullopt}, {16, 1}, {25, 3}};
   for (const auto& [position, turn] : cases) {
     app->fixturePlayer.at = position;
-    EXPECT_EQ(model->currentTurn(), turn) << position;
+    EXPECT_EQ(model->lines().currentTurn(), turn) << position;
   }
   app->fixturePlayer.playerState = LibraryPlayer::State::failed;
-  EXPECT_EQ(model->currentTurn(), std::nullopt) << "a failed player";
+  EXPECT_EQ(model->lines().currentTurn(), std::nullopt) << "a failed player";
   app->fixturePlayer.playerState = LibraryPlayer::State::paused;
   app->fixturePlayer.loaded = base::UUID::random();
-  EXPECT_EQ(model->currentTurn(), std::nullopt) << "another record in the player";
+  EXPECT_EQ(model->lines().currentTurn(), std::nullopt) << "another record in the player";
 }
 
 TEST_F(LibraryTurnsTest, FollowsThePlayheadUntilThePersonScrollsWhilePlaying) {
-  model->userScrolled();
-  EXPECT_TRUE(*model->following) << "scrolling while paused";
-  model->togglePlayback();
+  model->lines().userScrolled();
+  EXPECT_TRUE(*model->lines().following) << "scrolling while paused";
+  model->lines().togglePlayback();
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
-  model->userScrolled();
-  EXPECT_FALSE(*model->following);
-  model->clickTurn(20);
-  EXPECT_TRUE(*model->following);
+  model->lines().userScrolled();
+  EXPECT_FALSE(*model->lines().following);
+  model->lines().clickTurn(20);
+  EXPECT_TRUE(*model->lines().following);
   EXPECT_EQ(app->fixturePlayer.at, 20);
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
 
-  model->togglePlayback();
-  model->playWhenFetched.set(true);
-  model->togglePlayback();
-  EXPECT_FALSE(*model->playWhenFetched) << "a second press cancels the wish to play";
+  model->lines().togglePlayback();
+  model->openRecord().playWhenFetched.set(true);
+  model->lines().togglePlayback();
+  EXPECT_FALSE(*model->openRecord().playWhenFetched) << "a second press cancels the wish to play";
   EXPECT_FALSE(app->fixturePlayer.isPlaying());
-  model->playFrom(30);
+  model->lines().playFrom(30);
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
   EXPECT_EQ(app->fixturePlayer.at, 30);
 }
@@ -207,10 +209,10 @@ TEST_F(LibraryTurnsTest, OffersThePlayerByTheStateOfTheOpenRecord) {
     record.audioHere = c.audioHere;
     record.body = c.lines ? Body{Body::Lines{}} : c.state.is<State::None>() ? Body{Body::NoSpeech{}} : Body{};
     model->setOpen(record);
-    EXPECT_EQ(model->showsPlayer(), c.offered) << c.shows;
+    EXPECT_EQ(model->lines().showsPlayer(), c.offered) << c.shows;
   }
   model->setOpen(std::nullopt);
-  EXPECT_FALSE(model->showsPlayer());
+  EXPECT_FALSE(model->lines().showsPlayer());
 }
 
 }  // namespace

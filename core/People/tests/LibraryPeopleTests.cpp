@@ -1,3 +1,4 @@
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/People/LibraryPeople.hpp"
 
@@ -93,8 +94,8 @@ TEST_F(LibraryPeopleTest, ShowingAPersonsRecordsNarrowsTheWindowsListAndOpensThe
   people->model().showRecords(LibraryListFilter{LibraryListFilter::Person{personID("Bob")}});
   main.drain();
   EXPECT_EQ(library->records().listedRecords().size(), 2u);
-  ASSERT_TRUE(*library->selection);
-  EXPECT_EQ(*library->selection, library->records().listedRecords().front().id);
+  ASSERT_TRUE(*library->openRecord().selection);
+  EXPECT_EQ(*library->openRecord().selection, library->records().listedRecords().front().id);
   EXPECT_EQ(people->model().listFilterName(), "Bob");
 }
 
@@ -102,7 +103,7 @@ TEST_F(LibraryPeopleTest, APersonOnlyListedIsTakenOffTheOpenRecordAloneAndPutBac
   auto& remover = people->remover();
   const auto bob = personID("Bob");
   EXPECT_EQ(remover.removal(bob), RecordPeopleRemoval::speaks) << "no record is open";
-  library->select(disk->records[0]);
+  library->openRecord().select(disk->records[0]);
   main.drain();
   ASSERT_TRUE(library->open());
   EXPECT_EQ(remover.removal(bob), RecordPeopleRemoval::allowed);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Formats/RecordImages.hpp"
+#include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
@@ -46,7 +48,7 @@ TEST_F(LibraryMediaTest, BytesThatAreNoImageAreRefusedAndThePersonIsTold) {
   EXPECT_EQ(eventNames(), std::vector<std::string>{"error_shown"});
   EXPECT_TRUE(model->actionMessage->has_value());
 
-  model->select(std::nullopt);
+  model->openRecord().select(std::nullopt);
   EXPECT_FALSE(model->addDroppedImage(picture("png"), 10, ImageAdding::dropped));
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "images"));
 }
@@ -56,12 +58,12 @@ TEST_F(LibraryMediaTest, ClickingAnImageSelectsItAndMovesThePlayerToItsTime) {
   ASSERT_TRUE(model->addDroppedImage(picture("png", 2), std::nullopt, ImageAdding::dropped));
   const auto timed = model->open()->images[0].id, untimed = model->open()->images[1].id;
   app->fixturePlayer.open(id(1), folder(1), 1200, 5, std::nullopt);
-  model->following.set(false);
+  model->lines().following.set(false);
 
   model->clickImage(timed);
   EXPECT_EQ(*model->selectedImage, timed);
   EXPECT_EQ(*model->selectedImages, std::set{timed});
-  EXPECT_TRUE(*model->following);
+  EXPECT_TRUE(*model->lines().following);
   EXPECT_EQ(app->fixturePlayer.position(), 42);
 
   model->clickImage(untimed);
@@ -77,10 +79,10 @@ TEST_F(LibraryMediaTest, AnImageWhoseFileIsGoneHasNoAddressButCanBeRemoved) {
   const auto image = model->open()->images[0];
   EXPECT_EQ(model->imageURL(image.id), folder(1) / "images" / image.fileName);
   std::filesystem::remove(folder(1) / "images" / image.fileName);
-  model->reopen();
+  model->openRecord().reopen();
   EXPECT_EQ(model->imageURL(image.id), std::nullopt);
-  model->select(id(2));
-  model->select(id(1));
+  model->openRecord().select(id(2));
+  model->openRecord().select(id(1));
   EXPECT_EQ(logged("images.missing"), 1);  // once, however often it is opened again
 
   model->removeImage(image.id);
@@ -146,7 +148,7 @@ TEST_F(LibraryMediaTest, RemovingSeveralImagesSkipsMissingFilesAndCountsEach) {
   for (std::uint8_t n = 1; n <= 3; ++n) ASSERT_TRUE(model->addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
   const auto images = model->open()->images;
   std::filesystem::remove(folder(1) / "images" / images[1].fileName);
-  model->reopen();
+  model->openRecord().reopen();
   model->selectAllImages();
   EXPECT_FALSE(model->removeImages({base::UUID::random()}));
   EXPECT_EQ(logged("images.removed"), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Media/ImageMetadata.hpp"
 #include "packages/logging/Log.hpp"
@@ -61,7 +62,7 @@ class LibraryMediaTest : public LibraryTest {
       s.records.push_back(row);
     }
     app->publish(s);
-    model->select(id(1));
+    model->openRecord().select(id(1));
   }
 
   static base::UUID id(int n) { return base::UUID::nameBased(base::UUID{}, "media record " + std::to_string(n)); }

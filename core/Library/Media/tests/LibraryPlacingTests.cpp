@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
@@ -75,7 +76,7 @@ TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecor
   std::optional<std::int64_t> meantime;
   model->placeImagesInBackground({{picture("png", 3), std::nullopt}}, ImageAdding::dropped,
                                  [&](std::int64_t count) { meantime = count; });
-  model->select(id(2));
+  model->openRecord().select(id(2));
   ASSERT_TRUE(testsupport::eventually([&] {
     main.drain();
     return meantime.has_value();
@@ -101,7 +102,7 @@ TEST_F(LibraryMediaTest, ADroppedFileWithoutADateTakesItsCreationDate) {
 TEST_F(LibraryMediaTest, NothingAddedLeavesThePlacingOutcomeAlone) {
   EXPECT_EQ(model->placeImages({{base::Bytes{'x'}, std::nullopt}}, ImageAdding::dropped), 0);
   EXPECT_FALSE(model->imagesPlaced->has_value());
-  model->select(std::nullopt);
+  model->openRecord().select(std::nullopt);
   EXPECT_EQ(model->placeImages({{picture("png"), std::nullopt}}, ImageAdding::dropped), 0);
 }
 
@@ -112,9 +113,9 @@ TEST_F(LibraryMediaTest, MovingAnImageToAddedLaterIsUndoneAndRedoneEvenFromAnoth
   EXPECT_EQ(timeOf(details().images[0]), std::nullopt);
   ASSERT_TRUE(model->undoManager().canUndo());
 
-  model->select(id(2));
+  model->openRecord().select(id(2));
   model->undoManager().undo();
-  EXPECT_EQ(*model->selection, id(1));
+  EXPECT_EQ(*model->openRecord().selection, id(1));
   EXPECT_EQ(timeOf(details().images[0]), 300);
   model->undoManager().redo();
   EXPECT_EQ(timeOf(details().images[0]), std::nullopt);
@@ -204,7 +205,7 @@ TEST_F(LibraryMediaTest, DragsAreInvitedWhereTheirKindsCanDrop) {
     drops.dragEnded();
     EXPECT_EQ(*drops.invitation, Drops::Invitation{Drops::None{}});
   }
-  model->select(std::nullopt);
+  model->openRecord().select(std::nullopt);
   EXPECT_FALSE(drops.accepts(photo, turn));
   EXPECT_FALSE(drops.accepts(photo, Drops::ImagesView{}));
 }
@@ -218,7 +219,7 @@ TEST_F(LibraryMediaTest, AudioDroppedOnTheListIsImportedAndItsFirstRecordOpened)
   ASSERT_EQ(app->importsAdded.size(), 1u);
   EXPECT_EQ(app->importsAdded[0], std::vector{root / "Talk.M4A"});
   app->firstImported(id(2));
-  EXPECT_EQ(*model->selection, id(2));
+  EXPECT_EQ(*model->openRecord().selection, id(2));
 
   // The import command passes every file and lets the imports refuse.
   app->importsTaken = 0;

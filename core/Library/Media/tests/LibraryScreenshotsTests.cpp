@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/Formats/RecordImages.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Media/TextRecognizer.hpp"
 #include "core/Settings/Settings.hpp"
@@ -74,7 +75,7 @@ class LibraryScreenshotsTest : public LibraryMediaTest {
 };
 
 TEST_F(LibraryScreenshotsTest, OnlyNamesTheRecordDoesNotKnowAreAddedAndTheScreenshotIsKeptAtThePlayersTime) {
-  ASSERT_TRUE(model->changeDetails(id(1), [](RecordingDetails& d) {
+  ASSERT_TRUE(model->openRecord().changeDetails(id(1), [](RecordingDetails& d) {
     d.addAttendee("Alan Turing", base::UUID::random(), Timestamp{});
     const auto removed = d.addAttendee("Edsger Dijkstra", base::UUID::random(), Timestamp{});
     (void)d.removeAttendee(removed, Timestamp{});
@@ -112,11 +113,12 @@ TEST_F(LibraryScreenshotsTest, UndoTakesBackTheAttendeesAndTheScreenshotAndRedoB
   const auto grace = details().presentAttendees().at(0).id;
   // A moment marked for one of them after the reading.
   base::UUID mark;
-  ASSERT_TRUE(model->changeDetails(id(1), [&](RecordingDetails& d) { mark = d.addMark(grace, 30, base::UUID::random(), Timestamp{}); }));
-  model->select(id(2));  // the undo brings the screenshot's record back first
+  ASSERT_TRUE(model->openRecord().changeDetails(
+      id(1), [&](RecordingDetails& d) { mark = d.addMark(grace, 30, base::UUID::random(), Timestamp{}); }));
+  model->openRecord().select(id(2));  // the undo brings the screenshot's record back first
 
   model->undoManager().undo();
-  EXPECT_EQ(*model->selection, id(1));
+  EXPECT_EQ(*model->openRecord().selection, id(1));
   EXPECT_TRUE(presentNames().empty());
   EXPECT_TRUE(details().presentMarks().empty());
   EXPECT_TRUE(attendeeImages().empty());
@@ -178,7 +180,7 @@ TEST_F(LibraryScreenshotsTest, ARecordThatCannotTakeAScreenshotReadsNothing) {
   model->screenshotDragIsOver(false);
   EXPECT_EQ(*model->screenshot, Shown{});
 
-  model->selectRecords({id(1), id(2)});
+  model->openRecord().selectRecords({id(1), id(2)});
   EXPECT_FALSE(model->acceptsScreenshot());
   model->screenshotDragIsOver(true);
   EXPECT_EQ(*model->screenshot, Shown{});

@@ -22,7 +22,7 @@ TEST_F(LibraryMediaTest, RemovingAVideoWaitsForARunningExport) {
   s.records[0].hasCameraVideo = true;
   app->publish(s);
   std::ofstream(folder(1) / "camera.mp4") << "camera";
-  model->select(id(1));
+  model->openRecord().select(id(1));
   ASSERT_EQ(model->removalOffer(RecordedVideo::camera, id(1)), ScreenRemovalOffer::available);
 
   auto running = std::make_optional<ExportActivity::Token>(model->output().exports);

@@ -14,6 +14,7 @@ extern "C" {
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/StillFrame.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
@@ -80,7 +81,7 @@ class LibraryVideoTest : public LibraryMediaTest {
     s.records[0].hasVideo = true;
     s.records[0].hasCameraVideo = true;
     app->publish(s);
-    model->reopen();
+    model->openRecord().reopen();
   }
 
   // Saves a still and waits for its outcome, which comes back through the main queue.
@@ -100,7 +101,7 @@ class LibraryVideoTest : public LibraryMediaTest {
 
 TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime) {
   writeMovie(folder(1) / "screen.mp4");
-  model->reopen();
+  model->openRecord().reopen();
   ASSERT_TRUE(model->offersStill());
   std::vector<base::Bytes> saved;
   model->stillWasSaved = [&](const base::Bytes& png) { saved.push_back(png); };
@@ -136,7 +137,7 @@ TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime
 
 TEST_F(LibraryVideoTest, AStillWhereTheScreenWasOffIsRefusedForAWhile) {
   writeMovie(folder(1) / "screen.mp4");
-  model->reopen();
+  model->openRecord().reopen();
   play(4.5);
   EXPECT_EQ(saveStill(), StillOutcome::notRecorded);
   EXPECT_TRUE(*model->stillRefused);
@@ -184,8 +185,11 @@ TEST_F(LibraryVideoTest, RemovalIsOfferedOnlyForAVideoThatIsThereAndIdle) {
     ScreenRemovalOffer camera;  // its file is never there
   } cases[] = {
       {"a present video", [] {}, ScreenRemovalOffer::available, ScreenRemovalOffer::absent},
-      {"two records selected", [&] { model->selectRecords({id(1), id(2)}); }, ScreenRemovalOffer::absent,
-       ScreenRemovalOffer::absent},
+      {"two records selected",
+       [&] {
+         model->openRecord().selectRecords({id(1), id(2)});
+       },
+       ScreenRemovalOffer::absent, ScreenRemovalOffer::absent},
       {"a folder that cannot be reached",
        [&] { withRow([](RecordRow& r) { r.availability = RecordRow::Availability::unreachable; }); },
        ScreenRemovalOffer::disabled, ScreenRemovalOffer::disabled},
@@ -206,7 +210,7 @@ TEST_F(LibraryVideoTest, RemovalIsOfferedOnlyForAVideoThatIsThereAndIdle) {
   const auto kept = app->snapshot;
   for (const auto& c : cases) {
     app->publish(kept);
-    model->select(id(1));
+    model->openRecord().select(id(1));
     app->running.reset();
     app->activity = RecordingActivity::none();
     app->transcribing.reset();
@@ -216,7 +220,7 @@ TEST_F(LibraryVideoTest, RemovalIsOfferedOnlyForAVideoThatIsThereAndIdle) {
     EXPECT_EQ(model->removalOffer(RecordedVideo::camera, id(1)), c.camera) << c.what;
   }
   app->publish(kept);
-  model->select(id(1));
+  model->openRecord().select(id(1));
   EXPECT_EQ(model->recordingBytes(RecordedVideo::screen, id(1)), 5);
   EXPECT_EQ(model->recordingBytes(RecordedVideo::camera, id(1)), std::nullopt);
   EXPECT_EQ(model->recordingBytes(RecordedVideo::screen, id(2)), std::nullopt);

@@ -1,4 +1,6 @@
 // Selecting records and keeping the open record in step with the store.
+#include "core/Library/LibraryOpenRecord.hpp"
+
 #include <algorithm>
 
 #include "core/Capture/SessionClock.hpp"
@@ -7,6 +9,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -38,65 +41,72 @@ bool isTranscriptBody(const OpenRecord::Body& body) {
 
 }  // namespace
 
-Timestamp LibraryModel::now() const { return Timestamp::inLocalZone(app_->environment().clock->wallTime()); }
+LibraryOpenRecord::LibraryOpenRecord(LibraryModel& model)
+    : selection{model.changeNotifier()},
+      selectedRecords{model.changeNotifier()},
+      playWhenFetched{model.changeNotifier(), false},
+      recordingFetches{model.changeNotifier()},
+      openedFrom{model.changeNotifier()},
+      model_(model) {}
 
-void LibraryModel::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
+void LibraryOpenRecord::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
   // The line about a link just made belongs to its record only.
-  if (*sharing().sentLine && (*sharing().sentLine)->recordID != id) sharing().sentLine.set(std::nullopt);
+  if (*model_.sharing().sentLine && (*model_.sharing().sentLine)->recordID != id)
+    model_.sharing().sentLine.set(std::nullopt);
   selectedRecords.set(id ? std::set<base::UUID>{*id} : std::set<base::UUID>{});
   if (*selection == id) {
     refreshOpen();
     return;
   }
   // An edited name of the record being left is saved before another record opens.
-  namingField().keepName();
-  if (id && from) app_->environment().record(LibraryUsageEvents::recordOpened(*from, *id));
+  model_.namingField().keepName();
+  if (id && from) model_.app().environment().record(LibraryUsageEvents::recordOpened(*from, *id));
   selection.set(id);
-  selectedImage.set(std::nullopt);
-  selectedImages.set({});
+  model_.selectedImage.set(std::nullopt);
+  model_.selectedImages.set({});
   reopen();
 }
 
-void LibraryModel::selectRecords(const std::set<base::UUID>& ids) {
+void LibraryOpenRecord::selectRecords(const std::set<base::UUID>& ids) {
   if (ids.size() <= 1) {
     select(ids.empty() ? std::nullopt : std::optional(*ids.begin()), OpenSource::list);
     return;
   }
   selectedRecords.set(ids);
   if (!selection->has_value()) return;
-  namingField().keepName();
-  if (app_->player().isPlaying()) app_->player().pause();
+  model_.namingField().keepName();
+  if (model_.app().player().isPlaying()) model_.app().player().pause();
   selection.set(std::nullopt);
   reopen();
 }
 
-bool LibraryModel::audioHere(const base::UUID& id, const Path& folder) {
+bool LibraryOpenRecord::audioHere(const base::UUID& id, const Path& folder) {
   const auto found = tracks(id, folder);
   return found && !found->empty() &&
          std::all_of(found->begin(), found->end(), [](const Path& track) { return base::files::exists(track); });
 }
 
-void LibraryModel::reopen() {
+void LibraryOpenRecord::reopen() {
   // Every read below sees the record's files as the writes queued before left them.
-  app_->onFileWriter([] {});
+  model_.app().onFileWriter([] {});
   if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
   openedFrom.set(std::nullopt);
-  const auto row = selection->has_value() ? records().listedRecord(**selection) : std::nullopt;
+  const auto row = selection->has_value() ? model_.records().listedRecord(**selection) : std::nullopt;
   if (!row) {
-    setOpen(std::nullopt);
+    model_.setOpen(std::nullopt);
     return;
   }
   const Path folder = row->folder();
-  const LibraryRowState shownState = records().state(*row);
+  const LibraryRowState shownState = model_.records().state(*row);
 
   // Rebuilding the same record keeps its naming under way, its result and the people offered;
   // opening another drops what belonged to the one before.
-  std::optional<NamingContext> kept = naming_->takeContext(row->id);
+  std::optional<NamingContext> kept = model_.naming().takeContext(row->id);
   if (!kept) {
-    namingField_->cancelNaming();
-    naming().selectedVoice.set(std::nullopt);
-    naming().hoveredVoice.set(std::nullopt);
-    clearTurnSelection();
+    model_.namingField().cancelNaming();
+    model_.naming().selectedVoice.set(std::nullopt);
+    model_.naming().hoveredVoice.set(std::nullopt);
+    model_.lines().clearTurnSelection();
   }
 
   OpenRecord record;
@@ -105,13 +115,13 @@ void LibraryModel::reopen() {
   record.startedAt = row->startedAt;
   record.length = row->length;
   record.state = shownState;
-  record.body = body(shownState, std::nullopt).value_or(OpenRecord::Body{});
+  record.body = model_.lines().body(shownState, std::nullopt).value_or(OpenRecord::Body{});
   record.folder = folder;
   record.audioAvailable = row->audioAvailable;
   openedFrom.set(OpenedFrom{row->detailsUpdatedAt, row->transcriptUpdatedAt, row->state, row->availability});
 
   if (row->availability == RecordRow::Availability::present) {
-    hold = app_->holdAccess(folder);
+    hold = model_.app().holdAccess(folder);
     if (showsPlayerByAudio(shownState)) record.audioHere = audioHere(row->id, folder);
     if (auto details = DetailsStore::read(folder)) {
       record.title = details->title;
@@ -126,15 +136,15 @@ void LibraryModel::reopen() {
         if (RecordImages::isPresent(image, folder)) continue;
         record.missingImages.insert(image.id);
         // Told once in the life of the model, however often the record is opened again.
-        if (loggedMissingImages.insert(image.id).second)
-          app_->environment().log->error(LogCategories::storage, ErrorCode::imagesMissing);
+        if (model_.loggedMissingImages.insert(image.id).second)
+          model_.app().environment().log->error(LogCategories::storage, ErrorCode::imagesMissing);
       }
       if (details->joins && !details->joins->empty()) record.mergedFrom = std::int64_t(details->joins->size()) + 1;
-      record.systemOff = systemOff(*details);
-      record.microphoneStretches = microphoneStretches(*details);
+      record.systemOff = model_.lines().systemOff(*details);
+      record.microphoneStretches = model_.lines().microphoneStretches(*details);
       std::set<std::string> names;
       for (const auto& attendee : details->presentAttendees()) names.insert(Attendees::key(attendee.name));
-      if (auto transcript = app_->readTranscript(folder)) {
+      if (auto transcript = model_.app().readTranscript(folder)) {
         NamingContext context{row->id, folder, *details, *transcript, std::nullopt, std::nullopt, {}};
         if (kept) {
           context.result = std::move(kept->result);
@@ -143,8 +153,8 @@ void LibraryModel::reopen() {
           context.result = ResultStore::read(folder);
         }
         context.landing = NamingContext::land(context.details, context.result);
-        naming().publishNaming(std::move(context));
-        auto [lines, speakers] = linesAndSpeakers(*details, *transcript);
+        model_.naming().publishNaming(std::move(context));
+        auto [lines, speakers] = model_.lines().linesAndSpeakers(*details, *transcript);
         names.insert(speakers.begin(), speakers.end());
         if (shownState.is<LibraryRowState::Failed>() && transcript->hasGaps()) {
           record.missingSeconds = transcript->missingSeconds();
@@ -157,20 +167,20 @@ void LibraryModel::reopen() {
       record.people = std::int64_t(names.size());
     }
   }
-  if (!naming_->context()) naming_->namingVersion.set(*naming().namingVersion + 1);
-  setOpen(std::move(record));
-  linesVersion.set(*linesVersion + 1);
-  keepTurnSelection();
-  naming().openPeople.set(naming().readPeople(row->id));
-  if (namingField().editingVoice->has_value()) namingField().refreshSuggestions();
-  syncPlayer();
+  if (!model_.naming().context()) model_.naming().namingVersion.set(*model_.naming().namingVersion + 1);
+  model_.setOpen(std::move(record));
+  model_.lines().linesVersion.set(*model_.lines().linesVersion + 1);
+  model_.lines().keepTurnSelection();
+  model_.naming().openPeople.set(model_.naming().readPeople(row->id));
+  if (model_.namingField().editingVoice->has_value()) model_.namingField().refreshSuggestions();
+  model_.lines().syncPlayer();
 }
 
-void LibraryModel::refreshOpen() {
+void LibraryOpenRecord::refreshOpen() {
   if (!selection->has_value()) return;
-  const auto row = records().listedRecord(**selection);
+  const auto row = model_.records().listedRecord(**selection);
   if (!row) {
-    if (open()) close();
+    if (model_.open()) close();
     return;
   }
   if (openedFrom->has_value()) {
@@ -183,14 +193,14 @@ void LibraryModel::refreshOpen() {
   const bool sameFiles = openedFrom->has_value() && row->detailsUpdatedAt == (*openedFrom)->details &&
                          row->transcriptUpdatedAt == (*openedFrom)->transcript && row->state == (*openedFrom)->state &&
                          row->availability == (*openedFrom)->availability;
-  if (!sameFiles || !open()) {
+  if (!sameFiles || !model_.open()) {
     reopen();
     return;
   }
   // Only progress or the queue moved: the state, a waiting body and whether the tracks are here.
-  OpenRecord record = *open();
-  const LibraryRowState now = records().state(*row);
-  const bool offered = showsPlayer();
+  OpenRecord record = *model_.open();
+  const LibraryRowState now = model_.records().state(*row);
+  const bool offered = model_.lines().showsPlayer();
   if (now == record.state) {
     if (!showsPlayerByAudio(now)) return;
     const bool here = audioHere(record.id, record.folder);
@@ -199,21 +209,21 @@ void LibraryModel::refreshOpen() {
   } else {
     record.state = now;
     if (!isTranscriptBody(record.body))
-      if (auto shown = body(now, std::nullopt)) record.body = *shown;
+      if (auto shown = model_.lines().body(now, std::nullopt)) record.body = *shown;
     if (showsPlayerByAudio(now)) record.audioHere = audioHere(record.id, record.folder);
   }
-  setOpen(std::move(record));
-  if (showsPlayer() != offered) syncPlayer();
+  model_.setOpen(std::move(record));
+  if (model_.lines().showsPlayer() != offered) model_.lines().syncPlayer();
 }
 
-void LibraryModel::close() {
+void LibraryOpenRecord::close() {
   if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
-  setOpen(std::nullopt);
+  model_.setOpen(std::nullopt);
   openedFrom.set(std::nullopt);
 }
 
-RecordingStore::FolderAccessHold LibraryModel::holdAccessToImage(const Path& image) {
-  return app_->holdAccess(image.parent_path().parent_path());
+RecordingStore::FolderAccessHold LibraryOpenRecord::holdAccessToImage(const Path& image) {
+  return model_.app().holdAccess(image.parent_path().parent_path());
 }
 
 }  // namespace tallowmere

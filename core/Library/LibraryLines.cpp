@@ -1,5 +1,5 @@
-#include "core/Library/LibraryApp.hpp"
-#include "core/Library/LibraryModel.hpp"
+// The open record's lines and speaker lanes, the turn pinned at the top, and its kill switches.
+#include "core/Library/LibraryLines.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,8 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/Attendees.hpp"
+#include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptInput.hpp"
@@ -14,7 +16,18 @@
 
 namespace tallowmere {
 
-LibraryModel::LinesAndSpeakers LibraryModel::linesAndSpeakers(const RecordingDetails& details,
+LibraryLines::LibraryLines(LibraryModel& model)
+    : following{model.changeNotifier(), true},
+      jumpRequest{model.changeNotifier()},
+      pinnedRun{model.changeNotifier()},
+      editingInPinned{model.changeNotifier(), false},
+      linesVersion{model.changeNotifier(), 0},
+      selectedTurns{model.changeNotifier()},
+      selectionAnchor{model.changeNotifier()},
+      lanesExpanded{model.changeNotifier(), true},
+      model_(model) {}
+
+LibraryLines::LinesAndSpeakers LibraryLines::linesAndSpeakers(const RecordingDetails& details,
                                                               const Transcript& transcript) const {
   std::set<base::UUID> spoke;
   for (const auto& turn : transcript.turns) spoke.insert(turn.voiceID);
@@ -26,12 +39,12 @@ LibraryModel::LinesAndSpeakers LibraryModel::linesAndSpeakers(const RecordingDet
                            [&](const Transcript::Voice& voice) { return voice.isUser && spoke.contains(voice.id); });
   if (user != transcript.voices.end()) speakers.insert("");
 
-  auto input = TranscriptInput::fromRecord(transcript, details, settings().userName());
+  auto input = TranscriptInput::fromRecord(transcript, details, model_.settings().userName());
   auto lines = TranscriptRenderer::placing(details.images, TranscriptRenderer::wordLines(input, false));
   return {withStates(std::move(lines)), std::move(speakers)};
 }
 
-std::optional<OpenRecord::Body> LibraryModel::body(const LibraryRowState& state,
+std::optional<OpenRecord::Body> LibraryLines::body(const LibraryRowState& state,
                                                    const std::optional<std::vector<DisplayLine>>& lines) {
   using State = LibraryRowState;
   using Body = OpenRecord::Body;
@@ -54,7 +67,7 @@ std::optional<OpenRecord::Body> LibraryModel::body(const LibraryRowState& state,
       state.value);
 }
 
-std::vector<SecondsRange> LibraryModel::systemOff(const RecordingDetails& details) {
+std::vector<SecondsRange> LibraryLines::systemOff(const RecordingDetails& details) {
   using Source = RecordingDetails::Source;
   bool on = details.source == RecordingDetails::Origin::file ||
             std::find(details.sourcesAtStart.begin(), details.sourcesAtStart.end(), Source::system) !=
@@ -77,7 +90,7 @@ std::vector<SecondsRange> LibraryModel::systemOff(const RecordingDetails& detail
   return off;
 }
 
-std::vector<MicrophoneStretch> LibraryModel::microphoneStretches(const RecordingDetails& details) {
+std::vector<MicrophoneStretch> LibraryLines::microphoneStretches(const RecordingDetails& details) {
   auto track = std::find_if(details.tracks.begin(), details.tracks.end(), [](const RecordingDetails::Track& track) {
     return track.source == RecordingDetails::Source::microphone;
   });
@@ -99,19 +112,19 @@ std::vector<MicrophoneStretch> LibraryModel::microphoneStretches(const Recording
   return stretches;
 }
 
-const std::vector<DisplayLine>& LibraryModel::shownLines() const {
+const std::vector<DisplayLine>& LibraryLines::shownLines() const {
   static const std::vector<DisplayLine> none;
-  if (!open_->has_value()) return none;
-  const auto* lines = (*open_)->body.as<OpenRecord::Body::Lines>();
+  if (!model_.open()) return none;
+  const auto* lines = model_.open()->body.as<OpenRecord::Body::Lines>();
   return lines ? lines->lines : none;
 }
 
-const std::map<base::UUID, std::vector<SecondsRange>>& LibraryModel::laneSpans() {
-  std::optional<base::UUID> record = open_->has_value() ? std::optional((*open_)->id) : std::nullopt;
+const std::map<base::UUID, std::vector<SecondsRange>>& LibraryLines::laneSpans() {
+  std::optional<base::UUID> record = model_.open() ? std::optional(model_.open()->id) : std::nullopt;
   if (laneSpansKept && laneSpansKept->version == *linesVersion && laneSpansKept->record == record)
     return laneSpansKept->spans;
   std::map<base::UUID, std::vector<SecondsRange>> spans;
-  const OpenRecord::Body::Lines* lines = open_->has_value() ? (*open_)->body.as<OpenRecord::Body::Lines>() : nullptr;
+  const OpenRecord::Body::Lines* lines = model_.open() ? model_.open()->body.as<OpenRecord::Body::Lines>() : nullptr;
   if (lines) {
     for (const auto& line : lines->lines) {
       const DisplayLine::Turn* turn = line.turn();
@@ -124,44 +137,22 @@ const std::map<base::UUID, std::vector<SecondsRange>>& LibraryModel::laneSpans()
   return laneSpansKept->spans;
 }
 
-void LibraryModel::setLanesExpanded(bool expanded) {
-  if (lanesExpanded.set(expanded)) settings().setSpeakerLanesExpanded(expanded);
+void LibraryLines::setLanesExpanded(bool expanded) {
+  if (lanesExpanded.set(expanded)) model_.settings().setSpeakerLanesExpanded(expanded);
 }
 
-void LibraryModel::setVideoPaneProportion(std::optional<double> proportion, bool record) {
-  if (proportion) proportion = std::clamp(*proportion, 0.0, 1.0);
-  if (!proportion && !videoPaneProportion->has_value()) return;
-  if (videoPaneProportion.set(proportion)) settings().setVideoPaneHeight(proportion);
-  if (record && proportion)
-    app_->environment().record(LibraryUsageEvents::videoPaneResized(std::llround(*proportion * 100)));
+void LibraryLines::setPinnedRun(const std::optional<PinnedRun>& run) { pinnedRun.set(run); }
+
+void LibraryLines::setEditingInPinned(bool editing) { editingInPinned.set(editing); }
+
+std::optional<KillSwitch> LibraryLines::namesKillSwitch() const {
+  return model_.app().killSwitch(TallowmereFeature::nameSuggestions);
 }
 
-void LibraryModel::setPinnedRun(const std::optional<PinnedRun>& run) { pinnedRun.set(run); }
-
-void LibraryModel::setEditingInPinned(bool editing) { editingInPinned.set(editing); }
-
-std::optional<KillSwitch> LibraryModel::namesKillSwitch() const {
-  return app_->killSwitch(TallowmereFeature::nameSuggestions);
-}
-
-std::optional<KillSwitch> LibraryModel::engineKillSwitch() const {
-  return app_->killSwitch(app_->engine() == TranscriptionEngine::onThisComputer
-                              ? TallowmereFeature::localTranscription
-                              : TallowmereFeature::openAITranscription);
-}
-
-void LibraryModel::setFactsPaneShown(bool shown) {
-  if (factsPaneShown.set(shown)) settings().setFactsPaneShown(shown);
-}
-
-void LibraryModel::setFactsPaneView(FactsPaneView view) {
-  if (factsPaneView.set(view)) settings().setFactsPaneView(view);
-}
-
-void LibraryModel::setVideoPaneHidden(bool hidden) {
-  if (!videoPaneHidden.set(hidden)) return;
-  settings().setVideoPaneHidden(hidden);
-  app_->environment().record(TallowmereEvent::videoPaneToggled(!hidden));
+std::optional<KillSwitch> LibraryLines::engineKillSwitch() const {
+  return model_.app().killSwitch(model_.app().engine() == TranscriptionEngine::onThisComputer
+                                     ? TallowmereFeature::localTranscription
+                                     : TallowmereFeature::openAITranscription);
 }
 
 }  // namespace tallowmere

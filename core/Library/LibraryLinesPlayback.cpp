@@ -1,9 +1,12 @@
 // Following playback: the player holds the record the view shows, and the transcript follows it.
+#include "core/Library/LibraryLines.hpp"
+
 #include <algorithm>
 
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/TurnStarts.hpp"
@@ -27,9 +30,9 @@ std::vector<double> turnStarts(const std::optional<OpenRecord>& record) {
 
 }  // namespace
 
-bool LibraryModel::showsPlayer() const {
-  if (!open()) return false;
-  const OpenRecord& record = *open();
+bool LibraryLines::showsPlayer() const {
+  if (!model_.open()) return false;
+  const OpenRecord& record = *model_.open();
   using State = LibraryRowState;
   const auto& state = record.state;
   if (state.is<State::Transcribing>() || state.is<State::Waiting>() || state.is<State::AllowanceUsed>())
@@ -39,9 +42,9 @@ bool LibraryModel::showsPlayer() const {
   return false;
 }
 
-void LibraryModel::syncPlayer() {
-  LibraryPlayer& player = app_->player();
-  const std::optional<OpenRecord> target = showsPlayer() ? open() : std::nullopt;
+void LibraryLines::syncPlayer() {
+  LibraryPlayer& player = model_.app().player();
+  const std::optional<OpenRecord> target = showsPlayer() ? model_.open() : std::nullopt;
   const auto loaded = player.loadedRecordID();
   if (loaded == (target ? std::optional(target->id) : std::nullopt)) return;
   if (loaded) playheads[*loaded] = player.position();
@@ -52,58 +55,59 @@ void LibraryModel::syncPlayer() {
   auto place = playheads.find(target->id);
   // Without every track found, the player looks for the tracks in the folder itself.
   player.open(target->id, target->folder, target->length, place == playheads.end() ? 0 : place->second,
-              tracks(target->id, target->folder));
+              model_.openRecord().tracks(target->id, target->folder));
   following.set(true);
 }
 
-void LibraryModel::togglePlayback() {
-  if (*playWhenFetched) {
+void LibraryLines::togglePlayback() {
+  if (*model_.openRecord().playWhenFetched) {
     // A second press while fetched audio is awaited cancels the wish to play; the fetch goes on.
-    playWhenFetched.set(false);
+    model_.openRecord().playWhenFetched.set(false);
     return;
   }
-  LibraryPlayer& player = app_->player();
+  LibraryPlayer& player = model_.app().player();
   if (!player.isPlaying()) {
     following.set(true);
     // Audio made on another computer and not here yet plays only once it is fetched.
-    if (fetchAwayAudio(DownloadReason::play)) return;
-    if (open()) notePlayed(open()->id);
+    if (model_.openRecord().fetchAwayAudio(DownloadReason::play)) return;
+    if (model_.open()) model_.openRecord().notePlayed(model_.open()->id);
   }
   player.toggle();
 }
 
-void LibraryModel::clickTurn(double at) {
+void LibraryLines::clickTurn(double at) {
   following.set(true);
-  app_->player().seek(at);
+  model_.app().player().seek(at);
 }
 
-void LibraryModel::playFrom(double at) {
+void LibraryLines::playFrom(double at) {
   following.set(true);
-  LibraryPlayer& player = app_->player();
+  LibraryPlayer& player = model_.app().player();
   player.seek(at);
   if (!player.isPlaying()) player.play();
 }
 
-void LibraryModel::userScrolled() {
-  if (app_->player().isPlaying() && *following) following.set(false);
+void LibraryLines::userScrolled() {
+  if (model_.app().player().isPlaying() && *following) following.set(false);
 }
 
-std::optional<std::int64_t> LibraryModel::currentTurn() const {
-  if (!open()) return std::nullopt;
-  LibraryPlayer& player = app_->player();
-  if (player.loadedRecordID() != open()->id || player.state() == LibraryPlayer::State::failed) return std::nullopt;
-  const auto* lines = open()->body.as<Body::Lines>();
+std::optional<std::int64_t> LibraryLines::currentTurn() const {
+  if (!model_.open()) return std::nullopt;
+  LibraryPlayer& player = model_.app().player();
+  if (player.loadedRecordID() != model_.open()->id || player.state() == LibraryPlayer::State::failed)
+    return std::nullopt;
+  const auto* lines = model_.open()->body.as<Body::Lines>();
   if (!lines) return std::nullopt;
   return RecordPlayer::currentTurn(player.position(), lines->lines);
 }
 
-double LibraryModel::previousTurnStart(double before) const {
-  return TurnStarts::previous(before, turnStarts(open()));
+double LibraryLines::previousTurnStart(double before) const {
+  return TurnStarts::previous(before, turnStarts(model_.open()));
 }
 
-double LibraryModel::nextTurnStart(double after) const {
-  if (auto next = TurnStarts::next(after, turnStarts(open()))) return *next;
-  return open() ? open()->length : after;
+double LibraryLines::nextTurnStart(double after) const {
+  if (auto next = TurnStarts::next(after, turnStarts(model_.open()))) return *next;
+  return model_.open() ? model_.open()->length : after;
 }
 
 }  // namespace tallowmere

@@ -1,4 +1,6 @@
 // Selecting turns of the open record's transcript. A turn is named by the index of its line.
+#include "core/Library/LibraryLines.hpp"
+
 #include <algorithm>
 
 #include "core/Environment/AppEnvironment.hpp"
@@ -20,30 +22,30 @@ const std::vector<DisplayLine>* linesOf(const std::optional<OpenRecord>& record)
 
 }  // namespace
 
-std::vector<std::int64_t> LibraryModel::turnIDs() const {
+std::vector<std::int64_t> LibraryLines::turnIDs() const {
   std::vector<std::int64_t> ids;
-  if (const auto* lines = linesOf(open()))
+  if (const auto* lines = linesOf(model_.open()))
     for (const auto& line : *lines)
       if (line.turn()) ids.push_back(line.index);
   return ids;
 }
 
-std::vector<DisplayLine::Turn> LibraryModel::selectedTurnLines() const {
+std::vector<DisplayLine::Turn> LibraryLines::selectedTurnLines() const {
   std::vector<DisplayLine::Turn> turns;
   if (selectedTurns->empty()) return turns;
-  if (const auto* lines = linesOf(open()))
+  if (const auto* lines = linesOf(model_.open()))
     for (const auto& line : *lines)
       if (line.turn() && selectedTurns->contains(line.index)) turns.push_back(*line.turn());
   return turns;
 }
 
-std::set<base::UUID> LibraryModel::selectedVoices() const {
+std::set<base::UUID> LibraryLines::selectedVoices() const {
   std::set<base::UUID> voices;
   for (const auto& turn : selectedTurnLines()) voices.insert(turn.voiceIDs.begin(), turn.voiceIDs.end());
   return voices;
 }
 
-void LibraryModel::selectTurn(std::int64_t index, bool extending, bool toggling) {
+void LibraryLines::selectTurn(std::int64_t index, bool extending, bool toggling) {
   const auto ids = turnIDs();
   auto position = [&](std::int64_t id) { return std::find(ids.begin(), ids.end(), id); };
   if (position(index) == ids.end()) return;
@@ -66,11 +68,11 @@ void LibraryModel::selectTurn(std::int64_t index, bool extending, bool toggling)
   selectionResult = shownResult();
 }
 
-std::optional<base::UUID> LibraryModel::shownResult() const {
-  return naming_->context() ? std::optional(naming_->context()->transcript.resultID) : std::nullopt;
+std::optional<base::UUID> LibraryLines::shownResult() const {
+  return model_.naming().context() ? std::optional(model_.naming().context()->transcript.resultID) : std::nullopt;
 }
 
-void LibraryModel::selectAllTurns() {
+void LibraryLines::selectAllTurns() {
   const auto ids = turnIDs();
   if (ids.empty()) return;
   selectedTurns.set(std::set<std::int64_t>(ids.begin(), ids.end()));
@@ -79,7 +81,7 @@ void LibraryModel::selectAllTurns() {
   selectionResult = shownResult();
 }
 
-void LibraryModel::moveSelection(std::int64_t by, bool extending) {
+void LibraryLines::moveSelection(std::int64_t by, bool extending) {
   const auto ids = turnIDs();
   if (ids.empty()) return;
   const auto reference = selectionEnd ? selectionEnd : *selectionAnchor;
@@ -95,25 +97,25 @@ void LibraryModel::moveSelection(std::int64_t by, bool extending) {
   if (!extending) followAnchor();
 }
 
-void LibraryModel::followAnchor() {
+void LibraryLines::followAnchor() {
   if (!selectionAnchor->has_value()) return;
-  const auto* lines = linesOf(open());
+  const auto* lines = linesOf(model_.open());
   if (!lines) return;
   auto line = std::find_if(lines->begin(), lines->end(),
                            [&](const DisplayLine& candidate) { return candidate.index == **selectionAnchor; });
   if (line == lines->end()) return;
   following.set(true);
-  app_->player().seek(line->start());
+  model_.app().player().seek(line->start());
 }
 
-void LibraryModel::clearTurnSelection() {
+void LibraryLines::clearTurnSelection() {
   selectedTurns.set({});
   selectionAnchor.set(std::nullopt);
   selectionEnd.reset();
   selectionResult.reset();
 }
 
-void LibraryModel::keepTurnSelection() {
+void LibraryLines::keepTurnSelection() {
   if (selectedTurns->empty()) return;
   // A selection made in a transcript of another transcription result means nothing here. A
   // selection made while no named transcript was held counts as the same result's.
@@ -131,11 +133,11 @@ void LibraryModel::keepTurnSelection() {
   if (kept.empty()) clearTurnSelection();
 }
 
-void LibraryModel::recordTurnsCopied(CopyScope scope) {
+void LibraryLines::recordTurnsCopied(CopyScope scope) {
   if (selectedTurns->empty()) return;
   const auto count = std::int64_t(selectedTurns->size());
-  app_->environment().record(LibraryUsageEvents::turnsSelected(count));
-  app_->environment().record(LibraryUsageEvents::transcriptCopied(scope, count));
+  model_.app().environment().record(LibraryUsageEvents::turnsSelected(count));
+  model_.app().environment().record(LibraryUsageEvents::transcriptCopied(scope, count));
 }
 
 }  // namespace tallowmere
