@@ -16,6 +16,7 @@ extern "C" {
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -124,12 +125,12 @@ TEST_F(TranscriptionStopTest, DeletingARecordDuringAPartStopsItsTranscriptionAnd
   // The first record's second phase is in flight.
   drainUntil([&] {
     return server.requests().size() == 4 && model->transcriptions().active() == ids[first] &&
-           library->listedRecord(ids[first]);
+           library->records().listedRecord(ids[first]);
   });
   const auto atDeletion = contents(first);
   ASSERT_EQ(resultIn(first)->doneParts(), 2);
 
-  library->deleteRecords({ids[first]});
+  library->records().deleteRecords({ids[first]});
 
   const auto inTrash = root / "Trash" / first.filename();
   ASSERT_TRUE(fs::exists(inTrash)) << "moved to the Trash";
