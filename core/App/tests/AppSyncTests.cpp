@@ -5,15 +5,15 @@
 
 #include <future>
 
+#include "core/Account/RecordingFileID.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppSync.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
-#include "core/AccountModel/AccountModel.hpp"
-#include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
-#include "core/App/LiveLibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Library/RecordingPlace.hpp"
@@ -21,8 +21,9 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -49,7 +50,7 @@ TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   ASSERT_TRUE(store);
   const auto first = base::UUID::random(), second = base::UUID::random();
   for (const auto& id : {first, second})
-    ASSERT_TRUE(store->holdDeletion(id, 4, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
+    ASSERT_TRUE(store->sync().holdDeletion(id, 4, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
   auto questions = model->sync().heldDeletionQuestions();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions.front().kind, HeldDeletionQuestion::Kind(HeldDeletionQuestion::Many{2}));
@@ -60,7 +61,7 @@ TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   drainUntil([&] { return kept.has_value(); });
   EXPECT_EQ(kept, 2);
   EXPECT_TRUE(model->sync().heldDeletionQuestions().empty());
-  EXPECT_EQ(store->heldDeletionCounts(), (tallowmere::RecordStore::HeldDeletionCounts{0, 2}));
+  EXPECT_EQ(store->sync().heldDeletionCounts(), (tallowmere::StoreSync::HeldDeletionCounts{0, 2}));
 
   // The answer is counted with the question's reason and how many records it handled.
   std::optional<marlowgate::JSONObject> answered;
@@ -242,7 +243,7 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   EXPECT_NE(rowsB.front().folder(), folderA);
   EXPECT_FALSE(fs::exists(rowsB.front().folder() / "microphone.caf"));
   const auto track = tallowmere::RecordingFileID::make(id, "audio", "microphone.caf");
-  auto row = modelB->recordStore()->recordingFile(track);
+  auto row = modelB->recordStore()->sync().recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::onService);
 
@@ -250,7 +251,7 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   auto fetch = modelB->sync().recordingFetch();
   EXPECT_EQ(offMain([&] { return fetch->fetch(track, tallowmere::DownloadReason::play, {}, [](double) {}); }),
             tallowmere::RecordingFetchOutcome::downloaded);
-  row = modelB->recordStore()->recordingFile(track);
+  row = modelB->recordStore()->sync().recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::downloaded);
   const auto copy = tallowmere::DownloadedRecordings::place(*row, modelB->sync().downloadedRecordings()->root());
@@ -273,7 +274,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   main.drain();
   ASSERT_TRUE(library->open());
   std::int64_t onService = 0;
-  for (const auto& row : modelB->recordStore()->recordingFiles(recordID)) {
+  for (const auto& row : modelB->recordStore()->sync().recordingFiles(recordID)) {
     ASSERT_EQ(row.kind, tallowmere::SyncObjectKind::audio);
     ASSERT_TRUE(row.objectSize);
     onService += *row.objectSize;
@@ -291,7 +292,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   EXPECT_FALSE(*library->playWhenFetched);
   EXPECT_FALSE(modelB->player()->isPlaying());
   EXPECT_EQ(library->recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
-  for (const auto& row : modelB->recordStore()->recordingFiles(recordID))
+  for (const auto& row : modelB->recordStore()->sync().recordingFiles(recordID))
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::failed) << row.fileName;
 
   // Reached again: the window follows both fetches to their end, then plays.
@@ -310,7 +311,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), (Place{Place::Downloading{0, onService}}));
   EXPECT_TRUE(std::holds_alternative<Place::Downloaded>(shown.back().value));
-  for (const auto& row : modelB->recordStore()->recordingFiles(recordID)) {
+  for (const auto& row : modelB->recordStore()->sync().recordingFiles(recordID)) {
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::downloaded) << row.fileName;
     EXPECT_TRUE(row.lastPlayedAt) << "stamped as played: " << row.fileName;
   }

@@ -13,6 +13,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -94,7 +95,7 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
     return fetch.fetch(file, DownloadReason::play, {}, [](double) {});
   }
   std::string copyOnB(const base::UUID& file) {
-    auto row = b.store->recordingFile(file);
+    auto row = b.store->sync().recordingFile(file);
     auto copy = row ? DownloadedRecordings::place(*row, downloadsOf(b)) : std::nullopt;
     return copy ? droppedConnectionsText(*copy) : "<no copy>";
   }
@@ -226,7 +227,7 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordingFileCutOffMidTransferResumesAnd
     EXPECT_EQ(copyOnB(file).size(), track.size());
     EXPECT_TRUE(copyOnB(file) == track);
     EXPECT_TRUE(partialDownloadsOnB().empty());
-    EXPECT_EQ(b.store->recordingFile(file)->state, RecordingFileState::downloaded);
+    EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::downloaded);
   }
 }
 
@@ -248,7 +249,7 @@ TEST_F(SyncOverDroppedConnectionsTest, AFetchWhoseEveryReadIsDroppedFailsCleanAn
   relay_->heal();
   EXPECT_EQ(outcome, RecordingFetchOutcome::failed);
   EXPECT_TRUE(partialDownloadsOnB().empty());
-  EXPECT_EQ(b.store->recordingFile(file)->state, RecordingFileState::failed);
+  EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::failed);
   EXPECT_EQ(copyOnB(file), "<none>");
 
   EXPECT_EQ(fetchOnB(file), RecordingFetchOutcome::downloaded);
