@@ -7,19 +7,15 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Store/Edits/MergeMemento.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/StorePart.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 
 namespace tallowmere {
 
 // Edits to records and merges of records, each in a transaction of its own (`store.edits()`).
-class StoreEdits final {
+class StoreEdits final : public StorePart {
  public:
-  using Outcome = RecordStore::Outcome;
-
-  explicit StoreEdits(RecordStore& store) : store_(store) {}
-  StoreEdits(const StoreEdits&) = delete;
-  StoreEdits& operator=(const StoreEdits&) = delete;
+  using StorePart::StorePart;
 
   // ---- record edits that bring the store forward before the next scan confirms them
   // Calls the edit handler (on the queue, before the commit) when the title changed.
@@ -39,9 +35,6 @@ class StoreEdits final {
   Outcome tombstoneMergedSources(const std::vector<base::UUID>& recordIDs, const marlowgate::Timestamp& moment);
   // Tombstones the merged record and writes the saved rows and links back whole.
   Outcome undoMerge(const MergeMemento& memento, const base::UUID& mergedID, const marlowgate::Timestamp& moment);
-
- private:
-  RecordStore& store_;
 };
 
 }  // namespace tallowmere

@@ -8,19 +8,15 @@
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
 #include "core/Store/Folders/HoldOffs.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
 
 // What the store keeps for bringing its rows into line with the recording folders: the folder
 // stamps and the hold-offs (`store.folders()`).
-class StoreFolders final {
+class StoreFolders final : public StorePart {
  public:
-  using Outcome = RecordStore::Outcome;
-
-  explicit StoreFolders(RecordStore& store) : store_(store) {}
-  StoreFolders(const StoreFolders&) = delete;
-  StoreFolders& operator=(const StoreFolders&) = delete;
+  using StorePart::StorePart;
 
   // ---- folder stamps (RecordStoreFolderStamps.cpp)
   // The stamps of the folders whose documents the store holds all that is drawn from them: live,
@@ -44,7 +40,6 @@ class StoreFolders final {
   base::Locked<HoldOffs>& holdOffs() { return holdOffs_; }
 
  private:
-  RecordStore& store_;
   mutable base::Locked<HoldOffs> holdOffs_;
 };
 

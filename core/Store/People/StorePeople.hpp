@@ -8,7 +8,7 @@
 #include "base/UUID.hpp"
 #include "core/Store/People/PeopleActOutcome.hpp"
 #include "core/Store/People/PeopleMemento.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/StorePart.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
 #include "core/Store/Rows/RecordPersonLink.hpp"
 #include "core/Store/Rows/SeriesRow.hpp"
@@ -17,13 +17,9 @@ namespace tallowmere {
 
 // The store's people: single links, the user's name mark, and the people acts across the
 // library with their undo (`store.persons()`).
-class StorePeople final {
+class StorePeople final : public StorePart {
  public:
-  using Outcome = RecordStore::Outcome;
-
-  explicit StorePeople(RecordStore& store) : store_(store) {}
-  StorePeople(const StorePeople&) = delete;
-  StorePeople& operator=(const StorePeople&) = delete;
+  using StorePart::StorePart;
 
   // ---- people and single links, each in a transaction of its own
   // Publishes whenever it answers a person, found or made; nothing for a name of whitespace.
@@ -68,9 +64,6 @@ class StorePeople final {
   Outcome seedPerson(const std::string& name, const marlowgate::Timestamp& moment);
   std::optional<base::UUID> seedSeries(const std::string& name, const std::vector<base::UUID>& recordIDs,
                                        const marlowgate::Timestamp& moment);
-
- private:
-  RecordStore& store_;
 };
 
 }  // namespace tallowmere

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/StorePart.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchHit.hpp"
@@ -13,13 +13,9 @@
 namespace tallowmere {
 
 // The store's full-text index of what was said, and search in it (`store.index()`).
-class SearchIndex final {
+class SearchIndex final : public StorePart {
  public:
-  using Outcome = RecordStore::Outcome;
-
-  explicit SearchIndex(RecordStore& store) : store_(store) {}
-  SearchIndex(const SearchIndex&) = delete;
-  SearchIndex& operator=(const SearchIndex&) = delete;
+  using StorePart::StorePart;
 
   // ---- the full-text index and search (RecordStoreSearch.cpp)
   using IndexTurn = RecordStoreIndex::Turn;
@@ -33,9 +29,6 @@ class SearchIndex final {
                           const marlowgate::Timestamp& transcriptUpdatedAt);
   // Live records whose entries are missing or older than their transcript, in list order.
   std::vector<RecordRow> recordsNeedingIndex();
-
- private:
-  RecordStore& store_;
 };
 
 }  // namespace tallowmere

@@ -9,7 +9,7 @@
 
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLCondition.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/StorePart.hpp"
 #include "core/Store/Shares/PartnersSeen.hpp"
 #include "core/Store/Shares/PersonSharing.hpp"
 #include "core/Store/Shares/RecordReceived.hpp"
@@ -20,13 +20,9 @@ namespace tallowmere {
 
 // The store's sharing side: share rows, a person's sharing columns, received records, what is kept
 // back, the sharing counts and revision, and the partners file seen (`store.shares()`).
-class StoreShares final {
+class StoreShares final : public StorePart {
  public:
-  using Outcome = RecordStore::Outcome;
-
-  explicit StoreShares(RecordStore& store) : store_(store) {}
-  StoreShares(const StoreShares&) = delete;
-  StoreShares& operator=(const StoreShares&) = delete;
+  using StorePart::StorePart;
 
   // ---- shares and the sharing revision
   std::optional<ShareRow> share(const base::UUID& shareID);
@@ -68,7 +64,6 @@ class StoreShares final {
   std::vector<std::pair<base::UUID, PersonSharing>> readSharing(SQLiteConnection& db, SQLCondition where,
                                                                 const std::vector<SQLValue>& values);
 
-  RecordStore& store_;
 };
 
 }  // namespace tallowmere

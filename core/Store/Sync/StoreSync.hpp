@@ -10,7 +10,7 @@
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLCondition.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/StorePart.hpp"
 #include "core/Store/StoredEvent.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
@@ -24,13 +24,9 @@ struct SyncBatch;
 // The store's sync side: the sync cursor and object states, received pages, recording-file rows,
 // held deletions, devices and usage events, and the deletion moments. Every statement runs on the
 // store's queue through its connection, as the store's own do (`store.sync()`).
-class StoreSync final {
+class StoreSync final : public StorePart {
  public:
-  using Outcome = RecordStore::Outcome;
-
-  explicit StoreSync(RecordStore& store) : store_(store) {}
-  StoreSync(const StoreSync&) = delete;
-  StoreSync& operator=(const StoreSync&) = delete;
+  using StorePart::StorePart;
 
   struct Device {
     base::UUID id;
@@ -135,7 +131,6 @@ class StoreSync final {
   SQLResult<std::vector<SyncObjectState>> readSyncObjects(SQLiteConnection& db, SQLCondition where,
                                                           const std::vector<SQLValue>& values);
 
-  RecordStore& store_;
   base::Locked<std::int64_t> recordingFileWrites_;
   base::Locked<bool> eventWriteFailed_;
 };
