@@ -4,6 +4,7 @@
 
 #include "app/Shell/Application.hpp"
 #include "app/Shell/GraphicalSession.hpp"
+#include "platform/App/HeapArenas.hpp"
 #include "platform/Crash/NoCoreDumps.hpp"
 #include "platform/App/TerminationSignals.hpp"
 #include "platform/Updates/Relaunch.hpp"
@@ -11,6 +12,8 @@
 int main(int argc, char** argv) {
   // Before the account key or any transcript is read: no core file ever holds them.
   tallowmere::platform::NoCoreDumps::apply();
+  // Before any thread allocates (see HeapArenas).
+  tallowmere::platform::HeapArenas::apply();
   if (!tallowmere::app::GraphicalSession::isPresent([](const char* name) { return std::getenv(name); })) {
     std::fputs(tallowmere::app::GraphicalSession::missingMessage.data(), stderr);
     return 2;

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <openssl/evp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -26,6 +25,7 @@
 #include "base/Files.hpp"
 #include "bench/DoubleBenchSignUp.hpp"
 #include "bench/PairedRounds.hpp"
+#include "bench/PlainSeal.hpp"
 #include "bench/ScaleRecords.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -244,7 +244,7 @@ struct RecordSyncBenchPlainPage {
   RecordSyncBenchPage& page;
   std::vector<Object> objects;
   CURL* handle = curl_easy_init();
-  EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+  bench::PlainSeal cipher;
   std::unique_ptr<RecordSyncBenchComputer> receiver;
   std::string failure;
 
@@ -277,10 +277,7 @@ struct RecordSyncBenchPlainPage {
     curl_easy_setopt(handle, CURLOPT_CAINFO, page.account.front.certificateFile().c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordSyncBenchKeep);
   }
-  ~RecordSyncBenchPlainPage() {
-    curl_easy_cleanup(handle);
-    EVP_CIPHER_CTX_free(cipher);
-  }
+  ~RecordSyncBenchPlainPage() { curl_easy_cleanup(handle); }
 
   std::string fetch(const std::string& url) {
     std::string body;
@@ -295,15 +292,8 @@ struct RecordSyncBenchPlainPage {
 
   // AES-256-GCM over the body's bytes: what opening it costs.
   base::Bytes decipher(const std::string& body) {
-    static const unsigned char key[32] = {7};
-    static const unsigned char nonce[12] = {9};
-    base::Bytes plain(body.size() + 16);
-    int length = 0;
-    if (EVP_DecryptInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key, nonce) != 1 ||
-        EVP_DecryptUpdate(cipher, plain.data(), &length, reinterpret_cast<const unsigned char*>(body.data()),
-                          int(body.size())) != 1)
-      return {};
-    plain.resize(std::size_t(length));
+    base::Bytes plain(body.size());
+    if (!cipher.open(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), plain.data())) return {};
     return plain;
   }
 

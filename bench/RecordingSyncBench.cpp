@@ -71,14 +71,14 @@ class RecordingBenchDisk final : public DiskSpace {
 size_t recordingBenchDiscard(char*, size_t size, size_t count, void*) { return size * count; }
 
 struct RecordingBenchUpload {
-  const base::Bytes* bytes;
+  base::ByteView bytes;
   std::size_t offset = 0;
 };
 
 size_t recordingBenchRead(char* buffer, size_t size, size_t count, void* context) {
   auto* upload = static_cast<RecordingBenchUpload*>(context);
-  const std::size_t length = std::min(size * count, upload->bytes->size() - upload->offset);
-  if (length > 0) std::memcpy(buffer, upload->bytes->data() + upload->offset, length);
+  const std::size_t length = std::min(size * count, upload->bytes.size() - upload->offset);
+  if (length > 0) std::memcpy(buffer, upload->bytes.data() + upload->offset, length);
   upload->offset += length;
   return length;
 }
@@ -233,9 +233,9 @@ struct RecordingBenchPlain {
         sent = false;
         break;
       }
-      base::Bytes body(sealed.begin(),
-                       sealed.begin() + std::ptrdiff_t(header + read + 12 + bench::PlainSeal::tagBytes));
-      RecordingBenchUpload put{&body};
+      // Put straight from the sealing buffer, as the program puts its sealed part.
+      const base::ByteView body(sealed.data(), header + read + 12 + bench::PlainSeal::tagBytes);
+      RecordingBenchUpload put{body};
       curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
       curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
       curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);

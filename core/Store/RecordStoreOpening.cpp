@@ -8,6 +8,7 @@
 
 #include "base/Files.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 
@@ -129,6 +130,7 @@ struct RecordStore::Opened {
 
     auto opened = SQLiteConnection::open(at, false);
     if (!opened) return unavailable(opened.error().status);
+    if (auto attached = LineWords::attach(**opened); !attached) return unavailable(attached.error().status);
     auto made = makeStore(**opened, deviceID, marlowgate::Timestamp::inLocalZone(clock->now()), true,
                           RecordStoreSchema::currentVersion);
     if (!made) {
@@ -177,6 +179,8 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
     return opening.failed(opened.error().status, none);
   }
   auto db = std::move(*opened);
+  // The lines' words are read back through the connection (see LineWords), the upgrade's too.
+  if (auto attached = LineWords::attach(*db); !attached) return opening.failed(attached.error().status, db);
   if (auto schema = db->scalar("PRAGMA schema_version"); !schema) return opening.failed(schema.error().status, db);
   // Up to 64 MiB of the file stays in memory (taken only as pages are read): a search typed letter
   // by letter reads the same index and record pages again, and the default 2 MiB holds too few of

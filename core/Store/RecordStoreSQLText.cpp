@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Search/LineWords.hpp"
 
 namespace tallowmere {
 
@@ -127,6 +128,7 @@ SQLResult<void> RecordStore::write(const std::string& dump, const std::filesyste
   auto opened = SQLiteConnection::open(file, false);
   if (!opened) return std::unexpected(opened.error());
   auto& db = **opened;
+  if (auto attached = LineWords::attach(db); !attached) return std::unexpected(attached.error());
   bool functionRefused = false;
   sqlite3_set_authorizer(db.handle(), authorize, &functionRefused);
   std::size_t start = 0;

@@ -293,20 +293,6 @@ void ProgramRoad::createAccount(const RoadComputer& computer, const std::string&
   EXPECT_TRUE(keyringHolds(computer.bus, "account-session"));
 }
 
-// The code an approval window shows: its line of six digits and no letters (three, a gap, three).
-std::optional<std::string> approvalCodeShown(const std::string& display, const ProgramWindow& window) {
-  for (const auto& line : linesShownIn(display, window)) {
-    std::string digits;
-    bool letters = false;
-    for (const char c : line) {
-      if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-      letters = letters || std::isalpha(static_cast<unsigned char>(c));
-    }
-    if (!letters && digits.size() == 6) return digits;
-  }
-  return std::nullopt;
-}
-
 // Keeps a picture of a display when the test has failed by the time this goes (before the
 // display does).
 struct ProgramRoadPictureOnFailure {
@@ -579,7 +565,7 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   EXPECT_TRUE(waitFor(
       [&] {
         return (approval = programWindow(first.display, "A device asks to join your account")) &&
-               windowSays(first.display, *approval, "The computer joined your account.");
+               approvalSaysJoined(first.display, *approval);
       },
       roadPatience));
   keepPictureOf(second.display, "program-sign-in-second");

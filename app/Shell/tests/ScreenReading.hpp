@@ -102,4 +102,35 @@ inline bool windowSays(const std::string& display, const ProgramWindow& window, 
   return false;
 }
 
+// The code an approval window shows: its line of six digits and no letters, read from the band of
+// the window that holds it (the whole window's lines around it may run into it), else the whole.
+inline std::optional<std::string> approvalCodeShown(const std::string& display, const ProgramWindow& window) {
+  auto codeIn = [&](const ProgramWindow& part) -> std::optional<std::string> {
+    for (const auto& line : linesShownIn(display, part)) {
+      std::string digits;
+      bool letters = false;
+      for (const char c : line) {
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+        letters = letters || std::isalpha(static_cast<unsigned char>(c));
+      }
+      if (!letters && digits.size() == 6) return digits;
+    }
+    return std::nullopt;
+  };
+  ProgramWindow band = window;
+  band.x += 60;
+  band.y += 150;
+  band.width = std::min(300, window.width - 60);
+  band.height = 75;
+  if (auto code = codeIn(band)) return code;
+  return codeIn(window);
+}
+
+// Whether an approval window says, in its first line (read alone), that the other computer joined.
+inline bool approvalSaysJoined(const std::string& display, const ProgramWindow& window) {
+  ProgramWindow firstLine = window;
+  firstLine.height = std::min(firstLine.height, 56);
+  return windowSays(display, firstLine, "The computer joined your account.");
+}
+
 }  // namespace tallowmere::app::testing

@@ -295,13 +295,14 @@ bool twoComputersHoldsATranscript(const fs::path& recordings) {
   return false;
 }
 
-// The part of the library window that shows the open record, between the list and the facts.
-ProgramWindow twoComputersRecordPane(const ProgramWindow& library) {
+// The top of the open record's transcript, below its heading and player, between the list and the
+// facts: where its first turns stand (read alone, it is read far sooner than the whole pane).
+ProgramWindow twoComputersFirstTurns(const ProgramWindow& library) {
   ProgramWindow pane = library;
   pane.x += 502;
-  pane.y += 48;
+  pane.y += 200;
   pane.width = 528;
-  pane.height = library.height - 48;
+  pane.height = std::min(130, library.height - 200);
   return pane;
 }
 
@@ -314,30 +315,6 @@ std::optional<int> twoComputersHeldCount(const std::string& display, const Progr
     if (std::regex_search(letters, found, said)) return std::stoi(found[1].str());
   }
   return std::nullopt;
-}
-
-// The code an approval window shows: its line of six digits and no letters, read from the band of
-// the window that holds it (the whole window's lines around it may run into it), else the whole.
-std::optional<std::string> twoComputersApprovalCode(const std::string& display, const ProgramWindow& window) {
-  auto codeIn = [&](const ProgramWindow& part) -> std::optional<std::string> {
-    for (const auto& line : linesShownIn(display, part)) {
-      std::string digits;
-      bool letters = false;
-      for (const char c : line) {
-        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-        letters = letters || std::isalpha(static_cast<unsigned char>(c));
-      }
-      if (!letters && digits.size() == 6) return digits;
-    }
-    return std::nullopt;
-  };
-  ProgramWindow band = window;
-  band.x += 60;
-  band.y += 150;
-  band.width = std::min(300, window.width - 60);
-  band.height = 75;
-  if (auto code = codeIn(band)) return code;
-  return codeIn(window);
 }
 
 class TwoComputersRoad : public ::testing::Test {
@@ -500,7 +477,7 @@ class TwoComputersRoad : public ::testing::Test {
                         twoComputersPatience))
         << output(approver);
     std::optional<std::string> shown;
-    ASSERT_TRUE(waitFor([&] { return (shown = twoComputersApprovalCode(approver.screen(), *approval)).has_value(); },
+    ASSERT_TRUE(waitFor([&] { return (shown = approvalCodeShown(approver.screen(), *approval)).has_value(); },
                         twoComputersPatience))
         << "no code to read on the approving computer's window";
     reachedStep("  A shows the approval code");
@@ -525,14 +502,11 @@ class TwoComputersRoad : public ::testing::Test {
         << output(computer);
     EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
     reachedStep("  B is signed in");
-    // The approving computer's window says the computer joined (its first line, read alone); Done
-    // closes it.
+    // The approving computer's window says the computer joined; Done closes it.
     ASSERT_TRUE(waitFor(
         [&] {
-          if (!(approval = programWindow(approver.screen(), "A device asks to join your account"))) return false;
-          ProgramWindow firstLine = *approval;
-          firstLine.height = std::min(firstLine.height, 56);
-          return windowSays(approver.screen(), firstLine, "The computer joined your account.");
+          return (approval = programWindow(approver.screen(), "A device asks to join your account")) &&
+                 approvalSaysJoined(approver.screen(), *approval);
         },
         twoComputersPatience));
     ASSERT_TRUE(waitFor([&] { return focusWindow(approver.screen(), approval->id); }, twoComputersPatience));
@@ -715,7 +689,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // Opened, the record shows the transcript A's recording was given.
   openTheFirstRow(b_);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(waitFor([&] { return windowSays(b_.screen(), twoComputersRecordPane(library), "Seven lanterns drift"); },
+  EXPECT_TRUE(waitFor([&] { return windowSays(b_.screen(), twoComputersFirstTurns(library), "Seven lanterns drift"); },
                       twoComputersPatience))
       << output(b_);
   reachedStep("B shows its transcript");

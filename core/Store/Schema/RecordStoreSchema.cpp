@@ -53,21 +53,23 @@ std::string RecordStoreSchema::create(const std::string& name, const std::vector
   }
   // The index keeps no copy of the lines and no column sizes (search never ranks).
   if (isIndex)
-    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts + ", content='" + std::string(indexContent) +
-           "', content_rowid='id', columnsize=0, tokenize='unicode61 remove_diacritics 2')";
+    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts +
+           ", content='', columnsize=0, tokenize='unicode61 remove_diacritics 2')";
   return "CREATE TABLE " + name + " (" + parts + ")";
 }
 
 std::vector<std::string> RecordStoreSchema::triggerStatements() {
-  // The index follows every line written to or removed from its content; a line is never
-  // changed in place.
+  // The index follows every line written to or removed from `turns`, handed each line's text
+  // (`lineText`, which the store's connection is given at opening); a line is never changed in
+  // place.
   return {
       "CREATE TRIGGER turnsIndexed AFTER INSERT ON turns BEGIN INSERT INTO turnIndex (rowid, text) VALUES (new.id, "
-      "new.text); END",
+      "lineText(new.words)); END",
       "CREATE TRIGGER turnsUnindexed AFTER DELETE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
-      "VALUES ('delete', old.id, old.text); END",
+      "VALUES ('delete', old.id, lineText(old.words)); END",
       "CREATE TRIGGER turnsReindexed AFTER UPDATE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
-      "VALUES ('delete', old.id, old.text); INSERT INTO turnIndex (rowid, text) VALUES (new.id, new.text); END",
+      "VALUES ('delete', old.id, lineText(old.words)); INSERT INTO turnIndex (rowid, text) VALUES (new.id, "
+      "lineText(new.words)); END",
   };
 }
 

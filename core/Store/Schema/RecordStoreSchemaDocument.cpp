@@ -30,6 +30,7 @@ const std::vector<RecordStoreSchema::Relationship>& RecordStoreSchema::relations
       {"records", "||--o|", "turnRecords", "is numbered in"},
       {"turnRecords", "||--o{", "turns", "was said in"},
       {"turnSpeakers", "||--o{", "turns", "spoke"},
+      {"turnWords", "}o--o{", "turns", "is said in"},
       {"turns", "||--||", "turnIndex", "is indexed by"},
       {"devices", "||--o{", "records", "made"},
       {"devices", "||--o{", "events", "recorded"},

@@ -2,8 +2,10 @@
 // its version to the next. Tables a step makes come from the current description, so they have
 // their final columns at once; added columns are appended in the description's order.
 #include <algorithm>
+#include <optional>
 
 #include "core/Store/Schema/RecordStoreSchema.hpp"
+#include "core/Store/Search/LineWords.hpp"
 
 namespace tallowmere {
 
@@ -13,6 +15,21 @@ using Handle = SQLiteConnectionHandle;
 
 constexpr const char* linesOfVersion15 =
     "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordID TEXT, start REAL, speaker TEXT, text TEXT)";
+// The lines, their index and its triggers as versions 16 and 17 kept them: each line's text
+// itself, the index reading its content from `turns`.
+constexpr const char* linesOfVersion16 =
+    "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef INTEGER, text TEXT)";
+constexpr const char* indexOfVersion15 =
+    "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='turns', content_rowid='id', columnsize=0, "
+    "tokenize='unicode61 remove_diacritics 2')";
+const std::vector<std::string> indexTriggersOfVersion15 = {
+    "CREATE TRIGGER turnsIndexed AFTER INSERT ON turns BEGIN INSERT INTO turnIndex (rowid, text) VALUES (new.id, "
+    "new.text); END",
+    "CREATE TRIGGER turnsUnindexed AFTER DELETE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
+    "VALUES ('delete', old.id, old.text); END",
+    "CREATE TRIGGER turnsReindexed AFTER UPDATE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
+    "VALUES ('delete', old.id, old.text); INSERT INTO turnIndex (rowid, text) VALUES (new.id, new.text); END",
+};
 
 // Runs each text in order; the first failure ends the step.
 SQLResult<void> executeAll(Handle db, const std::vector<std::string>& statements) {
@@ -32,6 +49,43 @@ SQLResult<void> addColumnUnlessPresent(Handle db, const std::string& table, cons
   if (!columns) return std::unexpected(columns.error());
   if (std::ranges::find(*columns, column) != columns->end()) return {};
   return db.execute("ALTER TABLE " + table + " ADD COLUMN " + column + " " + kind);
+}
+
+// Version 17 to 18: each line's text becomes the numbers of its pieces. The old index goes first;
+// the new one is filled in one statement once every line is in, which lets it write its entries
+// in few large segments.
+SQLResult<void> keepLinesAsNumbers(Handle db) {
+  auto& connection = *db.connection;
+  if (auto done = createTable(db, "turnWords"); !done) return done;
+  if (auto done = executeAll(db, {"ALTER TABLE turns RENAME TO turnsOfVersion17", "DROP TABLE turnIndex",
+                                  RecordStoreSchema::create(RecordStoreSchema::table("turns")),
+                                  RecordStoreSchema::create(RecordStoreSchema::table("turnIndex"))});
+      !done)
+    return done;
+  std::optional<SQLiteFailure> failed;
+  auto read = connection.each(
+      "SELECT id, recordRef, start, speakerRef, text FROM turnsOfVersion17 ORDER BY id", {}, [&](const SQLiteRow& row) {
+        if (failed) return;
+        const auto text = row[4].text();
+        auto words = LineWords::words(connection, text ? *text : std::string_view());
+        if (!words) {
+          failed = words.error();
+          return;
+        }
+        auto line = row.values();
+        if (auto done = connection.run("INSERT INTO turns (id, recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?, ?)",
+                                       {line[0], line[1], line[2], line[3], SQLValue(std::move(*words))});
+            !done)
+          failed = done.error();
+      });
+  if (!read) return read;
+  if (failed) return std::unexpected(*failed);
+  std::vector<std::string> statements{
+      "INSERT INTO turnIndex (rowid, text) SELECT id, lineText(words) FROM turns ORDER BY id",
+      "DROP TABLE turnsOfVersion17",
+  };
+  for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
+  return executeAll(db, statements);
 }
 
 std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
@@ -167,9 +221,9 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
                "INSERT INTO turns (id, recordID, start, speaker, text) SELECT rowid, recordID, start, speaker, text "
                "FROM turnIndex ORDER BY rowid");
          if (!indexed->empty()) statements.push_back("DROP TABLE turnIndex");
-         statements.push_back(RecordStoreSchema::create(RecordStoreSchema::table("turnIndex")));
+         statements.push_back(indexOfVersion15);
          statements.push_back("INSERT INTO turnIndex (turnIndex) VALUES ('rebuild')");
-         for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
+         statements.insert(statements.end(), indexTriggersOfVersion15.begin(), indexTriggersOfVersion15.end());
          return executeAll(db, statements);
        }},
       {15,
@@ -188,13 +242,13 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
              "INSERT INTO turnSpeakers (speaker) SELECT speaker FROM turns GROUP BY speaker ORDER BY min(id)",
              // The old table's triggers go with it.
              "ALTER TABLE turns RENAME TO turnsOfVersion15",
-             RecordStoreSchema::create(RecordStoreSchema::table("turns")),
+             linesOfVersion16,
              "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT line.id, r.id, line.start, s.id, line.text "
              "FROM turnsOfVersion15 AS line JOIN turnRecords AS r ON r.recordID = line.recordID JOIN turnSpeakers AS s "
              "ON s.speaker = line.speaker ORDER BY line.id",
              "DROP TABLE turnsOfVersion15",
          };
-         for (auto& trigger : RecordStoreSchema::triggerStatements()) statements.push_back(std::move(trigger));
+         statements.insert(statements.end(), indexTriggersOfVersion15.begin(), indexTriggersOfVersion15.end());
          return executeAll(db, statements);
        }},
       {16,
@@ -204,6 +258,12 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
          if (auto done = createTable(db, "deletionMoments"); !done) return done;
          return createTable(db, "partnersSeen");
        }},
+      {17,
+       "The lines keep their words as numbers: the table `turnWords` takes each piece of the lines' texts (split at "
+       "every space) once, `turns` is made again with `words`, the numbers of a line's pieces, in place of `text`, "
+       "every line keeping its key, and `turnIndex` is made again keeping no content, filled with the same lines; "
+       "its three triggers hand it each line's text from its numbers.",
+       [](Handle db) -> SQLResult<void> { return keepLinesAsNumbers(db); }},
   };
 }
 

@@ -404,6 +404,15 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"speaker", K::text, "text", "The person's id, or \"voice:3\" for a voice with no name.", false, false},
        },
        false},
+      {"turnWords",
+       "The pieces of the lines' words, each once, numbered for the lines to name them by: a line's text split at "
+       "every space. Derived, like the lines; a piece is never removed. Version 18.",
+       {
+           {"id", K::integer, "integer", "The number the lines name the piece by.", true, false},
+           {"word", K::text, "text", "The piece: the text between two spaces of a line, punctuation included.",
+            false, false},
+       },
+       false},
       {"turns",
        "Every transcript's spoken lines, one row per line as the Markdown copy joins them, kept once: what the "
        "full-text index `turnIndex` is built over, derived from the transcript files and rebuilt from them. The "
@@ -416,13 +425,17 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"start", K::real, "seconds", "Where the line starts, in recording time.", false, false},
            {"speakerRef", K::integer, "integer", "Who spoke: the number of the speaker key in `turnSpeakers`. Version 16.",
             false, true},
-           {"text", K::text, "text", "What was said in the line.", false, false},
+           {"words", K::blob, "line words",
+            "What was said in the line: the numbers of its pieces in `turnWords`, in order, each a variable-length "
+            "integer (seven bits a byte, lowest first); the pieces joined with single spaces are the text. Version 18.",
+            false, true},
        },
        false},
       {"turnIndex",
        "The full-text index over what was said in `turns`: an FTS5 table with the \"unicode61\" tokeniser and "
-       "diacritics removed, whose content is the `turns` table (kept in step with it by triggers), so the lines are "
-       "stored once. Search matches what was said only, never the speaker key.",
+       "diacritics removed that keeps no content of its own (the lines' texts are handed to it by triggers on "
+       "`turns`), so the lines are stored once. Search matches what was said only, never the speaker key. "
+       "Version 18: no longer reads its content from `turns`.",
        {
            {"text", K::text, "text", "What was said in the line.", false, false},
        },

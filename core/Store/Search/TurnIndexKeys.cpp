@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/LineWords.hpp"
 
 namespace tallowmere {
 
@@ -21,14 +22,14 @@ constexpr std::int64_t startShift = std::int64_t{1} << 42;
 
 // The connection's own staging table for lines on their way into `turns` (see writeKeyedDown).
 const std::string createStagedLines =
-    "CREATE TEMP TABLE IF NOT EXISTS stagedTurns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef "
-    "INTEGER, text TEXT)";
+    "CREATE TEMP TABLE IF NOT EXISTS stagedLines (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef "
+    "INTEGER, words BLOB)";
 constexpr std::string_view stageKeyed =
-    "INSERT INTO temp.stagedTurns (id, recordRef, start, speakerRef, text) VALUES (?, ?, ?, ?, ?)";
+    "INSERT INTO temp.stagedLines (id, recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?, ?)";
 constexpr std::string_view moveStagedLines =
-    "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT id, recordRef, start, speakerRef, text FROM "
-    "temp.stagedTurns ORDER BY id";
-constexpr std::string_view clearStagedLines = "DELETE FROM temp.stagedTurns";
+    "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words FROM "
+    "temp.stagedLines ORDER BY id";
+constexpr std::string_view clearStagedLines = "DELETE FROM temp.stagedLines";
 
 IndexTurn turnOf(const SQLRow& row, std::size_t from) {
   auto textAt = [&](std::size_t i) { return row[i].text() ? *row[i].text() : std::string(); };
@@ -61,22 +62,22 @@ SQLResult<std::optional<std::int64_t>> existingLineRecord(SQLiteConnection& db, 
   return *(*found)->integer();
 }
 
-// A line as stored: its numbers stay as they are when lines move between keys.
+// A line as stored: its numbers (its words' too) stay as they are when lines move between keys.
 struct KeyedLine {
   SQLValue record;
   SQLValue start;
   SQLValue speaker;
-  SQLValue text;
+  SQLValue words;
 };
 
 SQLResult<void> stage(SQLiteConnection& db, std::int64_t rowid, const KeyedLine& line) {
-  return db.run(stageKeyed, {rowid, line.record, line.start, line.speaker, line.text});
+  return db.run(stageKeyed, {rowid, line.record, line.start, line.speaker, line.words});
 }
 
 // The lines of a block, highest key first; only those of one record when it is given.
 SQLResult<std::vector<KeyedLine>> keyedLinesIn(SQLiteConnection& db, const TurnIndexKeys::Block& block,
                                            std::optional<std::int64_t> record = std::nullopt) {
-  std::string sql = "SELECT recordRef, start, speakerRef, text FROM turns WHERE id BETWEEN ? AND ?";
+  std::string sql = "SELECT recordRef, start, speakerRef, words FROM turns WHERE id BETWEEN ? AND ?";
   std::vector<SQLValue> values{block.first, block.last};
   if (record) {
     sql += " AND recordRef = ?";
@@ -173,7 +174,9 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
       if (!number) return std::unexpected(number.error());
       speaker = speakers.emplace(entry.speaker, *number).first;
     }
-    written.push_back({SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(entry.text)});
+    auto words = LineWords::words(db, entry.text);
+    if (!words) return std::unexpected(words.error());
+    written.push_back({SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words))});
   }
   return writeKeyedDown(db, into.last - *used, written);
 }
@@ -216,7 +219,7 @@ SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) con
   if (!*highest || (*highest)->integer().value_or(-1) < 0) return 0;
 
   auto rows = db.rows(
-      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, turns.text FROM turns JOIN turnRecords ON "
+      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, lineText(turns.words) FROM turns JOIN turnRecords ON "
       "turnRecords.id = turns.recordRef JOIN turnSpeakers ON turnSpeakers.id = turns.speakerRef WHERE turns.id >= 0 "
       "ORDER BY turns.id");
   if (!rows) return std::unexpected(rows.error());

@@ -38,7 +38,7 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 17;\n";
+  expected += "PRAGMA user_version = 18;\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }
 

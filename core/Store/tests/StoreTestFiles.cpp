@@ -79,6 +79,22 @@ const std::string oldTurnIndex =
 const std::string turnsOfVersion15 =
     "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordID TEXT, start REAL, speaker TEXT, text TEXT)";
 
+// Versions 16 and 17: each line's text itself, and the index reading its content from `turns`
+// (from version 15 on), kept in step by these triggers.
+const std::string turnsOfVersion16 =
+    "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef INTEGER, text TEXT)";
+const std::string turnIndexOfVersion15 =
+    "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='turns', content_rowid='id', columnsize=0, "
+    "tokenize='unicode61 remove_diacritics 2')";
+const std::vector<std::string> turnTriggersOfVersion15 = {
+    "CREATE TRIGGER turnsIndexed AFTER INSERT ON turns BEGIN INSERT INTO turnIndex (rowid, text) VALUES (new.id, "
+    "new.text); END",
+    "CREATE TRIGGER turnsUnindexed AFTER DELETE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
+    "VALUES ('delete', old.id, old.text); END",
+    "CREATE TRIGGER turnsReindexed AFTER UPDATE ON turns BEGIN INSERT INTO turnIndex (turnIndex, rowid, text) "
+    "VALUES ('delete', old.id, old.text); INSERT INTO turnIndex (rowid, text) VALUES (new.id, new.text); END",
+};
+
 void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID) {
   auto db = std::move(*SQLiteConnection::open(path, false));
   ASSERT_TRUE(db->execute("BEGIN"));  // one write to the disk, not one per statement
@@ -97,9 +113,18 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
       ASSERT_TRUE(db->execute(oldTurnIndex));
       continue;
     }
+    if (old.isIndex && version < 18) {
+      ASSERT_TRUE(db->execute(turnIndexOfVersion15));
+      continue;
+    }
     if (old.name == "turns" && version < 16) {
       // Until version 16 a line named its record and speaker by their texts.
       ASSERT_TRUE(db->execute(turnsOfVersion15));
+      continue;
+    }
+    if (old.name == "turns" && version < 18) {
+      // Until version 18 a line kept its text itself.
+      ASSERT_TRUE(db->execute(turnsOfVersion16));
       continue;
     }
     ASSERT_TRUE(db->execute(RecordStoreSchema::create(old))) << old.name;
@@ -118,7 +143,7 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
     ASSERT_TRUE(db->execute(index)) << index;
   }
   if (version >= 15) {
-    for (const auto& trigger : RecordStoreSchema::triggerStatements()) {
+    for (const auto& trigger : version < 18 ? turnTriggersOfVersion15 : RecordStoreSchema::triggerStatements()) {
       ASSERT_TRUE(db->execute(trigger)) << trigger;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Store/Schema/RecordStoreSchema.hpp"
+#include "core/Store/Search/LineWords.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
 
 namespace {
@@ -11,7 +12,12 @@ using tallowmere::RecordStoreSchema;
 using tallowmere::SQLiteConnection;
 using tallowmere::SQLiteConnectionHandle;
 
-std::unique_ptr<SQLiteConnection> memory() { return std::move(*SQLiteConnection::open(":memory:", false)); }
+// Attached as the store attaches its connection: the lines' words read back through it.
+std::unique_ptr<SQLiteConnection> memory() {
+  auto db = std::move(*SQLiteConnection::open(":memory:", false));
+  EXPECT_TRUE(tallowmere::LineWords::attach(*db));
+  return db;
+}
 
 std::unique_ptr<SQLiteConnection> freshStore() {
   auto db = memory();
@@ -19,18 +25,18 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesTwentyTwoTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesTwentyThreeTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 35u);
-  for (std::size_t i = 0; i < 22; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
+  ASSERT_EQ(statements.size(), 36u);
+  for (std::size_t i = 0; i < 23; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
                                                    statements[i].starts_with("CREATE VIRTUAL TABLE "))
                                        << i;
-  for (std::size_t i = 22; i < 30; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
-  for (std::size_t i = 30; i < 32; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
-  for (std::size_t i = 32; i < 35; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
+  for (std::size_t i = 23; i < 31; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  for (std::size_t i = 31; i < 33; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
+  for (std::size_t i = 33; i < 36; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 222u);
+  ASSERT_EQ(paths.size(), 224u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "partnersSeen.digest");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -65,10 +71,11 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "CREATE TABLE store (deviceID TEXT, createdAt TEXT, lastReconciledAt TEXT, notice TEXT, syncAccountID TEXT, "
        "syncRevision INTEGER, syncLastSuccessAt TEXT)"},
       {"turns",
-       "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef INTEGER, text TEXT)"},
+       "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef INTEGER, words BLOB)"},
       {"turnRecords", "CREATE TABLE turnRecords (id INTEGER PRIMARY KEY, recordID TEXT)"},
+      {"turnWords", "CREATE TABLE turnWords (id INTEGER PRIMARY KEY, word TEXT)"},
       {"turnIndex",
-       "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='turns', content_rowid='id', columnsize=0, "
+       "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='', columnsize=0, "
        "tokenize='unicode61 remove_diacritics 2')"},
       {"series",
        "CREATE TABLE series (id TEXT PRIMARY KEY NOT NULL, createdAt TEXT, updatedAt TEXT, deletedAt TEXT, "
@@ -78,12 +85,12 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "CREATE TABLE partnersSeen (accountID TEXT PRIMARY KEY NOT NULL, revision INTEGER, digest TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[22],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[23],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[27], "CREATE INDEX imagesByRecord ON images (recordID)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[29],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[28], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[30],
             "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[31],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[32],
             "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)");
 }
 
@@ -102,8 +109,10 @@ TEST(RecordStoreSchema, MakesAFileOnceAndOnlyOnce) {
 
 TEST(RecordStoreSchema, FullTextIndexIgnoresAccentsAndUnindexedColumns) {
   auto db = freshStore();
-  ASSERT_TRUE(db->run("INSERT INTO turns (recordRef, start, speakerRef, text) VALUES (?, ?, ?, ?)",
-                      {std::int64_t{7}, 12.5, std::int64_t{3}, "Le café était fermé"}));
+  auto words = tallowmere::LineWords::words(*db, "Le café était fermé");
+  ASSERT_TRUE(words);
+  ASSERT_TRUE(db->run("INSERT INTO turns (recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?)",
+                      {std::int64_t{7}, 12.5, std::int64_t{3}, tallowmere::SQLValue(*words)}));
   struct Case {
     const char* query;
     int hits;
@@ -132,8 +141,10 @@ TEST(RecordStoreSchema, ColumnKindsReadBackFromTheirSQLWords) {
 
 class UpgradeSteps : public ::testing::Test {
  protected:
-  // Applies every step from `version` on inside one transaction, as opening does.
+  // Applies every step from `version` on inside one transaction, as opening does (on a connection
+  // given the lines' words).
   tallowmere::SQLResult<void> upgrade(SQLiteConnection& db, std::int32_t version) {
+    if (auto attached = tallowmere::LineWords::attach(db); !attached) return attached;
     return db.transaction([&](SQLiteConnection& c) -> tallowmere::SQLResult<void> {
       for (const auto& step : RecordStoreSchema::steps()) {
         if (step.from < version || step.from >= RecordStoreSchema::currentVersion) continue;
@@ -149,7 +160,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 16u);
+  ASSERT_EQ(steps.size(), 17u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());

@@ -4,6 +4,7 @@
 
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
@@ -142,7 +143,7 @@ TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOu
   recordWith(1, at(1000), {{1, "budget review"}, {2, "the forecast"}, {3, "budget forecast"}});
   recordWith(2, at(2000), {{4, "budget"}, {5, "nothing else"}});
   // A line whose start is not a number is left out; the lines around it still come back.
-  exec("UPDATE turns SET start = 'soon' WHERE text = 'the forecast'");
+  exec("UPDATE turns SET start = 'soon' WHERE lineText(words) = 'the forecast'");
   const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
       {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
       {"forecast", {{uuid(1), 3}}},
@@ -151,14 +152,26 @@ TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOu
       // a small answer after a large one, and a large one again, on the same kept statement
       {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
   };
-  for (const auto& [typed, hits] : cases)
-    EXPECT_EQ(store_->index().search(typed), hits) << "the writing store: " << typed;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().search(typed), hits) << "the writing store: " << typed;
 
   store_.reset();
   auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   store_ = std::get<RecordStore::Ready>(opening).store;
   for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().search(typed), hits) << "just opened: " << typed;
+}
+
+// The lines of `turns` that a search for their own text, as one phrase, does not find at their key:
+// none when the index holds every line as it is now (the index keeps no text to check against).
+// A line of nothing but spaces has no word to find.
+std::int64_t linesNotFoundByTheirOwnWords(SQLiteConnection& db) {
+  EXPECT_TRUE(LineWords::attach(db));
+  auto missing = db.scalar(
+      "SELECT count(*) FROM turns WHERE trim(lineText(words)) <> '' AND NOT EXISTS (SELECT 1 FROM turnIndex WHERE "
+      "turnIndex MATCH '\"' || "
+      "replace(lineText(turns.words), '\"', '\"\"') || '\"' AND turnIndex.rowid = turns.id)");
+  EXPECT_TRUE(missing && *missing);
+  return missing && *missing ? (*missing)->integer().value_or(-1) : -1;
 }
 
 // A person's store from before the lines were kept once answers every search as it did: the
@@ -299,14 +312,14 @@ TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFound
     EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnRecords"))->integer(), 2);
     EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnSpeakers"))->integer(), 3) << "each speaker key once";
     EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnsOfVersion15'"));
-    EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"))
-        << "the index matches the lines";
+    EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"));
+    EXPECT_EQ(linesNotFoundByTheirOwnWords(*db), 0) << "the index matches the lines";
   }
 
   // The record's lines written again after the upgrade: the index drops the old and takes the new.
   const auto keptID = *base::UUID::fromText(kept);
   ASSERT_EQ(store->index().indexTranscript(keptID, {{7, person, "the budget was amended"}, {9, "voice:4", "agreed"}},
-                                           marlowgate::Timestamp{1704164700000, 0}),
+                                   marlowgate::Timestamp{1704164700000, 0}),
             RecordStore::Outcome::done);
   EXPECT_EQ(store->index().search("budget"), (std::vector<SearchHit>{{keptID, 7}}));
   EXPECT_EQ(store->index().search("agreed"), (std::vector<SearchHit>{{keptID, 9}}));
@@ -314,8 +327,78 @@ TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFound
   store.reset();
   auto db = std::move(*SQLiteConnection::open(file, false));
   EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"));
+  EXPECT_EQ(linesNotFoundByTheirOwnWords(*db), 0);
   EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnSpeakers"))->integer(), 4) << "a new speaker key is numbered";
   EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnRecords"))->integer(), 2) << "the record keeps its number";
+}
+
+// A person's store from before the lines kept their words as numbers: every line reads back its
+// text exactly, at its key, and every search finds what it found before.
+TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFoundAsBefore) {
+  ScratchFolder folder;
+  const auto file = folder / "record-store.sqlite";
+  writeStoreFileOfVersion(file, 17, storeDevice.text());
+  const std::string kept = "0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69";  // the record the old file holds
+  const std::vector<std::string> texts{
+      "The budget is final",        "budget  forecast review",  " a space before and after ",
+      "",                           "Un café à Zürich, déjà.",  "She said \"hello\" twice",
+      "don't stop the budget",      "tabs\tand\nnew lines",     "the budget is final",
+      "   ",                        "日本語 の 会議",            "budget",
+  };
+  std::map<std::int64_t, std::string> written;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    ASSERT_TRUE(db->run("INSERT INTO turnRecords (recordID) VALUES (?)", {kept}));
+    ASSERT_TRUE(db->run("INSERT INTO turnSpeakers (speaker) VALUES ('voice:1')"));
+    const auto block = TurnIndexKeys{}.block(1704164645000);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      // Written as version 17 wrote them: the triggers put each line in the index.
+      const auto key = block.last - static_cast<std::int64_t>(i);
+      ASSERT_TRUE(db->run("INSERT INTO turns (id, recordRef, start, speakerRef, text) VALUES (?, 1, ?, 1, ?)",
+                          {key, double(i), texts[i]}));
+      written[key] = texts[i];
+    }
+  }
+  const std::vector<std::string> searches{"budget", "BUDGET final", "cafe zurich deja", "\"hello\"",
+                                          "don't",  "new lines",    "会議",             "space after",
+                                          "voice",  "nothing at all"};
+  std::map<std::string, std::vector<SearchHit>> before;
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    for (const auto& typed : searches) {
+      auto rows = db->rows(
+          "SELECT turnRecords.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
+          "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef WHERE turnIndex MATCH ? ORDER BY "
+          "turnIndex.rowid DESC",
+          {SQLValue(RecordStoreSearch::matchExpression(RecordStoreSearch::terms(typed)))});
+      ASSERT_TRUE(rows) << typed;
+      for (const auto& row : *rows) before[typed].push_back({*base::UUID::fromText(*row[0].text()), *row[1].real()});
+    }
+  }
+  ASSERT_EQ(before["budget"].size(), 5u);  // the fixture finds something
+  ASSERT_EQ(before["会議"].size(), 1u);
+
+  auto opening = RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(),
+                                   std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  for (const auto& typed : searches) EXPECT_EQ(store->index().search(typed), before[typed]) << typed;
+  store.reset();
+
+  auto db = std::move(*SQLiteConnection::open(file, false));
+  ASSERT_TRUE(LineWords::attach(*db));
+  auto rows = db->rows("SELECT id, lineText(words), typeof(words) FROM turns ORDER BY id");
+  ASSERT_TRUE(rows);
+  std::map<std::int64_t, std::string> read;
+  for (const auto& row : *rows) {
+    read[*row[0].integer()] = *row[1].text();
+    EXPECT_EQ(*row[2].text(), "blob");
+  }
+  EXPECT_EQ(read, written) << "every line keeps its key and its text";
+  EXPECT_EQ(linesNotFoundByTheirOwnWords(*db), 0);
+  // "budget" and "the" are kept once however many lines say them.
+  EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnWords WHERE word = 'budget'"))->integer(), 1);
+  EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnsOfVersion17'"));
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {

@@ -4,6 +4,7 @@
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -137,7 +138,7 @@ TEST_F(TurnIndexKeysTest, AFullBlockIsPackedBeforeItRefusesLinesThatCannotFit) {
     if (auto done = keys.remove(db, uuid(1), start); !done) return done;
     return keys.add(db, uuid(1), start, lines(2, "again"));
   });
-  auto rows = value("SELECT group_concat(text, ',') FROM (SELECT text FROM turns WHERE rowid BETWEEN " +
+  auto rows = value("SELECT group_concat(text, ',') FROM (SELECT lineText(words) AS text FROM turns WHERE rowid BETWEEN " +
                     std::to_string(block.first) + " AND " + std::to_string(block.last) + " ORDER BY rowid DESC)");
   ASSERT_TRUE(rows && rows->text());
   EXPECT_EQ(*rows->text(), "second,second,again,again");
@@ -163,9 +164,15 @@ TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheSt
   exec("INSERT INTO turnSpeakers (speaker) VALUES ('voice:1')");
   auto plain = [this](int record, double start, const char* text) {
     exec("INSERT OR IGNORE INTO turnRecords (recordID) VALUES (?)", {stored::id(uuid(record))});
-    exec("INSERT INTO turns (recordRef, start, speakerRef, text) VALUES ((SELECT id FROM turnRecords WHERE recordID "
-         "= ?), ?, (SELECT id FROM turnSpeakers WHERE speaker = 'voice:1'), ?)",
-         {stored::id(uuid(record)), start, text});
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto words = LineWords::words(db, text);
+      if (!words) return std::unexpected(words.error());
+      auto done = db.run("INSERT INTO turns (recordRef, start, speakerRef, words) VALUES ((SELECT id FROM turnRecords "
+                         "WHERE recordID = ?), ?, (SELECT id FROM turnSpeakers WHERE speaker = 'voice:1'), ?)",
+                         {stored::id(uuid(record)), start, SQLValue(std::move(*words))});
+      if (!done) return std::unexpected(done.error());
+      return false;
+    });
   };
   plain(2, 3.0, "draft two");
   plain(9, 1.0, "draft nobody");

@@ -1,0 +1,179 @@
+#include "core/Store/Search/LineWords.hpp"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace tallowmere::LineWords {
+
+namespace {
+
+// The pieces one connection has met, by text and by number.
+struct Pieces {
+  bool loaded = false;
+  std::unordered_map<std::string, std::int64_t> numbers;
+  std::vector<std::optional<std::string>> texts;  // at each number
+
+  void clear() {
+    loaded = false;
+    numbers.clear();
+    texts.clear();
+  }
+  void keep(std::int64_t number, std::string text) {
+    if (number < 0) return;
+    if (texts.size() <= static_cast<std::size_t>(number)) texts.resize(static_cast<std::size_t>(number) + 1);
+    texts[static_cast<std::size_t>(number)] = text;
+    numbers.insert_or_assign(std::move(text), number);
+  }
+  const std::string* text(std::int64_t number) const {
+    if (number < 0 || static_cast<std::size_t>(number) >= texts.size()) return nullptr;
+    const auto& found = texts[static_cast<std::size_t>(number)];
+    return found ? &*found : nullptr;
+  }
+  // Every piece of the table; SQLite's result code when it cannot be read.
+  int load(sqlite3* db) {
+    clear();
+    sqlite3_stmt* statement = nullptr;
+    int status = sqlite3_prepare_v2(db, "SELECT id, word FROM turnWords", -1, &statement, nullptr);
+    while (status == SQLITE_OK && (status = sqlite3_step(statement)) == SQLITE_ROW) {
+      const auto* word = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      keep(sqlite3_column_int64(statement, 0),
+           std::string(word ? word : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 1))));
+      status = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (status != SQLITE_DONE) return status == SQLITE_OK ? SQLITE_ERROR : status;
+    loaded = true;
+    return SQLITE_OK;
+  }
+};
+
+// The pieces of each attached connection: the SQL function finds its own through its user data,
+// `words` (called with the connection) through this list.
+std::mutex attachedLock;
+std::map<sqlite3*, Pieces*> attached;
+
+Pieces* piecesOf(sqlite3* db) {
+  std::lock_guard guard(attachedLock);
+  auto found = attached.find(db);
+  return found == attached.end() ? nullptr : found->second;
+}
+
+void forget(void* pieces) {
+  std::lock_guard guard(attachedLock);
+  for (auto at = attached.begin(); at != attached.end(); ++at)
+    if (at->second == pieces) {
+      attached.erase(at);
+      break;
+    }
+  delete static_cast<Pieces*>(pieces);
+}
+
+// lineText(words): the text of a line's numbers; an error when a number names no piece.
+void lineText(sqlite3_context* context, int, sqlite3_value** arguments) {
+  auto* pieces = static_cast<Pieces*>(sqlite3_user_data(context));
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(arguments[0]));
+  const auto numbers = unpacked(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+  if (!numbers) return sqlite3_result_error_code(context, SQLITE_CORRUPT);
+  sqlite3* db = sqlite3_context_db_handle(context);
+  std::string text;
+  for (std::size_t i = 0; i < numbers->size(); ++i) {
+    const std::string* piece = pieces->loaded ? pieces->text((*numbers)[i]) : nullptr;
+    // Not met yet: another connection may have added it since the list was read.
+    if (!piece) {
+      if (int status = pieces->load(db); status != SQLITE_OK) return sqlite3_result_error_code(context, status);
+      piece = pieces->text((*numbers)[i]);
+    }
+    if (!piece) return sqlite3_result_error_code(context, SQLITE_CORRUPT);
+    if (i > 0) text += ' ';
+    text += *piece;
+  }
+  sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
+
+SQLResult<void> attach(SQLiteConnection& db) {
+  auto* pieces = new Pieces;
+  {
+    std::lock_guard guard(attachedLock);
+    attached[db.handle()] = pieces;
+  }
+  // SQLite deletes the pieces (through `forget`) when the connection closes, and also when the
+  // function cannot be made.
+  const int status = sqlite3_create_function_v2(db.handle(), "lineText", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                pieces, lineText, nullptr, nullptr, forget);
+  if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
+  sqlite3_rollback_hook(db.handle(), [](void* kept) { static_cast<Pieces*>(kept)->clear(); }, pieces);
+  return {};
+}
+
+SQLResult<base::Bytes> words(SQLiteConnection& db, std::string_view text) {
+  Pieces* kept = piecesOf(db.handle());
+  if (!kept) return std::unexpected(SQLiteFailure{SQLITE_MISUSE});
+  if (!kept->loaded)
+    if (int status = kept->load(db.handle()); status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
+  std::vector<std::int64_t> numbers;
+  for (const auto piece : pieces(text)) {
+    auto found = kept->numbers.find(std::string(piece));
+    if (found != kept->numbers.end()) {
+      numbers.push_back(found->second);
+      continue;
+    }
+    if (auto added = db.run("INSERT INTO turnWords (word) VALUES (?)", {SQLValue(piece)}); !added)
+      return std::unexpected(added.error());
+    const auto number = sqlite3_last_insert_rowid(db.handle());
+    kept->keep(number, std::string(piece));
+    numbers.push_back(number);
+  }
+  return packed(numbers);
+}
+
+base::Bytes packed(const std::vector<std::int64_t>& numbers) {
+  base::Bytes bytes;
+  bytes.reserve(numbers.size() * 2);
+  for (const auto number : numbers) {
+    auto rest = static_cast<std::uint64_t>(number);
+    while (rest >= 0x80) {
+      bytes.push_back(static_cast<std::uint8_t>(rest | 0x80));
+      rest >>= 7;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(rest));
+  }
+  return bytes;
+}
+
+std::optional<std::vector<std::int64_t>> unpacked(const std::uint8_t* bytes, std::size_t size) {
+  std::vector<std::int64_t> numbers;
+  std::uint64_t number = 0;
+  int shift = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (shift > 63) return std::nullopt;
+    number |= static_cast<std::uint64_t>(bytes[i] & 0x7f) << shift;
+    if (bytes[i] & 0x80) {
+      shift += 7;
+      continue;
+    }
+    numbers.push_back(static_cast<std::int64_t>(number));
+    number = 0;
+    shift = 0;
+  }
+  if (shift != 0) return std::nullopt;  // the last number is cut short
+  return numbers;
+}
+
+std::vector<std::string_view> pieces(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t from = 0;
+  for (std::size_t space = text.find(' '); space != std::string_view::npos; space = text.find(' ', from)) {
+    out.push_back(text.substr(from, space - from));
+    from = space + 1;
+  }
+  out.push_back(text.substr(from));
+  return out;
+}
+
+}  // namespace tallowmere::LineWords
