@@ -24,6 +24,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -235,7 +236,7 @@ BENCHMARK(applyingOnePageOfTwoHundredRows)->Unit(benchmark::kMillisecond)->UseRe
 // The sync rows such a page leaves, written to a new computer's store in one transaction.
 void writingTheSameRowsInOneTransaction(benchmark::State& state) {
   RecordSyncBenchPage page;
-  const auto rows = page.account.service->objectRows("ada@example.com");
+  const auto rows = page.account.service->objects().objectRows("ada@example.com");
   if (rows.size() != std::size_t(2 * recordSyncPageRecords)) std::abort();
   for (auto _ : state) {
     state.PauseTiming();

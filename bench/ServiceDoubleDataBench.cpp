@@ -16,6 +16,7 @@
 
 #include "bench/DoubleBenchSignUp.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace {
@@ -61,7 +62,7 @@ struct DataBenchAccount {
 void pagingTheDoublesChanges(benchmark::State& state) {
   DataBenchAccount account;
   for (std::int64_t i = 1; i < dataBenchRows; ++i)
-    account.service->scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
+    account.service->objects().scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
   std::int64_t received = 0;
   for (auto _ : state) {
     received = 0;
@@ -82,8 +83,8 @@ BENCHMARK(pagingTheDoublesChanges)->Unit(benchmark::kMillisecond)->UseRealTime()
 void pagingAVectorOfTheSameRows(benchmark::State& state) {
   DataBenchAccount account;
   for (std::int64_t i = 1; i < dataBenchRows; ++i)
-    account.service->scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
-  const auto rows = account.service->objectRows(account.email);
+    account.service->objects().scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
+  const auto rows = account.service->objects().objectRows(account.email);
   for (auto _ : state) {
     for (std::size_t at = 0; at < rows.size(); at += dataBenchPage) {
       const auto end = std::min(rows.size(), at + dataBenchPage);

@@ -5,15 +5,15 @@
 
 #include <future>
 
+#include "core/Account/RecordingFileID.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppSync.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
-#include "core/AccountModel/AccountModel.hpp"
-#include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
-#include "core/App/LiveLibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/Library/RecordingPlace.hpp"
@@ -21,8 +21,9 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -92,7 +93,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
                         [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     outcome.reset();
-    account.completeSignUp(fake->latestCode("grace@example.org").value_or(""),
+    account.completeSignUp(fake->accounts().latestCode("grace@example.org").value_or(""),
                            [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     account.confirmRecoveryKeyKept();
