@@ -29,6 +29,8 @@
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
+#include "core/Store/Sync/SyncObjectState.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -142,7 +144,7 @@ struct RecordingBenchWorld {
     SyncObjectState state;
     state.objectID = state.recordID = record;
     state.revision = 1;
-    (void)store->putSyncObject(state, marlowgate::Timestamp{});
+    (void)store->sync().putSyncObject(state, marlowgate::Timestamp{});
     // The track, written once in 8 MiB pieces.
     base::Bytes piece(static_cast<std::size_t>(recordingBenchPartSize));
     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 131 + 17);
@@ -184,13 +186,13 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
   if (!own || own->size() != 1) std::abort();
   for (auto _ : state) {
     state.PauseTiming();
-    auto row = *world.store->recordingFile(world.track());
+    auto row = *world.store->sync().recordingFile(world.track());
     row.state = RecordingFileState::waiting;
     row.uploadID.reset();
-    (void)world.store->putRecordingFile(row, marlowgate::Timestamp{});
+    (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
     state.ResumeTiming();
     if (!sync.onQueue([&] { return sync.send(row, 1, 0); })) std::abort();
-    if (world.store->recordingFile(world.track())->state != RecordingFileState::sent) std::abort();
+    if (world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent) std::abort();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
 }
@@ -254,7 +256,7 @@ struct RecordingBenchFetched {
     auto own = sync.onQueue([&] { return sync.ownFiles(); });
     if (!own || own->size() != 1 || !sync.onQueue([&] { return sync.send(own->front(), 1, 0); })) std::abort();
     // Seen from elsewhere: the file is only on the service.
-    row = *world.store->recordingFile(world.track());
+    row = *world.store->sync().recordingFile(world.track());
     row.source.reset();
     row.state = RecordingFileState::onService;
   }
@@ -269,7 +271,7 @@ void fetchingTheTrackByRanges(benchmark::State& state) {
                                                 [](const TallowmereEvent&) {}));
   for (auto _ : state) {
     state.PauseTiming();
-    (void)world.store->putRecordingFile(fetched.row, marlowgate::Timestamp{});
+    (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{});
     state.ResumeTiming();
     if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) != RecordingFetchOutcome::downloaded)
       std::abort();

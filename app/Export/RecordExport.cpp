@@ -1,6 +1,7 @@
 #include "app/Export/RecordExport.hpp"
 
 #include "app/Export/RecordExportSheet.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -34,7 +35,7 @@ void RecordExport::start() {
     sheet_->activateWindow();
     return;
   }
-  if (library_->exportAvailability() != ExportAvailability::available) return;
+  if (library_->output().exportAvailability() != ExportAvailability::available) return;
   flow_ = RecordExportFlow::make(library_, *this, paper_);
   flow_->present();
 }

@@ -12,6 +12,7 @@
 #include "app/UI/QtColour.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
@@ -110,7 +111,7 @@ void FactsPane::refresh() {
   status_->show(screenshot, library_->screenshotNotKept.get());
   statusRow_->setVisible(status);
 
-  const auto content = RecordFacts::content(library_->mergeShown(),
+  const auto content = RecordFacts::content(library_->output().mergeShown(),
                                             static_cast<std::int64_t>(library_->selectedRecords.get().size()),
                                             library_->open().has_value());
   auto line = [&](const std::string& key, const std::string& words) {

@@ -30,6 +30,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RecordFacts.hpp"
 #include "core/Localization/Keys.hpp"
@@ -359,8 +360,9 @@ void RecordFactsView::dropPane() {
 
 void RecordFactsView::buildHappened() {
   const auto& open = *library_->open();
-  Shown::Happened happened{library_->copyLine(), library_->exportAvailability() == ExportAvailability::available,
-                           !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
+  Shown::Happened happened{
+      library_->copyLine(), library_->output().exportAvailability() == ExportAvailability::available,
+      !RecordFacts::hasRecordingBlocks(open, library_->recordingPlace(SyncObjectKind::audio).has_value())};
   for (const auto& fact : library_->sharing().shareFacts(open.id))
     happened.shares.emplace_back(fact, library_->sharing().stopPartner(fact, open.id));
   happened.offers = LibrarySharingViews::offers(*library_, open.id);
@@ -396,7 +398,7 @@ void RecordFactsView::buildHappened() {
     auto* button = new QPushButton(factText(strings_.words(L10n::toolbarExport)), group);
     button->setObjectName("library.factsPane.export");
     button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [this] { library_->requestExport(); });
+    connect(button, &QPushButton::clicked, this, [this] { library_->output().requestExport(); });
     group->rows().addWidget(button, 0, Qt::AlignLeft);
   }
   happened_->layout()->addWidget(group);

@@ -47,6 +47,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -118,7 +119,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   dialogs_ = std::make_shared<FileDialogsSlot>(std::make_shared<QtFileDialogs>());
   reveal_ = std::make_shared<DesktopReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
-  library_->exportRequested = [this] { recordExport_->start(); };
+  library_->output().exportRequested = [this] { recordExport_->start(); };
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
@@ -173,7 +174,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
   // The model may outlive the window: its hooks no longer reach it.
-  library_->exportRequested = [] {};
+  library_->output().exportRequested = [] {};
   library_->sharing().shareAskRequested = [] {};
   library_->sharing().shareRequested = [] {};
   library_->sharing().everyMeetingAskRequested = [](const base::UUID&) {};
@@ -211,7 +212,7 @@ void LibraryWindow::openImages(const std::vector<base::UUID>& images) {
   preview_->show();
 }
 
-void LibraryWindow::exportRecord() { library_->requestExport(); }
+void LibraryWindow::exportRecord() { library_->output().requestExport(); }
 
 void LibraryWindow::exportEverything() {
   if (wholeExport_ && wholeExport_->flow().windowOpen()) return wholeExport_->presentWindow();
@@ -291,7 +292,7 @@ QWidget* LibraryWindow::makeListPane() {
                                                              : library_->askToRemoveCameraRecording;
             if (ask) ask(id);
           },
-      .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->mergeRefusal(ids); },
+      .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->output().mergeRefusal(ids); },
       .exportRecord = [this] { exportRecord(); },
       .canShare =
           [this](const base::UUID& id) {
@@ -450,7 +451,7 @@ void LibraryWindow::refresh(bool readRows) {
     rowsRead_.reset();
     return;
   }
-  const RowsInputs inputs{library_->listFilter.get(), library_->merging.get(), library_->searchText.get(),
+  const RowsInputs inputs{library_->listFilter.get(), library_->output().merging.get(), library_->searchText.get(),
                           library_->showsDayHeadings.get()};
   if (readRows || inputs != rowsRead_) {
     list_->changeRows([&] { listModel_->update(library_->rows(), inputs.dayHeadings); });
@@ -482,7 +483,7 @@ void LibraryWindow::refreshMiddle() {
   } else if (library_->isEmpty()) {
     empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->offersStartRecording());
     page = empty_;
-  } else if (const auto merge = library_->mergeShown()) {
+  } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);
     page = merge_;
   } else if (selected.size() > 1) {

@@ -18,6 +18,7 @@
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -146,12 +147,12 @@ void LibraryWindow::validateCommands() {
   if (c.retryTranscription) c.retryTranscription->setEnabled(active && !several && open && open->canRetry());
   validateRemoval(c.removeScreenRecording, RecordedVideo::screen, active);
   validateRemoval(c.removeCameraRecording, RecordedVideo::camera, active);
-  if (c.copyTranscript) c.copyTranscript->setEnabled(active && !several && library_->canCopyTranscript());
+  if (c.copyTranscript) c.copyTranscript->setEnabled(active && !several && library_->output().canCopyTranscript());
   if (c.notParticipant) c.notParticipant->setEnabled(active && oneOtherSelectedVoice().has_value());
   if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->offersStill());
   if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
   if (c.exportRecord)
-    c.exportRecord->setEnabled(active && library_->exportAvailability() == ExportAvailability::available);
+    c.exportRecord->setEnabled(active && library_->output().exportAvailability() == ExportAvailability::available);
   if (c.exportEverything) c.exportEverything->setEnabled(active);
   validateSharing(active);
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
@@ -196,7 +197,7 @@ RecordingActivity LibraryWindow::recording() const {
 
 void LibraryWindow::copyTranscript() {
   if (library_->selectsSeveral()) return;
-  if (TranscriptPasteboard::copyFrom(*library_, false)) library_->recordTranscriptCopied();
+  if (TranscriptPasteboard::copyFrom(*library_, false)) library_->output().recordTranscriptCopied();
 }
 
 bool LibraryWindow::canDelete() const {
@@ -226,7 +227,7 @@ void LibraryWindow::removeSelected(RecordedVideo video) {
 void LibraryWindow::validateMerge(bool active) {
   const auto& c = *commands_;
   const bool several = library_->selectsSeveral();
-  const auto refusal = several ? library_->mergeRefusal(library_->selectedRecords.get()) : std::nullopt;
+  const auto refusal = several ? library_->output().mergeRefusal(library_->selectedRecords.get()) : std::nullopt;
   if (c.mergeRecords) c.mergeRecords->setEnabled(active && several && !refusal);
   if (c.mergeRefusalLine) {
     const auto why = RecordRowMenu::refusalWords(refusal);

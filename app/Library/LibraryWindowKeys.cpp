@@ -19,6 +19,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 
 namespace tallowmere::app {
@@ -111,7 +112,7 @@ bool LibraryWindowKeys::wouldTake(const QKeyEvent& key) const {
   if (held(key) != Qt::ControlModifier || isEditableText(QApplication::focusWidget())) return false;
   switch (key.key()) {
     case Qt::Key_A:
-      return wordsHaveKeyboard() && library_.canCopyTranscript();
+      return wordsHaveKeyboard() && library_.output().canCopyTranscript();
     case Qt::Key_C:
       return copyIsTurns();
     case Qt::Key_V:

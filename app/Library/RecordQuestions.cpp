@@ -8,6 +8,7 @@
 #include "core/Library/DeletionWords.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -155,7 +156,7 @@ void RecordQuestions::askToRemoveImages(const std::set<base::UUID>& images) {
 }
 
 std::optional<RecordQuestions::Question> RecordQuestions::merging(const std::set<base::UUID>& ids) {
-  const auto asked = library_.mergeQuestion(ids);
+  const auto asked = library_.output().mergeQuestion(ids);
   if (!asked) return std::nullopt;
   const std::string count = strings_.number(asked->count);
   const std::string title = asked->title.empty() ? strings_.words(L10n::libraryUntitled) : asked->title;
@@ -174,11 +175,11 @@ void RecordQuestions::askToMerge(const std::set<base::UUID>& ids) {
 }
 
 void RecordQuestions::merge(const std::set<base::UUID>& ids) {
-  library_.mergeRecords(ids);
-  const std::optional<MergeRefusal> refused = library_.mergeRefused.get();
+  library_.output().mergeRecords(ids);
+  const std::optional<MergeRefusal> refused = library_.output().mergeRefused.get();
   const auto* noRoom = refused ? std::get_if<MergeRefusal::NoRoom>(&refused->reason) : nullptr;
   if (!noRoom) return;  // other refusals are the list's and the menus' to tell
-  library_.mergeRefused.set(std::nullopt);
+  library_.output().mergeRefused.set(std::nullopt);
   const std::string size = DisplayFormats::bytes(noRoom->bytesNeeded, strings_.locale());
   tell(strings_.words(L10n::mergeNoRoomTitle), strings_.words(L10n::mergeNoRoomOK),
        strings_.fill(L10n::mergeNoRoomDetailFormat, {A::text("size", size)}));

@@ -32,7 +32,10 @@
 #include "core/Store/EventSink.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/StoredEvent.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
@@ -205,15 +208,15 @@ void AppModel::openRecordStore() {
 
 void AppModel::attachRecordStore() {
   auto& store = *recordStore_;
-  (void)store.touchDevice(std::string(AppEnvironment::deviceKind),
-                          environment_.deviceName ? environment_.deviceName() : "", now());
+  (void)store.sync().touchDevice(std::string(AppEnvironment::deviceKind),
+                                 environment_.deviceName ? environment_.deviceName() : "", now());
 
   // Events kept before the store existed go in first, in order; later ones straight after.
   std::weak_ptr<RecordStore> weakStore = recordStore_;
   auto kept = environment_.eventSink->attach([weakStore](const QueuedEvent& event) {
-    if (auto held = weakStore.lock()) held->recordEvent(storedEvent(event));
+    if (auto held = weakStore.lock()) held->sync().recordEvent(storedEvent(event));
   });
-  for (const auto& event : kept) store.recordEvent(storedEvent(event));
+  for (const auto& event : kept) store.sync().recordEvent(storedEvent(event));
 
   setStoreSnapshot(store.snapshot());
   std::weak_ptr<AppModel> weak = weak_from_this();
@@ -239,7 +242,7 @@ void AppModel::attachRecordStore() {
   // from them. Settings copies share one store, which is safe to read from the scan's thread.
   store_->setKnownFolders([weakStore, settings = environment_.settings] {
     auto held = weakStore.lock();
-    return held ? held->settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
+    return held ? held->folders().settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {

@@ -11,18 +11,19 @@
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/App/AppSync.hpp"
 #include "core/App/AppModelSharingHold.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Settings/Settings.hpp"
-#include "core/Sharing/DeletionSealer.hpp"
 #include "core/Shares/SealerAccountSeals.hpp"
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/SharesSetup.hpp"
+#include "core/Sharing/DeletionSealer.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
@@ -112,9 +113,9 @@ void AppSync::startSharesPass() {
   setup.webTerms = appWebTerms(ledger, model_.environment_.appInfo.version);
   setup.shareRecorded = [ledger](const marlowgate::ShareRecord& record) { (void)ledger->record(record); };
   // The people count is worked out here, on the pass's thread, so the main thread reads no store.
-  setup.agreementsRead = [weak, &main, store = model_.recordStore_, current = hold.signedIn](
-                             const std::vector<SharingAgreement>& agreements) {
-    const auto count = SharingPartner::sharingCount(store->people(), store->peopleSharing(), agreements);
+  setup.agreementsRead = [weak, &main, store = model_.recordStore_,
+                          current = hold.signedIn](const std::vector<SharingAgreement>& agreements) {
+    const auto count = SharingPartner::sharingCount(store->people(), store->shares().peopleSharing(), agreements);
     main.post([weak, current, agreements, count] {
       auto model = weak.lock();
       // A hand-over of a pass that was dropped meanwhile changes nothing.

@@ -4,6 +4,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
@@ -44,6 +45,7 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   naming_ = std::make_unique<LibraryNaming>(*this);
   namingField_ = std::make_unique<LibraryNamingField>(*this);
   sharing_ = std::make_unique<LibrarySharing>(*this);
+  output_ = std::make_unique<LibraryOutput>(*this);
   withStates = [this](std::vector<DisplayLine> lines) {
     const auto& context = naming_->context();
     return VoiceStates::withStates(context ? &*context : nullptr, std::move(lines));
@@ -68,7 +70,7 @@ void LibraryModel::windowOpened(bool byLaunch) {
 
 void LibraryModel::windowClosed() {
   if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
-  endMerges();
+  output_->endMerges();
   LibraryPlayer& player = app_->player();
   if (auto loaded = player.loadedRecordID()) playheads[*loaded] = player.position();
   player.close();

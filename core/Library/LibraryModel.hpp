@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,8 +19,6 @@
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Environment/RetrySource.hpp"
-#include "core/Export/ExportActivity.hpp"
-#include "core/Export/ExportAvailability.hpp"
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/CopyLine.hpp"
@@ -36,14 +33,9 @@
 #include "core/Library/Media/ImageAdding.hpp"
 #include "core/Library/Media/LibraryScreenshot.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
-#include "core/Library/MergeProgress.hpp"
-#include "core/Library/MergeQuestion.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
-#include "core/Library/PendingMerge.hpp"
-#include "core/Merge/MergeRefusal.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
-#include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 #include "core/Store/Edits/RecordEdit.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
@@ -62,19 +54,13 @@ class LibraryApp;
 class LibraryDrops;
 class LibraryNaming;
 class LibraryNamingField;
+class LibraryOutput;
 class LibrarySharing;
 class LibraryPeople;
 class RecordStore;
 class Settings;
-class WholeExport;
 struct ConflictCopy;
-struct PageSize;
 struct RecordingPlace;
-struct TranscriptCopy;
-struct TranscriptInput;
-struct WholeExportOutcome;
-struct WholeExportPlan;
-struct WholeExportProgress;
 
 // The one object behind the library window: every view of the window reads it, and every change a
 // person makes there goes through it. The window's controller makes it once and keeps it while
@@ -163,6 +149,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Sharing of records: partners, facts, links, every-meeting shares, kept back, withdrawal.
   LibrarySharing& sharing() { return *sharing_; }
   const LibrarySharing& sharing() const { return *sharing_; }
+  // What the library makes of records: exports, transcript copies, merges, whole-library export.
+  LibraryOutput& output() { return *output_; }
+  const LibraryOutput& output() const { return *output_; }
 
   // ---- the window
   // The window was shown while it was not visible; `byLaunch` when the program's launch showed it.
@@ -170,8 +159,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The window is about to close: the folder hold goes, pending merges become final, the
   // player's place is kept and the player closes.
   void windowClosed();
-  // Makes every pending merge final: the sources still aside go to the Trash and undo goes.
-  void endMerges();
 
   // ---- messages and undo steps
   // Shows the message in the record heading for `messageLingers`.
@@ -332,17 +319,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The name of the folder holding a record's copy, once a copy was written.
   std::optional<std::string> copyFolderName(const base::UUID& id) const;
 
-  // ---- merging records (LibraryModelMerge.cpp)
-  // Why the listed records among `ids` cannot be merged now; none when they can (never `NoRoom`,
-  // which only starting a merge finds).
-  std::optional<MergeRefusal> mergeRefusal(const std::set<base::UUID>& ids) const;
-  std::optional<MergeQuestion> mergeQuestion(const std::set<base::UUID>& ids) const;
-  // The merge under way while its row is the only selection.
-  std::optional<MergeProgress> mergeShown() const;
-  // Starts merging the listed records among `ids` into one new record, in a task of its own; a
-  // failure can be made to happen at `failing`.
-  void mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing = std::nullopt);
-
   // ---- deleting records (LibraryModelDeletion.cpp)
   // The records of the set that may be deleted now: listed, not being recorded, and not in a
   // folder that cannot be reached (it would come back with its folder).
@@ -441,78 +417,10 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // later); nothing when there is none. Blocking file work.
   static std::optional<base::Bytes> still(const Path& movie, double at);
 
-  // ---- exporting the open record (LibraryModelExport.cpp)
-  enum class FolderExportOutcome { written, failed, notEnoughSpace, cancelled };
-  // What a folder export adds to the transcript: the recording files, and the images and bytes
-  // that come with them (nothing at all without recording files).
-  struct ExportRecording {
-    std::vector<Path> files;
-    std::int64_t images = 0;
-    std::int64_t bytes = 0;
-    bool operator==(const ExportRecording&) const = default;
-  };
-  ExportAvailability exportAvailability() const;
-  // Opens the export sheet (`exportRequested`) only when the open record can be exported.
-  void requestExport();
-  // The settings "exportFormat" (Markdown unless exactly "pdf") and "exportIncludesRecording".
-  ExportFormat exportFormat() const;
-  void setExportFormat(ExportFormat format);
-  bool exportIncludesRecording() const;
-  void setExportIncludesRecording(bool include);
-  // The open record's base name with " - transcript.md" or ".pdf"; none without an open record.
-  std::optional<std::string> suggestedExportName(ExportFormat format) const;
-  std::optional<std::string> suggestedExportFolderName() const;
-  // Nothing is exported into the data folder or a folder of recordings, nor anywhere inside one.
-  bool refusesExport(const Path& into) const { return isInsideRecordings(into); }
-  // Sizes only; reads no file's contents.
-  ExportRecording exportRecording();
-  // Writes the open record's transcript to the file `to`, replacing it, on the main thread; true
-  // when written. Logs, counts and records the outcome.
-  bool exportFile(ExportFormat format, PageSize page, const Path& to);
-  // Exports the open record as the folder `to` (transcript, recording files, images) on a thread
-  // of its own; `done` gets the outcome on the main thread after it was logged and counted.
-  void exportFolder(ExportFormat format, PageSize page, const Path& to, std::function<void(FolderExportOutcome)> done);
-  // Asks the running folder export, if any, to stop; it then ends `cancelled` unless it had finished.
-  void cancelFolderExport();
-  bool folderExportRunning() const { return folderExport_ != nullptr; }
-
-  // ---- copying the open record's transcript (LibraryModelTranscriptCopy.cpp)
-  // A transcript is shown (not only "no speech") and is not being transcribed.
-  bool canCopyTranscript() const;
-  // The whole transcript, or the selected turns only; none when there is nothing to copy.
-  std::optional<TranscriptCopy> transcriptCopy(bool selectedOnly) const;
-  // The usage event of a whole copy, counting the turn lines shown.
-  void recordTranscriptCopied();
-
-  // ---- exporting the whole library (LibraryModelWholeExport.cpp)
-  enum class WholeExportRefusal { recordingsFolder, notEmpty };
-  // A new export of the library as it is now; none without a record store.
-  std::shared_ptr<WholeExport> makeWholeExport();
-  // Works the plan out on a thread of its own and hands it to `done` on the main thread; zeros
-  // without a record store.
-  void planWholeExport(std::function<void(WholeExportPlan)> done);
-  bool wholeExportIncludesRecordings() const;
-  void setWholeExportIncludesRecordings(bool include);
-  // "Tallowmere export " and today's date.
-  std::string suggestedWholeExportFolderName() const;
-  // Why that folder cannot receive the export: it is or lies in a folder of recordings (or the
-  // program's data folder), or it holds something; none when it can.
-  std::optional<WholeExportRefusal> wholeExportRefusal(const Path& folder) const;
-  // Runs the export on a thread of its own and reports it (log lines, usage events, counters);
-  // `progress` is called from that thread (and a downloader's), so whoever shows it moves to the
-  // main thread; `done` is called on the main thread with the outcome.
-  void runWholeExport(const Path& into, bool includeRecordings,
-                      std::optional<std::chrono::milliseconds> pauseBeforeEach,
-                      std::function<void(const WholeExportProgress&)> progress,
-                      std::function<void(WholeExportOutcome)> done);
-  // Asks the running export, if any, to stop before its next record. Any thread.
-  void cancelWholeExport();
-  // Whether a path is, or lies in, the data folder or a folder of recordings.
-  bool isInsideRecordings(const Path& path) const;
-
  private:
   friend class LibraryNaming;
   friend class LibraryNamingField;
+  friend class LibraryOutput;
   friend class LibrarySharing;
 
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
@@ -563,26 +471,13 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record);
   std::optional<FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
-  void mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergeID,
-                  const base::UUID& mergedID, std::optional<MergeStep> failing);
-  void mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID);
-  void registerMergeUndo(const base::UUID& mergeID);
   // A deleted record leaves no undo step behind that would bring it or its sources back or write
   // into its folder; a merge it was the result of becomes final.
   void forgetDeleted(const base::UUID& recordID);
-  void endMerge(const PendingMerge& merge);
-  void undoMerge(const base::UUID& mergeID);
-  void holdFromSync();
   // A fetch of this window ended: audio of the record open at its start, now all here, is
   // loaded and played when the person asked.
   void fetchEnded(const base::UUID& fileID, RecordingFetchOutcome outcome, const std::optional<base::UUID>& openedWith,
                   bool audio);
-  void reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings, const Timestamp& started);
-  // One-record exports (LibraryModelExport.cpp).
-  struct FolderExportTask;
-  void exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to);
-  void exportFailed();
-  std::optional<TranscriptInput> copyInput() const;
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;
@@ -608,15 +503,11 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::uint64_t imagesPlacedShown_ = 0;  // the clearing of an older outcome finds a newer count
   std::uint64_t stillRefusals_ = 0;
   Observed<std::optional<OpenRecord>> open_{notifier_};
-  // The whole export now running, so that a cancel from any thread reaches it.
-  std::mutex wholeExportLock_;
-  std::shared_ptr<WholeExport> wholeExport_;
-  // The folder export of the open record now running; none when none runs.
-  std::shared_ptr<FolderExportTask> folderExport_;
   // The parts, made in the constructor's body once every field is there.
   std::unique_ptr<LibraryNaming> naming_;
   std::unique_ptr<LibraryNamingField> namingField_;
   std::unique_ptr<LibrarySharing> sharing_;
+  std::unique_ptr<LibraryOutput> output_;
 
  public:
   // ---- fields, in the order of the window's concerns
@@ -654,7 +545,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::function<void()> openTranscriptionSettings;
   std::function<void(const base::UUID&)> presentImage;
   std::function<void(const base::UUID&)> askToRemoveImage;
-  std::function<void()> exportRequested = [] {};
 
   // Transcript lines and turn selection.
   Observed<std::optional<PinnedRun>> pinnedRun{notifier_};
@@ -677,12 +567,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // (`LibraryPeople::attach`); none where only the records are shown.
   std::shared_ptr<LibraryPeople> libraryPeople;
 
-  // Merges.
-  Observed<std::optional<MergeProgress>> merging{notifier_};
-  std::vector<FolderAccessHold> mergeHolds;
-  Observed<std::optional<MergeRefusal>> mergeRefused{notifier_};
-  std::vector<PendingMerge> pendingMerges;  // oldest first
-
   // Media of the open record.
   // The hint shown while a drag hovers over the window, and the drops themselves.
   std::shared_ptr<LibraryDrops> drops;
@@ -696,10 +580,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   Observed<bool> stillRefused{notifier_, false};
   Observed<bool> screenshotNotKept{notifier_, false};
   Observed<LibraryScreenshot> screenshot{notifier_};
-
-  // Exports. `exports` tells whether one is copying record files (a video removal waits for it).
-  // The counters of exports are the application's (`LibraryApp::countExportWritten` and the like).
-  std::shared_ptr<ExportActivity> exports = std::make_shared<ExportActivity>();
 
   // Store messages, freshness of the open record, panes and caches.
   Observed<bool> rebuiltClosed{notifier_, false};

@@ -7,6 +7,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
@@ -115,7 +116,8 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
     kept.version = app_->storeSnapshotVersion();
   }
   std::set<base::UUID> merged;
-  if (merging->has_value()) merged.insert((*merging)->sourceIDs.begin(), (*merging)->sourceIDs.end());
+  if (output().merging->has_value())
+    merged.insert((*output().merging)->sourceIDs.begin(), (*output().merging)->sourceIDs.end());
   const auto& found = searchFound();
   std::vector<const RecordRow*> listed;
   for (const auto& record : listedRecordsIn(snapshot))
@@ -203,8 +205,8 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
     kept.groupsAreCurrent = false;
   }
 
-  if (!merging->has_value()) return kept.rows;
-  const MergeProgress& merge = **merging;
+  if (!output().merging->has_value()) return kept.rows;
+  const MergeProgress& merge = **output().merging;
   LibraryRow row{.id = merge.mergedID,
                  .title = merge.title,
                  .from = std::nullopt,
@@ -233,7 +235,7 @@ const std::vector<DayGroup>& LibraryModel::dayGroups() {
     kept.placeOf.clear();
     kept.changed.clear();
     // A merging row is not one of the kept rows: the next read groups afresh.
-    kept.groupsAreCurrent = !merging->has_value();
+    kept.groupsAreCurrent = !output().merging->has_value();
     if (!kept.groupsAreCurrent) return;
     std::map<std::string, std::size_t> groupOf;
     for (std::size_t g = 0; g < kept.groups.size(); ++g) groupOf.emplace(kept.groups[g].id(), g);

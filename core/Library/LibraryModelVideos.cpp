@@ -5,6 +5,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -67,7 +68,7 @@ std::optional<std::int64_t> LibraryModel::recordingBytes(RecordedVideo video, co
 bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record) {
   // An export copying record files would lose the file under it: it finishes first. Its work runs
   // on a thread of its own and needs nothing of the main thread until it has finished.
-  exports->waitUntilIdle();
+  output().exports->waitUntilIdle();
   if (removalOffer(video, record) != ScreenRemovalOffer::available) return false;
   const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
   if (!row) return false;

@@ -5,7 +5,7 @@
 
 namespace tallowmere {
 
-ExportHolds ExportHolds::of(const LibraryModel::ExportRecording& recording) {
+ExportHolds ExportHolds::of(const LibraryOutput::ExportRecording& recording) {
   ExportHolds holds;
   if (recording.files.empty()) return holds;
   std::int64_t tracks = 0;
@@ -40,9 +40,9 @@ void RecordExportFlow::show(RecordExportMode mode) {
   closeSheet();
   Sheet sheet;
   sheet.mode = mode;
-  sheet.recording = library_->exportRecording();
-  sheet.format = library_->exportFormat();
-  sheet.includes = library_->exportIncludesRecording() && !sheet.recording.files.empty();
+  sheet.recording = library_->output().exportRecording();
+  sheet.format = library_->output().exportFormat();
+  sheet.includes = library_->output().exportIncludesRecording() && !sheet.recording.files.empty();
   sheet.holds = ExportHolds::of(sheet.recording);
   mode_ = mode;
   recording_ = sheet.recording;
@@ -58,11 +58,12 @@ void RecordExportFlow::closeSheet() {
 void RecordExportFlow::exportChosen(ExportFormat format, bool includes) {
   // The choices are kept only when Export is pressed; the include choice only when it was one.
   const bool hasRecording = !recording_.files.empty();
-  library_->setExportFormat(format);
-  if (hasRecording) library_->setExportIncludesRecording(includes);
+  library_->output().setExportFormat(format);
+  if (hasRecording) library_->output().setExportIncludesRecording(includes);
   const bool withRecording = hasRecording && includes;
   closeSheet();
-  const auto name = withRecording ? library_->suggestedExportFolderName() : library_->suggestedExportName(format);
+  const auto name =
+      withRecording ? library_->output().suggestedExportFolderName() : library_->output().suggestedExportName(format);
   if (!name) return;  // the record went away meanwhile
   DestinationAsk ask{*name, withRecording ? std::nullopt : std::optional(format), false};
   for (;;) {
@@ -70,7 +71,7 @@ void RecordExportFlow::exportChosen(ExportFormat format, bool includes) {
     if (!chosen) return;
     // The folder that will hold the export, as the chooser gave it: a link or ".." is resolved
     // by the check itself.
-    if (!library_->refusesExport(chosen->parent_path())) return write({format, withRecording, *chosen});
+    if (!library_->output().refusesExport(chosen->parent_path())) return write({format, withRecording, *chosen});
     ask.refused = true;
   }
 }
@@ -78,7 +79,7 @@ void RecordExportFlow::exportChosen(ExportFormat format, bool includes) {
 void RecordExportFlow::write(const Attempt& attempt) {
   lastAttempt_ = attempt;
   if (!attempt.withRecording) {
-    if (library_->exportFile(attempt.format, paper_(), attempt.url))
+    if (library_->output().exportFile(attempt.format, paper_(), attempt.url))
       lastAttempt_.reset();
     else
       show({RecordExportMode::Failed{false}});
@@ -86,13 +87,14 @@ void RecordExportFlow::write(const Attempt& attempt) {
   }
   show({RecordExportMode::Exporting{}});
   std::weak_ptr<RecordExportFlow> weak = weak_from_this();
-  library_->exportFolder(attempt.format, paper_(), attempt.url, [weak](LibraryModel::FolderExportOutcome outcome) {
-    if (auto flow = weak.lock()) flow->folderWritten(outcome);
-  });
+  library_->output().exportFolder(attempt.format, paper_(), attempt.url,
+                                  [weak](LibraryOutput::FolderExportOutcome outcome) {
+                                    if (auto flow = weak.lock()) flow->folderWritten(outcome);
+                                  });
 }
 
-void RecordExportFlow::folderWritten(LibraryModel::FolderExportOutcome outcome) {
-  using O = LibraryModel::FolderExportOutcome;
+void RecordExportFlow::folderWritten(LibraryOutput::FolderExportOutcome outcome) {
+  using O = LibraryOutput::FolderExportOutcome;
   switch (outcome) {
     case O::written:
       lastAttempt_.reset();
@@ -115,7 +117,8 @@ void RecordExportFlow::tryAgain() {
 }
 
 void RecordExportFlow::cancel() {
-  if (mode_ && std::holds_alternative<RecordExportMode::Exporting>(mode_->value)) library_->cancelFolderExport();
+  if (mode_ && std::holds_alternative<RecordExportMode::Exporting>(mode_->value))
+    library_->output().cancelFolderExport();
   closeSheet();
 }
 

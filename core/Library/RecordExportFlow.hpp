@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/TranscriptOutput/TranscriptPdf.hpp"
 
@@ -21,7 +22,7 @@ struct ExportHolds {
   std::int64_t images = 0;  // image files that come too
   bool operator==(const ExportHolds&) const = default;
 
-  static ExportHolds of(const LibraryModel::ExportRecording& recording);
+  static ExportHolds of(const LibraryOutput::ExportRecording& recording);
 };
 
 // What the export sheet of one record shows.
@@ -69,7 +70,7 @@ class RecordExportFlow : public std::enable_shared_from_this<RecordExportFlow> {
   // What the sheet is made from when it is shown.
   struct Sheet {
     RecordExportMode mode;
-    LibraryModel::ExportRecording recording;
+    LibraryOutput::ExportRecording recording;
     ExportFormat format = ExportFormat::markdown;
     bool includes = false;
     ExportHolds holds;
@@ -105,7 +106,7 @@ class RecordExportFlow : public std::enable_shared_from_this<RecordExportFlow> {
   void show(RecordExportMode mode);
   void closeSheet();
   void write(const Attempt& attempt);
-  void folderWritten(LibraryModel::FolderExportOutcome outcome);
+  void folderWritten(LibraryOutput::FolderExportOutcome outcome);
 
   std::shared_ptr<LibraryModel> library_;
   Host& host_;
@@ -113,7 +114,7 @@ class RecordExportFlow : public std::enable_shared_from_this<RecordExportFlow> {
   std::optional<RecordExportMode> mode_;
   std::optional<Attempt> lastAttempt_;
   // What the recording held when the sheet was last made; its Export acts on that.
-  LibraryModel::ExportRecording recording_;
+  LibraryOutput::ExportRecording recording_;
 };
 
 }  // namespace tallowmere

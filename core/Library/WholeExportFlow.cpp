@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 
 namespace tallowmere {
 
@@ -19,7 +20,9 @@ std::shared_ptr<WholeExportFlow> WholeExportFlow::make(std::shared_ptr<LibraryMo
 }
 
 WholeExportFlow::WholeExportFlow(std::shared_ptr<LibraryModel> library, Host& host)
-    : library_(std::move(library)), host_(host), includeRecordings_(library_->wholeExportIncludesRecordings()) {}
+    : library_(std::move(library)),
+      host_(host),
+      includeRecordings_(library_->output().wholeExportIncludesRecordings()) {}
 
 void WholeExportFlow::setStage(WholeExportStage stage) {
   if (stage == stage_) return;
@@ -48,7 +51,7 @@ void WholeExportFlow::start() {
   setStage({WholeExportStage::Reading{}});
   present();
   std::weak_ptr<WholeExportFlow> weak = weak_from_this();
-  library_->planWholeExport([weak](WholeExportPlan plan) {
+  library_->output().planWholeExport([weak](WholeExportPlan plan) {
     auto flow = weak.lock();
     if (!flow || !flow->stage_.is<WholeExportStage::Reading>()) return;
     if (plan.records > 0)
@@ -60,10 +63,10 @@ void WholeExportFlow::start() {
 
 void WholeExportFlow::chooseFolder() {
   // The include choice is remembered from the first choice of a folder only.
-  if (stage_.is<WholeExportStage::Before>()) library_->setWholeExportIncludesRecordings(includeRecordings_);
+  if (stage_.is<WholeExportStage::Before>()) library_->output().setWholeExportIncludesRecordings(includeRecordings_);
   if (!windowOpen_ || panelOpen_) return;
   panelOpen_ = true;
-  const auto folder = host_.chooseFolder(library_->suggestedWholeExportFolderName());
+  const auto folder = host_.chooseFolder(library_->output().suggestedWholeExportFolderName());
   panelOpen_ = false;
   // Cancelling the folder chooser closes the whole export.
   if (!folder) return close();
@@ -72,7 +75,7 @@ void WholeExportFlow::chooseFolder() {
 
 void WholeExportFlow::chosen(const Path& folder) {
   destination_ = folder;
-  if (library_->wholeExportRefusal(folder) == LibraryModel::WholeExportRefusal::recordingsFolder) {
+  if (library_->output().wholeExportRefusal(folder) == LibraryOutput::WholeExportRefusal::recordingsFolder) {
     setStage({WholeExportStage::RefusedRecordingsFolder{}});
     return present();
   }
@@ -89,7 +92,7 @@ void WholeExportFlow::showFolder() {
 }
 
 void WholeExportFlow::cancel() {
-  if (stage_.is<WholeExportStage::Running>()) return library_->cancelWholeExport();
+  if (stage_.is<WholeExportStage::Running>()) return library_->output().cancelWholeExport();
   close();
 }
 
@@ -101,7 +104,7 @@ void WholeExportFlow::run(const Path& into, bool includeRecordings) {
   auto slot = std::make_shared<ProgressSlot>();
   progress_ = slot;
   std::weak_ptr<WholeExportFlow> weak = weak_from_this();
-  library_->runWholeExport(
+  library_->output().runWholeExport(
       into, includeRecordings, pauseBeforeEach,
       [slot](const WholeExportProgress& progress) {
         std::lock_guard hold(slot->lock);

@@ -23,6 +23,7 @@
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 // The export views of the library window over the real library model and the naming fixture's
@@ -239,9 +240,9 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
     std::vector<FileDialogs::Save> asked;
     fs::path written;
   };
-  const auto weeklyName = *model->suggestedExportName(ExportFormat::markdown);
-  const auto weeklyPDF = *model->suggestedExportName(ExportFormat::pdf);
-  const auto folderName = *model->suggestedExportFolderName();
+  const auto weeklyName = *model->output().suggestedExportName(ExportFormat::markdown);
+  const auto weeklyPDF = *model->output().suggestedExportName(ExportFormat::pdf);
+  const auto folderName = *model->output().suggestedExportFolderName();
   const QString refused = "That folder cannot be used for the export.";
   const std::vector<Case> cases = {
       {"Markdown, no recording here",
@@ -297,9 +298,10 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
     EXPECT_EQ(dialogs->asked, c.asked);
     EXPECT_TRUE(fs::exists(c.written));
     EXPECT_FALSE(fs::exists(folder(1) / "inside.md")) << "nothing written into the recordings";
-    EXPECT_EQ(model->exportFormat(), c.pdf ? ExportFormat::pdf : ExportFormat::markdown) << "the choice is kept";
+    EXPECT_EQ(model->output().exportFormat(), c.pdf ? ExportFormat::pdf : ExportFormat::markdown)
+        << "the choice is kept";
     if (c.recording) {
-      EXPECT_EQ(model->exportIncludesRecording(), c.include);
+      EXPECT_EQ(model->output().exportIncludesRecording(), c.include);
     }
     if (c.pdf) {
       EXPECT_EQ(exportWindowsFirstBytes(c.written, 4), "%PDF");
@@ -348,7 +350,7 @@ TEST_F(ExportWindows, AFailedWriteSaysWhyAndTryAgainWritesToTheSamePlace) {
 
 TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeftOut) {
   addRecording();
-  model->setExportIncludesRecording(true);
+  model->output().setExportIncludesRecording(true);
   window->exportRecord();
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
@@ -370,8 +372,8 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   QTest::keyClick(sheet(), Qt::Key_Escape);
   settleAll();
   EXPECT_EQ(sheet(), nullptr);
-  EXPECT_EQ(model->exportFormat(), ExportFormat::markdown);
-  EXPECT_TRUE(model->exportIncludesRecording());
+  EXPECT_EQ(model->output().exportFormat(), ExportFormat::markdown);
+  EXPECT_TRUE(model->output().exportIncludesRecording());
 }
 
 class WholeExportWindowTest : public ExportWindows {
@@ -415,7 +417,7 @@ TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWr
   w.primaryButton()->click();
   ASSERT_TRUE(until([&] { return w.flow().stage().is<WindowStage::Finished>(); }));
   EXPECT_EQ(dialogs->asked.front().title.toStdString(), "Choose an empty folder for the export");
-  EXPECT_EQ(dialogs->asked.front().suggestedName.toStdString(), model->suggestedWholeExportFolderName());
+  EXPECT_EQ(dialogs->asked.front().suggestedName.toStdString(), model->output().suggestedWholeExportFolderName());
   EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
   EXPECT_EQ(text(w.heading()), "3 records exported.");
   EXPECT_EQ(text(w.detail()), "Exported into Everything.");

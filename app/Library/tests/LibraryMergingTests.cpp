@@ -18,6 +18,7 @@
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Capture/DiskSpace.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Merge/MergeHost.hpp"
 #include "core/Merge/FFmpegVideoJoiner.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
@@ -133,7 +134,7 @@ class LibraryMergingTest : public LibraryWindowTest {
   void waitForMerge() {
     ASSERT_TRUE(waitFor([&] {
       main.drain();
-      return !model->merging->has_value();
+      return !model->output().merging->has_value();
     }));
     settle();
   }
@@ -272,7 +273,7 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     // Return answers with cancel, as in every question before an act.
     QTest::keyClick(question(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !question(); }));
-    EXPECT_FALSE(model->merging->has_value());
+    EXPECT_FALSE(model->output().merging->has_value());
 
     activate();
     command("mergeRecords")->trigger();
@@ -281,7 +282,7 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     if (c.act) waitForMerge();
     settle();
     EXPECT_EQ(listedTitles(), c.listedAfter);
-    EXPECT_EQ(model->pendingMerges.size(), c.act ? 1u : 0u);
+    EXPECT_EQ(model->output().pendingMerges.size(), c.act ? 1u : 0u);
   }
 }
 
@@ -294,7 +295,7 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
   // The merge runs on a thread of its own; what it reports waits on the main queue, not yet run.
   QCoreApplication::processEvents();
   w.refresh();
-  ASSERT_TRUE(model->merging->has_value());
+  ASSERT_TRUE(model->output().merging->has_value());
   ASSERT_EQ(w.middlePage()->objectName(), "library.merge.progress");
   const auto& progress = static_cast<const MergeProgressView&>(*w.middlePage());
   EXPECT_EQ(progress.sentence().toStdString(), "Merging 0 of 2…");
@@ -330,8 +331,8 @@ TEST_F(LibraryMergingTest, AMergeWithoutRoomOnTheDiskSaysHowMuchMoreItNeedsAndMe
   auto* notice = window->questions().notice();
   EXPECT_EQ(notice->text().toStdString(), "Not enough room to merge");
   EXPECT_TRUE(notice->informativeText().endsWith(" more room is needed.")) << notice->informativeText().toStdString();
-  EXPECT_FALSE(model->mergeRefused.get()) << "told once, by the notice alone";
-  EXPECT_FALSE(model->merging->has_value());
+  EXPECT_FALSE(model->output().mergeRefused.get()) << "told once, by the notice alone";
+  EXPECT_FALSE(model->output().merging->has_value());
   EXPECT_EQ(mergetest::tree(recordings), before);
   notice->buttons().front()->click();
   ASSERT_TRUE(waitFor([&] { return !window->questions().notice(); }));

@@ -6,6 +6,7 @@
 
 #include "core/Export/TranscriptCopy.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 
 namespace tallowmere::app::TranscriptPasteboard {
 
@@ -17,7 +18,7 @@ void write(const std::string& plain, const std::string& markdown) {
 }
 
 bool copyFrom(const LibraryModel& library, bool selectedOnly) {
-  const auto copied = library.transcriptCopy(selectedOnly);
+  const auto copied = library.output().transcriptCopy(selectedOnly);
   if (!copied) return false;
   write(copied->plain, copied->markdown);
   return true;

@@ -4,6 +4,7 @@
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
@@ -40,9 +41,9 @@ std::vector<SpeakerLine> moveTargets(LibraryModel& library) {
 void addCopyTranscript(QMenu& menu, const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings) {
   QAction* copy = menu.addAction(words(strings, L10n::menuCopyTranscript));
   copy->setObjectName("menu.copyTranscript");
-  copy->setEnabled(library->canCopyTranscript());
+  copy->setEnabled(library->output().canCopyTranscript());
   QObject::connect(copy, &QAction::triggered, [library] {
-    if (TranscriptPasteboard::copyFrom(*library, false)) library->recordTranscriptCopied();
+    if (TranscriptPasteboard::copyFrom(*library, false)) library->output().recordTranscriptCopied();
   });
 }
 

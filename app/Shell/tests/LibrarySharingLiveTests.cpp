@@ -24,7 +24,9 @@
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -89,8 +91,8 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   library->sharing().requestShare();
   auto* sheet = dynamic_cast<ShareSheet*>(window->shareFlow().sheets().shown());
   ASSERT_NE(sheet, nullptr);
-  const auto grace = model->recordStore()->findOrMakePerson(
-      "Grace Hopper", marlowgate::Timestamp::inLocalZone(clock->now()));
+  const auto grace = model->recordStore()->persons().findOrMakePerson("Grace Hopper",
+                                                                      marlowgate::Timestamp::inLocalZone(clock->now()));
   ASSERT_TRUE(grace);
   sheet->choose({grace->id, grace->name});
   sheet->chooseScope(ShareChoice::justThis);
@@ -105,10 +107,10 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   EXPECT_EQ(line.name, "Grace Hopper");
   drainUntil([&] {
     QCoreApplication::processEvents();
-    const auto sent = model->recordStore()->share(line.shareID);
+    const auto sent = model->recordStore()->shares().share(line.shareID);
     return sent && sent->state != ShareState::pending;
   });
-  const auto row = model->recordStore()->share(line.shareID);
+  const auto row = model->recordStore()->shares().share(line.shareID);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, ShareState::sent) << row->lastCode.value_or("");
   EXPECT_EQ(row->recordID, disk->records[0]);

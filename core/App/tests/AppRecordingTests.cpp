@@ -8,11 +8,12 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Formats/DetailsStore.hpp"
-#include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace appmodeltest {
@@ -83,7 +84,7 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
 
   // The new store's rebuild event went out once, and into the store's own copy of the events.
   EXPECT_EQ(std::ranges::count(eventNames(), "store_rebuilt"), 1);
-  auto stored = model->recordStore()->storedEvents();
+  auto stored = model->recordStore()->sync().storedEvents();
   EXPECT_TRUE(std::ranges::any_of(stored, [](auto& e) { return e.at("name") == "store_rebuilt"; }));
 }
 
@@ -112,7 +113,7 @@ TEST_F(AppModelTest, ARunningRecordingMakesRoomEveryTenSecondsButKeepsTheCopiesB
     row.source = RecordingFileSource::downloaded;
     row.state = RecordingFileState::downloaded;
     row.size = 5;
-    EXPECT_EQ(model->recordStore()->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    EXPECT_EQ(model->recordStore()->sync().putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
     const auto place = *DownloadedRecordings::place(row, DownloadedRecordings::root(dataFolder()));
     EXPECT_TRUE(base::files::makeFolders(place.parent_path()));
     EXPECT_TRUE(base::files::writeAtomically(place, std::string_view("bytes")));

@@ -30,8 +30,12 @@
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -113,11 +117,12 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{},
                                           base::base64::Alphabet::urlSafe, base::base64::Padding::without);
     auto& store = *side.recordStore();
-    const auto person = store.findOrMakePerson(name, now());
+    const auto person = store.persons().findOrMakePerson(name, now());
     EXPECT_TRUE(person);
     const auto partner = accountOf(other);
-    EXPECT_EQ(store.setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
-              RecordStore::Outcome::done);
+    EXPECT_EQ(
+        store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
+        RecordStore::Outcome::done);
     PartnersFile::Partner entry;
     entry.accountID = partner;
     entry.publicKey = key;
@@ -191,8 +196,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     model->apply(model->store().scan(std::nullopt, false, ScanTrigger::request));
     model->waitForStore();
     EXPECT_TRUE(model->recordStore()->record(details.id));
-    EXPECT_EQ(model->recordStore()->link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
-                                         std::nullopt, now()),
+    EXPECT_EQ(model->recordStore()->persons().link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
+                                                   std::nullopt, now()),
               RecordStore::Outcome::done);
     return details.id;
   }
@@ -204,7 +209,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     EXPECT_EQ(offMain([&] { return adaPass->makeStandingShares(record); }), 1);
     const auto sent = passOf(*model);
     EXPECT_TRUE(sent && sent->sent == 1);
-    const auto shares = model->recordStore()->shares(record);
+    const auto shares = model->recordStore()->shares().shares(record);
     EXPECT_EQ(shares.size(), 1u);
     const auto claimed = passOf(*bea);
     EXPECT_TRUE(claimed && claimed->received == 1);
@@ -214,7 +219,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     bea->waitForStore();
     std::optional<base::UUID> received;
     for (const auto& row : bea->storeSnapshot().records) {
-      const auto from = bea->recordStore()->received(row.id);
+      const auto from = bea->recordStore()->shares().received(row.id);
       if (from && from->fromAccountID == accountOf(*model)) received = row.id;
     }
     EXPECT_TRUE(received) << "Bea's library holds Ada's meeting as received from Ada";
@@ -248,15 +253,15 @@ TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartners
 
   const auto record = adasMeetingWithBea();
   const auto [share, received] = shareAdasMeetingWithBea(record);
-  ASSERT_EQ(model->recordStore()->share(share)->state, ShareState::claimed);
+  ASSERT_EQ(model->recordStore()->shares().share(share)->state, ShareState::claimed);
   EXPECT_FALSE(goneFromBeasLibrary(received)) << "another pass of Bea's record sync keeps it";
 
   // Ada takes it back and keeps her own: Bea's copy goes under the seal of their pair.
   auto adaPass = model->sync().sharesPass();
   ASSERT_TRUE(offMain([&] { return adaPass->withdrawKeepingMine(share); }));
-  EXPECT_EQ(model->recordStore()->share(share)->state, ShareState::withdrawn);
+  EXPECT_EQ(model->recordStore()->shares().share(share)->state, ShareState::withdrawn);
   EXPECT_TRUE(goneFromBeasLibrary(received));
-  EXPECT_FALSE(bea->recordStore()->heldDeletion(received)) << "proved: nothing for Bea to answer";
+  EXPECT_FALSE(bea->recordStore()->sync().heldDeletion(received)) << "proved: nothing for Bea to answer";
   const auto adas = model->recordStore()->record(record);
   ASSERT_TRUE(adas);
   EXPECT_FALSE(adas->deletedAt) << "Ada keeps hers";
@@ -304,7 +309,7 @@ TEST_F(AppModelSharingBetweenAccounts, AnAccountDeletedWithItsPartnersSealsTakes
     }
 
     EXPECT_EQ(goneFromBeasLibrary(received), c.seals);
-    const auto held = bea->recordStore()->heldDeletion(received);
+    const auto held = bea->recordStore()->sync().heldDeletion(received);
     EXPECT_EQ(held.has_value(), !c.seals);
     if (held) {
       EXPECT_EQ(held->reason, HeldDeletion::Reason::sharedUnproved);

@@ -10,6 +10,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/WholeExportValues.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 
 namespace appmodeltest {
@@ -83,7 +84,7 @@ TEST_F(AppModelTest, TheLibrarysExportsAreCountedInTheApplicationsState) {
   // Runs a whole export to its end, as long as a busy machine needs.
   const auto exportWhole = [&](const fs::path& into) {
     bool done = false;
-    library->runWholeExport(
+    library->output().runWholeExport(
         into, false, std::nullopt, [](const WholeExportProgress&) {}, [&](const WholeExportOutcome&) { done = true; });
     ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
       main.drain();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/Export/tests/ExportFixture.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/RecordExportFlow.hpp"
 #include "core/Library/WholeExportFlow.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -217,14 +218,14 @@ TEST_F(WholeExportFlowTest, KeepsTheIncludeChoiceOnlyWhenAFolderIsFirstChosen) {
   startFlow();
   EXPECT_FALSE(flow->includeRecordings()) << "the window starts from the stored choice";
   flow->setIncludeRecordings(true);
-  EXPECT_FALSE(model->wholeExportIncludesRecordings()) << "nothing stored by the checkbox alone";
+  EXPECT_FALSE(model->output().wholeExportIncludesRecordings()) << "nothing stored by the checkbox alone";
   window.answers = {root / "Recordings" / "refused"};
   flow->chooseFolder();
-  EXPECT_TRUE(model->wholeExportIncludesRecordings());
+  EXPECT_TRUE(model->output().wholeExportIncludesRecordings());
   ASSERT_TRUE(flow->stage().is<FlowStage::RefusedRecordingsFolder>());
   flow->setIncludeRecordings(false);
   flow->chooseFolder();  // Choose Another, cancelled: the window closes, the choice stays as first kept
-  EXPECT_TRUE(model->wholeExportIncludesRecordings());
+  EXPECT_TRUE(model->output().wholeExportIncludesRecordings());
   EXPECT_FALSE(flow->windowOpen());
   EXPECT_EQ(window.calls.back(), "close");
 }

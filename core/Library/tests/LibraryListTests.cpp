@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryOutput.hpp"
+#include "core/Library/MergeProgress.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -169,7 +171,7 @@ TEST_F(LibraryListTest, AMergeUnderWayReplacesItsSourcesByOneRowAtItsStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
-    model->merging.set(MergeProgress{merged, c.sources, "Merged", at(c.startedAt), 900, 1});
+    model->output().merging.set(MergeProgress{merged, c.sources, "Merged", at(c.startedAt), 900, 1});
     auto rows = model->rows();
     EXPECT_EQ(ids(rows), c.order);
     auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == merged; });
@@ -178,9 +180,9 @@ TEST_F(LibraryListTest, AMergeUnderWayReplacesItsSourcesByOneRowAtItsStart) {
     EXPECT_TRUE(row->audioAvailable);
     EXPECT_TRUE(row->people.empty());
   }
-  model->merging.set(std::nullopt);
+  model->output().merging.set(std::nullopt);
   app->publish(RecordStoreSnapshot{});
-  model->merging.set(MergeProgress{merged, {}, "Merged", at("2025-01-01T00:00:00.000+00:00"), 900, 0});
+  model->output().merging.set(MergeProgress{merged, {}, "Merged", at("2025-01-01T00:00:00.000+00:00"), 900, 0});
   EXPECT_EQ(ids(model->rows()), std::vector<base::UUID>{merged}) << "with no rows it is the only row";
 }
 
@@ -221,9 +223,9 @@ TEST_F(LibraryListTest, DayGroupsFollowChangedRowsAndDaysThatMove) {
   EXPECT_EQ(model->dayGroups(), fresh());
   EXPECT_EQ(model->dayGroups()[1].rows[0].state, State{State::Transcribing{}});
 
-  model->merging.set(MergeProgress{id(50), {id(4)}, "Merged", at("2025-03-06T09:00:00.000+01:00"), 60, 0});
+  model->output().merging.set(MergeProgress{id(50), {id(4)}, "Merged", at("2025-03-06T09:00:00.000+01:00"), 60, 0});
   EXPECT_EQ(model->dayGroups(), fresh());
-  model->merging.set(std::nullopt);
+  model->output().merging.set(std::nullopt);
   EXPECT_EQ(model->dayGroups(), fresh());
 }
 

@@ -13,6 +13,8 @@
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace {
 
@@ -158,16 +160,16 @@ TEST(GivingUpAReceivedRecord, TakesBackWhatIsNotLiveHereAndHoldsTheDeletionOfWha
     const auto written = c.withObjects ? w.uploadedFor(recordID) : std::vector<Written>{};
     if (c.here != Here::none) w.putReceivedRecord(recordID, base::UUID::random(), w.ada.id, c.here == Here::deleted);
     if (c.here == Here::liveAndHeld) {
-      ASSERT_TRUE(w.store->holdDeletion(recordID, 4, HeldDeletion::Reason::many, std::nullopt,
-                                        tallowmere::testing::at(1400)));
+      ASSERT_TRUE(w.store->sync().holdDeletion(recordID, 4, HeldDeletion::Reason::many, std::nullopt,
+                                               tallowmere::testing::at(1400)));
     }
-    const auto heldBefore = w.store->heldDeletion(recordID);
+    const auto heldBefore = w.store->sync().heldDeletion(recordID);
 
     const auto before = w.service->requests().size();
     ClaimedShareWriter(*w.run).discard(recordID, written);
     EXPECT_EQ(writerTombstones(w.requestsSince(before)).size(), c.tombstones) << c.name;
 
-    const auto held = w.store->heldDeletion(recordID);
+    const auto held = w.store->sync().heldDeletion(recordID);
     std::vector<std::string> logged;
     for (const auto& line : w.lines.lines()) logged.push_back(line);
     if (c.holds) {
@@ -178,7 +180,7 @@ TEST(GivingUpAReceivedRecord, TakesBackWhatIsNotLiveHereAndHoldsTheDeletionOfWha
       EXPECT_EQ(logged, std::vector<std::string>{"sync sync.deletion_unproved"}) << c.name;
       // Once held, giving it up again changes nothing and logs nothing.
       ClaimedShareWriter(*w.run).discard(recordID, written);
-      EXPECT_EQ(w.store->heldDeletion(recordID), held) << c.name;
+      EXPECT_EQ(w.store->sync().heldDeletion(recordID), held) << c.name;
       EXPECT_EQ(w.lines.lines().size(), 1u) << c.name;
     } else {
       EXPECT_EQ(held, heldBefore) << c.name;

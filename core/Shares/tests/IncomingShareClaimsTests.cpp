@@ -16,6 +16,7 @@
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace {
@@ -455,7 +456,7 @@ TEST(RetiringWhatNoShareStandsBehind, KeepsWhatStandsClaimedIntoItselfAndGivesUp
     EXPECT_EQ(std::ranges::count(requests, "GET /v1/shares"), 1) << c.name;
     EXPECT_EQ(std::ranges::count_if(requests, [](const auto& r) { return r.starts_with("DELETE /v1/objects/"); }),
               static_cast<std::ptrdiff_t>(c.tombstones)) << c.name;
-    EXPECT_EQ(w.store->heldDeletion(recordID).has_value(), c.holds) << c.name;
+    EXPECT_EQ(w.store->sync().heldDeletion(recordID).has_value(), c.holds) << c.name;
     EXPECT_EQ(w.run->pairReads + w.run->partnersReads, 0) << c.name;  // nothing is offered
   }
 }
@@ -487,7 +488,7 @@ TEST_F(ReceivingTest, WhenTheAccountsSharesCannotBeReadNothingIsRetiredAndTheSte
   EXPECT_TRUE(incomingUnreachable(outcome));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(run->unanswered, (std::map<base::UUID, UnansweredClaim>{{shareID, claim}}));
-  EXPECT_TRUE(store->heldDeletions().empty());
+  EXPECT_TRUE(store->sync().heldDeletions().empty());
 }
 
 }  // namespace

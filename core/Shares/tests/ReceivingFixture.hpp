@@ -34,6 +34,8 @@
 #include "core/Sharing/tests/ShareRecordFolder.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Shares/RecordReceived.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
@@ -359,8 +361,8 @@ class ReceivingWorld {
       if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
       return false;
     }), RecordStore::Outcome::done);
-    ASSERT_EQ(store->setReceived(RecordReceived{shareID, from, testing::at(1000), ReceivedHow::ongoing, "Ada"}, recordID,
-                                 "Ada"),
+    ASSERT_EQ(store->shares().setReceived(RecordReceived{shareID, from, testing::at(1000), ReceivedHow::ongoing, "Ada"},
+                                          recordID, "Ada"),
               RecordStore::Outcome::done);
     // Its folder, as record sync wrote it from the received details.
     auto details = sharingtest::fullDetails();
@@ -407,8 +409,8 @@ class ReceivingWorld {
     row.state = state;
     if (kind == ShareKind::link) row.key = ShareKey::make().base64url();
     row.createdAt = testing::at(1500);
-    EXPECT_EQ(store->putShare(row, testing::at(1500)), RecordStore::Outcome::done);
-    return *store->share(row.id);
+    EXPECT_EQ(store->shares().putShare(row, testing::at(1500)), RecordStore::Outcome::done);
+    return *store->shares().share(row.id);
   }
   // The service's share of Bob's row, as it stands there.
   DoubleShare sentShareOf(const ShareRow& row, DoubleShareState state) {

@@ -24,7 +24,10 @@
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -200,12 +203,13 @@ class SharesTest : public testing::DoubleTest {
   base::UUID personFor(SharesAccount& account, const SharesAccount& partner, std::optional<SharingState> state,
                        const std::vector<base::UUID>& speakerOf = {}) {
     const auto now = marlowgate::Timestamp::inLocalZone(clock.now());
-    auto person = account.store->findOrMakePerson(partner.email, now);
+    auto person = account.store->persons().findOrMakePerson(partner.email, now);
     EXPECT_TRUE(person);
     PersonSharing sharing{partner.accountID, partner.publicKeyText(), now, state, std::nullopt};
-    EXPECT_EQ(account.store->setSharing(sharing, person->id, now), RecordStore::Outcome::done);
+    EXPECT_EQ(account.store->shares().setSharing(sharing, person->id, now), RecordStore::Outcome::done);
     for (const auto& record : speakerOf)
-      EXPECT_EQ(account.store->link(person->id, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt, now),
+      EXPECT_EQ(account.store->persons().link(person->id, record, RecordPersonLink::Role::speaker, std::nullopt,
+                                              std::nullopt, now),
                 RecordStore::Outcome::done);
     return person->id;
   }

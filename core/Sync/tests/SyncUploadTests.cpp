@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 
@@ -63,20 +64,20 @@ TEST_F(SyncUploadTest, RecordsThatMayNotGoAreNotSent) {
        }},
       {"its deletion waits for the person",
        [this](SyncComputer& computer, int n) {
-         computer.store->holdDeletion(syncID(n), 3, HeldDeletion::Reason::many, std::nullopt,
-                                      marlowgate::Timestamp::inLocalZone(clock.now()));
+         computer.store->sync().holdDeletion(syncID(n), 3, HeldDeletion::Reason::many, std::nullopt,
+                                             marlowgate::Timestamp::inLocalZone(clock.now()));
        }},
       {"a deletion of it was refused as unproved",
        [this](SyncComputer& computer, int n) {
-         (void)computer.store->putSyncObject({SyncObjectKind::details, syncID(n), syncID(n), std::nullopt, 4,
-                                              std::nullopt, "sync.deletion_unproved", false},
-                                             marlowgate::Timestamp::inLocalZone(clock.now()));
+         (void)computer.store->sync().putSyncObject({SyncObjectKind::details, syncID(n), syncID(n), std::nullopt, 4,
+                                                     std::nullopt, "sync.deletion_unproved", false},
+                                                    marlowgate::Timestamp::inLocalZone(clock.now()));
        }},
       {"held by a merge", [](SyncComputer&, int) {}},
   };
   int n = 0;
   std::set<base::UUID> merging;
-  (void)a.store->beginSync(account_);  // bound to the account, as after a first pass
+  (void)a.store->sync().beginSync(account_);  // bound to the account, as after a first pass
   for (const auto& c : cases) {
     ++n;
     a.makeRecord(n, 1'700'000'100);
@@ -117,7 +118,7 @@ TEST_F(SyncUploadTest, RefusalsOfAnUploadAreSortedByStatusAndCode) {
     });
     auto passed = a.pass();
     EXPECT_EQ(!passed, c.passFails);
-    auto state = a.store->syncObject(SyncObjectKind::details, syncID(n));
+    auto state = a.store->sync().syncObject(SyncObjectKind::details, syncID(n));
     if (c.lastCode) {
       ASSERT_TRUE(state);
       EXPECT_EQ(state->lastCode, c.lastCode);

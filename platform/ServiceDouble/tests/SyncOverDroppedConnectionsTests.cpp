@@ -14,6 +14,7 @@
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -95,7 +96,7 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
     return fetch.fetch(file, DownloadReason::play, {}, [](double) {});
   }
   std::string copyOnB(const base::UUID& file) {
-    auto row = b.store->recordingFile(file);
+    auto row = b.store->sync().recordingFile(file);
     auto copy = row ? DownloadedRecordings::place(*row, downloadsOf(b)) : std::nullopt;
     return copy ? droppedConnectionsText(*copy) : "<no copy>";
   }
@@ -227,7 +228,7 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordingFileCutOffMidTransferResumesAnd
     EXPECT_EQ(copyOnB(file).size(), track.size());
     EXPECT_TRUE(copyOnB(file) == track);
     EXPECT_TRUE(partialDownloadsOnB().empty());
-    EXPECT_EQ(b.store->recordingFile(file)->state, RecordingFileState::downloaded);
+    EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::downloaded);
   }
 }
 
@@ -249,7 +250,7 @@ TEST_F(SyncOverDroppedConnectionsTest, AFetchWhoseEveryReadIsDroppedFailsCleanAn
   relay_->heal();
   EXPECT_EQ(outcome, RecordingFetchOutcome::failed);
   EXPECT_TRUE(partialDownloadsOnB().empty());
-  EXPECT_EQ(b.store->recordingFile(file)->state, RecordingFileState::failed);
+  EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::failed);
   EXPECT_EQ(copyOnB(file), "<none>");
 
   EXPECT_EQ(fetchOnB(file), RecordingFetchOutcome::downloaded);

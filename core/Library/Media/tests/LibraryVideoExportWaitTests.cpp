@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 
 namespace tallowmere::library {
@@ -24,7 +25,7 @@ TEST_F(LibraryMediaTest, RemovingAVideoWaitsForARunningExport) {
   model->select(id(1));
   ASSERT_EQ(model->removalOffer(RecordedVideo::camera, id(1)), ScreenRemovalOffer::available);
 
-  auto running = std::make_optional<ExportActivity::Token>(model->exports);
+  auto running = std::make_optional<ExportActivity::Token>(model->output().exports);
   std::atomic<bool> stillThere{false};
   std::thread exportEnds([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -35,7 +36,7 @@ TEST_F(LibraryMediaTest, RemovingAVideoWaitsForARunningExport) {
   exportEnds.join();
   EXPECT_TRUE(stillThere) << "the file was deleted while the export ran";
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "camera.mp4"));
-  EXPECT_FALSE(model->exports->isRunning());
+  EXPECT_FALSE(model->output().exports->isRunning());
 }
 
 }  // namespace

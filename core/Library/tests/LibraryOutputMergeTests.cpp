@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Merge/MergeHost.hpp"
 #include "core/Merge/MergeManifest.hpp"
+#include "core/Merge/MergeRefusal.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
 #include "testsupport/Eventually.hpp"
 
@@ -82,7 +84,7 @@ class LibraryMergeTest : public LibraryTest {
   void waitForMerge() {
     ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
       main.drain();
-      return !model->merging->has_value();
+      return !model->output().merging->has_value();
     }));
   }
 
@@ -93,32 +95,33 @@ class LibraryMergeTest : public LibraryTest {
 
 TEST_F(LibraryMergeTest, RefusesWhatCannotBeMerged) {
   using R = MergeRefusal;
-  EXPECT_EQ(model->mergeRefusal({ids[0]}), R{R::TooFew{}});
-  EXPECT_EQ(model->mergeRefusal({ids[0], base::UUID::random()}), R{R::TooFew{}});
-  EXPECT_EQ(model->mergeRefusal({ids[0], ids[1]}), std::nullopt);
-  EXPECT_EQ(model->mergeQuestion({ids[0], ids[1]}), (MergeQuestion{2, "First", 2}));
+  EXPECT_EQ(model->output().mergeRefusal({ids[0]}), R{R::TooFew{}});
+  EXPECT_EQ(model->output().mergeRefusal({ids[0], base::UUID::random()}), R{R::TooFew{}});
+  EXPECT_EQ(model->output().mergeRefusal({ids[0], ids[1]}), std::nullopt);
+  EXPECT_EQ(model->output().mergeQuestion({ids[0], ids[1]}), (MergeQuestion{2, "First", 2}));
 
   app->transcribing = ids[0];
-  EXPECT_EQ(model->mergeRefusal({ids[0], ids[1]}), R{R::Busy{}});
+  EXPECT_EQ(model->output().mergeRefusal({ids[0], ids[1]}), R{R::Busy{}});
   app->transcribing.reset();
   fs::remove(host.homes[1] / "transcription.json");
-  EXPECT_EQ(model->mergeRefusal({ids[0], ids[1]}), R{R::RecordedElsewhere{}});
-  EXPECT_FALSE(model->mergeQuestion({ids[0], ids[1]}));
+  EXPECT_EQ(model->output().mergeRefusal({ids[0], ids[1]}), R{R::RecordedElsewhere{}});
+  EXPECT_FALSE(model->output().mergeQuestion({ids[0], ids[1]}));
 }
 
 TEST_F(LibraryMergeTest, CommitsWithTheFilesFirstAndUndoPutsTheFilesBackBeforeTheStore) {
-  model->mergeRecords({ids[0], ids[1]});
-  ASSERT_TRUE(model->merging->has_value());
-  auto mergedID = (*model->merging)->mergedID;
-  EXPECT_EQ((*model->merging)->sourceIDs, (std::vector<base::UUID>{ids[1], ids[0]}));
+  model->output().mergeRecords({ids[0], ids[1]});
+  ASSERT_TRUE(model->output().merging->has_value());
+  auto mergedID = (*model->output().merging)->mergedID;
+  EXPECT_EQ((*model->output().merging)->sourceIDs, (std::vector<base::UUID>{ids[1], ids[0]}));
   EXPECT_EQ(*model->selectedRecords, std::set<base::UUID>{mergedID});
   EXPECT_EQ(host.syncHeld, (std::set<base::UUID>{mergedID, ids[0], ids[1]}));
   waitForMerge();
 
-  ASSERT_EQ(model->pendingMerges.size(), 1u);
+  ASSERT_EQ(model->output().pendingMerges.size(), 1u);
   EXPECT_EQ(host.retired, (std::vector<base::UUID>{ids[1], ids[0]}));
   EXPECT_TRUE(host.committedFirst);
-  EXPECT_TRUE(MergeManifest::read(model->pendingMerges[0].placed.sources[0].aside.parent_path() / "merge.json")->committed);
+  EXPECT_TRUE(MergeManifest::read(model->output().pendingMerges[0].placed.sources[0].aside.parent_path() / "merge.json")
+                  ->committed);
   EXPECT_EQ(host.merged, 1);
   EXPECT_EQ(*model->selection, mergedID);
   EXPECT_EQ(app->releases, std::int64_t(app->held.size())) << "every folder hold given back";
@@ -128,7 +131,7 @@ TEST_F(LibraryMergeTest, CommitsWithTheFilesFirstAndUndoPutsTheFilesBackBeforeTh
   EXPECT_EQ(host.undone, std::vector<base::UUID>{mergedID});
   EXPECT_TRUE(host.homesBackFirst);
   EXPECT_EQ(mergetest::tree(root / "Recordings"), before);
-  EXPECT_TRUE(model->pendingMerges.empty());
+  EXPECT_TRUE(model->output().pendingMerges.empty());
   EXPECT_EQ(*model->selection, ids[1]);
   EXPECT_TRUE(host.syncHeld.empty());
   EXPECT_TRUE(model->undoManager().canRedo());
@@ -136,9 +139,9 @@ TEST_F(LibraryMergeTest, CommitsWithTheFilesFirstAndUndoPutsTheFilesBackBeforeTh
 
 TEST_F(LibraryMergeTest, AStoreThatCannotTakeTheMergeRollsItBackAndSelectsTheSourcesAgain) {
   host.memento.reset();
-  model->mergeRecords({ids[0], ids[1]});
+  model->output().mergeRecords({ids[0], ids[1]});
   waitForMerge();
-  EXPECT_TRUE(model->pendingMerges.empty());
+  EXPECT_TRUE(model->output().pendingMerges.empty());
   EXPECT_EQ(host.failed, 1);
   EXPECT_TRUE(host.retired.empty());
   EXPECT_EQ(mergetest::tree(root / "Recordings"), before);
@@ -148,23 +151,23 @@ TEST_F(LibraryMergeTest, AStoreThatCannotTakeTheMergeRollsItBackAndSelectsTheSou
 }
 
 TEST_F(LibraryMergeTest, ClosingTheWindowMakesPendingMergesFinal) {
-  model->mergeRecords({ids[0], ids[1]});
+  model->output().mergeRecords({ids[0], ids[1]});
   waitForMerge();
-  ASSERT_EQ(model->pendingMerges.size(), 1u);
-  auto mergedFolder = model->pendingMerges[0].placed.mergedFolder;
+  ASSERT_EQ(model->output().pendingMerges.size(), 1u);
+  auto mergedFolder = model->output().pendingMerges[0].placed.mergedFolder;
   model->windowClosed();
   EXPECT_FALSE(model->undoManager().canUndo());
   EXPECT_EQ(mergetest::tree(root / "Recordings").size(), mergetest::tree(mergedFolder).size() + 1);
-  EXPECT_TRUE(model->pendingMerges.empty());
+  EXPECT_TRUE(model->output().pendingMerges.empty());
 }
 
 // Deleting the merged record while its merge could still be undone: the merge becomes final, its
 // sources set aside go to the Trash with it, and no Undo Merge Records is left to bring them back.
 TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSources) {
-  model->mergeRecords({ids[0], ids[1]});
+  model->output().mergeRecords({ids[0], ids[1]});
   waitForMerge();
-  ASSERT_EQ(model->pendingMerges.size(), 1u);
-  const auto merged = model->pendingMerges[0];
+  ASSERT_EQ(model->output().pendingMerges.size(), 1u);
+  const auto merged = model->output().pendingMerges[0];
   RecordRow row;
   row.id = merged.mergedID;
   row.folderPath = merged.placed.mergedFolder.string() + "/";
@@ -178,7 +181,7 @@ TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSo
   model->deleteRecords({merged.mergedID});
   EXPECT_FALSE(fs::exists(merged.placed.mergedFolder)) << "the merged record went to the Trash";
   EXPECT_FALSE(model->undoManager().canUndo()) << model->undoManager().undoActionName();
-  EXPECT_TRUE(model->pendingMerges.empty());
+  EXPECT_TRUE(model->output().pendingMerges.empty());
   for (const auto& source : merged.placed.sources) EXPECT_FALSE(fs::exists(source.aside)) << source.aside;
   model->undoManager().undo();
   EXPECT_TRUE(host.undone.empty()) << "nothing brought the sources back";
@@ -205,18 +208,18 @@ TEST_F(MergeWhileNamingTest, ASpeakerNameBeingTypedIsKeptBeforeTheMergeReadsTheR
   model->select(recordID(1), OpenSource::list);
   model->namingField().beginNaming(voice(4), {}, false, false);
   model->namingField().updateDraft("Zed Quux");
-  ASSERT_EQ(model->mergeRefusal({recordID(1), recordID(2)}), std::nullopt);
+  ASSERT_EQ(model->output().mergeRefusal({recordID(1), recordID(2)}), std::nullopt);
 
-  model->mergeRecords({recordID(1), recordID(2)});
+  model->output().mergeRecords({recordID(1), recordID(2)});
   EXPECT_FALSE(model->namingField().editingVoice->has_value());
   EXPECT_EQ(*model->namingField().draft, "");
   ASSERT_TRUE(tallowmere::testsupport::eventually([&] {
     main.drain();
-    return !model->merging->has_value();
+    return !model->output().merging->has_value();
   }));
-  ASSERT_EQ(model->pendingMerges.size(), 1u) << "the merge went through";
-  auto merged = marlowgate::VersionedFile::read(model->pendingMerges[0].placed.mergedFolder / "record-transcript.json",
-                                                FileKinds::transcript());
+  ASSERT_EQ(model->output().pendingMerges.size(), 1u) << "the merge went through";
+  auto merged = marlowgate::VersionedFile::read(
+      model->output().pendingMerges[0].placed.mergedFolder / "record-transcript.json", FileKinds::transcript());
   ASSERT_TRUE(merged.has_value());
   EXPECT_EQ(merged->record.choice(voice(4)), Transcript::Choice::name("Zed Quux"));
 }

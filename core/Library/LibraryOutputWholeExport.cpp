@@ -12,6 +12,7 @@
 #include "core/Export/WholeExport.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
@@ -58,10 +59,10 @@ bool isAtOrBelow(const std::filesystem::path& path, const std::filesystem::path&
 
 }  // namespace
 
-std::shared_ptr<WholeExport> LibraryModel::makeWholeExport() {
-  std::shared_ptr<ExportLibrary> library = app_->exportLibrary();
+std::shared_ptr<WholeExport> LibraryOutput::makeWholeExport() {
+  std::shared_ptr<ExportLibrary> library = model_.app().exportLibrary();
   if (!library) return nullptr;
-  const AppEnvironment& env = app_->environment();
+  const AppEnvironment& env = model_.app().environment();
   WholeExport::Settings settings{env.settings.userName(), env.identifiers.userID, env.appInfo.version,
                                  env.dataFolder / DownloadedRecordings::folderName};
   std::shared_ptr<SessionClock> clock = env.clock;
@@ -69,10 +70,10 @@ std::shared_ptr<WholeExport> LibraryModel::makeWholeExport() {
                                        [clock] { return clock->wallTime(); });
 }
 
-void LibraryModel::planWholeExport(std::function<void(WholeExportPlan)> done) {
+void LibraryOutput::planWholeExport(std::function<void(WholeExportPlan)> done) {
   std::shared_ptr<WholeExport> exporting = makeWholeExport();
   if (!exporting) return done(WholeExportPlan{});
-  base::MainQueue& main = app_->mainQueue();
+  base::MainQueue& main = model_.app().mainQueue();
   // The plan reads the sizes of every record's files: not on the main thread.
   std::thread([exporting, &main, done = std::move(done)]() mutable {
     WholeExportPlan plan = exporting->plan();
@@ -80,47 +81,47 @@ void LibraryModel::planWholeExport(std::function<void(WholeExportPlan)> done) {
   }).detach();
 }
 
-bool LibraryModel::wholeExportIncludesRecordings() const { return settings().wholeExportIncludesRecordings(); }
+bool LibraryOutput::wholeExportIncludesRecordings() const { return model_.settings().wholeExportIncludesRecordings(); }
 
-void LibraryModel::setWholeExportIncludesRecordings(bool include) {
-  settings().setWholeExportIncludesRecordings(include);
+void LibraryOutput::setWholeExportIncludesRecordings(bool include) {
+  model_.settings().setWholeExportIncludesRecordings(include);
 }
 
-std::string LibraryModel::suggestedWholeExportFolderName() const {
-  const marlowgate::LocalDateTime today = now().local();
+std::string LibraryOutput::suggestedWholeExportFolderName() const {
+  const marlowgate::LocalDateTime today = model_.now().local();
   const auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   return "Tallowmere export " + std::to_string(today.year) + "-" + twoDigits(today.month) + "-" + twoDigits(today.day);
 }
 
-bool LibraryModel::isInsideRecordings(const Path& path) const {
-  std::vector<Path> roots = app_->recordingsFolders();
-  roots.push_back(app_->environment().dataFolder);
+bool LibraryOutput::isInsideRecordings(const Path& path) const {
+  std::vector<Path> roots = model_.app().recordingsFolders();
+  roots.push_back(model_.app().environment().dataFolder);
   const Path candidate = comparable(path);
   for (const Path& root : roots)
     if (isAtOrBelow(candidate, comparable(root))) return true;
   return false;
 }
 
-std::optional<LibraryModel::WholeExportRefusal> LibraryModel::wholeExportRefusal(const Path& folder) const {
+std::optional<LibraryOutput::WholeExportRefusal> LibraryOutput::wholeExportRefusal(const Path& folder) const {
   if (isInsideRecordings(folder)) return WholeExportRefusal::recordingsFolder;
   if (WholeExport::isEmptyOrNew(folder)) return std::nullopt;
   return WholeExportRefusal::notEmpty;
 }
 
-void LibraryModel::runWholeExport(const Path& into, bool includeRecordings,
-                                  std::optional<std::chrono::milliseconds> pauseBeforeEach,
-                                  WholeExport::Progress progress, std::function<void(WholeExportOutcome)> done) {
+void LibraryOutput::runWholeExport(const Path& into, bool includeRecordings,
+                                   std::optional<std::chrono::milliseconds> pauseBeforeEach,
+                                   WholeExport::Progress progress, std::function<void(WholeExportOutcome)> done) {
   std::shared_ptr<WholeExport> exporting = makeWholeExport();
   if (!exporting) return done(Outcome{Outcome::Stopped{WholeExportStop::failed, 0, 0, 0}});
-  const Timestamp started = now();
-  std::shared_ptr<RecordingFetch> fetch = includeRecordings ? app_->recordingFetch() : nullptr;
+  const Timestamp started = model_.now();
+  std::shared_ptr<RecordingFetch> fetch = includeRecordings ? model_.app().recordingFetch() : nullptr;
   {
     std::lock_guard lock(wholeExportLock_);
     wholeExport_ = exporting;
   }
-  std::shared_ptr<marlowgate::Log> log = app_->environment().log;
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  base::MainQueue& main = app_->mainQueue();
+  std::shared_ptr<marlowgate::Log> log = model_.app().environment().log;
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  base::MainQueue& main = model_.app().mainQueue();
   std::thread([exporting, fetch, into, includeRecordings, pauseBeforeEach, log, weak, &main, started,
                token = ExportActivity::Token(exports), progress = std::move(progress),
                done = std::move(done)]() mutable {
@@ -132,16 +133,16 @@ void LibraryModel::runWholeExport(const Path& into, bool includeRecordings,
     { auto finished = std::move(token); }  // the files are done with before the main thread hears of it
     main.post([weak, outcome, includeRecordings, started, done = std::move(done)] {
       if (auto model = weak.lock()) {
-        model->reportWholeExport(outcome, includeRecordings, started);
-        std::lock_guard lock(model->wholeExportLock_);
-        model->wholeExport_.reset();
+        model->output().reportWholeExport(outcome, includeRecordings, started);
+        std::lock_guard lock(model->output().wholeExportLock_);
+        model->output().wholeExport_.reset();
       }
       done(outcome);
     });
   }).detach();
 }
 
-void LibraryModel::cancelWholeExport() {
+void LibraryOutput::cancelWholeExport() {
   std::shared_ptr<WholeExport> running;
   {
     std::lock_guard lock(wholeExportLock_);
@@ -151,17 +152,17 @@ void LibraryModel::cancelWholeExport() {
   if (running) running->cancel();
 }
 
-void LibraryModel::reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings,
-                                     const Timestamp& started) {
-  const AppEnvironment& env = app_->environment();
+void LibraryOutput::reportWholeExport(const WholeExportOutcome& outcome, bool includeRecordings,
+                                      const Timestamp& started) {
+  const AppEnvironment& env = model_.app().environment();
   const LogValue format = LogValue::token(scopeToken(includeRecordings));
   if (const auto* finished = std::get_if<Outcome::Finished>(&outcome.value)) {
     env.log->info(LogCategories::transcript, "export.completed",
                   {{"format", format},
-                   {"seconds", LogValue::count(exportSeconds(started, now()))},
+                   {"seconds", LogValue::count(exportSeconds(started, model_.now()))},
                    {"records", LogValue::count(finished->written)}});
     env.recordWholeExportCompleted(includeRecordings);
-    app_->countWholeExport(finished->written, false);
+    model_.app().countWholeExport(finished->written, false);
   } else if (const auto* stopped = std::get_if<Outcome::Stopped>(&outcome.value)) {
     env.log->info(LogCategories::transcript, "export.stopped",
                   {{"format", format},
@@ -172,12 +173,12 @@ void LibraryModel::reportWholeExport(const WholeExportOutcome& outcome, bool inc
       env.record(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed));
     }
     env.record(ExportUsageEvents::exportStopped(stopped->reason, stopped->written));
-    app_->countWholeExport(stopped->written, true);
+    model_.app().countWholeExport(stopped->written, true);
   } else if (std::holds_alternative<Outcome::NotEnoughSpace>(outcome.value)) {
     env.log->error(LogCategories::transcript, ErrorCode::exportNotEnoughSpace);
     env.record(LibraryUsageEvents::errorShown(ErrorCode::exportNotEnoughSpace));
     env.record(ExportUsageEvents::exportStopped(WholeExportStop::notEnoughSpace, 0));
-    app_->countWholeExport(std::nullopt, true);
+    model_.app().countWholeExport(std::nullopt, true);
   } else {
     env.log->error(LogCategories::transcript, ErrorCode::exportFolderNotEmpty);
     env.record(LibraryUsageEvents::errorShown(ErrorCode::exportFolderNotEmpty));

@@ -5,6 +5,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptFile.hpp"
@@ -12,19 +13,20 @@
 
 namespace tallowmere {
 
-bool LibraryModel::canCopyTranscript() const {
-  if (!open() || !naming_->context() || naming_->context()->recordID != open()->id) return false;
+bool LibraryOutput::canCopyTranscript() const {
+  if (!model_.open() || !model_.naming().context() || model_.naming().context()->recordID != model_.open()->id)
+    return false;
   // "No speech was found" exports, but there is nothing to copy.
-  return open()->body.as<OpenRecord::Body::Lines>() && !open()->state.is<LibraryRowState::Transcribing>();
+  return model_.open()->body.as<OpenRecord::Body::Lines>() && !model_.open()->state.is<LibraryRowState::Transcribing>();
 }
 
-std::optional<TranscriptInput> LibraryModel::copyInput() const {
-  if (!naming_->context()) return std::nullopt;
-  return TranscriptInput::fromRecord(naming_->context()->transcript, naming_->context()->details,
-                                     settings().userName());
+std::optional<TranscriptInput> LibraryOutput::copyInput() const {
+  if (!model_.naming().context()) return std::nullopt;
+  return TranscriptInput::fromRecord(model_.naming().context()->transcript, model_.naming().context()->details,
+                                     model_.settings().userName());
 }
 
-std::optional<TranscriptCopy> LibraryModel::transcriptCopy(bool selectedOnly) const {
+std::optional<TranscriptCopy> LibraryOutput::transcriptCopy(bool selectedOnly) const {
   if (!canCopyTranscript()) return std::nullopt;
   const std::optional<TranscriptInput> input = copyInput();
   if (!input) return std::nullopt;
@@ -34,7 +36,7 @@ std::optional<TranscriptCopy> LibraryModel::transcriptCopy(bool selectedOnly) co
   } else {
     // The record view may join a speaker's turns into one line: each of them counts as selected.
     std::set<std::int64_t> turns;
-    for (const auto& line : selectedTurnLines())
+    for (const auto& line : model_.selectedTurnLines())
       for (const auto& segment : line.segments) turns.insert(segment.index);
     if (turns.empty()) return std::nullopt;
     markdown = TranscriptCopyText::markdown(turns, *input);
@@ -44,8 +46,9 @@ std::optional<TranscriptCopy> LibraryModel::transcriptCopy(bool selectedOnly) co
   return TranscriptCopy{std::move(markdown), std::move(plain)};
 }
 
-void LibraryModel::recordTranscriptCopied() {
-  app_->environment().record(LibraryUsageEvents::transcriptCopied(CopyScope::whole, std::int64_t(turnIDs().size())));
+void LibraryOutput::recordTranscriptCopied() {
+  model_.app().environment().record(
+      LibraryUsageEvents::transcriptCopied(CopyScope::whole, std::int64_t(model_.turnIDs().size())));
 }
 
 }  // namespace tallowmere

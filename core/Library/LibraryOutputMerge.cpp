@@ -11,6 +11,7 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -64,17 +65,17 @@ void removeHoldings(const std::vector<MergeSource>& sources) {
 
 }  // namespace
 
-std::optional<MergeRefusal> LibraryModel::mergeRefusal(const std::set<base::UUID>& ids) const {
+std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUID>& ids) const {
   using R = MergeRefusal;
-  auto rows = chosenRows(listedRecords(), ids, false);
+  auto rows = chosenRows(model_.listedRecords(), ids, false);
   if (rows.size() < 2) return R{R::TooFew{}};
   if (std::ranges::any_of(rows, [](const RecordRow& r) { return r.availability != RecordRow::Availability::present; })) {
     return R{R::Unreachable{}};
   }
-  auto activity = app_->recording().kind;
-  auto recordingNow = activity != RecordingActivity::Kind::none ? app_->runningRecordingID() : std::nullopt;
+  auto activity = model_.app().recording().kind;
+  auto recordingNow = activity != RecordingActivity::Kind::none ? model_.app().runningRecordingID() : std::nullopt;
   for (const auto& row : rows) {
-    auto shown = state(row);
+    auto shown = model_.state(row);
     bool merging = this->merging->has_value() && std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
     if (merging || shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Importing>() ||
         shown.is<LibraryRowState::Merging>() || shown.is<LibraryRowState::Waiting>()) {
@@ -92,24 +93,25 @@ std::optional<MergeRefusal> LibraryModel::mergeRefusal(const std::set<base::UUID
   return std::nullopt;
 }
 
-std::optional<MergeQuestion> LibraryModel::mergeQuestion(const std::set<base::UUID>& ids) const {
+std::optional<MergeQuestion> LibraryOutput::mergeQuestion(const std::set<base::UUID>& ids) const {
   if (mergeRefusal(ids)) return std::nullopt;
-  auto rows = chosenRows(listedRecords(), ids, true);
+  auto rows = chosenRows(model_.listedRecords(), ids, true);
   MergeQuestion question{std::int64_t(rows.size()), rows.front().title, 0};
   for (const auto& row : rows) question.length += row.length;
   return question;
 }
 
-std::optional<MergeProgress> LibraryModel::mergeShown() const {
-  if (!merging->has_value() || *selectedRecords != std::set<base::UUID>{(*merging)->mergedID}) return std::nullopt;
+std::optional<MergeProgress> LibraryOutput::mergeShown() const {
+  if (!merging->has_value() || *model_.selectedRecords != std::set<base::UUID>{(*merging)->mergedID})
+    return std::nullopt;
   return *merging;
 }
 
-void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing) {
-  MergeHost* host = app_->merges();
-  if (mergeRefusal(ids) || merging->has_value() || !app_->hasRecordStore() || !host) return;
-  const AppEnvironment& environment = app_->environment();
-  auto rows = chosenRows(listedRecords(), ids, true);
+void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<MergeStep> failing) {
+  MergeHost* host = model_.app().merges();
+  if (mergeRefusal(ids) || merging->has_value() || !model_.app().hasRecordStore() || !host) return;
+  const AppEnvironment& environment = model_.app().environment();
+  auto rows = chosenRows(model_.listedRecords(), ids, true);
   std::vector<Path> folders;
   for (const auto& row : rows) folders.push_back(folderOf(row));
   std::int64_t needed = MergeFolders::bytesNeeded(folders);
@@ -124,7 +126,7 @@ void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<M
   request.mergedID = base::UUID::random();
   request.recordings = folders.front().parent_path();
   request.userID = environment.identifiers.userID;
-  request.now = now();
+  request.now = model_.now();
   MergeProgress progress{request.mergedID, {}, rows.front().title, rows.front().startedAt, 0, 0};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     progress.sourceIDs.push_back(rows[i].id);
@@ -132,56 +134,58 @@ void LibraryModel::mergeRecords(const std::set<base::UUID>& ids, std::optional<M
     request.folders.push_back({rows[i].id, folders[i]});
   }
   merging.set(progress);
-  namingField().keepName();
-  if (selection->has_value()) {
-    if (app_->player().isPlaying()) app_->player().pause();
-    selection.set(std::nullopt);
-    reopen();
+  model_.namingField().keepName();
+  if (model_.selection->has_value()) {
+    if (model_.app().player().isPlaying()) model_.app().player().pause();
+    model_.selection.set(std::nullopt);
+    model_.reopen();
   }
-  selectedRecords.set({request.mergedID});
+  model_.selectedRecords.set({request.mergedID});
   host->holdOff(mergedThenSources(request.mergedID, progress.sourceIDs));
   holdFromSync();
   mergeHolds.clear();
-  for (const auto& folder : folders) mergeHolds.push_back(app_->holdAccess(folder));
+  for (const auto& folder : folders) mergeHolds.push_back(model_.app().holdAccess(folder));
 
   // The build reads and writes whole recordings: a thread of its own, everything after it on the
   // main thread again. The app (and with it the host and the Trash) lives as long as the task.
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  base::MainQueue& main = app_->mainQueue();
-  std::thread([request, failing, weak, &main, app = app_, trash = environment.trash, host,
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  base::MainQueue& main = model_.app().mainQueue();
+  std::thread([request, failing, weak, &main, app = model_.app_, trash = environment.trash, host,
                sourceIDs = progress.sourceIDs] {
     auto report = [weak, &main](std::int64_t joined) {
       main.post([weak, joined] {
         auto model = weak.lock();
-        if (!model || !model->merging->has_value()) return;
-        auto now = **model->merging;
+        if (!model || !model->output().merging->has_value()) return;
+        auto now = **model->output().merging;
         now.joined = joined;
-        model->merging.set(now);
+        model->output().merging.set(now);
       });
     };
     auto outcome = buildAndPlace(request, {*trash, host->videos(), failing, report});
     main.post([weak, outcome = std::move(outcome), sourceIDs, request, failing] {
-      if (auto model = weak.lock()) model->mergeBuilt(outcome, sourceIDs, request.mergeID, request.mergedID, failing);
+      if (auto model = weak.lock())
+        model->output().mergeBuilt(outcome, sourceIDs, request.mergeID, request.mergedID, failing);
     });
   }).detach();
 }
 
-void LibraryModel::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs,
-                              const base::UUID& mergeID, const base::UUID& mergedID, std::optional<MergeStep> failing) {
+void LibraryOutput::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs,
+                               const base::UUID& mergeID, const base::UUID& mergedID,
+                               std::optional<MergeStep> failing) {
   for (auto& hold : mergeHolds) {
     if (hold.release) hold.release();
   }
   mergeHolds.clear();
-  MergeHost* host = app_->merges();
-  if (!app_->hasRecordStore() || !host) return;
+  MergeHost* host = model_.app().merges();
+  if (!model_.app().hasRecordStore() || !host) return;
   if (!outcome) return mergeEnded(outcome.error(), sourceIDs, mergedID);
 
   PlacedMerge& placed = *outcome;
-  const AppEnvironment& environment = app_->environment();
+  const AppEnvironment& environment = model_.app().environment();
   bool storeFails = failing && failing->kind == MergeStep::Kind::store;
   auto memento = storeFails ? std::nullopt : host->mergeMemento(sourceIDs);
   // The files commit first; the store follows them.
-  bool committed = memento && markCommitted(placed, true) && host->tombstoneMergedSources(sourceIDs, now());
+  bool committed = memento && markCommitted(placed, true) && host->tombstoneMergedSources(sourceIDs, model_.now());
   if (!committed) {
     (void)markCommitted(placed, false);
     rollBack(placed.mergedFolder, placed.sources, *environment.trash);
@@ -200,47 +204,48 @@ void LibraryModel::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID
       TallowmereEvent::recordsMerged(std::int64_t(sourceIDs.size()), usage::lengthBucket(placed.length)));
   host->awaitCopy(mergedID);
   host->filesChanged();
-  select(mergedID);
+  model_.select(mergedID);
   registerMergeUndo(mergeID);
 }
 
-void LibraryModel::mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID) {
-  MergeHost* host = app_->merges();
-  if (app_->hasRecordStore() && host) host->releaseHoldOff(mergedThenSources(mergedID, sourceIDs));
+void LibraryOutput::mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs,
+                               const base::UUID& mergedID) {
+  MergeHost* host = model_.app().merges();
+  if (model_.app().hasRecordStore() && host) host->releaseHoldOff(mergedThenSources(mergedID, sourceIDs));
   merging.set(std::nullopt);
   holdFromSync();
-  if (*selectedRecords == std::set<base::UUID>{mergedID}) {
-    selectedRecords.set(std::set<base::UUID>(sourceIDs.begin(), sourceIDs.end()));
+  if (*model_.selectedRecords == std::set<base::UUID>{mergedID}) {
+    model_.selectedRecords.set(std::set<base::UUID>(sourceIDs.begin(), sourceIDs.end()));
   }
-  const AppEnvironment& environment = app_->environment();
+  const AppEnvironment& environment = model_.app().environment();
   environment.log->error(LogCategories::storage, ErrorCode::libraryMergeFailed,
                          {{"cause", LogValue::token(causeToken(cause))}});
   if (host) {
     host->countMerge(false);
     host->filesChanged();
   }
-  show(LibraryMessage{LibraryMessage::WriteFailed{}});
+  model_.show(LibraryMessage{LibraryMessage::WriteFailed{}});
 }
 
-void LibraryModel::registerMergeUndo(const base::UUID& mergeID) {
-  bool ownGroup = isFresh();
-  if (ownGroup) undoManager_.beginGroup();
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  std::vector<UndoManager::Target> targets{&mergeUndoTarget_};
+void LibraryOutput::registerMergeUndo(const base::UUID& mergeID) {
+  bool ownGroup = model_.isFresh();
+  if (ownGroup) model_.undoManager().beginGroup();
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  std::vector<UndoManager::Target> targets{&model_.mergeUndoTarget()};
   for (const auto& merge : pendingMerges)
-    if (merge.mergeID == mergeID) targets.push_back(recordUndoTarget(merge.mergedID));
-  undoManager_.registerUndo(std::move(targets), [weak, mergeID] {
-    if (auto model = weak.lock()) model->undoMerge(mergeID);
+    if (merge.mergeID == mergeID) targets.push_back(model_.recordUndoTarget(merge.mergedID));
+  model_.undoManager().registerUndo(std::move(targets), [weak, mergeID] {
+    if (auto model = weak.lock()) model->output().undoMerge(mergeID);
   });
-  undoManager_.setActionName(undoActionName(LibraryUndoAction::mergeRecords));
-  if (ownGroup) undoManager_.endGroup();
+  model_.undoManager().setActionName(model_.undoActionName(LibraryUndoAction::mergeRecords));
+  if (ownGroup) model_.undoManager().endGroup();
 }
 
-void LibraryModel::undoMerge(const base::UUID& mergeID) {
+void LibraryOutput::undoMerge(const base::UUID& mergeID) {
   auto pending = std::ranges::find_if(pendingMerges, [&](const PendingMerge& p) { return p.mergeID == mergeID; });
-  MergeHost* host = app_->merges();
-  if (pending == pendingMerges.end() || !app_->hasRecordStore() || !host) return;
-  const AppEnvironment& environment = app_->environment();
+  MergeHost* host = model_.app().merges();
+  if (pending == pendingMerges.end() || !model_.app().hasRecordStore() || !host) return;
+  const AppEnvironment& environment = model_.app().environment();
   PendingMerge merge = *pending;
   std::vector<base::UUID> sourceIDs;
   for (const auto& source : merge.placed.sources) sourceIDs.push_back(source.id);
@@ -260,63 +265,58 @@ void LibraryModel::undoMerge(const base::UUID& mergeID) {
     (void)markCommitted(pending->placed, true);
     environment.log->error(LogCategories::storage, ErrorCode::libraryMergeFailed,
                            {{"cause", LogValue::token(causeToken(std::nullopt))}});
-    show(LibraryMessage{LibraryMessage::WriteFailed{}});
-    std::weak_ptr<LibraryModel> weak = weak_from_this();
-    app_->mainQueue().post([weak, mergeID] {
-      if (auto model = weak.lock()) model->registerMergeUndo(mergeID);
+    model_.show(LibraryMessage{LibraryMessage::WriteFailed{}});
+    std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+    model_.app().mainQueue().post([weak, mergeID] {
+      if (auto model = weak.lock()) model->output().registerMergeUndo(mergeID);
     });
     return;
   }
 
   pendingMerges.erase(pending);
   host->holdOff(mergedThenSources(merge.mergedID, sourceIDs));
-  if (*selection == merge.mergedID) {
-    if (hold && hold->release) hold->release();
-    hold.reset();
-    selection.set(std::nullopt);
+  if (*model_.selection == merge.mergedID) {
+    if (model_.hold && model_.hold->release) model_.hold->release();
+    model_.hold.reset();
+    model_.selection.set(std::nullopt);
   }
   (void)environment.trash->trash(merge.placed.mergedFolder);
   removeHoldings(merge.placed.sources);
-  host->undoMerge(merge.memento, merge.mergedID, now());
+  host->undoMerge(merge.memento, merge.mergedID, model_.now());
   host->releaseHoldOff(mergedThenSources(merge.mergedID, sourceIDs));
   holdFromSync();
   host->filesChanged();
-  select(sourceIDs.empty() ? std::nullopt : std::optional(sourceIDs.front()));
+  model_.select(sourceIDs.empty() ? std::nullopt : std::optional(sourceIDs.front()));
 
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   std::set<base::UUID> again(sourceIDs.begin(), sourceIDs.end());
-  std::vector<UndoManager::Target> targets{&mergeUndoTarget_};
-  for (const auto& source : sourceIDs) targets.push_back(recordUndoTarget(source));
-  undoManager_.registerUndo(std::move(targets), [weak, again] {
-    if (auto model = weak.lock()) model->mergeRecords(again);
+  std::vector<UndoManager::Target> targets{&model_.mergeUndoTarget()};
+  for (const auto& source : sourceIDs) targets.push_back(model_.recordUndoTarget(source));
+  model_.undoManager().registerUndo(std::move(targets), [weak, again] {
+    if (auto model = weak.lock()) model->output().mergeRecords(again);
   });
-  undoManager_.setActionName(undoActionName(LibraryUndoAction::mergeRecords));
+  model_.undoManager().setActionName(model_.undoActionName(LibraryUndoAction::mergeRecords));
 }
 
-void LibraryModel::endMerges() {
-  undoManager_.removeAll(&mergeUndoTarget_);
+void LibraryOutput::endMerges() {
+  model_.undoManager().removeAll(&model_.mergeUndoTarget());
   for (const auto& merge : pendingMerges) endMerge(merge);
   pendingMerges.clear();
   holdFromSync();
 }
 
-void LibraryModel::endMerge(const PendingMerge& merge) {
-  auto trash = app_->environment().trash;
+void LibraryOutput::endMerge(const PendingMerge& merge) {
+  auto trash = model_.app().environment().trash;
   for (const auto& source : merge.placed.sources) {
     if (trash) (void)trash->trash(source.aside);
   }
   removeHoldings(merge.placed.sources);
 }
 
-void LibraryModel::forgetDeleted(const base::UUID& recordID) {
-  if (const auto target = recordUndoTargets_.find(recordID); target != recordUndoTargets_.end()) {
-    undoManager_.removeAll(&target->second);
-    recordUndoTargets_.erase(target);
-  }
-  // The sources of a deleted merged record were set aside for its undo alone: they follow it.
+void LibraryOutput::endMergeOf(const base::UUID& mergedID) {
   bool ended = false;
   for (auto merge = pendingMerges.begin(); merge != pendingMerges.end();) {
-    if (merge->mergedID != recordID) {
+    if (merge->mergedID != mergedID) {
       ++merge;
       continue;
     }
@@ -327,8 +327,8 @@ void LibraryModel::forgetDeleted(const base::UUID& recordID) {
   if (ended) holdFromSync();
 }
 
-void LibraryModel::holdFromSync() {
-  MergeHost* host = app_->merges();
+void LibraryOutput::holdFromSync() {
+  MergeHost* host = model_.app().merges();
   if (!host) return;
   std::set<base::UUID> held;
   for (const auto& merge : pendingMerges) {

@@ -13,6 +13,7 @@
 #include "core/Export/FolderHold.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -23,8 +24,11 @@
 
 namespace tallowmere {
 
+LibraryOutput::LibraryOutput(LibraryModel& model)
+    : merging{model.changeNotifier()}, mergeRefused{model.changeNotifier()}, model_(model) {}
+
 // What the main thread keeps of a running folder export: the way to ask it to stop.
-struct LibraryModel::FolderExportTask {
+struct LibraryOutput::FolderExportTask {
   std::atomic<bool> cancelled = false;
 };
 
@@ -39,41 +43,41 @@ LogValue formatValue(ExportFormat format) {
 
 }  // namespace
 
-ExportAvailability LibraryModel::exportAvailability() const {
-  if (selectsSeveral() || !open()) return ExportAvailability::selection;
-  const auto& body = open()->body;
+ExportAvailability LibraryOutput::exportAvailability() const {
+  if (model_.selectsSeveral() || !model_.open()) return ExportAvailability::selection;
+  const auto& body = model_.open()->body;
   // A record in which no speech was found still exports: its document says so.
   if (body.as<OpenRecord::Body::Lines>() || body.as<OpenRecord::Body::NoSpeech>()) return ExportAvailability::available;
   return ExportAvailability::noTranscript;
 }
 
-void LibraryModel::requestExport() {
+void LibraryOutput::requestExport() {
   if (exportAvailability() == ExportAvailability::available) exportRequested();
 }
 
-ExportFormat LibraryModel::exportFormat() const { return settings().exportFormat(); }
+ExportFormat LibraryOutput::exportFormat() const { return model_.settings().exportFormat(); }
 
-void LibraryModel::setExportFormat(ExportFormat format) { settings().setExportFormat(format); }
+void LibraryOutput::setExportFormat(ExportFormat format) { model_.settings().setExportFormat(format); }
 
-bool LibraryModel::exportIncludesRecording() const { return settings().exportIncludesRecording(); }
+bool LibraryOutput::exportIncludesRecording() const { return model_.settings().exportIncludesRecording(); }
 
-void LibraryModel::setExportIncludesRecording(bool include) { settings().setExportIncludesRecording(include); }
+void LibraryOutput::setExportIncludesRecording(bool include) { model_.settings().setExportIncludesRecording(include); }
 
-std::optional<std::string> LibraryModel::suggestedExportName(ExportFormat format) const {
-  if (!open()) return std::nullopt;
-  return TranscriptExporter::suggestedName(open()->startedAt, open()->title, format);
+std::optional<std::string> LibraryOutput::suggestedExportName(ExportFormat format) const {
+  if (!model_.open()) return std::nullopt;
+  return TranscriptExporter::suggestedName(model_.open()->startedAt, model_.open()->title, format);
 }
 
-std::optional<std::string> LibraryModel::suggestedExportFolderName() const {
-  if (!open()) return std::nullopt;
-  return TranscriptFile::base(open()->startedAt, open()->title);
+std::optional<std::string> LibraryOutput::suggestedExportFolderName() const {
+  if (!model_.open()) return std::nullopt;
+  return TranscriptFile::base(model_.open()->startedAt, model_.open()->title);
 }
 
-LibraryModel::ExportRecording LibraryModel::exportRecording() {
-  if (!open()) return {};
-  const Path folder = open()->folder;
+LibraryOutput::ExportRecording LibraryOutput::exportRecording() {
+  if (!model_.open()) return {};
+  const Path folder = model_.open()->folder;
   std::optional<FolderHold> ownHold;
-  if (!hold) ownHold.emplace(app_->holdAccess(folder));
+  if (!model_.hold) ownHold.emplace(model_.app().holdAccess(folder));
   ExportRecording recording;
   recording.files = TranscriptExporter::recordingFiles(folder);
   // Images travel with the recording only: a folder without recording files adds nothing.
@@ -84,17 +88,17 @@ LibraryModel::ExportRecording LibraryModel::exportRecording() {
   return recording;
 }
 
-bool LibraryModel::exportFile(ExportFormat format, PageSize page, const Path& to) {
-  if (exportAvailability() != ExportAvailability::available || !open()) return false;
-  const AppEnvironment& env = app_->environment();
+bool LibraryOutput::exportFile(ExportFormat format, PageSize page, const Path& to) {
+  if (exportAvailability() != ExportAvailability::available || !model_.open()) return false;
+  const AppEnvironment& env = model_.app().environment();
   env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
-  const Timestamp started = now();
+  const Timestamp started = model_.now();
   std::optional<FolderHold> ownHold;
-  if (!hold) ownHold.emplace(app_->holdAccess(open()->folder));
+  if (!model_.hold) ownHold.emplace(model_.app().holdAccess(model_.open()->folder));
   // Without a record store there is no transcript store to read the record through.
-  const std::shared_ptr<ExportLibrary> library = app_->exportLibrary();
-  const bool written = library && TranscriptExporter::exportRecord(open()->folder, env.settings.userName(), format,
-                                                                   page, to, library->transcripts());
+  const std::shared_ptr<ExportLibrary> library = model_.app().exportLibrary();
+  const bool written = library && TranscriptExporter::exportRecord(model_.open()->folder, env.settings.userName(),
+                                                                   format, page, to, library->transcripts());
   if (written)
     exportSucceeded(format, false, started, to);
   else
@@ -102,22 +106,23 @@ bool LibraryModel::exportFile(ExportFormat format, PageSize page, const Path& to
   return written;
 }
 
-void LibraryModel::exportFolder(ExportFormat format, PageSize page, const Path& to,
-                                std::function<void(FolderExportOutcome)> done) {
-  if (exportAvailability() != ExportAvailability::available || !open()) return done(FolderExportOutcome::failed);
-  const AppEnvironment& env = app_->environment();
+void LibraryOutput::exportFolder(ExportFormat format, PageSize page, const Path& to,
+                                 std::function<void(FolderExportOutcome)> done) {
+  if (exportAvailability() != ExportAvailability::available || !model_.open()) return done(FolderExportOutcome::failed);
+  const AppEnvironment& env = model_.app().environment();
   env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
-  const Timestamp started = now();
-  const Path record = open()->folder;
+  const Timestamp started = model_.now();
+  const Path record = model_.open()->folder;
   // The copy outlives the window's hold when another record opens meanwhile, so it always holds the
   // folder itself; given back on the main thread once the outcome is told, whatever it is.
-  auto ownHold = std::make_shared<FolderHold>(app_->holdAccess(record));
+  auto ownHold = std::make_shared<FolderHold>(model_.app().holdAccess(record));
   auto task = std::make_shared<FolderExportTask>();
   folderExport_ = task;
 
-  std::thread([task, library = app_->exportLibrary(), disk = env.disk, record, userName = env.settings.userName(),
-               format, page, to, token = ExportActivity::Token(exports), &main = app_->mainQueue(),
-               weak = weak_from_this(), started, ownHold = std::move(ownHold), done = std::move(done)]() mutable {
+  std::thread([task, library = model_.app().exportLibrary(), disk = env.disk, record,
+               userName = env.settings.userName(), format, page, to, token = ExportActivity::Token(exports),
+               &main = model_.app().mainQueue(), weak = model_.weak_from_this(), started, ownHold = std::move(ownHold),
+               done = std::move(done)]() mutable {
     std::optional<FolderFailure> failure;
     if (!library) {
       failure = FolderFailure::unreadable;
@@ -135,11 +140,11 @@ void LibraryModel::exportFolder(ExportFormat format, PageSize page, const Path& 
         [task, weak, failure, format, started, to, ownHold = std::move(ownHold), done = std::move(done)]() mutable {
           FolderExportOutcome outcome = FolderExportOutcome::written;
           if (auto model = weak.lock()) {
-            if (model->folderExport_ == task) model->folderExport_.reset();
+            if (model->output().folderExport_ == task) model->output().folderExport_.reset();
             if (!failure)
-              model->exportSucceeded(format, true, started, to);
+              model->output().exportSucceeded(format, true, started, to);
             else if (*failure != FolderFailure::cancelled)
-              model->exportFailed();
+              model->output().exportFailed();
           }
           ownHold.reset();
           if (failure == FolderFailure::cancelled)
@@ -153,25 +158,25 @@ void LibraryModel::exportFolder(ExportFormat format, PageSize page, const Path& 
   }).detach();
 }
 
-void LibraryModel::cancelFolderExport() {
+void LibraryOutput::cancelFolderExport() {
   if (folderExport_) folderExport_->cancelled = true;
 }
 
-void LibraryModel::exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to) {
-  const AppEnvironment& env = app_->environment();
+void LibraryOutput::exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to) {
+  const AppEnvironment& env = model_.app().environment();
   env.log->info(LogCategories::transcript, "export.completed",
-                {{"format", formatValue(format)}, {"seconds", LogValue::count(exportSeconds(started, now()))}});
+                {{"format", formatValue(format)}, {"seconds", LogValue::count(exportSeconds(started, model_.now()))}});
   env.recordExportCompleted(format, withRecording);
-  app_->countExportWritten(withRecording);
-  show(LibraryMessage{LibraryMessage::Exported{to}});
+  model_.app().countExportWritten(withRecording);
+  model_.show(LibraryMessage{LibraryMessage::Exported{to}});
 }
 
-void LibraryModel::exportFailed() {
-  const AppEnvironment& env = app_->environment();
+void LibraryOutput::exportFailed() {
+  const AppEnvironment& env = model_.app().environment();
   env.log->error(LogCategories::transcript, ErrorCode::exportWriteFailed);
   env.record(LibraryUsageEvents::errorShown(ErrorCode::exportWriteFailed));
   env.record(ExportUsageEvents::exportStopped(WholeExportStop::failed, 0));
-  app_->countExportFailed();
+  model_.app().countExportFailed();
 }
 
 }  // namespace tallowmere

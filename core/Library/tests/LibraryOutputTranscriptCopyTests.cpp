@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Export/TranscriptCopy.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
@@ -84,9 +85,9 @@ TEST_F(LibraryTranscriptCopy, OffersACopyOnlyOfAShownTranscriptThatIsNotBeingTra
   for (const Case& c : cases) {
     model->select(recordID(1), OpenSource::list);
     c.arrange();
-    EXPECT_EQ(model->canCopyTranscript(), c.can) << c.shows;
+    EXPECT_EQ(model->output().canCopyTranscript(), c.can) << c.shows;
     if (!c.can) {
-      EXPECT_EQ(model->transcriptCopy(false), std::nullopt) << c.shows;
+      EXPECT_EQ(model->output().transcriptCopy(false), std::nullopt) << c.shows;
     }
   }
 }
@@ -129,13 +130,13 @@ TEST_F(LibraryTranscriptCopy, CopiesTheWholeTranscriptOrTheSelectedTurnsAsMarkdo
     model->select(recordID(1), OpenSource::list);
     model->clearTurnSelection();
     c.select();
-    EXPECT_EQ(model->transcriptCopy(c.selectedOnly), c.copy) << c.shows;
+    EXPECT_EQ(model->output().transcriptCopy(c.selectedOnly), c.copy) << c.shows;
   }
 }
 
 TEST_F(LibraryTranscriptCopy, AWholeCopyIsRecordedWithTheTurnLinesShown) {
   model->selectTurn(lineOf(1), false, false);
-  model->recordTranscriptCopied();
+  model->output().recordTranscriptCopied();
   EXPECT_EQ(events().back(), seen(LibraryUsageEvents::transcriptCopied(CopyScope::whole, 5)))
       << "all five, not the one selected";
 }

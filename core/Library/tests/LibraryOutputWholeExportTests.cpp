@@ -9,6 +9,7 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Export/ExportUsageEvents.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace tallowmere::exportfixtures;
 using ExportOutcome = WholeExportOutcome;
-using Refusal = LibraryModel::WholeExportRefusal;
+using Refusal = LibraryOutput::WholeExportRefusal;
 
 class LibraryWholeExport : public LibraryTest {
  protected:
@@ -76,7 +77,7 @@ class LibraryWholeExport : public LibraryTest {
   ExportOutcome run(const fs::path& into, bool includeRecordings,
               std::function<void(const WholeExportProgress&)> onProgress = {}) {
     std::optional<ExportOutcome> outcome;
-    model->runWholeExport(
+    model->output().runWholeExport(
         into, includeRecordings, std::nullopt,
         [onProgress](const WholeExportProgress& p) {
           if (onProgress) onProgress(p);
@@ -98,9 +99,9 @@ class LibraryWholeExport : public LibraryTest {
 };
 
 TEST_F(LibraryWholeExport, OffersItsSettingTheFolderNameAndRefusesUnsuitableFolders) {
-  EXPECT_TRUE(model->wholeExportIncludesRecordings()) << "absent reads true";
-  model->setWholeExportIncludesRecordings(false);
-  EXPECT_FALSE(model->wholeExportIncludesRecordings());
+  EXPECT_TRUE(model->output().wholeExportIncludesRecordings()) << "absent reads true";
+  model->output().setWholeExportIncludesRecordings(false);
+  EXPECT_FALSE(model->output().wholeExportIncludesRecordings());
   EXPECT_EQ(Settings(settingsStore).wholeExportIncludesRecordings(), false);
 
   const std::string expected = [&] {
@@ -109,7 +110,7 @@ TEST_F(LibraryWholeExport, OffersItsSettingTheFolderNameAndRefusesUnsuitableFold
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(local.year), int(local.month), int(local.day));
     return "Tallowmere export " + std::string(text);
   }();
-  EXPECT_EQ(model->suggestedWholeExportFolderName(), expected);
+  EXPECT_EQ(model->output().suggestedWholeExportFolderName(), expected);
 
   const fs::path elsewhere = root / "elsewhere";
   struct Case {
@@ -133,7 +134,7 @@ TEST_F(LibraryWholeExport, OffersItsSettingTheFolderNameAndRefusesUnsuitableFold
   };
   for (const Case& c : cases) {
     c.make();
-    EXPECT_EQ(model->wholeExportRefusal(c.folder), c.refusal) << c.what;
+    EXPECT_EQ(model->output().wholeExportRefusal(c.folder), c.refusal) << c.what;
   }
 }
 
@@ -141,7 +142,7 @@ TEST_F(LibraryWholeExport, PlansAndRunsOffTheMainThreadAndReportsAFinishedExport
   addRecord("one", 1);
   addRecord("two", 2);
   std::optional<WholeExportPlan> plan;
-  model->planWholeExport([&](WholeExportPlan p) { plan = p; });
+  model->output().planWholeExport([&](WholeExportPlan p) { plan = p; });
   EXPECT_EQ(await(plan, WholeExportPlan{}).records, 2);
 
   std::vector<WholeExportProgress> seen;
@@ -162,7 +163,7 @@ TEST_F(LibraryWholeExport, PlansAndRunsOffTheMainThreadAndReportsAFinishedExport
   EXPECT_EQ(app->lastWholeExportRecords, 2);
   EXPECT_EQ(app->wholeExportsStopped, 0);
   EXPECT_TRUE(fs::exists(root / "out" / "Tallowmere export.json"));
-  EXPECT_FALSE(model->exports->isRunning());
+  EXPECT_FALSE(model->output().exports->isRunning());
 }
 
 TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
@@ -182,7 +183,7 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
       {"cancelled after three records",
        [&] {
          return run(root / "cancel", true, [&](const WholeExportProgress& p) {
-           if (p.done == 3) model->cancelWholeExport();  // from the export's thread
+           if (p.done == 3) model->output().cancelWholeExport();  // from the export's thread
          });
        },
        {"export.started", "export.stopped"},
@@ -245,12 +246,12 @@ TEST_F(LibraryWholeExport, ReportsEveryOutcomeWithItsLinesEventsAndCounters) {
 TEST_F(LibraryWholeExport, WithoutARecordStoreNothingIsPlannedOrRun) {
   app->exports = nullptr;
   std::optional<WholeExportPlan> plan;
-  model->planWholeExport([&](WholeExportPlan p) { plan = p; });
+  model->output().planWholeExport([&](WholeExportPlan p) { plan = p; });
   EXPECT_EQ(await(plan, WholeExportPlan{}), WholeExportPlan{});
   EXPECT_EQ(run(root / "out", true), (ExportOutcome{ExportOutcome::Stopped{WholeExportStop::failed, 0, 0, 0}}));
   EXPECT_TRUE(codes().empty());
   EXPECT_FALSE(fs::exists(root / "out"));
-  model->cancelWholeExport();  // nothing running: nothing happens
+  model->output().cancelWholeExport();  // nothing running: nothing happens
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "core/Capture/SessionClock.hpp"
+#include "core/Export/ExportAvailability.hpp"
 #include "core/Export/ExportUsageEvents.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
+#include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
@@ -23,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using exportfixtures::FakeExportLibrary;
 using exportfixtures::writeFile;
-using Outcome = LibraryModel::FolderExportOutcome;
+using Outcome = LibraryOutput::FolderExportOutcome;
 using Body = OpenRecord::Body;
 using State = LibraryRowState;
 
@@ -124,7 +126,7 @@ class LibraryRecordExport : public NamingTest {
   // Starts a folder export and waits on the main queue for its outcome, as long as a busy machine needs.
   Outcome exportFolder(ExportFormat format, const fs::path& to, std::function<void()> whileRunning = {}) {
     std::optional<Outcome> outcome;
-    model->exportFolder(format, TranscriptPdf::a4, to, [&](Outcome o) { outcome = o; });
+    model->output().exportFolder(format, TranscriptPdf::a4, to, [&](Outcome o) { outcome = o; });
     if (whileRunning) whileRunning();
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!outcome && std::chrono::steady_clock::now() < giveUp) {
@@ -177,13 +179,13 @@ TEST_F(LibraryRecordExport, IsAvailableForOneOpenRecordThatShowsATranscriptOrNoS
       {"none open", [&] { model->select(std::nullopt); }, ExportAvailability::selection},
   };
   int requested = 0;
-  model->exportRequested = [&] { ++requested; };
+  model->output().exportRequested = [&] { ++requested; };
   for (const Case& c : cases) {
     model->select(recordID(1), OpenSource::list);
     c.arrange();
-    EXPECT_EQ(model->exportAvailability(), c.availability) << c.shows;
+    EXPECT_EQ(model->output().exportAvailability(), c.availability) << c.shows;
     const int before = requested;
-    model->requestExport();
+    model->output().requestExport();
     EXPECT_EQ(requested - before, c.availability == ExportAvailability::available ? 1 : 0) << c.shows;
   }
 }
@@ -191,7 +193,7 @@ TEST_F(LibraryRecordExport, IsAvailableForOneOpenRecordThatShowsATranscriptOrNoS
 TEST_F(LibraryRecordExport, RefusesWhileUnavailableWithoutALineOrAnEvent) {
   model->selectRecords({recordID(1), recordID(2)});
   const auto eventsBefore = events().size();
-  EXPECT_FALSE(model->exportFile(ExportFormat::markdown, TranscriptPdf::a4, out / "a.md"));
+  EXPECT_FALSE(model->output().exportFile(ExportFormat::markdown, TranscriptPdf::a4, out / "a.md"));
   EXPECT_EQ(exportFolder(ExportFormat::markdown, out / "a"), Outcome::failed);
   EXPECT_TRUE(codes().empty()) << "no export.started";
   EXPECT_EQ(events().size(), eventsBefore);
@@ -213,13 +215,13 @@ TEST_F(LibraryRecordExport, KeepsItsSettingsAndSuggestsNamesThatStayInTheChosenF
       settingsStore->setString(*s.text, "exportFormat");
     else
       settingsStore->remove("exportFormat");
-    EXPECT_EQ(model->exportFormat(), s.format) << s.shows;
+    EXPECT_EQ(model->output().exportFormat(), s.format) << s.shows;
   }
-  model->setExportFormat(ExportFormat::pdf);
+  model->output().setExportFormat(ExportFormat::pdf);
   EXPECT_EQ(settingsStore->string("exportFormat"), "pdf");
-  EXPECT_FALSE(model->exportIncludesRecording()) << "absent reads false";
-  model->setExportIncludesRecording(true);
-  EXPECT_TRUE(model->exportIncludesRecording());
+  EXPECT_FALSE(model->output().exportIncludesRecording()) << "absent reads false";
+  model->output().setExportIncludesRecording(true);
+  EXPECT_TRUE(model->output().exportIncludesRecording());
 
   struct Named {
     const char* title;
@@ -236,14 +238,14 @@ TEST_F(LibraryRecordExport, KeepsItsSettingsAndSuggestsNamesThatStayInTheChosenF
     record.title = n.title;
     record.startedAt = *Timestamp::fromText("2026-03-04T09:05:00.000+01:00");
     model->setOpen(record);
-    EXPECT_EQ(model->suggestedExportName(ExportFormat::pdf), n.file) << n.title;
-    EXPECT_EQ(model->suggestedExportName(ExportFormat::markdown), n.file.substr(0, n.file.size() - 4) + ".md")
+    EXPECT_EQ(model->output().suggestedExportName(ExportFormat::pdf), n.file) << n.title;
+    EXPECT_EQ(model->output().suggestedExportName(ExportFormat::markdown), n.file.substr(0, n.file.size() - 4) + ".md")
         << n.title;
-    EXPECT_EQ(model->suggestedExportFolderName(), n.folder) << n.title;
+    EXPECT_EQ(model->output().suggestedExportFolderName(), n.folder) << n.title;
   }
   model->select(std::nullopt);
-  EXPECT_EQ(model->suggestedExportName(ExportFormat::markdown), std::nullopt);
-  EXPECT_EQ(model->suggestedExportFolderName(), std::nullopt);
+  EXPECT_EQ(model->output().suggestedExportName(ExportFormat::markdown), std::nullopt);
+  EXPECT_EQ(model->output().suggestedExportFolderName(), std::nullopt);
 }
 
 TEST_F(LibraryRecordExport, RefusesPlacesInsideTheRecordingsOrTheDataFolder) {
@@ -251,40 +253,40 @@ TEST_F(LibraryRecordExport, RefusesPlacesInsideTheRecordingsOrTheDataFolder) {
       {root / "data", true},         {root / "data" / "x.md", true},         {root / "Recordings", true},
       {folder(1) / "copy.md", true}, {root / "Recordings2" / "x.md", false}, {out / "x.md", false},
   };
-  for (const auto& [place, refused] : places) EXPECT_EQ(model->refusesExport(place), refused) << place;
+  for (const auto& [place, refused] : places) EXPECT_EQ(model->output().refusesExport(place), refused) << place;
 }
 
 TEST_F(LibraryRecordExport, CountsWhatARecordingAddsFromFileSizesAlone) {
-  EXPECT_EQ(model->exportRecording(), LibraryModel::ExportRecording{}) << "nothing recorded, nothing added";
+  EXPECT_EQ(model->output().exportRecording(), LibraryOutput::ExportRecording{}) << "nothing recorded, nothing added";
   addRecordingAndImage();
   fs::remove(folder(1) / "screen.mp4");
-  EXPECT_EQ(model->exportRecording(), LibraryModel::ExportRecording{}) << "an image alone adds nothing";
+  EXPECT_EQ(model->output().exportRecording(), LibraryOutput::ExportRecording{}) << "an image alone adds nothing";
   writeFile(folder(1) / "screen.mp4", 100, 's');
-  EXPECT_EQ(model->exportRecording(), (LibraryModel::ExportRecording{{folder(1) / "screen.mp4"}, 1, 130}));
+  EXPECT_EQ(model->output().exportRecording(), (LibraryOutput::ExportRecording{{folder(1) / "screen.mp4"}, 1, 130}));
 
   // Without the window's hold on the folder, the count holds it itself and gives it back.
   model->hold.reset();
   const auto heldBefore = app->held.size();
   const int releasedBefore = app->releases;
-  EXPECT_EQ(model->exportRecording().bytes, 130);
+  EXPECT_EQ(model->output().exportRecording().bytes, 130);
   EXPECT_EQ(app->held.size(), heldBefore + 1);
   EXPECT_EQ(app->releases, releasedBefore + 1);
   model->select(std::nullopt);
-  EXPECT_EQ(model->exportRecording(), LibraryModel::ExportRecording{});
+  EXPECT_EQ(model->output().exportRecording(), LibraryOutput::ExportRecording{});
 }
 
 TEST_F(LibraryRecordExport, WritesTheTranscriptFileAndReportsIt) {
   fs::create_directories(out);
   const fs::path markdown = out / "Weekly - transcript.md";
   writeFile(markdown, 5, 'o');  // replaced
-  ASSERT_TRUE(model->exportFile(ExportFormat::markdown, TranscriptPdf::a4, markdown));
+  ASSERT_TRUE(model->output().exportFile(ExportFormat::markdown, TranscriptPdf::a4, markdown));
   const std::string text = contents(markdown);
   EXPECT_EQ(text.substr(0, text.find('\n')), "# 2025-03-04 0905 Weekly");
   EXPECT_NE(text.find("- **Attendees:** Sam, Ada, Bob\n"), std::string::npos) << text;
   EXPECT_NE(text.find("**[00:00:00] Sam:** Hello.\n\n**[00:00:06] Speaker 2:** Hi.\n"), std::string::npos) << text;
 
   const fs::path pdf = out / "Weekly - transcript.pdf";
-  ASSERT_TRUE(model->exportFile(ExportFormat::pdf, TranscriptPdf::letter, pdf));
+  ASSERT_TRUE(model->output().exportFile(ExportFormat::pdf, TranscriptPdf::letter, pdf));
   EXPECT_EQ(contents(pdf).substr(0, 5), "%PDF-");
 
   EXPECT_EQ(codes(),
@@ -309,14 +311,14 @@ TEST_F(LibraryRecordExport, CopiesTheRecordIntoAFolderOffTheMainThreadAndReports
   disk->close();  // the export waits before it copies, so the test sees it running
   const auto eventsBefore = events().size();
   const Outcome outcome = exportFolder(ExportFormat::markdown, into, [&] {
-    EXPECT_TRUE(model->folderExportRunning());
+    EXPECT_TRUE(model->output().folderExportRunning());
     ASSERT_TRUE(disk->waitUntilAsked());
-    EXPECT_TRUE(model->exports->isRunning()) << "a video removal waits for the copy";
+    EXPECT_TRUE(model->output().exports->isRunning()) << "a video removal waits for the copy";
     disk->open();
   });
   EXPECT_EQ(outcome, Outcome::written);
-  EXPECT_FALSE(model->folderExportRunning());
-  EXPECT_FALSE(model->exports->isRunning());
+  EXPECT_FALSE(model->output().folderExportRunning());
+  EXPECT_FALSE(model->output().exports->isRunning());
   EXPECT_EQ(listing(into), (std::vector<std::string>{"2025-03-04 0905 Weekly - transcript.md", "images",
                                                      "images/board.png", "screen.mp4"}));
   EXPECT_EQ(contents(into / "screen.mp4"), std::string(100, 's'));
@@ -355,18 +357,18 @@ TEST_F(LibraryRecordExport, AFolderExportCancelledWhileItRunsLeavesNothingAndCou
   const auto eventsBefore = events().size();
   const Outcome outcome = exportFolder(ExportFormat::pdf, into, [&] {
     ASSERT_TRUE(disk->waitUntilAsked());
-    model->cancelFolderExport();
+    model->output().cancelFolderExport();
     disk->open();
   });
   EXPECT_EQ(outcome, Outcome::cancelled);
-  EXPECT_FALSE(model->folderExportRunning());
+  EXPECT_FALSE(model->output().folderExportRunning());
   EXPECT_FALSE(fs::exists(into));
   EXPECT_EQ(listing(out), std::vector<std::string>{}) << "the staged copy went too";
   EXPECT_EQ(codes(), std::vector<std::string>{"export.started"});
   EXPECT_EQ(eventsSince(eventsBefore), std::vector<SeenEvent>{});
   EXPECT_EQ(app->exportsCompleted, 0);
   EXPECT_EQ(app->exportsFailed, 0);
-  model->cancelFolderExport();  // nothing running: nothing happens
+  model->output().cancelFolderExport();  // nothing running: nothing happens
 }
 
 TEST_F(LibraryRecordExport, AFailedExportIsLoggedRecordedAndCounted) {
@@ -406,7 +408,7 @@ TEST_F(LibraryRecordExport, AFailedExportIsLoggedRecordedAndCounted) {
     if (c.folder)
       EXPECT_EQ(exportFolder(ExportFormat::markdown, c.to), std::get<Outcome>(c.result)) << c.shows;
     else
-      EXPECT_EQ(model->exportFile(ExportFormat::markdown, TranscriptPdf::a4, c.to), std::get<bool>(c.result))
+      EXPECT_EQ(model->output().exportFile(ExportFormat::markdown, TranscriptPdf::a4, c.to), std::get<bool>(c.result))
           << c.shows;
     EXPECT_EQ(codes(), (std::vector<std::string>{"export.started", "export.write_failed"})) << c.shows;
     EXPECT_EQ(lineOf("export.write_failed").level, marlowgate::LogLevel::error) << c.shows;
