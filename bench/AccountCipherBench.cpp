@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/Random.hpp"
+#include "bench/PairedRounds.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/ObjectCipher.hpp"
@@ -60,7 +61,8 @@ void plainAESGCMLoop(benchmark::State& state) {
   for (auto _ : state) {
     int written = 0;
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) != 1 ||
-        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) != 1 ||
+        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) !=
+            1 ||
         EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + plaintext.size()) != 1)
       std::abort();
@@ -137,10 +139,10 @@ void openRecordingFileByParts(benchmark::State& state) {
     if (!header) std::abort();
     for (std::int64_t index = 1; index <= *header->partCount(); ++index) {
       auto where = *RecordingCipher::range(index, header->length, header->partSize);
-      auto part = RecordingCipher::openPart(
-          base::ByteView(sealed).subspan(static_cast<std::size_t>(where.lower),
-                                         static_cast<std::size_t>(where.upper - where.lower)),
-          index, *header, binding);
+      auto part =
+          RecordingCipher::openPart(base::ByteView(sealed).subspan(static_cast<std::size_t>(where.lower),
+                                                                   static_cast<std::size_t>(where.upper - where.lower)),
+                                    index, *header, binding);
       if (!part) std::abort();
       benchmark::DoNotOptimize(part->data());
     }
@@ -150,20 +152,47 @@ void openRecordingFileByParts(benchmark::State& state) {
 BENCHMARK(openRecordingFileByParts)->Unit(benchmark::kMillisecond);
 
 ObjectBinding objectBenchBinding() {
-  return {base::UUID::random(), base::UUID::random(), "image", base::UUID::random(), "image", 1,
+  return {base::UUID::random(),           base::UUID::random(), "image", base::UUID::random(), "image", 1,
           "2025-03-04T10:11:12.345+01:00"};
 }
 
+// The plain loop's one call over the same bytes, as the reference side of a pair.
+struct PlainAESGCMOnce {
+  const base::Bytes& plaintext;
+  SymmetricKey key = SymmetricKey::make();
+  AESGCM::Nonce nonce = AESGCM::randomNonce();
+  base::Bytes out = base::Bytes(plaintext.size() + 16);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context{EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free};
+
+  bool seal() {
+    int written = 0;
+    const bool sealed =
+        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) == 1 &&
+        EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) ==
+            1 &&
+        EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + plaintext.size()) == 1;
+    benchmark::DoNotOptimize(out.data());
+    return sealed;
+  }
+};
+
+// Sealing and opening an object, each beside the plain loop over the same bytes, taking turns.
 void sealObject(benchmark::State& state) {
   const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
   auto binding = objectBenchBinding();
   auto accountKey = AccountKey::make();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
-                                                AESGCM::randomNonce(), AESGCM::randomNonce()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
+                                                                 AESGCM::randomNonce(), AESGCM::randomNonce()));
+                   }},
+                   {[&] {
+                     if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
 }
-BENCHMARK(sealObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(sealObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void openObject(benchmark::State& state) {
   const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
@@ -171,13 +200,41 @@ void openObject(benchmark::State& state) {
   auto accountKey = AccountKey::make();
   auto sealed = *ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
                                     AESGCM::randomNonce());
-  for (auto _ : state) {
-    auto opened = ObjectCipher::open(sealed, binding, accountKey);
-    if (!opened) std::abort();
-    benchmark::DoNotOptimize(opened->data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     auto opened = ObjectCipher::open(sealed, binding, accountKey);
+                     if (!opened) return state.SkipWithError("the object did not open");
+                     benchmark::DoNotOptimize(opened->data());
+                   }},
+                   {[&] {
+                     if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
 }
-BENCHMARK(openObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(openObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What bounds the opening: the plain loop writing into new memory at each call, as an opened
+// object must be (its pages come in as they are first written), beside the opening, taking turns.
+void openObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
+  auto binding = objectBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
+                                    AESGCM::randomNonce());
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(
+      state,
+      {[&] {
+        auto opened = ObjectCipher::open(sealed, binding, accountKey);
+        if (!opened) return state.SkipWithError("the object did not open");
+        benchmark::DoNotOptimize(opened->data());
+      }},
+      {[&] {
+        plain.out = base::Bytes(plaintext.size() + 16);
+        if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+      }},
+      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+}
+BENCHMARK(openObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

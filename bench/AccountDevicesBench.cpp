@@ -13,6 +13,7 @@
 
 #include "app/Settings/Account/DevicesCard.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/SignedInAccountTab.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
@@ -29,7 +30,7 @@ void addOtherDevicesForBench(accounttabbench::SignedInAccountTab& fixture, const
   std::vector<otherdevices::OtherDevice> others;
   for (int index = 1; index < devicesBenchDevices; ++index)
     others.push_back({index % 3 == 0 ? "web" : "linux", "Computer " + std::to_string(index),
-                       now + std::chrono::seconds(index), std::nullopt});
+                      now + std::chrono::seconds(index), std::nullopt});
   fixture.service->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
     otherdevices::addOtherDevices(tables, accountID, others);
   });
@@ -54,18 +55,13 @@ void AccountDevicesTabSyncReport(benchmark::State& state) {
     state.SkipWithError("the tab shows no devices card");
     return;
   }
-  std::int64_t done = 0;
-  for (auto _ : state) fixture.report(++done);
-}
-BENCHMARK(AccountDevicesTabSyncReport)->Iterations(1000);
-
-void AccountDevicesBareLabel(benchmark::State& state) {
-  qtbench::qtApplication();
   QLabel label;
   label.show();
   std::int64_t done = 0;
-  for (auto _ : state) accounttabbench::setBareLabel(label, ++done);
+  std::int64_t bare = 0;
+  bench::runPaired(state, {[&] { fixture.report(++done); }}, {[&] { accounttabbench::setBareLabel(label, ++bare); }},
+                   {.rounds = 9, .roundSeconds = 0.05});
 }
-BENCHMARK(AccountDevicesBareLabel)->Iterations(1000);
+BENCHMARK(AccountDevicesTabSyncReport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Typing into the library window's search field on a library of 10,000 records whose transcripts
-// (40 lines each, 400,000 lines) are in the record store's full-text index, as a person waits for
-// each key: the store's own search on its queue (the main thread waits for it, as in the program),
+// (about 500 lines each, as a 30-minute call has: five million lines) are in the record store's
+// full-text index, as a person waits for each key: the store's search of every matching record
+// on its queue, as the program asks it (the main thread waits for it, as in the program),
 // the model's rows and day groups, the records list told what changed, and the list painted in a
 // window that was shown and exposed. Two texts: the title words of "Weekly planning 1234", which
 // no transcript holds until "plan" (a transcript word) is typed, and "budget review", words many
@@ -29,7 +30,7 @@ namespace {
 
 using namespace tallowmere;
 
-constexpr int windowSearchLinesPerRecord = 40;
+constexpr int windowSearchLinesPerRecord = 498;
 
 class WindowSearchQuietLog final : public StoreLog {
  public:
@@ -72,7 +73,7 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   auto store = windowSearchStore();
   std::size_t transcriptHits = 0;
   app->search = [store, &transcriptHits](const std::string& text) {
-    auto hits = store->index().search(text);
+    auto hits = store->index().searchRecords(text);
     transcriptHits += hits.size();
     return hits;
   };

@@ -13,6 +13,7 @@
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/RecordView.hpp"
 #include "bench/LibraryBenchSupport.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -163,60 +164,93 @@ void settleView(base::ManualMainQueue& main) {
   QCoreApplication::sendPostedEvents();
 }
 
-void BM_NamingFieldKeystroke(benchmark::State& state) {
-  qtbench::qtApplication();
+// The record view shown with its naming field open on the voice, "Grac" typed into it.
+struct NamingFieldShown {
   NamingRecord record;
-  if (!record.failure.empty()) return state.SkipWithError(record.failure.c_str());
-  app::RecordView view(record.model, qtbench::english(), {});
-  view.resize(900, 800);
-  view.show();
-  view.refresh();
-  // The rest of the transcript is laid out in batches after the first paint; let them finish.
-  for (int turn = 0; turn < 200; ++turn) settleView(record.main);
-  if (!record.beginNaming()) return state.SkipWithError("the naming field did not open on the voice");
-  settleView(record.main);
-  app::SpeakerNameField& field = view.naming().field();
-  if (!view.naming().isShown() || !field.isVisible())
-    return state.SkipWithError("the record view does not show the naming field");
-  for (const QChar letter : QString::fromStdString(draftBefore)) qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), QString(letter));
-  settleView(record.main);
-  if (*record.model->namingField().draft != draftBefore || field.text().toStdString() != draftBefore)
-    return state.SkipWithError("typing in the field did not change the draft");
-
-  PaintCount painted;
+  std::unique_ptr<app::RecordView> view;
+  std::string failure;
   bool typed = false;
-  for (auto _ : state) {
-    if (typed) qtbench::pressKey(field, Qt::Key_Backspace, {});
-    else qtbench::pressKey(field, Qt::Key_E, "e");
+
+  NamingFieldShown() {
+    if (!(failure = record.failure).empty()) return;
+    view = std::make_unique<app::RecordView>(record.model, qtbench::english(), Appearance{});
+    view->resize(900, 800);
+    view->show();
+    view->refresh();
+    // The rest of the transcript is laid out in batches after the first paint; let them finish.
+    for (int turn = 0; turn < 200; ++turn) settleView(record.main);
+    if (!record.beginNaming()) {
+      failure = "the naming field did not open on the voice";
+      return;
+    }
+    settleView(record.main);
+    app::SpeakerNameField& field = view->naming().field();
+    if (!view->naming().isShown() || !field.isVisible()) {
+      failure = "the record view does not show the naming field";
+      return;
+    }
+    for (const QChar letter : QString::fromStdString(draftBefore))
+      qtbench::pressKey(field, Qt::Key(letter.toUpper().unicode()), QString(letter));
+    settleView(record.main);
+    if (*record.model->namingField().draft != draftBefore || field.text().toStdString() != draftBefore)
+      failure = "typing in the field did not change the draft";
+  }
+
+  // "e" typed, or taken back: the key event, the model's notices, the refresh and its repaints.
+  bool keystroke() {
+    app::SpeakerNameField& field = view->naming().field();
+    if (typed)
+      qtbench::pressKey(field, Qt::Key_Backspace, {});
+    else
+      qtbench::pressKey(field, Qt::Key_E, "e");
     settleView(record.main);
     typed = !typed;
-    if (*record.model->namingField().draft != (typed ? draftAfter : draftBefore)) {
-      state.SkipWithError("a keystroke did not change the draft");
-      break;
-    }
+    return *record.model->namingField().draft == (typed ? draftAfter : draftBefore);
   }
-  if (!state.error_occurred() && painted.paints == 0) state.SkipWithError("the keystrokes repainted nothing");
-  state.counters["paints"] = benchmark::Counter(double(painted.paints), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_NamingFieldKeystroke)->Unit(benchmark::kMicrosecond);
+};
 
-void BM_NamingUpdateDraftAlone(benchmark::State& state) {
+// The library model alone with its naming field open on the voice, the same drafts handed to it.
+struct NamingDraftAlone {
   NamingRecord record;
-  if (!record.failure.empty()) return state.SkipWithError(record.failure.c_str());
-  if (!record.beginNaming()) return state.SkipWithError("the naming field did not open on the voice");
-  record.model->namingField().updateDraft(draftBefore);
-  record.main.drain();
+  std::string failure;
   bool typed = false;
-  for (auto _ : state) {
+
+  NamingDraftAlone() {
+    if (!(failure = record.failure).empty()) return;
+    if (!record.beginNaming()) {
+      failure = "the naming field did not open on the voice";
+      return;
+    }
+    record.model->namingField().updateDraft(draftBefore);
+    record.main.drain();
+  }
+
+  bool keystroke() {
     typed = !typed;
     record.model->namingField().updateDraft(typed ? draftAfter : draftBefore);
     record.main.drain();
-    if (*record.model->namingField().draft != (typed ? draftAfter : draftBefore)) {
-      state.SkipWithError("updateDraft did not change the draft");
-      break;
-    }
+    return *record.model->namingField().draft == (typed ? draftAfter : draftBefore);
   }
+};
+
+// A key in the shown field beside the model's `updateDraft` alone, taking turns (goal: at most
+// one and a half times as long).
+void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
+  qtbench::qtApplication();
+  NamingFieldShown shown;
+  if (!shown.failure.empty()) return state.SkipWithError(shown.failure.c_str());
+  NamingDraftAlone alone;
+  if (!alone.failure.empty()) return state.SkipWithError(alone.failure.c_str());
+  PaintCount painted;
+  bench::runPaired(state, {[&] {
+                     if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
+                   }},
+                   {[&] {
+                     if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
+                   }});
+  if (!state.error_occurred() && painted.paints == 0) state.SkipWithError("the keystrokes repainted nothing");
+  state.counters["paints"] = double(painted.paints);
 }
-BENCHMARK(BM_NamingUpdateDraftAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NamingFieldKeystrokeBesideUpdateDraft)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PairedRounds.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
@@ -36,25 +37,38 @@ std::vector<fs::path> twoTracks(const fs::path& folder, double seconds, double m
   return urls;
 }
 
-// One second of playback of a two-track record: the engine decodes, converts and mixes while a
-// sink pulls 10 ms blocks, as a sound server asks for them. The whole process's CPU time per
-// iteration, divided by one second, is the share of a core that playback costs. The argument is
-// the system track's rate (44.1 kHz: converted on the way).
-void playbackSecondOfTwoTracks(benchmark::State& state) {
-  const auto folder = fs::temp_directory_path() / ("tallowmere-bench-playback-" + std::to_string(::getpid()));
-  const auto tracks = twoTracks(folder, 600, 48000, double(state.range(0)));
-  auto sink = std::make_shared<VirtualAudioSink>(48000, 0, 480);
-  EnginePlayback engine(sink);
-  if (!engine.load(tracks) || !engine.play(0, std::nullopt, [] {})) {
-    state.SkipWithError("the record did not play");
-    return;
+// A record of two tracks playing into a sink that pulls 10 ms blocks, as a sound server asks for
+// them: the engine decodes, converts and mixes.
+struct PlaybackBenchRecord {
+  std::filesystem::path folder;
+  std::shared_ptr<VirtualAudioSink> sink = std::make_shared<VirtualAudioSink>(48000, 0, 480);
+  EnginePlayback engine{sink};
+  bool playing = false;
+
+  PlaybackBenchRecord(const std::string& name, double systemRate)
+      : folder(fs::temp_directory_path() / ("tallowmere-bench-playback-" + name + "-" + std::to_string(::getpid()))) {
+    const auto tracks = twoTracks(folder, 600, 48000, systemRate);
+    playing = engine.load(tracks) && engine.play(0, std::nullopt, [] {});
+    if (playing) engine.waitUntilQueuedWorkRan();
   }
-  engine.waitUntilQueuedWorkRan();
-  for (auto _ : state) sink->advance(48000);
-  engine.stop();
-  fs::remove_all(folder);
+  ~PlaybackBenchRecord() {
+    engine.stop();
+    fs::remove_all(folder);
+  }
+};
+
+// One second of playback of a two-track record whose system track is at 44.1 kHz, converted on
+// the way, beside one whose tracks are both at the sink's 48 kHz, taking turns (goal: at most 1.3
+// times as long). The time of a step is the second's work in the engine, as the sink pulls it.
+void playbackSecondOfTwoTracks(benchmark::State& state) {
+  PlaybackBenchRecord converted("converted", 44100);
+  PlaybackBenchRecord same("same", 48000);
+  if (!converted.playing || !same.playing) return state.SkipWithError("the record did not play");
+  // Rounds of a tenth of a second keep every step within the ten minutes of the tracks.
+  bench::runPaired(state, {[&] { converted.sink->advance(48000); }}, {[&] { same.sink->advance(48000); }},
+                   {.roundSeconds = 0.1});
 }
-BENCHMARK(playbackSecondOfTwoTracks)->Arg(48000)->Arg(44100)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(playbackSecondOfTwoTracks)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A sink that starts at once and pulls its first block as soon as it starts, as a sound server
 // asks for its first buffer: the time from `play` to the first block written.

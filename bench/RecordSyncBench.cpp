@@ -1,14 +1,22 @@
-// Record sync over the service double in memory. The upload pass of a computer whose 10,000
-// records are all on the service already (its file facts warm) beside a plain loop that stats the
-// same 20,000 documents (goal: within 1.5x); one download page of 200 rows applied on a new
-// computer beside the same 200 sync rows written to its store in one transaction (goal: within 3x).
+// Record sync through the program's HTTPS client and the service double's loopback front, each
+// record a finished 30-minute call with its details and a transcript of about 500 turns, each pair
+// taking turns in one run:
+// - the upload pass of a computer whose 10,000 records are all on the service already (its file
+//   facts warm), beside a plain loop that stats the same 20,000 documents (goal: within 1.5x);
+// - one download page of 200 rows applied on a new computer, beside the same work done plainly:
+//   libcurl fetching the same 200 objects over one connection, AES-256-GCM over their bytes, the
+//   documents written to files, and the 200 sync rows and the transcripts' lines written to the
+//   store's file with a plain full-text table, in one transaction (goal: within 3x).
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <openssl/evp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +25,8 @@
 #include "base/FileLocks.hpp"
 #include "base/Files.hpp"
 #include "bench/DoubleBenchSignUp.hpp"
+#include "bench/PairedRounds.hpp"
+#include "bench/ScaleRecords.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/OwnWrites.hpp"
@@ -24,6 +34,8 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
 #include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
@@ -35,6 +47,8 @@
 #include "packages/formats/VersionedFile.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/SystemLog.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
 
 namespace {
 
@@ -55,16 +69,23 @@ class RecordSyncBenchSystemLog final : public marlowgate::SystemLog {
   void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
 };
 
-// One account on a double of its own.
+// One account on a double of its own, served on loopback HTTPS; its computers reach it through
+// the program's own client.
 struct RecordSyncBenchAccount {
   std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  platform::DoubleFront front{service};
+  std::shared_ptr<HttpsServiceClient> client;
   base::UUID account = base::UUID::random();
   AccountKey key = AccountKey::make();
   std::string token;
 
-  RecordSyncBenchAccount() : token(bench::signUpOnTheDouble(*service, "ada@example.com", account)) {}
+  RecordSyncBenchAccount() : token(bench::signUpOnTheDouble(*service, "ada@example.com", account)) {
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = front.certificateFile();
+    client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1", "1",
+                                                  std::make_shared<platform::CurlServiceTransport>(trusting));
+  }
 };
 
 // A computer of the account: a data folder, its store and the record sync engine over it.
@@ -83,8 +104,8 @@ struct RecordSyncBenchComputer {
     char pattern[] = "/tmp/tallowmere-syncbench-XXXXXX";
     data = ::mkdtemp(pattern);
     ownWrites = std::make_shared<OwnWrites>(*account.clock);
-    auto opening = RecordStore::open(data / "store.sqlite", device, std::make_shared<RecordSyncBenchStoreLog>(),
-                                     account.clock);
+    auto opening =
+        RecordStore::open(data / "store.sqlite", device, std::make_shared<RecordSyncBenchStoreLog>(), account.clock);
     if (!std::holds_alternative<RecordStore::Ready>(opening)) std::abort();
     store = std::get<RecordStore::Ready>(opening).store;
     transcripts = std::make_shared<TranscriptStore>(*ownWrites, *account.clock, locks);
@@ -102,7 +123,7 @@ struct RecordSyncBenchComputer {
     SyncSetup setup;
     setup.store = store;
     setup.newRecordsFolder = data / "Recordings";
-    setup.service = account.service;
+    setup.service = account.client;
     setup.accountID = account.account;
     setup.accountKey = account.key;
     setup.deviceID = device;
@@ -133,13 +154,9 @@ struct RecordSyncBenchComputer {
     auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), device);
     if (!text || !base::files::writeAtomically(folder / "details.json", *text)) std::abort();
     applier->applyFileWritten({RecordFileApplier::FileChange::Details{details, folder}}, std::nullopt);
-    Transcript transcript;
-    transcript.id = base::UUID::random();
-    transcript.createdAt = transcript.updatedAt = details.updatedAt;
-    transcript.recordingID = details.id;
-    transcript.resultID = base::UUID::random();
-    transcript.run.model = "model";
-    transcript.run.startedAt = transcript.run.completedAt.emplace(transcript.createdAt);
+    // The engine's finished result of a 30-minute call: about 500 turns, as a person's meeting has.
+    auto transcript =
+        TranscriptStore::make(bench::scaleResult(details.id, details.startedAt), std::nullopt, details.updatedAt);
     if (!transcripts->write(transcript, folder, device)) std::abort();
     applier->applyFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}}, std::nullopt);
   }
@@ -168,8 +185,8 @@ struct RecordSyncBenchComputer {
   }
 };
 
-// 10,000 records made and sent once, for both benchmarks of the run: every later upload pass
-// finds nothing owed, and the stat loop reads the same files.
+// 10,000 records made and sent once: every later upload pass finds nothing owed, and the stat loop
+// reads the same files.
 struct RecordSyncBenchIdle {
   RecordSyncBenchAccount account;
   RecordSyncBenchComputer computer{account};
@@ -178,35 +195,29 @@ struct RecordSyncBenchIdle {
     if (computer.uploadPass().sent != 2 * recordSyncIdleRecords) std::abort();
     if (computer.uploadPass().sent != 0) std::abort();  // the facts are warm from here on
   }
-  static RecordSyncBenchIdle& shared() {
-    static RecordSyncBenchIdle idle;
-    return idle;
-  }
 };
 
 void sendingNothingFromTenThousandSyncedRecords(benchmark::State& state) {
-  auto& computer = RecordSyncBenchIdle::shared().computer;
-  for (auto _ : state)
-    if (computer.uploadPass().sent != 0) std::abort();
+  RecordSyncBenchIdle idle;
+  const auto paths = idle.computer.documents();
+  if (paths.size() != 2 * recordSyncIdleRecords) return state.SkipWithError("the documents are not all there");
+  std::int64_t bytes = 0;
+  bench::runPaired(state, {[&] {
+                     if (idle.computer.uploadPass().sent != 0) state.SkipWithError("an idle pass sent something");
+                   }},
+                   {[&] {
+                     for (const auto& path : paths) {
+                       struct stat facts {};
+                       if (::stat(path.c_str(), &facts) != 0)
+                         return state.SkipWithError("a document could not be stated");
+                       bytes += facts.st_size;
+                     }
+                   }},
+                   {.rounds = 7, .roundSeconds = 0.5});
+  benchmark::DoNotOptimize(bytes);
   state.counters["records"] = recordSyncIdleRecords;
 }
-BENCHMARK(sendingNothingFromTenThousandSyncedRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void statingTheSameTwentyThousandDocuments(benchmark::State& state) {
-  const auto paths = RecordSyncBenchIdle::shared().computer.documents();
-  if (paths.size() != 2 * recordSyncIdleRecords) std::abort();
-  for (auto _ : state) {
-    std::int64_t bytes = 0;
-    for (const auto& path : paths) {
-      struct stat facts {};
-      if (::stat(path.c_str(), &facts) != 0) std::abort();
-      bytes += facts.st_size;
-    }
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["files"] = double(paths.size());
-}
-BENCHMARK(statingTheSameTwentyThousandDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(sendingNothingFromTenThousandSyncedRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 100 records of another computer on the service: one page of 200 rows for a new computer.
 struct RecordSyncBenchPage {
@@ -218,49 +229,140 @@ struct RecordSyncBenchPage {
   }
 };
 
-void applyingOnePageOfTwoHundredRows(benchmark::State& state) {
-  RecordSyncBenchPage page;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto receiver = std::make_unique<RecordSyncBenchComputer>(page.account);
-    state.ResumeTiming();
-    if (receiver->downloadPass().received != 2 * recordSyncPageRecords) std::abort();
-    state.PauseTiming();
-    receiver.reset();
-    state.ResumeTiming();
-  }
-  state.counters["rows"] = 2 * recordSyncPageRecords;
+std::size_t recordSyncBenchKeep(char* data, std::size_t size, std::size_t count, void* into) {
+  static_cast<std::string*>(into)->append(data, size * count);
+  return size * count;
 }
-BENCHMARK(applyingOnePageOfTwoHundredRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The sync rows such a page leaves, written to a new computer's store in one transaction.
-void writingTheSameRowsInOneTransaction(benchmark::State& state) {
-  RecordSyncBenchPage page;
-  const auto rows = page.account.service->objects().objectRows("ada@example.com");
-  if (rows.size() != std::size_t(2 * recordSyncPageRecords)) std::abort();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto receiver = std::make_unique<RecordSyncBenchComputer>(page.account);
-    state.ResumeTiming();
+// The page's work done plainly: the same objects fetched, deciphered, written and entered.
+struct RecordSyncBenchPlainPage {
+  struct Object {
+    SyncObjectRow row;
+    std::string url;
+    std::string fileName;            // the document's name in its record's folder
+    std::vector<std::string> lines;  // the transcript's turns; none for details
+  };
+  RecordSyncBenchPage& page;
+  std::vector<Object> objects;
+  CURL* handle = curl_easy_init();
+  EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+  std::unique_ptr<RecordSyncBenchComputer> receiver;
+  std::string failure;
+
+  explicit RecordSyncBenchPlainPage(RecordSyncBenchPage& of) : page(of) {
+    std::map<base::UUID, fs::path> folders;  // each record's folder on the computer that made it
+    for (const auto& entry : fs::directory_iterator(page.maker.data / "Recordings")) {
+      auto details = marlowgate::VersionedFile::read(entry.path() / "details.json", FileKinds::recordingDetails());
+      if (details) folders[details->record.id] = entry.path();
+    }
+    for (const auto& row : page.account.service->objects().objectRows("ada@example.com")) {
+      auto object = page.account.service->object(page.account.token, row.kind, row.objectID);
+      if (!object || !object->downloadURL || !folders.contains(row.recordID)) {
+        failure = "an object of the page has no address or record";
+        return;
+      }
+      Object plain{row, *object->downloadURL, "details.json", {}};
+      if (row.kind == SyncObjectKind::transcript) {
+        plain.fileName = TranscriptStore::fileName;
+        auto transcript =
+            marlowgate::VersionedFile::read(folders[row.recordID] / TranscriptStore::fileName, FileKinds::transcript());
+        if (!transcript) {
+          failure = "a transcript of the page could not be read";
+          return;
+        }
+        for (const auto& turn : transcript->record.turns) plain.lines.push_back(turn.text);
+      }
+      objects.push_back(std::move(plain));
+    }
+    if (objects.size() != std::size_t(2 * recordSyncPageRecords)) failure = "the page does not hold 200 objects";
+    curl_easy_setopt(handle, CURLOPT_CAINFO, page.account.front.certificateFile().c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordSyncBenchKeep);
+  }
+  ~RecordSyncBenchPlainPage() {
+    curl_easy_cleanup(handle);
+    EVP_CIPHER_CTX_free(cipher);
+  }
+
+  std::string fetch(const std::string& url) {
+    std::string body;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    long status = 0;
+    if (curl_easy_perform(handle) != CURLE_OK ||
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+      body.clear();
+    return body;
+  }
+
+  // AES-256-GCM over the body's bytes: what opening it costs.
+  base::Bytes decipher(const std::string& body) {
+    static const unsigned char key[32] = {7};
+    static const unsigned char nonce[12] = {9};
+    base::Bytes plain(body.size() + 16);
+    int length = 0;
+    if (EVP_DecryptInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key, nonce) != 1 ||
+        EVP_DecryptUpdate(cipher, plain.data(), &length, reinterpret_cast<const unsigned char*>(body.data()),
+                          int(body.size())) != 1)
+      return {};
+    plain.resize(std::size_t(length));
+    return plain;
+  }
+
+  bool apply() {
+    const auto folder = receiver->data / "Recordings";
+    for (const auto& object : objects) {
+      const auto body = fetch(object.url);
+      if (body.empty()) return false;
+      const auto plain = decipher(body);
+      const auto recordFolder = folder / object.row.recordID.text();
+      if (!base::files::makeFolders(recordFolder) ||
+          !base::files::writeAtomically(recordFolder / object.fileName, base::ByteView(plain)))
+        return false;
+    }
     const auto written = receiver->store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto made = db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS plainLines USING fts5(text)"); !made)
+        return std::unexpected(made.error());
       const auto now = marlowgate::Timestamp::inLocalZone(std::chrono::system_clock::now()).text();
-      for (const auto& row : rows) {
+      for (const auto& object : objects) {
+        const auto& row = object.row;
         auto done = db.run(
             "INSERT INTO syncObjects (id, createdAt, updatedAt, deviceID, kind, recordID, sentUpdatedAt, revision) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {std::string(base::toText(row.kind)) + "/" + row.objectID.text(), now, now, row.deviceID.text(), std::string(base::toText(row.kind)),
-             row.recordID.text(), row.updatedAt, row.revision});
+            {std::string(base::toText(row.kind)) + "/" + row.objectID.text(), now, now, row.deviceID.text(),
+             std::string(base::toText(row.kind)), row.recordID.text(), row.updatedAt, row.revision});
         if (!done) return std::unexpected(done.error());
+        for (const auto& line : object.lines)
+          if (auto entered = db.run("INSERT INTO plainLines (text) VALUES (?)", {line}); !entered)
+            return std::unexpected(entered.error());
       }
       return false;
     });
-    if (written != RecordStore::Outcome::done) std::abort();
-    state.PauseTiming();
-    receiver.reset();
-    state.ResumeTiming();
+    return written == RecordStore::Outcome::done;
   }
-  state.counters["rows"] = double(rows.size());
+};
+
+void applyingOnePageOfTwoHundredRows(benchmark::State& state) {
+  RecordSyncBenchPage page;
+  RecordSyncBenchPlainPage plain(page);
+  if (!plain.failure.empty()) return state.SkipWithError(plain.failure.c_str());
+  std::unique_ptr<RecordSyncBenchComputer> receiver;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (receiver->downloadPass().received != 2 * recordSyncPageRecords)
+                            state.SkipWithError("the page was not applied whole");
+                        },
+                    .prepare = [&] { receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
+                    .tidy = [&] { receiver.reset(); }},
+                   {.step =
+                        [&] {
+                          if (!plain.apply()) state.SkipWithError("the plain page could not be written");
+                        },
+                    .prepare = [&] { plain.receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
+                    .tidy = [&] { plain.receiver.reset(); }},
+                   {.rounds = 9, .roundSeconds = 0.5});
+  state.counters["rows"] = 2 * recordSyncPageRecords;
 }
-BENCHMARK(writingTheSameRowsInOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(applyingOnePageOfTwoHundredRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

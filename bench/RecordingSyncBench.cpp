@@ -1,8 +1,10 @@
-// Recording files over the loopback front of the service double, in the same run as libcurl alone
-// on the same front: a 512 MiB track sent by the recording-file sync (read part by part, sealed,
-// two parts at a time) beside libcurl PUTting the same number of bytes in the same parts one after
-// another (goal: at least 0.8 of its throughput); the same track fetched back by ranges, opened
-// and written to its copy, beside libcurl GETting the sealed object whole (goal: at least 0.7).
+// Recording files over the loopback front of the service double, each beside what bounds it, the
+// two taking turns in one run: a 512 MiB track sent by the recording-file sync (read part by part,
+// sealed, two parts at a time) beside the same track read from its file in the same 8 MiB parts,
+// each sealed with AES-256-GCM and PUT by libcurl one after another (goal: at least 0.8 of its
+// throughput); the same track fetched back by ranges, opened and written to its copy, beside
+// libcurl GETting the sealed object in the same ranges, AES-256-GCM opening each and writing it to
+// a file (goal: at least 0.7).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -16,6 +18,8 @@
 #include "base/Clock.hpp"
 #include "base/FileLocks.hpp"
 #include "bench/DoubleBenchSignUp.hpp"
+#include "bench/PairedRounds.hpp"
+#include "bench/PlainSeal.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
@@ -82,8 +86,7 @@ size_t recordingBenchRead(char* buffer, size_t size, size_t count, void* context
 // One account on the double behind its loopback front, a computer's store with one record whose
 // details reached the service, and its 512 MiB microphone track on disk.
 struct RecordingBenchWorld {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> client;
   std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
@@ -172,9 +175,118 @@ struct RecordingBenchWorld {
   base::UUID track() const { return RecordingFileID::make(record, "audio", "microphone.caf"); }
 };
 
-double recordingBenchThroughput(benchmark::State& state) {
-  return static_cast<double>(state.iterations()) * double(recordingBenchBytes);
-}
+// The track as the plain side moves it: read from its file part by part and sealed, each part put
+// by libcurl to the upload's addresses; then fetched back range by range, opened and written.
+struct RecordingBenchPlain {
+  RecordingBenchWorld& world;
+  CURL* handle = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  bench::PlainSeal cipher;
+  base::Bytes plain = base::Bytes(static_cast<std::size_t>(recordingBenchPartSize));
+  // A part as sealed: the file's header on part 1, then the bytes, the 12-byte nonce and the tag.
+  base::Bytes sealed = base::Bytes(static_cast<std::size_t>(recordingBenchPartSize) + 76 + 28);
+  std::string received;
+  std::optional<base::UUID> upload;
+  std::vector<UploadPartAddress> addresses;
+
+  explicit RecordingBenchPlain(RecordingBenchWorld& of) : world(of) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
+  }
+  ~RecordingBenchPlain() {
+    curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+  }
+
+  // An upload started and its part addresses asked for, outside the time measured.
+  bool startUpload() {
+    const std::int64_t parts = recordingBenchBytes / recordingBenchPartSize;
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    // Over the revision the program's last send left, as a new version of the same file.
+    const auto sent = world.service->object(world.token, SyncObjectKind::audio, world.track());
+    auto started = world.service->startRecordingUpload(
+        world.token,
+        RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
+                        recordingBenchBytes + 76 + 28 * parts, sent ? sent->revision : 0, recordingBenchPartSize});
+    if (started) upload = *started;
+    addresses.clear();
+    for (std::int64_t from = 1; upload && from <= parts; from += 50) {
+      auto batch = world.client->partAddresses(world.token, *upload, from, std::min(parts, from + 49));
+      if (!batch) return false;
+      addresses.insert(addresses.end(), batch->begin(), batch->end());
+    }
+    return upload.has_value();
+  }
+  void abortUpload() {
+    if (upload) (void)world.service->abortUpload(world.token, *upload);
+    upload.reset();
+  }
+
+  bool send() {
+    std::FILE* file = std::fopen((world.folder() / "microphone.caf").c_str(), "rb");
+    if (!file) return false;
+    bool sent = true;
+    for (const auto& address : addresses) {
+      const std::size_t read = std::fread(plain.data(), 1, plain.size(), file);
+      // Part 1 carries the file's 76-byte header before its sealed bytes, as the program's does.
+      const std::size_t header = address.part == 1 ? 76 : 0;
+      if (read == 0 || !cipher.seal(plain.data(), read, sealed.data() + header)) {
+        sent = false;
+        break;
+      }
+      base::Bytes body(sealed.begin(),
+                       sealed.begin() + std::ptrdiff_t(header + read + 12 + bench::PlainSeal::tagBytes));
+      RecordingBenchUpload put{&body};
+      curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
+      curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+      curl_easy_setopt(handle, CURLOPT_READFUNCTION, recordingBenchRead);
+      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordingBenchDiscard);
+      curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(handle, CURLOPT_READDATA, &put);
+      long status = 0;
+      if (curl_easy_perform(handle) != CURLE_OK ||
+          curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status / 100 != 2) {
+        sent = false;
+        break;
+      }
+    }
+    std::fclose(file);
+    return sent;
+  }
+
+  static size_t keep(char* data, size_t size, size_t count, void* into) {
+    static_cast<std::string*>(into)->append(data, size * count);
+    return size * count;
+  }
+
+  // The sealed object fetched in the program's ranges, each opened and written to the copy.
+  bool fetch(const std::string& url, std::int64_t sealedSize) {
+    std::FILE* copy = std::fopen((world.root / "plain copy.caf").c_str(), "wb");
+    if (!copy) return false;
+    bool fetched = true;
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    const std::int64_t step = recordingBenchPartSize + 28;
+    for (std::int64_t lower = 0; lower < sealedSize && fetched; lower += step) {
+      const auto upper = std::min(sealedSize, lower + step) - 1;
+      const auto range = std::to_string(lower) + "-" + std::to_string(upper);
+      received.clear();
+      curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
+      fetched = curl_easy_perform(handle) == CURLE_OK && std::int64_t(received.size()) == upper - lower + 1 &&
+                cipher.open(reinterpret_cast<const std::uint8_t*>(received.data()),
+                            std::min(received.size(), plain.size()), plain.data()) &&
+                std::fwrite(plain.data(), 1, std::min(received.size(), plain.size()), copy) ==
+                    std::min(received.size(), plain.size());
+    }
+    curl_easy_setopt(handle, CURLOPT_RANGE, nullptr);
+    fetched = std::fclose(copy) == 0 && fetched;
+    return fetched;
+  }
+};
 
 void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
   RecordingBenchWorld world;
@@ -183,66 +295,35 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
   setup.allowed = [] { return true; };
   RecordingSync sync(setup);
   auto own = sync.onQueue([&] { return sync.ownFiles(); });
-  if (!own || own->size() != 1) std::abort();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto row = *world.store->sync().recordingFile(world.track());
-    row.state = RecordingFileState::waiting;
-    row.uploadID.reset();
-    (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-    state.ResumeTiming();
-    if (!sync.onQueue([&] { return sync.send(row, 1, 0); })) std::abort();
-    if (world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent) std::abort();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
+  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  RecordingBenchPlain plain(world);
+  RecordingFileRow row;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+                            state.SkipWithError("the track was not sent");
+                        },
+                    .prepare =
+                        [&] {
+                          row = *world.store->sync().recordingFile(world.track());
+                          row.state = RecordingFileState::waiting;
+                          row.uploadID.reset();
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                        }},
+                   {.step =
+                        [&] {
+                          if (!plain.send()) state.SkipWithError("the plain parts were not put");
+                        },
+                    .prepare =
+                        [&] {
+                          if (!plain.startUpload()) state.SkipWithError("the plain upload was not started");
+                        },
+                    .tidy = [&] { plain.abortUpload(); }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
 }
-BENCHMARK(sendingATrackThroughTheRecordingSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void puttingTheSameBytesWithLibcurlAlone(benchmark::State& state) {
-  RecordingBenchWorld world;
-  const std::int64_t parts = recordingBenchBytes / recordingBenchPartSize;
-  const base::Bytes body(static_cast<std::size_t>(recordingBenchPartSize + 28), 0x5A);
-  const base::Bytes first(static_cast<std::size_t>(recordingBenchPartSize + 104), 0x5A);
-  CURL* handle = curl_easy_init();
-  curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordingBenchDiscard);
-  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(handle, CURLOPT_READFUNCTION, recordingBenchRead);
-  for (auto _ : state) {
-    state.PauseTiming();
-    const auto now = Wire::momentText(std::chrono::system_clock::now());
-    auto id = world.service->startRecordingUpload(
-        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
-                                     recordingBenchBytes + 76 + 28 * parts, 0, recordingBenchPartSize});
-    if (!id) {
-      state.SkipWithError("the upload was not started");
-      break;
-    }
-    std::vector<UploadPartAddress> addresses;
-    for (std::int64_t from = 1; from <= parts; from += 50) {
-      auto batch = world.client->partAddresses(world.token, *id, from, std::min(parts, from + 49));
-      if (!batch) std::abort();
-      addresses.insert(addresses.end(), batch->begin(), batch->end());
-    }
-    state.ResumeTiming();
-    for (const auto& address : addresses) {
-      RecordingBenchUpload upload{address.part == 1 ? &first : &body};
-      curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
-      curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.bytes->size()));
-      curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
-      if (curl_easy_perform(handle) != CURLE_OK) state.SkipWithError("a part was not put");
-    }
-    state.PauseTiming();
-    (void)world.service->abortUpload(world.token, *id);
-    state.ResumeTiming();
-  }
-  curl_easy_cleanup(handle);
-  curl_slist_free_all(headers);
-  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
-}
-BENCHMARK(puttingTheSameBytesWithLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(sendingATrackThroughTheRecordingSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The track sent once, then fetched as another computer would.
 struct RecordingBenchFetched {
@@ -265,38 +346,26 @@ struct RecordingBenchFetched {
 void fetchingTheTrackByRanges(benchmark::State& state) {
   RecordingBenchFetched fetched;
   auto& world = fetched.world;
-  RecordingFileFetch fetch(world.syncSetup(),
-                           DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
-                                                std::make_shared<RecordingBenchDisk>(), world.clock,
-                                                [](const TallowmereEvent&) {}));
-  for (auto _ : state) {
-    state.PauseTiming();
-    (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{});
-    state.ResumeTiming();
-    if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) != RecordingFetchOutcome::downloaded)
-      std::abort();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
+  RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
+                                                                   std::make_shared<RecordingBenchDisk>(), world.clock,
+                                                                   [](const TallowmereEvent&) {}));
+  auto object = world.client->object(world.token, SyncObjectKind::audio, world.track());
+  if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
+  RecordingBenchPlain plain(world);
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
+                              RecordingFetchOutcome::downloaded)
+                            state.SkipWithError("the track was not fetched");
+                        },
+                    .prepare = [&] { (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{}); }},
+                   {[&] {
+                     if (!plain.fetch(*object->downloadURL, object->size))
+                       state.SkipWithError("the plain ranges did not come");
+                   }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
 }
-BENCHMARK(fetchingTheTrackByRanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void gettingTheObjectWholeWithLibcurlAlone(benchmark::State& state) {
-  RecordingBenchFetched fetched;
-  auto& world = fetched.world;
-  CURL* handle = curl_easy_init();
-  curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, recordingBenchDiscard);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto object = world.client->object(world.token, SyncObjectKind::audio, world.track());
-    if (!object || !object->downloadURL) std::abort();
-    curl_easy_setopt(handle, CURLOPT_URL, object->downloadURL->c_str());
-    state.ResumeTiming();
-    if (curl_easy_perform(handle) != CURLE_OK) std::abort();
-  }
-  curl_easy_cleanup(handle);
-  state.SetBytesProcessed(static_cast<std::int64_t>(recordingBenchThroughput(state)));
-}
-BENCHMARK(gettingTheObjectWholeWithLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(fetchingTheTrackByRanges)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

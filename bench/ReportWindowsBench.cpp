@@ -1,7 +1,7 @@
-// The problem-report form: a redraw of its pictures section holding ten pictures of 10 MB each,
-// beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long); and the
-// recording row's update at each of the draft model's beats, beside setting one label's text in
-// a plain loop (goal: at most twice as long).
+// The problem-report form, each pair taking turns in one run: a redraw of its pictures section holding ten pictures of
+// 10 MB each, beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long); and the recording
+// row's update at each of the draft model's beats, beside setting one label's text in a plain loop (goal: at most twice
+// as long).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportSender.hpp"
@@ -58,7 +59,8 @@ QByteArray reportWindowsBenchPicture(int seed) {
 
 // A kept draft of ten such pictures, and its model, over a folder removed at exit.
 struct ReportWindowsBenchDraft {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("report-windows-bench-" + base::UUID::random().text());
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("report-windows-bench-" + base::UUID::random().text());
   ReportWindowsBenchQueue main;
   std::shared_ptr<marlowgate::Log> log = std::make_shared<marlowgate::Log>(
       marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; });
@@ -71,8 +73,9 @@ struct ReportWindowsBenchDraft {
     draft.text = "Ten pictures";
     for (int index = 0; index < 10; ++index) {
       const auto id = base::UUID::random();
-      ReportDraft::Image image{id, id.text() + ".png", "picture-" + std::to_string(index) + ".png",
-                               ReportImageSource::dropped, "image/png", 0};
+      ReportDraft::Image image{
+          id, id.text() + ".png", "picture-" + std::to_string(index) + ".png", ReportImageSource::dropped, "image/png",
+          0};
       const auto bytes = reportWindowsBenchPicture(index);
       image.bytes = bytes.size();
       const auto file = *store.imageFile(draft.clientID, image);
@@ -83,11 +86,16 @@ struct ReportWindowsBenchDraft {
     (void)store.write(draft);
     auto account = std::make_shared<NoReportsAccount>();
     auto sender = ReportSender::make({store, account, std::make_shared<NoService>(), nullptr, log,
-                                      [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; }, nullptr, &main,
-                                      [](std::function<void()>) {},
+                                      [] {
+                                        return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                      },
+                                      nullptr, &main, [](std::function<void()>) {},
                                       [](double, std::function<void()>) -> ReportSender::Cancel { return [] {}; }});
-    model = ReportDraftModel::make({store, sender, account, nullptr, std::make_shared<platform::QtReportImageCoder>(), log,
-                                    nullptr, [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; },
+    model = ReportDraftModel::make({store, sender, account, nullptr, std::make_shared<platform::QtReportImageCoder>(),
+                                    log, nullptr,
+                                    [] {
+                                      return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                    },
                                     [] { return false; }, nullptr, nullptr, false, AppInfo{"2.1", "417", "", false},
                                     "bench", "bench", &main, [](std::function<void()> work) { work(); },
                                     [](double, std::function<void()>) -> ReportDraftModel::Cancel { return [] {}; }});
@@ -108,7 +116,8 @@ const tallowmere::app::settings::Look reportWindowsBenchLook() { return {qtbench
 // The pictures section with every thumbnail made (made once, on the loader's workers).
 ReportPictures& reportWindowsBenchSection() {
   static ReportPictures* section = [] {
-    auto* made = new ReportPictures(reportWindowsBenchDraft().model, [] {}, reportWindowsBenchLook());
+    auto* made = new ReportPictures(
+        reportWindowsBenchDraft().model, [] {}, reportWindowsBenchLook());
     made->setFixedWidth(480);
     made->show();
     QElapsedTimer waited;
@@ -124,57 +133,49 @@ ReportPictures& reportWindowsBenchSection() {
   return *section;
 }
 
+// A redraw of the section beside painting its ten cached thumbnails alone, taking turns.
 void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
-  qtbench::qtApplication();
-  auto& section = reportWindowsBenchSection();
-  QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    section.render(&canvas);
-    benchmark::DoNotOptimize(canvas.constBits());
-  }
-}
-BENCHMARK(ReportFormRedrawWithTenLargePictures)->Unit(benchmark::kMicrosecond);
-
-void ReportTenCachedThumbnailsAlone(benchmark::State& state) {
   qtbench::qtApplication();
   auto& section = reportWindowsBenchSection();
   std::vector<const QPixmap*> pictures;
   for (const auto& image : reportWindowsBenchDraft().model->draft().images)
     pictures.push_back(section.thumbnails().picture(image.id));
   QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    QPainter painter(&canvas);
-    int index = 0;
-    for (const auto* picture : pictures) {
-      if (picture)
-        painter.drawPixmap(QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
-                           *picture);
-      ++index;
-    }
-    painter.end();
-    benchmark::DoNotOptimize(canvas.constBits());
-  }
+  QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
+  bench::runPaired(state, {[&] {
+                     section.render(&canvas);
+                     benchmark::DoNotOptimize(canvas.constBits());
+                   }},
+                   {[&] {
+                     QPainter painter(&plainCanvas);
+                     int index = 0;
+                     for (const auto* picture : pictures) {
+                       if (picture)
+                         painter.drawPixmap(QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth,
+                                                  ReportThumbnails::cellHeight),
+                                            *picture);
+                       ++index;
+                     }
+                     painter.end();
+                     benchmark::DoNotOptimize(plainCanvas.constBits());
+                   }});
 }
-BENCHMARK(ReportTenCachedThumbnailsAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The recording row's update at a beat beside one label's text set in a plain loop, taking turns.
 void ReportRecordingRowBeat(benchmark::State& state) {
   qtbench::qtApplication();
   static auto* voice = new ReportVoiceNote(reportWindowsBenchDraft().model, {}, reportWindowsBenchLook(), nullptr);
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds += 0.1;
-    if (seconds > 600) seconds = 0;
-    voice->showRecording({seconds, std::fmod(seconds, 1.0)});
-  }
-}
-BENCHMARK(ReportRecordingRowBeat);
-
-void ReportOneLabelTextAlone(benchmark::State& state) {
-  qtbench::qtApplication();
   static auto* label = new QLabel;
+  double seconds = 0;
   int count = 0;
-  for (auto _ : state) label->setText(QString::number(++count));
+  bench::runPaired(state, {[&] {
+                     seconds += 0.1;
+                     if (seconds > 600) seconds = 0;
+                     voice->showRecording({seconds, std::fmod(seconds, 1.0)});
+                   }},
+                   {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05});
 }
-BENCHMARK(ReportOneLabelTextAlone);
+BENCHMARK(ReportRecordingRowBeat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The service client beside libcurl alone on the same loopback HTTPS server in the same run: many
+// The service client beside libcurl alone on the same loopback HTTPS server, taking turns in one run: many
 // small calls (goal: at most 1.15 times libcurl's time, connections reused) and recording parts of
 // 8 MiB (goal: at least 0.9 of libcurl's throughput).
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/PairedRounds.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
@@ -19,16 +20,16 @@ namespace {
 using Server = tallowmere::testing::ScriptedHttpsServer;
 using tallowmere::platform::CurlServiceTransport;
 
-constexpr int serviceBenchCalls = 200;
+// Small calls a step: the scripted server answers each in about 45 ms, so a step stays short.
+constexpr int serviceBenchStepCalls = 20;
 constexpr int serviceBenchParts = 16;
 constexpr std::size_t serviceBenchPartSize = 8 * 1024 * 1024;
 
 std::unique_ptr<tallowmere::HttpsServiceClient> serviceBenchClient(const Server& server) {
   CurlServiceTransport::Settings settings;
   settings.certificateAuthorities = server.certificateFile();
-  return std::make_unique<tallowmere::HttpsServiceClient>(
-      *tallowmere::ServiceEnvironment::configured(server.address()), "1.0", "1",
-      std::make_shared<CurlServiceTransport>(settings));
+  return std::make_unique<tallowmere::HttpsServiceClient>(*tallowmere::ServiceEnvironment::configured(server.address()),
+                                                          "1.0", "1", std::make_shared<CurlServiceTransport>(settings));
 }
 
 void scriptAnswers(Server& server, int count, const std::string& body) {
@@ -58,34 +59,32 @@ CURL* serviceBenchHandle(const Server& server) {
   return handle;
 }
 
+// The client's small calls beside libcurl's on one handle, to the same server, taking turns.
 void smallCallsThroughTheClient(benchmark::State& state) {
   Server server(Server::Connections::keptOpen);
   auto client = serviceBenchClient(server);
-  for (auto _ : state) {
-    state.PauseTiming();
-    scriptAnswers(server, serviceBenchCalls, R"({"usageReporting":true})");
-    state.ResumeTiming();
-    for (int i = 0; i < serviceBenchCalls; ++i) benchmark::DoNotOptimize(client->usageReporting("token"));
-  }
-  state.counters["connections"] = static_cast<double>(server.connectionCount());
-}
-BENCHMARK(smallCallsThroughTheClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void smallCallsThroughLibcurlAlone(benchmark::State& state) {
-  Server server(Server::Connections::keptOpen);
   CURL* handle = serviceBenchHandle(server);
   const std::string address = server.address("v1/account/settings");
   curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  for (auto _ : state) {
-    state.PauseTiming();
-    scriptAnswers(server, serviceBenchCalls, R"({"usageReporting":true})");
-    state.ResumeTiming();
-    for (int i = 0; i < serviceBenchCalls; ++i) benchmark::DoNotOptimize(curl_easy_perform(handle));
-  }
+  const auto script = [&] { scriptAnswers(server, serviceBenchStepCalls, R"({"usageReporting":true})"); };
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          for (int i = 0; i < serviceBenchStepCalls; ++i)
+                            benchmark::DoNotOptimize(client->usageReporting("token"));
+                        },
+                    .prepare = script},
+                   {.step =
+                        [&] {
+                          for (int i = 0; i < serviceBenchStepCalls; ++i)
+                            benchmark::DoNotOptimize(curl_easy_perform(handle));
+                        },
+                    .prepare = script},
+                   {.roundSeconds = 0.5});
   curl_easy_cleanup(handle);
   state.counters["connections"] = static_cast<double>(server.connectionCount());
 }
-BENCHMARK(smallCallsThroughLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(smallCallsThroughTheClient)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 base::Bytes serviceBenchPart() {
   base::Bytes part(serviceBenchPartSize);
@@ -93,48 +92,46 @@ base::Bytes serviceBenchPart() {
   return part;
 }
 
+// The client's part puts beside libcurl's on one handle, to the same server, taking turns.
 void partPutsThroughTheClient(benchmark::State& state) {
   Server server(Server::Connections::keptOpen);
   auto client = serviceBenchClient(server);
   const auto part = serviceBenchPart();
   const std::string address = server.address("bucket/part?sig=1");
-  for (auto _ : state) {
-    state.PauseTiming();
-    scriptAnswers(server, serviceBenchParts, "");
-    state.ResumeTiming();
-    for (int i = 0; i < serviceBenchParts; ++i) benchmark::DoNotOptimize(client->putPart(part, address));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * serviceBenchParts *
-                          static_cast<std::int64_t>(part.size()));
-}
-BENCHMARK(partPutsThroughTheClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void partPutsThroughLibcurlAlone(benchmark::State& state) {
-  Server server(Server::Connections::keptOpen);
   CURL* handle = serviceBenchHandle(server);
-  const auto part = serviceBenchPart();
-  const std::string address = server.address("bucket/part?sig=1");
   curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(part.size()));
-  curl_easy_setopt(handle, CURLOPT_READFUNCTION, serviceBenchRead);
-  for (auto _ : state) {
-    state.PauseTiming();
-    scriptAnswers(server, serviceBenchParts, "");
-    state.ResumeTiming();
-    for (int i = 0; i < serviceBenchParts; ++i) {
-      ServiceBenchUpload upload{&part};
-      curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
-      benchmark::DoNotOptimize(curl_easy_perform(handle));
-    }
-  }
+  const auto plainSetUp = [&] {
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(part.size()));
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, serviceBenchRead);
+  };
+  plainSetUp();
+  const auto script = [&] { scriptAnswers(server, serviceBenchParts, ""); };
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          for (int i = 0; i < serviceBenchParts; ++i)
+                            benchmark::DoNotOptimize(client->putPart(part, address));
+                        },
+                    .prepare = script},
+                   {.step =
+                        [&] {
+                          for (int i = 0; i < serviceBenchParts; ++i) {
+                            ServiceBenchUpload upload{&part};
+                            curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
+                            benchmark::DoNotOptimize(curl_easy_perform(handle));
+                          }
+                        },
+                    .prepare = script},
+                   {.rounds = 7,
+                    .roundSeconds = 0.1,
+                    .throughput = true,
+                    .bytesPerStep = serviceBenchParts * static_cast<std::int64_t>(part.size())});
   curl_easy_cleanup(handle);
   curl_slist_free_all(headers);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * serviceBenchParts *
-                          static_cast<std::int64_t>(part.size()));
 }
-BENCHMARK(partPutsThroughLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(partPutsThroughTheClient)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The service double's data side beside plain copies of the same bytes, in the same run: paging an
+// The service double's data side beside plain copies of the same bytes, taking turns in one run: paging an
 // account's 100,000 rows at 200 a page, beside copying the same rows out of a vector in pages of
 // 200 (goal: within 3x); committing a 256 MiB recording in 8 MiB parts and reading it back in 8 MiB
 // ranges, beside copying the same bytes in and out with memcpy (goal: within 2x). Peak memory of
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/DoubleBenchSignUp.hpp"
+#include "bench/PairedRounds.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -36,8 +37,7 @@ double dataBenchPeakMiB() {
 }
 
 struct DataBenchAccount {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   std::string email = "ada@example.com";
   std::string token;
   base::UUID record = base::UUID::random();
@@ -63,46 +63,39 @@ void pagingTheDoublesChanges(benchmark::State& state) {
   DataBenchAccount account;
   for (std::int64_t i = 1; i < dataBenchRows; ++i)
     account.service->objects().scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
-  std::int64_t received = 0;
-  for (auto _ : state) {
-    received = 0;
-    std::int64_t after = 0;
-    for (bool more = true; more;) {
-      auto page = account.service->changes(account.token, after, dataBenchPage);
-      if (!page) std::abort();
-      received += std::ssize(page->changes);
-      after = page->nextAfter;
-      more = page->hasMore;
-    }
-  }
-  if (received != dataBenchRows) std::abort();
-  state.counters["peakMiB"] = dataBenchPeakMiB();
-}
-BENCHMARK(pagingTheDoublesChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void pagingAVectorOfTheSameRows(benchmark::State& state) {
-  DataBenchAccount account;
-  for (std::int64_t i = 1; i < dataBenchRows; ++i)
-    account.service->objects().scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
   const auto rows = account.service->objects().objectRows(account.email);
-  for (auto _ : state) {
-    for (std::size_t at = 0; at < rows.size(); at += dataBenchPage) {
-      const auto end = std::min(rows.size(), at + dataBenchPage);
-      std::vector<SyncObjectRow> page(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                                      rows.begin() + static_cast<std::ptrdiff_t>(end));
-      benchmark::DoNotOptimize(page.data());
-    }
-  }
+  bench::runPaired(state, {[&] {
+                     std::int64_t received = 0;
+                     std::int64_t after = 0;
+                     for (bool more = true; more;) {
+                       auto page = account.service->changes(account.token, after, dataBenchPage);
+                       if (!page) return state.SkipWithError("a page was refused");
+                       received += std::ssize(page->changes);
+                       after = page->nextAfter;
+                       more = page->hasMore;
+                     }
+                     if (received != dataBenchRows) state.SkipWithError("the pages did not hold every row");
+                   }},
+                   {[&] {
+                     for (std::size_t at = 0; at < rows.size(); at += dataBenchPage) {
+                       const auto end = std::min(rows.size(), at + dataBenchPage);
+                       std::vector<SyncObjectRow> page(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                       rows.begin() + static_cast<std::ptrdiff_t>(end));
+                       benchmark::DoNotOptimize(page.data());
+                     }
+                   }});
   state.counters["peakMiB"] = dataBenchPeakMiB();
 }
-BENCHMARK(pagingAVectorOfTheSameRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pagingTheDoublesChanges)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The sealed layout the double takes: part 1 carries the 76-byte header, every part 28 bytes more.
 std::int64_t dataBenchPartLength(std::int64_t part, std::int64_t parts) {
-  const std::int64_t plain = part < parts ? dataBenchPartSize : dataBenchRecordingBytes - (parts - 1) * dataBenchPartSize;
+  const std::int64_t plain =
+      part < parts ? dataBenchPartSize : dataBenchRecordingBytes - (parts - 1) * dataBenchPartSize;
   return plain + 28 + (part == 1 ? 76 : 0);
 }
 
+// Beside the same bytes copied into a held buffer part by part, and out of it range by range.
 void committingAndReadingARecording(benchmark::State& state) {
   DataBenchAccount account;
   const std::int64_t parts = dataBenchRecordingBytes / dataBenchPartSize;
@@ -110,56 +103,54 @@ void committingAndReadingARecording(benchmark::State& state) {
   // The bodies are made once, so the run measures the double's copies, not the benchmark's.
   std::map<std::int64_t, base::Bytes> bodies;
   for (std::int64_t part = 1; part <= parts; ++part)
-    bodies.try_emplace(part == 1 ? 1 : part == parts ? parts : 2,
+    bodies.try_emplace(part == 1       ? 1
+                       : part == parts ? parts
+                                       : 2,
                        static_cast<std::size_t>(dataBenchPartLength(part, parts)), std::uint8_t{0x5A});
   std::int64_t base = 0;
   const auto file = base::UUID::random();
-  for (auto _ : state) {
-    auto id = account.service->startRecordingUpload(
-        account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(), account.now(),
-                                       "m4a", 1, sealedSize, base, dataBenchPartSize});
-    if (!id) std::abort();
-    for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
-      auto addresses = account.service->partAddresses(account.token, *id, from,
-                                                      std::min(parts, from + FakeService::mostPartAddresses - 1));
-      if (!addresses) std::abort();
-      for (const auto& address : *addresses) {
-        const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
-        if (!account.service->putPart(body, address.url)) std::abort();
-      }
-    }
-    auto revision = account.service->commitUpload(account.token, *id);
-    if (!revision) std::abort();
-    base = *revision;
-    auto row = account.service->object(account.token, SyncObjectKind::audio, file);
-    if (!row || !row->downloadURL) std::abort();
-    for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
-      auto range = account.service->getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
-      if (!range || !*range) std::abort();
-      benchmark::DoNotOptimize((*range)->data());
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * dataBenchRecordingBytes);
-  state.counters["peakMiB"] = dataBenchPeakMiB();
-}
-BENCHMARK(committingAndReadingARecording)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same bytes copied into a held buffer part by part, and out of it range by range.
-void copyingTheSameBytesInAndOut(benchmark::State& state) {
   const base::Bytes part(static_cast<std::size_t>(dataBenchPartSize + 104), 0x5A);
   base::Bytes held(static_cast<std::size_t>(dataBenchRecordingBytes + 28 * 32 + 76));
-  for (auto _ : state) {
-    for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize))
-      std::memcpy(held.data() + at, part.data(), std::min(held.size() - at, part.size()));
-    for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize)) {
-      base::Bytes out(held.begin() + static_cast<std::ptrdiff_t>(at),
-                      held.begin() + static_cast<std::ptrdiff_t>(std::min(held.size(), at + dataBenchPartSize)));
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * dataBenchRecordingBytes);
+  bench::runPaired(
+      state, {[&] {
+        auto id = account.service->startRecordingUpload(
+            account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(), account.now(),
+                                           "m4a", 1, sealedSize, base, dataBenchPartSize});
+        if (!id) return state.SkipWithError("the double refused the recording");
+        for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
+          auto addresses = account.service->partAddresses(account.token, *id, from,
+                                                          std::min(parts, from + FakeService::mostPartAddresses - 1));
+          if (!addresses) return state.SkipWithError("the double refused the recording");
+          for (const auto& address : *addresses) {
+            const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
+            if (!account.service->putPart(body, address.url))
+              return state.SkipWithError("the double refused the recording");
+          }
+        }
+        auto revision = account.service->commitUpload(account.token, *id);
+        if (!revision) return state.SkipWithError("the double refused the recording");
+        base = *revision;
+        auto row = account.service->object(account.token, SyncObjectKind::audio, file);
+        if (!row || !row->downloadURL) return state.SkipWithError("the double refused the recording");
+        for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
+          auto range =
+              account.service->getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
+          if (!range || !*range) return state.SkipWithError("the double refused the recording");
+          benchmark::DoNotOptimize((*range)->data());
+        }
+      }},
+      {[&] {
+        for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize))
+          std::memcpy(held.data() + at, part.data(), std::min(held.size() - at, part.size()));
+        for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize)) {
+          base::Bytes out(held.begin() + static_cast<std::ptrdiff_t>(at),
+                          held.begin() + static_cast<std::ptrdiff_t>(std::min(held.size(), at + dataBenchPartSize)));
+          benchmark::DoNotOptimize(out.data());
+        }
+      }},
+      {.bytesPerStep = dataBenchRecordingBytes});
   state.counters["peakMiB"] = dataBenchPeakMiB();
 }
-BENCHMARK(copyingTheSameBytesInAndOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(committingAndReadingARecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

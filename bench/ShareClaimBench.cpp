@@ -1,9 +1,10 @@
 // Claiming a standing share of 50 MiB (two pictures of just under 25 MiB with the transcript and details) over
 // the loopback front of the service double, in the same run as libcurl alone on the same front:
 // the recipient's sharing pass lists it, fetches and opens every part, seals the record again as
-// its own objects and uploads them, and claims it; beside libcurl GETting the same parts and
-// PUTting the same bytes back to storage addresses, one request after another (goal: at least 0.7
-// of its throughput). Both count the bytes down and up.
+// its own objects and uploads them, and claims it; beside libcurl GETting the same parts, each
+// opened and sealed again with AES-256-GCM, and PUTting the sealed bytes back to storage addresses,
+// one request after another (goal: at least 0.7 of its throughput). The two take turns in one run;
+// both count the bytes down and up.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -22,6 +23,8 @@
 #include "base/Files.hpp"
 #include "base/Random.hpp"
 #include "bench/DoubleBenchSignUp.hpp"
+#include "bench/PairedRounds.hpp"
+#include "bench/PlainSeal.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/AccountKey.hpp"
@@ -100,8 +103,7 @@ struct ClaimBenchAccount {
 // Ada and Bob on the double behind its front, every-meeting sharing on between them on both
 // sides; Ada's record of two pictures on disk; Bob's store and his sharing pass over the front.
 struct ClaimBenchWorld {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> client;
   std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
@@ -238,26 +240,6 @@ struct ClaimBenchWorld {
   }
 };
 
-void claimingAStandingShareThroughThePass(benchmark::State& state) {
-  ClaimBenchWorld world;
-  // The first pass reads the terms and the key pair; the measured ones are those of every day.
-  if (!world.pass->pass()) std::abort();
-  std::int64_t moved = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    base::UUID shareID;
-    moved += 2 * world.sendStanding(shareID);
-    state.ResumeTiming();
-    const auto outcome = world.pass->pass();
-    if (!outcome || outcome->received != 1) {
-      state.SkipWithError("the share was not claimed");
-      break;
-    }
-  }
-  state.SetBytesProcessed(moved);
-}
-BENCHMARK(claimingAStandingShareThroughThePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
 size_t claimBenchKeep(char* data, size_t size, size_t count, void* context) {
   static_cast<std::string*>(context)->append(data, size * count);
   return size * count;
@@ -276,69 +258,123 @@ size_t claimBenchRead(char* buffer, size_t size, size_t count, void* context) {
   return length;
 }
 
-void movingTheSameBytesWithLibcurlAlone(benchmark::State& state) {
-  ClaimBenchWorld world;
+// The claim's moves done plainly: each part fetched, opened, sealed again and put back.
+struct ClaimBenchPlain {
+  ClaimBenchWorld& world;
   CURL* down = curl_easy_init();
   CURL* up = curl_easy_init();
   curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  for (auto* handle : {down, up}) curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
-  curl_easy_setopt(up, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(up, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(up, CURLOPT_READFUNCTION, claimBenchRead);
-  curl_easy_setopt(up, CURLOPT_WRITEFUNCTION, claimBenchDiscard);
-  curl_easy_setopt(down, CURLOPT_WRITEFUNCTION, claimBenchKeep);
+  bench::PlainSeal cipher;
+  std::vector<SharePartAddress> parts;
+  std::vector<std::string> puts;  // a storage address to put each part's bytes back to
+  base::UUID shareID;
   std::int64_t moved = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    base::UUID shareID;
+
+  explicit ClaimBenchPlain(ClaimBenchWorld& of) : world(of) {
+    for (auto* handle : {down, up}) curl_easy_setopt(handle, CURLOPT_CAINFO, world.front.certificateFile().c_str());
+    curl_easy_setopt(up, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(up, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(up, CURLOPT_READFUNCTION, claimBenchRead);
+    curl_easy_setopt(up, CURLOPT_WRITEFUNCTION, claimBenchDiscard);
+    curl_easy_setopt(down, CURLOPT_WRITEFUNCTION, claimBenchKeep);
+  }
+  ~ClaimBenchPlain() {
+    curl_easy_cleanup(down);
+    curl_easy_cleanup(up);
+    curl_slist_free_all(headers);
+  }
+
+  // A standing share sent, its parts listed and the addresses to put them back asked for.
+  void prepare() {
     moved += 2 * world.sendStanding(shareID);
     auto incoming = world.service->incomingShares(world.bob.token);
     if (!incoming) std::abort();
-    std::vector<SharePartAddress> parts;
+    parts.clear();
+    puts.clear();
     for (const auto& share : *incoming)
       if (share.id == shareID) parts = share.parts;
-    // A storage address to put each part's bytes back to, as the claim puts its own objects.
-    std::vector<std::string> puts;
     const auto now = Wire::momentText(std::chrono::system_clock::now());
     for (const auto& part : parts) {
       // Pictures go as pictures, the rest as a record's details; the claim puts them so too.
       const bool picture = part.name.starts_with("image/");
       const auto record = base::UUID::random();
       auto started = world.service->startUpload(
-          world.bob.token, SyncUpload{picture ? SyncObjectKind::image : SyncObjectKind::details,
-                                      picture ? base::UUID::random() : record, record, now, now, "sealed", 1,
-                                      part.size, 0});
+          world.bob.token,
+          SyncUpload{picture ? SyncObjectKind::image : SyncObjectKind::details, picture ? base::UUID::random() : record,
+                     record, now, now, "sealed", 1, part.size, 0});
       if (!started) claimBenchStop("no storage address to put a part back to");
       puts.push_back(started->url);
     }
-    state.ResumeTiming();
+  }
+
+  bool move() {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       std::string body;
       body.reserve(static_cast<std::size_t>(parts[i].size));
       curl_easy_setopt(down, CURLOPT_URL, parts[i].url.c_str());
       curl_easy_setopt(down, CURLOPT_WRITEDATA, &body);
-      if (curl_easy_perform(down) != CURLE_OK || std::ssize(body) != parts[i].size) {
-        state.SkipWithError("a part did not come down whole");
-        break;
-      }
-      ClaimBenchUpload upload{&body};
+      if (curl_easy_perform(down) != CURLE_OK || std::ssize(body) != parts[i].size ||
+          body.size() < bench::PlainSeal::tagBytes)
+        return false;
+      // Opened, and sealed again to the same length as the claim's own objects.
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+      const std::size_t plainLength = body.size() - bench::PlainSeal::tagBytes;
+      base::Bytes plain(plainLength);
+      std::string sealed(body.size(), '\0');
+      if (!cipher.open(bytes, plainLength, plain.data()) ||
+          !cipher.seal(plain.data(), plainLength, reinterpret_cast<std::uint8_t*>(sealed.data())))
+        return false;
+      ClaimBenchUpload upload{&sealed};
       curl_easy_setopt(up, CURLOPT_URL, puts[i].c_str());
-      curl_easy_setopt(up, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(up, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(sealed.size()));
       curl_easy_setopt(up, CURLOPT_READDATA, &upload);
       long status = 0;
-      const bool put = curl_easy_perform(up) == CURLE_OK &&
-                       curl_easy_getinfo(up, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status / 100 == 2;
-      if (!put) {
-        state.SkipWithError("a part was not put back");
-        break;
-      }
+      if (curl_easy_perform(up) != CURLE_OK || curl_easy_getinfo(up, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+          status / 100 != 2)
+        return false;
     }
+    return true;
   }
-  curl_easy_cleanup(down);
-  curl_easy_cleanup(up);
-  curl_slist_free_all(headers);
-  state.SetBytesProcessed(moved);
+
+  // Ada takes the share back, so that the pass finds only the share it is to claim.
+  void withdraw() {
+    if (!world.service->withdrawShare(world.ada.token, shareID, false, {}))
+      claimBenchStop("the share was not withdrawn");
+  }
+};
+
+void claimingAStandingShareThroughThePass(benchmark::State& state) {
+  ClaimBenchWorld world;
+  // The first pass reads the terms and the key pair; the measured ones are those of every day.
+  if (!world.pass->pass()) return state.SkipWithError("the first pass failed");
+  ClaimBenchPlain plain(world);
+  std::int64_t moved = 0;
+  std::int64_t shareBytes = 0;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          const auto outcome = world.pass->pass();
+                          if (!outcome || outcome->received != 1) state.SkipWithError("the share was not claimed");
+                        },
+                    .prepare =
+                        [&] {
+                          base::UUID shareID;
+                          shareBytes = 2 * world.sendStanding(shareID);
+                          moved += shareBytes;
+                        }},
+                   {.step =
+                        [&] {
+                          if (!plain.move()) state.SkipWithError("the plain moves failed");
+                        },
+                    .prepare = [&] { plain.prepare(); },
+                    .tidy = [&] { plain.withdraw(); }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true});
+  if (shareBytes > 0) {
+    state.counters["bytesMovedPerClaim"] = double(shareBytes);
+    state.counters["programMBps"] = double(shareBytes) / (state.counters["programMs"] / 1e3) / 1e6;
+    state.counters["referenceMBps"] = double(shareBytes) / (state.counters["referenceMs"] / 1e3) / 1e6;
+  }
 }
-BENCHMARK(movingTheSameBytesWithLibcurlAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(claimingAStandingShareThroughThePass)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,16 +1,18 @@
 // Typing a name letter by letter into the share sheet of a record with 500 linked people,
 // offscreen: each key goes to the sheet's address field as a key event, and the sheet narrows its
 // list of people and redraws its lines for the new recipient; beside a plain filter of a
-// QStringList of the same names with the same letters. Both count one item per key.
+// QStringList of the same names with the same letters, the two taking turns in one run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "app/Sharing/ShareSheet.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Library/ShareCandidate.hpp"
 
@@ -34,59 +36,73 @@ std::vector<ShareCandidate> shareBenchPeople() {
   return people;
 }
 
-// Types the name letter by letter into the sheet and takes it back. Drawn after every key, or, as
-// when keys come faster than draws, once after each word: what a person sees then.
-void typeIntoShareSheet(benchmark::State& state, bool drawEachKey) {
-  qtbench::qtApplication();
+// The sheet of a record shared with the 500 people, open over a window.
+struct ShareSheetShown {
   QWidget window;
-  window.resize(900, 700);
-  window.show();
-  app::ShareSheet sheet({.title = "Quarterly planning", .people = shareBenchPeople(), .pictures = 3, .offline = false},
-                        qtbench::english(), Appearance{},
-                        {.everyMeetingOn = [](const base::UUID&) { return false; }, .send = {}, .cancel = {}}, &window);
-  sheet.open();
-  QApplication::processEvents();
-  auto& field = sheet.field();
+  std::unique_ptr<app::ShareSheet> sheet;
   std::int64_t keys = 0;
-  const auto press = [&](Qt::Key key, QString text) {
-    qtbench::pressKey(field, key, text);
-    if (drawEachKey) QApplication::processEvents();
-    ++keys;
-  };
-  for (auto _ : state) {
+
+  ShareSheetShown() {
+    window.resize(900, 700);
+    window.show();
+    sheet = std::make_unique<app::ShareSheet>(
+        app::ShareSheet::Shown{
+            .title = "Quarterly planning", .people = shareBenchPeople(), .pictures = 3, .offline = false},
+        qtbench::english(), Appearance{},
+        app::ShareSheet::Acts{.everyMeetingOn = [](const base::UUID&) { return false; }, .send = {}, .cancel = {}},
+        &window);
+    sheet->open();
+    QApplication::processEvents();
+  }
+
+  // Types the name letter by letter into the sheet and takes it back. Drawn after every key, or, as
+  // when keys come faster than draws, once after each word: what a person sees then.
+  void typeTheName(bool drawEachKey) {
+    auto& field = sheet->field();
+    const auto press = [&](Qt::Key key, QString text) {
+      qtbench::pressKey(field, key, text);
+      if (drawEachKey) QApplication::processEvents();
+      ++keys;
+    };
     for (const QChar letter : shareTypedName) press(Qt::Key(letter.toUpper().unicode()), letter);
     for (int n = 0; n < shareTypedName.size(); ++n) press(Qt::Key_Backspace, {});
     if (!drawEachKey) QApplication::processEvents();
   }
-  benchmark::DoNotOptimize(sheet.listed().size());
-  state.SetItemsProcessed(keys);
+};
+
+// The same names in a QStringList filtered with the same letters, one filter a key.
+struct ShareSheetPlainFilter {
+  QStringList names;
+  std::int64_t found = 0;
+
+  ShareSheetPlainFilter() {
+    for (const auto& person : shareBenchPeople()) names << QString::fromStdString(person.name);
+  }
+  void typeTheName() {
+    for (int length = 1; length <= shareTypedName.size(); ++length)
+      found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size();
+    for (int length = shareTypedName.size() - 1; length >= 0; --length)
+      found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size();
+  }
+};
+
+// The name typed into the sheet beside the plain filter, taking turns (goal: a key drawn at most
+// three times the plain filter's key). Both sides count one step per name typed and taken back.
+void typeIntoShareSheetBesideThePlainFilter(benchmark::State& state, bool drawEachKey) {
+  qtbench::qtApplication();
+  ShareSheetShown shown;
+  ShareSheetPlainFilter plain;
+  bench::runPaired(state, {[&] { shown.typeTheName(drawEachKey); }}, {[&] { plain.typeTheName(); }});
+  benchmark::DoNotOptimize(shown.sheet->listed().size());
+  benchmark::DoNotOptimize(plain.found);
+  state.counters["keysPerStep"] = double(2 * shareTypedName.size());
 }
 
-void ShareSheetTypingKey(benchmark::State& state) { typeIntoShareSheet(state, false); }
-BENCHMARK(ShareSheetTypingKey)->Unit(benchmark::kMicrosecond);
+void ShareSheetTypingKey(benchmark::State& state) { typeIntoShareSheetBesideThePlainFilter(state, false); }
+BENCHMARK(ShareSheetTypingKey)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Each key arriving on its own: what one key costs when nothing is folded into the next draw.
-void ShareSheetTypingKeyDrawnEach(benchmark::State& state) { typeIntoShareSheet(state, true); }
-BENCHMARK(ShareSheetTypingKeyDrawnEach)->Unit(benchmark::kMicrosecond);
-
-void ShareSheetPlainFilterKey(benchmark::State& state) {
-  QStringList names;
-  for (const auto& person : shareBenchPeople()) names << QString::fromStdString(person.name);
-  std::int64_t keys = 0;
-  std::int64_t found = 0;
-  for (auto _ : state) {
-    for (int length = 1; length <= shareTypedName.size(); ++length) {
-      found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size();
-      ++keys;
-    }
-    for (int length = shareTypedName.size() - 1; length >= 0; --length) {
-      found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size();
-      ++keys;
-    }
-  }
-  benchmark::DoNotOptimize(found);
-  state.SetItemsProcessed(keys);
-}
-BENCHMARK(ShareSheetPlainFilterKey)->Unit(benchmark::kMicrosecond);
+void ShareSheetTypingKeyDrawnEach(benchmark::State& state) { typeIntoShareSheetBesideThePlainFilter(state, true); }
+BENCHMARK(ShareSheetTypingKeyDrawnEach)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Sharing beside the libraries it is made of, in the same run:
+// Sharing beside the libraries it is made of, each pair taking turns in one run:
 // - making the sealed share copy of a record of 256 MiB (ten 25 MiB images and one more), beside a
 //   plain AES-256-GCM loop over the same number of bytes and `openssl speed -evp aes-256-gcm`
 //   (goal: at least 0.7 of their throughput);
@@ -16,12 +16,13 @@
 
 #include "base/Files.hpp"
 #include "base/Random.hpp"
+#include "bench/PairedRounds.hpp"
 #include "bench/RunFolder.hpp"
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/ShareKeyPair.hpp"
-#include "core/Sharing/HMACSHA256.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Sharing/HMACSHA256.hpp"
 #include "core/Sharing/ShareCopy.hpp"
 #include "core/Sharing/SharingPairKey.hpp"
 #include "core/Transcript/Transcript.hpp"
@@ -51,8 +52,8 @@ const RecordRow& sharingBenchRecord() {
       entry.id = base::UUID::random();
       entry.fileName = std::to_string(n) + ".png";
       details.images.push_back(entry);
-      const auto bytes = n < sharingBenchImages ? base::ByteView(image)
-                                                : base::ByteView(image).first(sharingBenchLastImageBytes);
+      const auto bytes =
+          n < sharingBenchImages ? base::ByteView(image) : base::ByteView(image).first(sharingBenchLastImageBytes);
       if (!base::files::writeAtomically(folder / "images" / entry.fileName, bytes, base::files::Durability::ordinary))
         std::abort();
     }
@@ -75,45 +76,84 @@ const RecordRow& sharingBenchRecord() {
   return row;
 }
 
+// The share copy beside the same number of bytes sealed by one EVP context in 25 MiB calls, with
+// no file read at all, taking turns.
 void shareCopyOfAFullRecord(benchmark::State& state) {
   const auto& record = sharingBenchRecord();
   const auto key = ShareKey::make();
   std::int64_t bytes = 0;
-  for (auto _ : state) {
-    auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
-                                base::UUID::random(), marlowgate::Timestamp{}, base::UUID::random(), key);
-    if (!copy) std::abort();
-    bytes = copy->size();
-    benchmark::DoNotOptimize(copy->parts.data());
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["copy_bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(shareCopyOfAFullRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same number of bytes sealed by one EVP context in 25 MiB calls, with no file read at all.
-void plainAESGCMOverACopysBytes(benchmark::State& state) {
   const base::Bytes plaintext = base::randomBytes(sharingBenchImageBytes);
   const std::size_t total = sharingBenchImages * sharingBenchImageBytes + sharingBenchLastImageBytes;
-  auto key = SymmetricKey::make();
+  auto plainKey = SymmetricKey::make();
   auto nonce = AESGCM::randomNonce();
   base::Bytes out(plaintext.size() + 16);
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  for (auto _ : state) {
-    for (std::size_t done = 0; done < total; done += plaintext.size()) {
-      const int length = static_cast<int>(std::min(plaintext.size(), total - done));
-      int written = 0;
-      if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) != 1 ||
-          EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), length) != 1 ||
-          EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
-          EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + length) != 1)
-        std::abort();
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+  bench::runPaired(
+      state, {[&] {
+        auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
+                                    base::UUID::random(), marlowgate::Timestamp{}, base::UUID::random(), key);
+        if (!copy) return state.SkipWithError("the copy was not made");
+        bytes = copy->size();
+        benchmark::DoNotOptimize(copy->parts.data());
+      }},
+      {[&] {
+        for (std::size_t done = 0; done < total; done += plaintext.size()) {
+          const int length = static_cast<int>(std::min(plaintext.size(), total - done));
+          int written = 0;
+          if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, plainKey.bytes.data(), nonce.data()) != 1 ||
+              EVP_EncryptUpdate(context.get(), out.data(), &written, plaintext.data(), length) != 1 ||
+              EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + length) != 1)
+            return state.SkipWithError("OpenSSL refused to seal");
+          benchmark::DoNotOptimize(out.data());
+        }
+      }},
+      {.rounds = 7, .roundSeconds = 0.4, .throughput = true, .bytesPerStep = std::int64_t(total)});
+  state.counters["copy_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(plainAESGCMOverACopysBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(shareCopyOfAFullRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What bounds the copy: the same image files read and each sealed by one EVP context into memory
+// of its own, as a copy that holds every part must have; beside the copy itself, taking turns.
+void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
+  const auto& record = sharingBenchRecord();
+  const auto key = ShareKey::make();
+  auto plainKey = SymmetricKey::make();
+  auto nonce = AESGCM::randomNonce();
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(record.folderPath) / "images"))
+    files.push_back(entry.path());
+  std::size_t total = 0;
+  bench::runPaired(
+      state, {[&] {
+        auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
+                                    base::UUID::random(), marlowgate::Timestamp{}, base::UUID::random(), key);
+        if (!copy) return state.SkipWithError("the copy was not made");
+        benchmark::DoNotOptimize(copy->parts.data());
+      }},
+      {[&] {
+        std::vector<base::Bytes> sealed;
+        total = 0;
+        for (const auto& file : files) {
+          auto bytes = base::files::readFile(file);
+          if (!bytes) return state.SkipWithError("an image could not be read");
+          auto& out = sealed.emplace_back();
+          out.resize(bytes->size() + 16);
+          int written = 0;
+          if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, plainKey.bytes.data(), nonce.data()) != 1 ||
+              EVP_EncryptUpdate(context.get(), out.data(), &written, bytes->data(), int(bytes->size())) != 1 ||
+              EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + bytes->size()) != 1)
+            return state.SkipWithError("OpenSSL refused to seal");
+          total += bytes->size();
+        }
+        benchmark::DoNotOptimize(sealed.data());
+      }},
+      {.rounds = 7, .roundSeconds = 0.4, .throughput = true});
+  state.counters["imageBytes"] = double(total);
+}
+BENCHMARK(shareCopyBesideReadingAndSealingTheSameFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The library's own figure for its largest block, read from `openssl speed` run once here.
 void opensslSpeedAES256GCM(benchmark::State& state) {
@@ -168,36 +208,31 @@ const ProofBench& proofBench() {
   return made;
 }
 
+// The verifier beside one-shot HMAC-SHA256 over the very messages it rebuilds, compared as it
+// does, taking turns.
 void verifyTenThousandAskProofs(benchmark::State& state) {
-  const auto& bench = proofBench();
-  for (auto _ : state) {
-    for (int i = 0; i < proofBenchCount; ++i)
-      if (!proofBenchKey().verifiesAsk(bench.proofs[i], bench.agreements[i], proofBenchAsker, bench.moments[i]))
-        std::abort();
-  }
-  state.SetItemsProcessed(state.iterations() * proofBenchCount);
-}
-BENCHMARK(verifyTenThousandAskProofs)->Unit(benchmark::kMillisecond);
-
-// One-shot HMAC-SHA256 over the very messages the verifier rebuilds, compared as the verifier does.
-void plainHMACOverTheSameMessages(benchmark::State& state) {
   const auto& bench = proofBench();
   std::vector<base::Bytes> messages;
   for (int i = 0; i < proofBenchCount; ++i)
     messages.push_back(SharingPairKey::askMessage(bench.agreements[i], proofBenchAsker, bench.moments[i]));
   const auto key = proofBenchKey().bytes();
-  for (auto _ : state) {
-    for (int i = 0; i < proofBenchCount; ++i) {
-      std::uint8_t code[32];
-      unsigned int length = 0;
-      if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), messages[i].data(), messages[i].size(), code,
-                &length) ||
-          CRYPTO_memcmp(code, bench.proofs[i].data(), 32) != 0)
-        std::abort();
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * proofBenchCount);
+  bench::runPaired(
+      state, {[&] {
+        for (int i = 0; i < proofBenchCount; ++i)
+          if (!proofBenchKey().verifiesAsk(bench.proofs[i], bench.agreements[i], proofBenchAsker, bench.moments[i]))
+            return state.SkipWithError("a proof did not verify");
+      }},
+      {[&] {
+        for (int i = 0; i < proofBenchCount; ++i) {
+          std::uint8_t code[32];
+          unsigned int length = 0;
+          if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), messages[i].data(), messages[i].size(),
+                    code, &length) ||
+              CRYPTO_memcmp(code, bench.proofs[i].data(), 32) != 0)
+            return state.SkipWithError("a plain code did not match");
+        }
+      }});
 }
-BENCHMARK(plainHMACOverTheSameMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(verifyTenThousandAskProofs)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Fifty signed-in keys reads at once through the account model, the program's HTTPS client and the
 // service double's loopback front: once with a fresh access token, once just after it expired. The
 // expired round pays one shared refresh and fifty second runs; the goal is at most 1.3 times the
-// fresh round. The counter "refreshes" must stay at 1 per expired round.
+// fresh round, the two taking turns in one run. The counter "refreshesPerExpiredRound" must stay at 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include "base/MainQueue.hpp"
 #include "base/UUID.hpp"
 #include "bench/BenchMainQueue.hpp"
+#include "bench/PairedRounds.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -56,11 +58,12 @@ struct SignedInBenchAccount {
     client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1", "1",
                                                   std::make_shared<platform::CurlServiceTransport>(trusting));
     auto env = AppEnvironment::make(folder, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
-                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                    AppInfo{"1", "1", "", false}, false, [clock = clock] { return clock->now(); });
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "", false},
+                                    false, [clock = clock] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
     env.service = client;
-    model = AccountModel::make(env, [] {}, main);
+    model = AccountModel::make(
+        env, [] {}, main);
   }
   ~SignedInBenchAccount() {
     model.reset();
@@ -108,31 +111,31 @@ struct SignedInBenchAccount {
   }
 };
 
-void signedInBenchRounds(benchmark::State& state, bool expired) {
+// The expired round beside the fresh one on the same account, taking turns: each expired round
+// starts past the access token's lifetime, each fresh one with the token the last refresh gave.
+void FiftySignedInKeysReadsJustAfterTheTokenExpired(benchmark::State& state) {
   SignedInBenchAccount account;
-  if (!account.signUp()) {
-    state.SkipWithError("the account could not be made");
-    return;
-  }
+  if (!account.signUp()) return state.SkipWithError("the account could not be made");
   const int refreshesBefore = account.refreshRequests();
-  for (auto _ : state) {
-    state.PauseTiming();
-    // Past the access token's lifetime for the expired round; the fresh round keeps the token.
-    if (expired) account.clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 1));
-    state.ResumeTiming();
-    if (!account.fiftyReads()) {
-      state.SkipWithError("a signed-in read failed");
-      break;
-    }
-  }
-  state.counters["refreshes"] =
-      benchmark::Counter(account.refreshRequests() - refreshesBefore, benchmark::Counter::kAvgIterations);
+  int expiredRounds = 0;
+  const auto reads = [&] {
+    if (!account.fiftyReads()) state.SkipWithError("a signed-in read failed");
+  };
+  bench::runPaired(state,
+                   {.step = reads,
+                    .prepare =
+                        [&] {
+                          account.clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 1));
+                          ++expiredRounds;
+                        }},
+                   {.step = reads}, {.rounds = 9, .roundSeconds = 0.5});
+  // One shared refresh for each expired round, none for a fresh one.
+  state.counters["refreshesPerExpiredRound"] =
+      double(account.refreshRequests() - refreshesBefore) / std::max(1, expiredRounds);
 }
-
-void FiftySignedInKeysReadsWithAFreshToken(benchmark::State& state) { signedInBenchRounds(state, false); }
-BENCHMARK(FiftySignedInKeysReadsWithAFreshToken)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void FiftySignedInKeysReadsJustAfterTheTokenExpired(benchmark::State& state) { signedInBenchRounds(state, true); }
-BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Software updates: a 100 MB archive fetched from a loopback server with its length and SHA-256
 // checked as it arrives, beside libcurl alone fetching the same bytes into a file (goal: at least
-// 0.9 of its throughput), and the feed's signature checked before it is read, beside
-// `openssl pkeyutl -verify` on the same files (goal: at least 0.9 of its speed). `openssl dgst
+// 0.9 of its throughput), and the feed's signature checked before it is read, beside OpenSSL's
+// own Ed25519 verification of the same bytes and a plain parse of the same JSON, the two taking
+// turns in one run (goal: at least 0.9 of its speed). `openssl dgst
 // -sha256` over the archive runs too, as the cost of the digest alone: the updater takes it while
 // the bytes arrive, never in a pass of its own.
 
@@ -18,8 +19,10 @@
 #include "base/Base64.hpp"
 #include "base/Bytes.hpp"
 #include "base/Files.hpp"
+#include "bench/PairedRounds.hpp"
 #include "core/Updates/UpdateFeed.hpp"
 #include "packages/config/Ed25519.hpp"
+#include "packages/formats/JSONValue.hpp"
 #include "platform/Network/CurlHandleSetup.hpp"
 #include "platform/Updates/UpdateDownload.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
@@ -98,23 +101,47 @@ void updatesBenchCommand(benchmark::State& state, const std::string& command) {
     if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
 }
 
+// The signature of the feed verified by OpenSSL with a key made once, and the feed's JSON parsed.
+struct UpdatesBenchPlainFeedCheck {
+  EVP_PKEY* key = nullptr;
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  base::Bytes signature;
+
+  explicit UpdatesBenchPlainFeedCheck(const UpdatesBenchFiles& files) {
+    key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, files.publicKey.data(), files.publicKey.size());
+    auto decoded = base::base64::decode(files.signatureText.substr(0, files.signatureText.size() - 1));
+    if (decoded) signature = *decoded;
+  }
+  ~UpdatesBenchPlainFeedCheck() {
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(key);
+  }
+  bool check(const std::string& feed) {
+    if (!key || EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) != 1 ||
+        EVP_DigestVerify(context, signature.data(), signature.size(),
+                         reinterpret_cast<const unsigned char*>(feed.data()), feed.size()) != 1)
+      return false;
+    auto parsed = marlowgate::JSONValue::parse(feed);
+    benchmark::DoNotOptimize(parsed);
+    return parsed.has_value();
+  }
+};
+
 void feedSignatureCheckedAndRead(benchmark::State& state) {
   const auto& files = updatesBenchFiles();
   const base::ByteView key(files.publicKey);
-  for (auto _ : state) {
-    auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);
-    if (!feed) state.SkipWithError("the feed did not read");
-    benchmark::DoNotOptimize(feed);
-  }
+  UpdatesBenchPlainFeedCheck plain(files);
+  bench::runPaired(state, {[&] {
+                     auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);
+                     if (!feed) state.SkipWithError("the feed did not read");
+                     benchmark::DoNotOptimize(feed);
+                   }},
+                   {[&] {
+                     if (!plain.check(files.feed)) state.SkipWithError("OpenSSL did not verify the feed");
+                   }},
+                   {.throughput = true});
 }
-BENCHMARK(feedSignatureCheckedAndRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void feedSignatureByOpenSSLPkeyutl(benchmark::State& state) {
-  const auto& files = updatesBenchFiles();
-  updatesBenchCommand(state, "openssl pkeyutl -verify -pubin -inkey " + files.path("public.pem") + " -rawin -in " +
-                                 files.path("feed.json") + " -sigfile " + files.path("feed.sig") + " > /dev/null");
-}
-BENCHMARK(feedSignatureByOpenSSLPkeyutl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(feedSignatureCheckedAndRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void archiveDigestByOpenSSLDgst(benchmark::State& state) {
   const auto& files = updatesBenchFiles();

@@ -51,9 +51,10 @@ packages=(
   libunwind-dev
   # platform capture tests: a private sound server, a virtual X display, a private D-Bus, a private PipeWire
   pulseaudio pulseaudio-utils xvfb dbus-daemon pipewire-bin
-  # whole-program tests: key presses sent to the program through the virtual display, and what a
-  # program's store holds read while it runs
-  xdotool sqlite3
+  # whole-program tests: key presses sent to the program through the virtual display, what a
+  # program's store holds read while it runs, and a window manager that frames its windows (and
+  # where it puts them)
+  xdotool sqlite3 openbox x11-utils
   # whole-program measurements (bench/tools): the recorded tracks compared with a listener's
   python3-numpy
 )

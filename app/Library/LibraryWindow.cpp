@@ -581,8 +581,25 @@ void LibraryWindow::relayoutSidebar(int width) {
   split_->setSizes(sizes);
 }
 
+void LibraryWindow::foldList(bool folded) {
+  if (folded == listCollapsed()) return;
+  // The splitter leaves a hidden pane's width empty: the middle pane takes it, and gives it back.
+  auto sizes = split_->sizes();
+  if (folded) {
+    listWidthBeforeFold_ = sizes[1];
+    listPane_->hide();
+    sizes[2] += sizes[1];
+    sizes[1] = 0;
+  } else {
+    listPane_->show();
+    sizes[1] = std::max(listWidthBeforeFold_, listPane_->minimumSizeHint().width());
+    sizes[2] = std::max(0, sizes[2] - sizes[1]);
+  }
+  split_->setSizes(sizes);
+}
+
 void LibraryWindow::toggleList() {
-  listPane_->setVisible(listCollapsed());
+  foldList(!listCollapsed());
   applyFactsRule();
   validateToolbar();
 }
@@ -664,8 +681,8 @@ void LibraryWindow::place() {
     move(screen->availableGeometry().center() - rect().center());
 }
 
-// Once shown the desktop's decoration is known: the window and its title bar fit the screen's free
-// area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
+// Once shown, and again once a window manager has framed it, the window and its title bar fit the
+// screen's free area (an 800-pixel screen with a panel keeps the sidebar's foot in view).
 void LibraryWindow::fitToScreen() {
   const auto* screen = this->screen();
   if (!screen) return;
@@ -688,6 +705,12 @@ void LibraryWindow::keepFrame() {
 
 void LibraryWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
+  // A window manager frames the window after it is shown, moving it down by its title bar: only
+  // then does the fit know the decoration's height.
+  if (!fittedToFrame_ && isVisible() && frameGeometry().height() > geometry().height()) {
+    fittedToFrame_ = true;
+    fitToScreen();
+  }
   keepFrameSoon();
 }
 

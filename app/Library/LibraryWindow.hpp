@@ -186,6 +186,8 @@ class LibraryWindow final : public QMainWindow {
   void undoOrRedo(bool redo);
   void applyFactsRule();
   bool listCollapsed() const;
+  // Folds the records list away, giving its width to the middle pane, or brings it back as wide as it was.
+  void foldList(bool folded);
   bool sidebarHidden() const;
   // The split's panes laid out again after the sidebar changed form, the room it gave or took
   // going to the middle pane.
@@ -257,6 +259,8 @@ class LibraryWindow final : public QMainWindow {
   std::unique_ptr<PeopleQuestions> peopleQuestions_;
   // The records list folded away for a people or series screen, given back on leaving it.
   bool listFoldedForScreen_ = false;
+  int listWidthBeforeFold_ = 0;
+  bool fittedToFrame_ = false;  // fitted again once the desktop's frame was known
   struct Commands {
     QAction* startRecording = nullptr;
     QAction* finishRecording = nullptr;

@@ -57,11 +57,11 @@ bool LibraryWindow::showScreen() {
   const bool onScreen = screen != LibraryScreen::records;
   // The list folds away on a screen and comes back as it was when the screen is left.
   if (onScreen && !listFoldedForScreen_ && !listPane_->isHidden()) {
-    listPane_->hide();
+    foldList(true);
     listFoldedForScreen_ = true;
     applyFactsRule();
   } else if (!onScreen && listFoldedForScreen_) {
-    listPane_->show();
+    foldList(false);
     listFoldedForScreen_ = false;
     applyFactsRule();
   }

@@ -17,11 +17,14 @@ RecordingPumpTimer::~RecordingPumpTimer() = default;
 
 bool RecordingPumpTimer::isRunning() const { return timer_ != nullptr; }
 
+// A pause or a resume changes when the next refresh is due: the timer plans its wake again.
 void RecordingPumpTimer::follow() {
-  if (model_->isRecordingOrPaused())
+  if (model_->isRecordingOrPaused()) {
     start();
-  else
+    planNextWake();
+  } else {
     stop();
+  }
 }
 
 void RecordingPumpTimer::start() {
@@ -29,22 +32,41 @@ void RecordingPumpTimer::start() {
   if (hooks_.everyBeat) hooks_.everyBeat();
   timer_ = std::make_unique<QTimer>();
   timer_->setTimerType(Qt::PreciseTimer);
-  timer_->setInterval(1000 / RecordingPump::beatsPerSecond);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { beat(); });
+  planNextWake();
   timer_->start();
 }
 
 void RecordingPumpTimer::stop() {
   timer_.reset();
   beats_ = 0;
+  beatsPerWake_ = 1;
 }
+
+int RecordingPumpTimer::nextWakeMs() const { return timer_ ? timer_->interval() : 0; }
 
 void RecordingPumpTimer::beat() {
   if (hooks_.everyBeat) hooks_.everyBeat();
   if (!model_->isRecordingOrPaused()) return;
-  ++beats_;
+  beats_ += beatsPerWake_;
   const bool panelIsShown = hooks_.panelIsShown && hooks_.panelIsShown();
   if (RecordingPump::callsIn(beats_, model_->state().recording, panelIsShown)) model_->refresh(panelIsShown);
+  planNextWake();
+}
+
+void RecordingPumpTimer::panelShown() {
+  if (!timer_) return;
+  beatsPerWake_ = 1;
+  timer_->start(0);
+}
+
+// The refresh may have ended the recording (the timer is gone then) or paused it.
+void RecordingPumpTimer::planNextWake() {
+  if (!timer_) return;
+  const bool panelIsShown = hooks_.panelIsShown && hooks_.panelIsShown();
+  beatsPerWake_ = RecordingPump::beatsToNextCall(beats_, model_->state().recording, panelIsShown);
+  const auto interval = static_cast<int>(beatsPerWake_ * 1000 / RecordingPump::beatsPerSecond);
+  if (timer_->interval() != interval) timer_->setInterval(interval);
 }
 
 }  // namespace tallowmere::app

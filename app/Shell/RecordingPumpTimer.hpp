@@ -14,11 +14,13 @@ class AppRecording;
 
 namespace tallowmere::app {
 
-// Drives the application model while a recording runs or is paused: a precise timer beats 30
-// times a second and, by the pump's rule, refreshes the model at 30 beats a second while the
-// panel with its live meters is shown, 10 while it is hidden, 1 while paused. The timer exists
+// Drives the application model while a recording runs or is paused: beats come 30 times a second
+// and, by the pump's rule, refresh the model at 30 beats a second while the panel with its live
+// meters is shown, 10 while it is hidden, 1 while paused. The precise timer wakes only on the
+// beats that refresh (it counts the beats between as passed), so a hidden panel costs the
+// program a third of the wake-ups; `panelShown` brings the next beat at once. The timer exists
 // only while the model records or is paused, and the beat count starts again with each
-// recording. Each beat first runs `everyBeat` (the shell publishes the status item's screen
+// recording. Each wake first runs `everyBeat` (the shell publishes the status item's screen
 // there). Main thread only; the Qt timer beats also while menus and modal questions are open.
 class RecordingPumpTimer {
  public:
@@ -34,18 +36,25 @@ class RecordingPumpTimer {
 
   bool isRunning() const;
   std::int64_t beats() const { return beats_; }
-  // One beat, as the timer gives it; open for tests that count without waiting.
+  // Milliseconds the timer waits before its next wake (0 while it does not run).
+  int nextWakeMs() const;
+  // One wake, as the timer gives it: the beats since the last one pass; open for tests that
+  // count without waiting.
   void beat();
+  // The panel with the live meters just opened: the next beat comes at once.
+  void panelShown();
 
  private:
   void follow();
   void start();
   void stop();
+  void planNextWake();
 
   std::shared_ptr<AppRecording> model_;
   Hooks hooks_;
   std::unique_ptr<QTimer> timer_;
   std::int64_t beats_ = 0;
+  std::int64_t beatsPerWake_ = 1;
   base::Observation observation_;
 };
 

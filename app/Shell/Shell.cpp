@@ -546,11 +546,12 @@ void Shell::openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> 
 void Shell::openPanel(QRect item) {
   if (panel_->kind() == PanelHost::Kind::window) {
     panel_->open({});
-    return;
+  } else {
+    // Trays that tell no place for the item: the panel comes up where the person clicked.
+    if (item.isEmpty()) item = QRect(QCursor::pos(), QSize(0, 0));
+    panel_->open(Placement::panelOrigin(panel_->size(), item, screens()));
   }
-  // Trays that tell no place for the item: the panel comes up where the person clicked.
-  if (item.isEmpty()) item = QRect(QCursor::pos(), QSize(0, 0));
-  panel_->open(Placement::panelOrigin(panel_->size(), item, screens()));
+  if (pump_) pump_->panelShown();  // its live meters move at once
 }
 
 // The library window is made on first use and kept; it follows the application model.

@@ -3,7 +3,10 @@
 // (bench/ScaleRecords.hpp). The real program is then started on that data folder to measure its
 // launch and memory (bench/tools/program-at-scale.sh).
 //
-//   library_folders DATA_FOLDER RECORDS [recurring|spread]
+//   library_folders DATA_FOLDER RECORDS [recurring|spread] [plain|realistic]
+//
+// The words are the 24 plain ones of the benchmarks, or a realistic vocabulary of 1,728 words
+// that differ from record to record (what a store's size and its word index meet in use).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +21,8 @@
 #include "core/Transcript/TranscriptStore.hpp"
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fputs("usage: library_folders DATA_FOLDER RECORDS [recurring|spread]\n", stderr);
+  if (argc < 3 || argc > 5) {
+    std::fputs("usage: library_folders DATA_FOLDER RECORDS [recurring|spread] [plain|realistic]\n", stderr);
     return 2;
   }
   const std::filesystem::path recordings = std::filesystem::path(argv[1]) / "Recordings";
@@ -29,7 +32,13 @@ int main(int argc, char** argv) {
     std::fputs("library_folders: RECORDS is a count from 0 to 1000000\n", stderr);
     return 2;
   }
-  const std::string people = argc == 4 ? argv[3] : "recurring";
+  const std::string people = argc >= 4 ? argv[3] : "recurring";
+  const std::string vocabulary = argc == 5 ? argv[4] : "plain";
+  if (vocabulary != "plain" && vocabulary != "realistic") {
+    std::fputs("library_folders: the words are \"plain\" or \"realistic\"\n", stderr);
+    return 2;
+  }
+  const auto words = vocabulary == "realistic" ? bench::Vocabulary::realistic : bench::Vocabulary::plain;
   if (people != "recurring" && people != "spread") {
     std::fputs("library_folders: the people are \"recurring\" or \"spread\"\n", stderr);
     return 2;
@@ -48,7 +57,8 @@ int main(int argc, char** argv) {
   base::FileLocks locks;
   const tallowmere::TranscriptStore transcripts(ownWrites, clock, locks);
   for (long n = 0; n < records; ++n)
-    bench::writeScaleRecord(recordings, static_cast<int>(n), people == "recurring", owner, locks, transcripts);
+    bench::writeScaleRecord(recordings, static_cast<int>(n), people == "recurring", owner, locks, transcripts,
+                             words);
   std::printf("%ld records in %s\n", records, recordings.c_str());
   return 0;
 }

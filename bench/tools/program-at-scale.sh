@@ -6,15 +6,16 @@
 # display and print when the library window became visible, beside when the launch scan and the
 # reconciliation ended (their own log lines, in seconds from the start).
 #
-#   bench/tools/program-at-scale.sh BUILD_FOLDER WORK_FOLDER RECORDS [recurring|spread]
+#   bench/tools/program-at-scale.sh BUILD_FOLDER WORK_FOLDER RECORDS [recurring|spread] [plain|realistic]
 #
 # BUILD_FOLDER is a Release build with the targets tallowmere and library_folders. WORK_FOLDER is
 # made and filled (the XDG folders of the runs); remove it afterwards: 10,000 records take about
-# 3 GB. Runs offscreen, without a session bus.
+# 3 GB. The words of the transcripts: the generators' 24 (plain, the default) or a realistic
+# vocabulary (see tools/LibraryFolders.cpp). Runs offscreen, without a session bus.
 set -eu
 
 if [ $# -lt 3 ]; then
-  echo "usage: $0 BUILD_FOLDER WORK_FOLDER RECORDS [recurring|spread]" >&2
+  echo "usage: $0 BUILD_FOLDER WORK_FOLDER RECORDS [recurring|spread] [plain|realistic]" >&2
   exit 2
 fi
 # Absolute paths: the XDG folders must be absolute, and relative ones are ignored.
@@ -23,6 +24,7 @@ mkdir -p "$2"
 work=$(realpath "$2")
 records=$3
 people=${4:-recurring}
+words=${5:-plain}
 
 mkdir -p "$work/data" "$work/config" "$work/cache" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -33,11 +35,13 @@ store="$XDG_DATA_HOME/tallowmere/record-store.sqlite"
 
 if [ ! -d "$XDG_DATA_HOME/tallowmere/Recordings" ]; then
   started=$(date +%s)
-  "$build/bench/library_folders" "$XDG_DATA_HOME/tallowmere" "$records" "$people"
+  "$build/bench/library_folders" "$XDG_DATA_HOME/tallowmere" "$records" "$people" "$words"
   echo "folders written in $(( $(date +%s) - started )) s"
 fi
 
-resident() { awk '/^VmRSS/ { printf "%.0f MB", $2 / 1024 }' "/proc/$1/status"; }
+resident() { awk '/^VmRSS/ { printf "%.0f MiB", $2 / 1024 }' "/proc/$1/status"; }
+# The most it was resident at any moment so far (the kernel's high-water mark).
+peak() { awk '/^VmHWM/ { printf "%.0f MiB", $2 / 1024 }' "/proc/$1/status"; }
 
 # One run: waits for the reconciliation's line (at most an hour), then 30 s more.
 run() {
@@ -60,10 +64,11 @@ run() {
   at=$(resident "$pid")
   sleep 30
   idle=$(resident "$pid")
+  highest=$(peak "$pid")
   kill -TERM "$pid"
   wait "$pid" || true
   echo "$label: reconciled after $(awk "BEGIN { printf \"%.1f\", $reconciled - $started }") s; $(grep -o 'storage.reconciled.*' "$log" | head -1)"
-  echo "$label: resident $at at the reconciliation, $idle after 30 s idle"
+  echo "$label: resident $at at the reconciliation, $idle after 30 s idle, at most $highest"
   echo "$label: store $(stat -c %s "$store") bytes"
 }
 

@@ -14,4 +14,11 @@ bool callsIn(std::int64_t onBeat, const RecordingActivity& activity, bool panelI
   return false;
 }
 
+std::int64_t beatsToNextCall(std::int64_t onBeat, const RecordingActivity& activity, bool panelIsShown) {
+  constexpr std::int64_t longest = beatsPerSecond;  // a paused recording's call comes within that
+  for (std::int64_t ahead = 1; ahead < longest; ++ahead)
+    if (callsIn(onBeat + ahead, activity, panelIsShown)) return ahead;
+  return activity.isRecordingOrPaused() ? longest : 1;
+}
+
 }  // namespace tallowmere::RecordingPump

@@ -16,5 +16,10 @@ inline constexpr int beatsPerSecond = 30;
 
 bool callsIn(std::int64_t onBeat, const RecordingActivity& activity, bool panelIsShown);
 
+// How many beats after `onBeat` the next one comes that calls the refresh (at least 1): the timer
+// need not wake between them, so a recording with the panel hidden wakes the program 10 times a
+// second instead of 30, and a paused one once. Nothing recording: 1 (the timer stops anyway).
+std::int64_t beatsToNextCall(std::int64_t onBeat, const RecordingActivity& activity, bool panelIsShown);
+
 }  // namespace RecordingPump
 }  // namespace tallowmere

@@ -62,6 +62,10 @@ struct Strings::Resolved {
 struct Strings::State {
   std::vector<Language> languages;
   std::string formattingLocale;
+  // The locale's integer formatter, made once: ICU compiles a formatter on its first few uses, so
+  // one made at each call (a clock shown ten times a second, a speaker's number) never gets there.
+  // Its format calls are const and safe from any thread.
+  std::optional<icu::number::LocalizedNumberFormatter> integers;
   std::string timeZone;
   // Parsed entries by key, made on first use and kept; nullptr for words that do not parse.
   std::mutex mutex;
@@ -75,6 +79,7 @@ struct Strings::State {
 
 Strings::Strings(std::vector<Language> languages, std::string timeZone) : state_(std::make_unique<State>()) {
   state_->formattingLocale = languages.empty() ? std::string(englishLanguage) : languages.front().locale;
+  state_->integers.emplace(icu::number::NumberFormatter::withLocale(makeLocale(state_->formattingLocale)));
   state_->languages = std::move(languages);
   state_->timeZone = std::move(timeZone);
 }
@@ -172,9 +177,7 @@ std::string Strings::format(std::string_view key, std::span<const Argument> argu
 
 std::string Strings::number(std::int64_t value) const {
   UErrorCode status = U_ZERO_ERROR;
-  auto formatted = icu::number::NumberFormatter::withLocale(makeLocale(state_->formattingLocale))
-                       .formatInt(value, status)
-                       .toString(status);
+  auto formatted = state_->integers->formatInt(value, status).toString(status);
   return U_SUCCESS(status) ? utf8(formatted) : std::to_string(value);
 }
 

@@ -90,11 +90,18 @@ std::set<base::UUID> Transcript::notParticipants() const {
 }
 
 std::vector<Transcript::Voice> Transcript::voicesNeedingAttention() const {
-  std::set<base::UUID> speaking;
-  for (const auto& turn : turns) speaking.insert(turn.voiceID);
+  // The voices that speak, gathered in a short list: a meeting has a handful of voices and
+  // thousands of turns, which come in runs of one voice, and the windows ask at every keystroke.
+  std::vector<base::UUID> speaking;
+  const base::UUID* previous = nullptr;
+  for (const auto& turn : turns) {
+    if (previous && *previous == turn.voiceID) continue;
+    previous = &turn.voiceID;
+    if (std::find(speaking.begin(), speaking.end(), turn.voiceID) == speaking.end()) speaking.push_back(turn.voiceID);
+  }
   std::vector<Voice> out;
   for (const auto& voice : voices) {
-    if (!voice.isUser && speaking.contains(voice.id)) out.push_back(voice);
+    if (!voice.isUser && std::find(speaking.begin(), speaking.end(), voice.id) != speaking.end()) out.push_back(voice);
   }
   std::stable_sort(out.begin(), out.end(), [](const Voice& a, const Voice& b) { return a.number < b.number; });
   return out;

@@ -60,6 +60,11 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   ASSERT_TRUE(row->isEnabled());
   auto* listPane = window->findChild<QWidget*>("library.listPane");
   ASSERT_TRUE(listPane->isVisible());
+  const int listWidth = listPane->width();
+  auto* sidebar = window->findChild<QWidget*>("library.sidebar");
+  ASSERT_NE(sidebar, nullptr);
+  // Where a screen begins in the window, from its left edge.
+  auto leftEdge = [&](const QWidget& widget) { return widget.mapTo(window.get(), QPoint(0, 0)).x(); };
 
   QTest::mouseClick(row, Qt::LeftButton);
   pump();
@@ -67,6 +72,8 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   EXPECT_EQ(window->middlePage(), window->peopleScreen());
   EXPECT_TRUE(row->chosen());
   EXPECT_FALSE(listPane->isVisible()) << "the records list folds away";
+  EXPECT_LE(leftEdge(*window->peopleScreen()), leftEdge(*sidebar) + sidebar->width() + 2)  // the hairlines between
+      << "the people screen takes the place the list gave up: no blank column beside it";
   EXPECT_TRUE(listed("Ann") && listed("Bob"));
   auto* facts = window->findChild<QWidget*>("library.people.facts");
   ASSERT_NE(facts, nullptr) << "the first person's facts";
@@ -78,6 +85,7 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   EXPECT_EQ(*library->screen, LibraryScreen::records);
   EXPECT_NE(window->middlePage(), window->peopleScreen());
   EXPECT_TRUE(listPane->isVisible()) << "the list comes back";
+  EXPECT_EQ(listPane->width(), listWidth) << "as wide as it was";
 
   QTest::mouseClick(window->findChild<SidebarRow*>("library.sidebar.series"), Qt::LeftButton);
   pump();

@@ -152,15 +152,7 @@ class ProgramRoad : public ::testing::Test {
     std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + bus, "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                                        "PULSE_SERVER=" + sound_->address(),
                                        "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + certificates.string()};
-    // The whole road goes through the desktop's libraries (the keyring's among them), which are
-    // built without frame pointers: a leak reported from inside them carries its whole stack only
-    // when allocations are unwound the slow way, and only a whole stack can be told apart from
-    // ours by the suppressions.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
-      const char* value = std::getenv(name);
-      variables.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
-                          "fast_unwind_on_malloc=0");
-    }
+    for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
     return variables;
   }
   // The first computer's: the road's display and keyring, the provider's certificate.
@@ -443,9 +435,12 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   ASSERT_TRUE(type(screen(), heardWord));
   EXPECT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
       << "the record's row for a word of its transcript";
-  // From the search field to the list, onto its one row, and Space plays it.
+  // From the search field to the list, onto its one row, and Space plays it: the sound server
+  // plays its stream and the player's button offers to pause.
   ASSERT_TRUE(press(screen(), "Tab Down space"));
   EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()); }, roadPatience)) << running.output();
+  EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()) && playButtonShowsPause(screenOf(screen()), library); }, 10))
+      << "the play button shows pause while the record plays\n" << running.output();
   keepPictureOf(screen());
 
   running.signal(SIGTERM);
@@ -597,4 +592,78 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
     running->signal(SIGTERM);
     EXPECT_EQ(running->waitForExit(roadPatience), 0) << running->output();
   }
+}
+
+namespace {
+
+// A shown window of the program as a window manager frames it: where its content lies on the
+// screen (the X server's absolute place of the window inside its frame).
+std::optional<ProgramWindow> framedWindow(const std::string& display, const std::string& title) {
+  const auto id = commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
+                                "' 2>/dev/null | head -n 1");
+  if (!id || id->empty() || !std::isdigit(static_cast<unsigned char>(id->front()))) return std::nullopt;
+  const auto info = commandOutput("DISPLAY=" + display + " xwininfo -id " + std::to_string(std::stoul(*id)) + " 2>/dev/null");
+  if (!info) return std::nullopt;
+  auto value = [&](const std::string& name) -> std::optional<int> {
+    std::smatch found;
+    if (!std::regex_search(*info, found, std::regex(name + ":\\s*(-?[0-9]+)"))) return std::nullopt;
+    return std::stoi(found[1].str());
+  };
+  const auto x = value("Absolute upper-left X"), y = value("Absolute upper-left Y"), width = value("Width"),
+             height = value("Height");
+  if (!x || !y || !width || !height) return std::nullopt;
+  return ProgramWindow{0, title, false, *x, *y, *width, *height};
+}
+
+// Whether a framed window's content, below its title bar, ends on the screen.
+bool standsOnTheScreen(const std::optional<ProgramWindow>& window, int screenHeight) {
+  return window && window->y > 0 && window->y + window->height <= screenHeight;
+}
+
+}  // namespace
+
+// On an 800-pixel screen under a window manager, whose title bars come only after a window is
+// shown, the library window and the meeting window each keep their foot on the screen: the
+// sidebar's Settings row and the meeting window's Finish stay in view.
+TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnTheScreen) {
+  const auto missing = missingProgram({"Xvfb", "dbus-daemon", "gnome-keyring-daemon", "openbox", "xdotool", "xwininfo"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed on this machine";
+  constexpr int height = 800;
+  Sandbox sandbox;
+  VirtualDisplay display(1280, height);
+  ASSERT_TRUE(display.ready());
+  PrivateKeyring keyring;
+  ASSERT_TRUE(keyring.ready());
+  const pid_t manager =
+      tallowmere::platform::testing::spawnProgram({"openbox"}, (sandbox.root() / "openbox.log").string(),
+                                                  sandbox.environment({"DISPLAY=" + display.name()}));
+  ASSERT_GT(manager, 0);
+  std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + keyring.busAddress(), "DISPLAY=" + display.name(),
+                                     "QT_QPA_PLATFORM=xcb"};
+  for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
+  {
+    RunningProgram running(sandbox, {}, variables, "short-screen");
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(waitFor([&] { return framedWindow(display.name(), "Welcome to Tallowmere").has_value(); }, roadPatience))
+        << running.output();
+    // The window manager gives the new window the keyboard.
+    ASSERT_TRUE(commandOutput("DISPLAY=" + display.name() +
+                              " xdotool search --onlyvisible --name '^Welcome to Tallowmere' windowactivate --sync "
+                              "key Return 2>/dev/null"));
+    std::optional<ProgramWindow> library;
+    EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(library = framedWindow(display.name(), "Library"), height); },
+                        roadPatience))
+        << "the library window ends at " << (library ? library->y + library->height : -1) << "\n" << running.output();
+    ASSERT_TRUE(commandOutput("DISPLAY=" + display.name() +
+                              " xdotool search --onlyvisible --name '^Library' windowactivate --sync key ctrl+r 2>/dev/null"));
+    std::optional<ProgramWindow> meeting;
+    EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(meeting = framedWindow(display.name(), "Meeting"), height); },
+                        roadPatience))
+        << "the meeting window ends at " << (meeting ? meeting->y + meeting->height : -1) << "\n" << running.output();
+    keepPictureOf(display.name(), "program-short-screen");
+    running.signal(SIGTERM);
+    EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();
+  }
+  ::kill(manager, SIGTERM);
+  ::waitpid(manager, nullptr, 0);
 }

@@ -54,6 +54,22 @@ inline bool codeBoxHoldsADigit(const QImage& screen, const ProgramWindow& sheet,
   return inkedColumns >= 3;
 }
 
+// Whether the open record's play button, at the left of its player bar, shows the pause glyph: two
+// bars side by side, where the play glyph's triangle is one shape. Counted as runs of inked
+// columns across the button's middle.
+inline bool playButtonShowsPause(const QImage& screen, const ProgramWindow& library) {
+  const QImage button = screen.copy(library.x + 526, library.y + 146, 24, 12);
+  int runs = 0;
+  bool inRun = false;
+  for (int x = 0; x < button.width(); ++x) {
+    bool inked = false;
+    for (int y = 0; y < button.height() && !inked; ++y) inked = QColor(button.pixel(x, y)).lightness() < 120;
+    runs += inked && !inRun;
+    inRun = inked;
+  }
+  return runs == 2;
+}
+
 // The lines of text a window shows, read off the display as a person reads them.
 inline std::vector<std::string> linesShownIn(const std::string& display, const ProgramWindow& window) {
   // Twice the size: the reader takes larger glyphs more surely.

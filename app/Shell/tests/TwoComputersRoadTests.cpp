@@ -262,6 +262,23 @@ void twoComputersEarlierMeetings(const fs::path& recordings, int count) {
   }
 }
 
+// The title of a record in the folders under this one; none while no folder holds it.
+std::optional<std::string> twoComputersTitleOf(const fs::path& recordings, const base::UUID& record) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(recordings, ignored))
+    if (const auto details = tallowmere::DetailsStore::read(entry.path()); details && details->id == record)
+      return details->title;
+  return std::nullopt;
+}
+
+// The record deletions this data folder's store has sent to the service.
+int twoComputersDeletionsSent(const fs::path& dataFolder) {
+  const auto counted = commandOutput("sqlite3 -readonly '" + (dataFolder / "record-store.sqlite").string() +
+                                     "' \"select count(*) from syncObjects where kind = 'details' and deletedAt is "
+                                     "not null\" 2>/dev/null");
+  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front())) ? std::stoi(*counted) : 0;
+}
+
 // The tracks of another computer that this data folder's store knows to be on the service.
 int twoComputersAwayTracks(const fs::path& dataFolder) {
   const auto counted = commandOutput("sqlite3 -readonly '" + (dataFolder / "record-store.sqlite").string() +
@@ -349,13 +366,7 @@ class TwoComputersRoad : public ::testing::Test {
                                        "DISPLAY=" + computer.screen(), "QT_QPA_PLATFORM=xcb",
                                        "PULSE_SERVER=" + sound_->address(), "TALLOWMERE_SYNC_POLL_SECONDS=2"};
     for (const auto& setting : double_->settings()) variables.push_back(setting);
-    // Leaks reported from inside the desktop's libraries carry a whole stack only when unwound
-    // the slow way (see the program road).
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
-      const char* value = std::getenv(name);
-      variables.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
-                          "fast_unwind_on_malloc=0");
-    }
+    for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
     const auto installed = twoComputersInstall(computer.home.root() / "program");
     computer.program.emplace(computer.home, std::vector<std::string>{}, variables, computer.name, installed.string());
     ASSERT_TRUE(computer.program->started());
@@ -468,18 +479,18 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return focusWindow(display, sheet->id); }, twoComputersPatience));
     ASSERT_TRUE(type(display, email));
     const auto codeBefore = double_->codeFor(email, "device_approval");
+    const auto signInHeading = headingOf(display, *sheet);
     ASSERT_TRUE(clickIn(display, sheet->id, 107, 220));  // Approve from Another Device
     std::optional<std::string> emailed;
     ASSERT_TRUE(waitFor([&] { return (emailed = double_->codeFor(email, "device_approval")) != codeBefore; },
                         twoComputersPatience))
         << "the double printed no approval code\n" << double_->program().output() << output(computer);
+    // The sheet goes on to the step that asks for the e-mailed code.
     ASSERT_TRUE(waitFor(
-        [&] {
-          return (sheet = windowOpenedSince(display, before)) &&
-                 windowSays(display, *sheet, "We sent a six-digit code to " + email);
-        },
+        [&] { return (sheet = windowOpenedSince(display, before)) && headingShownOtherThan(display, *sheet, signInHeading); },
         twoComputersPatience))
         << output(computer);
+    reachedStep("  B asks for approval");
     typeCode(computer, *sheet, *emailed);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press(display, "Return"));
@@ -492,13 +503,20 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return (shown = twoComputersApprovalCode(approver.screen(), *approval)).has_value(); },
                         twoComputersPatience))
         << "no code to read on the approving computer's window";
+    reachedStep("  A shows the approval code");
+    // The sheet goes on to the step that asks for the code the other computer shows: under the
+    // heading, the line that says "Code" alone (read from the sheet's top alone).
     ASSERT_TRUE(waitFor(
         [&] {
-          return (sheet = windowOpenedSince(display, before)) &&
-                 windowSays(display, *sheet, "Type the code your other device shows.");
+          if (!(sheet = windowOpenedSince(display, before))) return false;
+          ProgramWindow top = *sheet;
+          top.height = std::min(top.height, 64);
+          const auto lines = linesShownIn(display, top);
+          return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return lettersOf(line) == "code"; });
         },
         twoComputersPatience))
         << output(computer);
+    reachedStep("  B asks for A's code");
     typeCode(computer, *sheet, *shown);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press(display, "Return"));
@@ -506,11 +524,15 @@ class TwoComputersRoad : public ::testing::Test {
                         twoComputersPatience))
         << output(computer);
     EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
-    // The approving computer's window says the computer joined; Done closes it.
+    reachedStep("  B is signed in");
+    // The approving computer's window says the computer joined (its first line, read alone); Done
+    // closes it.
     ASSERT_TRUE(waitFor(
         [&] {
-          return (approval = programWindow(approver.screen(), "A device asks to join your account")) &&
-                 windowSays(approver.screen(), *approval, "The computer joined your account.");
+          if (!(approval = programWindow(approver.screen(), "A device asks to join your account"))) return false;
+          ProgramWindow firstLine = *approval;
+          firstLine.height = std::min(firstLine.height, 56);
+          return windowSays(approver.screen(), firstLine, "The computer joined your account.");
         },
         twoComputersPatience));
     ASSERT_TRUE(waitFor([&] { return focusWindow(approver.screen(), approval->id); }, twoComputersPatience));
@@ -611,6 +633,13 @@ class TwoComputersRoad : public ::testing::Test {
     return folder;
   }
 
+  // Where the road's time goes, step by step, for a person reading the run.
+  void reachedStep(const char* step) const {
+    std::fprintf(stderr, "two computers: %5.1f s %s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(), step);
+  }
+
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   Sandbox sandbox_;
   std::unique_ptr<PulseServer> sound_;
   std::unique_ptr<ContinuousTone> tone_;
@@ -622,11 +651,7 @@ class TwoComputersRoad : public ::testing::Test {
 TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPlayedOnTheOtherAndItsDeletionFollows) {
   const std::string email = "dorothy.vaughan@example.org";
   const auto started = std::chrono::steady_clock::now();
-  // Where the road's time goes, step by step, for a person reading the run.
-  auto reachedStep = [&](const char* step) {
-    std::fprintf(stderr, "two computers: %5.1f s %s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), step);
-  };
+  started_ = started;
   // A has twelve earlier meetings, each a record folder of its own.
   twoComputersEarlierMeetings(a_.recordings(), 12);
   start(a_);
@@ -708,11 +733,9 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // B gives it a new title in the record view's title field; the title reaches A.
   const std::string retitled = "Weir survey east bank";
   // A click on the title while the view is redrawn may be lost: the person types the title again
-  // while A's record keeps the old one.
-  auto titledOnA = [&] {
-    const auto details = tallowmere::DetailsStore::read(*folder);
-    return details && details->title == retitled;
-  };
+  // while B's own record keeps the old one.
+  const auto recordID = tallowmere::DetailsStore::read(*folder)->id;
+  auto titledOn = [&](const Computer& computer) { return twoComputersTitleOf(computer.recordings(), recordID) == retitled; };
   bool titled = false;
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
        !titled && std::chrono::steady_clock::now() < deadline;) {
@@ -720,9 +743,10 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
     ASSERT_TRUE(press(b_.screen(), "ctrl+a"));
     ASSERT_TRUE(type(b_.screen(), retitled));
     ASSERT_TRUE(press(b_.screen(), "Return"));
-    titled = waitFor(titledOnA, 20);
+    titled = waitFor([&] { return titledOn(b_); }, 6);
   }
-  EXPECT_TRUE(titled) << "B's title reaches A\n" << output(b_) << output(a_);
+  EXPECT_TRUE(titled) << "B takes the title\n" << output(b_);
+  EXPECT_TRUE(waitFor([&] { return titledOn(a_); }, twoComputersPatience)) << "B's title reaches A\n" << output(b_) << output(a_);
   reachedStep("B's title reached A");
 
   // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
@@ -746,11 +770,15 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       << "in B's Trash\n" << output(b_);
   reachedStep("the deletion reached B");
 
-  // A deletes the twelve earlier meetings at once: B holds the twelve back and asks about them
-  // once; kept, they stay on B and the question does not come again.
+  // A deletes the twelve earlier meetings at once while B sleeps (its lid closed: the program
+  // stopped); B wakes to find the twelve on the service, holds them all back (more than ten
+  // deletions within an hour, the first one counting) and asks about them once; kept, they stay on
+  // B and the question does not come again.
   EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), 12) << "the twelve earlier meetings reached B";
+  const int sentBefore = twoComputersDeletionsSent(a_.home.dataFolder());
   openTheFirstRow(a_);
   if (HasFatalFailure()) return;
+  b_.program->signal(SIGSTOP);
   ASSERT_TRUE(press(a_.screen(), "ctrl+a"));
   const auto beforeTwelve = programWindows(a_.screen());
   ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
@@ -761,11 +789,13 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(press(a_.screen(), "Tab space"));
   EXPECT_TRUE(waitFor([&] { return twoComputersRecordFolders(a_.recordings()) == 0; }, twoComputersPatience))
       << "the twelve are gone from A\n" << output(a_);
-  // A's deletions reach the service over a few of B's passes (B asks every 2 s): B carries them
-  // out up to its limit of ten an hour (the first deletion counts) and holds back the rest, or all
-  // twelve when one pass sees them all; either way it asks once, about every record it held.
-  focused(b_, "Library");
+  EXPECT_TRUE(waitFor([&] { return twoComputersDeletionsSent(a_.home.dataFolder()) == sentBefore + 12; },
+                      twoComputersPatience))
+      << "A sends the twelve deletions\n" << output(a_);
+  reachedStep("A deleted the twelve");
   const auto beforeHeld = programWindows(b_.screen());
+  b_.program->signal(SIGCONT);
+  focused(b_, "Library");
   std::optional<ProgramWindow> held;
   std::optional<int> heldCount;
   ASSERT_TRUE(waitFor(
@@ -776,7 +806,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       twoComputersPatience))
       << "B asks about what it held\n" << output(b_);
   twoComputersPicture(b_.screen(), "two-computers-b-held");
-  EXPECT_GE(*heldCount, 3) << "at most ten deletions an hour are carried out";
+  EXPECT_EQ(*heldCount, 12) << "one question about the twelve";
   ASSERT_TRUE(waitFor([&] { return focusWindow(b_.screen(), held->id); }, twoComputersPatience));
   ASSERT_TRUE(press(b_.screen(), "Return"));  // Keep, the question's default
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(b_.screen(), beforeHeld); }, twoComputersPatience));
@@ -785,7 +815,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // is kept.
   EXPECT_FALSE(waitFor([&] { return windowOpenedSince(b_.screen(), beforeHeld).has_value(); }, 8))
       << "a second question";
-  EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), *heldCount);
+  EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), 12);
 
   // A signs B out from its device list (the row that is not this computer's), answering the
   // question; B's session goes from its keyring and its Account tab offers to sign in again.
@@ -796,14 +826,16 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
        !signOut && std::chrono::steady_clock::now() < deadline;) {
     ASSERT_TRUE(clickIn(a_.screen(), devices.id, 413, 392));
-    waitFor([&] { return (signOut = windowOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 10);
+    waitFor([&] { return (signOut = windowOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 4);
   }
   ASSERT_TRUE(signOut.has_value()) << "A asks before signing B out\n" << output(a_);
+  reachedStep("  A asks before signing B out");
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), signOut->id); }, twoComputersPatience));
   ASSERT_TRUE(press(a_.screen(), "Tab space"));  // Sign Out, past the default Cancel
   EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(b_.keyring.busAddress(), "account-session"); },
                       twoComputersPatience))
       << "B's session ends\n" << output(b_);
+  reachedStep("B's session ended");
   // Its first card, read: the words of a computer without an account.
   auto bAccount = accountTab(b_);
   bAccount.height = std::min(bAccount.height, 260);

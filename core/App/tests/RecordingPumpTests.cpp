@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/App/RecordingPump.hpp"
 
@@ -76,6 +78,70 @@ TEST(RecordingPump, PausedRecordingIsLookedAtWithinOneSecond) {
   FakeBeatTimer timer;
   EXPECT_EQ(timer.refreshesOver(0.9, RecordingActivity::paused(1), false), 0);
   EXPECT_EQ(timer.refreshesOver(0.1, RecordingActivity::paused(1), false), 1);
+}
+
+struct AheadCase {
+  std::int64_t beat;
+  RecordingActivity activity;
+  bool panel;
+  std::int64_t ahead;
+};
+
+TEST(RecordingPump, TheTimerWakesOnlyForTheNextBeatThatCalls) {
+  const auto rec = RecordingActivity::recording(10);
+  const auto paused = RecordingActivity::paused(10);
+  const AheadCase cases[] = {
+      {0, rec, true, 1},     {7, rec, true, 1},        {0, rec, false, 3},      {1, rec, false, 2},
+      {2, rec, false, 1},    {3, rec, false, 3},       {0, paused, false, 30},  {1, paused, false, 29},
+      {29, paused, true, 1}, {30, paused, true, 30},   {-1, rec, false, 1},     {-2, paused, false, 2},
+      {5, RecordingActivity::none(), false, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecordingPump::beatsToNextCall(c.beat, c.activity, c.panel), c.ahead)
+        << "beat " << c.beat << " kind " << static_cast<int>(c.activity.kind) << " panel " << c.panel;
+  }
+}
+
+// A stretch of a recording as the timer meets it: the activity and the panel for so many beats.
+// The model learns a pause or a resume only from a refresh, so an activity changes on a beat that
+// refreshed; the panel opens or closes on any beat, and its opening wakes the timer at once.
+struct Stretch {
+  RecordingActivity activity;
+  bool panel;
+  int beats;
+};
+
+// The beats that refresh, once counted on every beat and once waking only where the rule says the
+// next call comes: the same beats, whatever the panel and the pauses do in between.
+TEST(RecordingPump, WakingOnlyForCallsRefreshesOnTheSameBeatsAsBeatingEveryBeat) {
+  const auto rec = RecordingActivity::recording(1);
+  const auto paused = RecordingActivity::paused(1);
+  const std::vector<std::vector<Stretch>> recordings = {
+      {{rec, false, 95}},
+      {{rec, true, 40}, {rec, false, 61}, {rec, true, 7}, {rec, false, 50}},
+      {{rec, false, 30}, {paused, false, 90}, {rec, false, 33}},
+      {{rec, true, 5}, {paused, true, 25}, {paused, false, 17}, {paused, true, 43}, {rec, true, 4}},
+  };
+  for (std::size_t r = 0; r < recordings.size(); ++r) {
+    const auto& stretches = recordings[r];
+    std::vector<Stretch> at(1, stretches.front());  // at[beat]: what holds on that beat
+    for (const auto& stretch : stretches) at.insert(at.end(), stretch.beats, stretch);
+    const auto last = static_cast<std::int64_t>(at.size()) - 1;
+
+    std::vector<std::int64_t> everyBeat, woken;
+    for (std::int64_t beat = 1; beat <= last; ++beat)
+      if (RecordingPump::callsIn(beat, at[beat].activity, at[beat].panel)) everyBeat.push_back(beat);
+    for (std::int64_t beat = 0; beat < last;) {
+      // Planned after the beat's refresh, which told the activity that holds from the next beat.
+      const auto& learned = at[std::min(beat + 1, last)].activity;
+      std::int64_t next = beat + RecordingPump::beatsToNextCall(beat, learned, at[beat].panel);
+      for (std::int64_t b = beat + 1; b < next && b <= last; ++b)
+        if (at[b].panel && !at[b - 1].panel) next = b;  // the panel opened while the timer slept
+      beat = next;
+      if (beat <= last && RecordingPump::callsIn(beat, at[beat].activity, at[beat].panel)) woken.push_back(beat);
+    }
+    EXPECT_EQ(woken, everyBeat) << "recording " << r;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Localization/Strings.hpp"
@@ -154,6 +158,45 @@ TEST_F(StringsLoading, WithoutAnyCatalogueEveryKeyShowsItself) {
   auto strings = Strings::load(folder_ / "missing", {"pl_PL"});
   EXPECT_EQ(strings->words(Key{"greeting"}), "greeting");
   EXPECT_EQ(strings->fill(kFiles, {Argument::count("count", 2)}), "files");
+}
+
+// Each set of words keeps its own locale's digits and separators however often it formats, side
+// by side with another locale's, and from several threads at once.
+TEST(StringsLocaleFormats, NumbersKeepTheirLocaleThroughRepeatedUseAndAcrossThreads) {
+  const auto of = [](std::string locale) {
+    std::vector<Strings::Language> languages;
+    languages.push_back({std::move(locale), catalogue({})});
+    return std::make_unique<Strings>(std::move(languages), "UTC");
+  };
+  struct Case {
+    std::string locale;
+    std::int64_t value;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"en_US", 1234567, "1,234,567"},
+      {"de_DE", 1234567, "1.234.567"},
+      {"pl_PL", 1234567, "1\u00a0234\u00a0567"},
+      {"en_US", -42, "-42"},
+      {"de_DE", 0, "0"},
+      {"pl_PL", 1000, "1000"},
+  };
+  std::map<std::string, std::unique_ptr<Strings>> strings;
+  for (const auto& c : cases) strings.try_emplace(c.locale, of(c.locale));
+  // ICU compiles a formatter after its first uses: the answers must not change past that point.
+  for (int round = 0; round < 12; ++round)
+    for (const auto& c : cases)
+      EXPECT_EQ(strings.at(c.locale)->number(c.value), c.expected) << c.locale << " round " << round;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int round = 0; round < 200; ++round)
+        for (const auto& c : cases)
+          if (strings.at(c.locale)->number(c.value) != c.expected) ++wrong;
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(StringsLocaleFormats, NumbersListsAndLengthsFollowTheLocale) {

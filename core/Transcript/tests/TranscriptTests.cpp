@@ -15,7 +15,7 @@ using Choice = Transcript::Choice;
 const std::string transcriptVoiceA = "AAAAAAAA-0000-4000-8000-000000000001";
 
 std::string transcriptDocument(int version, const std::string& extra = "", const std::string& engine = "openai",
-                     const std::string& place = "in_the_room") {
+                               const std::string& place = "in_the_room") {
   return R"({"formatVersion": )" + std::to_string(version) + R"(, "kind": "transcript",
     "userID": "6F0D7C4B-3B7E-4C1A-9F1E-2C3D4E5F6A7B", "id": "11111111-2222-3333-4444-555555555555",
     "createdAt": "2026-03-07T09:05:00.000+01:00", "updatedAt": "2026-03-07T09:06:00.000+01:00",
@@ -49,7 +49,7 @@ TEST(TranscriptDocument, ReadsByTheRulesOfItsVersionsAndValues) {
        transcriptDocument(4, R"(, "heldAt": null, "gaps": [{"start": 0, "end": 1, "source": null}],
          "names": [{"id": "44444444-2222-3333-4444-555555555555", "createdAt": "2026-03-07T09:05:00.000+01:00",
          "updatedAt": "2026-03-07T09:05:00.000+01:00", "deletedAt": null, "voiceID": ")" +
-                       transcriptVoiceA + R"(", "name": "Ann", "notParticipant": false, "personID": null}])"),
+                                 transcriptVoiceA + R"(", "name": "Ann", "notParticipant": false, "personID": null}])"),
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -132,6 +132,31 @@ TEST(TranscriptNames, VoicesNeedingAttentionAreTheOthersThatSpeakByNumber) {
   EXPECT_TRUE(v.t.presentChoices().empty());
   EXPECT_TRUE(v.t.presentNames().empty());
   for (const auto& id : {v.me, v.one, v.silent}) EXPECT_EQ(v.t.choice(id), Choice::none());
+}
+
+// Whether a voice speaks does not hang on where its turns fall: in runs, between others' runs, only
+// at the end, or beside turns of a voice the list does not hold.
+TEST(TranscriptNames, EveryVoiceThatSpeaksAnywhereNeedsAttention) {
+  Voices v;
+  const auto stranger = base::UUID::random();
+  struct Case {
+    const char* name;
+    std::vector<base::UUID> speakers;  // one turn each, in order
+    std::vector<base::UUID> expected;
+  };
+  const std::vector<Case> cases{
+      {"runs of one voice", {v.two, v.two, v.two, v.one, v.one}, {v.one, v.two}},
+      {"a voice back after another's run", {v.one, v.one, v.three, v.three, v.one, v.two}, {v.one, v.two, v.three}},
+      {"the last turn alone", {v.me, v.me, v.me, v.me, v.three}, {v.three}},
+      {"a voice the list does not hold between runs", {v.one, stranger, stranger, v.one, v.silent}, {v.one, v.silent}},
+      {"only the person speaks", {v.me, v.me}, {}},
+      {"no turns", {}, {}},
+  };
+  for (const auto& c : cases) {
+    v.t.turns.clear();
+    for (const auto& id : c.speakers) v.t.turns.push_back({id, Seconds(1), Seconds(2), "words"});
+    EXPECT_EQ(v.ids(v.t.voicesNeedingAttention()), c.expected) << c.name;
+  }
 }
 
 TEST(TranscriptNames, ChoosingWithdrawsTheLiveEntriesAndAppendsTheNewChoice) {

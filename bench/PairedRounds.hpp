@@ -1,0 +1,118 @@
+#pragma once
+
+// A benchmark of the program beside its reference, run as one: the two sides take turns in the
+// same process, round after round, and the ratio comes from the median round of each. Run one
+// after the other, the machine's load moved a ratio from 0.78 to 1.10 between two runs; taking
+// turns gives both sides the same load, and the medians leave out the rounds a neighbour spoiled.
+//
+// Each side is one step of its work; a step that fails calls `state.SkipWithError`, which ends the
+// run. A round runs the same number of steps of each side, enough for about `roundSeconds` of the
+// slower one. The counters are the medians of a step (`programMs`, `referenceMs`) and the median
+// of the rounds' ratios (`ratio`, the program's time over the reference's in the same round; for a
+// goal in throughput, at least X of the reference's, the throughput ratio is its inverse,
+// `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in
+// the environment sets a round's length for every pair, as when a profiler should see mostly the rounds, not the
+// set-up.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+struct PairedSide {
+  std::function<void()> step;
+  // Run before every step, outside its time (a new receiver, a file put back).
+  std::function<void()> prepare = {};
+  // Run after every step, outside its time.
+  std::function<void()> tidy = {};
+};
+
+struct PairedOptions {
+  int rounds = 9;
+  double roundSeconds = 0.2;
+  // The goal's form: true when the goal is a share of the reference's throughput.
+  bool throughput = false;
+  // Bytes or items one step handles, for the rates beside the times; 0 for none.
+  std::int64_t bytesPerStep = 0;
+};
+
+namespace paired {
+
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Seconds of `steps` steps of the side, its preparing and tidying left out.
+inline double timeSteps(benchmark::State& state, const PairedSide& side, std::int64_t steps) {
+  double seconds = 0;
+  for (std::int64_t n = 0; n < steps && !state.error_occurred(); ++n) {
+    if (side.prepare) side.prepare();
+    const auto began = std::chrono::steady_clock::now();
+    side.step();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (side.tidy) side.tidy();
+  }
+  return seconds;
+}
+
+}  // namespace paired
+
+// Register with ->Iterations(1)->UseManualTime(): the one iteration is every round of both sides.
+inline void runPaired(benchmark::State& state, const PairedSide& program, const PairedSide& reference,
+                      PairedOptions options = {}) {
+  for (auto _ : state) {
+    // A first step of each warms caches and is left out; the second tells how many fill a round.
+    paired::timeSteps(state, program, 1);
+    paired::timeSteps(state, reference, 1);
+    const double programOnce = paired::timeSteps(state, program, 1);
+    const double referenceOnce = paired::timeSteps(state, reference, 1);
+    if (state.error_occurred()) return;
+    const double slower = std::max({programOnce, referenceOnce, 1e-9});
+    const char* asked = std::getenv("BENCH_ROUND_SECONDS");
+    const double roundSeconds = asked ? std::atof(asked) : options.roundSeconds;
+    const auto steps = std::max<std::int64_t>(1, std::int64_t(roundSeconds / slower));
+    std::vector<double> programTimes, referenceTimes, ratios;
+    double total = 0;
+    for (int round = 0; round < options.rounds && !state.error_occurred(); ++round) {
+      // Which side goes first alternates too, so neither always follows the other's caches.
+      double programSeconds = 0, referenceSeconds = 0;
+      if (round % 2 == 0) {
+        programSeconds = paired::timeSteps(state, program, steps);
+        referenceSeconds = paired::timeSteps(state, reference, steps);
+      } else {
+        referenceSeconds = paired::timeSteps(state, reference, steps);
+        programSeconds = paired::timeSteps(state, program, steps);
+      }
+      programTimes.push_back(programSeconds / double(steps));
+      referenceTimes.push_back(referenceSeconds / double(steps));
+      ratios.push_back(programSeconds / std::max(referenceSeconds, 1e-12));
+      total += programSeconds + referenceSeconds;
+    }
+    if (state.error_occurred()) return;
+    state.SetIterationTime(total);
+    const double programMedian = paired::median(programTimes);
+    const double referenceMedian = paired::median(referenceTimes);
+    const double ratio = paired::median(ratios);
+    state.counters["programMs"] = programMedian * 1e3;
+    state.counters["referenceMs"] = referenceMedian * 1e3;
+    state.counters["ratio"] = ratio;
+    state.counters["ratioLow"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratioHigh"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["steps"] = double(steps * options.rounds);
+    if (options.throughput) state.counters["throughputRatio"] = 1 / ratio;
+    if (options.bytesPerStep > 0) {
+      state.counters["programMBps"] = double(options.bytesPerStep) / programMedian / 1e6;
+      state.counters["referenceMBps"] = double(options.bytesPerStep) / referenceMedian / 1e6;
+    }
+  }
+}
+
+}  // namespace bench
