@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,18 +9,16 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {
 
 // The double's accounts as tests see and change them: codes, keys and sessions, the usage
 // setting, devices, terms accepted on the web and transcription seconds. E-mail arguments are
 // lowercased; an address without an account gives the empty answer.
-class DoubleAccounts final {
+class DoubleAccounts final : public DoublePart {
  public:
-  explicit DoubleAccounts(FakeService& service) : service_(service) {}
-  DoubleAccounts(const DoubleAccounts&) = delete;
-  DoubleAccounts& operator=(const DoubleAccounts&) = delete;
+  using DoublePart::DoublePart;
 
   // The terms accepted on the web site by the account under the address exactly as written.
   void acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,
@@ -64,9 +60,6 @@ class DoubleAccounts final {
     bool operator==(const AccountSettings&) const = default;
   };
   ServiceResult<AccountSettings> accountSettings(const std::string& accessToken);
-
- private:
-  FakeService& service_;
 };
 
 }  // namespace tallowmere

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/Bytes.hpp"
-#include "base/UUID.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {
 
 // Device approval as tests drive and inspect it: the scripted approving device, the not-me
 // notices, the bytes each approval keeps and the hand-overs made.
-class DoubleApprovals final {
+class DoubleApprovals final : public DoublePart {
  public:
-  explicit DoubleApprovals(FakeService& service) : service_(service) {}
-  DoubleApprovals(const DoubleApprovals&) = delete;
-  DoubleApprovals& operator=(const DoubleApprovals&) = delete;
+  using DoublePart::DoublePart;
 
   // The scripted approving device: installed, replaced or removed (none) under the lock. Once
   // installed it answers every request at once (see ScriptedApprover.hpp).
@@ -35,9 +29,6 @@ class DoubleApprovals final {
   std::vector<DoubleNotice> noticesSent() const;
   std::vector<base::Bytes> approvalBytes() const;
   std::map<std::string, DoubleHandover> handovers() const;
-
- private:
-  FakeService& service_;
 };
 
 }  // namespace tallowmere

@@ -2,25 +2,21 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {
 
 // The double's object store as tests see and script it: rows and bodies, download addresses,
 // planted and forged rows, and the recording uploads in parts. E-mail arguments as the accounts'.
-class DoubleObjects final {
+class DoubleObjects final : public DoublePart {
  public:
-  explicit DoubleObjects(FakeService& service) : service_(service) {}
-  DoubleObjects(const DoubleObjects&) = delete;
-  DoubleObjects& operator=(const DoubleObjects&) = delete;
+  using DoublePart::DoublePart;
 
   // The object store, for tests. E-mail arguments as above.
   struct ObjectSnapshot {
@@ -65,8 +61,6 @@ class DoubleObjects final {
   // The row edited and stored again under its key, with the account's next revision; with the lock held.
   std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
                              const base::UUID& recordID, const RowEdit& edit);
-
-  FakeService& service_;
 };
 
 }  // namespace tallowmere

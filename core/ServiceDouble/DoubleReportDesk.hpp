@@ -1,25 +1,18 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "base/Bytes.hpp"
 #include "base/UUID.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {
 
 // Problem reports held by the double, for the staff side and scripting.
-class DoubleReportDesk final {
+class DoubleReportDesk final : public DoublePart {
  public:
-  explicit DoubleReportDesk(FakeService& service) : service_(service) {}
-  DoubleReportDesk(const DoubleReportDesk&) = delete;
-  DoubleReportDesk& operator=(const DoubleReportDesk&) = delete;
+  using DoublePart::DoublePart;
 
   // Problem reports held, newest first; the staff side and scripting.
   std::vector<DoubleReport> heldReports() const;
@@ -30,9 +23,6 @@ class DoubleReportDesk final {
                                        const std::vector<base::Bytes>& images);
   void replyToReport(const base::UUID& reportID, const std::string& body);
   void setReportStatus(const base::UUID& reportID, ReportStatus status, const std::optional<ReportFix>& fix);
-
- private:
-  FakeService& service_;
 };
 
 }  // namespace tallowmere

@@ -1,25 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {
 
 // Shares and agreements as tests plant and inspect them.
-class DoubleShareDesk final {
+class DoubleShareDesk final : public DoublePart {
  public:
-  explicit DoubleShareDesk(FakeService& service) : service_(service) {}
-  DoubleShareDesk(const DoubleShareDesk&) = delete;
-  DoubleShareDesk& operator=(const DoubleShareDesk&) = delete;
+  using DoublePart::DoublePart;
 
   // Shares, for tests: a claim that lands on the claimer's next read of its shares; a claimed
   // standing share planted as it stands; the opens of links logged; the bytes of stored parts.
@@ -32,9 +25,6 @@ class DoubleShareDesk final {
   // agreement (which keeps its id, its accounts' order and its stop seal) or as a new one with a
   // fresh id; answers its id. No request is logged and no knob acts.
   base::UUID scriptAgreement(const ScriptedAgreement& planted);
-
- private:
-  FakeService& service_;
 };
 
 }  // namespace tallowmere
