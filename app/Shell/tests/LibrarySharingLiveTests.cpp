@@ -22,6 +22,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -53,7 +54,7 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
                 account.startSignUp(liveSharingEmail, liveSharingPassword, liveSharingPassword, done);
               }),
               AccountOutcome::done());
-    const auto code = fake->latestCode(liveSharingEmail);
+    const auto code = fake->accounts().latestCode(liveSharingEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
     account.confirmRecoveryKeyKept();

@@ -25,6 +25,8 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
@@ -87,7 +89,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(fake->latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
+    account.completeSignUp(fake->accounts().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
     account.confirmRecoveryKeyKept();
@@ -146,7 +148,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   // Ada asks Bea to share every meeting, Bea agrees, Ada's pass acknowledges, Bea's takes it.
   void agreeEveryMeeting() {
     // The service lets two accounts agree once a share has passed between them.
-    fake->scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
+    fake->shareDesk().scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(),
+                                                 base::UUID::random());
     adasBea = pin(*model, *bea, "Bea");
     (void)pin(*bea, *model, "Ada");
     auto adaPass = model->sync().sharesPass();

@@ -21,6 +21,7 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
@@ -93,7 +94,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
                         [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     outcome.reset();
-    account.completeSignUp(fake->latestCode("grace@example.org").value_or(""),
+    account.completeSignUp(fake->accounts().latestCode("grace@example.org").value_or(""),
                            [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     account.confirmRecoveryKeyKept();

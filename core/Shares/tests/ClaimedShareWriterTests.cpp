@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Account/DeletionSeal.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
@@ -55,7 +56,7 @@ class WritingClaimedShares : public ReceivingTest {
   void expectSealedTombstones(const base::UUID& recordID, std::size_t count) {
     std::set<std::string> moments;
     std::size_t tombstones = 0;
-    for (const auto& row : service->objectRows(bob.email)) {
+    for (const auto& row : service->objects().objectRows(bob.email)) {
       if (!row.deletedAt) continue;
       ++tombstones;
       moments.insert(*row.deletedAt);
@@ -126,7 +127,7 @@ TEST_F(WritingClaimedShares, AClaimWhoseAnswerIsLostKeepsTheUploadsAndRemembersT
   std::vector<std::string> order;
   for (const auto& object : remembered.written) {
     order.push_back(writerName(object.kind, object.objectID));
-    auto row = service->snapshot(bob.email, object.kind, object.objectID);
+    auto row = service->objects().snapshot(bob.email, object.kind, object.objectID);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->row.revision, object.revision);
     EXPECT_FALSE(row->row.deletedAt);

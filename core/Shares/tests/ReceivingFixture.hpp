@@ -22,6 +22,8 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/SharesPassRun.hpp"
@@ -60,7 +62,7 @@ inline ReceivingAccount receivingSignUp(FakeService& service, const std::string&
   EXPECT_TRUE(challenge);
   SignUpRequest request;
   request.challengeID = challenge.value_or(base::UUID{});
-  request.code = service.latestCode(email).value_or("");
+  request.code = service.accounts().latestCode(email).value_or("");
   request.accountID = account.id;
   request.passwordSalt = base::bytesOf("password salt 16b");
   request.kdf = KDFParameters::standard();
@@ -448,7 +450,7 @@ class ReceivingWorld {
   // Bob's live details objects on the service.
   std::vector<SyncObjectRow> bobsObjects(SyncObjectKind kind) {
     std::vector<SyncObjectRow> rows;
-    for (const auto& row : service->objectRows(bob.email))
+    for (const auto& row : service->objects().objectRows(bob.email))
       if (row.kind == kind && !row.deletedAt) rows.push_back(row);
     return rows;
   }

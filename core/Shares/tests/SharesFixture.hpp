@@ -20,6 +20,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
@@ -103,7 +104,7 @@ class SharesTest : public testing::DoubleTest {
     auto& made = *accounts_.emplace_back(std::make_unique<SharesAccount>());
     made.email = name + "@example.com";
     auto challenge = service->signUpStart(made.email);
-    auto code = service->latestCode(made.email);
+    auto code = service->accounts().latestCode(made.email);
     auto request = signUpRequest(challenge.value_or(base::UUID{}), code.value_or(""), made.email, device());
     request.publicKey = base::Bytes(made.pair.publicKey().begin(), made.pair.publicKey().end());
     request.privateKeyCopy = *made.pair.sealPrivateKey(made.accountKey, request.accountID);

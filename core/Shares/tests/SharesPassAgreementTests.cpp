@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
@@ -22,7 +23,8 @@ class SharesAgreements : public SharesTest {
     adaAccount_ = &account("ada");
     beaAccount_ = &account("bea");
     // The service lets two accounts agree once a share has passed between them.
-    service->scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(), base::UUID::random());
+    service->shareDesk().scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(),
+                                                    base::UUID::random());
     adasBea_ = pin(ada(), bea());
     beasAda_ = pin(bea(), ada());
   }
@@ -246,7 +248,8 @@ TEST_F(SharesAgreements, AListingNamingAnotherPartnerLeavesThatPartnersShownStat
     auto& asker = account("asker" + row);
     auto& asked = account("asked" + row);
     auto& cal = account("cal" + row);
-    service->scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(), base::UUID::random());
+    service->shareDesk().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
+                                                    base::UUID::random());
     (void)pin(asker, asked);
     (void)pin(asked, asker);
     const auto calHere = pin(asked, cal);

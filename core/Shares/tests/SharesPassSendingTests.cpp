@@ -7,6 +7,7 @@
 #include <future>
 
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Sharing/ShareClaimer.hpp"
 #include "core/Sharing/ShareKey.hpp"
@@ -42,7 +43,8 @@ class SharesSending : public SharesTest {
   // Both agree to share every meeting on the service (after a share between them); each side's
   // own record of the agreement is not looked at when sending.
   void agreeOnTheService(SharesAccount& asker, SharesAccount& asked) {
-    service->scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(), base::UUID::random());
+    service->shareDesk().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
+                                                    base::UUID::random());
     const auto id = base::UUID::random();
     const auto askedAt = Wire::momentText(clock.now());
     ASSERT_TRUE(service->askSharing(asker.token, asked.accountID, id, base::Bytes(32, 1), askedAt));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -15,7 +16,7 @@ namespace {
 class SyncDownloadTest : public TwoComputersTest {
  protected:
   std::int64_t transcriptRevision(int n) {
-    const auto rows = service->objectRows(email);
+    const auto rows = service->objects().objectRows(email);
     auto row = std::ranges::find_if(rows, [&](const SyncObjectRow& r) {
       return r.kind == SyncObjectKind::transcript && r.objectID == syncID(n);
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Account/LowerIDText.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -94,7 +95,7 @@ TEST_F(TwoComputersTest, ASealedDeletionIsCarriedOutAndAnUnsealedOneFromTheServi
             RecordStore::Outcome::done);
   ASSERT_TRUE(a.pass());
   // The service itself deletes record 2, with no seal.
-  service->scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2), SyncObjectRow::serviceDeviceID());
+  service->objects().scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2), SyncObjectRow::serviceDeviceID());
 
   auto applied = b.pass();
   ASSERT_TRUE(applied);
@@ -135,7 +136,7 @@ TEST_F(TwoComputersTest, ALostCommitAnswerConvergesWithoutADuplicate) {
   EXPECT_FALSE(a.pass());  // the details were committed, but A never heard it
   auto again = a.pass();
   ASSERT_TRUE(again);
-  auto detailsRows = std::ranges::count_if(service->objectRows(email), [](const SyncObjectRow& row) {
+  auto detailsRows = std::ranges::count_if(service->objects().objectRows(email), [](const SyncObjectRow& row) {
     return row.kind == SyncObjectKind::details;
   });
   EXPECT_EQ(detailsRows, 1);

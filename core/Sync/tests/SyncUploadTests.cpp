@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -15,7 +16,7 @@ namespace {
 class SyncUploadTest : public TwoComputersTest {
  protected:
   std::vector<SyncObjectRow> rowsOf(SyncObjectKind kind) {
-    auto rows = service->objectRows(email);
+    auto rows = service->objects().objectRows(email);
     std::erase_if(rows, [&](const SyncObjectRow& row) { return row.kind != kind; });
     return rows;
   }
@@ -221,7 +222,7 @@ TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
       {SyncObjectKind::transcript, 1, false},    {SyncObjectKind::details, 2, false},
       {SyncObjectKind::transcript, 2, false},
   };
-  const auto rows = service->objectRows(email);
+  const auto rows = service->objects().objectRows(email);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(base::toText(c.kind)) + " " + std::to_string(c.object));
     auto row = std::ranges::find_if(
@@ -231,7 +232,7 @@ TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
   }
   // Sent once: the next pass leaves every row as it is.
   ASSERT_TRUE(a.pass());
-  EXPECT_EQ(service->objectRows(email), rows);
+  EXPECT_EQ(service->objects().objectRows(email), rows);
 }
 
 // A pass after a quiet one reads the store again only when something wrote it, this program or

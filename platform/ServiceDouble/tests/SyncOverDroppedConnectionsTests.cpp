@@ -13,6 +13,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
@@ -109,7 +110,7 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
   // The service's rows of a record (one per object), counted by kind.
   std::map<SyncObjectKind, int> serviceObjectsOf(int n) {
     std::map<SyncObjectKind, int> kinds;
-    for (const auto& row : service->objectRows(email))
+    for (const auto& row : service->objects().objectRows(email))
       if (row.recordID == syncID(n)) ++kinds[row.kind];
     return kinds;
   }
@@ -214,7 +215,7 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordingFileCutOffMidTransferResumesAnd
     } else {
       ASSERT_TRUE(recordings(a).pass());
     }
-    EXPECT_EQ(service->recordingUploadsInProgress(), 0);
+    EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
     ASSERT_TRUE(b.pass());
 
     if (c.direction == Direction::down) relay_->cutAfter(c.direction, c.bytes);
